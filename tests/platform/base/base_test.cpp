@@ -1,0 +1,62 @@
+#include "platform/base/byte_reader.h"
+#include "platform/base/byte_writer.h"
+#include "platform/base/guid.h"
+#include "platform/base/numeric.h"
+#include "tests/support/errors.h"
+
+namespace hx {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(Guid, ReadsAndWritesTheRegistryForm)
+{
+    const GUID guid{0x1CC159FD, 0x0A0B, 0xC0D0, {0xC0, 0x01, 2, 3, 4, 5, 6, 0x46}};
+    EXPECT_EQ(ToString(guid), "{1CC159FD-0A0B-C0D0-C001-020304050646}");
+    EXPECT_EQ(ParseGuid("{1CC159FD-0A0B-C0D0-C001-020304050646}"), guid);
+    EXPECT_EQ(ParseGuid("1cc159fd-0a0b-c0d0-c001-020304050646"), guid);
+
+    for (const char* text :
+         {"", "{}", "1cc159fd-0a0b-c0d0-c001-02030405064g", "1cc159fd00a0b-c0d0-c001-020304050646"})
+        EXPECT_FALSE(ParseGuid(text)) << text;
+}
+
+TEST(Numeric, FloatsOutOfRangeHaveDefinedResults)
+{
+    EXPECT_EQ(Truncate(-2.9), -2);
+    EXPECT_EQ(Truncate(3e9), INT32_MIN);
+    EXPECT_EQ(Truncate(kNaN), INT32_MIN);
+    EXPECT_EQ(Truncate<std::uint32_t>(3e9), 3'000'000'000u);
+    EXPECT_EQ(Truncate<std::uint8_t>(257.5), 1);
+    EXPECT_EQ(Saturate<std::uint8_t>(257.5), 255);
+    EXPECT_EQ(Saturate<std::int64_t>(1e19), INT64_MAX);
+    EXPECT_EQ(Saturate(kNaN), 0);
+}
+
+TEST(Numeric, OverflowIsAnError)
+{
+    EXPECT_EQ(CheckedProduct(65536, 65536u, 3), 12'884'901'888);
+    EXPECT_ERROR(kArithmeticOverflow, CheckedProduct(UINT32_MAX, UINT32_MAX));
+    EXPECT_ERROR(kArithmeticOverflow, CheckedProduct<std::size_t>(-1, 2));
+    EXPECT_ERROR(kArithmeticOverflow, CheckedSum<std::int32_t>(INT32_MAX, 1));
+    EXPECT_ERROR(E_INVALIDARG, Narrow<std::uint16_t>(-1, E_INVALIDARG));
+}
+
+TEST(ByteReader, ReadsEitherOrderAndStopsAtTheEnd)
+{
+    const Bytes bytes = {0x01, 0x02, 0x3F, 0x80, 0, 0, 'a', 0, 'z'};
+    EXPECT_EQ(ByteWriter(ByteOrder::Big).U16(0x0102).F32(1).FixedText("a", 2).Text("z").Data(),
+              bytes);
+    EXPECT_EQ(ByteReader(bytes).U16(), 0x0201);
+
+    ByteReader in(bytes, ByteOrder::Big, E_FAIL);
+    EXPECT_EQ(in.U16(), 0x0102);
+    EXPECT_EQ(in.F32(), 1.0F);
+    EXPECT_ERROR(E_FAIL, in.U32());
+    EXPECT_ERROR(E_FAIL, in.Skip(UINT64_MAX));
+    EXPECT_EQ(in.FixedText(3), "a");
+    EXPECT_TRUE(in.AtEnd());
+}
+
+} // namespace
+} // namespace hx

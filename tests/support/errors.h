@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/base/error.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace hx::test {
+
+testing::AssertionResult FailsWith(HRESULT expected, const std::function<void()>& action);
+
+} // namespace hx::test
+
+/// Expects the statement to throw hx::Error with the code.
+#define EXPECT_ERROR(code, ...) EXPECT_TRUE(::hx::test::FailsWith(code, [&] { __VA_ARGS__; }))
