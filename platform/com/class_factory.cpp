@@ -1,0 +1,28 @@
+#include "platform/com/class_factory.h"
+
+namespace hx {
+
+HRESULT ClassFactory::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = detail::Answers<IClassFactory>(iid) ? this : nullptr;
+    return *object ? S_OK : E_NOINTERFACE;
+}
+
+HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object)
+{
+    return ToHResult([&] {
+        Out(object) = nullptr;
+        Require(!outer || iid == IID_IUnknown, CLASS_E_NOAGGREGATION);
+        return ObjectRoot::Start(allocate_(), outer)->QueryInterface(iid, object);
+    });
+}
+
+HRESULT ClassFactory::LockServer(BOOL lock)
+{
+    moduleLocks_ += lock ? 1 : -1;
+    return S_OK;
+}
+
+} // namespace hx

@@ -1,0 +1,64 @@
+#include "platform/com/object.h"
+
+namespace hx {
+namespace {
+
+// While an object is torn down its count is kept far from zero, so that a reference taken and
+// dropped meanwhile does not destroy it a second time.
+constexpr ULONG kDying = 1U << 30;
+
+} // namespace
+
+ObjectRoot::ObjectRoot(std::atomic<LONG>& moduleLocks) : moduleLocks_(moduleLocks)
+{
+    ++moduleLocks_;
+}
+
+ObjectRoot::~ObjectRoot()
+{
+    --moduleLocks_;
+}
+
+ComPtr<IUnknown> ObjectRoot::Start(ObjectRoot* object, IUnknown* outer)
+{
+    auto inner = ComPtr<IUnknown>::Attach(&object->inner_);
+    if (outer)
+        object->controlling_ = outer;
+    object->FinalConstruct();
+    return inner;
+}
+
+HRESULT ObjectRoot::QueryAggregate(REFIID, void**)
+{
+    return E_NOINTERFACE;
+}
+
+HRESULT ObjectRoot::InnerUnknown::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    IUnknown* found = iid == IID_IUnknown ? this : owner_.FindInterface(iid);
+    *object = found;
+    if (!found)
+        return ToHResult([&] { return owner_.QueryAggregate(iid, object); });
+    found->AddRef();
+    return S_OK;
+}
+
+ULONG ObjectRoot::InnerUnknown::AddRef()
+{
+    return ++references_;
+}
+
+ULONG ObjectRoot::InnerUnknown::Release()
+{
+    const ULONG left = --references_;
+    if (left == 0) {
+        references_ = kDying;
+        owner_.FinalRelease();
+        delete &owner_;
+    }
+    return left;
+}
+
+} // namespace hx

@@ -1,0 +1,156 @@
+#pragma once
+
+// The class framework. A class lists what it implements and gets reference counting,
+// QueryInterface and aggregation:
+//
+//     class Shape final : public Implements<DispatchImpl<IHxShape>, IPersistStream> { ... };
+//     ComPtr<Shape> shape = Make<Shape>(arguments);
+
+#include "platform/com/com_ptr.h"
+
+#include <atomic>
+#include <type_traits>
+
+namespace hx {
+
+/// The live objects and server locks of the library that this header is compiled into.
+[[gnu::visibility("hidden")]] inline std::atomic<LONG> moduleLockCount = 0;
+
+/// The identity and lifetime of a COM object. Classes derive from it through Implements.
+class ObjectRoot {
+public:
+    ObjectRoot(const ObjectRoot&) = delete;
+    ObjectRoot& operator=(const ObjectRoot&) = delete;
+
+    /// The object's identity: the outer object when it is aggregated. No reference is added.
+    IUnknown* ControllingUnknown() const { return controlling_; }
+    bool IsAggregated() const { return controlling_ != &inner_; }
+
+    /// Completes a newly allocated object and returns its non-delegating IUnknown, which owns it.
+    static ComPtr<IUnknown> Start(ObjectRoot* object, IUnknown* outer);
+
+protected:
+    [[gnu::always_inline]] ObjectRoot() : ObjectRoot(moduleLockCount) {}
+    virtual ~ObjectRoot();
+
+    /// Runs after the constructor, when the object may be handed out. Throw to fail the creation.
+    virtual void FinalConstruct() {}
+
+    /// Runs before the destructor, while the object is whole and may still be handed out.
+    virtual void FinalRelease() noexcept {}
+
+    /// One of the object's own interfaces, or null. No reference is added.
+    virtual IUnknown* FindInterface(REFIID iid) = 0;
+
+    /// Asked for every interface that FindInterface lacks; an outer object passes the request to
+    /// the object that it aggregates.
+    virtual HRESULT QueryAggregate(REFIID iid, void** object);
+
+private:
+    class InnerUnknown final : public IUnknown {
+    public:
+        explicit InnerUnknown(ObjectRoot& owner) : owner_(owner) {}
+        HRESULT QueryInterface(REFIID iid, void** object) override;
+        ULONG AddRef() override;
+        ULONG Release() override;
+
+    private:
+        ObjectRoot& owner_;
+        std::atomic<ULONG> references_ = 1;
+    };
+
+    explicit ObjectRoot(std::atomic<LONG>& moduleLocks);
+
+    InnerUnknown inner_{*this};
+    IUnknown* controlling_ = &inner_;
+    std::atomic<LONG>& moduleLocks_;
+};
+
+namespace detail {
+
+template <class Interface>
+constexpr bool Answers(REFIID iid)
+{
+    if constexpr (requires { typename Interface::ImplementedBy; })
+        return iid == Interface::ImplementedBy::kImplementationIid;
+    if constexpr (requires { Interface::kAliasIid; }) {
+        if (iid == Interface::kAliasIid)
+            return true;
+    }
+    if constexpr (requires { typename Interface::Base; })
+        return iid == Interface::kIid || Answers<typename Interface::Base>(iid);
+    else
+        return iid == Interface::kIid;
+}
+
+template <class... Parts>
+struct RootIsInherited {
+};
+
+template <class... Parts>
+using RootFor = std::conditional_t<(std::is_base_of_v<ObjectRoot, Parts> || ...),
+                                   RootIsInherited<Parts...>, ObjectRoot>;
+
+} // namespace detail
+
+/// Derives from each part and answers QueryInterface for it, first match first. A part is an
+/// interface, a class that implements a single interface, or (once) a class built on Implements.
+template <class... Parts>
+class Implements : public detail::RootFor<Parts...>, public Parts... {
+public:
+    using Parts::Parts...;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        return this->ControllingUnknown()->QueryInterface(iid, object);
+    }
+
+    ULONG AddRef() override { return this->ControllingUnknown()->AddRef(); }
+    ULONG Release() override { return this->ControllingUnknown()->Release(); }
+
+protected:
+    IUnknown* FindInterface(REFIID iid) override
+    {
+        IUnknown* found = nullptr;
+        (void)((found = FindIn<Parts>(iid)) || ...);
+        return found;
+    }
+
+private:
+    template <class Part>
+    IUnknown* FindIn(REFIID iid)
+    {
+        if constexpr (std::is_base_of_v<ObjectRoot, Part>)
+            return Part::FindInterface(iid);
+        else
+            return detail::Answers<Part>(iid) ? static_cast<Part*>(this) : nullptr;
+    }
+};
+
+/// Creates an object that is not aggregated.
+template <class Class, class... Arguments>
+ComPtr<Class> Make(Arguments&&... arguments)
+{
+    auto* object = new Class(std::forward<Arguments>(arguments)...);
+    (void)ObjectRoot::Start(object, nullptr).Detach();
+    return ComPtr<Class>::Attach(object);
+}
+
+/// Lets a library get from an interface back to the class behind it, and so refuse foreign objects:
+/// list `Implementation<Shape>` among the class's parts, give the class a `kImplementationIid`, and
+/// call `ImplementationOf<Shape>(unknown)`.
+template <class Class>
+struct Implementation : IUnknown {
+    using ImplementedBy = Class;
+};
+
+template <class Class>
+ComPtr<Class> ImplementationOf(IUnknown* object)
+{
+    void* found = nullptr;
+    if (!object || FAILED(object->QueryInterface(Class::kImplementationIid, &found)))
+        return nullptr;
+    return ComPtr<Class>::Attach(static_cast<Class*>(static_cast<Implementation<Class>*>(found)));
+}
+
+} // namespace hx
