@@ -1,0 +1,33 @@
+#include "platform/typelib/model.h"
+
+#include <algorithm>
+
+namespace hx::typelib {
+
+const Value* CustomData::Find(const GUID& key) const
+{
+    const auto item = std::ranges::find(items, key, &CustomItem::key);
+    return item == items.end() ? nullptr : &item->value;
+}
+
+std::u16string_view CustomData::Text(const GUID& key) const
+{
+    const auto* text = std::get_if<std::u16string>(Find(key));
+    return text ? *text : std::u16string_view();
+}
+
+void CustomData::Set(const GUID& key, Value value)
+{
+    const auto item = std::ranges::find(items, key, &CustomItem::key);
+    if (item == items.end())
+        items.push_back({key, std::move(value)});
+    else
+        item->value = std::move(value);
+}
+
+void CustomData::Remove(const GUID& key)
+{
+    std::erase_if(items, [&](const CustomItem& item) { return item.key == key; });
+}
+
+} // namespace hx::typelib

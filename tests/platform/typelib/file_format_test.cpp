@@ -1,0 +1,57 @@
+#include "platform/typelib/file_format.h"
+
+#include "tests/support/errors.h"
+
+namespace hx::typelib {
+namespace {
+
+constexpr GUID kId = Guid("01234567-89AB-CDEF-0123-456789ABCDEF");
+
+/// No member has its default value, so one that is not stored shows.
+Library EveryMemberSet()
+{
+    const TypeDesc type{
+        29, {kId, u"Other"}, {Indirection::Pointer, Indirection::SafeArray}, {2, 3}};
+    const CustomData custom{{{kId, u"µm"}, {kOleLibraryId, -7}, {GUID_NULL, true}}};
+    const Function function{u"Move",   5,    INVOKE_PROPERTYPUTREF,
+                            0x400,     type, {{u"dx", type, 0x31, 2.5}},
+                            u"Moves.", 11,   custom};
+    const Variable variable{u"x", 6, 1, type, 3, u"A field."};
+    const Type shape{TKIND_UNION, u"Shape",        kId,        0x40,       u"A shape.", 12,
+                     custom,      {{type.ref, 3}}, {function}, {variable}, type};
+    return {
+        kId,    u"Shapes", 2, 3, 1033, 8, u"Doc", u"Shapes.chm", 13, {{kId, 4, 5, u"Other.tlb"}},
+        {shape}};
+}
+
+TEST(TypeLibraryFile, KeepsEveryMember)
+{
+    EXPECT_TRUE(Parse(Serialize(EveryMemberSet())) == EveryMemberSet());
+}
+
+TEST(TypeLibraryFile, RefusesEveryTruncation)
+{
+    const Bytes bytes = Serialize(EveryMemberSet());
+    const std::size_t signatureSize = AsText(bytes).find('\x1A') + 1;
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+        EXPECT_ERROR(size < signatureSize ? TYPE_E_CANTLOADLIBRARY : TYPE_E_INVDATAREAD,
+                     Parse(ByteSpan(bytes).first(size)));
+    }
+}
+
+TEST(TypeLibraryFile, DamageIsRefusedOrReadAsWritten)
+{
+    const Bytes intact = Serialize(EveryMemberSet());
+    for (std::size_t position = 0; position < intact.size(); ++position) {
+        Bytes damaged = intact;
+        damaged[position] = 0xFF;
+        const HRESULT code =
+            ToHResult([&] { EXPECT_EQ(Serialize(Parse(damaged)).size(), damaged.size()); });
+        EXPECT_TRUE(code == S_OK || code == TYPE_E_INVDATAREAD || code == TYPE_E_UNSUPFORMAT ||
+                    code == TYPE_E_CANTLOADLIBRARY)
+            << position;
+    }
+}
+
+} // namespace
+} // namespace hx::typelib
