@@ -116,7 +116,7 @@ std::u16string SwapBytes(std::u16string text)
     return text;
 }
 
-std::vector<std::uint8_t> ToVector(std::string_view text)
+Bytes ToVector(std::string_view text)
 {
     return {text.begin(), text.end()};
 }
@@ -168,9 +168,9 @@ std::u16string FromWindows1252(std::string_view text)
     return result;
 }
 
-std::vector<std::uint8_t> ToUtf16Le(std::u16string_view text)
+Bytes ToUtf16Le(std::u16string_view text)
 {
-    std::vector<std::uint8_t> bytes;
+    Bytes bytes;
     bytes.reserve(2 * text.size());
     for (const char16_t unit : text) {
         bytes.push_back(static_cast<std::uint8_t>(unit));
@@ -179,7 +179,7 @@ std::vector<std::uint8_t> ToUtf16Le(std::u16string_view text)
     return bytes;
 }
 
-std::u16string FromUtf16Le(std::span<const std::uint8_t> bytes)
+std::u16string FromUtf16Le(ByteSpan bytes)
 {
     std::u16string text(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -187,14 +187,14 @@ std::u16string FromUtf16Le(std::span<const std::uint8_t> bytes)
     return text;
 }
 
-std::u16string FromUtf16Be(std::span<const std::uint8_t> bytes)
+std::u16string FromUtf16Be(ByteSpan bytes)
 {
     return SwapBytes(FromUtf16Le(bytes));
 }
 
-TextEncoding DetectEncoding(std::span<const std::uint8_t> file)
+TextEncoding DetectEncoding(ByteSpan file)
 {
-    const std::string_view start = AsChars(file);
+    const std::string_view start = AsText(file);
     if (start.starts_with(kUtf8Mark))
         return TextEncoding::Utf8WithMark;
     if (start.starts_with(kUtf16LeMark))
@@ -204,11 +204,11 @@ TextEncoding DetectEncoding(std::span<const std::uint8_t> file)
     return TextEncoding::Windows1252;
 }
 
-std::u16string DecodeTextFile(std::span<const std::uint8_t> file)
+std::u16string DecodeTextFile(ByteSpan file)
 {
     switch (DetectEncoding(file)) {
     case TextEncoding::Utf8WithMark:
-        return FromUtf8(AsChars(file.subspan(kUtf8Mark.size())));
+        return FromUtf8(AsText(file.subspan(kUtf8Mark.size())));
     case TextEncoding::Utf16LeWithMark:
         return FromUtf16Le(file.subspan(kUtf16LeMark.size()));
     case TextEncoding::Utf16BeWithMark:
@@ -216,10 +216,10 @@ std::u16string DecodeTextFile(std::span<const std::uint8_t> file)
     case TextEncoding::Windows1252:
         break;
     }
-    return FromWindows1252(AsChars(file));
+    return FromWindows1252(AsText(file));
 }
 
-std::vector<std::uint8_t> EncodeTextFile(std::u16string_view text, TextEncoding encoding)
+Bytes EncodeTextFile(std::u16string_view text, TextEncoding encoding)
 {
     if (encoding == TextEncoding::Windows1252)
         return ToVector(ToWindows1252(text));

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
-#include <span>
+#include "platform/base/byte_order.h"
+
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace hx {
 
@@ -23,30 +22,20 @@ std::string ToWindows1252(std::u16string_view text);
 std::u16string FromWindows1252(std::string_view text);
 
 /// The code units, low byte first, without byte-order mark or terminator.
-std::vector<std::uint8_t> ToUtf16Le(std::u16string_view text);
+Bytes ToUtf16Le(std::u16string_view text);
 
 /// Takes every whole code unit, zeros included; an odd last byte is dropped.
-std::u16string FromUtf16Le(std::span<const std::uint8_t> bytes);
-std::u16string FromUtf16Be(std::span<const std::uint8_t> bytes);
+std::u16string FromUtf16Le(ByteSpan bytes);
+std::u16string FromUtf16Be(ByteSpan bytes);
 
 enum class TextEncoding { Windows1252, Utf8WithMark, Utf16LeWithMark, Utf16BeWithMark };
 
 /// The encoding that a text file announces by its byte-order mark; Windows-1252 without one.
-TextEncoding DetectEncoding(std::span<const std::uint8_t> file);
+TextEncoding DetectEncoding(ByteSpan file);
 
 /// The text of a whole file in its detected encoding, without the mark.
-std::u16string DecodeTextFile(std::span<const std::uint8_t> file);
+std::u16string DecodeTextFile(ByteSpan file);
 
-std::vector<std::uint8_t> EncodeTextFile(std::u16string_view text, TextEncoding encoding);
-
-inline std::string_view AsChars(std::span<const std::uint8_t> bytes)
-{
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-inline std::span<const std::uint8_t> AsBytes(std::string_view text)
-{
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+Bytes EncodeTextFile(std::u16string_view text, TextEncoding encoding);
 
 } // namespace hx

@@ -1,0 +1,127 @@
+#include "platform/files/paths.h"
+
+#include "platform/files/folders.h"
+#include "platform/text/encoding.h"
+#include "platform/text/strings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kFirstHighSurrogate = 0xD800;
+constexpr char16_t kEscapeBase = 0xDC00;
+constexpr unsigned kFirstNonAscii = 0x80;
+constexpr unsigned kLastByte = 0xFF;
+
+bool IsEscapedByte(std::u16string_view text, std::size_t i)
+{
+    const bool endsPair = i > 0 && text[i - 1] >= kFirstHighSurrogate && text[i - 1] < kEscapeBase;
+    return !endsPair && text[i] >= kEscapeBase + kFirstNonAscii &&
+           text[i] <= kEscapeBase + kLastByte;
+}
+
+bool Exists(const fs::path& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+} // namespace
+
+fs::path ToPath(std::u16string_view text)
+{
+    std::string native;
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!IsEscapedByte(text, i))
+            continue;
+        native += ToUtf8(text.substr(runStart, i - runStart));
+        native += static_cast<char>(text[i] - kEscapeBase);
+        runStart = i + 1;
+    }
+    return native + ToUtf8(text.substr(runStart));
+}
+
+std::u16string PathText(const fs::path& path)
+{
+    if (IsValidUtf8(path.native()))
+        return FromUtf8(path.native());
+    std::u16string text;
+    for (const std::uint8_t byte : AsBytes(path.native()))
+        text += static_cast<char16_t>(byte < kFirstNonAscii ? byte : kEscapeBase + byte);
+    return text;
+}
+
+fs::path StoredNameToPath(std::u16string_view name)
+{
+    return ToPath(ReplaceAll(name, u"\\", u"/"));
+}
+
+fs::path FullPath(const fs::path& path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return error ? path : absolute.lexically_normal();
+}
+
+std::optional<fs::path> FindCompanion(const fs::path& path)
+{
+    if (Exists(path))
+        return path;
+    if (!path.has_filename())
+        return std::nullopt;
+    const auto folder = path.has_parent_path() ? FindCompanion(path.parent_path()) : fs::path();
+    if (!folder)
+        return std::nullopt;
+    if (Exists(*folder / path.filename()))
+        return *folder / path.filename();
+
+    const std::u16string wanted = PathText(path.filename());
+    for (const fs::path& entry : ListEntries(*folder)) {
+        if (EqualsNoCase(PathText(entry.filename()), wanted))
+            return entry;
+    }
+    return std::nullopt;
+}
+
+bool FileExists(const fs::path& path)
+{
+    std::error_code ignored;
+    return fs::is_regular_file(path, ignored);
+}
+
+bool FolderExists(const fs::path& path)
+{
+    std::error_code ignored;
+    return fs::is_directory(path, ignored);
+}
+
+bool IsSameFile(const fs::path& a, const fs::path& b)
+{
+    std::error_code ignored;
+    return fs::equivalent(a, b, ignored);
+}
+
+std::optional<FILETIME> LastWriteTime(const fs::path& path)
+{
+    constexpr std::uint64_t kSecondsFrom1601To1970 = 11'644'473'600;
+    constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+    constexpr std::uint64_t kNanosecondsPerTick = 100;
+
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    const std::uint64_t ticks = (status.st_mtim.tv_sec + kSecondsFrom1601To1970) * kTicksPerSecond +
+                                status.st_mtim.tv_nsec / kNanosecondsPerTick;
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+bool RemoveFile(const fs::path& path) noexcept
+{
+    return unlink(path.c_str()) == 0;
+}
+
+} // namespace hx
