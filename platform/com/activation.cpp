@@ -1,0 +1,164 @@
+#include "platform/com/activation.h"
+
+#include "platform/com/shared_library.h"
+#include "platform/registry/registry.h"
+#include "platform/text/encoding.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace hx {
+namespace {
+
+/// The servers that are loaded, by the name under which the registry records them.
+class LoadedServers {
+public:
+    /// Never destroyed: objects may outlive every static, and their code must outlive them.
+    static LoadedServers& Instance()
+    {
+        static auto* servers = new LoadedServers;
+        return *servers;
+    }
+
+    std::shared_ptr<const SharedLibrary> Load(const std::u16string& recordedPath)
+    {
+        const std::lock_guard lock(mutex_);
+        auto found = servers_.find(recordedPath);
+        if (found == servers_.end()) {
+            const auto path = Registry::System().ResolvePath(recordedPath);
+            found = servers_.emplace(recordedPath, std::make_shared<SharedLibrary>(path)).first;
+        }
+        return found->second;
+    }
+
+    void FreeUnused()
+    {
+        const std::lock_guard lock(mutex_);
+        std::erase_if(servers_, [](const auto& entry) { return IsUnused(entry.second); });
+    }
+
+private:
+    static bool IsUnused(const std::shared_ptr<const SharedLibrary>& server)
+    {
+        const bool isCreatingAnObject = server.use_count() > 1;
+        return !isCreatingAnObject &&
+               ToHResult([&] { return server->Function<HRESULT()>("DllCanUnloadNow")(); }) == S_OK;
+    }
+
+    std::recursive_mutex mutex_;
+    std::map<std::u16string, std::shared_ptr<const SharedLibrary>> servers_;
+};
+
+std::optional<std::u16string> ClassValue(REFCLSID clsid, std::u16string_view subkey)
+{
+    std::u16string path = u"CLSID\\" + FromUtf8(ToString(clsid)) + u'\\';
+    return Registry::System().Root()->ValueAt(path.append(subkey));
+}
+
+std::shared_ptr<const SharedLibrary> ServerOf(REFCLSID clsid, DWORD context)
+{
+    const std::optional<std::u16string> recordedPath = ClassValue(clsid, u"InprocServer32");
+    if (!recordedPath || (context & CLSCTX_INPROC_SERVER) == 0)
+        Throw(REGDB_E_CLASSNOTREG, "The class " + ToString(clsid) + " is not registered.");
+    return LoadedServers::Instance().Load(*recordedPath);
+}
+
+HRESULT GetClassObject(const SharedLibrary& server, REFCLSID clsid, REFIID iid, void** object)
+{
+    return server.Function<HRESULT(REFCLSID, REFIID, void**)>("DllGetClassObject")(clsid, iid,
+                                                                                   object);
+}
+
+HRESULT CreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object)
+{
+    Out(object) = nullptr;
+    const auto server = ServerOf(clsid, context);
+    ComPtr<IClassFactory> factory;
+    Check(GetClassObject(*server, clsid, IID_IClassFactory, factory.PutVoid()));
+    return factory->CreateInstance(outer, iid, object);
+}
+
+void CallEntryPoint(const std::filesystem::path& library, const char* name)
+{
+    const auto server = LoadedServers::Instance().Load(Registry::System().RecordedPath(library));
+    Check(server->Function<HRESULT()>(name)());
+}
+
+} // namespace
+
+std::optional<CLSID> FindClass(std::u16string_view progId)
+{
+    if (progId.empty() || progId.find(u'\\') != progId.npos)
+        return std::nullopt;
+    const auto root = Registry::System().Root();
+    const RegistryKey* key = root->Find(progId);
+    if (!key)
+        return std::nullopt;
+
+    std::optional<std::u16string> text = key->ValueAt(u"CLSID");
+    if (const auto current = key->ValueAt(u"CurVer"); !text && current)
+        text = root->ValueAt(*current + u"\\CLSID");
+    return text ? ParseGuid(ToUtf8(*text)) : std::nullopt;
+}
+
+std::u16string ProgIdOf(REFCLSID clsid)
+{
+    return ClassValue(clsid, u"ProgID").value_or(u"");
+}
+
+ComPtr<IUnknown> CreateObject(REFCLSID clsid, IUnknown* outer)
+{
+    ComPtr<IUnknown> object;
+    Check(CreateInstance(clsid, outer, CLSCTX_ALL, IID_IUnknown, object.PutVoid()));
+    return object;
+}
+
+ComPtr<IUnknown> CreateObject(std::u16string_view progId, IUnknown* outer)
+{
+    const std::optional<CLSID> clsid = FindClass(progId);
+    if (!clsid)
+        Throw(CO_E_CLASSSTRING, "No class is registered as \"" + ToUtf8(progId) + "\".");
+    return CreateObject(*clsid, outer);
+}
+
+void RegisterServer(const std::filesystem::path& library)
+{
+    CallEntryPoint(library, "DllRegisterServer");
+}
+
+void UnregisterServer(const std::filesystem::path& library)
+{
+    CallEntryPoint(library, "DllUnregisterServer");
+}
+
+} // namespace hx
+
+HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) noexcept
+{
+    return hx::ToHResult([&] {
+        hx::Require(progId, E_INVALIDARG);
+        const std::optional<CLSID> found = hx::FindClass(progId);
+        hx::Out(clsid) = found.value_or(CLSID_NULL);
+        return found ? S_OK : CO_E_CLASSSTRING;
+    });
+}
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void** object) noexcept
+{
+    return hx::ToHResult([&] {
+        hx::Out(object) = nullptr;
+        return hx::GetClassObject(*hx::ServerOf(clsid, context), clsid, iid, object);
+    });
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
+                         void** object) noexcept
+{
+    return hx::ToHResult([&] { return hx::CreateInstance(clsid, outer, context, iid, object); });
+}
+
+void CoFreeUnusedLibraries() noexcept
+{
+    hx::LoadedServers::Instance().FreeUnused();
+}
