@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <utility>
 
 namespace hx {
@@ -88,6 +89,15 @@ File CreateUnnamedFile()
     File file = CreateUniqueFile("hx", {});
     RemoveFile(file.Path());
     return file;
+}
+
+File CreateMemoryFile()
+{
+    const fs::path name = "memory file";
+    const int descriptor = memfd_create(name.c_str(), MFD_CLOEXEC);
+    if (descriptor < 0)
+        ThrowFileError(errno, "create", name);
+    return {descriptor, name};
 }
 
 } // namespace hx

@@ -40,4 +40,7 @@ private:
 /// Scratch space on disk. It has no name, so it vanishes even if the process is killed.
 File CreateUnnamedFile();
 
+/// The same in memory, for handing bytes to a library that reads only descriptors.
+File CreateMemoryFile();
+
 } // namespace hx
