@@ -11,22 +11,6 @@
 namespace hx::typelib {
 namespace {
 
-Member ToMember(const Function& function, const TypeView& declaredIn)
-{
-    Member member{function, &declaredIn};
-    std::vector<Parameter>& parameters = member.parameters;
-    if (!parameters.empty() && (parameters.back().flags & PARAMFLAG_FRETVAL)) {
-        member.result = std::move(parameters.back().type);
-        parameters.pop_back();
-        std::vector<Indirection>& indirections = member.result.indirections;
-        if (!indirections.empty() && indirections.front() == Indirection::Pointer)
-            indirections.erase(indirections.begin());
-    } else if (member.result.vt == VT_HRESULT) {
-        member.result = {VT_VOID};
-    }
-    return member;
-}
-
 std::size_t AccessorIndex(INVOKEKIND kind)
 {
     return std::countr_zero(static_cast<unsigned>(kind));
@@ -96,7 +80,7 @@ std::vector<Member> TypeView::CollectMembers() const
     std::vector<Member> members;
     for (const TypeView* type : lineage) {
         for (const Function& function : type->model_.functions)
-            members.push_back(ToMember(function, *type));
+            members.push_back({ToDispatchForm(function), type});
     }
     return members;
 }

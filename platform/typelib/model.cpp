@@ -1,5 +1,7 @@
 #include "platform/typelib/model.h"
 
+#include "platform/automation/vartype.h"
+
 #include <algorithm>
 
 namespace hx::typelib {
@@ -28,6 +30,21 @@ void CustomData::Set(const GUID& key, Value value)
 void CustomData::Remove(const GUID& key)
 {
     std::erase_if(items, [&](const CustomItem& item) { return item.key == key; });
+}
+
+Function ToDispatchForm(Function function)
+{
+    std::vector<Parameter>& parameters = function.parameters;
+    if (!parameters.empty() && (parameters.back().flags & PARAMFLAG_FRETVAL)) {
+        function.result = std::move(parameters.back().type);
+        parameters.pop_back();
+        std::vector<Indirection>& indirections = function.result.indirections;
+        if (!indirections.empty() && indirections.front() == Indirection::Pointer)
+            indirections.erase(indirections.begin());
+    } else if (function.result.vt == VT_HRESULT) {
+        function.result = {VT_VOID};
+    }
+    return function;
 }
 
 } // namespace hx::typelib

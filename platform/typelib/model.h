@@ -167,4 +167,8 @@ struct Library {
     bool operator==(const Library&) const = default;
 };
 
+/// The function as a late-bound caller sees it: a retval parameter becomes the result, and an
+/// HRESULT result without one becomes VT_VOID.
+Function ToDispatchForm(Function function);
+
 } // namespace hx::typelib

@@ -1,0 +1,113 @@
+// What only the generated bodies of the client wrappers need.
+#pragma once
+
+#include "platform/typelib/wrapper.h"
+
+namespace hx::api::detail {
+
+/// Throws `code` with the description that `callee` left, if it left one.
+[[noreturn]] void ThrowCallFailure(IUnknown* callee, HRESULT code);
+
+inline void CheckCall(IUnknown* callee, HRESULT code)
+{
+    if (FAILED(code)) [[unlikely]]
+        ThrowCallFailure(callee, code);
+}
+
+/// A view of nothing at all, `{}`, gives the null BSTR.
+Bstr ToBstr(std::u16string_view text);
+
+/// Stands in for a client's variable during a call: converts to the pointer that an out parameter
+/// wants, and stores what arrives when the statement ends. `target` may be null; with `isInput`,
+/// the callee sees its present value.
+template <class T>
+class Receiver {
+public:
+    Receiver(T* target, bool /*isInput*/) : target_(target) {}
+    operator T*() { return target_ ? target_ : &unwanted_; }
+
+private:
+    T* target_;
+    T unwanted_{};
+};
+
+template <class T>
+concept ObjectHolder = std::derived_from<T, Reference> || hx::detail::kIsComPtr<T>;
+
+template <ObjectHolder T>
+class Receiver<T> {
+public:
+    using Interface = std::remove_pointer_t<decltype(std::declval<T>().operator->())>;
+
+    Receiver(T* target, bool isInput) : target_(target)
+    {
+        if (target && isInput)
+            object_ = ComPtr<Interface>(target->Get()).Detach();
+    }
+
+    ~Receiver()
+    {
+        const auto owner = ComPtr<Interface>::Attach(object_);
+        if (target_)
+            *target_ = owner;
+    }
+
+    operator Interface**() { return &object_; }
+
+private:
+    T* target_;
+    Interface* object_ = nullptr;
+};
+
+template <>
+class Receiver<bool> {
+public:
+    Receiver(bool* target, bool isInput);
+    ~Receiver();
+
+    operator VARIANT_BOOL*() { return &flag_; }
+
+private:
+    bool* target_;
+    VARIANT_BOOL flag_;
+};
+
+template <>
+class Receiver<std::u16string> {
+public:
+    Receiver(std::u16string* target, bool isInput);
+    ~Receiver() noexcept(false);
+
+    operator BSTR*() { return &text_; }
+
+private:
+    std::u16string* target_;
+    BSTR text_;
+};
+
+template <>
+class Receiver<SafeArray> {
+public:
+    Receiver(SafeArray* target, bool isInput);
+    ~Receiver();
+
+    operator SAFEARRAY**() { return &array_; }
+
+private:
+    SafeArray* target_;
+    SAFEARRAY* array_;
+};
+
+template <>
+class Receiver<Variant> {
+public:
+    Receiver(Variant* target, bool isInput);
+
+    operator VARIANT*() { return target_ ? target_ : &unwanted_; }
+
+private:
+    Variant* target_;
+    Variant unwanted_ = Variant::Missing();
+};
+
+} // namespace hx::api::detail
