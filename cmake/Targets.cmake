@@ -86,7 +86,9 @@ function(hx_add_server name)
     add_library(${name}_module MODULE $<TARGET_OBJECTS:${name}_code>)
     target_link_libraries(${name}_module PRIVATE ${name}_code)
     target_link_options(${name}_module PRIVATE
-        LINKER:--version-script=${exports} LINKER:--no-undefined)
+        LINKER:--version-script=${exports} LINKER:--no-undefined
+        # Draws the entry points from the frame's static library.
+        LINKER:--undefined=DllGetClassObject)
     set_target_properties(${name}_module PROPERTIES
         PREFIX "" OUTPUT_NAME ${name} LINK_DEPENDS ${exports})
 

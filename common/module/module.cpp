@@ -1,0 +1,44 @@
+#include "common/module/module.h"
+
+#include "platform/base/library_folder.h"
+
+#include <algorithm>
+
+namespace HXU {
+
+CHxModule::CHxModule(ModuleDescription description)
+    : description_(std::move(description)), path_(hx::ModulePathOf(&hx::moduleLockCount))
+{
+    for (const ClassEntry& entry : description_.classes)
+        classObjects_.emplace_back(entry.allocate, hx::moduleLockCount);
+}
+
+IClassFactory* CHxModule::FindClassObject(REFCLSID clsid)
+{
+    const auto classes = Classes();
+    const auto found = std::ranges::find(classes, clsid, &ClassEntry::clsid);
+    return found == classes.end() ? nullptr : &classObjects_[found - classes.begin()];
+}
+
+std::u16string_view CHxModule::FindString(LONG id) const
+{
+    for (const auto& table : description_.strings) {
+        for (const StringResource& resource : table) {
+            if (static_cast<WORD>(resource.id) == id)
+                return resource.text;
+        }
+    }
+    return {};
+}
+
+std::filesystem::path CHxModule::TypeLibraryPath() const
+{
+    return std::filesystem::path(path_).replace_extension(".tlb");
+}
+
+std::filesystem::path OperatorLibraryPath()
+{
+    return ThisModule().Folder() / "VeslOp.tlb";
+}
+
+} // namespace HXU
