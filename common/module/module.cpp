@@ -1,5 +1,6 @@
 #include "common/module/module.h"
 
+#include "common/registration/operators.h"
 #include "platform/base/library_folder.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ std::filesystem::path CHxModule::TypeLibraryPath() const
 
 std::filesystem::path OperatorLibraryPath()
 {
-    return ThisModule().Folder() / "VeslOp.tlb";
+    return ThisModule().Folder() / kOperatorLibraryFile;
 }
 
 } // namespace HXU

@@ -1,10 +1,13 @@
 #include "common/registration/operator_table.h"
 
 #include "common/registration/operator_member.h"
+#include "common/registration/operators.h"
 #include "interfaces/host/custom_data.h"
 #include "platform/automation/vartype.h"
 #include "platform/base/error.h"
 #include "platform/files/paths.h"
+
+#include <utility>
 
 namespace HXU {
 
@@ -47,7 +50,8 @@ bool IsOrdinaryInterface(const Type& type)
 
 bool IsDataType(const Type& type)
 {
-    return type.kind != TKIND_INTERFACE && type.kind != TKIND_DISPATCH && type.kind != TKIND_COCLASS;
+    return type.kind != TKIND_INTERFACE && type.kind != TKIND_DISPATCH &&
+           type.kind != TKIND_COCLASS;
 }
 
 std::vector<const TypeView*> Select(const LibraryView* library, bool (*wanted)(const Type&))
@@ -87,7 +91,8 @@ Function PutFor(const Function& getter, INVOKEKIND kind)
 } // namespace
 
 HxOperatorTable::HxOperatorTable(const LibraryView& own, const fs::path& otherFile)
-    : own_(own), host_(TryOpenLibrary(Beside(own, kHostLibraryFile))),
+    : own_(own),
+      host_(TryOpenLibrary(Beside(own, kHostLibraryFile))),
       previous_(TryOpenLibrary(NewerOf(Beside(own, kOperatorLibraryFile), otherFile))),
       outputFile_(otherFile.empty() ? Beside(own, kOperatorLibraryFile) : otherFile)
 {
@@ -128,7 +133,8 @@ bool HxOperatorTable::Unregister()
 
     // What the library adds to its own interfaces goes with those.
     std::vector<const TypeView*> extensions = Select(&own_, IsExtension);
-    std::erase_if(extensions, [&](auto* extension) { return own_.FindType(TargetName(*extension)); });
+    std::erase_if(extensions,
+                  [&](auto* extension) { return own_.FindType(TargetName(*extension)); });
     for (const TypeView* extension : extensions)
         FindTarget(*extension);
     WriteTypes();
@@ -160,7 +166,8 @@ bool HxOperatorTable::WasRegistered(const TypeView& type) const
 /// The library's own interfaces are taken afresh, except those that hold added members.
 void HxOperatorTable::SeedInterfaces()
 {
-    for (const TypeView* type : Select(Seed(), [](const Type& type) { return type.IsDispatch(); })) {
+    for (const TypeView* type :
+         Select(Seed(), [](const Type& type) { return type.IsDispatch(); })) {
         const bool extended = type->Model().custom.Find(kExtendedKey);
         if (extended || !own_.FindType(type->Model().guid))
             copier_.GetInterface(*type).marked = extended;

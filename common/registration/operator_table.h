@@ -4,7 +4,6 @@
 
 namespace HXU {
 
-inline constexpr std::string_view kOperatorLibraryFile = "VeslOp.tlb";
 inline constexpr std::u16string_view kProductHelpFile = u"Vesl.chm";
 
 /// One rebuild of the operator type library: what it held before, or else the host's own types,

@@ -1,9 +1,11 @@
 #include "common/registration/operators.h"
 
+#include "common/registration/help_merge.h"
 #include "common/registration/operator_table.h"
 #include "platform/base/error.h"
 #include "platform/base/message_box.h"
 #include "platform/files/folder_lock.h"
+#include "platform/files/paths.h"
 
 #include <fmt/format.h>
 
@@ -23,6 +25,16 @@ std::string CurrentExceptionText()
     return std::to_string(hx::CurrentExceptionCode());
 }
 
+void InstallHelp(std::u16string_view libraryHelp)
+{
+    try {
+        MergeHelpContents(hx::ToPath(kProductHelpFile), hx::StoredNameToPath(libraryHelp));
+    } catch (...) {
+        hx::ShowMessageBox("Error while installing help file",
+                           fmt::format("Could not install help file: {}.", CurrentExceptionText()));
+    }
+}
+
 } // namespace
 
 HRESULT RegisterOperators(const std::filesystem::path& server, bool registering,
@@ -35,6 +47,8 @@ HRESULT RegisterOperators(const std::filesystem::path& server, bool registering,
         HxOperatorTable table(own, otherOperatorLibrary);
         if (registering ? table.Register() : table.Unregister()) {
             table.Commit();
+            if (registering)
+                InstallHelp(own.Model().helpFile);
         }
         return S_OK;
     } catch (...) {

@@ -6,6 +6,8 @@
 
 namespace HXU {
 
+inline constexpr std::string_view kOperatorLibraryFile = "VeslOp.tlb";
+
 /// Merges a server's interfaces, and the members that it adds to others, into the operator type
 /// library in its folder, or takes them out again. The file is written only when that changes it;
 /// after such a registration the server's help is merged into the product's.

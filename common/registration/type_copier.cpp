@@ -7,6 +7,7 @@
 #include "platform/base/error.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace HXU {
 
