@@ -73,6 +73,7 @@ endfunction()
 
 # Registration rewrites files that all servers share, so only one runs at a time.
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS registration=1)
+set(HX_OPERATORS_RESET ${PROJECT_BINARY_DIR}/operators.reset)
 
 # hx_add_server(<name> [UNREGISTERED] [AFTER <server>...] [LINK <target>...])
 # A COM server, as three targets: <name>_code, a static library that tests of its plain classes
@@ -100,7 +101,7 @@ function(hx_add_server name)
     add_custom_command(OUTPUT ${stamp}
         COMMAND hx register $<TARGET_FILE:${name}_module>
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-        DEPENDS ${name}_module
+        DEPENDS ${name}_module hx_reset_operators ${HX_OPERATORS_RESET}
         JOB_POOL registration
         COMMENT "Registering ${name}")
     add_custom_target(${name} ALL DEPENDS ${stamp})

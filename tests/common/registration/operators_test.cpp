@@ -1,5 +1,6 @@
 #include "common/registration/operators.h"
 
+#include "common/module/module.h"
 #include "common/registration/operator_member.h"
 #include "interfaces/host/custom_data.h"
 #include "interfaces/host/library.h"
@@ -13,6 +14,13 @@
 #include <gmock/gmock.h>
 
 namespace HXU {
+
+CHxModule& ThisModule()
+{
+    static CHxModule module({});
+    return module;
+}
+
 namespace {
 
 using namespace hx::test;
