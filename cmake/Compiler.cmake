@@ -33,7 +33,9 @@ endif()
 
 find_program(HX_MOLD mold)
 if(HX_MOLD)
-    add_link_options(-fuse-ld=mold)
+    # mold takes a std::string member from the first library that has it. If that were one of our
+    # archives, it would pull in an unrelated object and all that this object needs.
+    add_link_options(-fuse-ld=mold -lstdc++)
 endif()
 
 find_program(HX_CCACHE ccache)
