@@ -119,6 +119,8 @@ void* BoundArgument::Bind(const Parameter& parameter, VARIANT* given)
     // A VARIANT can carry the marker itself, and the callee decides what it means.
     if (given && isVariant && !isOptional)
         return BindVariant(*given);
+    // Callers take a mismatch as their cue to try again with the null object.
+    Require(!given || isOptional || !IsObject(parameter.ValueType()), DISP_E_TYPEMISMATCH);
     Require(isOptional || parameter.Is(PARAMFLAG_FRETVAL), DISP_E_PARAMNOTOPTIONAL);
     return Hold(DefaultValue(parameter));
 }
