@@ -158,7 +158,12 @@ TEST_F(Invoke, RefusesWithTheStandardCodes)
         {"omitted object", DISP_E_TYPEMISMATCH, 0, kPartner, kPutRef, {missing}, newValue},
         {"wrong object", DISP_E_TYPEMISMATCH, 0, kPartner, kPutRef, {stranger}, newValue},
         {"no record", DISP_E_TYPEMISMATCH, 0, IHxGauge::kIdSpan, kPut, {1}, newValue},
-        {"wrong variable", DISP_E_TYPEMISMATCH, 1, kAdvance, kMethod, {u"", Reference(VT_R8, &real)}},
+        {"wrong variable",
+         DISP_E_TYPEMISMATCH,
+         1,
+         kAdvance,
+         kMethod,
+         {u"", Reference(VT_R8, &real)}},
         {"null variable", E_POINTER, 1, kAdvance, kMethod, {u"", Reference(VT_I4, nullptr)}},
     };
     for (const auto& each : cases) {

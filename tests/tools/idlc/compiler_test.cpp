@@ -77,9 +77,12 @@ TEST(Idlc, NamesTheFileAndLineOfEachFault)
          "'G' has the id of 'F'"},
     };
     for (const auto& [source, message] : faults) {
-        EXPECT_THAT([&] { CompileFiles({{"a/x", source}}); },
-                    testing::ThrowsMessage<Diagnostic>(testing::AllOf(
-                        testing::StartsWith("a/x.idl:2: error: "), HasSubstr(message))))
+        EXPECT_THAT(
+            [&] {
+                CompileFiles({{"a/x", source}});
+            },
+            testing::ThrowsMessage<Diagnostic>(
+                testing::AllOf(testing::StartsWith("a/x.idl:2: error: "), HasSubstr(message))))
             << source;
     }
 }
@@ -150,10 +153,11 @@ TEST(Idlc, DescribesTypesInTheirFoldersLibrary)
         .kind = INVOKE_PROPERTYGET,
         .flags = FUNCFLAG_FRESTRICTED,
         .result = {VT_HRESULT},
-        .parameters = {{u"index", {VT_I4}, PARAMFLAG_FIN | PARAMFLAG_FOPT | PARAMFLAG_FHASDEFAULT, 3},
-                       {u"value",
-                        {VT_USERDEFINED, base, {Indirection::Pointer, Indirection::Pointer}},
-                        PARAMFLAG_FOUT | PARAMFLAG_FRETVAL}},
+        .parameters =
+            {{u"index", {VT_I4}, PARAMFLAG_FIN | PARAMFLAG_FOPT | PARAMFLAG_FHASDEFAULT, 3},
+             {u"value",
+              {VT_USERDEFINED, base, {Indirection::Pointer, Indirection::Pointer}},
+              PARAMFLAG_FOUT | PARAMFLAG_FRETVAL}},
         .custom = {{{Guid("0000000A-0000-0000-0000-000000000000"), u"text"}}}};
     EXPECT_EQ(dual.functions[0], getter);
     EXPECT_EQ(dual.functions[1].kind, INVOKE_PROPERTYPUT);

@@ -68,11 +68,11 @@ void WriteRecord(CodeWriter& out, const Declaration& record)
     out.Close("};");
 }
 
-void WriteConstant(CodeWriter& out, const Declaration& constant)
+std::string ConstantType(const Type& type)
 {
-    const bool isText = constant.type.Category() == Category::Text;
-    out.Line("inline constexpr {} {} = {};", isText ? "LPCOLESTR" : CppType(constant.type),
-             constant.name, CppConstant(constant.value, constant.type));
+    if (type.Category() == Category::Text)
+        return "LPCOLESTR";
+    return type.Category() == Category::Boolean ? "bool" : CppType(type);
 }
 
 void WriteOneLiner(CodeWriter& out, const Declaration& declaration)
@@ -80,7 +80,8 @@ void WriteOneLiner(CodeWriter& out, const Declaration& declaration)
     switch (declaration.kind) {
     case DeclarationKind::Constant:
         out.Doc(declaration.doc);
-        return WriteConstant(out, declaration);
+        return out.Line("inline constexpr {} {} = {};", ConstantType(declaration.type),
+                        declaration.name, CppConstant(declaration.value, declaration.type));
     case DeclarationKind::Typedef:
         out.Doc(declaration.doc);
         return out.Line("using {} = {};", declaration.name, CppType(declaration.type));

@@ -88,9 +88,9 @@ public:
                      VARIANT extra, BSTR* text) override
     {
         return ToHResult([&] {
-            Out(text) = AllocBstr(FromUtf8(fmt::format("{} {} {} {} {} vt{}", count, factor,
-                                                       ToUtf8(View(unit)), exact, LONG{flags},
-                                                       extra.vt)));
+            Out(text) =
+                AllocBstr(FromUtf8(fmt::format("{} {} {} {} {} vt{}", count, factor,
+                                               ToUtf8(View(unit)), exact, LONG{flags}, extra.vt)));
         });
     }
 
