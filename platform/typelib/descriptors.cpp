@@ -36,6 +36,73 @@ Variant ToVariant(const Value& value)
         value);
 }
 
+Value ToValue(const VARIANT& value)
+{
+    switch (Dereferenced(value).vt) {
+    case VT_EMPTY:
+        return {};
+    case VT_BOOL:
+        return As<bool>(value);
+    case VT_BSTR:
+        return As<std::u16string>(value);
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+        return As<double>(value);
+    default:
+        return As<std::int32_t>(value);
+    }
+}
+
+TypeDesc ToTypeDesc(const TYPEDESC& described, std::span<const TypeRef> references)
+{
+    TypeDesc type;
+    const TYPEDESC* inner = &described;
+    if (inner->vt == VT_CARRAY) {
+        const ARRAYDESC& array = Out(inner->lpadesc);
+        for (const SAFEARRAYBOUND& bound : std::span(array.rgbounds, array.cDims))
+            type.extents.push_back(bound.cElements);
+        inner = &array.tdescElem;
+    }
+    for (; inner->vt == VT_PTR || inner->vt == VT_SAFEARRAY; inner = &Out(inner->lptdesc))
+        type.indirections.push_back(inner->vt == VT_PTR ? Indirection::Pointer
+                                                        : Indirection::SafeArray);
+
+    Require(inner->vt != VT_CARRAY, E_INVALIDARG);
+    type.vt = inner->vt;
+    if (type.vt == VT_USERDEFINED)
+        type.ref = ElementAt(references, inner->hreftype);
+    return type;
+}
+
+Function ToFunction(const FUNCDESC& described, std::span<const TypeRef> references)
+{
+    Require(IsValid(described.invkind), E_INVALIDARG);
+    Require(described.cParams == 0 || (described.cParams > 0 && described.lprgelemdescParam),
+            E_INVALIDARG);
+
+    Function function{.id = described.memid,
+                      .kind = described.invkind,
+                      .flags = described.wFuncFlags,
+                      .result = ToTypeDesc(described.elemdescFunc.tdesc, references)};
+    for (const auto& [type, use] : std::span(described.lprgelemdescParam, described.cParams)) {
+        Parameter parameter{.type = ToTypeDesc(type, references), .flags = use.wParamFlags};
+        if (parameter.flags & PARAMFLAG_FHASDEFAULT)
+            parameter.defaultValue = ToValue(Out(use.pparamdescex).varDefaultValue);
+        function.parameters.push_back(std::move(parameter));
+    }
+    return function;
+}
+
+Variable ToVariable(const VARDESC& described, std::span<const TypeRef> references)
+{
+    return {.id = described.memid,
+            .flags = described.wVarFlags,
+            .type = ToTypeDesc(described.elemdescVar.tdesc, references),
+            .value = described.varkind == VAR_CONST ? ToValue(Out(described.lpvarValue)) : Value()};
+}
+
 TYPEDESC DescriptorStorage::Describe(const TypeDesc& type, const ReferenceMaker& refer)
 {
     TYPEDESC described{};

@@ -11,6 +11,21 @@
 namespace hx::typelib {
 
 Variant ToVariant(const Value& value);
+/// Throws the code of a failed coercion for what is neither a number nor a text.
+Value ToValue(const VARIANT& value);
+
+/// `references` holds what each HREFTYPE stands for.
+TypeDesc ToTypeDesc(const TYPEDESC& described, std::span<const TypeRef> references);
+Function ToFunction(const FUNCDESC& described, std::span<const TypeRef> references);
+Variable ToVariable(const VARDESC& described, std::span<const TypeRef> references);
+
+/// The item at an index that a caller gave.
+template <class Items>
+auto& ElementAt(Items&& items, UINT index)
+{
+    Require(index < items.size(), TYPE_E_ELEMENTNOTFOUND);
+    return items[index];
+}
 
 /// Owns what the pointers of one TYPEATTR, FUNCDESC or VARDESC lead to.
 class DescriptorStorage {

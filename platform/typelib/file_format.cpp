@@ -5,7 +5,6 @@
 #include "platform/base/numeric.h"
 
 #include <algorithm>
-#include <bit>
 #include <tuple>
 
 namespace hx::typelib {
@@ -88,22 +87,6 @@ concept List = requires(T& list)
 {
     list.clear();
 };
-
-bool IsValid(TYPEKIND kind)
-{
-    return kind >= TKIND_ENUM && kind < TKIND_MAX;
-}
-
-bool IsValid(INVOKEKIND kind)
-{
-    return std::has_single_bit(static_cast<std::uint32_t>(kind)) && kind > 0 &&
-           kind <= INVOKE_PROPERTYPUTREF;
-}
-
-bool IsValid(Indirection indirection)
-{
-    return indirection <= Indirection::SafeArray;
-}
 
 template <class T>
 void Write(ByteWriter& out, const T& value)

@@ -55,6 +55,24 @@ enum class Indirection : std::uint8_t {
     SafeArray,
 };
 
+// Whether a number from a file or a caller is one of the enumerators.
+
+constexpr bool IsValid(TYPEKIND kind)
+{
+    return kind >= TKIND_ENUM && kind < TKIND_MAX;
+}
+
+constexpr bool IsValid(INVOKEKIND kind)
+{
+    return kind == INVOKE_FUNC || kind == INVOKE_PROPERTYGET || kind == INVOKE_PROPERTYPUT ||
+           kind == INVOKE_PROPERTYPUTREF;
+}
+
+constexpr bool IsValid(Indirection indirection)
+{
+    return indirection <= Indirection::SafeArray;
+}
+
 /// The type of a parameter, result, field or alias. `IHxImage**` is {Pointer, Pointer} around
 /// VT_USERDEFINED; `IDispatch*` and `IUnknown*` are plain VT_DISPATCH and VT_UNKNOWN.
 struct TypeDesc {

@@ -14,13 +14,6 @@ namespace {
 /// Which of its two descriptions a dual interface shows. Other types have only one.
 enum class Half { Dispatch, MethodTable };
 
-template <class Items>
-auto& ElementAt(const Items& items, UINT index)
-{
-    Require(index < items.size(), TYPE_E_ELEMENTNOTFOUND);
-    return items[index];
-}
-
 Variant ValueOrEmpty(const CustomData& custom, REFGUID key)
 {
     const Value* value = custom.Find(key);

@@ -47,14 +47,14 @@ HRESULT TypeLibFace::GetTypeInfo(UINT index, ITypeInfo** typeInfo)
 {
     return ToHResult([&] {
         Out(typeInfo) = nullptr;
-        TypeInfoOf(TypeAt(index)).CopyTo(typeInfo);
+        TypeInfoOf(ElementAt(View().Types(), index)).CopyTo(typeInfo);
     });
 }
 
 HRESULT TypeLibFace::GetTypeInfoType(UINT index, TYPEKIND* kind)
 {
     return ToHResult([&] {
-        const Type& type = TypeAt(index).Model();
+        const Type& type = ElementAt(View().Types(), index).Model();
         Out(kind) = type.IsDual() ? TKIND_DISPATCH : type.kind;
     });
 }
@@ -86,7 +86,7 @@ HRESULT TypeLibFace::GetDocumentation(INT index, BSTR* name, BSTR* doc, DWORD* h
         const Library& model = View().Model();
         Documentation found{model.name, model.doc, model.helpContext, model.helpFile};
         if (index != kLibraryItself) {
-            const Type& type = TypeAt(index).Model();
+            const Type& type = ElementAt(View().Types(), index).Model();
             found = {type.name, type.doc, type.helpContext, model.helpFile};
         }
         found.CopyTo(name, doc, helpContext, helpFile);
@@ -107,12 +107,6 @@ HRESULT TypeLibFace::FindName(LPCOLESTR name, ULONG, ITypeInfo** typeInfos, MEMB
             }
         }
     });
-}
-
-const TypeView& TypeLibFace::TypeAt(UINT index)
-{
-    Require(index < View().Types().size(), TYPE_E_ELEMENTNOTFOUND);
-    return View().Types()[index];
 }
 
 ComPtr<ITypeLib> TypeLibOf(const LibraryView& library)

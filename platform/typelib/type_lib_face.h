@@ -24,9 +24,6 @@ protected:
 
     /// The library as it is now.
     virtual const LibraryView& View() = 0;
-
-private:
-    const TypeView& TypeAt(UINT index);
 };
 
 } // namespace hx::typelib

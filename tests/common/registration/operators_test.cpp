@@ -9,6 +9,7 @@
 #include "platform/registry/registry.h"
 #include "platform/text/encoding.h"
 #include "tests/support/folders.h"
+#include "tests/support/help_files.h"
 #include "tests/support/type_models.h"
 
 #include <gmock/gmock.h>
@@ -253,6 +254,21 @@ TEST_F(Operators, WithoutTheHostRegistrationFailsAndWritesNothing)
     EXPECT_THAT(messages,
                 ElementsAre("Error while registering operators|\"VeslOp.tlb\": -2147467262."));
     EXPECT_FALSE(exists(folder / "VeslOp.tlb"));
+}
+
+TEST_F(Operators, AFailureOfTheHelpIsShownButDoesNotFailTheRegistration)
+{
+    Library tools = ToolsLibrary();
+    tools.helpFile = u"Tools.chm";
+    SaveLibrary(tools, folder / "Tools.tlb");
+    WriteHelpFile(folder / "Vesl.chm", {{"Vesl.hhc", ""}});
+    WriteHelpFile(folder / "Tools.chm", {{"#IVB", "\x08"}});
+    const hx::ScopeExit goBack([from = std::filesystem::current_path()] { current_path(from); });
+    current_path(folder.Path());
+
+    EXPECT_EQ(Register("Tools.so"), S_OK);
+    EXPECT_THAT(messages, ElementsAre("Error while installing help file|"
+                                      "Could not install help file: The data ends too early."));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/base/scope.h"
 #include "platform/files/paths.h"
 #include "platform/files/replacement.h"
+#include "platform/typelib/create_type_lib.h"
 #include "platform/typelib/library_view.h"
 #include "tests/support/errors.h"
 #include "tests/support/folders.h"
@@ -228,6 +229,51 @@ TEST_F(TypeInformation, RegisteredLibrariesDescribeTheirRecords)
 
     Check(UnRegisterTypeLib(kShapeLibrary, 1, 2, 0, SYS_WIN64));
     EXPECT_EQ(find(1, 0, kSampleRecord), TYPE_E_LIBNOTREGISTERED);
+}
+
+TEST_F(TypeInformation, ALibraryCanBeSearchedWhileItIsCreatedAndIsWrittenLast)
+{
+    const std::filesystem::path target = folder / "New.tlb";
+    ComPtr<ICreateTypeLib2> creator;
+    Check(CreateTypeLib2(SYS_WIN64, PathText(target).c_str(), creator.Put()));
+    Check(creator->SetGuid(TestGuid(20)));
+    ComPtr<ICreateTypeInfo2> type, doomed;
+    Check(creator->CreateTypeInfo(u"IDoomed", TKIND_DISPATCH, doomed.Put()));
+    Check(creator->CreateTypeInfo(u"INew", TKIND_DISPATCH, type.Put()));
+    Check(creator->DeleteTypeInfo(u"IDoomed"));
+    EXPECT_EQ(doomed->SetHelpContext(1), TYPE_E_INVALIDSTATE);
+    EXPECT_EQ(creator->CreateTypeInfo(u"INew", TKIND_ENUM, doomed.Put()), TYPE_E_NAMECONFLICT);
+
+    // A copy of Move that takes a shape of the other library and returns its own type.
+    ComPtr<ITypeInfo> itself;
+    Check(type->SetGuid(TestGuid(21)));
+    Check(creator.As<ITypeLib>()->GetTypeInfoOfGuid(TestGuid(21), itself.Put()));
+    const auto move = FunctionOf(shape, 3);
+    TYPEDESC pointees[2] = {{{}, VT_USERDEFINED}, {{}, VT_USERDEFINED}};
+    Check(type->AddRefTypeInfo(shape.Get(), &pointees[0].hreftype));
+    Check(type->AddRefTypeInfo(itself.Get(), &pointees[1].hreftype));
+    move->lprgelemdescParam[0].tdesc = {{&pointees[0]}, VT_PTR};
+    move->elemdescFunc.tdesc = {{&pointees[1]}, VT_PTR};
+    const LPCOLESTR names[] = {u"Join", u"other", u"dy"};
+    const Variant category(u"Operators");
+    EXPECT_EQ(type->AddFuncDesc(1, move.get()), TYPE_E_ELEMENTNOTFOUND);
+    Check(type->AddFuncDesc(0, move.get()));
+    Check(type->SetFuncAndParamNames(0, names, 3));
+    Check(type->SetFuncCustData(0, kCategory, &category));
+    EXPECT_EQ(type->LayOut(), S_OK);
+
+    EXPECT_FALSE(exists(target));
+    Check(creator->SaveAllChanges());
+    const LibraryView& saved = OpenLibrary(target);
+    ASSERT_EQ(saved.Types().size(), 1);
+    const Member& join = *saved.FindType(u"INew")->FindMember(3);
+    EXPECT_TRUE(join.name == u"Join" && join.custom.Text(kCategory) == u"Operators");
+    EXPECT_TRUE(join.result == PointerTo(Named(u"INew")));
+    EXPECT_EQ(saved.Resolve(join.parameters.at(0).type.ref).Model().guid, kShapeIid);
+    EXPECT_TRUE(join.parameters.at(1) == ShapeLibrary().types[0].functions[2].parameters[1]);
+
+    Check(type->AddFuncDesc(1, move.get()));
+    EXPECT_EQ(type->LayOut(), TYPE_E_DUPLICATEID);
 }
 
 TEST(TypeLibraryView, CyclesAndMissingImportsAreErrors)
