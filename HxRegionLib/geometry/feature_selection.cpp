@@ -1,0 +1,179 @@
+#include "HxRegionLib/geometry/feature_selection.h"
+
+namespace hx::region {
+namespace {
+
+bool IsFlagged(const FeatureFlags& flags, int32_t label)
+{
+    return label < std::ssize(flags) && flags[label];
+}
+
+/// The features whose flag equals `keepWhen`.
+CHxScanList SelectFeatures(const CHxScanList& list, const FeatureFlags& flags, bool keepWhen)
+{
+    RunLabels kept;
+    std::vector<int32_t> newLabels(list.FeatureCount());
+    for (int32_t label = 0; label < list.FeatureCount(); ++label)
+        newLabels[label] = IsFlagged(flags, label) == keepWhen ? kept.featureCount++ : kNoFeature;
+
+    const CHxRect& bounds = list.Bounds();
+    ScanListBuilder builder(bounds, list.Connect8());
+    const int32_t* oldLabel = list.Labels().data();
+    for (int32_t y = bounds.top; y <= bounds.bottom; ++y) {
+        for (const Run run : list.Row(y)) {
+            if (const int32_t label = newLabels[*oldLabel++]; label != kNoFeature) {
+                builder.Add(run);
+                kept.ofRun.push_back(label);
+            }
+        }
+        builder.EndRow();
+    }
+    builder.SetLabels(std::move(kept));
+    if (builder.Runs().empty())
+        return std::move(builder).FinishAs(ScanListType::Empty);
+    return std::move(builder).Finish();
+}
+
+uint32_t SideIf(bool condition, Side side)
+{
+    return condition ? side : 0u;
+}
+
+/// The sides of `rect` that a box reaches or passes.
+uint32_t SidesReached(const CHxRect& box, const CHxRect& rect)
+{
+    return SideIf(box.left <= rect.left, kLeftSide) | SideIf(box.right >= rect.right, kRightSide) |
+           SideIf(box.top <= rect.top, kTopSide) | SideIf(box.bottom >= rect.bottom, kBottomSide);
+}
+
+bool Covers(RunSpan row, Run columns)
+{
+    const RunSpan meeting = RunsMeeting(row, columns);
+    return !meeting.empty() && meeting.front().Contains(columns);
+}
+
+/// The sides of a shaped area that a run in row `y` reaches or passes.
+uint32_t SidesReached(Run run, int32_t y, const CHxScanList& area)
+{
+    const RunSpan meeting = RunsMeeting(area.Row(y), run);
+    if (meeting.empty()) {
+        // A run outside the area has passed every side but those that face away from it.
+        const CHxRect& bounds = area.Bounds();
+        return SideIf(run.x0 <= bounds.right, kLeftSide) |
+               SideIf(run.x1 >= bounds.left, kRightSide) | SideIf(y <= bounds.bottom, kTopSide) |
+               SideIf(y >= bounds.top, kBottomSide);
+    }
+    const Run around = meeting.front();
+    const Run common = run.ClippedTo(around);
+    return SideIf(run.x0 <= around.x0, kLeftSide) | SideIf(run.x1 >= around.x1, kRightSide) |
+           SideIf(!Covers(area.Row(y - 1), common), kTopSide) |
+           SideIf(!Covers(area.Row(y + 1), common), kBottomSide);
+}
+
+void FlagBorderFeatures(const CHxScanList& list, const ExclusionCriteria& criteria,
+                        FeatureFlags& flags)
+{
+    const CHxScanList* area = criteria.areaOfInterest;
+    if (!area || area->ShapeType() == ScanListType::Box) {
+        const CHxRect& rect = area ? area->Bounds() : list.Bounds();
+        const auto boxes = list.FeatureBoxes();
+        for (size_t label = 0; label < boxes.size(); ++label)
+            flags[label] = (SidesReached(boxes[label], rect) & criteria.borders) != 0;
+        return;
+    }
+
+    const int32_t* nextLabel = list.Labels().data();
+    list.Rows().ForEachRun([&](Run run, int32_t y) {
+        const int32_t label = *nextLabel++;
+        if (!flags[label] && (SidesReached(run, y, *area) & criteria.borders))
+            flags[label] = true;
+    });
+}
+
+void FlagFeaturesByArea(const CHxScanList& list, const ExclusionCriteria& criteria,
+                        Exclusions& exclusions)
+{
+    const auto areas = list.FeatureAreas();
+    for (size_t label = 0; label < areas.size(); ++label) {
+        if (exclusions.flags[label])
+            continue;
+        const bool tooSmall = areas[label] < criteria.minimumArea;
+        const bool tooLarge = criteria.maximumArea != 0 && areas[label] > criteria.maximumArea;
+        if (tooSmall || tooLarge) {
+            exclusions.flags[label] = true;
+            ++(tooSmall ? exclusions.tooSmall : exclusions.tooLarge);
+        }
+    }
+}
+
+} // namespace
+
+CHxScanList ExtractFeatures(const CHxScanList& list, const FeatureFlags& keep)
+{
+    return SelectFeatures(list, keep, true);
+}
+
+CHxScanList ExtractFeature(const CHxScanList& list, int32_t label)
+{
+    Require(label >= 0, E_INVALIDARG);
+    const RunRows rows = list.FeatureRows(label);
+    ScanListBuilder builder(rows.Bounds(), list.Connect8());
+    builder.Runs().reserve(rows.Runs().size());
+    for (int32_t y = rows.Bounds().top; y <= rows.Bounds().bottom; ++y) {
+        builder.Add(rows.Row(y));
+        builder.EndRow();
+    }
+    builder.SetLabels({std::vector<int32_t>(rows.Runs().size()), 1});
+    return std::move(builder).Finish();
+}
+
+std::vector<CHxScanList> SplitIntoFeatureLists(const CHxScanList& list)
+{
+    std::vector<CHxScanList> features;
+    features.reserve(list.FeatureCount());
+    for (int32_t label = 0; label < list.FeatureCount(); ++label)
+        features.push_back(ExtractFeature(list, label));
+    return features;
+}
+
+void RemoveFeatures(CHxScanList& list, const FeatureFlags& remove)
+{
+    if (!list.IsEmpty())
+        list = SelectFeatures(list, remove, false);
+}
+
+void RemoveFeature(CHxScanList& list, int32_t label)
+{
+    FeatureFlags remove(list.FeatureCount());
+    if (label >= 0 && label < list.FeatureCount())
+        remove[label] = true;
+    RemoveFeatures(list, remove);
+}
+
+Exclusions FindExclusions(const CHxScanList& list, const ExclusionCriteria& criteria)
+{
+    const bool hasBorder = !criteria.areaOfInterest || !criteria.areaOfInterest->IsEmpty();
+    const bool byBorder = hasBorder && (criteria.borders & kAllSides) != 0;
+    const bool byArea = criteria.minimumArea > 1 || criteria.maximumArea != 0;
+    if (!byBorder && !byArea)
+        return {};
+
+    Exclusions exclusions{.flags = FeatureFlags(list.FeatureCount())};
+    if (byBorder) {
+        FlagBorderFeatures(list, criteria, exclusions.flags);
+        exclusions.onBorder = static_cast<uint32_t>(std::ranges::count(exclusions.flags, true));
+    }
+    if (byArea)
+        FlagFeaturesByArea(list, criteria, exclusions);
+    return exclusions;
+}
+
+Exclusions FilterFeatures(CHxScanList& list, const ExclusionCriteria& criteria)
+{
+    Exclusions exclusions = FindExclusions(list, criteria);
+    if (exclusions.Count() > 0)
+        RemoveFeatures(list, exclusions.flags);
+    return exclusions;
+}
+
+} // namespace hx::region

@@ -1,0 +1,193 @@
+#include "HxRegionLib/geometry/fitting.h"
+
+#include "HxRegionLib/geometry/segment.h"
+
+namespace hx::region {
+namespace {
+
+/// The distances of points from a shape that `residualOf` measures.
+class Residuals {
+public:
+    template <class ResidualOf>
+    Residuals(PointSpan points, ResidualOf residualOf) : count_(static_cast<double>(points.size()))
+    {
+        for (const CHxPointF point : points) {
+            const double distance = std::abs(residualOf(ToDouble(point)));
+            smallest_ = std::min(smallest_, distance);
+            largest_ = std::max(largest_, distance);
+            sum_ += distance;
+            sumOfSquares_ += distance * distance;
+        }
+    }
+
+    double SumOfSquares() const { return sumOfSquares_; }
+
+    FitResiduals Summary(int fittedParameters) const
+    {
+        const double freedom = count_ - fittedParameters;
+        return {smallest_, largest_, sum_ / count_,
+                freedom > 0 ? std::sqrt(sumOfSquares_ / freedom) : 0};
+    }
+
+private:
+    double count_;
+    double smallest_ = std::numeric_limits<double>::infinity();
+    double largest_ = 0;
+    double sum_ = 0;
+    double sumOfSquares_ = 0;
+};
+
+constexpr int kCircleParameters = 3;
+constexpr int kLineParameters = 2;
+
+/// The sums of a regression.
+struct PointSums {
+    double n = 0;
+    double x = 0;
+    double y = 0;
+    double xx = 0;
+    double yy = 0;
+    double xy = 0;
+
+    explicit PointSums(PointSpan points)
+    {
+        for (const CHxPointF point : points) {
+            const CHxPointD p = ToDouble(point);
+            n += 1;
+            x += p.x;
+            y += p.y;
+            xx += p.x * p.x;
+            yy += p.y * p.y;
+            xy += p.x * p.y;
+        }
+    }
+
+    CHxPointD Mean() const { return {x / n, y / n}; }
+
+    // The variances and the covariance, each times n squared.
+    double SpreadX() const { return n * xx - x * x; }
+    double SpreadY() const { return n * yy - y * y; }
+    double SpreadXY() const { return n * xy - y * x; }
+};
+
+/// Means over the points, as seen from a centre.
+struct RadialMeans {
+    double distance = 0;
+    CHxPointD inward; ///< Of the unit vectors from the points to the centre.
+};
+
+RadialMeans MeansAbout(CHxPointD centre, PointSpan points)
+{
+    RadialMeans sums;
+    for (const CHxPointF point : points) {
+        const CHxPointD inward = centre - ToDouble(point);
+        const double distance = Length(inward);
+        sums.distance += distance;
+        if (distance > 0)
+            sums.inward = sums.inward + CHxPointD{inward.x / distance, inward.y / distance};
+    }
+    const auto n = static_cast<double>(points.size());
+    return {sums.distance / n, {sums.inward.x / n, sums.inward.y / n}};
+}
+
+CHxPointD IterateCircleCentre(PointSpan points)
+{
+    constexpr double kSettledStep = 0.02;
+    constexpr int kMaxSteps = 30000;
+
+    const CHxPointD mean = PointSums(points).Mean();
+    CHxPointD centre = mean;
+    for (int step = 0; step < kMaxSteps; ++step) {
+        const auto [radius, inward] = MeansAbout(centre, points);
+        const CHxPointD next = mean + CHxPointD{inward.x * radius, inward.y * radius};
+        if (Length(next - std::exchange(centre, next)) < kSettledStep)
+            break;
+    }
+    return centre;
+}
+
+struct SlopeFit {
+    double slope;
+    Residuals residuals;
+};
+
+SlopeFit FitWithSlope(PointSpan points, const PointSums& sums, double slope)
+{
+    const double intercept = (sums.y - slope * sums.x) / sums.n;
+    const double norm = std::sqrt(slope * slope + 1);
+    const auto residualOf = [=](CHxPointD p) { return (p.y - (p.x * slope + intercept)) / norm; };
+    return {slope, Residuals(points, residualOf)};
+}
+
+SlopeFit FitSlope(PointSpan points, const PointSums& sums)
+{
+    if (sums.SpreadXY() == 0) {
+        if (sums.SpreadX() >= sums.SpreadY())
+            return FitWithSlope(points, sums, 0);
+        constexpr double kVerticalSlope = 10000;
+        const double x = sums.Mean().x;
+        return {kVerticalSlope, Residuals(points, [x](CHxPointD p) { return p.x - x; })};
+    }
+
+    // The two principal axes: one is the best line, and the other the worst.
+    const double q = (sums.SpreadY() - sums.SpreadX()) * 0.5 / -sums.SpreadXY();
+    const SlopeFit first = FitWithSlope(points, sums, std::sqrt(q * q + 1) - q);
+    const SlopeFit second = FitWithSlope(points, sums, -q - std::sqrt(q * q + 1));
+    return first.residuals.SumOfSquares() > second.residuals.SumOfSquares() ? second : first;
+}
+
+} // namespace
+
+std::optional<CircleFit> CircleThroughThreePoints(CHxPointF a, CHxPointF b, CHxPointF c)
+{
+    const CHxPointD p1 = ToDouble(a);
+    const CHxPointD p2 = ToDouble(b);
+    const CHxPointD p3 = ToDouble(c);
+    const CHxPointD d13 = p1 - p3;
+    const CHxPointD d21 = p2 - p1;
+    const CHxPointD d32 = p3 - p2;
+    const double divisorY = (d32.x * p1.y + d13.x * p2.y + d21.x * p3.y) * 2;
+    const double divisorX = (d32.y * p1.x + d13.y * p2.x + d21.y * p3.x) * 2;
+    if (divisorX == 0 || divisorY == 0)
+        return std::nullopt;
+
+    const CHxPointD centre{
+        (Dot(p2, p2) * d13.y + Dot(p1, p1) * d32.y + Dot(p3, p3) * d21.y) / divisorX,
+        (Dot(p2, p2) * d13.x + Dot(p1, p1) * d32.x + Dot(p3, p3) * d21.x) / divisorY};
+    return CircleFit{ToFloat(centre), Length(p1 - centre)};
+}
+
+std::optional<CircleFit> BestFitCircleIterative(PointSpan points)
+{
+    if (points.size() < kCircleParameters)
+        return std::nullopt;
+    if (points.size() == kCircleParameters)
+        return CircleThroughThreePoints(points[0], points[1], points[2]);
+
+    const CHxPointD centre = IterateCircleCentre(points);
+    const double radius = MeansAbout(centre, points).distance;
+    const Residuals residuals(points, [&](CHxPointD p) { return Length(p - centre) - radius; });
+    return CircleFit{ToFloat(centre), radius, residuals.Summary(kCircleParameters)};
+}
+
+std::optional<LineFit> BestFitLineSegment(PointSpan points)
+{
+    if (points.empty())
+        return std::nullopt;
+
+    const PointSums sums(points);
+    const SlopeFit fit = FitSlope(points, sums);
+
+    // Measured from the mean, because the intercept of a steep line is too far off to be precise.
+    const CHxPointD mean = sums.Mean();
+    const double norm = std::hypot(1.0, fit.slope);
+    const CHxPointD direction{1 / norm, fit.slope / norm};
+    const auto along = [&](CHxPointF p) { return Dot(ToDouble(p) - mean, direction); };
+    const auto project = [&](CHxPointF p) {
+        return ToFloat(mean + CHxPointD{direction.x * along(p), direction.y * along(p)});
+    };
+    const auto [first, last] = std::ranges::minmax(points, {}, along);
+    return LineFit{project(first), project(last), fit.residuals.Summary(kLineParameters)};
+}
+
+} // namespace hx::region
