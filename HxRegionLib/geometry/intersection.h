@@ -9,10 +9,10 @@
 namespace hx::region {
 
 enum class SegmentRelation {
-    Parallel,          ///< On different lines.
-    CollinearApart,    ///< On one line, without a common point.
-    CrossingOutside,   ///< Their lines cross beyond an end of at least one of them.
-    Crossing,          ///< They cross or touch.
+    Parallel,        ///< On different lines.
+    CollinearApart,  ///< On one line, without a common point.
+    CrossingOutside, ///< Their lines cross beyond an end of at least one of them.
+    Crossing,        ///< They cross or touch.
     CollinearOverlapping
 };
 

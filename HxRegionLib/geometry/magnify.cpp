@@ -10,7 +10,8 @@ namespace {
 class AxisMap {
 public:
     AxisMap(double factor, bool connect8)
-        : factor_(factor), firstOffset_(connect8 ? 0 : std::floor((factor - 1) / 2)),
+        : factor_(factor),
+          firstOffset_(connect8 ? 0 : std::floor((factor - 1) / 2)),
           lastOffset_(connect8 ? std::floor(factor) - 1 : firstOffset_)
     {
     }

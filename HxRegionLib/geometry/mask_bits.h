@@ -32,7 +32,8 @@ CHxScanList ScanListFromBitmapBits(ByteSpan bits, size_t bytesPerRow, CHxPoint o
 /// two.
 enum class MaskKind { Binary, Labels8Bit, Labels12Bit, Labels16Bit };
 
-/// The pixel value of the feature numbered `index` from 0. Values start over at 1 when they run out.
+/// The pixel value of the feature numbered `index` from 0. Values start over at 1 when they run
+/// out.
 uint16_t MaskValue(MaskKind kind, int64_t index);
 
 /// MaskValue for every feature of the list; none for a binary mask, which needs no labels.

@@ -61,7 +61,8 @@ std::vector<int32_t> Curvature(PixelSpan outline, size_t window)
     const size_t reach = window % n;
     std::vector<int32_t> curvature(n);
     for (size_t i = 0; i < n; ++i)
-        curvature[i] = TurnAngle(outline[(i + n - reach) % n], outline[i], outline[(i + reach) % n]);
+        curvature[i] =
+            TurnAngle(outline[(i + n - reach) % n], outline[i], outline[(i + reach) % n]);
     return curvature;
 }
 

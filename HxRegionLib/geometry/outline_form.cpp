@@ -34,8 +34,8 @@ template <class Point>
 int64_t LargestHalfWidth(std::span<const Point> points)
 {
     const auto box = PointsBoundingRect(points);
-    const double smallerSide =
-        std::min(static_cast<double>(box.right) - box.left, static_cast<double>(box.bottom) - box.top);
+    const double smallerSide = std::min(static_cast<double>(box.right) - box.left,
+                                        static_cast<double>(box.bottom) - box.top);
     return std::min<int64_t>((std::ssize(points) - 1) / 4, Saturate(smallerSide + 1) / 2);
 }
 

@@ -68,7 +68,8 @@ constexpr StepTable MakeStepTable(bool connect8)
         };
         for (int i = 0; i < kDirectionCount; ++i) {
             const auto d = static_cast<Direction>(i);
-            const bool joined = connect8 || !IsDiagonal(d) || isSet(Turn(d, 1)) || isSet(Turn(d, -1));
+            const bool joined =
+                connect8 || !IsDiagonal(d) || isSet(Turn(d, 1)) || isSet(Turn(d, -1));
             if (isSet(d) && joined)
                 table[block] |= 1 << d;
         }
@@ -122,7 +123,8 @@ public:
 private:
     uint8_t OpenDirections(CHxPoint p) const
     {
-        return steps_[PixelsAround(rows_.Row(p.y - 1), p.x) | PixelsAround(rows_.Row(p.y), p.x) << 3 |
+        return steps_[PixelsAround(rows_.Row(p.y - 1), p.x) |
+                      PixelsAround(rows_.Row(p.y), p.x) << 3 |
                       PixelsAround(rows_.Row(p.y + 1), p.x) << 6];
     }
 

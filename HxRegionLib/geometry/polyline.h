@@ -59,8 +59,8 @@ struct ResampledPolyline {
     double step = 0;
 };
 
-/// At most `maxCount` points at the path lengths 0, step, 2 step, ..., short of the very end. A step
-/// of 0 or less stands for the whole length divided by `maxCount`.
+/// At most `maxCount` points at the path lengths 0, step, 2 step, ..., short of the very end. A
+/// step of 0 or less stands for the whole length divided by `maxCount`.
 ResampledPolyline ResamplePolyline(PointSpan points, Closure closure, int32_t maxCount, double step,
                                    Scale scale = {});
 

@@ -106,7 +106,8 @@ void UniteRuns(RunSpan a, RunSpan b, std::vector<Run>& out)
 
 void SubtractRuns(RunSpan a, RunSpan b, std::vector<Run>& out)
 {
-    SweepRuns(a, b, [](bool inA, bool inB) { return inA && !inB; }, out);
+    SweepRuns(
+        a, b, [](bool inA, bool inB) { return inA && !inB; }, out);
 }
 
 void XorRuns(RunSpan a, RunSpan b, std::vector<Run>& out)

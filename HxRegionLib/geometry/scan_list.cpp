@@ -73,8 +73,12 @@ CHxScanList::CHxScanList() = default;
 CHxScanList::~CHxScanList() = default;
 
 CHxScanList::CHxScanList(const CHxScanList& other)
-    : bounds_(other.bounds_), runs_(other.runs_), rowStarts_(other.rowStarts_), type_(other.type_),
-      connect8_(other.connect8_), labels_(other.labels_)
+    : bounds_(other.bounds_),
+      runs_(other.runs_),
+      rowStarts_(other.rowStarts_),
+      type_(other.type_),
+      connect8_(other.connect8_),
+      labels_(other.labels_)
 {
 }
 
