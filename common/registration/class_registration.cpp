@@ -1,8 +1,8 @@
 #include "common/registration/class_registration.h"
 
+#include "common/registration/operator_member.h"
 #include "platform/registry/registrar.h"
 #include "platform/registry/registry.h"
-#include "platform/text/encoding.h"
 
 namespace HXU {
 namespace {
@@ -27,19 +27,14 @@ HKCR {
     }
 })";
 
-std::u16string TextOf(REFGUID guid)
-{
-    return hx::FromUtf8(hx::ToString(guid));
-}
-
 hx::ScriptReplacements ReplacementsFor(const ClassEntry& entry, const CHxModule& module,
                                        REFGUID typeLibrary)
 {
     return {
         {"PROGID", std::u16string(entry.progId)},
         {"NAME", std::u16string(entry.progId.substr(entry.progId.find(u'.') + 1))},
-        {"CLSID", TextOf(entry.clsid)},
-        {"LIBID", TextOf(typeLibrary)},
+        {"CLSID", GuidText(entry.clsid)},
+        {"LIBID", GuidText(typeLibrary)},
         {"MODULE", hx::Registry::System().RecordedPath(module.Path())},
     };
 }
@@ -47,11 +42,11 @@ hx::ScriptReplacements ReplacementsFor(const ClassEntry& entry, const CHxModule&
 /// The categories lie below the class's key, and so are removed with it.
 void RecordCategories(hx::RegistryKey& root, const ClassEntry& entry)
 {
-    const std::u16string classKey = u"CLSID\\" + TextOf(entry.clsid);
+    const std::u16string classKey = u"CLSID\\" + GuidText(entry.clsid);
     for (const GUID& category : entry.implementedCategories)
-        root.Create(classKey + u"\\Implemented Categories\\" + TextOf(category));
+        root.Create(classKey + u"\\Implemented Categories\\" + GuidText(category));
     for (const GUID& category : entry.requiredCategories)
-        root.Create(classKey + u"\\Required Categories\\" + TextOf(category));
+        root.Create(classKey + u"\\Required Categories\\" + GuidText(category));
 }
 
 } // namespace
