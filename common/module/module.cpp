@@ -11,7 +11,7 @@ CHxModule::CHxModule(ModuleDescription description)
     : description_(std::move(description)), path_(hx::ModulePathOf(&hx::moduleLockCount))
 {
     for (const ClassEntry& entry : description_.classes)
-        classObjects_.emplace_back(entry.allocate, hx::moduleLockCount);
+        classObjects_.emplace_back(entry.allocate, hx::moduleLockCount, entry.instance);
 }
 
 IClassFactory* CHxModule::FindClassObject(REFCLSID clsid)

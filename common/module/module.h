@@ -18,12 +18,14 @@ struct ClassEntry {
     CLSID clsid;
     /// Without the version; registration adds the versioned form, which ends in ".1".
     std::u16string_view progId;
-    hx::Allocator allocate;
+    hx::Allocator allocate = nullptr;
     /// Gives a registry script for whatever the class registers beyond what every class does. It
     /// may use %PROGID%, %NAME%, %CLSID%, %LIBID% and %MODULE%.
     std::string (*script)() = nullptr;
     std::span<const GUID> implementedCategories = {};
     std::span<const GUID> requiredCategories = {};
+    /// In place of `allocate`, for a class that has only one object.
+    hx::SoleInstance instance = nullptr;
 };
 
 /// An entry of a library's string table.
@@ -39,6 +41,8 @@ struct ModuleDescription {
     std::vector<std::span<const StringResource>> strings = {};
     /// False for the host's own server, whose types are what the other libraries add to.
     bool registersOperators = true;
+    /// The files of type libraries beside the server that are registered with its own.
+    std::vector<std::filesystem::path> companionLibraries = {};
 };
 
 /// What one server is made of: its classes, their class objects and its string table.
@@ -59,6 +63,10 @@ public:
     const std::filesystem::path& Path() const { return path_; }
     std::filesystem::path Folder() const { return path_.parent_path(); }
     std::filesystem::path TypeLibraryPath() const;
+    std::span<const std::filesystem::path> CompanionLibraries() const
+    {
+        return description_.companionLibraries;
+    }
 
 private:
     ModuleDescription description_;

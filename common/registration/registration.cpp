@@ -19,6 +19,12 @@ void RegisterTypeLibWithHelp(const LibraryView& library)
                               hx::PathText(helpFolder).c_str()));
 }
 
+void UnregisterTypeLib(const hx::typelib::Library& library)
+{
+    hx::Check(UnRegisterTypeLib(library.guid, library.majorVersion, library.minorVersion,
+                                library.locale, SYS_WIN64));
+}
+
 /// That tool only records what a registration writes, for an installer to repeat elsewhere.
 bool IsCapturingRegistration()
 {
@@ -33,6 +39,8 @@ void RegisterServerWithHelp(const CHxModule& module)
     const LibraryView& library = hx::typelib::OpenLibrary(module.TypeLibraryPath());
     RegisterClasses(module, library.Model().guid);
     RegisterTypeLibWithHelp(library);
+    for (const std::filesystem::path& file : module.CompanionLibraries())
+        RegisterTypeLibWithHelp(hx::typelib::OpenLibrary(module.Folder() / file));
     if (module.RegistersOperators() && !IsCapturingRegistration())
         hx::Check(RegisterOperators(module.Path(), true));
 }
@@ -46,8 +54,9 @@ void UnregisterServer(const CHxModule& module)
     const hx::typelib::Library& library =
         hx::typelib::OpenLibrary(module.TypeLibraryPath()).Model();
     UnregisterClasses(module, library.guid);
-    hx::Check(UnRegisterTypeLib(library.guid, library.majorVersion, library.minorVersion,
-                                library.locale, SYS_WIN64));
+    UnregisterTypeLib(library);
+    for (const std::filesystem::path& file : module.CompanionLibraries())
+        UnregisterTypeLib(hx::typelib::OpenLibrary(module.Folder() / file).Model());
 }
 
 } // namespace HXU

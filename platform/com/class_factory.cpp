@@ -14,7 +14,9 @@ HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object)
 {
     return ToHResult([&] {
         Out(object) = nullptr;
-        Require(!outer || iid == IID_IUnknown, CLASS_E_NOAGGREGATION);
+        Require(!outer || (iid == IID_IUnknown && !instance_), CLASS_E_NOAGGREGATION);
+        if (instance_)
+            return instance_().ControllingUnknown()->QueryInterface(iid, object);
         return ObjectRoot::Start(allocate_(), outer)->QueryInterface(iid, object);
     });
 }

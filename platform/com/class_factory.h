@@ -13,12 +13,17 @@ ObjectRoot* Allocate()
     return new Class();
 }
 
+/// Gives the one object of a class that has only one.
+using SoleInstance = ObjectRoot& (*)();
+
 /// The class object of one class. It lives as long as its library and, like any class object, does
 /// not keep the library loaded unless it is locked.
 class ClassFactory final : public IClassFactory {
 public:
-    ClassFactory(Allocator allocate, std::atomic<LONG>& moduleLocks)
-        : allocate_(allocate), moduleLocks_(moduleLocks)
+    /// With `instance`, it hands out that object and allocates none.
+    ClassFactory(Allocator allocate, std::atomic<LONG>& moduleLocks,
+                 SoleInstance instance = nullptr)
+        : allocate_(allocate), instance_(instance), moduleLocks_(moduleLocks)
     {
     }
 
@@ -31,6 +36,7 @@ public:
 
 private:
     Allocator allocate_;
+    SoleInstance instance_;
     std::atomic<LONG>& moduleLocks_;
 };
 

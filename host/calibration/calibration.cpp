@@ -1,0 +1,104 @@
+#include "host/calibration/calibration.h"
+
+#include "host/objects/service.h"
+#include "platform/storage/compound_storage.h"
+#include "platform/text/encoding.h"
+
+namespace hx::host {
+namespace {
+
+constexpr char16_t kStreamName[] = u"HxCalibration";
+constexpr std::uint32_t kVersion = 1;
+
+void WriteText(ByteWriter& out, std::u16string_view text)
+{
+    out.U32(static_cast<std::uint32_t>(text.size())).Append(ToUtf16Le(text));
+}
+
+std::u16string ReadText(ByteReader& in)
+{
+    return FromUtf16Le(in.Take(std::uint64_t{in.U32()} * sizeof(char16_t)));
+}
+
+} // namespace
+
+HRESULT Calibration::GetClassID(CLSID* clsid)
+{
+    return Guarded(kNoMember, [&] { Out(clsid) = ErrorClass(); });
+}
+
+HRESULT Calibration::IsDirty()
+{
+    return ChangeCount() == savedChangeCount_ ? S_FALSE : S_OK;
+}
+
+// No storage is kept between calls, so the three that manage one have nothing to do.
+
+HRESULT Calibration::InitNew(IStorage*)
+{
+    return S_OK;
+}
+
+HRESULT Calibration::SaveCompleted(IStorage*)
+{
+    return S_OK;
+}
+
+HRESULT Calibration::HandsOffStorage()
+{
+    return S_OK;
+}
+
+HRESULT Calibration::Load(IStorage* storage)
+{
+    return Guarded(kNoMember, [&] {
+        Require(storage, E_POINTER);
+        Decode(Storage(storage).ReadStream(kStreamName));
+        savedChangeCount_ = ChangeCount();
+    });
+}
+
+HRESULT Calibration::Save(IStorage* storage, BOOL)
+{
+    return Guarded(kNoMember, [&] {
+        Require(storage, E_POINTER);
+        Storage(storage).WriteStream(kStreamName, Encode());
+        savedChangeCount_ = ChangeCount();
+    });
+}
+
+void Calibration::SetUnitName(std::u16string_view name)
+{
+    Change(ID_IHxCalibration_UnitName, texts_.unitName, std::u16string(name));
+}
+
+bool Calibration::Equals(IHxCalibration* other) const
+{
+    const ComPtr<Calibration> implementation = ImplementationOf<Calibration>(other);
+    return implementation && implementation->Encode() == Encode();
+}
+
+Bytes Calibration::Encode() const
+{
+    ByteWriter out;
+    out.Text(ToString(ErrorClass())).U32(kVersion);
+    for (const std::u16string* text : {&texts_.name, &texts_.unitName, &texts_.unitAbbrev})
+        WriteText(out, *text);
+    WriteNumbers(out);
+    return out.Release();
+}
+
+void Calibration::Decode(ByteSpan bytes)
+{
+    ByteReader in(bytes, ByteOrder::Little, STG_E_DOCFILECORRUPT);
+    const std::string kind = ToString(ErrorClass());
+    Require(in.FixedText(kind.size()) == kind && in.U32() == kVersion, STG_E_INVALIDHEADER,
+            "The stored calibration is of another kind or version.");
+
+    Texts texts{ReadText(in), ReadText(in), ReadText(in)};
+    ReadNumbers(in);
+    texts_ = std::move(texts);
+    AnnounceNumbers();
+}
+
+} // namespace hx::host

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "common/objects/operator.h"
+#include "interfaces/host/calibration.h"
+#include "platform/base/byte_reader.h"
+#include "platform/base/byte_writer.h"
+#include "platform/storage/persist.h"
+
+namespace hx::host {
+
+/// What both kinds of calibration have: their texts, comparison and storage.
+///
+/// A storage holds one stream, "HxCalibration": the CLSID as text, a 32-bit version, the three
+/// texts (each a 32-bit count of UTF-16 units, and those) and the numbers, all little-endian.
+class Calibration
+    : public Implements<HXU::CHxOperatorBase, IPersistStorage, Implementation<Calibration>> {
+public:
+    static constexpr IID kImplementationIid = Guid("1431D394-C8F9-4D56-AA57-9C48915436D7");
+
+    using Implements::Implements;
+
+    HRESULT GetClassID(CLSID* clsid) override;
+    HRESULT IsDirty() override;
+    HRESULT InitNew(IStorage* storage) override;
+    /// Fails, and changes nothing, when the storage was written by another host.
+    HRESULT Load(IStorage* storage) override;
+    HRESULT Save(IStorage* storage, BOOL sameAsLoad) override;
+    HRESULT SaveCompleted(IStorage* storage) override;
+    HRESULT HandsOffStorage() override;
+
+protected:
+    struct Texts {
+        std::u16string name;
+        std::u16string unitName;
+        std::u16string unitAbbrev;
+    };
+
+    virtual void WriteNumbers(ByteWriter& out) const = 0;
+    /// Changes nothing when it throws.
+    virtual void ReadNumbers(ByteReader& in) = 0;
+    /// Tells the listeners that any of the numbers may have changed.
+    virtual void AnnounceNumbers() = 0;
+    virtual void SetUnitName(std::u16string_view name);
+
+    bool Equals(IHxCalibration* other) const;
+
+    /// Stores a property and announces it, if it differs.
+    template <class Value>
+    void Change(DISPID id, Value& property, std::type_identity_t<Value> value)
+    {
+        if (property == value)
+            return;
+        property = std::move(value);
+        FireObjectNotify(id);
+    }
+
+    Texts texts_;
+
+private:
+    Bytes Encode() const;
+    void Decode(ByteSpan bytes);
+
+    LONG savedChangeCount_ = 0;
+};
+
+/// The members of IHxCalibration, for an interface derived from it.
+template <class Interface>
+class CalibrationFace : public HXU::CHxOperator<Interface, Calibration> {
+public:
+    using HXU::CHxOperator<Interface, Calibration>::CHxDispatchImpl;
+
+    HRESULT get_Name(BSTR* name) override
+    {
+        return GetText(ID_IHxCalibration_Name, this->texts_.name, name);
+    }
+
+    HRESULT put_Name(BSTR name) override
+    {
+        return PutText(ID_IHxCalibration_Name, this->texts_.name, name);
+    }
+
+    HRESULT get_UnitName(BSTR* name) override
+    {
+        return GetText(ID_IHxCalibration_UnitName, this->texts_.unitName, name);
+    }
+
+    HRESULT put_UnitName(BSTR name) override
+    {
+        return this->Guarded(ID_IHxCalibration_UnitName, [&] { this->SetUnitName(View(name)); });
+    }
+
+    HRESULT get_UnitAbbrev(BSTR* text) override
+    {
+        return GetText(ID_IHxCalibration_UnitAbbrev, this->texts_.unitAbbrev, text);
+    }
+
+    HRESULT put_UnitAbbrev(BSTR text) override
+    {
+        return PutText(ID_IHxCalibration_UnitAbbrev, this->texts_.unitAbbrev, text);
+    }
+
+    HRESULT get_ChangeCount(LONG* count) override
+    {
+        return this->Guarded(Interface::kIdChangeCount, [&] { Out(count) = this->ChangeCount(); });
+    }
+
+    HRESULT IsEqual(IHxCalibration* other, VARIANT_BOOL* equal) override
+    {
+        return this->Guarded(Interface::kIdIsEqual,
+                             [&] { Out(equal) = ToVariantBool(this->Equals(other)); });
+    }
+
+private:
+    HRESULT GetText(DISPID id, const std::u16string& property, BSTR* text)
+    {
+        return this->Guarded(id, [&] { Out(text) = AllocBstr(property); });
+    }
+
+    HRESULT PutText(DISPID id, std::u16string& property, BSTR text)
+    {
+        return this->Guarded(id, [&] { this->Change(id, property, std::u16string(View(text))); });
+    }
+};
+
+extern const HXU::ClassEntry kSpatialCalibrationClass;
+extern const HXU::ClassEntry kIntensityCalibrationClass;
+
+} // namespace hx::host

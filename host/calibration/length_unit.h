@@ -1,0 +1,25 @@
+#pragma once
+
+#include "interfaces/host/calibration.h"
+
+#include <string_view>
+
+namespace hx::host {
+
+/// A standard unit of length.
+struct LengthUnit {
+    hxLengthUnit code;
+    std::u16string_view name;
+    std::u16string_view abbreviation;
+    double perMillimeter;
+    /// Other ways to write it, separated by blanks.
+    std::u16string_view spellings;
+};
+
+/// Null for a code that is no standard unit.
+const LengthUnit* FindLengthUnit(hxLengthUnit code);
+
+/// The unit that a name, an abbreviation or another spelling denotes, in any case; or null.
+const LengthUnit* FindLengthUnit(std::u16string_view text);
+
+} // namespace hx::host

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "host/objects/class_info.h"
+#include "platform/com/com_ptr.h"
+#include "platform/typelib/library_view.h"
+
+#include <map>
+#include <memory>
+
+struct ITypeInfo;
+
+namespace hx::host {
+
+/// The class of a ProgID, of a CLSID in braces, or of a ProgID without its library's name.
+/// Throws CO_E_CLASSSTRING when none is registered.
+CLSID ResolveClass(std::u16string_view className);
+
+/// What the operator type library says about classes. It follows registrations made meanwhile.
+class ClassCatalog {
+public:
+    std::shared_ptr<const ClassInfo> Describe(REFCLSID clsid);
+
+    /// Goes by the object's type information; null when that leads to no class.
+    std::shared_ptr<const ClassInfo> Describe(IUnknown& object);
+
+    /// The engine's interface with its extended properties and with the measurements of all other
+    /// interfaces, for that is where a collection learns which measurements exist.
+    ComPtr<ITypeInfo> EngineTypeInfo();
+
+private:
+    void Refresh();
+    const typelib::TypeView* FindType(REFGUID guid) const;
+    ClassInfo Read(REFCLSID clsid) const;
+
+    /// Null until a library has registered.
+    const typelib::LibraryView* operators_ = nullptr;
+    std::map<CLSID, std::shared_ptr<const ClassInfo>> classes_;
+    std::shared_ptr<typelib::LibraryView> engineLibrary_;
+};
+
+} // namespace hx::host

@@ -1,0 +1,18 @@
+#pragma once
+
+// How the host's own objects take their place in the tree. Such an object derives from the frame's
+// operator base, like any library's: that gives it an item to notify through, and an IDispatch
+// that exposes the extended properties which libraries add to its interface.
+
+#include "interfaces/host/engine.h"
+
+namespace hx::host {
+
+/// The one engine of the process.
+api::Engine TheEngine();
+
+/// Gives an object an item of its own, which goes when the object does. The item has the type of
+/// the coclass. The parent is an item or an object that has one; otherwise it is the engine.
+void AttachToTree(IUnknown* object, REFCLSID coclass, IUnknown* parent);
+
+} // namespace hx::host

@@ -1,0 +1,265 @@
+#include "host/objects/item.h"
+
+#include "interfaces/host/errors.h"
+#include "platform/automation/dispatch.h"
+#include "platform/base/scope.h"
+
+namespace hx::host {
+namespace {
+
+Variant ObjectValue(IUnknown* object)
+{
+    if (const auto dispatch = TryQuery<IDispatch>(object); dispatch || !object)
+        return dispatch.Get();
+    return object;
+}
+
+} // namespace
+
+Item::Item(IHxHostApplication& application, Member description)
+    : application_(application), description_(std::move(description))
+{
+}
+
+Item::~Item()
+{
+    DiscardChildren();
+}
+
+ComPtr<Item> Item::Of(IUnknown* object)
+{
+    if (ComPtr<Item> item = ImplementationOf<Item>(object))
+        return item;
+    const auto link = api::HasObject::TryQuery(object);
+    return link ? ImplementationOf<Item>(link.Object().Raw()) : nullptr;
+}
+
+bool Item::HasType(std::u16string_view typeName) const
+{
+    if (typeName.empty())
+        return false;
+    return EqualsNoCase(typeName, kind_) || (class_ && (EqualsNoCase(typeName, class_->name) ||
+                                                        EqualsNoCase(typeName, class_->hostType)));
+}
+
+ComPtr<Item> Item::AddChild(Member description)
+{
+    RequireRoomFor(description);
+    ComPtr<Item> child = Create(application_, std::move(description));
+    child->Reparent(this);
+    return child;
+}
+
+// Operators keep uncounted pointers to their ancestors and siblings. So every object is first told
+// to disconnect, and only then is any of them released.
+void Item::Discard()
+{
+    Require(!IsRoot(), hxheWrongState, "The root item cannot be removed.");
+    const ComPtr<Item> parent = parent_;
+    const ComPtr<Item> self = this;
+    if (alive_ && parent && parent->alive_)
+        EvacuateTo(*parent);
+    if (!alive_)
+        return;
+
+    const bool wasMemberObject = description_.role == Role::Object && Id() > 0 &&
+                                 (binding_.IsConnected() || !value_.IsEmpty());
+    std::vector<ComPtr<Item>> items;
+    MarkDead(items);
+    std::vector<Variant> contents;
+    for (const ComPtr<Item>& item : items)
+        contents.emplace_back(item->binding_.Disconnect(*item));
+    for (const ComPtr<Item>& item : items)
+        item->Clear(contents);
+
+    // The siblings may have been working with the member, as they do with an area of interest.
+    if (wasMemberObject && parent)
+        parent->AnnounceMove();
+    for (Variant& content : contents)
+        content.Clear();
+}
+
+void Item::DiscardChildren()
+{
+    // Those that are held by their objects move up a level with each round.
+    for (auto children = children_.Snapshot(); !children.empty(); children = children_.Snapshot()) {
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            (*child)->Discard();
+            (*child)->Reparent(nullptr);
+        }
+    }
+}
+
+IUnknown* Item::Target() const
+{
+    if (link_)
+        return link_->Target();
+    return description_.role == Role::Object ? binding_.Object() : ObjectOf(value_);
+}
+
+void Item::Connect(IUnknown& object, std::shared_ptr<const ClassInfo> info)
+{
+    ScopeExit undo([self = ComPtr(this)] { self->Discard(); });
+    class_ = std::move(info);
+    binding_.Connect(object, *this);
+    undo.Dismiss();
+}
+
+Variant Item::Value() const
+{
+    if (link_)
+        return link_->Value();
+    return description_.role == Role::Value ? value_ : ObjectValue(Target());
+}
+
+Variant* Item::KeptValue()
+{
+    if (link_)
+        return link_->KeptValue();
+    return description_.role == Role::Value ? &value_ : nullptr;
+}
+
+void Item::SetValue(const VARIANT& value)
+{
+    Require(alive_ || IsMissing(value), hxheNotConnected);
+    if (description_.role == Role::Object)
+        return ReplaceObject(value);
+
+    IUnknown* object = ObjectOf(value);
+    if (const ComPtr<Item> linked = IsLink() ? Of(object) : nullptr)
+        return SetLink(linked);
+    link_ = nullptr;
+    value_ = IsMissing(value) ? Variant() : Variant::ValueOf(value);
+}
+
+void Item::SetId(DISPID id)
+{
+    if (parent_ && id != Id()) {
+        parent_->RequireRoomFor({.id = id});
+        parent_->children_.ChangeId(*this, id);
+    }
+    description_.id = id;
+}
+
+void Item::SetLink(ComPtr<Item> linked)
+{
+    Require(alive_ && IsLink(), hxheWrongState, "The item is not a link.");
+    for (const Item* next = linked.Get(); next; next = next->link_.Get())
+        Require(next != this, E_INVALIDARG, "A link cannot lead to itself.");
+
+    const bool keepsAlive = linked && description_.role == Role::Link && !IsAtOrBelow(*linked);
+    Variant kept = keepsAlive ? Variant(linked->Target()) : Variant();
+    link_ = std::move(linked);
+    value_ = std::move(kept);
+}
+
+void Item::MoveTo(Item& parent)
+{
+    if (&parent == parent_)
+        return;
+    Require(alive_, hxheNotConnected);
+    Require(!IsRoot() && !parent.IsAtOrBelow(*this), E_INVALIDARG,
+            "An item cannot be moved below itself.");
+    parent.RequireRoomFor(description_);
+    Reparent(&parent);
+    AnnounceMove();
+}
+
+bool Item::IsLink() const
+{
+    return description_.role == Role::Link || description_.role == Role::WeakLink;
+}
+
+bool Item::IsRoot() const
+{
+    return alive_ && !parent_ && description_.role == Role::Object;
+}
+
+bool Item::IsAtOrBelow(const Item& other) const
+{
+    return this == &other || (parent_ && parent_->IsAtOrBelow(other));
+}
+
+void Item::RequireRoomFor(const Member& child) const
+{
+    Require(alive_, hxheNotConnected);
+    Require(!Child({.name = child.name}) && !Child({.id = child.id}), hxheNameInUse);
+}
+
+void Item::ReplaceObject(const VARIANT& value)
+{
+    const ComPtr<IUnknown> object = ObjectOf(value);
+    const VARTYPE type = Dereferenced(value).vt;
+    Require(IsMissing(value) || type == VT_DISPATCH || type == VT_UNKNOWN, hxheObjectRequired);
+    if (IsSameObject(object.Get(), Target()))
+        return;
+    Require(!IsRoot(), hxheWrongState, "The root item cannot be given another object.");
+
+    if (!object) {
+        // An object that holds its item empties it only when it is dying or moving.
+        const bool wasHeld = binding_.IsHeldByObject();
+        const ComPtr<IUnknown> previous = binding_.Disconnect(*this);
+        if (!wasHeld)
+            value_ = previous;
+        return;
+    }
+
+    Require(binding_.MayBeReplacedBy(*object, *this), hxheConnectionRefused);
+    Binding::RequireAcceptance(*object, *this);
+    DiscardChildren();
+    const ComPtr<IUnknown> previous = binding_.Disconnect(*this);
+    Connect(*object, class_);
+    parent_->AnnounceMove();
+}
+
+void Item::Reparent(Item* parent)
+{
+    const ComPtr<Item> self = this;
+    if (Item* previous = std::exchange(parent_, parent))
+        previous->children_.Remove(*this);
+    if (parent)
+        parent->children_.Add(*this);
+}
+
+void Item::AnnounceMove()
+{
+    if (!alive_)
+        return;
+    binding_.AnnounceMove(*this);
+    for (const ComPtr<Item>& child : children_.Snapshot())
+        child->AnnounceMove();
+}
+
+/// Moves out the descendants that belong to a caller, such as the duplicate of a collection.
+void Item::EvacuateTo(Item& refuge)
+{
+    for (const ComPtr<Item>& child : children_.Snapshot()) {
+        if (child->parent_ != this || !refuge.alive_)
+            continue;
+        if (child->binding_.IsHeldByObject()) {
+            child->Reparent(&refuge);
+            child->AnnounceMove();
+        } else {
+            child->EvacuateTo(refuge);
+        }
+    }
+}
+
+void Item::MarkDead(std::vector<ComPtr<Item>>& deepestFirst)
+{
+    alive_ = false;
+    const auto children = children_.Snapshot();
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        (*child)->MarkDead(deepestFirst);
+    deepestFirst.emplace_back(this);
+}
+
+void Item::Clear(std::vector<Variant>& contents)
+{
+    Reparent(nullptr);
+    contents.push_back(std::exchange(value_, Variant()));
+    link_ = nullptr;
+    sinks_.Clear();
+}
+
+} // namespace hx::host

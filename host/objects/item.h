@@ -1,0 +1,92 @@
+#pragma once
+
+#include "host/objects/binding.h"
+#include "host/objects/child_list.h"
+#include "host/objects/service.h"
+#include "host/objects/sink_list.h"
+
+#include <memory>
+
+namespace hx::host {
+
+/// A node of the object tree. A parent owns its children; a child knows its parent without a count.
+/// The methods of the interface are in item_face.cpp.
+class Item : public Service<IHxObjMgrItem, Implementation<Item>> {
+public:
+    static constexpr IID kImplementationIid = Guid("123C3E42-D8A8-11D2-A442-000000000000");
+
+    /// An empty item outside the tree.
+    static ComPtr<Item> Create(IHxHostApplication& application, Member description);
+
+    /// The object itself if it is an item, else the item that it is connected to, else null.
+    static ComPtr<Item> Of(IUnknown* object);
+
+    const std::u16string& Name() const { return description_.name; }
+    DISPID Id() const { return description_.id; }
+    const Member& Description() const { return description_; }
+    bool IsAlive() const { return alive_; }
+    bool HasType(std::u16string_view typeName) const;
+
+    Item* Parent() const { return parent_; }
+    Item* Child(MemberKey key) const { return children_.Find(key); }
+    std::vector<ComPtr<Item>> Children() const { return children_.Snapshot(); }
+
+    /// Throws hxheNameInUse when a child has the name or the identifier already.
+    ComPtr<Item> AddChild(Member description);
+    /// IHxObjMgrItem::Remove.
+    void Discard();
+    /// Also takes those that are held by their objects, which live on without an item.
+    void DiscardChildren();
+
+    /// The object that the item stands for, or null. No reference is added.
+    IUnknown* Target() const;
+    /// Null when the host does not know the class of the item's object.
+    const ClassInfo* Class() const { return class_.get(); }
+    void SetClass(std::shared_ptr<const ClassInfo> info) { class_ = std::move(info); }
+    /// Gives the item its object, which it then owns. A failure discards the item.
+    void Connect(IUnknown& object, std::shared_ptr<const ClassInfo> info);
+    /// Changes whenever an object is connected or disconnected.
+    std::uint64_t ConnectionSerial() const { return binding_.Serial(); }
+
+    Variant Value() const;
+    /// Null unless the item, or the one that it links to, keeps a value.
+    Variant* KeptValue();
+    void SetValue(const VARIANT& value);
+
+protected:
+    Item(IHxHostApplication& application, Member description);
+    ~Item() override;
+
+    void SetId(DISPID id);
+    void SetLink(ComPtr<Item> linked);
+    void MoveTo(Item& parent);
+
+    IHxHostApplication& application_;
+    std::u16string kind_;
+    ChildList children_;
+    Binding binding_;
+    SinkList sinks_;
+    ComPtr<Item> link_;
+
+private:
+    bool IsLink() const;
+    bool IsRoot() const;
+    bool IsAtOrBelow(const Item& other) const;
+    void RequireRoomFor(const Member& child) const;
+    void ReplaceObject(const VARIANT& value);
+    void Reparent(Item* parent);
+    void AnnounceMove();
+    void EvacuateTo(Item& refuge);
+    void MarkDead(std::vector<ComPtr<Item>>& deepestFirst);
+    void Clear(std::vector<Variant>& contents);
+
+    Member description_;
+    bool alive_ = true;
+    Item* parent_ = nullptr;
+    std::shared_ptr<const ClassInfo> class_;
+    /// The value; of a link, the object that it keeps alive; of an item that was emptied, the
+    /// object that its children may still point to.
+    Variant value_;
+};
+
+} // namespace hx::host

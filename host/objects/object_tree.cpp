@@ -1,0 +1,185 @@
+#include "host/objects/object_tree.h"
+
+#include "interfaces/host/errors.h"
+#include "platform/com/activation.h"
+#include "platform/text/encoding.h"
+
+#include <algorithm>
+
+namespace hx::host {
+namespace {
+
+/// The kind of the item of a collection of measurements. These are its siblings, not its children.
+constexpr std::u16string_view kMeasuresKind = u"MeasuresCollection";
+
+/// The owner's child, unless that has been emptied of its object; then it is made anew.
+ComPtr<Item> UsableChild(Item& owner, MemberKey key)
+{
+    const ComPtr<Item> child = owner.Child(key);
+    if (!child || child->Description().role != Role::Object || child->Target())
+        return child;
+    child->Discard();
+    // A sibling that works with the member may have asked for it again.
+    return owner.IsAlive() ? owner.Child(key) : nullptr;
+}
+
+} // namespace
+
+ObjectTree::ObjectTree(IHxHostApplication& application)
+    : root_(Item::Create(application, {.id = hxhsObjectRegistry, .name = u"Engine"}))
+{
+}
+
+ComPtr<Item> ObjectTree::ItemOrRoot(IUnknown* object) const
+{
+    const ComPtr<Item> item = Item::Of(object);
+    return item ? item : root_;
+}
+
+ComPtr<Item> ObjectTree::Find(Item& owner, MemberKey key)
+{
+    if (const UserMeasures::Entry* entry = userMeasures_.Find(key)) {
+        if (ComPtr<Item> item = FindUserMeasure(owner, entry->member))
+            return item;
+    }
+    const ComPtr<Item> child = UsableChild(owner, key);
+    return child ? child : FindDeclared(owner, key);
+}
+
+ComPtr<Item> ObjectTree::FindOrCreate(Item& owner, std::u16string_view name,
+                                      std::u16string_view category)
+{
+    Require(!name.empty(), E_INVALIDARG);
+    const ComPtr<Item> item = Find(owner, {.name = name});
+    if (item || !EqualsNoCase(category, kUserCategory))
+        return item;
+    return owner.AddChild(
+        {0, std::u16string(name), std::u16string(kUserCategory), Role::Value, hxvtVariant});
+}
+
+ComPtr<IUnknown> ObjectTree::CreateObject(std::u16string_view className, Item& parent,
+                                          std::u16string_view name)
+{
+    const CLSID clsid = ResolveClass(className);
+    if (name.empty()) {
+        const ComPtr<IUnknown> object = hx::CreateObject(clsid);
+        if (TryQuery<IHxHasObject>(object.Get()))
+            AttachForCaller(*object, classes_.Describe(clsid), parent);
+        return object;
+    }
+
+    ComPtr<Item> item = UsableChild(parent, {.name = name});
+    if (!item)
+        item = FindDeclared(parent, {.name = name});
+    if (!item || item->Parent() != &parent)
+        item = CreateChild(parent,
+                           {.name = std::u16string(name), .className = std::u16string(className)});
+    Require(item->Class() && item->Class()->clsid == clsid, hxheNameInUse);
+    return item->Target();
+}
+
+ComPtr<Item> ObjectTree::AttachForCaller(IUnknown& object, std::shared_ptr<const ClassInfo> info,
+                                         Item& parent)
+{
+    const auto link = api::HasObject::Query(&object);
+    ComPtr<Item> item = parent.AddChild({});
+    item->Connect(object, std::move(info));
+    link.SetStateFlags(LONG{hxosItemHeld} | (link.StateFlags() & hxosPinned));
+    return item;
+}
+
+ComPtr<Item> ObjectTree::ReplaceValueItem(Item& owner, Member description)
+{
+    // The identifier may be a negative mark, which the owner has no index of.
+    for (const ComPtr<Item>& child : owner.Children()) {
+        const bool same =
+            (description.id != 0 && child->Id() == description.id) ||
+            (!description.name.empty() && EqualsNoCase(child->Name(), description.name));
+        if (same && child->Description().role == Role::Value)
+            child->Discard();
+    }
+    description.role = Role::Value;
+    return owner.AddChild(std::move(description));
+}
+
+void ObjectTree::Clear()
+{
+    root_->DiscardChildren();
+    const UserMeasures withdrawn = std::exchange(userMeasures_, {});
+}
+
+ComPtr<Item> ObjectTree::FindDeclared(Item& owner, MemberKey key)
+{
+    // Only the nearest object that has measurements gives any: the reference features of regions
+    // must not be handed those of the regions.
+    bool measurementsPassed = false;
+    for (Item* level = &owner; level; level = level->Parent()) {
+        if (!level->Class())
+            continue;
+        if (const Member* member = level->Class()->Find(key)) {
+            const bool hidden = measurementsPassed && member->category == kMeasurementCategory;
+            return hidden ? nullptr : Provide(*level, *member);
+        }
+        measurementsPassed = measurementsPassed || level->Class()->HasMeasurements();
+    }
+    return nullptr;
+}
+
+/// Null where the measurement does not apply.
+ComPtr<Item> ObjectTree::FindUserMeasure(Item& owner, Member member)
+{
+    Item& measured = owner.HasType(kMeasuresKind) && owner.Parent() ? *owner.Parent() : owner;
+
+    // Asking for the name before it was registered has left an empty value behind.
+    const ComPtr<Item> namesake = measured.Child({.name = member.name});
+    if (namesake && namesake->Id() != member.id) {
+        if (namesake->Description().role != Role::Value || !namesake->Value().IsEmpty())
+            return nullptr;
+        namesake->Discard();
+    }
+
+    try {
+        return Provide(measured, std::move(member));
+    } catch (const Error& error) {
+        if (error.Code() != hxheConnectionRefused)
+            throw;
+        return nullptr;
+    }
+}
+
+ComPtr<Item> ObjectTree::Provide(Item& owner, Member member)
+{
+    const ComPtr<Item> child = UsableChild(owner, {member.id});
+    return child || !owner.IsAlive() ? child : CreateChild(owner, std::move(member));
+}
+
+// The item can be found before its object is connected, since connecting may ask for it.
+ComPtr<Item> ObjectTree::CreateChild(Item& parent, Member member)
+{
+    if (member.role != Role::Object)
+        return parent.AddChild(std::move(member));
+
+    const CLSID clsid = ResolveClass(member.className);
+    const ComPtr<IUnknown> object = hx::CreateObject(clsid);
+    auto info = classes_.Describe(clsid);
+    ComPtr<Item> item = parent.AddChild(std::move(member));
+    item->Connect(*object, std::move(info));
+    return item;
+}
+
+hxNameCheck MakeNameUnique(std::u16string& name, const Item& owner, std::u16string_view prefix)
+{
+    const std::u16string base(Trim(name));
+    const auto isShown = [](char16_t c) { return c == u' ' || IsGraphic(c); };
+    if (base.empty() || !std::ranges::all_of(base, isShown)) {
+        name.clear();
+        return hxncRefused;
+    }
+
+    std::u16string candidate = base;
+    for (int number = 2; owner.Child({.name = std::u16string(prefix) + candidate}); ++number)
+        candidate = base + u'_' + FromUtf8(std::to_string(number));
+    return std::exchange(name, candidate) == candidate ? hxncAccepted : hxncChanged;
+}
+
+} // namespace hx::host

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "host/objects/class_catalog.h"
+#include "host/objects/item.h"
+#include "host/objects/user_measures.h"
+
+namespace hx::host {
+
+/// The tree of items as a whole: it finds items, and creates them with their objects.
+class ObjectTree {
+public:
+    explicit ObjectTree(IHxHostApplication& application);
+
+    Item& Root() const { return *root_; }
+    ClassCatalog& Classes() { return classes_; }
+    UserMeasures& Measures() { return userMeasures_; }
+
+    /// The item of an object, or else the root.
+    ComPtr<Item> ItemOrRoot(IUnknown* object) const;
+
+    /// The owner's child, or the extended property as the owner sees it, created on demand.
+    ComPtr<Item> Find(Item& owner, MemberKey key);
+
+    /// IHxHostApplication::CreateItem.
+    ComPtr<Item> FindOrCreate(Item& owner, std::u16string_view name, std::u16string_view category);
+
+    /// IHxEngine::CreateObject.
+    ComPtr<IUnknown> CreateObject(std::u16string_view className, Item& parent,
+                                  std::u16string_view name);
+
+    /// Gives an object an item that goes when the object does.
+    static ComPtr<Item> AttachForCaller(IUnknown& object, std::shared_ptr<const ClassInfo> info,
+                                        Item& parent);
+
+    /// A value item, in place of the one that has its name or its identifier.
+    static ComPtr<Item> ReplaceValueItem(Item& owner, Member description);
+
+    /// Leaves nothing but the root.
+    void Clear();
+
+private:
+    ComPtr<Item> FindDeclared(Item& owner, MemberKey key);
+    ComPtr<Item> FindUserMeasure(Item& owner, Member member);
+    ComPtr<Item> Provide(Item& owner, Member member);
+    ComPtr<Item> CreateChild(Item& parent, Member member);
+
+    ComPtr<Item> root_;
+    ClassCatalog classes_;
+    UserMeasures userMeasures_;
+};
+
+/// IHxHostApplication::CheckName; `name` becomes the checked name.
+hxNameCheck MakeNameUnique(std::u16string& name, const Item& owner, std::u16string_view prefix);
+
+} // namespace hx::host
