@@ -21,9 +21,9 @@ Item::Item(IHxHostApplication& application, Member description)
 {
 }
 
-Item::~Item()
+void Item::FinalRelease() noexcept
 {
-    DiscardChildren();
+    ToHResult([&] { DiscardChildren(); });
 }
 
 ComPtr<Item> Item::Of(IUnknown* object)

@@ -55,7 +55,7 @@ public:
 
 protected:
     Item(IHxHostApplication& application, Member description);
-    ~Item() override;
+    void FinalRelease() noexcept override;
 
     void SetId(DISPID id);
     void SetLink(ComPtr<Item> linked);
