@@ -71,7 +71,7 @@ RegistryKey& RegistryKey::Create(std::u16string_view path)
     for (const std::u16string_view name : names) {
         auto place = PlaceOf(key->subkeys_, name);
         if (place == key->subkeys_.end() || !EqualsNoCase(place->name_, name))
-            place = key->subkeys_.emplace(place, std::u16string(name));
+            place = key->subkeys_.emplace(place, name);
         key = &*place;
     }
     return *key;

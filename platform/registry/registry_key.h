@@ -20,7 +20,7 @@ struct RegistryValue {
 /// joins names with backslashes. Adding or removing a key moves its siblings.
 class RegistryKey {
 public:
-    explicit RegistryKey(std::u16string name = {}) : name_(std::move(name)) {}
+    explicit RegistryKey(std::u16string_view name = u"") : name_(name) {}
 
     const std::u16string& Name() const { return name_; }
 

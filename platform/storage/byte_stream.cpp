@@ -95,12 +95,10 @@ void ByteStream::Read(MutableByteSpan target) const
 
 Bytes ByteStream::Read(std::uint64_t count) const
 {
-    Bytes bytes;
-    while (bytes.size() < count) {
-        const std::size_t block = BlockOf(count - bytes.size());
-        bytes.resize(bytes.size() + block);
-        Read(MutableByteSpan(bytes).last(block));
-    }
+    const std::uint64_t size = Size();
+    Require(count <= size - std::min(size, Position()), STG_E_READFAULT);
+    Bytes bytes(count);
+    Read(bytes);
     return bytes;
 }
 

@@ -31,7 +31,7 @@ public:
     /// A stream that ends too early is STG_E_READFAULT.
     void Read(MutableByteSpan target) const;
 
-    /// Likewise; a false `count` causes no huge allocation.
+    /// Likewise, and checks `count` against the size of the stream before it allocates.
     Bytes Read(std::uint64_t count) const;
 
     /// The whole stream, from its start.

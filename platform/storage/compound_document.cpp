@@ -5,6 +5,7 @@
 #include "platform/com/shared_library.h"
 #include "platform/files/replacement.h"
 #include "platform/files/temporary.h"
+#include "platform/storage/codec_limits.h"
 #include "platform/storage/compound_codec.h"
 #include "platform/text/encoding.h"
 #include "platform/text/strings.h"
@@ -15,6 +16,8 @@ namespace hx {
 namespace {
 
 constexpr std::string_view kSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+constexpr std::string_view kBeyondLimits =
+    "A compound file can hold at most 4 GB, and 20,000 elements in one storage.";
 
 const CompoundCodec& Codec()
 {
@@ -83,6 +86,7 @@ void CompoundDocument::Load(const File& file)
     std::uint8_t start[kSignature.size()] = {};
     file.ReadSomeAt(0, start);
     Require(AsText(start) == kSignature, STG_E_FILEALREADYEXISTS, "This is not a compound file.");
+    Require(IsWithinCodecLimits(file), STG_E_READFAULT, kBeyondLimits);
     root_ = ToElement(Codec().Read(file.Descriptor()));
     changed_ = false;
 }
@@ -90,6 +94,8 @@ void CompoundDocument::Load(const File& file)
 void CompoundDocument::WriteTo(File& file) const
 {
     Codec().Write(ToEntry({}, *root_), file.Descriptor());
+    // Writing succeeds for files that could never be read back.
+    Require(IsWithinCodecLimits(file), STG_E_MEDIUMFULL, kBeyondLimits);
 }
 
 void CompoundDocument::Commit()

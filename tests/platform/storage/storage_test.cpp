@@ -175,6 +175,15 @@ TEST(CompoundFiles, MisuseHasItsCodes)
     EXPECT_ERROR(STG_E_FILEALREADYEXISTS, Storage::FromBytes(Pattern(600)));
 }
 
+TEST(CompoundFiles, AFileBeyondTheReachOfTheCodecIsRefused)
+{
+    const test::ScratchFolder folder;
+    Storage::Create(folder / "a").Commit();
+    EXPECT_TRUE(Storage::Open(folder / "a").Elements().empty());
+    File(folder / "a", File::Mode::Update).Resize(5'000'000'000);
+    EXPECT_ERROR(STG_E_READFAULT, Storage::Open(folder / "a"));
+}
+
 TEST(CompoundFiles, DamageIsAnErrorAndNeverACrash)
 {
     const Bytes file = BuildCompoundFile([](const Storage& storage) {
