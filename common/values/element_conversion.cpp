@@ -59,10 +59,39 @@ Target Convert(Source value)
     }
 }
 
+/// Loops of a fixed length are the ones that the compiler turns into vector instructions.
+constexpr std::size_t kBlockSize = 64;
+
+template <class Real>
+bool BlockFitsInt32(const Real* values)
+{
+    int misfits = 0;
+    for (std::size_t i = 0; i < kBlockSize; ++i)
+        misfits += !(std::abs(values[i]) < Real{0x1p31});
+    return misfits == 0;
+}
+
+template <class Source, class Target>
+void ConvertBlock(const Source* __restrict source, Target* __restrict target)
+{
+    if constexpr (std::is_floating_point_v<Source> && std::is_integral_v<Target>) {
+        if (BlockFitsInt32(source)) {
+            for (std::size_t i = 0; i < kBlockSize; ++i)
+                target[i] = static_cast<Target>(static_cast<std::int32_t>(source[i]));
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < kBlockSize; ++i)
+        target[i] = Convert<Target>(source[i]);
+}
+
 template <class Source, class Target>
 void ConvertRun(const Source* source, Target* target, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i)
+    std::size_t i = 0;
+    for (; i + kBlockSize <= count; i += kBlockSize)
+        ConvertBlock(source + i, target + i);
+    for (; i < count; ++i)
         target[i] = Convert<Target>(source[i]);
 }
 

@@ -9,7 +9,7 @@ bool IsConvertibleNumber(VARTYPE type);
 
 /// Converts numbers as the machine does: fractions are dropped, integers keep their low bits, and
 /// nothing is rounded or clamped. VT_I1 counts as unsigned, and widths are those of VarTypeSize.
-/// Throws DISP_E_BADVARTYPE for any other kind of element.
+/// The two runs must not overlap. Throws DISP_E_BADVARTYPE for any other kind of element.
 void ConvertElements(VARTYPE sourceType, const void* source, VARTYPE targetType, void* target,
                      std::size_t count);
 

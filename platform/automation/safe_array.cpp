@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <sys/mman.h>
 
 using namespace hx;
 
@@ -45,13 +47,24 @@ std::size_t SaturatedProduct(std::size_t a, std::size_t b)
     return __builtin_mul_overflow(a, b, &product) ? kTooLarge : product;
 }
 
+/// Filling a large array otherwise takes far less time than faulting its pages in one by one.
+void PreferHugePages(void* data, std::size_t size)
+{
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    if (std::align(kHugePage, kHugePage, data, size))
+        madvise(data, size - size % kHugePage, MADV_HUGEPAGE);
+}
+
 /// Never null on success, so that an empty array can be told from one without data.
 void* AllocateZeroed(std::size_t count, std::size_t elementSize)
 {
     const std::size_t size = SaturatedProduct(count, elementSize);
     if (size > std::size_t{std::numeric_limits<std::ptrdiff_t>::max()})
         return nullptr;
-    return std::calloc(std::max<std::size_t>(size, 1), 1);
+    void* data = std::calloc(std::max<std::size_t>(size, 1), 1);
+    if (data)
+        PreferHugePages(data, size);
+    return data;
 }
 
 std::byte* ElementAt(const SAFEARRAY& array, std::size_t index)

@@ -25,9 +25,12 @@ using testing::ElementsAre;
 template <class Target, class Source>
 Target Converted(Source value)
 {
-    Target result{};
-    ConvertElements(kElementTypeOf<Source>, &value, kElementTypeOf<Target>, &result, 1);
-    return result;
+    // Long enough for both the block loops and the loop for the rest.
+    const std::vector<Source> source(100, value);
+    std::vector<Target> result(source.size());
+    ConvertElements(kElementTypeOf<Source>, source.data(), kElementTypeOf<Target>, result.data(), result.size());
+    EXPECT_THAT(result, Each(result.back()));
+    return result.back();
 }
 
 Variant ForeignRecord(REFGUID guid, VARTYPE first, VARTYPE second)
