@@ -48,6 +48,9 @@ using ElementOf = std::remove_cvref_t<decltype(*std::data(std::declval<Range&>()
 template <ArrayElement T>
 class ArrayArgument : public detail::ArrayReader {
 public:
+    using value_type = T;
+    using const_iterator = const T*;
+
     /// Throws hxheTooFewElements when there are fewer than `required`.
     explicit ArrayArgument(const VARIANT& argument, std::size_t required = 0)
         : ArrayReader(argument, kElementTypeOf<T>, required)

@@ -28,7 +28,8 @@ Target Converted(Source value)
     // Long enough for both the block loops and the loop for the rest.
     const std::vector<Source> source(100, value);
     std::vector<Target> result(source.size());
-    ConvertElements(kElementTypeOf<Source>, source.data(), kElementTypeOf<Target>, result.data(), result.size());
+    ConvertElements(kElementTypeOf<Source>, source.data(), kElementTypeOf<Target>, result.data(),
+                    result.size());
     EXPECT_THAT(result, Each(result.back()));
     return result.back();
 }
@@ -37,8 +38,11 @@ Variant ForeignRecord(REFGUID guid, VARTYPE first, VARTYPE second)
 {
     using namespace hx::typelib;
     Library model;
-    model.types.push_back({.kind = TKIND_RECORD, .name = u"Foreign", .guid = guid,
-                           .variables = {{.name = u"a", .id = 1, .type = {first}}, {.name = u"b", .id = 2, .type = {second}}}});
+    model.types.push_back({.kind = TKIND_RECORD,
+                           .name = u"Foreign",
+                           .guid = guid,
+                           .variables = {{.name = u"a", .id = 1, .type = {first}},
+                                         {.name = u"b", .id = 2, .type = {second}}}});
     const auto library = std::make_shared<LibraryView>(std::move(model), "");
     return Variant::Record(*RecordInfoOf(*library->FindType(guid)), nullptr);
 }
@@ -65,11 +69,13 @@ TEST(ElementConversion, TruncatesAndWrapsLikeTheMachine)
 
 TEST(ElementConversion, EveryPairOfTypesKeepsValuesInRangeAndTheShape)
 {
-    const VARTYPE types[] = {VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_R4, VT_R8, VT_DATE, VT_I8, VT_UI8, VT_INT, VT_PTR};
+    const VARTYPE types[] = {VT_UI1, VT_I2,   VT_UI2, VT_I4,  VT_UI4, VT_R4,
+                             VT_R8,  VT_DATE, VT_I8,  VT_UI8, VT_INT, VT_PTR};
     const Variant original = MakeArray(std::vector<LONG>{0, 1, 2, 127, 128, 255}, {3, 2});
     for (VARTYPE from : types) {
         for (VARTYPE to : types) {
-            const Variant result = CHxSafeArray::Converted(CHxSafeArray::Converted(original, from), to);
+            const Variant result =
+                CHxSafeArray::Converted(CHxSafeArray::Converted(original, from), to);
             EXPECT_EQ(result.vt, VT_ARRAY | to);
             EXPECT_TRUE(SameValue(CHxSafeArray::Converted(result, VT_I4), original)) << from << to;
         }
@@ -83,11 +89,20 @@ TEST(ElementType, RecordsRegroupOnlyWithinTheirFamily)
         VARTYPE requested;
         int ratio;
     } cases[] = {
-        {kLongPoint, kLongRange, 1},   {kLongPoint, VT_UI4, 2},        {kFloatRange, kFloatRect, -2},
-        {kDoubleRect, kDoublePoint, 2}, {kFloatBox, kFloatPoint3D, 2}, {VT_R8, kDoubleMatrix, -16},
-        {VT_DATE, VT_R8, 1},           {kAffineTransform, VT_R8, 4},   {kAffineTransform, kDoubleRect, 0},
-        {kLongBox, kLongPoint, 0},     {kDoubleMatrix, kDoubleRect, 0}, {kFloatPoint, VT_R8, 0},
-        {VT_DATE, kDoublePoint, 0},    {VT_I2, VT_I4, 0},
+        {kLongPoint, kLongRange, 1},
+        {kLongPoint, VT_UI4, 2},
+        {kFloatRange, kFloatRect, -2},
+        {kDoubleRect, kDoublePoint, 2},
+        {kFloatBox, kFloatPoint3D, 2},
+        {VT_R8, kDoubleMatrix, -16},
+        {VT_DATE, VT_R8, 1},
+        {kAffineTransform, VT_R8, 4},
+        {kAffineTransform, kDoubleRect, 0},
+        {kLongBox, kLongPoint, 0},
+        {kDoubleMatrix, kDoubleRect, 0},
+        {kFloatPoint, VT_R8, 0},
+        {VT_DATE, kDoublePoint, 0},
+        {VT_I2, VT_I4, 0},
     };
     for (const auto& row : cases)
         EXPECT_EQ(CompatibilityRatio(row.source, row.requested), row.ratio) << &row - cases;
@@ -99,7 +114,8 @@ TEST(Records, TypeLibraryAgreesWithTheComponentTable)
         const Variant records = CreateArray(type, 3);
         const Components components = ComponentsOf(type);
         EXPECT_EQ(GetVariantElementType(records), VT_ARRAY | type);
-        EXPECT_EQ(CHxSafeArray::ElementSizeOf(records), components.count * VarTypeSize(components.type));
+        EXPECT_EQ(CHxSafeArray::ElementSizeOf(records),
+                  components.count * VarTypeSize(components.type));
     }
     EXPECT_ERROR(E_INVALIDARG, RecordGuidOfType(kAffineTransform + 1));
 }
@@ -161,10 +177,13 @@ TEST(Conversion, RecordsAndNestedArraysAddFastestDimensions)
     EXPECT_TRUE(CHxSafeArray::ConvertToType(rects, VT_R4, true));
     EXPECT_EQ(rects.Shape(), (Shape{5, 4}));
 
-    const Variant rows = MakeArray<Variant>({MakeArray({1.5, 2.5, 3.5}), MakeArray<Variant>({4, u"5", 6.f})});
-    EXPECT_TRUE(SameValue(CHxSafeArray::Converted(rows, VT_I4), MakeArray(std::vector{1, 2, 3, 4, 5, 6}, {2, 3})));
+    const Variant rows =
+        MakeArray<Variant>({MakeArray({1.5, 2.5, 3.5}), MakeArray<Variant>({4, u"5", 6.f})});
+    EXPECT_TRUE(SameValue(CHxSafeArray::Converted(rows, VT_I4),
+                          MakeArray(std::vector{1, 2, 3, 4, 5, 6}, {2, 3})));
 
-    const Variant points = MakeArray<Variant>({MakeRecord(LONGPOINT{1, 2}), MakeRecord(FLOATPOINT{3, 4})});
+    const Variant points =
+        MakeArray<Variant>({MakeRecord(LONGPOINT{1, 2}), MakeRecord(FLOATPOINT{3, 4})});
     EXPECT_THAT(ToVector<float>(points), ElementsAre(1, 2, 3, 4));
     EXPECT_THAT(ToVector<hx::Bstr>(MakeArray<Variant>({1, u"two"})), ElementsAre(u"1", u"two"));
 }
@@ -178,7 +197,8 @@ TEST(Conversion, RefusesWhatHasNoFlatForm)
     const Variant ragged = MakeArray<Variant>({NewArray<double>(3), NewArray<double>(4)});
     EXPECT_ERROR(hxheUnequalElements, ToVector<LONG>(ragged));
     EXPECT_ERROR(hxheUnsupportedConversion, ToVector<LONG>(MakeArray<hx::Bstr>({u"1"})));
-    EXPECT_ERROR(hxheUnsupportedConversion, CHxSafeArray::Converted(NewArray<LONG>(2), kFloatPoint));
+    EXPECT_ERROR(hxheUnsupportedConversion,
+                 CHxSafeArray::Converted(NewArray<LONG>(2), kFloatPoint));
     EXPECT_ERROR(DISP_E_BADVARTYPE, CHxSafeArray::Converted(NewArray<LONG>(2), VT_BOOL));
 }
 

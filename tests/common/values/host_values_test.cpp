@@ -29,7 +29,8 @@ TEST_F(HostValues, ItemsArrayIsUsedInPlaceButNeverConvertedThere)
     EXPECT_EQ(CHxSafeArray::GetDimensions(argument), (hx::Shape{2, 2}));
     CHxSafeArray::FromVariant(argument, VT_R8).As<double>()[0] = 9.5;
 
-    EXPECT_THAT(CHxSafeArray::CheckElementCount(argument, VT_I4, 4).As<LONG>(), ElementsAre(9, 2, 3, 4));
+    EXPECT_THAT(CHxSafeArray::CheckElementCount(argument, VT_I4, 4).As<LONG>(),
+                ElementsAre(9, 2, 3, 4));
     EXPECT_THAT(ToVector<double>(item.Value()), ElementsAre(9.5, 2.5, 3.5, 4.5));
 }
 

@@ -61,8 +61,10 @@ TEST(Selector, StrictnessDecidesAboutIndicesBeyondTheEnd)
 TEST(Selector, UnknownCountSkipsOpenRangesAndBoundsTheirSum)
 {
     constexpr LONG kUnknown = CHxSelector::kUnknownCount;
-    EXPECT_EQ(Walk(CHxSelector(MakeArray<LONGRANGE>({{3, -1}, {7, 8}}), kUnknown)), (std::vector{7, 8}));
-    EXPECT_ERROR(hxheOutOfMemory, CHxSelector(MakeArray<LONGRANGE>({{0, INT32_MAX}, {0, INT32_MAX}}), kUnknown));
+    EXPECT_EQ(Walk(CHxSelector(MakeArray<LONGRANGE>({{3, -1}, {7, 8}}), kUnknown)),
+              (std::vector{7, 8}));
+    EXPECT_ERROR(hxheOutOfMemory,
+                 CHxSelector(MakeArray<LONGRANGE>({{0, INT32_MAX}, {0, INT32_MAX}}), kUnknown));
     EXPECT_EQ(CHxSelector(Variant(), kUnknown).ItemIndex(1000), 1000);
 }
 

@@ -111,7 +111,8 @@ TEST(VariantStream, WritesNothingThatItCouldNotRead)
     EXPECT_FALSE(CHxVariantStream::Save(MakeArray<Variant>({1, nullptr})));
     EXPECT_FALSE(CHxVariantStream::Save(NewArray<tCHxPoint<float>>(1)));
     EXPECT_FALSE(CHxVariantStream::Save(Nested(65)));
-    EXPECT_TRUE(hx::SameValue(CHxVariantStream::Load(*CHxVariantStream::Save(Nested(64))), Nested(64)));
+    EXPECT_TRUE(
+        hx::SameValue(CHxVariantStream::Load(*CHxVariantStream::Save(Nested(64))), Nested(64)));
 }
 
 } // namespace

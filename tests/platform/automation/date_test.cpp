@@ -31,8 +31,12 @@ TEST(Date, MatchesTheCalendar)
 
 TEST(Date, RefusesWhatDoesNotExist)
 {
-    for (const CalendarTime& time : {CalendarTime{1900, 2, 29}, {2001, 13, 1}, {2001, 1, 257},
-                                     {2001, 1, 1, 24}, {10000, 1, 1}, {}})
+    for (const CalendarTime& time : {CalendarTime{1900, 2, 29},
+                                     {2001, 13, 1},
+                                     {2001, 1, 257},
+                                     {2001, 1, 1, 24},
+                                     {10000, 1, 1},
+                                     {}})
         EXPECT_FALSE(DateFromCalendar(time));
     for (DATE date : {2958466.0, -657435.0, 1e300, std::nan("")})
         EXPECT_FALSE(CalendarFromDate(date));
@@ -69,7 +73,8 @@ TEST(Date, ReadsAndWritesText)
     for (const char16_t* text : {u"8/14/2015 9:26:53 PM", u"2015-08-14T21:26:53",
                                  u"14 Aug 2015 21:26:53.000", u"August 14, 15 9:26:53pm"})
         EXPECT_EQ(ParseDate(text), evening);
-    for (const char16_t* text : {u"", u"42", u"14/14/2015", u"2015-08-14 13:00 PM", u"1:2:3:4", u":"})
+    for (const char16_t* text :
+         {u"", u"42", u"14/14/2015", u"2015-08-14 13:00 PM", u"1:2:3:4", u":"})
         EXPECT_FALSE(ParseDate(text));
 
     EXPECT_EQ(FormatDate(evening), u"8/14/2015 9:26:53 PM");

@@ -158,7 +158,8 @@ TEST(SafeArray, RedimKeepsWhatRemainsAndFreesTheRest)
         Check(SafeArrayRedim(array.Get(), &bound));
 
     EXPECT_EQ(References(object.Get()), 1u);
-    EXPECT_TRUE(SameValue(Variant(array), Variant(SafeArray::From(std::vector<Variant>{u"kept", {}, {}}))));
+    EXPECT_TRUE(
+        SameValue(Variant(array), Variant(SafeArray::From(std::vector<Variant>{u"kept", {}, {}}))));
 }
 
 TEST(SafeArray, StaticDataAreCopiedButNeverFreed)
