@@ -1,12 +1,18 @@
 #include "host/calibration/calibration.h"
+#include "host/images/image_classes.h"
 #include "host/objects/application.h"
+#include "host/operators/operator_classes.h"
 
 namespace {
 
 std::vector<HXU::ClassEntry> HostClasses()
 {
     using namespace hx::host;
-    return {kApplicationClass, kSpatialCalibrationClass, kIntensityCalibrationClass};
+    return {
+        kApplicationClass, kSpatialCalibrationClass, kIntensityCalibrationClass,
+        kPixelTypeClass,   kPseudoColorClass,        kDyeListClass,
+        kLensListClass,    kHistogramClass,          kDisplayClass,
+    };
 }
 
 } // namespace

@@ -2,12 +2,13 @@
 
 #include "common/objects/operator.h"
 #include "host/calibration/calibration_list.h"
+#include "host/images/image_classes.h"
 #include "host/objects/host_object.h"
 #include "host/objects/object_tree.h"
 #include "host/objects/services.h"
 #include "interfaces/host/engine.h"
 #include "interfaces/host/errors.h"
-#include "interfaces/host/images.h"
+#include "interfaces/host/image_classes.h"
 #include "platform/base/numeric.h"
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
@@ -86,7 +87,10 @@ public:
     HRESULT get_Images(IHxImages** images) override
     {
         return Guarded(kIdImages, [&] {
-            Require(session_.images, REGDB_E_CLASSNOTREG);
+            if (!session_.images) {
+                session_.images = MakeImageList();
+                AttachToTree(session_.images.Get(), CLSID_HxImages, nullptr);
+            }
             session_.images.CopyTo(images);
         });
     }

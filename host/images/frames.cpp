@@ -1,0 +1,149 @@
+#include "host/images/frames.h"
+
+#include "common/values/arrays.h"
+#include "host/images/attributes.h"
+#include "host/objects/service.h"
+#include "interfaces/host/errors.h"
+
+namespace hx::host {
+namespace {
+
+class Frame final : public Service<IHxFrame> {
+public:
+    Frame(HostImage& image, int index) : image_(&image), index_(index) {}
+
+    HRESULT get_Image(IHxImage** value) override
+    {
+        return Guarded(kIdImage, [&] { image_.CopyTo(value); });
+    }
+
+    HRESULT get_Index(LONG* value) override
+    {
+        return Guarded(kIdIndex, [&] { Out(value) = index_; });
+    }
+
+    HRESULT get_Attributes(IHxAttributes** value) override
+    {
+        return Guarded(kIdAttributes, [&] {
+            MakeAttributes(image_->ControllingUnknown(), Info().attributes).CopyTo(value);
+        });
+    }
+
+    HRESULT get_Time(DATE* value) override
+    {
+        return Guarded(kIdTime, [&] { Out(value) = Info().time; });
+    }
+
+    HRESULT put_Time(DATE value) override
+    {
+        return Guarded(kIdTime, [&] { Info().time = value; });
+    }
+
+    HRESULT get_X(double* value) override
+    {
+        return Guarded(kIdX, [&] { Out(value) = Info().x.value_or(0); });
+    }
+
+    HRESULT put_X(double value) override
+    {
+        return Guarded(kIdX, [&] { Info().x = value; });
+    }
+
+    HRESULT get_Y(double* value) override
+    {
+        return Guarded(kIdY, [&] { Out(value) = Info().y.value_or(0); });
+    }
+
+    HRESULT put_Y(double value) override
+    {
+        return Guarded(kIdY, [&] { Info().y = value; });
+    }
+
+    HRESULT get_Z(double* value) override
+    {
+        return Guarded(kIdZ, [&] { Out(value) = Info().z.value_or(0); });
+    }
+
+    HRESULT put_Z(double value) override
+    {
+        return Guarded(kIdZ, [&] { Info().z = value; });
+    }
+
+    HRESULT get_HasXY(VARIANT_BOOL* value) override
+    {
+        return Guarded(kIdHasXY, [&] { Out(value) = ToVariantBool(Info().x || Info().y); });
+    }
+
+    HRESULT get_HasZ(VARIANT_BOOL* value) override
+    {
+        return Guarded(kIdHasZ, [&] { Out(value) = ToVariantBool(Info().z.has_value()); });
+    }
+
+    HRESULT get_PseudoColor(IHxPseudoColor** value) override
+    {
+        return Guarded(kIdPseudoColor, [&] { Info().pseudoColor.CopyTo(value); });
+    }
+
+    HRESULT put_PseudoColor(IHxPseudoColor* value) override
+    {
+        return Guarded(kIdPseudoColor, [&] { Info().pseudoColor = value; });
+    }
+
+    // The hint is not needed: a view holds its frame, and the frames read last are cached.
+    HRESULT Hold(double) override { return S_OK; }
+
+private:
+    FrameInfo& Info() { return image_->Model().InfoOf(index_); }
+
+    ComPtr<HostImage> image_;
+    int index_;
+};
+
+class FrameList final : public Service<IHxFrames> {
+public:
+    FrameList(HostImage& image, std::vector<int> indices)
+        : image_(&image), indices_(std::move(indices))
+    {
+    }
+
+    HRESULT get_Item(LONG position, IHxFrame** frame) override
+    {
+        return Guarded(kIdItem, [&] {
+            Require(position >= 0 && position < std::ssize(indices_), hxheIndexOutOfRange);
+            MakeFrame(*image_, indices_[position]).CopyTo(frame);
+        });
+    }
+
+    HRESULT get_Count(LONG* value) override
+    {
+        return Guarded(kIdCount, [&] { Out(value) = LONG(indices_.size()); });
+    }
+
+    HRESULT get_Image(IHxImage** value) override
+    {
+        return Guarded(kIdImage, [&] { image_.CopyTo(value); });
+    }
+
+    HRESULT get_Selection(VARIANT* value) override
+    {
+        return Guarded(kIdSelection, [&] { Out(value) = HXU::MakeArray(indices_); });
+    }
+
+private:
+    ComPtr<HostImage> image_;
+    std::vector<int> indices_;
+};
+
+} // namespace
+
+ComPtr<IHxFrame> MakeFrame(HostImage& image, int index)
+{
+    return Make<Frame>(image, index);
+}
+
+ComPtr<IHxFrames> MakeFrameList(HostImage& image, std::vector<int> indices)
+{
+    return Make<FrameList>(image, std::move(indices));
+}
+
+} // namespace hx::host

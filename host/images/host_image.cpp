@@ -1,0 +1,34 @@
+#include "host/images/host_image.h"
+
+#include "interfaces/host/errors.h"
+#include "interfaces/host/image_classes.h"
+
+namespace hx::host {
+
+HostImage::HostImage(FrameStore frames) : Implements(CLSID_HxImage), model_(std::move(frames)) {}
+
+ComPtr<HostImage> HostImage::Of(IUnknown* object)
+{
+    ComPtr<HostImage> image = ImplementationOf<HostImage>(object);
+    Require(image, hxheImageRequired);
+    return image;
+}
+
+ComPtr<HostImage> HostImage::Nearest(api::ObjMgrItem item)
+{
+    for (; item; item = item.Parent()) {
+        if (ComPtr<HostImage> image = ImplementationOf<HostImage>(item.Target().Raw()))
+            return image;
+    }
+    return nullptr;
+}
+
+void HostImage::AnnouncePixels(int frame)
+{
+    modified_ = true;
+    if (const api::ObjMgrItem item = HostItem(); item && IsNotifyEnabled())
+        item.Notify(hxoeFrameChanged, LONG{frame});
+    FireObjectNotify(kIdCurrentFrame);
+}
+
+} // namespace hx::host

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/objects/operator.h"
+#include "host/images/image_model.h"
+
+namespace hx::host {
+
+/// An image as the host's other objects see it.
+class HostImage : public Implements<HXU::CHxOperator<IHxImage>, Implementation<HostImage>> {
+public:
+    static constexpr IID kImplementationIid = Guid("71B61E20-E881-11D2-A9A1-0050040ABF1C");
+
+    /// Throws unless the object is one of the host's images.
+    static ComPtr<HostImage> Of(IUnknown* object);
+
+    /// The image of the item or of its nearest ancestor that has one; otherwise null.
+    static ComPtr<HostImage> Nearest(api::ObjMgrItem item);
+
+    ImageModel& Model() { return model_; }
+
+    /// Tells whoever follows the image that pixels of a frame were written.
+    void AnnouncePixels(int frame);
+
+protected:
+    explicit HostImage(FrameStore frames);
+
+    bool modified_ = false;
+
+private:
+    ImageModel model_;
+};
+
+} // namespace hx::host

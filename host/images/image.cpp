@@ -1,0 +1,517 @@
+#include "host/images/image.h"
+
+#include "common/host_access/application.h"
+#include "common/values/arrays.h"
+#include "host/images/arguments.h"
+#include "host/images/attributes.h"
+#include "host/images/display_range.h"
+#include "host/images/frames.h"
+#include "host/images/image_copy.h"
+#include "host/images/image_data.h"
+#include "host/images/pixel_type.h"
+#include "host/images/storage_source.h"
+#include "host/objects/service.h"
+#include "interfaces/host/errors.h"
+#include "interfaces/host/image_ex.h"
+#include "platform/base/flags.h"
+
+#include <unistd.h>
+
+namespace hx::host {
+namespace {
+
+std::optional<ValueRange> OptionalRange(const VARIANT& pair)
+{
+    return IsMissing(pair) ? std::nullopt : std::optional(RangeFrom(pair));
+}
+
+SizeRatio RatioFrom(const VARIANT& ratio)
+{
+    if (IsMissing(ratio))
+        return kFullSize;
+    const HXU::ArrayArgument<double> numbers(ratio, 1);
+    return {numbers[0], numbers[numbers.size() > 1 ? 1 : 0]};
+}
+
+PixelRect AreaFrom(const VARIANT& area, const PixelRect& whole)
+{
+    return IsMissing(area) ? whole : whole.ClippedTo(HXU::ToRecord<PixelRect>(area));
+}
+
+/// The share of a view's pixels that a target size leaves.
+double FractionFor(double targetSize, LONG flags, const ViewRequest& request)
+{
+    constexpr double kMegabyte = 1 << 20;
+    if (!HasAny(flags, hxvfTargetMegabytes))
+        return targetSize / 100;
+    const double pixels = double(request.area.Width()) * double(request.area.Height());
+    return targetSize * kMegabyte / (pixels * double(request.format.BytesPerPixel()));
+}
+
+class Image final : public Implements<HostImage, IHxImageEx> {
+public:
+    Image(ImageList& list, FrameStore frames, LONG creationFlags)
+        : Implements(std::move(frames)),
+          list_(&list),
+          creationFlags_(creationFlags),
+          visible_(!HasAny(creationFlags, hxicfHidden))
+    {
+    }
+
+    // IHxImage
+
+    HRESULT get_Name(BSTR* value) override
+    {
+        return Guarded(kIdName, [&] { Out(value) = AllocBstr(name_); });
+    }
+
+    HRESULT put_Name(BSTR value) override
+    {
+        return Guarded(kIdName, [&] {
+            name_ = View(value);
+            if (const api::ObjMgrItem item = HostItem())
+                item.SetDisplayName(name_);
+        });
+    }
+
+    HRESULT get_FileName(BSTR* value) override
+    {
+        return Guarded(kIdFileName, [&] { Out(value) = AllocBstr(fileName_); });
+    }
+
+    HRESULT put_FileName(BSTR value) override
+    {
+        return Guarded(kIdFileName, [&] { fileName_ = View(value); });
+    }
+
+    HRESULT get_Title(BSTR* value) override
+    {
+        return Guarded(kIdTitle, [&] { Out(value) = AllocBstr(Info().title); });
+    }
+
+    HRESULT put_Title(BSTR value) override
+    {
+        return Guarded(kIdTitle, [&] { Info().title = View(value); });
+    }
+
+    HRESULT get_Artist(BSTR* value) override
+    {
+        return Guarded(kIdArtist, [&] { Out(value) = AllocBstr(Info().artist); });
+    }
+
+    HRESULT put_Artist(BSTR value) override
+    {
+        return Guarded(kIdArtist, [&] { Info().artist = View(value); });
+    }
+
+    HRESULT get_Description(BSTR* value) override
+    {
+        return Guarded(kIdDescription, [&] { Out(value) = AllocBstr(Info().description); });
+    }
+
+    HRESULT put_Description(BSTR value) override
+    {
+        return Guarded(kIdDescription, [&] { Info().description = View(value); });
+    }
+
+    HRESULT get_Date(LONG frame, DATE* value) override
+    {
+        return Guarded(kIdDate, [&] { Out(value) = DateOf(frame); });
+    }
+
+    HRESULT put_Date(LONG frame, DATE value) override
+    {
+        return Guarded(kIdDate, [&] { DateOf(frame) = value; });
+    }
+
+    HRESULT get_DotsPerInchX(LONG* value) override
+    {
+        return Guarded(kIdDotsPerInchX, [&] { Out(value) = Info().dotsPerInchX; });
+    }
+
+    HRESULT put_DotsPerInchX(LONG value) override
+    {
+        return Guarded(kIdDotsPerInchX, [&] { Info().dotsPerInchX = value; });
+    }
+
+    HRESULT get_DotsPerInchY(LONG* value) override
+    {
+        return Guarded(kIdDotsPerInchY, [&] { Out(value) = Info().dotsPerInchY; });
+    }
+
+    HRESULT put_DotsPerInchY(LONG value) override
+    {
+        return Guarded(kIdDotsPerInchY, [&] { Info().dotsPerInchY = value; });
+    }
+
+    HRESULT get_Attributes(IHxAttributes** value) override
+    {
+        return Guarded(kIdAttributes, [&] {
+            MakeAttributes(ControllingUnknown(), Info().attributes).CopyTo(value);
+        });
+    }
+
+    HRESULT get_Modified(VARIANT_BOOL* value) override
+    {
+        return Guarded(kIdModified, [&] { Out(value) = ToVariantBool(modified_); });
+    }
+
+    HRESULT put_Modified(VARIANT_BOOL value) override
+    {
+        return Guarded(kIdModified, [&] { modified_ = value != VARIANT_FALSE; });
+    }
+
+    HRESULT get_Visible(VARIANT_BOOL* value) override
+    {
+        return Guarded(kIdVisible, [&] { Out(value) = ToVariantBool(visible_); });
+    }
+
+    HRESULT put_Visible(VARIANT_BOOL value) override
+    {
+        return Guarded(kIdVisible, [&] { visible_ = value != VARIANT_FALSE; });
+    }
+
+    HRESULT get_Width(LONG* value) override
+    {
+        return Guarded(kIdWidth, [&] { Out(value) = Store().Width(); });
+    }
+
+    HRESULT get_Height(LONG* value) override
+    {
+        return Guarded(kIdHeight, [&] { Out(value) = Store().Height(); });
+    }
+
+    HRESULT get_PixelType(IHxPixelType** value) override
+    {
+        return Guarded(kIdPixelType, [&] { MakePixelType(Format()).CopyTo(value); });
+    }
+
+    HRESULT get_TypeCode(hxPixelTypeCode* value) override
+    {
+        return Guarded(kIdTypeCode, [&] { Out(value) = Format().Code(); });
+    }
+
+    HRESULT get_Channels(LONG* value) override
+    {
+        return Guarded(kIdChannels, [&] { Out(value) = Format().channels; });
+    }
+
+    HRESULT get_BitsPerChannel(LONG* value) override
+    {
+        return Guarded(kIdBitsPerChannel, [&] { Out(value) = Format().bitsPerChannel; });
+    }
+
+    HRESULT get_BytesPerSample(LONG* value) override
+    {
+        return Guarded(kIdBytesPerSample, [&] { Out(value) = Format().BytesPerSample(); });
+    }
+
+    HRESULT get_SampleClass(hxSampleClass* value) override
+    {
+        return Guarded(kIdSampleClass, [&] { Out(value) = Format().sampleClass; });
+    }
+
+    HRESULT get_ColorClass(hxColorClass* value) override
+    {
+        return Guarded(kIdColorClass, [&] { Out(value) = Format().colorClass; });
+    }
+
+    HRESULT get_CurrentFrame(LONG* value) override
+    {
+        return Guarded(kIdCurrentFrame, [&] { Out(value) = Model().CurrentFrame(); });
+    }
+
+    HRESULT put_CurrentFrame(LONG value) override
+    {
+        return Guarded(kIdCurrentFrame, [&] {
+            if (value == Model().CurrentFrame())
+                return;
+            Model().SetCurrentFrame(value);
+            FireObjectNotify(kIdCurrentFrame);
+        });
+    }
+
+    HRESULT get_FrameCount(LONG* value) override
+    {
+        return Guarded(kIdFrameCount, [&] { Out(value) = Store().Count(); });
+    }
+
+    HRESULT AppendFrames(LONG count) override
+    {
+        return Guarded(kIdAppendFrames, [&] {
+            Require(Store().Count() > 0, hxheNoFrames);
+            Store().Append(count);
+            Model().NotePixelsChanged();
+            FireObjectNotify(kIdFrameCount);
+        });
+    }
+
+    HRESULT get_FrameSelection(VARIANT* value) override
+    {
+        return Guarded(kIdFrameSelection, [&] { Out(value) = Variant(Model().Selection()); });
+    }
+
+    HRESULT put_FrameSelection(VARIANT value) override
+    {
+        return Guarded(kIdFrameSelection, [&] { Model().SetSelection(value); });
+    }
+
+    HRESULT get_UseFrameSelection(VARIANT_BOOL* value) override
+    {
+        return Guarded(kIdUseFrameSelection,
+                       [&] { Out(value) = ToVariantBool(Model().UsesSelection()); });
+    }
+
+    HRESULT put_UseFrameSelection(VARIANT_BOOL value) override
+    {
+        return Guarded(kIdUseFrameSelection,
+                       [&] { Model().SetUsesSelection(value != VARIANT_FALSE); });
+    }
+
+    HRESULT get_Frame(LONG index, IHxFrame** frame) override
+    {
+        return Guarded(kIdFrame,
+                       [&] { MakeFrame(*this, Model().ResolveFrame(index)).CopyTo(frame); });
+    }
+
+    HRESULT get_Frames(VARIANT selector, IHxFrames** frames) override
+    {
+        return Guarded(kIdFrames,
+                       [&] { MakeFrameList(*this, Model().FramesOf(selector)).CopyTo(frames); });
+    }
+
+    // Neither hint is needed: a view holds its frame, and the frames read last are cached.
+    HRESULT HoldFrames(double, VARIANT, double) override { return S_OK; }
+    HRESULT Lock(VARIANT_BOOL) override { return S_OK; }
+
+    HRESULT CreateDataAccess(VARIANT type, LONG channel, LONG frame, LONG left, LONG top,
+                             LONG right, LONG bottom, IHxImageData** data) override
+    {
+        return Guarded(kIdCreateDataAccess, [&] {
+            const PixelRect whole = Store().Bounds();
+            const PixelRect area = {left, top, right == hxiiImageEdge ? whole.right : right,
+                                    bottom == hxiiImageEdge ? whole.bottom : bottom};
+            MakeImageData(*this, {FormatFrom(type, Format()), channel, frame, area}).CopyTo(data);
+        });
+    }
+
+    HRESULT ConvertedCopy(VARIANT type, LONG creationFlags, VARIANT sourceRange,
+                          VARIANT targetRange, IHxImage** copy) override
+    {
+        return Guarded(kIdConvertedCopy, [&] {
+            const CopyRequest request = {Model().SelectedFrames(), FormatFrom(type, Format()),
+                                         OptionalRange(sourceRange), OptionalRange(targetRange),
+                                         creationFlags};
+            CopyImage(*this, request, *list_).CopyTo(copy);
+        });
+    }
+
+    HRESULT FrameCopy(LONG frame, LONG creationFlags, IHxImage** copy) override
+    {
+        return Guarded(kIdFrameCopy, [&] {
+            const CopyRequest request = {.frames = {Model().ResolveFrame(frame)},
+                                         .format = Format(),
+                                         .creationFlags = creationFlags};
+            CopyImage(*this, request, *list_).CopyTo(copy);
+        });
+    }
+
+    HRESULT get_RangeMinimum(double* value) override
+    {
+        return Guarded(kIdRangeMinimum, [&] { Out(value) = Model().Range().low; });
+    }
+
+    HRESULT put_RangeMinimum(double value) override
+    {
+        return Guarded(kIdRangeMinimum, [&] {
+            Model().RangeSettings().low = value;
+            FireObjectNotify(kIdRangeMinimum);
+        });
+    }
+
+    HRESULT get_RangeMaximum(double* value) override
+    {
+        return Guarded(kIdRangeMaximum, [&] { Out(value) = Model().Range().high; });
+    }
+
+    HRESULT put_RangeMaximum(double value) override
+    {
+        return Guarded(kIdRangeMaximum, [&] {
+            Model().RangeSettings().high = value;
+            FireObjectNotify(kIdRangeMaximum);
+        });
+    }
+
+    HRESULT get_DisplayRange(IHxDisplayRange** value) override
+    {
+        return Guarded(kIdDisplayRange,
+                       [&] { MakeDisplayRange(*this, hxiiAllChannels).CopyTo(value); });
+    }
+
+    HRESULT get_DisplayChannels(IHxDisplayChannels** value) override
+    {
+        return Guarded(kIdDisplayChannels, [&] { MakeDisplayChannels(*this).CopyTo(value); });
+    }
+
+    HRESULT get_PseudoColor(IHxPseudoColor** value) override
+    {
+        return Guarded(kIdPseudoColor, [&] { Info().pseudoColor.CopyTo(value); });
+    }
+
+    HRESULT put_PseudoColor(IHxPseudoColor* value) override
+    {
+        return Guarded(kIdPseudoColor, [&] { Info().pseudoColor = value; });
+    }
+
+    HRESULT get_SpatialCalibration(IHxSpatialCalib** value) override
+    {
+        return Guarded(kIdSpatialCalibration, [&] { Info().spatialCalibration.CopyTo(value); });
+    }
+
+    HRESULT put_SpatialCalibration(IHxSpatialCalib* value) override
+    {
+        return Guarded(kIdSpatialCalibration, [&] {
+            if (value)
+                Engine().SpatialCalibrations().Add(value);
+            Info().spatialCalibration = value;
+            FireObjectNotify(kIdSpatialCalibration);
+        });
+    }
+
+    HRESULT get_IntensityCalibration(IHxIntensityCalib** value) override
+    {
+        return Guarded(kIdIntensityCalibration, [&] { Info().intensityCalibration.CopyTo(value); });
+    }
+
+    HRESULT put_IntensityCalibration(IHxIntensityCalib* value) override
+    {
+        return Guarded(kIdIntensityCalibration, [&] {
+            if (value)
+                Engine().IntensityCalibrations().Add(value);
+            Info().intensityCalibration = value;
+            FireObjectNotify(kIdIntensityCalibration);
+        });
+    }
+
+    HRESULT FindMember(BSTR name, IDispatch** member) override
+    {
+        return Guarded(kIdFindMember, [&] {
+            Require(HostItem(), hxheNotConnected);
+            const api::ObjMgrItem item = HXU::GetExtendedProperty(
+                HostItem(), {.name = std::u16string(View(name))}, HXU::Lookup::CreateIfPossible);
+            TryQuery<IDispatch>(item ? item.Target().Raw() : nullptr).CopyTo(member);
+        });
+    }
+
+    HRESULT get_ProcessId(LONG* value) override
+    {
+        return Guarded(kIdProcessId, [&] { Out(value) = getpid(); });
+    }
+
+    HRESULT Close() override
+    {
+        return Guarded(kIdClose, [&] {
+            list_->Unlist(*this);
+            CleanupNotify();
+            Store().Clear();
+            source_.reset();
+        });
+    }
+
+    // IHxImageEx
+
+    HRESULT CreateScaledDataAccess(VARIANT type, LONG channel, LONG frame, VARIANT area,
+                                   VARIANT sizeRatio, double targetSize, LONG flags,
+                                   IHxImageData** data) override
+    {
+        return Guarded(kNoMember, [&] {
+            ViewRequest request = {FormatFrom(type, Format()),
+                                   channel,
+                                   frame,
+                                   AreaFrom(area, Store().Bounds()),
+                                   RatioFrom(sizeRatio),
+                                   HasAny(flags, hxvfReadOnly)};
+            const bool natural = HasAny(flags, hxvfNaturalRatio);
+            hxDataScaleStatus status = hxdsAsRequested;
+            if (HasAny(flags, hxvfTargetSize)) {
+                const auto ratio = RatioForFraction(
+                    request.area, FractionFor(targetSize, flags, request), natural);
+                request.ratio = ratio.value_or(kFullSize);
+                status = ratio ? hxdsAsRequested : hxdsTargetMissed;
+            } else if (natural) {
+                request.ratio = NaturalRatio(request.ratio);
+            }
+            MakeImageData(*this, std::move(request), status).CopyTo(data);
+        });
+    }
+
+    HRESULT get_CreationFlags(LONG* value) override
+    {
+        return Guarded(kNoMember, [&] { Out(value) = creationFlags_; });
+    }
+
+    HRESULT AttachStorage(IHxImageStorage* storage) override
+    {
+        return Guarded(kNoMember, [&] {
+            Require(storage, E_POINTER);
+            Require(Store().IsOnDemand(), hxheWrongState);
+            source_ = std::make_unique<StorageSource>(storage, Store());
+            Store().SetLoader(std::bind_front(&StorageSource::ReadFrame, source_.get()));
+            Model().NotePixelsChanged();
+            FireObjectNotify(kIdFrameCount);
+        });
+    }
+
+    HRESULT DoCommand(ULONG command, VARIANT data, VARIANT* result) override
+    {
+        return Guarded(kNoMember, [&] {
+            if (command == hxiscfLevelForScale)
+                Out(result) = LevelFor(NaturalRatio(RatioFrom(data)));
+            else
+                Out(result) = source_ ? source_->Storage().DoCommand(command, data) : Variant();
+        });
+    }
+
+private:
+    void FinalRelease() noexcept override
+    {
+        list_->Unlist(*this);
+        HostImage::FinalRelease();
+    }
+
+    ImageInfo& Info() { return Model().Info(); }
+    FrameStore& Store() { return Model().Frames(); }
+    const PixelFormat& Format() { return Model().Format(); }
+    api::Engine Engine() { return HXU::GetHostEngine(list_->ControllingUnknown()); }
+
+    DATE& DateOf(LONG frame)
+    {
+        return frame == hxiiWholeImage ? Info().date
+                                       : Model().InfoOf(Model().ResolveFrame(frame)).time;
+    }
+
+    /// The six numbers with which a storage would describe the image at this ratio.
+    Variant LevelFor(SizeRatio ratio)
+    {
+        const ViewRequest whole = {.format = Format(), .area = Store().Bounds(), .ratio = ratio};
+        const PixelRect reduced = PixelView(Model(), whole).Bounds();
+        return HXU::MakeArray(
+            {ratio.x, ratio.y, double(reduced.Width()), double(reduced.Height()), 0.0, 0.0});
+    }
+
+    ComPtr<ImageList> list_;
+    LONG creationFlags_;
+    bool visible_;
+    std::u16string name_;
+    std::u16string fileName_;
+    std::unique_ptr<StorageSource> source_;
+};
+
+} // namespace
+
+ComPtr<HostImage> MakeImage(ImageList& list, FrameStore frames, LONG creationFlags)
+{
+    return Make<Image>(list, std::move(frames), creationFlags);
+}
+
+} // namespace hx::host

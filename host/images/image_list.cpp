@@ -1,0 +1,78 @@
+#include "host/images/image_list.h"
+
+#include "host/images/arguments.h"
+#include "host/images/image.h"
+#include "host/images/image_classes.h"
+#include "host/objects/host_object.h"
+#include "interfaces/host/errors.h"
+#include "interfaces/host/image_classes.h"
+#include "platform/automation/enum_variant.h"
+#include "platform/base/flags.h"
+#include "platform/text/strings.h"
+
+namespace hx::host {
+
+ImageList::ImageList() : CHxDispatchImpl(CLSID_HxImages) {}
+
+ComPtr<HostImage> ImageList::AddImage(std::u16string_view name, FrameStore frames, LONG flags)
+{
+    ComPtr<HostImage> image = MakeImage(*this, std::move(frames), flags);
+    AttachToTree(image->ControllingUnknown(), CLSID_HxImage, ControllingUnknown());
+    api::Image(image.Get()).SetName(name);
+    if (!HasAny(flags, hxicfNotListed))
+        listed_.push_back(image.Get());
+    return image;
+}
+
+HRESULT ImageList::get_Item(VARIANT key, IHxImage** image)
+{
+    return Guarded(kIdItem, [&] { Find(key).CopyTo(image); });
+}
+
+HRESULT ImageList::get_Count(LONG* count)
+{
+    return Guarded(kIdCount, [&] { Out(count) = LONG(listed_.size()); });
+}
+
+HRESULT ImageList::get__NewEnum(IUnknown** images)
+{
+    return Guarded(kIdNewEnum, [&] {
+        std::vector<Variant> snapshot;
+        for (IHxImage* image : listed_)
+            snapshot.emplace_back(image);
+        MakeEnumerator(std::move(snapshot)).CopyTo(images);
+    });
+}
+
+HRESULT ImageList::Add(BSTR name, LONG width, LONG height, LONG frames, VARIANT type, LONG flags,
+                       IHxImage** image)
+{
+    return Guarded(kIdAdd, [&] {
+        const auto residence = HasAny(flags, hxicfFramesOnDemand) ? FrameStore::Residence::OnDemand
+                                                                  : FrameStore::Residence::InMemory;
+        AddImage(View(name), FrameStore(width, height, frames, FormatFrom(type), residence), flags)
+            .CopyTo(image);
+    });
+}
+
+ComPtr<HostImage> ImageList::Find(const VARIANT& key) const
+{
+    if (Dereferenced(key).vt != VT_BSTR) {
+        const LONG index = As<LONG>(key);
+        Require(index >= 0 && index < std::ssize(listed_), hxheIndexOutOfRange);
+        return listed_[index];
+    }
+    const auto name = As<std::u16string>(key);
+    for (HostImage* image : listed_) {
+        if (EqualsNoCase(api::Image(image).Name(), name))
+            return image;
+    }
+    Throw(E_INVALIDARG, "No image has this name.");
+}
+
+ComPtr<IHxImages> MakeImageList()
+{
+    return Make<ImageList>();
+}
+
+} // namespace hx::host

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "common/objects/operator.h"
+#include "host/images/host_image.h"
+#include "interfaces/host/images.h"
+
+namespace hx::host {
+
+/// The parent of every image in the tree, and the list of those that asked to be listed.
+class ImageList final : public HXU::CHxOperator<IHxImages> {
+public:
+    ImageList();
+
+    /// Makes an image and gives it its place. `flags` are hxImageCreationFlags.
+    ComPtr<HostImage> AddImage(std::u16string_view name, FrameStore frames, LONG flags);
+
+    /// An image leaves the list before it is destroyed, as the list holds no reference.
+    void Unlist(HostImage& image) { std::erase(listed_, &image); }
+
+    HRESULT get_Item(VARIANT key, IHxImage** image) override;
+    HRESULT get_Count(LONG* count) override;
+    HRESULT get__NewEnum(IUnknown** images) override;
+    HRESULT Add(BSTR name, LONG width, LONG height, LONG frames, VARIANT type, LONG flags,
+                IHxImage** image) override;
+
+private:
+    ComPtr<HostImage> Find(const VARIANT& key) const;
+
+    std::vector<HostImage*> listed_;
+};
+
+} // namespace hx::host

@@ -1,0 +1,129 @@
+#include "host/images/image_model.h"
+
+#include "common/values/selector.h"
+#include "interfaces/host/errors.h"
+#include "platform/base/flags.h"
+
+namespace hx::host {
+
+ValueRange RangeSetting::Or(const std::function<ValueRange()>& fallback) const
+{
+    const ValueRange other = low && high ? ValueRange() : fallback();
+    return {low.value_or(other.low), high.value_or(other.high)};
+}
+
+ImageModel::ImageModel(FrameStore frames)
+    : frames_(std::move(frames)), displays_(frames_.Format().channels)
+{
+}
+
+void ImageModel::SetCurrentFrame(int frame)
+{
+    Require(frame >= 0, hxheIndexOutOfRange);
+    currentFrame_ = ResolveFrame(frame);
+    ++revision_;
+}
+
+int ImageModel::ResolveFrame(int index) const
+{
+    Require(frames_.Count() > 0, hxheNoFrames);
+    Require(index < frames_.Count(), hxheIndexOutOfRange);
+    return index < 0 ? currentFrame_ : index;
+}
+
+std::vector<int> ImageModel::FramesOf(const VARIANT& selector) const
+{
+    const HXU::CHxSelector selected(selector, frames_.Count());
+    return {selected.begin(), selected.end()};
+}
+
+void ImageModel::SetSelection(const VARIANT& selector)
+{
+    Require(!FramesOf(selector).empty(), E_INVALIDARG, "The selection holds no frame.");
+    selection_ = IsMissing(selector) ? Variant(hxiiAllFrames) : Variant::ValueOf(selector);
+    ++revision_;
+}
+
+void ImageModel::SetUsesSelection(bool uses)
+{
+    usesSelection_ = uses;
+    ++revision_;
+}
+
+std::vector<int> ImageModel::SelectedFrames() const
+{
+    const int current = ResolveFrame(hxiiCurrentFrame);
+    return usesSelection_ ? FramesOf(selection_) : std::vector{current};
+}
+
+void ImageModel::NotePixelsChanged()
+{
+    summaries_.clear();
+    ++revision_;
+}
+
+ValueRange ImageModel::Range()
+{
+    return range_.Or([&] {
+        // A default must not cost reading a whole file that was left on disk.
+        return Format().IsFloat() ? PresentRange(hxiiAllChannels, frames_.IsOnDemand())
+                                  : Format().Limits();
+    });
+}
+
+ValueScaling ImageModel::ScalingTo(const PixelFormat& format)
+{
+    return NaturalScaling(Format(), format, [&] { return Range(); });
+}
+
+std::span<ChannelDisplay> ImageModel::Displays(int channel)
+{
+    Require(channel < Format().channels, hxheIndexOutOfRange);
+    return channel < 0 ? std::span(displays_) : std::span(displays_).subspan(channel, 1);
+}
+
+ToneCurve ImageModel::CurveOf(int channel)
+{
+    const std::span<const ChannelDisplay> displays = Displays(channel);
+    ValueRange ends = DisplayEnds(std::max(channel, 0));
+    for (int other = 1; other < std::ssize(displays); ++other)
+        ends = ends.Including(DisplayEnds(other));
+    return {ends, displays.front().response};
+}
+
+void ImageModel::EndBestFit(int channel)
+{
+    for (ChannelDisplay& display : Displays(channel)) {
+        if (!HasAny(display.bestFit, hxbfMinMax))
+            continue;
+        const ValueRange found = DisplayEnds(int(&display - displays_.data()));
+        display.ends = {found.low, found.high};
+        display.bestFit = hxbfNone;
+    }
+}
+
+ValueRange ImageModel::DisplayEnds(int channel)
+{
+    const ChannelDisplay& display = displays_[channel];
+    if (!HasAny(display.bestFit, hxbfMinMax))
+        return display.ends.Or([&] { return Range(); });
+    return PresentRange(display.fitsAllChannels ? hxiiAllChannels : channel,
+                        HasAny(display.bestFit, hxbfCurrentFrame));
+}
+
+ValueRange ImageModel::PresentRange(int channel, bool currentFrameOnly)
+{
+    const int current = ResolveFrame(hxiiCurrentFrame);
+    const int last = currentFrameOnly ? current : frames_.Count() - 1;
+    Summary total;
+    for (int frame = currentFrameOnly ? current : 0; frame <= last; ++frame) {
+        if (!summaries_.contains(frame)) {
+            const PixelSet pixels = [&](const auto& visit) { visit(frames_.Pixels(frame)); };
+            summaries_.emplace(frame, Summarize(pixels, Format().channels));
+        }
+        total.Include(SummaryOf(summaries_[frame], channel));
+    }
+    return total.range;
+}
+
+} // namespace hx::host

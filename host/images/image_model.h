@@ -1,0 +1,122 @@
+#pragma once
+
+#include "host/images/attribute_map.h"
+#include "host/images/pixels/conversion.h"
+#include "host/images/pixels/frame_store.h"
+#include "host/images/pixels/rendering.h"
+#include "host/images/pixels/statistics.h"
+#include "interfaces/host/calibration.h"
+#include "interfaces/host/display_range.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/pseudo_color.h"
+
+namespace hx::host {
+
+/// What is known about an image as a whole. Copies of the image inherit it.
+struct ImageInfo {
+    std::u16string title;
+    std::u16string artist;
+    std::u16string description;
+    DATE date = 0;
+    LONG dotsPerInchX = 0;
+    LONG dotsPerInchY = 0;
+    AttributeMap attributes;
+    LONG tint = hxTintNone;
+    api::PseudoColor pseudoColor;
+    api::SpatialCalib spatialCalibration;
+    api::IntensityCalib intensityCalibration;
+};
+
+struct FrameInfo {
+    DATE time = 0;
+    std::optional<double> x;
+    std::optional<double> y;
+    std::optional<double> z;
+    AttributeMap attributes;
+    api::PseudoColor pseudoColor;
+};
+
+/// Either end of a range, where it was set.
+struct RangeSetting {
+    std::optional<double> low;
+    std::optional<double> high;
+
+    /// Asks `fallback` only if an end is missing.
+    ValueRange Or(const std::function<ValueRange()>& fallback) const;
+};
+
+/// How one channel is meant to be shown.
+struct ChannelDisplay {
+    RangeSetting ends;
+    Response response;
+    bool isSigned = false;
+    /// hxBestFit flags, which hold over `ends`.
+    LONG bestFit = hxbfNone;
+    /// The best fit is to the values of all channels, which keeps the colours in balance.
+    bool fitsAllChannels = false;
+};
+
+/// The state of an image, and what follows from it. It announces nothing.
+class ImageModel {
+public:
+    explicit ImageModel(FrameStore frames);
+
+    FrameStore& Frames() { return frames_; }
+    const PixelFormat& Format() const { return frames_.Format(); }
+    ImageInfo& Info() { return info_; }
+    /// The reference stays valid as long as the image.
+    FrameInfo& InfoOf(int frame) { return frameInfos_[frame]; }
+
+    int CurrentFrame() const { return currentFrame_; }
+    void SetCurrentFrame(int frame);
+    /// Makes a negative index the current frame, and throws for one past the end.
+    int ResolveFrame(int index) const;
+
+    /// The frames that a frame selector names, in its order.
+    std::vector<int> FramesOf(const VARIANT& selector) const;
+    const Variant& Selection() const { return selection_; }
+    void SetSelection(const VARIANT& selector);
+    bool UsesSelection() const { return usesSelection_; }
+    void SetUsesSelection(bool uses);
+    /// The frames that an operation on the image covers.
+    std::vector<int> SelectedFrames() const;
+
+    /// To be called when pixels, or the number of frames, have changed.
+    void NotePixelsChanged();
+    /// Rises with every change of pixels, and of which frames are current or selected.
+    LONG Revision() const { return static_cast<LONG>(revision_); }
+
+    RangeSetting& RangeSettings() { return range_; }
+    /// The values that the pixels are meant to span.
+    ValueRange Range();
+    /// How values change in a view or a copy of another format.
+    ValueScaling ScalingTo(const PixelFormat& format);
+
+    /// The settings of one channel, or of all for a negative one.
+    std::span<ChannelDisplay> Displays(int channel = hxiiAllChannels);
+    /// How a channel is shown; for a negative one, ends that include those of every channel.
+    ToneCurve CurveOf(int channel);
+    /// Keeps the ends that a best fit has found, of one channel or of all, as if they were set.
+    void EndBestFit(int channel);
+
+private:
+    ValueRange DisplayEnds(int channel);
+    /// The least and greatest value of a channel, or of all for a negative one.
+    ValueRange PresentRange(int channel, bool currentFrameOnly);
+
+    FrameStore frames_;
+    ImageInfo info_;
+    std::unordered_map<int, FrameInfo> frameInfos_;
+
+    int currentFrame_ = 0;
+    Variant selection_ = hxiiAllFrames;
+    bool usesSelection_ = true;
+    ULONG revision_ = 0;
+
+    RangeSetting range_;
+    std::vector<ChannelDisplay> displays_;
+    /// A summary for each channel, by frame, of the frames that were looked at since they changed.
+    std::unordered_map<int, std::vector<Summary>> summaries_;
+};
+
+} // namespace hx::host

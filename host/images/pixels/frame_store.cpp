@@ -1,0 +1,91 @@
+#include "host/images/pixels/frame_store.h"
+
+#include "platform/base/numeric.h"
+
+namespace hx::host {
+
+FrameStore::FrameStore(int width, int height, int count, const PixelFormat& format,
+                       Residence residence)
+    : width_(width), height_(height), format_(format), residence_(residence)
+{
+    format.Validate();
+    Require(width >= 1 && height >= 1, E_INVALIDARG, "An image has at least one pixel.");
+    Append(count);
+}
+
+void FrameStore::Append(int count)
+{
+    Require(count >= 1, E_INVALIDARG, "The number of frames must be at least 1.");
+    const int total = Narrow<int>(std::int64_t{count_} + count, E_OUTOFMEMORY);
+    if (!IsOnDemand()) {
+        AffordableSize({FrameBytes(), std::size_t(total)});
+        blocks_.emplace(count_, AllocatePixels(FrameBytes() * count));
+    }
+    count_ = total;
+}
+
+Plane FrameStore::Pixels(int frame)
+{
+    Require(frame >= 0 && frame < count_, E_INVALIDARG, "The image has no such frame.");
+    return PlaneOver(!IsOnDemand() || blocks_.contains(frame) ? Resident(frame) : Load(frame));
+}
+
+Plane FrameStore::PixelsToWrite(int frame)
+{
+    Plane pixels = Pixels(frame);
+    if (IsOnDemand())
+        blocks_.emplace(frame, pixels.memory);
+    return pixels;
+}
+
+void FrameStore::SetLoader(Loader loader)
+{
+    loader_ = std::move(loader);
+    loaded_.clear();
+    cache_.clear();
+}
+
+void FrameStore::Clear()
+{
+    count_ = 0;
+    blocks_.clear();
+    SetLoader(nullptr);
+}
+
+std::size_t FrameStore::FrameBytes() const
+{
+    return AffordableSize({std::size_t(width_), std::size_t(height_), format_.BytesPerPixel()});
+}
+
+Plane FrameStore::PlaneOver(PixelMemory memory) const
+{
+    return {std::move(memory), width_, height_, width_ * format_.BytesPerPixel(), format_};
+}
+
+PixelMemory FrameStore::Resident(int frame) const
+{
+    const auto& [first, block] = *std::prev(blocks_.upper_bound(frame));
+    return PixelMemory(block, block.get() + (frame - first) * FrameBytes());
+}
+
+PixelMemory FrameStore::Load(int frame)
+{
+    if (PixelMemory alive = loaded_[frame].lock())
+        return alive;
+    PixelMemory memory = AllocatePixels(FrameBytes());
+    if (loader_)
+        loader_(frame, PlaneOver(memory));
+    Cache(frame, memory);
+    return memory;
+}
+
+void FrameStore::Cache(int frame, const PixelMemory& memory)
+{
+    loaded_[frame] = memory;
+    cache_.push_back(memory);
+    // The newest frame stays whatever its size, or each view of it would read it again.
+    while (cache_.size() > 1 && cache_.size() * FrameBytes() > kCacheBytes)
+        cache_.pop_front();
+}
+
+} // namespace hx::host

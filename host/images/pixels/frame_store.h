@@ -1,0 +1,72 @@
+#pragma once
+
+#include "host/images/pixels/plane.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <unordered_map>
+
+namespace hx::host {
+
+/// The pixels of an image's frames, either all in memory or loaded when they are needed.
+class FrameStore {
+public:
+    /// Fills a black plane with the pixels of a frame.
+    using Loader = std::function<void(int frame, const Plane& target)>;
+
+    enum class Residence { InMemory, OnDemand };
+
+    /// What loaded frames may take while nothing refers to them.
+    static constexpr std::size_t kCacheBytes = std::size_t{256} << 20;
+
+    /// Black frames. Throws E_INVALIDARG for a size below 1, and E_OUTOFMEMORY.
+    FrameStore(int width, int height, int count, const PixelFormat& format, Residence residence);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Count() const { return count_; }
+    const PixelFormat& Format() const { return format_; }
+    PixelRect Bounds() const { return {0, 0, width_ - 1, height_ - 1}; }
+    bool IsOnDemand() const { return residence_ == Residence::OnDemand; }
+
+    void Append(int count);
+
+    /// A frame's own memory. Every plane of a frame is the same memory while any of them lives.
+    Plane Pixels(int frame);
+
+    /// Pixels(), for a frame that may come to differ from its source and so is never dropped.
+    Plane PixelsToWrite(int frame);
+
+    /// Makes `loader` the source of the frames that have not been written. For frames on demand
+    /// only.
+    void SetLoader(Loader loader);
+
+    /// Lets go of all pixels and of the loader, which leaves no frames.
+    void Clear();
+
+private:
+    std::size_t FrameBytes() const;
+    Plane PlaneOver(PixelMemory memory) const;
+    PixelMemory Resident(int frame) const;
+    PixelMemory Load(int frame);
+    void Cache(int frame, const PixelMemory& memory);
+
+    int width_;
+    int height_;
+    int count_ = 0;
+    PixelFormat format_;
+    Residence residence_;
+
+    /// By the first frame of each. Frames in memory lie in one block for each Append; a frame that
+    /// was loaded and then written is a block of its own.
+    std::map<int, PixelMemory> blocks_;
+
+    Loader loader_;
+    /// Finds a loaded frame as long as the cache or a view holds it.
+    std::unordered_map<int, std::weak_ptr<std::byte>> loaded_;
+    /// The frames loaded last, oldest first.
+    std::deque<PixelMemory> cache_;
+};
+
+} // namespace hx::host

@@ -1,0 +1,12 @@
+#pragma once
+
+// The host's named operators, for its server's object map.
+
+#include "common/module/module.h"
+
+namespace hx::host {
+
+extern const HXU::ClassEntry kHistogramClass;
+extern const HXU::ClassEntry kDisplayClass;
+
+} // namespace hx::host

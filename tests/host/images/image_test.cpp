@@ -1,0 +1,243 @@
+#include "common/values/arrays.h"
+#include "interfaces/host/attributes.h"
+#include "interfaces/host/calibration.h"
+#include "interfaces/host/errors.h"
+#include "interfaces/host/frame.h"
+#include "interfaces/host/images.h"
+#include "platform/automation/enum_variant.h"
+#include "tests/support/host.h"
+#include "tests/support/images.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+using testing::Each;
+using testing::ElementsAre;
+using ImageTest = HostTest;
+
+TEST_F(ImageTest, TypeCodesAndLayoutsCorrespond)
+{
+    const struct {
+        hxPixelTypeCode code;
+        hxSampleClass sampleClass;
+        hxColorClass colorClass;
+        int bits;
+        int channels;
+        int bitsPerPixel;
+    } kCases[] = {
+        {hxptGray8, hxpsUnsigned, hxpcGray, 8, 1, 8},
+        {hxptPalette, hxpsUnsigned, hxpcPalette, 8, 1, 8},
+        {hxptGray12, hxpsUnsigned, hxpcGray, 12, 1, 16},
+        {hxptGray32, hxpsUnsigned, hxpcGray, 32, 1, 32},
+        {hxptGrayFloat, hxpsFloat, hxpcGray, 32, 1, 32},
+        {hxptRGB12, hxpsUnsigned, hxpcRGB, 12, 3, 48},
+        {hxptRGBFloat, hxpsFloat, hxpcRGB, 32, 3, 96},
+        {hxptNone, hxpsFloat, hxpcGray, 64, 1, 64},
+        {hxptNone, hxpsUnsigned, hxpcGray, 24, 1, 32},
+        {hxptNone, hxpsUnsigned, hxpcRGB, 8, 4, 32},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(&c - kCases);
+        const api::PixelType type = MakePixelType(c.sampleClass, c.colorClass, c.bits, c.channels);
+        const api::Image image = NewImage(type, 3, 2);
+        EXPECT_EQ(image.TypeCode(), c.code);
+        EXPECT_EQ(type.BitsPerPixel(), c.bitsPerPixel);
+        EXPECT_EQ(PixelBytes(image), Bytes(6 * c.bitsPerPixel / 8));
+        EXPECT_TRUE(type.Equals(type.Resolve(c.code == hxptNone ? Variant(image) : c.code)));
+    }
+}
+
+TEST_F(ImageTest, HandsOutACopyOfItsType)
+{
+    const api::Image image = NewImage(hxptRGB8, 1, 1);
+    image.PixelType().SetColorClass(hxpcHSL);
+    EXPECT_EQ(image.ColorClass(), hxpcRGB);
+}
+
+TEST_F(ImageTest, RefusesWhatCannotBeMade)
+{
+    constexpr LONG kHuge = std::numeric_limits<LONG>::max();
+    EXPECT_ERROR(E_INVALIDARG, NewImage(hxptGray8, 0, 1));
+    EXPECT_ERROR(E_INVALIDARG, NewImage(hxptGray8, 1, 1, -1));
+    EXPECT_ERROR(E_INVALIDARG, NewImage(7, 1, 1));
+    EXPECT_ERROR(E_INVALIDARG, NewImage(MakePixelType(hxpsFloat, hxpcGray, 16, 1), 1, 1));
+    EXPECT_REPORTED(E_OUTOFMEMORY, NewImage(hxptRGB32, kHuge, kHuge, kHuge));
+    EXPECT_REPORTED(E_OUTOFMEMORY, NewImage(hxptGray8, 1 << 20, 1 << 20, 16));
+    EXPECT_REPORTED(E_OUTOFMEMORY, NewImage(hxptGray8, 1, 1).AppendFrames(kHuge));
+    EXPECT_EQ(engine.Images().Count(), 0);
+}
+
+TEST_F(ImageTest, IsListedUntilItIsClosedOrReleased)
+{
+    const api::Images images = engine.Images();
+    api::Image first = images.Add(u"first", 1, 1, 1, hxptGray8);
+    const api::Image unlisted = images.Add(u"unlisted", 1, 1, 1, hxptGray8, hxicfTemporary);
+    const api::Image second = images.Add(u"second", 1, 1, 1, hxptGray8);
+
+    EXPECT_EQ(Enumerate(images.Raw()).size(), 2);
+    EXPECT_EQ(images.Item(u"Second"), second);
+    EXPECT_FALSE(unlisted.Visible());
+    EXPECT_EQ(engine.ItemOf(unlisted).Parent(), engine.ItemOf(images));
+
+    const api::ObjMgrItem item = engine.ItemOf(first);
+    first = nullptr;
+    EXPECT_FALSE(item.IsAlive());
+    EXPECT_EQ(images.Item(0), second);
+
+    const api::ImageData view = second.CreateDataAccess();
+    auto* pixel = static_cast<BYTE*>(view.RowPointer(0, hxdaWrite));
+    second.Close();
+    *pixel = 1;
+    EXPECT_EQ(images.Count(), 0);
+    EXPECT_REPORTED(hxheNoFrames, second.CreateDataAccess());
+}
+
+TEST_F(ImageTest, AppendedFramesAreBlackAndLeaveTheOthersInPlace)
+{
+    const api::Image image = MakeImage(hxptGray16, 1, 1, {7, 8});
+    const api::ImageData view = image.CreateDataAccess(Variant(), hxiiAllChannels, 1);
+    void* const address = view.RowPointer(0, hxdaRead);
+
+    image.AppendFrames(100'000);
+    image.CreateDataAccess(Variant(), hxiiAllChannels, 100'001).WriteAll(9);
+
+    EXPECT_EQ(image.CreateDataAccess(Variant(), 0, 1).RowPointer(0, hxdaRead), address);
+    EXPECT_THAT(PixelAt(image, 0, 0, 1), ElementsAre(8));
+    EXPECT_THAT(PixelAt(image, 0, 0, 2), ElementsAre(0));
+    EXPECT_THAT(PixelAt(image, 0, 0, 100'001), ElementsAre(9));
+    EXPECT_REPORTED(hxheIndexOutOfRange, image.SetCurrentFrame(100'002));
+}
+
+TEST_F(ImageTest, LargeFramesAreBlackAndWritableToTheLastByte)
+{
+    const api::Image image = NewImage(hxptGray8, 2049, 1025, 2);
+    image.CreateDataAccess(Variant(), 0, 1, 2048, 1024).WriteAll(5);
+    const Bytes bytes = PixelBytes(image);
+    EXPECT_EQ(std::ranges::count(bytes, Bytes::value_type{}), std::ssize(bytes) - 1);
+    EXPECT_EQ(int(bytes.back()), 5);
+}
+
+TEST_F(ImageTest, AnnouncesWhatCachedResultsDependOn)
+{
+    const api::Image image = NewImage(hxptGray8, 2, 2, 3);
+    NotificationRecorder recorder(image.Raw());
+
+    image.SetCurrentFrame(2);
+    image.SetCurrentFrame(2);
+    image.SetRangeMinimum(1);
+    image.SetRangeMaximum(99);
+    image.SetSpatialCalibration(Create<api::SpatialCalib>(u"HxSpatialCalib"));
+    image.SetIntensityCalibration(Create<api::IntensityCalib>(u"HxIntensityCalib"));
+    Samples(image);
+    EXPECT_THAT(recorder.TakeChanges(), ElementsAre(5130, 5170, 5171, 5190, 5191));
+    EXPECT_EQ(engine.SpatialCalibrations().Count(), 1);
+    EXPECT_FALSE(image.Modified());
+
+    image.CreateDataAccess(Variant(), hxiiAllChannels, 1).RowPointer(0, hxdaWrite);
+    const auto sent = recorder.Take();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].code, hxoeFrameChanged);
+    EXPECT_EQ(sent[0].data.As<LONG>(), 1);
+    EXPECT_EQ(sent[1].data.As<LONG>(), 5130);
+    EXPECT_TRUE(image.Modified());
+}
+
+TEST_F(ImageTest, FramesKeepWhatTheyAreToldAfterTheirObjectsGo)
+{
+    const api::Image image = NewImage(hxptGray8, 1, 1, 4);
+    image.Frame(2).SetZ(0);
+    image.Frame(2).Attributes().SetValue(u"Site", u"", u"B7");
+    image.SetDate(2, 45000.5);
+    image.SetDate(hxiiWholeImage, 44000);
+
+    const api::Frame frame = image.Frames(HXU::MakeArray<LONG>({3, 2})).Item(1);
+    EXPECT_EQ(frame.Index(), 2);
+    EXPECT_TRUE(frame.HasZ());
+    EXPECT_FALSE(frame.HasXY());
+    EXPECT_EQ(frame.Time(), 45000.5);
+    EXPECT_EQ(frame.Attributes().Value(u"Site").As<std::u16string>(), u"B7");
+    EXPECT_EQ(image.Frame(0).Time(), 0);
+    EXPECT_EQ(image.Attributes().Count(), 0);
+    EXPECT_EQ(image.Frames().Count(), 4);
+}
+
+TEST_F(ImageTest, AttributesKeepTheirTypeOrderAndGroup)
+{
+    const api::Attributes attributes = NewImage(hxptGray8, 1, 1).Attributes();
+    attributes.SetValue(u"OBJECT  ", u"FITS", u"M31");
+    attributes.SetValue(u"Gain", u"", 2);
+    attributes.SetValue(u"Gain", u"Camera", 3.5);
+    attributes.SetValue(u"OBJECT  ", u"FITS", u"M33");
+
+    std::vector<std::u16string> keys;
+    for (const Variant& key : Enumerate(attributes.Raw()))
+        keys.push_back(key.As<std::u16string>());
+    EXPECT_THAT(keys, ElementsAre(u"FITS::OBJECT  ", u"Gain", u"Camera::Gain"));
+    EXPECT_EQ(attributes.Value(keys[0], u"FITS").As<std::u16string>(), u"M33");
+    EXPECT_TRUE(SameValue(attributes.Value(u"Gain"), Variant(2)));
+    EXPECT_FALSE(attributes.HasValue(u"OBJECT", u"FITS"));
+    EXPECT_TRUE(attributes.Value(u"Offset").IsEmpty());
+}
+
+TEST_F(ImageTest, TheValueRangeOfFloatsFollowsThePixelsUntilItIsSet)
+{
+    const api::Image image = MakeImage(hxptGrayFloat, 2, 1, {-3, NAN, INFINITY, 8});
+    EXPECT_EQ(image.RangeMinimum(), -3);
+    image.SetRangeMinimum(-10);
+    image.CreateDataAccess().WriteAll(HXU::MakeArray({-50.f, 20.f}));
+    EXPECT_EQ(image.RangeMinimum(), -10);
+    EXPECT_EQ(image.RangeMaximum(), 20);
+    EXPECT_EQ(NewImage(hxptGray12, 1, 1).RangeMaximum(), 4095);
+}
+
+TEST_F(ImageTest, ConvertedCopiesScaleOnlyWhatTheyMust)
+{
+    const api::Image image = MakeImage(hxptGray12, 3, 1, {0, 1000, 4095});
+    const Variant range = HXU::MakeArray({1000.0, 2020.0});
+
+    EXPECT_THAT(Samples(image.ConvertedCopy(hxptGray16, 0)), ElementsAre(0, 1000, 4095));
+    EXPECT_THAT(Samples(image.ConvertedCopy(hxptGray8, 0)), ElementsAre(0, 62, 255));
+    EXPECT_THAT(Samples(image.ConvertedCopy(hxptGray8, 0, range)), ElementsAre(0, 0, 255));
+
+    const api::Image shifted =
+        image.ConvertedCopy(hxptGrayFloat, 0, range, HXU::MakeArray({0.0, 510.0}));
+    EXPECT_THAT(Samples(shifted), ElementsAre(-500, 0, 1547.5));
+    EXPECT_EQ(shifted.RangeMaximum(), 510);
+}
+
+TEST_F(ImageTest, CopiesTakeTheSelectedFramesAndTheMetadataThatStillHold)
+{
+    const api::Image image = MakeImage(hxptGray16, 1, 1, {10, 11, 12});
+    image.SetArtist(u"Ada");
+    image.Frame(2).SetZ(1.5);
+    image.Attributes().SetValue(u"Gain", u"", 2);
+    image.SetIntensityCalibration(Create<api::IntensityCalib>(u"HxIntensityCalib"));
+    image.SetFrameSelection(HXU::MakeArray<LONG>({2, 0}));
+
+    const api::Image copy = image.ConvertedCopy(hxptGrayFloat, hxicfTemporary);
+    copy.Attributes().SetValue(u"Gain", u"", 3);
+    EXPECT_THAT(Samples(copy), ElementsAre(12, 10));
+    EXPECT_EQ(copy.Artist(), u"Ada");
+    EXPECT_EQ(copy.Frame(0).Z(), 1.5);
+    EXPECT_EQ(image.Attributes().Value(u"Gain").As<int>(), 2);
+    EXPECT_EQ(copy.IntensityCalibration(), image.IntensityCalibration());
+    EXPECT_FALSE(image.ConvertedCopy(hxptGray8, 0).IntensityCalibration());
+
+    image.SetCurrentFrame(1);
+    image.SetUseFrameSelection(false);
+    EXPECT_THAT(Samples(image.ConvertedCopy(hxptRGB16, 0)), Each(11));
+    EXPECT_THAT(Samples(image.FrameCopy(2, 0)), ElementsAre(12));
+    EXPECT_REPORTED(hxheIndexOutOfRange, image.SetFrameSelection(3));
+}
+
+TEST_F(ImageTest, AMemberThatNoLibraryAddsIsNull)
+{
+    const api::Image image = NewImage(hxptGray8, 1, 1);
+    EXPECT_FALSE(image.FindMember(u"Unheard"));
+    EXPECT_TRUE(image.FindMember(u"Histogram"));
+}
+
+} // namespace
+} // namespace hx::test
