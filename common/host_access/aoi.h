@@ -8,12 +8,11 @@
 
 namespace HXU {
 
-/// The member of an image that leads to the set that it is part of, and that set's own area.
-inline constexpr DISPID kImageSetOfImageId = 32200;
-inline constexpr DISPID kImageSetAoiId = 32393;
-
 /// Whether the area of the image set, if there is one, counts in place of the image's own.
 enum class AoiScope { Image, WholeSet };
+
+/// Whether the object is an image set of the host.
+bool IsImageSet(IUnknown* object);
 
 /// All pixels of an image or an image set; empty for any other object.
 tCHxRect<LONG> GetImageBounds(IUnknown* object);

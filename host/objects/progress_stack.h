@@ -15,7 +15,7 @@ public:
         LONG start = 0;
         LONG end = 0;
         LONG position = 0;
-        hxProgressOptionFlags options = hxpoNone;
+        hxProgressOptionFlags options = hxpoNoOptions;
         LONG passCount = 0;
         LONG passesDone = 0;
 
