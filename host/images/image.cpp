@@ -368,12 +368,13 @@ public:
         return Guarded(kIdSpatialCalibration, [&] { Info().spatialCalibration.CopyTo(value); });
     }
 
+    // Listeners may still use the previous calibration, so it outlives the announcement.
     HRESULT put_SpatialCalibration(IHxSpatialCalib* value) override
     {
         return Guarded(kIdSpatialCalibration, [&] {
             if (value)
                 Engine().SpatialCalibrations().Add(value);
-            Info().spatialCalibration = value;
+            const auto previous = std::exchange(Info().spatialCalibration, value);
             FireObjectNotify(kIdSpatialCalibration);
         });
     }
@@ -388,7 +389,7 @@ public:
         return Guarded(kIdIntensityCalibration, [&] {
             if (value)
                 Engine().IntensityCalibrations().Add(value);
-            Info().intensityCalibration = value;
+            const auto previous = std::exchange(Info().intensityCalibration, value);
             FireObjectNotify(kIdIntensityCalibration);
         });
     }

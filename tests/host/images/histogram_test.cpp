@@ -1,6 +1,7 @@
 #include "common/values/arrays.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/histogram.h"
+#include "platform/com/object.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
 
@@ -11,6 +12,37 @@ namespace {
 
 using HXU::ToVector;
 using testing::ElementsAre;
+
+/// The least that a library's area of interest must answer. On row y it covers x = y and y + 2.
+class Diagonals final : public Implements<IDispatch> {
+public:
+    bool isReset = false;
+
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID, DISPID* id) override
+    {
+        const std::map<std::u16string_view, DISPID> ids = {
+            {u"IsReset", kIsReset}, {u"Count", kCount}, {u"GetLineSegments", kGetLineSegments}};
+        *id = ids.at(names[0]);
+        return S_OK;
+    }
+
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* call, VARIANT* result, EXCEPINFO*,
+                   UINT*) override
+    {
+        if (id == kGetLineSegments) {
+            const LONG y = As<LONG>(call->rgvarg[2]);
+            *call->rgvarg[3].pvarVal = HXU::MakeArray<LONG>({y, y, y + 2, y + 2, 0, 9});
+        }
+        *result = id == kIsReset ? Variant(isReset) : Variant(2);
+        return S_OK;
+    }
+
+private:
+    enum : DISPID { kIsReset = 1, kCount, kGetLineSegments };
+};
 
 class HistogramTest : public HostTest {
 protected:
@@ -71,6 +103,21 @@ TEST_F(HistogramTest, PhasesMeetWithoutOverlapAndNeverWrap)
                 ElementsAre(-kMax, 0.25, std::nextafter(0.25f, 1.f), kMax));
     EXPECT_THAT(PhasesOf(DrawImage({"##"})), ElementsAre(0, 254, 255, 255));
     EXPECT_THAT(PhasesOf(DrawImage({".."})), ElementsAre(0, 0, 1, 255));
+}
+
+TEST_F(HistogramTest, KeepsToAnAreaOfInterestThatIsInForce)
+{
+    const api::Image image = DrawImage({"2#4", "#6#"});
+    const api::Histogram histogram = HistogramOf(image);
+    const auto aoi = Make<Diagonals>();
+    application.CreateValueItem(hxvtDispatch, aoi, engine.ItemOf(image), u"Aoi");
+    EXPECT_EQ(histogram.Mean(), 4);
+
+    histogram.SetOptions(hxhoIgnoreAoi);
+    EXPECT_EQ(histogram.Maximum(), 255);
+    histogram.SetOptions(hxhoNone);
+    aoi->isReset = true;
+    EXPECT_EQ(histogram.Maximum(), 255);
 }
 
 TEST_F(HistogramTest, ClipsBothTails)
