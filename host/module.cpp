@@ -2,6 +2,7 @@
 #include "host/images/image_classes.h"
 #include "host/objects/application.h"
 #include "host/operators/operator_classes.h"
+#include "host/sets/set_classes.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ std::vector<HXU::ClassEntry> HostClasses()
         kApplicationClass, kSpatialCalibrationClass, kIntensityCalibrationClass,
         kPixelTypeClass,   kPseudoColorClass,        kDyeListClass,
         kLensListClass,    kHistogramClass,          kDisplayClass,
+        kImageSetClass,    kImageSetLocationsClass,  kImageSetExtentsClass,
     };
 }
 

@@ -6,6 +6,7 @@
 #include "interfaces/HxRegionLib/property_ids.h"
 #include "interfaces/host/host_members.h"
 #include "interfaces/host/image.h"
+#include "interfaces/host/image_set.h"
 
 namespace HXU {
 
@@ -80,18 +81,16 @@ bool FillsOwnBounds(const api::Regions& aoi)
 
 bool IsImageSet(IUnknown* object)
 {
-    const api::ObjMgrItem item = HostItemFromUnknown(object);
-    return item && item.IsOfType(u"HxImageSet");
+    return static_cast<bool>(api::ImageSet::TryQuery(object));
 }
 
 Rect GetImageBounds(IUnknown* object)
 {
     if (const auto image = api::Image::TryQuery(object))
         return {0, 0, image.Width() - 1, image.Height() - 1};
-    if (!IsImageSet(object))
-        return {};
-    const auto set = api::Dispatch::Query(object);
-    return {0, 0, set.Get(u"Width").As<LONG>() - 1, set.Get(u"Height").As<LONG>() - 1};
+    if (const auto set = api::ImageSet::TryQuery(object))
+        return {0, 0, set.Width() - 1, set.Height() - 1};
+    return {};
 }
 
 api::Regions GetImageAoi(IUnknown* object, AoiScope scope)

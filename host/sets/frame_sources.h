@@ -1,0 +1,11 @@
+#pragma once
+
+#include "host/sets/set_layout.h"
+#include "interfaces/host/image_set.h"
+
+namespace hx::host {
+
+ComPtr<IHxFrameSource> MakeFrameSource(SetPlane plane);
+ComPtr<IHxFrameSources> MakeFrameSources(std::vector<SetPlane> planes);
+
+} // namespace hx::host
