@@ -1,0 +1,112 @@
+#include "HxStreamLib/core/file_layout.h"
+
+#include "HxStreamLib/core/messages.h"
+#include "HxStreamLib/core/sample_packing.h"
+#include "platform/base/numeric.h"
+
+#include <fmt/format.h>
+
+namespace hx::stream {
+namespace {
+
+constexpr std::int32_t kMostChannels = 0xFFFF;
+
+bool IsGreyRamp(const std::vector<COLORREF>& palette)
+{
+    constexpr COLORREF kGreyStep = 0x010101;
+    if (palette.size() != 256)
+        return false;
+    for (COLORREF i = 0; i < palette.size(); ++i) {
+        if (palette[i] != i * kGreyStep)
+            return false;
+    }
+    return true;
+}
+
+bool CanUnpack(const FileLayout& layout)
+{
+    return layout.bitDepth >= 1 && layout.bitDepth <= 16 &&
+           PackedSize(1, layout.bitDepth) == std::size_t(layout.SampleBytes());
+}
+
+} // namespace
+
+std::int64_t FileLayout::LineBytes() const
+{
+    return packed ? std::int64_t(PackedSize(LineSamples(), bitDepth))
+                  : LineSamples() * SampleBytes();
+}
+
+void CheckLayout(const FileLayout& layout)
+{
+    const auto fail = [&] {
+        Throw(E_INVALIDARG,
+              fmt::format("The header claims {} frames of {} x {} pixels with {} channels.",
+                          layout.frames, layout.width, layout.height, layout.channels));
+    };
+    if (std::min({layout.width, layout.height, layout.channels, layout.frames}) < 1 ||
+        layout.channels > kMostChannels)
+        fail();
+
+    const std::int64_t lineBytes = layout.LineSamples() * layout.SampleBytes();
+    if (!std::in_range<std::int32_t>(lineBytes) ||
+        lineBytes * layout.height > std::numeric_limits<std::int64_t>::max() / layout.frames)
+        fail();
+
+    Require(!layout.packed || CanUnpack(layout), kNotSupported);
+    Require(!layout.packRgbx || layout.channels == 3, kNotSupported);
+}
+
+void CheckFileHolds(const FileLayout& layout, std::int32_t frame)
+{
+    const auto needed = CheckedProduct(layout.FrameBytes(), std::int64_t{frame} + 1);
+    if (needed > layout.availableBytes)
+        Throw(kReadFailed, fmt::format("The file is too short for {} bytes of pixels.", needed));
+}
+
+FileLayout Completed(FileLayout layout)
+{
+    const std::int32_t sampleBits = 8 * layout.SampleBytes();
+    if (layout.bitDepth == 0)
+        layout.bitDepth = sampleBits;
+    if (layout.imageBits == 0)
+        layout.imageBits = layout.bitDepth == 12 && sampleBits == 16 ? 12 : sampleBits;
+    if (layout.colorModel == hxcmPalette && IsGreyRamp(layout.palette))
+        layout.colorModel = hxcmMinIsBlack;
+    if (layout.colorModel != hxcmPalette)
+        layout.palette.clear();
+    CheckLayout(layout);
+    return layout;
+}
+
+std::u16string_view ColorModelName(hxColorModel model)
+{
+    switch (model) {
+    case hxcmMinIsWhite:
+    case hxcmMinIsBlack:
+        return u"GrayScale";
+    case hxcmRGB:
+        return u"RGB";
+    case hxcmPalette:
+        return u"Palette";
+    case hxcmMask:
+        return u"Colormask";
+    case hxcmSeparated:
+        return u"Separated";
+    case hxcmYCbCr:
+        return u"YCbCr";
+    case hxcmCIELab:
+        return u"CIELab";
+    case hxcmMono:
+        return u"Monochrome";
+    case hxcmCMYK:
+        return u"CMYK";
+    case hxcmLOGL:
+        return u"LOGL";
+    case hxcmLOGLUV:
+        return u"Yuv";
+    }
+    return u"Not Set";
+}
+
+} // namespace hx::stream

@@ -1,0 +1,128 @@
+#include "HxStreamLib/core/write_source.h"
+
+#include "HxStreamLib/core/host_services.h"
+#include "HxStreamLib/core/image_reader.h"
+#include "HxStreamLib/core/sample_packing.h"
+#include "common/host_access/object_properties.h"
+#include "common/values/arrays.h"
+#include "platform/base/flags.h"
+
+namespace hx::stream {
+namespace {
+
+api::Regions LimitingArea(const StreamSettings& settings, const api::Image& image)
+{
+    if (settings.notSaveAs || !HasAny(settings.flags, hxsfIsSaveAs))
+        return nullptr;
+    const auto area = image.FindMember(u"Aoi").TryAs<api::Regions>();
+    return area && !area.IsReset() ? area : nullptr;
+}
+
+DataType DataTypeOf(const api::PixelType& type)
+{
+    const LONG bytes = type.BytesPerSample();
+    if (type.SampleClass() == hxpsFloat)
+        return bytes == sizeof(double) ? DataType::Double : DataType::Float;
+    return bytes == 1   ? DataType::UnsignedChar
+           : bytes == 2 ? DataType::UnsignedShort
+                        : DataType::UnsignedLong;
+}
+
+LONG Limited(LONG length, LONG requested)
+{
+    return requested >= 1 ? std::min(length, requested) : length;
+}
+
+} // namespace
+
+WriteSource::WriteSource(const StreamState& stream, api::Image image, std::optional<LONG> onlyFrame)
+    : stream_(stream),
+      image_(std::move(image)),
+      type_(FileViewType(image_)),
+      area_(LimitingArea(stream.settings, image_)),
+      meter_(ProgressOf(stream))
+{
+    Require(HXU::IsInProcess(image_), E_INVALIDARG, "The image belongs to another process.");
+    const bool all = stream.settings.notSaveAs;
+    frames_.Attach(image_, onlyFrame ? Variant(*onlyFrame) : Variant::Missing(),
+                   {all ? HXU::DefaultFrames::AllFrames : HXU::DefaultFrames::AsImageSays});
+    Require(frames_.Count() > 0, E_INVALIDARG, "The image has no frame selected.");
+    data_ = OpenFrame(frames_.Current(0));
+    DescribePixels();
+    partial_ = area_ || layout_.frames != image_.FrameCount() || layout_.width != image_.Width() ||
+               layout_.height != image_.Height();
+
+    meter_.BeginProgress(stream.FileName());
+    meter_.SetPassCount(layout_.frames);
+}
+
+bool WriteSource::HasOwnValueRange() const
+{
+    const ValueRange& shown = stream_.metadata.displayRange;
+    return shown.IsProper() &&
+           (shown.minimum != type_.Minimum() || shown.maximum != type_.Maximum());
+}
+
+LONG WriteSource::SelectFrame(LONG position)
+{
+    const LONG frame = frames_.Current(position);
+    // The file does not depend on what the listeners make of it.
+    ToHResult([&] { NotifyImage(image_, kBeforeFrameIsWritten, stream_.controllingUnknown); });
+    if (frame != data_.Frame()) {
+        data_ = OpenFrame(frame);
+        Require(data_.Width() >= layout_.width && data_.Height() >= layout_.height, E_INVALIDARG,
+                "The area of interest changes from frame to frame.");
+    }
+    frameLevel_.emplace(meter_, stream_.FileName(), 0, layout_.height);
+    rowsTaken_ = 0;
+    return frame;
+}
+
+ByteSpan WriteSource::Row(LONG y)
+{
+    if (!frameLevel_)
+        SelectFrame(0);
+    meter_.StepOrAbort(++rowsTaken_);
+    return {static_cast<const std::uint8_t*>(data_.RowPointer(y, hxdaRead)),
+            std::size_t(layout_.LineSamples() * layout_.SampleBytes())};
+}
+
+ByteSpan WriteSource::PackedRow(LONG y)
+{
+    if (!layout_.packed)
+        return Row(y);
+    packedRow_.resize(layout_.LineBytes());
+    PackSamples(packedRow_, Row(y), layout_.LineSamples(), layout_.bitDepth, SampleMode::Unscaled);
+    return packedRow_;
+}
+
+api::ImageData WriteSource::OpenFrame(LONG frame) const
+{
+    return area_ ? area_.AccessMaskedImageData(type_, hxiiAllChannels, frame, image_)
+                 : image_.CreateDataAccess(type_, hxiiAllChannels, frame);
+}
+
+void WriteSource::DescribePixels()
+{
+    const hxColorClass colorClass = type_.ColorClass();
+    const OutputGeometry limit =
+        stream_.settings.notSaveAs ? stream_.settings.extent.output : OutputGeometry();
+    layout_ = {
+        .width = Limited(data_.Width(), limit.width),
+        .height = Limited(data_.Height(), limit.height),
+        .channels = type_.Channels(),
+        .frames = frames_.Count(),
+        .dataType = DataTypeOf(type_),
+        .bitDepth = type_.BitsPerChannel(),
+        .colorModel = colorClass == hxpcGray      ? hxcmMinIsBlack
+                      : colorClass == hxpcPalette ? hxcmPalette
+                                                  : hxcmRGB,
+        .imageBits = type_.BitsPerChannel(),
+        .colorClass = colorClass,
+    };
+    layout_.packed = layout_.SampleBytes() <= 2 && layout_.bitDepth < 8 * layout_.SampleBytes();
+    if (colorClass == hxpcPalette)
+        layout_.palette = HXU::ToVector<COLORREF>(type_.Palette());
+}
+
+} // namespace hx::stream

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "HxStreamLib/core/stream_state.h"
+#include "common/frames/frame_range.h"
+#include "common/progress/progress_meter.h"
+#include "interfaces/host/image_data.h"
+#include "interfaces/host/pixel_type.h"
+#include "platform/base/byte_order.h"
+
+namespace hx::stream {
+
+/// The pixels that a format is to write: all of an image, or the frames and the area that it has
+/// selected. Taking them shows the progress, and throws E_ABORT when the user cancels.
+///
+///     for (LONG position = 0; position < source.Layout().frames; ++position) {
+///         source.SelectFrame(position);
+///         for (LONG y = 0; y < source.Layout().height; ++y)
+///             encoder.WriteRow(source.Row(y));
+///     }
+class WriteSource {
+public:
+    /// Without `onlyFrame`, the stream's settings say which frames are written.
+    WriteSource(const StreamState& stream, api::Image image, std::optional<LONG> onlyFrame = {});
+
+    const api::Image& Image() const { return image_; }
+
+    /// What is written. Colour is always RGB, and `packed` says that `bitDepth` is less than the
+    /// bits of `dataType`.
+    const FileLayout& Layout() const { return layout_; }
+    /// The type of the rows.
+    const api::PixelType& PixelType() const { return type_; }
+
+    /// Whether frames or pixels of the image are left out.
+    bool IsPartial() const { return partial_; }
+    /// Whether the image is shown over another range than all that its samples can hold.
+    bool HasOwnValueRange() const;
+
+    /// Moves to one of the frames that are written, and announces that through the image. Returns
+    /// its index in the image. A format of one frame need not call it.
+    LONG SelectFrame(LONG position);
+
+    /// The samples of a row of that frame, in the image's own memory if nothing is converted.
+    /// They stay valid until another frame is selected.
+    ByteSpan Row(LONG y);
+    /// The row as fields of `bitDepth` bits, most significant first; valid until the next call.
+    ByteSpan PackedRow(LONG y);
+
+    /// Whether the format has begun to take frames.
+    bool WasUsed() const { return frameLevel_.has_value(); }
+
+private:
+    api::ImageData OpenFrame(LONG frame) const;
+    void DescribePixels();
+
+    const StreamState& stream_;
+    const api::Image image_;
+    const api::PixelType type_;
+    /// The image's area of interest, if that limits the write.
+    const api::Regions area_;
+    HXU::CHxFrameRange frames_;
+    api::ImageData data_;
+    FileLayout layout_;
+    bool partial_ = false;
+
+    HXU::CHxProgressMeter meter_;
+    std::optional<HXU::ProgressLevel> frameLevel_;
+    LONG rowsTaken_ = 0;
+    Bytes packedRow_;
+};
+
+} // namespace hx::stream

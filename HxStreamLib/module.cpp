@@ -1,0 +1,23 @@
+#include "common/module/module.h"
+
+#include "HxStreamLib/core/texts.h"
+
+namespace hx::stream {
+
+// Each class defines its entry in its own folder.
+HXU::ClassEntry PngClass();
+
+} // namespace hx::stream
+
+HXU::CHxModule& HXU::ThisModule()
+{
+    using namespace hx::stream;
+    static CHxModule module({
+        .classes =
+            {
+                PngClass(),
+            },
+        .strings = {StringTable()},
+    });
+    return module;
+}

@@ -1,0 +1,60 @@
+#include "tests/support/samples.h"
+
+#include "platform/files/file.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "tests/support/images.h"
+
+#include <fmt/format.h>
+#include <sha2.h>
+
+namespace hx::test {
+namespace {
+
+enum Column { kFile = 0, kWidth = 5, kHeight, kFrames, kChannels, kPixelSha256 = 10 };
+
+std::string SizeText(int width, int height, int frames)
+{
+    return fmt::format("{} frames of {} x {}", frames, width, height);
+}
+
+} // namespace
+
+SampleFacts FactsOf(std::string_view name)
+{
+    const Bytes manifest = ReadWholeFile(Sample("manifest.tsv"));
+    for (const std::string_view line : SplitLines(AsText(manifest))) {
+        const auto fields = Split(line, '\t');
+        if (fields.size() > kPixelSha256 && fields[kFile] == name) {
+            return {LeadingInt(fields[kWidth]), LeadingInt(fields[kHeight]),
+                    LeadingInt(fields[kFrames]), LeadingInt(fields[kChannels]),
+                    std::string(fields[kPixelSha256])};
+        }
+    }
+    Throw(E_INVALIDARG, fmt::format("The manifest does not list {}.", name));
+}
+
+std::string Sha256(ByteSpan bytes)
+{
+    char digest[SHA256_DIGEST_STRING_LENGTH];
+    return SHA256Data(bytes.data(), bytes.size(), digest);
+}
+
+testing::AssertionResult MatchesSample(const api::Image& image, std::string_view name,
+                                       std::string_view pixelSha256)
+{
+    const SampleFacts facts = FactsOf(name);
+    const std::string size = SizeText(image.Width(), image.Height(), image.FrameCount());
+    const std::string expectedSize = SizeText(facts.width, facts.height, facts.frames);
+    if (size != expectedSize)
+        return testing::AssertionFailure() << name << " gave " << size << ", not " << expectedSize;
+
+    const std::string hash = Sha256(PixelBytes(image));
+    if (hash != (pixelSha256.empty() ? facts.pixelSha256 : pixelSha256)) {
+        return testing::AssertionFailure() << name << " gave other pixels, of " << image.Channels()
+                                           << " channels and with the hash " << hash;
+    }
+    return testing::AssertionSuccess();
+}
+
+} // namespace hx::test

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the manifest of the sample files says about each: the findings of independent readers.
+
+#include "interfaces/host/image.h"
+#include "platform/base/byte_order.h"
+#include "tests/support/folders.h"
+
+#include <string>
+
+namespace hx::test {
+
+struct SampleFacts {
+    int width = 0;
+    int height = 0;
+    int frames = 0;
+    int channels = 0;
+    /// Of the samples as stored: little-endian, frame by frame, top row first, alpha included.
+    std::string pixelSha256;
+};
+
+/// `name` is relative to the folder of samples. Throws for a file that the manifest lacks.
+SampleFacts FactsOf(std::string_view name);
+
+/// In lower-case hexadecimal digits.
+std::string Sha256(ByteSpan bytes);
+
+/// Compares the image's size with the manifest, and its pixels with `pixelSha256`. That is the
+/// manifest's unless one is given, for a file whose samples are not delivered as stored.
+testing::AssertionResult MatchesSample(const api::Image& image, std::string_view name,
+                                       std::string_view pixelSha256 = {});
+
+} // namespace hx::test
