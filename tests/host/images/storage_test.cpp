@@ -1,0 +1,111 @@
+#include "common/image_storage/image_storage.h"
+#include "interfaces/host/display_range.h"
+#include "interfaces/host/errors.h"
+#include "interfaces/host/image_ex.h"
+#include "platform/com/object.h"
+#include "tests/support/host.h"
+#include "tests/support/images.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using StorageTest = HostTest;
+
+/// Whole 8-bit frames whose first pixel is 10 more than their index.
+class NumberedFrames final : public Implements<HXU::CHxImageStorageForFilesImpl> {
+public:
+    explicit NumberedFrames(HXU::StorageDimensions dimensions) : dimensions_(dimensions) {}
+
+    std::vector<LONG> reads;
+    HRESULT failure = S_OK;
+
+private:
+    bool OpenStorage() override { return true; }
+    LONG GetStorageCapabilities() override { return hxiscReadRegions; }
+    HXU::StorageDimensions GetStorageDimensions() override { return dimensions_; }
+
+    LONG ReadRegionData(void* data, const HXU::StorageRegion& region) override
+    {
+        Check(failure);
+        reads.push_back(region.frame);
+        *static_cast<BYTE*>(data) = BYTE(10 + region.frame);
+        return 0;
+    }
+
+    HXU::StorageDimensions dimensions_;
+};
+
+ComPtr<NumberedFrames> AttachFrames(const api::Image& image)
+{
+    auto storage = Make<NumberedFrames>(
+        HXU::StorageDimensions{image.Width(), image.Height(), image.FrameCount()});
+    image.As<api::ImageEx>().AttachStorage(storage);
+    return storage;
+}
+
+double FirstPixel(const api::Image& image, int frame)
+{
+    return PixelAt(image, 0, 0, frame).front();
+}
+
+TEST_F(StorageTest, ReadsAFrameOnceWhenItIsNeededAndClosesWithTheImage)
+{
+    api::Image image = NewImage(hxptGray8, 2, 1, 3, hxicfFramesOnDemand);
+    image.DisplayRange().SetBestFit(hxbfMinMax | hxbfCurrentFrame);
+    EXPECT_EQ(image.DisplayRange().White(), 0);
+
+    const auto storage = AttachFrames(image);
+    image.AppendFrames();
+    EXPECT_THAT(storage->reads, IsEmpty());
+    EXPECT_EQ(image.DisplayRange().White(), 10);
+    EXPECT_THAT(Samples(image), ElementsAre(10, 0, 11, 0, 12, 0, 0, 0));
+    EXPECT_THAT(storage->reads, ElementsAre(0, 1, 2));
+
+    EXPECT_TRUE(storage->IsOpen());
+    image = nullptr;
+    EXPECT_FALSE(storage->IsOpen());
+}
+
+TEST_F(StorageTest, DropsOldFramesButNoneThatIsWrittenOrInAView)
+{
+    // Two of these frames fit the cache. Their pages are never touched, so they cost no memory.
+    const api::Image image = NewImage(hxptGray8, 10'000, 10'000, 100'000, hxicfFramesOnDemand);
+    const auto storage = AttachFrames(image);
+    image.CreateDataAccess(Variant(), 0, 0, 0, 0, 0, 0).WriteAll(99);
+    const api::ImageData held = image.CreateDataAccess(Variant(), 0, 1);
+    held.RowPointer(0, hxdaRead);
+    for (const int frame : {2, 3, 4})
+        FirstPixel(image, frame);
+    storage->reads.clear();
+
+    EXPECT_EQ(FirstPixel(image, 0), 99);
+    EXPECT_EQ(FirstPixel(image, 1), 11);
+    EXPECT_EQ(FirstPixel(image, 4), 14);
+    EXPECT_EQ(FirstPixel(image, 2), 12);
+    EXPECT_THAT(storage->reads, ElementsAre(2));
+}
+
+TEST_F(StorageTest, PassesAFailureOnAndTriesAgain)
+{
+    const api::Image image = NewImage(hxptGray8, 1, 1, 1, hxicfFramesOnDemand);
+    const auto storage = AttachFrames(image);
+    storage->failure = STG_E_READFAULT;
+    EXPECT_ERROR(STG_E_READFAULT, FirstPixel(image, 0));
+    storage->failure = S_OK;
+    EXPECT_EQ(FirstPixel(image, 0), 10);
+}
+
+TEST_F(StorageTest, RefusesFramesThatWouldNotFit)
+{
+    const auto image = NewImage(hxptGray8, 4, 4, 1, hxicfFramesOnDemand).As<api::ImageEx>();
+    EXPECT_REPORTED(hxheSizesDiffer,
+                    image.AttachStorage(Make<NumberedFrames>(HXU::StorageDimensions{4, 5, 1})));
+    EXPECT_REPORTED(hxheWrongState, AttachFrames(NewImage(hxptGray8, 4, 4)));
+}
+
+} // namespace
+} // namespace hx::test
