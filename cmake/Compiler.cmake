@@ -21,8 +21,9 @@ add_compile_options(
     -ffp-contract=off
     # Records are filled by designated initialisers that leave most fields at their defaults.
     -Wno-missing-field-initializers
-    # gcc 12 reports overlaps in std::string concatenation that cannot happen (gcc bug 105329).
-    -Wno-restrict)
+    # When optimising, gcc 12 reports faults that cannot happen inside std::string and std::optional
+    # (gcc bugs 105329 and 80635). The sanitizers find the real ones.
+    -Wno-restrict -Wno-maybe-uninitialized)
 add_link_options(-pthread LINKER:--as-needed)
 
 if(HX_SANITIZE)

@@ -59,6 +59,9 @@ function(hx_add_library name)
     add_library(${name} ${arg_UNPARSED_ARGUMENTS} ${sources})
     hx_configure_target(${name} hx_precompiled)
     target_link_libraries(${name} PUBLIC ${arg_LINK} PRIVATE ${arg_PRIVATE})
+    if(arg_UNPARSED_ARGUMENTS MATCHES "SHARED|MODULE")
+        set_property(GLOBAL APPEND PROPERTY HX_SHARED_LIBRARIES ${name})
+    endif()
     hx_add_folders(.)
 endfunction()
 
@@ -97,6 +100,7 @@ function(hx_add_server name)
         add_custom_target(${name} ALL DEPENDS ${name}_module)
         return()
     endif()
+    set_property(GLOBAL APPEND PROPERTY HX_SERVERS ${name})
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.registered)
     add_custom_command(OUTPUT ${stamp}
         COMMAND hx register $<TARGET_FILE:${name}_module>

@@ -3,6 +3,9 @@
 #include "platform/base/scope.h"
 
 #include <gsf/gsf.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -138,6 +141,15 @@ bool WriteEntry(const CompoundEntry& entry, GsfOutput* output, Bytes& block)
     return gsf_output_close(output);
 }
 
+GsfInfile* OpenDirectory(GsfInput* source)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // libgsf loses the few bytes of each entry that a damaged directory leaves unreachable.
+    const __lsan::ScopedDisabler leakIsNotOurs;
+#endif
+    return gsf_infile_msole_new(source, nullptr);
+}
+
 class GsfCodec final : public CompoundCodec {
 public:
     GsfCodec() { g_log_set_handler("libgsf:msole", kComplaints, NoteDamage, nullptr); }
@@ -153,7 +165,7 @@ public:
         const guint handler = g_log_set_handler(nullptr, kComplaints, NoteDamage, nullptr);
         const ScopeExit giveBack([handler] { g_log_remove_handler(nullptr, handler); });
         damageLogged = false;
-        Owned<GsfInput> root(GSF_INPUT(gsf_infile_msole_new(source.get(), nullptr)));
+        Owned<GsfInput> root(GSF_INPUT(OpenDirectory(source.get())));
         Ensure(!damageLogged, kDamaged);
         gsf_off_t bytesLeft = gsf_input_size(source.get());
         return ReadEntry(std::move(root), 0, bytesLeft);
