@@ -8,9 +8,6 @@ namespace HXU {
 namespace {
 
 constexpr double kSingleFramePriority = 200;
-constexpr double kSequencePriority = 110;
-/// Later frames of a sequence are needed less urgently.
-constexpr double kSequenceSpread = -5;
 constexpr double kReleased = -1;
 
 struct Selection {
@@ -54,7 +51,9 @@ void CHxFrameRange::Attach(const hx::api::Image& image, const VARIANT& range, Op
                                     : GivenSelection(range);
     selector_.Set(selection.selector, frameCount);
     image_ = image;
-    FindArea(options.aoi);
+    aoiScope_ = options.aoi;
+    aoiBounds_ = aoiScope_ ? GetAoiBounds(image.Raw(), *aoiScope_) : GetImageBounds(image.Raw());
+    FindMask();
     singleFrame_ = Count() == 1 && (selector_.IsWhole() || !selection.isList);
     holdFrames_ = options.holdFrames;
     HoldSelection(singleFrame_ ? kSingleFramePriority : kSequencePriority, kSequenceSpread);
@@ -88,12 +87,18 @@ LONG CHxFrameRange::Current(LONG position)
     return lastFrame_ = frame;
 }
 
-void CHxFrameRange::FindArea(std::optional<AoiScope> scope)
+void CHxFrameRange::SetAoiBounds(const tCHxRect<LONG>& bounds)
 {
-    aoiBounds_ = scope ? GetAoiBounds(image_.Raw(), *scope) : GetImageBounds(image_.Raw());
-    const hx::api::Regions aoi = scope ? GetActiveAoi(image_.Raw(), *scope) : nullptr;
-    if (AoiRestrictsRect(aoi, aoiBounds_))
-        aoi_ = aoi;
+    const tCHxRect<LONG> clipped = bounds.ClippedTo(GetImageBounds(image_.Raw()));
+    hx::Require(!clipped.IsEmpty(), hxheNoOverlap);
+    aoiBounds_ = clipped;
+    FindMask();
+}
+
+void CHxFrameRange::FindMask()
+{
+    const hx::api::Regions aoi = aoiScope_ ? GetActiveAoi(image_.Raw(), *aoiScope_) : nullptr;
+    aoi_ = AoiRestrictsRect(aoi, aoiBounds_) ? aoi : nullptr;
 }
 
 void CHxFrameRange::HoldSelection(double priority, double spread)

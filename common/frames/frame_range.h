@@ -23,6 +23,9 @@ enum class DefaultFrames {
 class CHxFrameRange {
 public:
     static constexpr LONG kNoFrame = -1;
+    static constexpr double kSequencePriority = 110;
+    /// Later frames of a sequence are needed less urgently.
+    static constexpr double kSequenceSpread = -5;
 
     struct Options {
         DefaultFrames defaultFrames = DefaultFrames::AsImageSays;
@@ -51,6 +54,8 @@ public:
     const tCHxRect<LONG>& AoiBounds() const { return aoiBounds_; }
     /// The area of interest if it leaves out pixels within those bounds, and else null.
     const hx::api::Regions& Aoi() const { return aoi_; }
+    /// Covers another part, which is clipped to the image; nothing left is hxheNoOverlap.
+    void SetAoiBounds(const tCHxRect<LONG>& bounds);
 
     /// The frame at a position. Past the end that is E_INVALIDARG if `strict`, and else -1.
     LONG IndexAt(LONG position, bool strict = true) const;
@@ -58,12 +63,15 @@ public:
     /// Likewise, and lets the host know that the frame given before is done with.
     LONG Current(LONG position);
 
-private:
-    void FindArea(std::optional<AoiScope> scope);
+    /// Tells the host anew how soon the frames are needed, if they are held at all.
     void HoldSelection(double priority, double spread);
+
+private:
+    void FindMask();
 
     hx::api::Image image_;
     CHxSelector selector_;
+    std::optional<AoiScope> aoiScope_;
     tCHxRect<LONG> aoiBounds_;
     hx::api::Regions aoi_;
     bool singleFrame_ = true;

@@ -1,5 +1,6 @@
 #include "host/objects/built_in_members.h"
 
+#include "host/objects/class_catalog.h"
 #include "interfaces/host/host_members.h"
 
 namespace hx::host {
@@ -21,7 +22,7 @@ std::vector<Member> BuiltInMembers(std::u16string_view className)
         members.push_back(Operator(hxhmHistogramSampled, u"HistogramSampled", u"HxHistogram"));
         members.push_back(Operator(hxhmMorphology, u"Morphology", u"HxMorpho"));
         members.push_back({hxhmImageSet, u"ImageSet", u"Properties", Role::WeakLink, hxvtUnknown});
-    } else if (className == u"HxImageSet") {
+    } else if (className == u"HxImageSet" && FindBareClass(u"HxRegions")) {
         members.push_back(Operator(hxhmImageSetAoi, u"Aoi", u"HxRegions"));
     }
     return members;

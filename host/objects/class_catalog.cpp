@@ -24,19 +24,6 @@ const LibraryView& HostLibrary()
     return library;
 }
 
-std::optional<CLSID> FindBareClass(std::u16string_view name)
-{
-    const std::u16string ending = u"." + std::u16string(name);
-    const auto root = Registry::System().Root();
-    for (const RegistryKey& key : root->Subkeys()) {
-        if (!EndsWithNoCase(key.Name(), ending))
-            continue;
-        if (const auto clsid = FindClass(key.Name()))
-            return clsid;
-    }
-    return std::nullopt;
-}
-
 const TypeView* DefaultInterfaceOf(const TypeView& coclass)
 {
     for (const typelib::ImplementedType& implemented : coclass.Model().implemented) {
@@ -89,6 +76,19 @@ typelib::Library WithMeasurementsOnEngine(typelib::Library library)
 }
 
 } // namespace
+
+std::optional<CLSID> FindBareClass(std::u16string_view name)
+{
+    const std::u16string ending = u"." + std::u16string(name);
+    const auto root = Registry::System().Root();
+    for (const RegistryKey& key : root->Subkeys()) {
+        if (!EndsWithNoCase(key.Name(), ending))
+            continue;
+        if (const auto clsid = FindClass(key.Name()))
+            return clsid;
+    }
+    return std::nullopt;
+}
 
 CLSID ResolveClass(std::u16string_view className)
 {

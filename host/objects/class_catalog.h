@@ -15,6 +15,9 @@ namespace hx::host {
 /// Throws CO_E_CLASSSTRING when none is registered.
 CLSID ResolveClass(std::u16string_view className);
 
+/// The registered class whose programmatic identifier ends in this name, of whatever library.
+std::optional<CLSID> FindBareClass(std::u16string_view name);
+
 /// What the operator type library says about classes. It follows registrations made meanwhile.
 class ClassCatalog {
 public:
