@@ -6,6 +6,8 @@ namespace hx::stream {
 
 // Each class defines its entry in its own folder.
 HXU::ClassEntry PngClass();
+HXU::ClassEntry BmpClass();
+HXU::ClassEntry JpegClass();
 
 } // namespace hx::stream
 
@@ -16,6 +18,8 @@ HXU::CHxModule& HXU::ThisModule()
         .classes =
             {
                 PngClass(),
+                BmpClass(),
+                JpegClass(),
             },
         .strings = {StringTable()},
     });

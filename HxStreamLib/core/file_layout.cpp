@@ -1,6 +1,7 @@
 #include "HxStreamLib/core/file_layout.h"
 
 #include "HxStreamLib/core/messages.h"
+#include "HxStreamLib/core/raster_codec.h"
 #include "HxStreamLib/core/sample_packing.h"
 #include "platform/base/numeric.h"
 
@@ -13,14 +14,7 @@ constexpr std::int32_t kMostChannels = 0xFFFF;
 
 bool IsGreyRamp(const std::vector<COLORREF>& palette)
 {
-    constexpr COLORREF kGreyStep = 0x010101;
-    if (palette.size() != 256)
-        return false;
-    for (COLORREF i = 0; i < palette.size(); ++i) {
-        if (palette[i] != i * kGreyStep)
-            return false;
-    }
-    return true;
+    return palette.size() == 256 && IsIdentityPalette(palette);
 }
 
 bool CanUnpack(const FileLayout& layout)

@@ -1,6 +1,7 @@
 #include "tests/support/samples.h"
 
 #include "platform/files/file.h"
+#include "platform/graphics/color.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "tests/support/images.h"
@@ -38,6 +39,17 @@ std::string Sha256(ByteSpan bytes)
 {
     char digest[SHA256_DIGEST_STRING_LENGTH];
     return SHA256Data(bytes.data(), bytes.size(), digest);
+}
+
+std::string ColorSha256(const api::Image& image)
+{
+    const Variant palette = image.PixelType().Palette();
+    Bytes colors;
+    for (const std::uint8_t index : PixelBytes(image)) {
+        const COLORREF color = palette.Elements<LONG>()[index];
+        colors.insert(colors.end(), {GetRValue(color), GetGValue(color), GetBValue(color)});
+    }
+    return Sha256(colors);
 }
 
 testing::AssertionResult MatchesSample(const api::Image& image, std::string_view name,

@@ -25,6 +25,9 @@ SampleFacts FactsOf(std::string_view name);
 /// In lower-case hexadecimal digits.
 std::string Sha256(ByteSpan bytes);
 
+/// Of the red, green and blue that the pixels of a palette image stand for.
+std::string ColorSha256(const api::Image& image);
+
 /// Compares the image's size with the manifest, and its pixels with `pixelSha256`. That is the
 /// manifest's unless one is given, for a file whose samples are not delivered as stored.
 testing::AssertionResult MatchesSample(const api::Image& image, std::string_view name,
