@@ -2,6 +2,7 @@
 #include "host/images/image_classes.h"
 #include "host/objects/application.h"
 #include "host/operators/operator_classes.h"
+#include "host/overlays/graph_overlay.h"
 #include "host/sets/set_classes.h"
 
 namespace {
@@ -10,10 +11,11 @@ std::vector<HXU::ClassEntry> HostClasses()
 {
     using namespace hx::host;
     return {
-        kApplicationClass, kSpatialCalibrationClass, kIntensityCalibrationClass,
-        kPixelTypeClass,   kPseudoColorClass,        kDyeListClass,
-        kLensListClass,    kHistogramClass,          kDisplayClass,
-        kImageSetClass,    kImageSetLocationsClass,  kImageSetExtentsClass,
+        kApplicationClass,     kSpatialCalibrationClass, kIntensityCalibrationClass,
+        kPixelTypeClass,       kPseudoColorClass,        kDyeListClass,
+        kLensListClass,        kHistogramClass,          kDisplayClass,
+        kGraphOverlayClass,    kImageSetClass,           kImageSetLocationsClass,
+        kImageSetExtentsClass,
     };
 }
 

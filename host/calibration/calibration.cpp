@@ -1,24 +1,14 @@
 #include "host/calibration/calibration.h"
 
 #include "host/objects/service.h"
+#include "host/objects/stored_text.h"
 #include "platform/storage/compound_storage.h"
-#include "platform/text/encoding.h"
 
 namespace hx::host {
 namespace {
 
 constexpr char16_t kStreamName[] = u"HxCalibration";
 constexpr std::uint32_t kVersion = 1;
-
-void WriteText(ByteWriter& out, std::u16string_view text)
-{
-    out.U32(static_cast<std::uint32_t>(text.size())).Append(ToUtf16Le(text));
-}
-
-std::u16string ReadText(ByteReader& in)
-{
-    return FromUtf16Le(in.Take(std::uint64_t{in.U32()} * sizeof(char16_t)));
-}
 
 } // namespace
 
