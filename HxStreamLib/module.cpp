@@ -8,6 +8,7 @@ namespace hx::stream {
 HXU::ClassEntry PngClass();
 HXU::ClassEntry BmpClass();
 HXU::ClassEntry JpegClass();
+HXU::ClassEntry TiffClass();
 
 } // namespace hx::stream
 
@@ -20,6 +21,7 @@ HXU::CHxModule& HXU::ThisModule()
                 PngClass(),
                 BmpClass(),
                 JpegClass(),
+                TiffClass(),
             },
         .strings = {StringTable()},
     });

@@ -38,6 +38,10 @@ public:
     /// Formats never get that one, since other images use it.
     void ApplyTo(const api::Image& image) const;
 
+    /// For a calibration that was made but could not be filled in.
+    void DropSpatial() { spatial_ = nullptr; }
+    void DropIntensity() { intensity_ = nullptr; }
+
     void Clear();
 
 private:

@@ -164,7 +164,7 @@ MutableByteSpan FrameTarget::ConvertLine(MutableByteSpan line)
 {
     if (file_.packed) {
         const MutableByteSpan samples = unpacked_.Take(file_.LineSamples() * file_.SampleBytes());
-        const SampleMode mode = file_.bitDepth <= 4 ? SampleMode::Scaled : SampleMode::Unscaled;
+        const SampleMode mode = ImageSampleMode(file_.bitDepth);
         UnpackSamples(samples, line, file_.LineSamples(), file_.bitDepth, mode);
         line = samples;
     }

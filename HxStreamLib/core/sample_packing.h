@@ -15,6 +15,12 @@ enum class SampleMode {
     Scaled,        ///< Stretched so that the largest field gives the largest sample.
 };
 
+/// How the fields of a file become the samples of an image.
+constexpr SampleMode ImageSampleMode(int bits)
+{
+    return bits <= 4 ? SampleMode::Scaled : SampleMode::Unscaled;
+}
+
 /// The bytes that `count` fields take.
 constexpr std::size_t PackedSize(std::size_t count, int bits)
 {

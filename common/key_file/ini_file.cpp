@@ -18,14 +18,14 @@ CHxIniFile::Result CHxIniFile::Load(const std::filesystem::path& path, bool igno
         return kBadFileName;
 
     sections_.clear();
-    const HRESULT result = hx::ToHResult([&] {
-        std::map<std::u16string, Keys> sections;
-        for (const hx::ProfileSection& section : hx::ReadProfile(path))
-            sections[StoredName(section.name)] = ParseEntries(section.entries);
-        sections_ = std::move(sections);
-    });
-    if (result == E_OUTOFMEMORY)
+    if (hx::ToHResult([&] { TakeSections(hx::ReadProfile(path)); }) == E_OUTOFMEMORY)
         return kOutOfMemory;
+    return sections_.empty() ? kNoSections : kOk;
+}
+
+CHxIniFile::Result CHxIniFile::Parse(std::u16string_view text)
+{
+    TakeSections(hx::ParseProfile(text));
     return sections_.empty() ? kNoSections : kOk;
 }
 
@@ -74,6 +74,14 @@ double CHxIniFile::GetDouble(std::string_view section, std::string_view key, dou
 {
     const auto number = hx::ScanDouble(GetString(section, key));
     return number && !number.outOfRange ? number.value : fallback;
+}
+
+void CHxIniFile::TakeSections(const std::vector<hx::ProfileSection>& profile)
+{
+    std::map<std::u16string, Keys> sections;
+    for (const hx::ProfileSection& section : profile)
+        sections[StoredName(section.name)] = ParseEntries(section.entries);
+    sections_ = std::move(sections);
 }
 
 CHxIniFile::Keys CHxIniFile::ParseEntries(const std::vector<std::u16string>& entries) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/profile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -24,6 +26,9 @@ public:
     /// An empty name leaves the table as it is; any other failure leaves it empty.
     Result Load(const std::filesystem::path& path, bool ignoreCase = false);
 
+    /// The same for the text of a key file that is kept somewhere else, such as in an image.
+    Result Parse(std::u16string_view text);
+
     /// Writes the table into an existing file, whose other lines stay. A failure changes nothing.
     Result Save(const std::filesystem::path& path) const;
 
@@ -39,6 +44,7 @@ public:
 private:
     using Keys = std::map<std::u16string, std::string>;
 
+    void TakeSections(const std::vector<hx::ProfileSection>& profile);
     Keys ParseEntries(const std::vector<std::u16string>& entries) const;
     std::u16string StoredName(std::u16string_view name) const;
     std::u16string StoredName(std::string_view name) const;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "HxStreamLib/core/stream_format.h"
+#include "HxStreamLib/formats/tiff/private_metadata_reader.h"
+#include "common/tiff/foreign_calibration.h"
+#include "common/tiff/tiff_file.h"
+
+namespace hx::stream {
+
+/// A TIFF file that a stream reads. If its directories are alike they are the stream's frames;
+/// otherwise the stream has one frame, and each directory is a resolution of it.
+class TiffSource {
+public:
+    /// Takes the frame rate and the calibrations, which the first directory holds for all.
+    explicit TiffSource(StreamState& stream);
+
+    tiff::TiffReader& File() { return file_; }
+    bool HasResolutions() const { return hasResolutions_; }
+
+    /// Makes a directory the one that the stream's properties and tags tell about, takes its texts
+    /// and ranges, and returns the layout of the stream's frames.
+    FileLayout ReadHeader(std::size_t directory);
+    /// The tags of that directory.
+    tiff::DirectoryTags& Tags();
+
+    /// Returns a layout if the frame's lines are stored in another way than the stream expects.
+    std::optional<FileLayout> SeekFrame(LONG frame);
+
+    /// Of the frame that was sought.
+    void ReadFrameProperties(const FrameTransfer& frame, bool withPixels);
+    /// After the last frame of a read.
+    void FinishRead();
+
+private:
+    FileLayout Layout() const;
+    void ReadDescriptiveTags(const FrameTransfer& frame, bool imageLevel);
+    void ReadForeignMetadata(const FrameTransfer& frame);
+
+    StreamState& stream_;
+    tiff::TiffReader file_;
+    const bool hasResolutions_;
+    const bool isOwnFile_;
+    tiff::ForeignCalibration foreign_;
+    PrivateMetadataReader privateMetadata_;
+
+    std::size_t described_ = 0;
+    /// The directory of the stream's present layout.
+    tiff::DirectoryInfo expected_;
+};
+
+} // namespace hx::stream

@@ -1,0 +1,136 @@
+#include "common/tiff/client_file.h"
+
+#include "platform/base/error.h"
+
+#include <fmt/format.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace hx::tiff {
+namespace {
+
+/// Holds a usual directory and the values that follow it.
+constexpr std::size_t kWindowBytes = 1024;
+
+} // namespace
+
+/// libtiff is C, so no exception may leave these.
+struct ClientFile::Callbacks {
+    static ClientFile& Of(thandle_t client) { return *static_cast<ClientFile*>(client); }
+
+    template <class Move>
+    static tmsize_t Transfer(ClientFile& self, Move move) noexcept
+    {
+        try {
+            const std::size_t moved = move();
+            self.position_ += moved;
+            return static_cast<tmsize_t>(moved);
+        } catch (const std::exception& failure) {
+            Note(self, failure.what());
+            return -1;
+        }
+    }
+
+    static tmsize_t Read(thandle_t client, void* data, tmsize_t size)
+    {
+        ClientFile& self = Of(client);
+        const MutableByteSpan target(static_cast<std::uint8_t*>(data), size);
+        return Transfer(self, [&] { return self.ReadSomeAt(self.position_, target); });
+    }
+
+    static tmsize_t Write(thandle_t client, void* data, tmsize_t size)
+    {
+        ClientFile& self = Of(client);
+        if (!self.writable_)
+            return -1;
+        const ByteSpan bytes(static_cast<const std::uint8_t*>(data), size);
+        return Transfer(self, [&] {
+            self.WriteAt(self.position_, bytes);
+            return bytes.size();
+        });
+    }
+
+    static toff_t Seek(thandle_t client, toff_t offset, int origin)
+    {
+        ClientFile& self = Of(client);
+        const toff_t base = origin == SEEK_END   ? self.size_
+                            : origin == SEEK_CUR ? self.position_
+                                                 : 0;
+        return self.position_ = base + offset;
+    }
+
+    static toff_t Size(thandle_t client) { return Of(client).size_; }
+    static int Close(thandle_t) { return 0; }
+
+    /// The first message names the cause; those after it name its consequences.
+    static void Note(ClientFile& self, const char* message) noexcept
+    {
+        if (self.message_.empty())
+            ToHResult([&] { self.message_ = message; });
+    }
+
+    [[gnu::format(printf, 4, 0)]] static int OnError(TIFF*, void* client, const char*,
+                                                     const char* format, va_list arguments)
+    {
+        char message[256];
+        std::vsnprintf(message, sizeof message, format, arguments);
+        Note(Of(client), message);
+        return kHandled;
+    }
+
+    static int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return kHandled; }
+
+    static constexpr int kHandled = 1;
+};
+
+ClientFile::ClientFile(File file) : file_(std::move(file)), size_(file_.Size()) {}
+
+TIFF* ClientFile::OpenHandle(const char* mode)
+{
+    const std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(
+        TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+    Require(options, E_OUTOFMEMORY);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Callbacks::OnError, this);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Callbacks::OnWarning, this);
+    return TIFFClientOpenExt(file_.Path().filename().c_str(), mode, this, Callbacks::Read,
+                             Callbacks::Write, Callbacks::Seek, Callbacks::Close, Callbacks::Size,
+                             nullptr, nullptr, options.get());
+}
+
+std::size_t ClientFile::ReadSomeAt(std::uint64_t offset, MutableByteSpan target)
+{
+    if (offset >= size_)
+        return 0;
+    if (target.size() >= kWindowBytes)
+        return file_.ReadSomeAt(offset, target);
+
+    if (offset < windowOffset_ || offset + target.size() > windowOffset_ + window_.size()) {
+        Bytes window = std::move(window_);
+        window.resize(kWindowBytes);
+        window.resize(file_.ReadSomeAt(offset, window));
+        window_ = std::move(window);
+        windowOffset_ = offset;
+    }
+    const ByteSpan held = ByteSpan(window_).subspan(offset - windowOffset_);
+    const std::size_t count = std::min(held.size(), target.size());
+    std::ranges::copy(held.first(count), target.begin());
+    return count;
+}
+
+void ClientFile::Fail(std::string_view summary) const
+{
+    Throw(E_FAIL, message_.empty() ? fmt::format("{}.", summary)
+                                   : fmt::format("{}: {}.", summary, message_));
+}
+
+void ClientFile::WriteAt(std::uint64_t offset, ByteSpan bytes)
+{
+    window_.clear();
+    file_.WriteAt(offset, bytes);
+    size_ = std::max(size_, offset + bytes.size());
+}
+
+} // namespace hx::tiff

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/files/file.h"
+
+#include <string>
+
+struct tiff;
+
+namespace hx::tiff {
+
+/// A file as libtiff sees it. Seeking costs no system call, the many small reads of a directory
+/// share one, and libtiff's messages come here in place of standard error.
+class ClientFile {
+public:
+    explicit ClientFile(File file);
+    ClientFile(const ClientFile&) = delete;
+    ClientFile& operator=(const ClientFile&) = delete;
+
+    /// A handle that must be closed before this object goes; null if libtiff refuses the file.
+    ::tiff* OpenHandle(const char* mode);
+
+    std::uint64_t Size() const { return size_; }
+
+    /// Reads less than `target` holds only at the end of the file.
+    std::size_t ReadSomeAt(std::uint64_t offset, MutableByteSpan target);
+
+    /// From now on libtiff's writes fail, so closing adds no directory that was left unfinished.
+    void EndWriting() { writable_ = false; }
+
+    /// Throws `summary`, followed by what libtiff or the system has said since ForgetMessage.
+    [[noreturn]] void Fail(std::string_view summary) const;
+    void ForgetMessage() { message_.clear(); }
+
+private:
+    struct Callbacks;
+
+    void WriteAt(std::uint64_t offset, ByteSpan bytes);
+
+    File file_;
+    std::uint64_t size_;
+    std::uint64_t position_ = 0;
+    bool writable_ = true;
+    Bytes window_;
+    std::uint64_t windowOffset_ = 0;
+    std::string message_;
+};
+
+} // namespace hx::tiff

@@ -1,0 +1,161 @@
+#include "common/tiff/row_decoder.h"
+
+#include "platform/base/numeric.h"
+
+#include <algorithm>
+
+namespace hx::tiff {
+namespace {
+
+constexpr std::string_view kTruncated = "The file ends before its last row.";
+
+template <class Sample>
+void SwapEach(MutableByteSpan samples)
+{
+    for (std::size_t i = 0; i + sizeof(Sample) <= samples.size(); i += sizeof(Sample))
+        Store(&samples[i], Load<Sample>(&samples[i], ByteOrder::Big));
+}
+
+} // namespace
+
+RowDecoder::RowDecoder(TiffReader& file)
+    : file_(file),
+      directory_(file.Current()),
+      tiled_(TIFFIsTiled(file.Handle()) != 0),
+      raw_(directory_.compression == COMPRESSION_NONE && directory_.bitsPerSample != 24 &&
+           file.Tags().Field<std::uint16_t>(TIFFTAG_FILLORDER) == FILLORDER_MSB2LSB)
+{
+    if (directory_.compression == COMPRESSION_JPEG && directory_.photometric == PHOTOMETRIC_YCBCR)
+        TIFFSetField(file.Handle(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+
+    rowBytes_ = TIFFScanlineSize64(file.Handle());
+    const DirectoryTags& tags = file.Tags();
+    blockLength_ =
+        std::min(tags.Field<std::uint32_t>(tiled_ ? TIFFTAG_TILELENGTH : TIFFTAG_ROWSPERSTRIP),
+                 directory_.length);
+    Require(rowBytes_ != 0 && blockLength_ != 0, E_FAIL, "The strips or tiles have no size.");
+}
+
+void RowDecoder::Read(std::uint16_t plane, std::uint32_t firstRow, MutableByteSpan rows,
+                      ColumnRange columns)
+{
+    Require(firstRow % BandRows() == 0 && rows.size() % rowBytes_ == 0 &&
+                firstRow + rows.size() / rowBytes_ <= directory_.length,
+            E_INVALIDARG, "The rows do not fit the directory.");
+    if (raw_ && !tiled_)
+        return ReadRawRows(plane, firstRow, rows);
+
+    for (std::uint32_t row = firstRow; !rows.empty(); row += blockLength_) {
+        const MutableByteSpan band = rows.first(std::min(rows.size(), blockLength_ * rowBytes_));
+        if (tiled_)
+            ReadTiles(plane, row, band, columns);
+        else
+            Decode(TIFFComputeStrip(file_.Handle(), row, plane), band);
+        rows = rows.subspan(band.size());
+    }
+}
+
+/// Strips that follow each other in the file, as most do, are read in one call.
+void RowDecoder::ReadRawRows(std::uint16_t plane, std::uint32_t row, MutableByteSpan rows)
+{
+    std::uint64_t runOffset = 0;
+    std::size_t runSize = 0;
+    while (runSize < rows.size()) {
+        const std::uint32_t strip = TIFFComputeStrip(file_.Handle(), row, plane);
+        const std::size_t skipped = row % blockLength_ * rowBytes_;
+        const std::size_t size =
+            std::min(blockLength_ * rowBytes_ - skipped, rows.size() - runSize);
+        RequireStored(strip, skipped + size);
+
+        const std::uint64_t offset = file_.StrileOffset(strip) + skipped;
+        if (offset != runOffset + runSize) {
+            ReadRaw(runOffset, rows.first(runSize));
+            rows = rows.subspan(std::exchange(runSize, 0));
+            runOffset = offset;
+        }
+        runSize += size;
+        row += std::uint32_t(size / rowBytes_);
+    }
+    ReadRaw(runOffset, rows);
+}
+
+void RowDecoder::ReadTiles(std::uint16_t plane, std::uint32_t row, MutableByteSpan band,
+                           ColumnRange columns)
+{
+    TIFF* handle = file_.Handle();
+    const std::uint64_t tileWidth = file_.Tags().Field<std::uint32_t>(TIFFTAG_TILEWIDTH);
+    const std::size_t tileRowBytes = TIFFTileRowSize64(handle);
+    const std::uint64_t tileBytes = TIFFTileSize64(handle);
+    const std::size_t rowCount = band.size() / rowBytes_;
+    const std::uint64_t pixelBits =
+        directory_.bitsPerSample *
+        (directory_.HasSeparatePlanes() ? 1u : directory_.samplesPerPixel);
+    Require(tileWidth != 0 && tileWidth * pixelBits == tileRowBytes * 8 &&
+                tileBytes / tileRowBytes >= rowCount,
+            E_FAIL, "The tiles have no usable size.");
+
+    const std::uint32_t end = std::min(columns.end, directory_.width);
+    for (std::uint64_t column = columns.first / tileWidth; column * tileWidth < end; ++column) {
+        const std::uint32_t tile =
+            TIFFComputeTile(handle, std::uint32_t(column * tileWidth), row, 0, plane);
+        RequireStored(tile, tileBytes);
+        tile_.resize(tileBytes);
+        Decode(tile, tile_);
+
+        const std::size_t start = column * tileRowBytes;
+        const std::size_t size = std::min(tileRowBytes, rowBytes_ - start);
+        for (std::size_t y = 0; y < rowCount; ++y)
+            std::memcpy(&band[y * rowBytes_ + start], &tile_[y * tileRowBytes], size);
+    }
+}
+
+void RowDecoder::ReadRaw(std::uint64_t offset, MutableByteSpan samples)
+{
+    if (samples.empty())
+        return;
+    Require(file_.Source().ReadSomeAt(offset, samples) == samples.size(), E_FAIL, kTruncated);
+    if (!TIFFIsByteSwapped(file_.Handle()))
+        return;
+    if (directory_.bitsPerSample == 16)
+        SwapEach<std::uint16_t>(samples);
+    else if (directory_.bitsPerSample == 32)
+        SwapEach<std::uint32_t>(samples);
+    else if (directory_.bitsPerSample == 64)
+        SwapEach<std::uint64_t>(samples);
+}
+
+/// Throws unless the file has enough bytes for a strip or a tile to give that much.
+void RowDecoder::RequireStored(std::uint32_t strile, std::uint64_t decodedSize) const
+{
+    const std::uint64_t fileSize = file_.Source().Size();
+    const std::uint64_t stored = std::min(TIFFGetStrileByteCount(file_.Handle(), strile), fileSize);
+    const std::uint64_t needed =
+        DivideRoundingUp(decodedSize, LargestExpansion(directory_.compression));
+    Require(file_.StrileOffset(strile) < fileSize, E_FAIL, kTruncated);
+    Require(stored >= needed, E_FAIL, "A strip or a tile is missing or too short.");
+}
+
+void RowDecoder::Decode(std::uint32_t strile, MutableByteSpan samples)
+{
+    RequireStored(strile, samples.size());
+    const std::uint64_t offset = file_.StrileOffset(strile);
+    if (raw_)
+        return ReadRaw(offset, samples);
+
+    // Laser scanning microscopes give an LZW strip the count of its decoded bytes, which may reach
+    // beyond the file. That codec notices by itself when data are missing; others need not.
+    ClientFile& source = file_.Source();
+    const std::uint64_t claimed = TIFFGetStrileByteCount(file_.Handle(), strile);
+    const std::uint64_t size = std::min(claimed, source.Size() - offset);
+    Require(size == claimed || directory_.compression == COMPRESSION_LZW, E_FAIL, kTruncated);
+    if (stored_.size() < size)
+        stored_.resize(size);
+    Require(source.ReadSomeAt(offset, {stored_.data(), size}) == size, E_FAIL, kTruncated);
+
+    source.ForgetMessage();
+    if (!TIFFReadFromUserBuffer(file_.Handle(), strile, stored_.data(), tmsize_t(size),
+                                samples.data(), tmsize_t(samples.size())))
+        source.Fail("The pixels cannot be decoded");
+}
+
+} // namespace hx::tiff

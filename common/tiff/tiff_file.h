@@ -1,0 +1,94 @@
+#pragma once
+
+#include "common/tiff/client_file.h"
+#include "common/tiff/directory_index.h"
+#include "common/tiff/directory_tags.h"
+
+#include <memory>
+
+namespace hx::tiff {
+
+/// An open TIFF file: libtiff's handle, and the tags of the directory that it holds.
+/// Failures throw, with libtiff's reason as their detail; nothing is ever printed.
+class TiffFile {
+public:
+    TIFF* Handle() const { return handle_.get(); }
+    DirectoryTags& Tags() { return tags_; }
+    const DirectoryTags& Tags() const { return tags_; }
+
+protected:
+    TiffFile(File file, const char* mode);
+    ~TiffFile() { client_.EndWriting(); }
+
+    ClientFile client_;
+
+private:
+    std::unique_ptr<TIFF, decltype(&TIFFClose)> handle_;
+    DirectoryTags tags_;
+};
+
+/// A file that is read. Any of its frames and thumbnails is selected in constant time.
+///
+/// In a plane stack, all frames lie one after the other behind a single directory.
+class TiffReader : public TiffFile {
+public:
+    /// Selects the first frame.
+    explicit TiffReader(const std::filesystem::path& path);
+
+    const DirectoryIndex& Index() const { return index_; }
+    std::size_t FrameCount() const { return planeCount_ ? planeCount_ : index_.frames.size(); }
+    /// Whether the file holds nothing but frames that are alike.
+    bool IsSequence() const { return planeCount_ || index_.IsSequence(); }
+
+    /// Selecting what is selected costs nothing, and keeps the changes made to its tags.
+    void SelectFrame(std::size_t frame);
+    void SelectThumbnail(std::size_t thumbnail);
+
+    /// The selected directory as libtiff understands it, which mends some faults of a file.
+    DirectoryInfo Current() const;
+
+    /// The most bytes of pixels that a file of this size and these codecs can hold.
+    double MostPixelBytes() const;
+
+    /// Where a strip or a tile of the selected frame starts in the file.
+    std::uint64_t StrileOffset(std::uint32_t strile) const;
+    ClientFile& Source() { return client_; }
+
+private:
+    void SelectDirectory(std::uint64_t offset);
+    void FindPlanes();
+
+    DirectoryIndex index_;
+    /// 0 while libtiff holds no usable directory.
+    std::uint64_t selected_ = 0;
+    std::size_t planeCount_ = 0;
+    std::uint64_t planeSize_ = 0;
+    std::uint64_t planeOffset_ = 0;
+};
+
+/// A classic little-endian file that is written, one directory after the other.
+class TiffWriter : public TiffFile {
+public:
+    /// `file` is empty, and open for reading and writing.
+    explicit TiffWriter(File file);
+
+    /// Sets one of libtiff's fields, with the arguments that it documents for it.
+    template <class... Values>
+    void SetField(std::uint32_t tag, Values... values)
+    {
+        client_.ForgetMessage();
+        if (!TIFFSetField(Handle(), tag, values...))
+            client_.Fail("A tag cannot be set");
+    }
+
+    /// The codec may change the lines.
+    void WriteStrip(std::uint32_t strip, MutableByteSpan lines);
+
+    /// Finishes the directory, with its private tags, and starts an empty one.
+    void WriteDirectory();
+};
+
+/// The most bytes that one stored byte can become under a compression scheme.
+std::int64_t LargestExpansion(std::uint16_t compression);
+
+} // namespace hx::tiff

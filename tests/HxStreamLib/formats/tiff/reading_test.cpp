@@ -1,0 +1,298 @@
+#include "interfaces/HxStreamLib/stream_info.h"
+#include "interfaces/host/frame.h"
+#include "platform/files/file.h"
+#include "platform/files/paths.h"
+#include "tests/HxStreamLib/formats/tiff/tiff_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+using stream::kInvalidSource;
+using stream::kNotSupported;
+using stream::kReadFailed;
+using testing::ElementsAre;
+
+std::vector<std::u16string> Texts(const Variant& array)
+{
+    std::vector<std::u16string> texts;
+    for (const Bstr& text : array.Elements<Bstr>())
+        texts.push_back(text.String());
+    return texts;
+}
+
+TEST_F(TiffTest, EveryLayoutGivesItsPixelsWholeInPartsAndOnDemand)
+{
+    const Page kinds[] = {
+        {.bits = 1},
+        {.bits = 4},
+        {.bits = 6},
+        {.bits = 8},
+        {.bits = 10},
+        {.bits = 12},
+        {.bits = 16},
+        {.bits = 32},
+        {.bits = 32, .format = SAMPLEFORMAT_IEEEFP},
+        {.bits = 8, .photometric = PHOTOMETRIC_MINISWHITE},
+        {.bits = 8, .samples = 3, .photometric = PHOTOMETRIC_MINISBLACK},
+        {.bits = 12, .samples = 3},
+        {.bits = 16, .samples = 4},
+        {.bits = 8, .samples = 4, .planar = true},
+        {.bits = 12, .samples = 3, .planar = true},
+        {.bits = 32, .samples = 3, .format = SAMPLEFORMAT_IEEEFP, .planar = true},
+    };
+    const std::tuple<const char*, bool, int> storages[] = {
+        {"wl", false, COMPRESSION_NONE},    {"wb", false, COMPRESSION_NONE},
+        {"wb", false, COMPRESSION_LZW},     {"wb", true, COMPRESSION_NONE},
+        {"w8b", true, COMPRESSION_DEFLATE}, {"w8l", false, COMPRESSION_PACKBITS},
+    };
+    for (Page page : kinds) {
+        for (const auto& [mode, tiled, compression] : storages) {
+            SCOPED_TRACE(fmt::format("{} x {} bits, planar {}, {}, tiled {}, compression {}",
+                                     page.samples, page.bits, page.planar, mode, tiled,
+                                     compression));
+            page.tiled = tiled;
+            page.compression = compression;
+            const auto file = Build({page, page}, mode);
+            const api::Image expected = ExpectedImage(page, 2);
+            EXPECT_TRUE(SameImage(Read(file), expected));
+            ExpectPartialReadsAgree(file);
+
+            const api::Stream stream = Open(file);
+            const api::Image deferred = stream.Read(hxicfFramesOnDemand);
+            stream.Close();
+            EXPECT_TRUE(SameImage(deferred, expected));
+        }
+    }
+}
+
+TEST_F(TiffTest, FramesOfOneSequenceMayBeStoredInDifferentWays)
+{
+    const Page first{.samples = 4};
+    const auto file = Build({first,
+                             {.samples = 4, .planar = true, .compression = COMPRESSION_LZW},
+                             {.samples = 4, .tiled = true}});
+    EXPECT_TRUE(SameImage(Read(file), ExpectedImage(first, 3)));
+}
+
+TEST_F(TiffTest, ReadsRunLengthFaxAndReversedBits)
+{
+    const Page fax{.bits = 1, .compression = COMPRESSION_CCITTRLE};
+    EXPECT_TRUE(SameImage(Read(Build({fax})), ExpectedImage(fax)));
+    const Page reversed{
+        .bits = 1, .more = [](TIFF* t) { TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB); }};
+    EXPECT_TRUE(SameImage(Read(Build({reversed})), ExpectedImage(reversed)));
+}
+
+TEST_F(TiffTest, ReadsSamples)
+{
+    SKIP_WITHOUT_SAMPLES();
+    for (const char* name : {"micrographs/nuclei-dna.tif",
+                             "micrographs/nuclei-mitosis.tif",
+                             "ome-tiff/channels.ome.tif",
+                             "ome-tiff/minimal.ome.tif",
+                             "ome-tiff/z-series.ome.tif",
+                             "slide/pyramid.tif",
+                             "slide/small-region.svs",
+                             "stk/stack.stk",
+                             "tiff/float32.tif",
+                             "tiff/grey16-big-endian-deflate.tif",
+                             "tiff/grey16.tif",
+                             "tiff/grey32.tif",
+                             "tiff/grey8.tif",
+                             "tiff/jpeg-tiled.tif",
+                             "tiff/multipage-grey.tif",
+                             "tiff/palette8.tif",
+                             "tiff/rgb-float32.tif",
+                             "tiff/rgb16-planar.tif",
+                             "tiff/rgb16.tif",
+                             "tiff/rgb8-bigtiff.tif",
+                             "tiff/rgb8-lzw.tif",
+                             "tiff/rgb8-packbits.tif",
+                             "tiff/rgb8-planar-tiled.tif",
+                             "tiff/rgb8.tif"})
+        EXPECT_TRUE(MatchesSample(Read(Sample(name)), name));
+
+    // From tifffile and Pillow, with small samples stretched to 255 and a fourth sample dropped.
+    const std::pair<const char*, const char*> converted[] = {
+        {"tiff/bilevel-miniswhite.tif",
+         "4b1f3656b4f4c590710672c48f383c20326ac9e2219bce92c017222c3ad050b0"},
+        {"tiff/bilevel-packbits.tif",
+         "47ef9c8e6772ba891679926f857c139c2b987c1c88271d230fa2393accbcc76b"},
+        {"tiff/ccitt-g3.tif", "47ef9c8e6772ba891679926f857c139c2b987c1c88271d230fa2393accbcc76b"},
+        {"tiff/ccitt-g4.tif", "07a9af07b3416844782885e5c190e3943ed428a1402d607cdd3ac1946d042e5a"},
+        {"tiff/grey4.tif", "4fdb830b69b2a9042973a50999627f4d09195cb09c5141ca90da5a1bc8d5426f"},
+        {"tiff/palette4.tif", "88382312179e5db59d1e133481cbf1d34f123ab00007b3d99ae43b6c2e59c175"},
+        {"tiff/cmyk8.tif", "99349d294f59c43455bc7a58e2185fd574226a4e2bf3829c782a6cf71e2c9ef6"},
+        {"lsm/head.lsm", "36a81fef70fc778d2c03d5df97ff5ae7152feec54ffd5466cabd909c6bbfd463"},
+    };
+    for (const auto& [name, sha256] : converted)
+        EXPECT_TRUE(MatchesSample(Read(Sample(name)), name, sha256));
+
+    const Variant palette = Read(Sample("tiff/palette8.tif")).PixelType().Palette();
+    EXPECT_THAT(palette.Elements<LONG>().first(3), ElementsAre(28, 20, 13));
+    ExpectPartialReadsAgree(Sample("stk/stack.stk"));
+    ExpectPartialReadsAgree(Sample("tiff/jpeg-tiled.tif"));
+
+    EXPECT_REPORTED(kNotSupported, Open(Sample("tiff/grey-alpha8.tif")));
+    EXPECT_REPORTED(kReadFailed, Read(Sample("tiff/signed16.tif")));
+    EXPECT_REPORTED(kReadFailed, Read(Sample("tiff/multipage-grey16.tif")));
+}
+
+TEST_F(TiffTest, RefusesSamplesThatNoImageCanTake)
+{
+    const Page refused[] = {
+        {.bits = 2},
+        {.bits = 24},
+        {.bits = 64},
+        {.samples = 2},
+        {.samples = 5},
+        {.bits = 16, .format = SAMPLEFORMAT_IEEEFP},
+        {.bits = 64, .format = SAMPLEFORMAT_IEEEFP},
+        {.samples = 3,
+         .photometric = PHOTOMETRIC_YCBCR,
+         .more = [](TIFF* t) { TIFFSetField(t, TIFFTAG_YCBCRSUBSAMPLING, 1, 1); }},
+    };
+    for (const Page& page : refused)
+        EXPECT_REPORTED(kNotSupported, Open(Build({page})));
+    EXPECT_REPORTED(kInvalidSource, Open(folder / "missing.tif"));
+    EXPECT_REPORTED(kInvalidSource,
+                    Open(MakeFile("text.tif", AsBytes(std::string("II is all it has")))));
+}
+
+TEST_F(TiffTest, SignedSamplesComeBitForBitOrNotAtAll)
+{
+    const Page tiles{.bits = 16, .format = SAMPLEFORMAT_INT, .tiled = true};
+    const auto file = Build({tiles});
+    EXPECT_EQ(Open(file).DataTypeString(), u"Signed Short");
+    EXPECT_TRUE(SameImage(Read(file), ExpectedImage(tiles)));
+    EXPECT_REPORTED(kReadFailed, Read(file, [](auto& s) { s.SetOriginX(3); }));
+    EXPECT_REPORTED(kReadFailed, Read(Build({{.bits = 16, .format = SAMPLEFORMAT_INT}})));
+}
+
+TEST_F(TiffTest, DamagedPixelsFailTheRead)
+{
+    // libtiff puts the directory last, so the strips are sent beyond the end instead of cut off.
+    for (const int compression : {COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_DEFLATE}) {
+        const auto file = Build({{.rowsPerStrip = 29, .compression = compression}});
+        File bytes(file, File::Mode::Update);
+        const Bytes stored = ReadWholeFile(file);
+        const std::string_view stripOffsetEntry("\x11\x01\x04\0\x01\0\0\0", 8);
+        const std::size_t place = AsText(stored).rfind(stripOffsetEntry) + stripOffsetEntry.size();
+        bytes.WriteAt(place, AsBytes(std::array{std::uint32_t(stored.size() - 20)}));
+        EXPECT_REPORTED(kReadFailed, Read(file)) << compression;
+    }
+}
+
+TEST_F(TiffTest, SurvivesBrokenFiles)
+{
+    ReadDamagedCopies(Build({{.width = 9, .height = 7, .bits = 12, .samples = 3, .planar = true},
+                             {.width = 4, .height = 3}}),
+                      200);
+    ReadDamagedCopies(
+        Build({{.width = 9, .height = 7, .bits = 1, .tiled = true, .compression = COMPRESSION_LZW}},
+              "w8b"),
+        200);
+
+    SKIP_WITHOUT_SAMPLES();
+    EXPECT_EQ(Read(Sample("broken/tiff-directory-loop.tif")).FrameCount(), 1);
+    for (const char* name :
+         {"broken/tiff-fuzzed-1.tif", "broken/tiff-fuzzed-2.tif", "broken/tiff-fuzzed-3.tif"})
+        ToHResult([&] { Read(Sample(name)); });
+}
+
+TEST_F(TiffTest, PlanesOfAStackLieBehindItsOneDirectory)
+{
+    // Three planes of 37 x 10: one strip of 30 rows, in a directory that then claims 10.
+    const Page all{.height = 30, .bits = 16, .rowsPerStrip = 30};
+    const auto file = Build({all}, "wb", "stack.stk");
+    Page stack{.height = 10,
+               .bits = 16,
+               .rowsPerStrip = 10,
+               .tags = {NumberTag(33629, TIFF_LONG, std::vector<LONG>(3))}};
+    const Bytes pixels = File(file).ReadAt(8, 37 * 30 * 2);
+    const auto stacked = Build({stack}, "wb", "planes.stk");
+
+    File out(stacked, File::Mode::Update);
+    const Bytes stored = ReadWholeFile(stacked);
+    const std::string_view stripOffsetEntry("\x01\x11\0\x04\0\0\0\x01", 8);
+    out.WriteAt(AsText(stored).rfind(stripOffsetEntry) + 8,
+                AsBytes(std::array{ByteSwapped(std::uint32_t(stored.size()))}));
+    out.WriteAt(stored.size(), pixels);
+
+    const api::Image image = Read(stacked);
+    EXPECT_EQ(image.FrameCount(), 3);
+    EXPECT_EQ(Samples(image), Samples(ExpectedImage(all)));
+    ExpectPartialReadsAgree(stacked);
+
+    // With one plane in each directory, the tag hides none of them.
+    stack.tags = {NumberTag(33629, TIFF_LONG, std::vector<LONG>(1))};
+    EXPECT_TRUE(SameImage(Read(Build({stack, stack})), ExpectedImage(stack, 2)));
+}
+
+TEST_F(TiffTest, DirectoriesThatDifferAreResolutionsOfOneFrame)
+{
+    const Page half{.width = 32, .height = 24, .bits = 16};
+    const api::Stream stream =
+        Open(Build({{.width = 64, .height = 48}, half, {.width = 16, .height = 12}}));
+    EXPECT_TRUE(stream.MultipleResolution());
+    EXPECT_EQ(stream.TotalFrames(), 1);
+    EXPECT_THAT(Texts(stream.ResolutionSizes()), ElementsAre(u"64 x 48", u"32 x 24", u"16 x 12"));
+    EXPECT_EQ(stream.Read().Width(), 64);
+    stream.SetResolution(1);
+    EXPECT_TRUE(SameImage(stream.Read(), ExpectedImage(half, 1, 1)));
+    EXPECT_ERROR(E_INVALIDARG, stream.SetResolution(3));
+    EXPECT_EQ(stream.Resolution(), 1);
+
+    Variant list;
+    EXPECT_EQ(stream.GetListOfFrames(list), 3);
+    EXPECT_THAT(Texts(list), ElementsAre(u"64 x 48", u"32 x 24", u"16 x 12"));
+    EXPECT_FALSE(stream.IsOpen());
+
+    stream.Open(PathText(Build({{}, {}, {}})), hxSTREAM_READ);
+    EXPECT_FALSE(stream.MultipleResolution());
+    EXPECT_TRUE(stream.IsMovie());
+    EXPECT_EQ(stream.Resolution(), 0);
+    EXPECT_THAT(Texts(stream.ResolutionSizes()), ElementsAre(u"37 x 29"));
+    EXPECT_ERROR(E_INVALIDARG, stream.SetResolution(0));
+    EXPECT_TRUE(Open(Build({{.bits = 8}, {.bits = 16}})).MultipleResolution());
+}
+
+TEST_F(TiffTest, ThumbnailsAreMarkedOrMuchSmallerThanTheDirectoryBefore)
+{
+    const std::pair<Page, int> cases[] = {
+        {{.width = 399, .height = 3}, 1},
+        {{.width = 400, .height = 3}, 0},
+        {{.width = 300, .height = 4}, 0},
+        {{.width = 1000, .height = 8, .subfileType = 1}, 1},
+    };
+    for (const auto& [second, count] : cases) {
+        const api::Stream stream = Open(Build({{.width = 1000, .height = 8}, second}));
+        EXPECT_EQ(stream.As<api::StreamInfo>().GetThumbnailCount(0), count) << second.width;
+        EXPECT_EQ(stream.TotalFrames(), 1);
+    }
+    const Page reduced{.subfileType = 1};
+    EXPECT_TRUE(
+        SameImage(Read(Build({reduced, {.width = 50}})), ExpectedImage({.width = 50}, 1, 1)));
+    EXPECT_TRUE(SameImage(Read(Build({reduced})), ExpectedImage(reduced)));
+}
+
+TEST_F(TiffTest, GivesStoredThumbnailsAndGoesOnReadingFrames)
+{
+    const Page frame{.bits = 16};
+    const Page first{.width = 12, .height = 9, .samples = 3, .planar = true};
+    const Page second{.width = 10, .height = 8, .compression = COMPRESSION_LZW};
+    const api::Stream stream = Open(Build({frame, first, frame, second}, "wl", "scan.lsm"));
+    const auto info = stream.As<api::StreamInfo>();
+    LONG width = 64, height = 64;
+    EXPECT_TRUE(SameImage(info.GetThumbnail(-1, width, height), ExpectedImage(first, 1, 1)));
+    EXPECT_TRUE(SameImage(info.GetThumbnail(1, width, height), ExpectedImage(second, 1, 3)));
+
+    EXPECT_TRUE(SameImage(stream.Read(), ExpectedImage(frame)));
+    stream.SetResolution(1);
+    EXPECT_TRUE(SameImage(stream.Read(), ExpectedImage(frame, 1, 2)));
+}
+
+} // namespace
+} // namespace hx::test

@@ -1,0 +1,116 @@
+#include "platform/files/paths.h"
+#include "tests/HxStreamLib/formats/tiff/tiff_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+auto With(LONG compression)
+{
+    return [=](const api::Stream& stream) { stream.SetCompression(compression); };
+}
+
+TEST_F(TiffTest, EveryTypeSurvivesEveryLosslessCompression)
+{
+    const std::pair<LONG, int> schemes[] = {{hxscNone, 1},    {hxscZIP, 32946}, {hxscLZW, 5},
+                                            {hxscLZWDiff, 5}, {hxscZIP, 32946}, {hxscRLE, 32773}};
+    for (const auto& [code, scheme] : schemes) {
+        for (const hxPixelTypeCode type :
+             {hxptGray8, hxptRGB8, hxptGray12, hxptRGB12, hxptGray16, hxptRGB16, hxptGray32,
+              hxptRGB32, hxptGrayFloat, hxptRGBFloat}) {
+            SCOPED_TRACE(fmt::format("type {}, compression {}", int{type}, code));
+            const api::Image image = NoiseImage(type, 151, 60, 2);
+            const auto file = Write("out.tif", image, With(code));
+            EXPECT_EQ(FieldOf<std::uint16_t>(file, TIFFTAG_COMPRESSION, 1), scheme);
+            EXPECT_TRUE(SameImage(Read(file), image));
+        }
+    }
+}
+
+TEST_F(TiffTest, WritesBaselineTagsAndPackedSamples)
+{
+    const api::Image image = MakeImage(hxptGray12, 3, 1, {0xABC, 0xDEF, 0x123});
+    image.SetDotsPerInchX(300);
+    const auto file = Write("out.tif", image);
+
+    const TiffHandle tiff = OpenDirectory(file);
+    Bytes row(5);
+    EXPECT_EQ(TIFFReadScanline(tiff.get(), row.data(), 0), 1);
+    EXPECT_EQ(row, (Bytes{0xAB, 0xCD, 0xEF, 0x12, 0x30}));
+    EXPECT_FALSE(TIFFIsBigEndian(tiff.get()));
+    EXPECT_EQ(TIFFNumberOfDirectories(tiff.get()), 1u);
+    EXPECT_EQ(FieldOf<float>(file, TIFFTAG_XRESOLUTION), 300);
+    EXPECT_EQ(FieldOf<const char*>(file, TIFFTAG_IMAGEDESCRIPTION), nullptr);
+    EXPECT_EQ(Open(file).Software(), u"Halcyra Imaging Lumetra Vantage Ed.");
+}
+
+TEST_F(TiffTest, WritesPalettesAndJpeg)
+{
+    const api::PixelType type = MakePixelType(hxpsUnsigned, hxpcPalette, 8, 1);
+    type.SetPalette(SafeArray::From(std::vector<LONG>{0x0000FF, 0x804020}));
+    const api::Image indexed = MakeImage(type, 2, 1, {1, 0});
+    const auto file = Write("palette.tif", indexed);
+    const std::uint16_t *red, *green, *blue;
+    const TiffHandle tiff = OpenDirectory(file);
+    ASSERT_TRUE(TIFFGetField(tiff.get(), TIFFTAG_COLORMAP, &red, &green, &blue));
+    EXPECT_THAT((std::array{red[0], red[1], green[1], blue[1]}),
+                testing::ElementsAre(0xFFFF, 0x2020, 0x4040, 0x8080));
+    EXPECT_TRUE(SameImage(Read(file), indexed));
+
+    for (const hxPixelTypeCode code : {hxptGray8, hxptRGB8}) {
+        const api::Image smooth =
+            PaintImage(code, 150, 90, 1, [](auto& at) { return at.x + at.y + 5 * at.channel; });
+        const api::Stream stream = Open(Write("lossy.tif", smooth, With(hxscJPEG)));
+        EXPECT_TRUE(stream.IsLossy());
+        EXPECT_TRUE(SameImage(stream.Read(), smooth, 3));
+    }
+}
+
+TEST_F(TiffTest, ARefusedImageLeavesNoFile)
+{
+    const std::pair<Variant, LONG> refused[] = {
+        {MakePixelType(hxpsUnsigned, hxpcGray, 10, 1), hxscNone},
+        {MakePixelType(hxpsUnsigned, hxpcGray, 1, 1), hxscNone},
+        {MakePixelType(hxpsFloat, hxpcGray, 64, 1), hxscNone},
+        {hxptGray16, hxscJPEG},
+        {hxptPalette, hxscJPEG},
+    };
+    for (const auto& [type, compression] : refused) {
+        EXPECT_REPORTED(kWriteRefused, Write("out.tif", NewImage(type, 8, 8), With(compression)));
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    }
+    EXPECT_REPORTED(stream::kInvalidDestination, Open(folder / "no/folder.tif", hxSTREAM_WRITE));
+}
+
+TEST_F(TiffTest, AnImageCanBeSavedOverTheFileThatItsFramesAreStillIn)
+{
+    const auto file = Build({{}, {}, {}});
+    const api::Image image = Open(file).Read(hxicfFramesOnDemand);
+    Write(file.filename(), image, With(hxscLZW));
+    EXPECT_TRUE(SameImage(Read(file), ExpectedImage({}, 3)));
+}
+
+TEST_F(TiffTest, CompressionFollowsTheFileAndIsRememberedOnlyAfterAWrite)
+{
+    const auto differenced = [](TIFF* t) { TIFFSetField(t, TIFFTAG_PREDICTOR, 2); };
+    const std::pair<Page, LONG> cases[] = {
+        {{.compression = COMPRESSION_LZW}, hxscLZW},
+        {{.compression = COMPRESSION_LZW, .more = differenced}, hxscLZWDiff},
+        {{.bits = 1, .compression = COMPRESSION_CCITTRLE}, hxscRLE},
+        {{.compression = COMPRESSION_DEFLATE}, hxscZIP},
+        {{.compression = COMPRESSION_ADOBE_DEFLATE}, hxscOTHER},
+    };
+    for (const auto& [page, code] : cases) {
+        EXPECT_EQ(Open(Build({page})).Compression(), code);
+        EXPECT_EQ(NewStream().Compression(), hxscNone);
+    }
+
+    Write("first.tif", NewImage(hxptGray8, 4, 4), With(hxscLZWDiff));
+    const auto file = Write("second.tif", NewImage(hxptGray8, 4, 4));
+    EXPECT_EQ(FieldOf<std::uint16_t>(file, TIFFTAG_COMPRESSION), COMPRESSION_LZW);
+    EXPECT_EQ(FieldOf<std::uint16_t>(file, TIFFTAG_PREDICTOR), PREDICTOR_HORIZONTAL);
+}
+
+} // namespace
+} // namespace hx::test
