@@ -4,6 +4,10 @@
 #include "platform/text/encoding.h"
 #include "platform/text/strings.h"
 
+#include <chrono>
+#include <mutex>
+#include <unordered_map>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +32,55 @@ bool Exists(const fs::path& path)
 {
     return access(path.c_str(), F_OK) == 0;
 }
+
+/// The names in the folder that was searched last. Every image that is read looks for companions
+/// which mostly do not exist, so without it a folder of n images would be listed n times.
+class FolderIndex {
+public:
+    std::optional<fs::path> Find(const fs::path& folder, const fs::path& name)
+    {
+        struct stat status;
+        if (stat(folder.empty() ? "." : folder.c_str(), &status) != 0)
+            return std::nullopt;
+        const std::scoped_lock lock(mutex_);
+        if (VersionOf(status) != version_)
+            Rebuild(folder, status);
+        const auto found = names_.find(PathText(name));
+        return found == names_.end() ? std::nullopt : std::optional(folder / found->second);
+    }
+
+private:
+    using Version = std::tuple<dev_t, ino_t, time_t, long>;
+
+    static Version VersionOf(const struct stat& status)
+    {
+        return {status.st_dev, status.st_ino, status.st_ctim.tv_sec, status.st_ctim.tv_nsec};
+    }
+
+    /// Whether any further change will get another time stamp. Some file systems keep no fractions.
+    static bool IsSettled(const timespec& changed)
+    {
+        using namespace std::chrono;
+        const auto age = system_clock::now().time_since_epoch() - seconds(changed.tv_sec) -
+                         nanoseconds(changed.tv_nsec);
+        return age > (changed.tv_nsec != 0 ? 20ms : 2000ms);
+    }
+
+    void Rebuild(const fs::path& folder, const struct stat& status)
+    {
+        const bool settled = IsSettled(status.st_ctim);
+        version_.reset();
+        names_.clear();
+        for (const fs::path& entry : ListEntries(folder))
+            names_.emplace(PathText(entry.filename()), entry.filename());
+        if (settled)
+            version_ = VersionOf(status);
+    }
+
+    std::mutex mutex_;
+    std::optional<Version> version_;
+    std::unordered_map<std::u16string, fs::path, HashNoCase, EqualNoCase> names_;
+};
 
 } // namespace
 
@@ -76,15 +129,11 @@ std::optional<fs::path> FindCompanion(const fs::path& path)
     const auto folder = path.has_parent_path() ? FindCompanion(path.parent_path()) : fs::path();
     if (!folder)
         return std::nullopt;
-    if (Exists(*folder / path.filename()))
+    if (*folder != path.parent_path() && Exists(*folder / path.filename()))
         return *folder / path.filename();
 
-    const std::u16string wanted = PathText(path.filename());
-    for (const fs::path& entry : ListEntries(*folder)) {
-        if (EqualsNoCase(PathText(entry.filename()), wanted))
-            return entry;
-    }
-    return std::nullopt;
+    static FolderIndex index;
+    return index.Find(*folder, path.filename());
 }
 
 bool FileExists(const fs::path& path)

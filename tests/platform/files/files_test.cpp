@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <thread>
+
 namespace hx {
 namespace {
 
@@ -111,6 +113,12 @@ TEST_F(Files, ACompanionIsFoundExactlyAndThenInAnyCase)
     EXPECT_EQ(FindCompanion(lower), lower);
     EXPECT_EQ(FindCompanion(folder_ / StoredNameToPath(u"run\\Data.txt")), upper);
     EXPECT_EQ(FindCompanion(folder_ / "Run/other.txt"), std::nullopt);
+
+    // A listing is kept once the folder has been quiet for a while, but not beyond its next change.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(FindCompanion(folder_ / "Run/other.txt"), std::nullopt);
+    const fs::path added = Put("Run/OTHER.TXT");
+    EXPECT_EQ(FindCompanion(folder_ / "Run/other.txt"), added);
 }
 
 TEST_F(Files, ListingsAreSortedAndDoNotFollowFolderLinks)
