@@ -8,13 +8,12 @@
 namespace hx::stream {
 namespace {
 
-/// A view whose samples are as wide as the file's. The host converts for an image of another kind.
 api::ImageData OpenFrame(const FrameTransfer& frame, const FileLayout& layout)
 {
-    api::PixelType type = FileViewType(frame.image);
-    if (type.BytesPerSample() != layout.SampleBytes() ||
-        (type.SampleClass() == hxpsFloat) != IsFloatingPoint(layout.dataType))
-        type = PixelTypeOf(layout, frame.output.channels);
+    const api::PixelType type = FileViewType(frame.image);
+    Require(type.BytesPerSample() == layout.SampleBytes() &&
+                (type.SampleClass() == hxpsFloat) == IsFloatingPoint(layout.dataType),
+            kReadFailed, "The image has samples of another type than the file.");
     return frame.image.CreateDataAccess(type, hxiiAllChannels, frame.imageFrame);
 }
 

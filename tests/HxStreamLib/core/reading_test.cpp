@@ -88,13 +88,14 @@ TEST_F(Reading, PutsListedFramesWhereTheyAreAskedFor)
     EXPECT_ERROR(E_INVALIDARG, stream.ReadFrames(0, 0, hxlfStretchStreamToImage, image));
 }
 
-TEST_F(Reading, LetsTheHostConvertForAnImageOfAnotherType)
+TEST_F(Reading, PutsOneFrameIntoAnImageWhoseSamplesAreTheFiles)
 {
     Open();
-    const api::Image image = NewImage(hxptGrayFloat, 40, 20, 2);
+    const api::Image image = NewImage(hxptRGB16, 40, 20, 2);
     format->ReadStreamFrameInto(image, 1, 4);
-    EXPECT_THAT(PixelAt(image, 3, 2, 1), ElementsAre(Formula({3, 2, 0, 4})));
+    EXPECT_THAT(PixelAt(image, 3, 2, 1), testing::Each(Formula({3, 2, 0, 4})));
     EXPECT_EQ(image.CurrentFrame(), 1);
+    EXPECT_ERROR(kReadFailed, format->ReadStreamFrameInto(NewImage(hxptGray8, 40, 20), 0, 0));
 }
 
 TEST_F(Reading, APreviewTakesEveryTenthPixelOfOneFrame)
