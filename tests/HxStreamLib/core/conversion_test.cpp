@@ -17,7 +17,8 @@ using testing::ElementsAre;
 using enum DataType;
 
 /// The frame that these lines give. It starts out dirty, so that missing zeros show.
-Bytes Convert(FileLayout file, const Bytes& lines, OutputGeometry request = {}, bool preview = false)
+Bytes Convert(FileLayout file, const Bytes& lines, OutputGeometry request = {},
+              bool preview = false)
 {
     file.frames = 1;
     file = Completed(file);
@@ -56,12 +57,18 @@ TEST(FrameTarget, UndoesHowALineIsStored)
         {"10 bits", packed(2, UnsignedShort, 10), {0xFF, 0xC0, 0x10}, {0xFF, 0x03, 0x01, 0x00}},
         {"12 bits", packed(2, UnsignedShort, 12), {0xAB, 0xCD, 0xEF}, {0xBC, 0x0A, 0xEF, 0x0D}},
         {"shifted", {.width = 1, .height = 1, .bitShift = -2}, {3}, {12}},
-        {"big-endian", {.width = 1, .height = 1, .dataType = UnsignedLong, .swapBytes = true},
-         {1, 2, 3, 4}, {4, 3, 2, 1}},
-        {"four samples", {.width = 2, .height = 1, .channels = 3, .packRgbx = true}, Counting(8),
+        {"big-endian",
+         {.width = 1, .height = 1, .dataType = UnsignedLong, .swapBytes = true},
+         {1, 2, 3, 4},
+         {4, 3, 2, 1}},
+        {"four samples",
+         {.width = 2, .height = 1, .channels = 3, .packRgbx = true},
+         Counting(8),
          {1, 2, 3, 5, 6, 7}},
-        {"white is 0", {.width = 1, .height = 1, .dataType = UnsignedLong, .colorModel = hxcmMinIsWhite},
-         {1, 0, 0, 0}, {0xFE, 0xFF, 0xFF, 0xFF}},
+        {"white is 0",
+         {.width = 1, .height = 1, .dataType = UnsignedLong, .colorModel = hxcmMinIsWhite},
+         {1, 0, 0, 0},
+         {0xFE, 0xFF, 0xFF, 0xFF}},
     };
     for (const auto& [name, file, stored, pixels] : kCases)
         EXPECT_EQ(Convert(file, stored), pixels) << name;
@@ -73,16 +80,19 @@ TEST(FrameTarget, ChangesChannels)
     const Bytes colors = {100, 150, 200, 0, 0, 0};
     EXPECT_THAT(Convert(rgb, colors, {.channels = 1}), ElementsAre(136, 16));
     EXPECT_THAT(Convert(rgb, colors, {.width = 1, .channels = 1}, true), ElementsAre(136));
-    EXPECT_THAT(Convert({2, 1, 1}, {7, 8}, {.width = 2, .channels = 2, .originX = 1}), ElementsAre(8, 8, 0, 0));
+    EXPECT_THAT(Convert({2, 1, 1}, {7, 8}, {.width = 2, .channels = 2, .originX = 1}),
+                ElementsAre(8, 8, 0, 0));
     EXPECT_ERROR(kReadFailed, Convert(rgb, colors, {.channels = 2}));
 }
 
 TEST(FrameTarget, SamplesAPreviewFromTheRowThatIsStoredFirst)
 {
     EXPECT_THAT(Convert({1, 6}, Counting(6), {.height = 2}, true), ElementsAre(1, 4));
-    EXPECT_THAT(Convert({.width = 1, .height = 6, .bottomUp = true}, Counting(6), {.height = 2}, true),
-                ElementsAre(3, 6));
-    EXPECT_THAT(Convert({1, 2}, Counting(2), {.height = 4}, true), ElementsAre(1, 1, 1, 1, 2, 2, 2, 2));
+    EXPECT_THAT(
+        Convert({.width = 1, .height = 6, .bottomUp = true}, Counting(6), {.height = 2}, true),
+        ElementsAre(3, 6));
+    EXPECT_THAT(Convert({1, 2}, Counting(2), {.height = 4}, true),
+                ElementsAre(1, 1, 1, 1, 2, 2, 2, 2));
 }
 
 TEST(FrameTarget, LendsTheImagesMemoryForRowsThatFit)
@@ -130,7 +140,8 @@ TEST(FrameTarget, ReadsRawRowsAndNoticesAShortFile)
 
 TEST(SamplePacking, PlacesFieldsAsTheModeSays)
 {
-    const auto unpack = [](const Bytes& fields, int count, int bits, SampleMode mode, bool inverted = false) {
+    const auto unpack = [](const Bytes& fields, int count, int bits, SampleMode mode,
+                           bool inverted = false) {
         Bytes samples(count * PackedSize(1, bits));
         UnpackSamples(samples, fields, count, bits, mode, inverted);
         return samples;
@@ -142,12 +153,14 @@ TEST(SamplePacking, PlacesFieldsAsTheModeSays)
     EXPECT_THAT(unpack({0xAB, 0xC0}, 1, 12, Scaled), ElementsAre(0xCA, 0xAB));
     EXPECT_ERROR(E_INVALIDARG, unpack({0xAB}, 1, 12, Scaled));
 
-    const Bytes fields = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x10, 0x32, 0x54};
+    const Bytes fields = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x23, 0x45, 0x67,
+                          0x89, 0xAB, 0xCD, 0xEF, 0x10, 0x32, 0x54};
     for (const int bits : {1, 2, 4, 6, 8, 10, 12}) {
         for (const SampleMode mode : {Unscaled, LeftJustified, Scaled}) {
             const int count = fields.size() * 8 / bits;
             Bytes packed(fields.size());
-            EXPECT_EQ(PackSamples(packed, unpack(fields, count, bits, mode), count, bits, mode), fields.size());
+            EXPECT_EQ(PackSamples(packed, unpack(fields, count, bits, mode), count, bits, mode),
+                      fields.size());
             EXPECT_EQ(packed, fields) << bits << " bits";
         }
     }

@@ -59,7 +59,8 @@ private:
         ++linesRead;
         VisitSampleType(layout.dataType, [&]<class Sample>(Sample) {
             for (int i = 0; i < layout.LineSamples(); ++i) {
-                const SamplePlace place{i / layout.channels, row, i % layout.channels, CurrentFrame()};
+                const SamplePlace place{i / layout.channels, row, i % layout.channels,
+                                        CurrentFrame()};
                 Store(&line[i * sizeof(Sample)], static_cast<Sample>(int(Formula(place))));
             }
         });
@@ -96,7 +97,8 @@ struct FormulaTest : HostTest {
     void Open(hxfmFileMode mode = hxSTREAM_READ) const { stream.Open(PathText(file), mode); }
 
     /// The image that holds these frames of the file, from the given corner on.
-    static api::Image Expected(int width, int height, std::vector<int> frames, int left = 0, int top = 0)
+    static api::Image Expected(int width, int height, std::vector<int> frames, int left = 0,
+                               int top = 0)
     {
         return PaintImage(hxptGray16, width, height, frames.size(), [&](const SamplePlace& p) {
             const bool inFile = p.x + left < 40 && p.y + top < 20 && frames[p.frame] >= 0;

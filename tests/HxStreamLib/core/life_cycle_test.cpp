@@ -49,7 +49,8 @@ TEST_F(LifeCycle, AFailedOpenSaysWhichSideIsAtFault)
     EXPECT_REPORTED(E_INVALIDARG, stream.Open(u""));
     EXPECT_REPORTED(E_POINTER, stream.Open(engine));
     EXPECT_REPORTED(kInvalidSource, stream.Open(PathText(folder / "missing")));
-    EXPECT_REPORTED(kInvalidDestination, stream.Open(PathText(folder / "no/folder"), hxSTREAM_WRITE));
+    EXPECT_REPORTED(kInvalidDestination,
+                    stream.Open(PathText(folder / "no/folder"), hxSTREAM_WRITE));
 
     format->onOpen = [] { Throw(kNotSupported); };
     EXPECT_REPORTED(kNotSupported, Open());

@@ -39,7 +39,8 @@ TEST(XmpDate, IsTheMomentInUtc)
     };
     for (const auto& [text, date] : kDates)
         EXPECT_NEAR(ParseXmpDate(text).value_or(0), date, kMillisecond / 10) << text;
-    for (const auto* text : {"2005-09-07", "2005-09-07T15:01", "2005-02-30T15:01:43", "20050907T150143+"})
+    for (const auto* text :
+         {"2005-09-07", "2005-09-07T15:01", "2005-02-30T15:01:43", "20050907T150143+"})
         EXPECT_EQ(ParseXmpDate(text), std::nullopt) << text;
 }
 

@@ -31,7 +31,7 @@ TEST(Texts, TakeTheirArgumentsLiterally)
 TEST(Wavelength, GivesAColourAlsoBeyondTheVisibleRange)
 {
     const std::pair<LONG, COLORREF> kColors[] = {
-        {250, 0x0000FF}, {340, 0x7F00FF}, {440, 0xFF0000}, {465, 0xFF7F00}, {500, 0x7FFF00},
+        {250, 0x0000FF}, {340, 0x7F00FF}, {440, 0xFF0000}, {465, 0xFF7F00},  {500, 0x7FFF00},
         {520, 0x00FF24}, {600, 0x00B0FF}, {700, 0x5A00FF}, {1064, 0xFF00FF},
     };
     for (const auto& [nanometers, color] : kColors)

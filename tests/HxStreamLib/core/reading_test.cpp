@@ -138,8 +138,9 @@ TEST_F(Reading, AShortFileFailsAnythingButAPreview)
 TEST_F(Reading, RefusesSizesThatCannotBeHad)
 {
     constexpr LONG kHuge = std::numeric_limits<LONG>::max();
-    for (const FileLayout& claim : {FileLayout{0, 5, 1, 1}, FileLayout{5, 5, 1, -1},
-                                    FileLayout{kHuge, 1, 3, 1}, FileLayout{kHuge, kHuge, 1, kHuge}}) {
+    for (const FileLayout& claim :
+         {FileLayout{0, 5, 1, 1}, FileLayout{5, 5, 1, -1}, FileLayout{kHuge, 1, 3, 1},
+          FileLayout{kHuge, kHuge, 1, kHuge}}) {
         format->layout = claim;
         EXPECT_REPORTED(kInvalidSource, Open());
         EXPECT_FALSE(format->fileIsOpen);
@@ -192,7 +193,8 @@ TEST_F(Reading, ShowsItsProgressAndCanBeCancelled)
         EXPECT_ERROR(E_ABORT, stream.Read());
         EXPECT_LT(format->linesRead, 10 * 20);
         EXPECT_EQ(progress.Count(hxpeStarted), progress.Count(hxpeStopped));
-        EXPECT_THAT(progress.Reports(), testing::Contains(testing::Field(&ProgressRecorder::Report::title, u"cells.raw")));
+        EXPECT_THAT(progress.Reports(), testing::Contains(testing::Field(
+                                            &ProgressRecorder::Report::title, u"cells.raw")));
     }
     const ProgressRecorder progress([](const auto&) { return true; });
     stream.SetShowProgressMeter(false);
@@ -209,12 +211,17 @@ TEST_F(Reading, FillsTheImageThatItWasOpenedOnAndAnnouncesEachFurtherFrame)
     stream.SetEndFrame(2);
     EXPECT_TRUE(stream.Read() == image);
     EXPECT_TRUE(SameImage(image, Expected(40, 20, {0, 1, 2})));
-    EXPECT_EQ(std::ranges::count(notifications.Take(), 4161, &NotificationRecorder::Notification::code), 2);
+    EXPECT_EQ(
+        std::ranges::count(notifications.Take(), 4161, &NotificationRecorder::Notification::code),
+        2);
     EXPECT_FALSE(stream.Read() == image);
 }
 
 struct ReadingLater : FormulaTest {
-    ReadingLater() : FormulaTest({.readsPropertiesAlone = true, .storage = StorageSupport::FramesOnDemand}) {}
+    ReadingLater()
+        : FormulaTest({.readsPropertiesAlone = true, .storage = StorageSupport::FramesOnDemand})
+    {
+    }
 };
 
 TEST_F(ReadingLater, PropertiesComeWithoutPixels)

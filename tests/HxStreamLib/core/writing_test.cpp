@@ -23,7 +23,9 @@ TEST_F(Writing, SavingAsTakesTheSelectedFramesAndSavingTakesAll)
     EXPECT_THAT(format->bytesWritten, ElementsAre(5, 6, 3, 4));
     EXPECT_EQ(stream.TotalFrames(), 2);
     EXPECT_EQ(stream.StorageSize(), 4);
-    EXPECT_EQ(std::ranges::count(notifications.Take(), 4160, &NotificationRecorder::Notification::code), 2);
+    EXPECT_EQ(
+        std::ranges::count(notifications.Take(), 4160, &NotificationRecorder::Notification::code),
+        2);
 
     image.SetUseFrameSelection(false);
     image.SetCurrentFrame(1);
@@ -43,15 +45,23 @@ TEST_F(Writing, DescribesAndPacksEachImageAnew)
         std::u16string_view colorSpace;
         Bytes bytes;
     } kCases[] = {
-        {MakeImage(hxptGray12, 3, 1, {0xABC, 0x123, 0xF00}), u"Unsigned Short", u"GrayScale",
+        {MakeImage(hxptGray12, 3, 1, {0xABC, 0x123, 0xF00}),
+         u"Unsigned Short",
+         u"GrayScale",
          {0xAB, 0xC1, 0x23, 0xF0, 0x00}},
-        {MakeImage(MakePixelType(hxpsUnsigned, hxpcGray, 1, 1), 3, 1, {1, 0, 1}), u"Unsigned Char",
-         u"GrayScale", {0b10100000}},
-        {MakeImage(MakePixelType(hxpsUnsigned, hxpcBGR, 8, 3), 1, 1, {1, 2, 3}), u"Unsigned Char",
-         u"RGB", {3, 2, 1}},
+        {MakeImage(MakePixelType(hxpsUnsigned, hxpcGray, 1, 1), 3, 1, {1, 0, 1}),
+         u"Unsigned Char",
+         u"GrayScale",
+         {0b10100000}},
+        {MakeImage(MakePixelType(hxpsUnsigned, hxpcBGR, 8, 3), 1, 1, {1, 2, 3}),
+         u"Unsigned Char",
+         u"RGB",
+         {3, 2, 1}},
         {MakeImage(hxptPalette, 1, 1, {7}), u"Unsigned Char", u"Palette", {7}},
         {MakeImage(hxptGray32, 1, 1, {258}), u"Unsigned Long", u"GrayScale", {2, 1, 0, 0}},
-        {MakeImage(MakePixelType(hxpsFloat, hxpcGray, 64, 1), 1, 1, {2}), u"Double", u"GrayScale",
+        {MakeImage(MakePixelType(hxpsFloat, hxpcGray, 64, 1), 1, 1, {2}),
+         u"Double",
+         u"GrayScale",
          {0, 0, 0, 0, 0, 0, 0, 0x40}},
     };
     Open(hxSTREAM_WRITE);

@@ -74,7 +74,8 @@ TEST(CommandFlags, SurviveTheirByteFormAndADamagedOneChangesNothing)
     saved.Run(DataSet + 3, u"three");
     hx::Bytes bytes = ToVector<BYTE>(saved.Run(SaveAsBytes, 1.5));
     EXPECT_TRUE(saved.Run(SaveAsBytesSucceeded).As<bool>());
-    EXPECT_THAT(hx::Bytes(bytes.begin(), bytes.begin() + 12), ElementsAre(0x76, 0x98, 0xDA, 0xEC, 0, 0, 1, 0, 0x42, 0, 0, 0));
+    EXPECT_THAT(hx::Bytes(bytes.begin(), bytes.begin() + 12),
+                ElementsAre(0x76, 0x98, 0xDA, 0xEC, 0, 0, 1, 0, 0x42, 0, 0, 0));
 
     Store loaded;
     EXPECT_EQ(loaded.Run(LoadFromBytes, MakeArray(bytes)).As<double>(), 1.5);

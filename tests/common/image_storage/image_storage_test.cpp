@@ -14,7 +14,8 @@ using Rect = tCHxRect<LONG>;
 using testing::ElementsAre;
 
 constexpr Rect kWhole{0, 0, 639, 479};
-constexpr LONG kPyramid = hxiscReadRegions | hxiscPartialRows | hxiscPartialColumns | hxiscFixedLevels;
+constexpr LONG kPyramid =
+    hxiscReadRegions | hxiscPartialRows | hxiscPartialColumns | hxiscFixedLevels;
 
 /// Three frames of 640 x 480. It delivers the coarsest level that is fine enough, or with
 /// `roundsUp` the finest that is coarse enough.
@@ -41,7 +42,8 @@ struct Pyramid : hx::Implements<CHxImageStorageForFilesImpl> {
     {
         const auto levels = GetResolutionLevels();
         std::size_t i = 0;
-        while (i + 1 < scales.size() && (roundsUp ? scales[i] < wanted.x : scales[i + 1] <= wanted.x))
+        while (i + 1 < scales.size() &&
+               (roundsUp ? scales[i] < wanted.x : scales[i + 1] <= wanted.x))
             ++i;
         return levels[i];
     }
@@ -142,7 +144,8 @@ TEST_F(ImageStorage, FindsALevelForAScale)
         {hxiscfFirstLevelAtLeast, 1.5, 2, 320},   {hxiscfFirstLevelAtLeast, 9, 4.5, 142},
     };
     for (const auto& [search, wanted, scale, width] : kCases)
-        EXPECT_THAT(Run(search, wanted), ElementsAre(scale, scale, width, testing::_, 0, 0)) << wanted;
+        EXPECT_THAT(Run(search, wanted), ElementsAre(scale, scale, width, testing::_, 0, 0))
+            << wanted;
     EXPECT_ERROR(E_INVALIDARG, Run(hxiscfLevelForScale, 0));
     EXPECT_EQ(Run(hxiscfIntegerResolutionLevels).at(12), 4);
 

@@ -1,0 +1,114 @@
+#include "bench/support/ratio.h"
+#include "interfaces/HxStreamLib/stream.h"
+#include "interfaces/host/application.h"
+#include "interfaces/host/engine.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_data.h"
+#include "interfaces/host/images.h"
+#include "platform/files/paths.h"
+#include "platform/files/temporary.h"
+
+#include <fmt/format.h>
+#include <png.h>
+
+#include <random>
+
+namespace hx::bench {
+namespace {
+
+using std::filesystem::path;
+
+/// Gradients with a little noise, which compress about as a photograph does.
+api::Image Picture(int side)
+{
+    const api::Images images = api::Engine::Create(CLSID_HxApplication).Images();
+    api::Image image = images.Add(u"", side, side, 1, hxptRGB8, hxicfTemporary);
+    const api::ImageData data = image.CreateDataAccess();
+    std::minstd_rand random;
+    for (int y = 0; y < side; ++y) {
+        auto* row = static_cast<BYTE*>(data.RowPointer(y, hxdaWrite));
+        for (int i = 0; i < 3 * side; ++i)
+            row[i] = static_cast<BYTE>((i + y) / 64 + random() % 4);
+    }
+    return image;
+}
+
+api::Stream Open(const path& file, hxfmFileMode mode)
+{
+    api::Stream stream = api::Stream::Create(u"HxStreamLib.HxStreampng");
+    stream.Open(PathText(file), mode);
+    return stream;
+}
+
+void ReadWithLibpng(const path& file)
+{
+    FILE* in = fopen(file.c_str(), "rb");
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, in);
+    png_read_info(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    const std::size_t height = png_get_image_height(png, info);
+    const auto pixels = std::make_unique_for_overwrite<BYTE[]>(rowBytes * height);
+    for (std::size_t y = 0; y < height; ++y)
+        png_read_row(png, &pixels[y * rowBytes], nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    fclose(in);
+}
+
+void WriteWithLibpng(const path& file, const api::ImageData& data)
+{
+    FILE* out = fopen(file.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, out);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, data.Width(), data.Height(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = 0; y < data.Height(); ++y)
+        png_write_row(png, static_cast<const BYTE*>(data.RowPointer(y, hxdaRead)));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    fclose(out);
+}
+
+void ReadPng(benchmark::State& state)
+{
+    const TemporaryFile file("bench", ".png");
+    WriteWithLibpng(file.Path(), Picture(4096).CreateDataAccess());
+    Compare(
+        state, 1.1, [&] { Open(file.Path(), hxSTREAM_READ).Read(); },
+        [&] { ReadWithLibpng(file.Path()); });
+}
+HX_BENCHMARK(ReadPng);
+
+void WritePng(benchmark::State& state)
+{
+    const TemporaryFile file("bench", ".png");
+    const api::Image image = Picture(4096);
+    Compare(
+        state, 1.1, [&] { Open(file.Path(), hxSTREAM_WRITE).Write(image); },
+        [&] { WriteWithLibpng(file.Path(), image.CreateDataAccess()); });
+}
+HX_BENCHMARK(WritePng);
+
+/// What the stream and the host add to each file.
+void ReadTinyPngs(benchmark::State& state)
+{
+    const TemporaryFolder folder("bench");
+    const api::Image image = Picture(16);
+    std::vector<path> files;
+    for (int i = 0; i < 1000; ++i)
+        WriteWithLibpng(files.emplace_back(folder.Path() / fmt::format("{}.png", i)),
+                        image.CreateDataAccess());
+    const auto throughStream = [](const path& file) { Open(file, hxSTREAM_READ).Read(); };
+    Compare(
+        state, 3, [&] { std::ranges::for_each(files, throughStream); },
+        [&] { std::ranges::for_each(files, ReadWithLibpng); });
+}
+HX_BENCHMARK(ReadTinyPngs);
+
+} // namespace
+} // namespace hx::bench
