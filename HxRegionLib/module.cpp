@@ -1,6 +1,7 @@
 #include "common/module/module.h"
 
 #include "HxRegionLib/frame/messages.h"
+#include "HxRegionLib/segmentation/bit_mask.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ using namespace hx::region;
 /// The object map.
 std::vector<HXU::ClassEntry> Classes()
 {
-    return {};
+    return {kBitMaskClass};
 }
 
 } // namespace
