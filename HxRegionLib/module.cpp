@@ -1,6 +1,7 @@
 #include "common/module/module.h"
 
 #include "HxRegionLib/frame/messages.h"
+#include "HxRegionLib/measures/classes.h"
 #include "HxRegionLib/segmentation/bit_mask.h"
 
 namespace {
@@ -10,7 +11,14 @@ using namespace hx::region;
 /// The object map.
 std::vector<HXU::ClassEntry> Classes()
 {
-    return {kBitMaskClass};
+    // clang-format off
+    return {
+        kMeasuresClass,
+        kUserMeasureClass,
+        kCallUserMeasureClass,
+        kBitMaskClass,
+    };
+    // clang-format on
 }
 
 } // namespace
