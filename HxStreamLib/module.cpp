@@ -5,6 +5,8 @@
 namespace hx::stream {
 
 // Each class defines its entry in its own folder.
+HXU::ClassEntry DispatcherClass();
+HXU::ClassEntry StreamAttributesClass();
 HXU::ClassEntry PngClass();
 HXU::ClassEntry BmpClass();
 HXU::ClassEntry JpegClass();
@@ -18,6 +20,8 @@ HXU::CHxModule& HXU::ThisModule()
     static CHxModule module({
         .classes =
             {
+                DispatcherClass(),
+                StreamAttributesClass(),
                 PngClass(),
                 BmpClass(),
                 JpegClass(),

@@ -156,7 +156,8 @@ std::string Identifiers(const FormatRegistration& format)
         link += Value("Descriptor", format.descriptor);
 
     std::string keys = IdentifierKey(format, versioned, Attributes(format) + SaveOptions(format));
-    keys += IdentifierKey(format, format.name, link);
+    if (!format.aliasesOnly)
+        keys += IdentifierKey(format, format.name, link);
     for (const std::string_view alias : format.aliases)
         keys += IdentifierKey(format, alias, link);
     return keys;

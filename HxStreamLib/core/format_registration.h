@@ -38,6 +38,8 @@ struct FormatRegistration {
     std::string_view name;
     /// Further names that lead to it.
     std::vector<std::string_view> aliases;
+    /// The name itself is no identifier, and only names the version key.
+    bool aliasesOnly = false;
     std::string_view description;
     /// As in "*.tif;*.tiff".
     std::string_view extensions;

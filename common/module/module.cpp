@@ -18,7 +18,9 @@ IClassFactory* CHxModule::FindClassObject(REFCLSID clsid)
 {
     const auto classes = Classes();
     const auto found = std::ranges::find(classes, clsid, &ClassEntry::clsid);
-    return found == classes.end() ? nullptr : &classObjects_[found - classes.begin()];
+    if (found == classes.end() || (!found->allocate && !found->instance))
+        return nullptr;
+    return &classObjects_[found - classes.begin()];
 }
 
 std::u16string_view CHxModule::FindString(LONG id) const

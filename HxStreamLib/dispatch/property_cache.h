@@ -1,0 +1,57 @@
+#pragma once
+
+#include "interfaces/HxStreamLib/stream.h"
+
+#include <map>
+
+namespace hx::stream {
+
+/// The properties of a stream while it has no open file: what its caller has set for the next
+/// file, and what the last file had when it was closed.
+class PropertyCache {
+public:
+    /// Keeps a value that the caller has set.
+    void Store(DISPID id, Variant value);
+
+    /// Null if there is none.
+    const Variant* Lookup(DISPID id) const;
+
+    void Clear() { entries_.clear(); }
+
+    /// Replaces all values by those of a format object that has this file open.
+    void TakeSnapshot(IHxStream& format, std::u16string_view fileName);
+
+    /// Sets the properties of a format object that has just opened a file. The part of the last
+    /// file that was read says nothing about another: it is asked for again only if the caller had
+    /// chosen it, and `fileToRead` is that same file.
+    void Replay(IHxStream& format, std::u16string_view fileToRead) const;
+
+    /// Puts every value into the attributes of another stream, which takes what it can.
+    void CopyTo(IHxStreamAttributes& attributes) const;
+
+    /// Takes over the values of another cache, each as what it is there.
+    void Merge(const PropertyCache& other);
+
+private:
+    enum class Origin {
+        Caller,
+        /// A snapshot of a property that the caller had set.
+        CallerForLastFile,
+        LastFile,
+    };
+
+    struct Entry {
+        Variant value;
+        Origin origin;
+    };
+
+    static bool IsReplayed(DISPID id, Origin origin, bool isSameFile);
+
+    std::map<DISPID, Entry> entries_;
+    std::u16string lastFile_;
+};
+
+/// Sets a property by its identifier. A failure, such as that of a read-only one, is ignored.
+void TryPutProperty(IDispatch& object, DISPID id, const VARIANT& value);
+
+} // namespace hx::stream

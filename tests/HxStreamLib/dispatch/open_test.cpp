@@ -1,0 +1,79 @@
+#include "interfaces/HxStreamLib/png.h"
+#include "platform/files/file.h"
+#include "tests/HxStreamLib/dispatch/dispatcher_fixture.h"
+
+namespace hx::test {
+namespace {
+
+using namespace hx::stream;
+using OpenTest = DispatcherTest;
+
+TEST_F(OpenTest, AFileIsKnownByItsExtensionOrElseByItsSignature)
+{
+    std::filesystem::create_directory(folder / "run.tif");
+    const Bytes png = ReadWholeFile(smallFile);
+    for (const char* name : {"a.PNG", "a.tif", "a.jpg", "a.xyz", "a.dm3", "a", "a.", ".tif",
+                             "run.tif/a", "a.Attributes"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(SameImage(ReadWithStream(PathText(MakeFile(name, png))), small));
+        EXPECT_EQ(stream.Format(), u"png");
+    }
+}
+
+TEST_F(OpenTest, WhatCannotBeOpenedFailsAndLeavesTheStreamUsable)
+{
+    const Bytes junk(200, 'x');
+    const Bytes quillon = {'t', 'l', 's', 'r'};
+    const std::pair<Variant, HRESULT> cases[] = {
+        {Variant::Missing(), kInvalidSource},
+        {u"", E_INVALIDARG},
+        {PathOf("absent.png"), kInvalidSource},
+        {PathOf("absent.xyz"), kInvalidSource},
+        {PathText(MakeFile("junk.png", junk)), kInvalidSource},
+        {PathText(MakeFile("junk.xyz", junk)), kInvalidSource},
+        {PathText(MakeFile("listed.qrs", quillon)), kNotSupported},
+        {small, kInvalidSource},
+    };
+    for (const auto& [source, code] : cases) {
+        EXPECT_REPORTED(code, stream.Open(source));
+        EXPECT_FALSE(stream.IsOpen());
+    }
+    EXPECT_TRUE(SameImage(ReadWithStream(PathText(largeFile)), large));
+}
+
+TEST_F(OpenTest, NothingOfOneFileCutsTheNext)
+{
+    EXPECT_TRUE(SameImage(ReadWithStream(PathText(smallFile)), small));
+    EXPECT_TRUE(SameImage(ReadWithStream(PathText(largeFile)), large));
+
+    stream.SetWidth(4);
+    stream.SetOriginY(2);
+    const api::Image crop = ReadWithStream(PathText(smallFile));
+    EXPECT_EQ(crop.Width(), 4);
+    EXPECT_EQ(PixelAt(crop, 3, 0), PixelAt(small, 3, 2));
+    EXPECT_TRUE(SameImage(ReadWithStream(Variant::Missing()), crop)) << "the same file again";
+    EXPECT_TRUE(SameImage(ReadWithStream(PathText(largeFile)), large));
+
+    ReadWithStream(PathText(smallFile));
+    Write("small.png", large);
+    EXPECT_TRUE(SameImage(ReadWithStream(PathText(smallFile)), large)) << "a file that has changed";
+}
+
+TEST_F(OpenTest, AChosenFormatHoldsForAnyNameAndKeepsItsSettings)
+{
+    const api::Image flat = NewImage(hxptGray8, 200, 200);
+    const auto sizeAtLevel = [&](const char* name, LONG level) {
+        stream.SetFormat(u"png");
+        stream.SetReadWriteMode(hxSTREAM_WRITE);
+        stream.As<api::PngStream>().SetCompressionLevel(level);
+        WriteWithStream(PathOf(name), flat);
+        return file_size(folder / name);
+    };
+    EXPECT_GT(sizeAtLevel("fast.tif", 1), sizeAtLevel("tight.bmp", 9));
+
+    WriteWithStream(PathOf("third.jpg"), small);
+    EXPECT_EQ(Open(folder / "third.jpg").Format(), u"png");
+}
+
+} // namespace
+} // namespace hx::test
