@@ -74,6 +74,14 @@ function(hx_add_program name)
     target_link_libraries(${name} PRIVATE ${arg_LINK})
 endfunction()
 
+# Keeps a copy in `target` of every file in and below the folder `source`.
+function(hx_copy_files source target)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${source} ${source}/*)
+    foreach(file IN LISTS files)
+        configure_file(${source}/${file} ${target}/${file} COPYONLY)
+    endforeach()
+endfunction()
+
 # Registration rewrites files that all servers share, so only one runs at a time.
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS registration=1)
 set(HX_OPERATORS_RESET ${PROJECT_BINARY_DIR}/operators.reset)

@@ -30,8 +30,8 @@ std::optional<hxscCompression> OfferedBy(const HXU::HxVirtualRegistryValue& attr
 
 bool CanCompress(std::u16string_view formatKey, hxscCompression compression, hxPixelTypeCode type)
 {
-    const bool storesTiff = StartsWithNoCase(formatKey, u"tif") || EqualsNoCase(formatKey, u"seq") ||
-                            EqualsNoCase(formatKey, u"lmw");
+    const bool storesTiff = StartsWithNoCase(formatKey, u"tif") ||
+                            EqualsNoCase(formatKey, u"seq") || EqualsNoCase(formatKey, u"lmw");
     if (storesTiff && compression == hxscJPEG)
         return type == hxptGray8 || type == hxptRGB8;
     if (storesTiff && compression == hxscLZWDiff)

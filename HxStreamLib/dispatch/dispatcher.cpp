@@ -92,7 +92,8 @@ public:
     HRESULT ReadFrames(VARIANT imageFrames, VARIANT streamFrames, hxlfLoadFlags flags,
                        IHxImage** image) override
     {
-        return Forward(kIdReadFrames, &IHxStream::ReadFrames, imageFrames, streamFrames, flags, image);
+        return Forward(kIdReadFrames, &IHxStream::ReadFrames, imageFrames, streamFrames, flags,
+                       image);
     }
 
     HRESULT GetListOfFrames(VARIANT* list, LONG* count) override
@@ -121,7 +122,10 @@ public:
         return Forward(kIdAddTag, &IHxStream::AddTag, type, key);
     }
 
-    HRESULT RemoveTag(LONG key) override { return Forward(kIdRemoveTag, &IHxStream::RemoveTag, key); }
+    HRESULT RemoveTag(LONG key) override
+    {
+        return Forward(kIdRemoveTag, &IHxStream::RemoveTag, key);
+    }
 
     // The file.
 
@@ -189,7 +193,8 @@ public:
         const std::u16string& key = session_.FormatKey();
         if (key.empty() && !session_.FileName().empty())
             return GetWhenCreated(kIdFormat, &IHxStream::get_Format, format);
-        return Guarded(kIdFormat, [&] { ReturnText(format, UsualExtension(session_.SettleFormatKey())); });
+        return Guarded(kIdFormat,
+                       [&] { ReturnText(format, UsualExtension(session_.SettleFormatKey())); });
     }
 
     HRESULT put_Format(BSTR format) override
@@ -317,51 +322,156 @@ public:
         return Guarded(kIdShowProgressMeter, [&] { cache_.Store(kIdShowProgressMeter, show); });
     }
 
-    HRESULT get_ShowProgressMeter(VARIANT_BOOL* v) override { return GetWhenCreated(kIdShowProgressMeter, &IHxStream::get_ShowProgressMeter, v); }
+    HRESULT get_ShowProgressMeter(VARIANT_BOOL* v) override
+    {
+        return GetWhenCreated(kIdShowProgressMeter, &IHxStream::get_ShowProgressMeter, v);
+    }
     HRESULT get_Width(LONG* v) override { return GetWhenOpen(kIdWidth, &IHxStream::get_Width, v); }
     HRESULT put_Width(LONG v) override { return Put(kIdWidth, &IHxStream::put_Width, v); }
-    HRESULT get_Height(LONG* v) override { return GetWhenOpen(kIdHeight, &IHxStream::get_Height, v); }
+    HRESULT get_Height(LONG* v) override
+    {
+        return GetWhenOpen(kIdHeight, &IHxStream::get_Height, v);
+    }
     HRESULT put_Height(LONG v) override { return Put(kIdHeight, &IHxStream::put_Height, v); }
-    HRESULT get_Channels(LONG* v) override { return GetWhenOpen(kIdChannels, &IHxStream::get_Channels, v); }
+    HRESULT get_Channels(LONG* v) override
+    {
+        return GetWhenOpen(kIdChannels, &IHxStream::get_Channels, v);
+    }
     HRESULT put_Channels(LONG v) override { return Put(kIdChannels, &IHxStream::put_Channels, v); }
-    HRESULT get_OriginX(LONG* v) override { return GetWhenOpen(kIdOriginX, &IHxStream::get_OriginX, v); }
+    HRESULT get_OriginX(LONG* v) override
+    {
+        return GetWhenOpen(kIdOriginX, &IHxStream::get_OriginX, v);
+    }
     HRESULT put_OriginX(LONG v) override { return Put(kIdOriginX, &IHxStream::put_OriginX, v); }
-    HRESULT get_OriginY(LONG* v) override { return GetWhenOpen(kIdOriginY, &IHxStream::get_OriginY, v); }
+    HRESULT get_OriginY(LONG* v) override
+    {
+        return GetWhenOpen(kIdOriginY, &IHxStream::get_OriginY, v);
+    }
     HRESULT put_OriginY(LONG v) override { return Put(kIdOriginY, &IHxStream::put_OriginY, v); }
-    HRESULT get_RangeMin(double* v) override { return GetWhenOpen(kIdRangeMin, &IHxStream::get_RangeMin, v); }
-    HRESULT put_RangeMin(double v) override { return Put(kIdRangeMin, &IHxStream::put_RangeMin, v); }
-    HRESULT get_RangeMax(double* v) override { return GetWhenOpen(kIdRangeMax, &IHxStream::get_RangeMax, v); }
-    HRESULT put_RangeMax(double v) override { return Put(kIdRangeMax, &IHxStream::put_RangeMax, v); }
-    HRESULT get_BestFitMode(VARIANT_BOOL* v) override { return GetWhenOpen(kIdBestFitMode, &IHxStream::get_BestFitMode, v); }
-    HRESULT put_BestFitMode(VARIANT_BOOL v) override { return Put(kIdBestFitMode, &IHxStream::put_BestFitMode, v); }
-    HRESULT get_PreviewMode(VARIANT_BOOL* v) override { return GetWhenOpen(kIdPreviewMode, &IHxStream::get_PreviewMode, v); }
-    HRESULT put_PreviewMode(VARIANT_BOOL v) override { return Put(kIdPreviewMode, &IHxStream::put_PreviewMode, v); }
-    HRESULT get_LoadMethod(hxlfLoadFrame* v) override { return GetWhenOpen(kIdLoadMethod, &IHxStream::get_LoadMethod, v); }
-    HRESULT put_LoadMethod(hxlfLoadFrame v) override { return Put(kIdLoadMethod, &IHxStream::put_LoadMethod, v); }
-    HRESULT get_WarningLevel(hxWarningLevel* v) override { return GetWhenOpen(kIdWarningLevel, &IHxStream::get_WarningLevel, v); }
-    HRESULT put_WarningLevel(hxWarningLevel v) override { return Put(kIdWarningLevel, &IHxStream::put_WarningLevel, v); }
+    HRESULT get_RangeMin(double* v) override
+    {
+        return GetWhenOpen(kIdRangeMin, &IHxStream::get_RangeMin, v);
+    }
+    HRESULT put_RangeMin(double v) override
+    {
+        return Put(kIdRangeMin, &IHxStream::put_RangeMin, v);
+    }
+    HRESULT get_RangeMax(double* v) override
+    {
+        return GetWhenOpen(kIdRangeMax, &IHxStream::get_RangeMax, v);
+    }
+    HRESULT put_RangeMax(double v) override
+    {
+        return Put(kIdRangeMax, &IHxStream::put_RangeMax, v);
+    }
+    HRESULT get_BestFitMode(VARIANT_BOOL* v) override
+    {
+        return GetWhenOpen(kIdBestFitMode, &IHxStream::get_BestFitMode, v);
+    }
+    HRESULT put_BestFitMode(VARIANT_BOOL v) override
+    {
+        return Put(kIdBestFitMode, &IHxStream::put_BestFitMode, v);
+    }
+    HRESULT get_PreviewMode(VARIANT_BOOL* v) override
+    {
+        return GetWhenOpen(kIdPreviewMode, &IHxStream::get_PreviewMode, v);
+    }
+    HRESULT put_PreviewMode(VARIANT_BOOL v) override
+    {
+        return Put(kIdPreviewMode, &IHxStream::put_PreviewMode, v);
+    }
+    HRESULT get_LoadMethod(hxlfLoadFrame* v) override
+    {
+        return GetWhenOpen(kIdLoadMethod, &IHxStream::get_LoadMethod, v);
+    }
+    HRESULT put_LoadMethod(hxlfLoadFrame v) override
+    {
+        return Put(kIdLoadMethod, &IHxStream::put_LoadMethod, v);
+    }
+    HRESULT get_WarningLevel(hxWarningLevel* v) override
+    {
+        return GetWhenOpen(kIdWarningLevel, &IHxStream::get_WarningLevel, v);
+    }
+    HRESULT put_WarningLevel(hxWarningLevel v) override
+    {
+        return Put(kIdWarningLevel, &IHxStream::put_WarningLevel, v);
+    }
 
     // What a file tells, which can still be asked after Close.
 
-    HRESULT get_LineSize(LONG* v) override { return GetWhenOpen(kIdLineSize, &IHxStream::get_LineSize, v); }
-    HRESULT get_CurrentFrame(LONG* v) override { return GetWhenOpen(kIdCurrentFrame, &IHxStream::get_CurrentFrame, v); }
-    HRESULT get_SizeOfDataType(LONG* v) override { return GetWhenOpen(kIdSizeOfDataType, &IHxStream::get_SizeOfDataType, v); }
-    HRESULT get_BitDepth(LONG* v) override { return GetWhenOpen(kIdBitDepth, &IHxStream::get_BitDepth, v); }
-    HRESULT get_PreviewWidth(LONG* v) override { return GetWhenOpen(kIdPreviewWidth, &IHxStream::get_PreviewWidth, v); }
-    HRESULT get_PreviewHeight(LONG* v) override { return GetWhenOpen(kIdPreviewHeight, &IHxStream::get_PreviewHeight, v); }
-    HRESULT get_DateTime(BSTR* v) override { return GetWhenOpen(kIdDateTime, &IHxStream::get_DateTime, v); }
-    HRESULT get_ColorSpace(BSTR* v) override { return GetWhenOpen(kIdColorSpace, &IHxStream::get_ColorSpace, v); }
-    HRESULT get_DataTypeString(BSTR* v) override { return GetWhenOpen(kIdDataTypeString, &IHxStream::get_DataTypeString, v); }
+    HRESULT get_LineSize(LONG* v) override
+    {
+        return GetWhenOpen(kIdLineSize, &IHxStream::get_LineSize, v);
+    }
+    HRESULT get_CurrentFrame(LONG* v) override
+    {
+        return GetWhenOpen(kIdCurrentFrame, &IHxStream::get_CurrentFrame, v);
+    }
+    HRESULT get_SizeOfDataType(LONG* v) override
+    {
+        return GetWhenOpen(kIdSizeOfDataType, &IHxStream::get_SizeOfDataType, v);
+    }
+    HRESULT get_BitDepth(LONG* v) override
+    {
+        return GetWhenOpen(kIdBitDepth, &IHxStream::get_BitDepth, v);
+    }
+    HRESULT get_PreviewWidth(LONG* v) override
+    {
+        return GetWhenOpen(kIdPreviewWidth, &IHxStream::get_PreviewWidth, v);
+    }
+    HRESULT get_PreviewHeight(LONG* v) override
+    {
+        return GetWhenOpen(kIdPreviewHeight, &IHxStream::get_PreviewHeight, v);
+    }
+    HRESULT get_DateTime(BSTR* v) override
+    {
+        return GetWhenOpen(kIdDateTime, &IHxStream::get_DateTime, v);
+    }
+    HRESULT get_ColorSpace(BSTR* v) override
+    {
+        return GetWhenOpen(kIdColorSpace, &IHxStream::get_ColorSpace, v);
+    }
+    HRESULT get_DataTypeString(BSTR* v) override
+    {
+        return GetWhenOpen(kIdDataTypeString, &IHxStream::get_DataTypeString, v);
+    }
     HRESULT get_Title(BSTR* v) override { return GetWhenOpen(kIdTitle, &IHxStream::get_Title, v); }
-    HRESULT get_Comments(BSTR* v) override { return GetWhenOpen(kIdComments, &IHxStream::get_Comments, v); }
-    HRESULT get_Artist(BSTR* v) override { return GetWhenOpen(kIdArtist, &IHxStream::get_Artist, v); }
-    HRESULT get_Software(BSTR* v) override { return GetWhenOpen(kIdSoftware, &IHxStream::get_Software, v); }
-    HRESULT get_MultipleResolution(VARIANT_BOOL* v) override { return GetWhenOpen(kIdMultipleResolution, &IHxStream::get_MultipleResolution, v); }
-    HRESULT get_IsLossy(VARIANT_BOOL* v) override { return GetWhenOpen(kIdIsLossy, &IHxStream::get_IsLossy, v); }
-    HRESULT get_LoadStatus(hxslsLoadStatus* v) override { return GetWhenOpen(kIdLoadStatus, &IHxStream::get_LoadStatus, v); }
-    HRESULT get_IsMovie(VARIANT_BOOL* v) override { return GetWhenCreated(kIdIsMovie, &IHxStream::get_IsMovie, v); }
-    HRESULT get_ReadOnly(VARIANT_BOOL* v) override { return GetWhenCreated(kIdReadOnly, &IHxStream::get_ReadOnly, v); }
-    HRESULT get_StorageSize(LONG* v) override { return GetWhenCreated(kIdStorageSize, &IHxStream::get_StorageSize, v); }
+    HRESULT get_Comments(BSTR* v) override
+    {
+        return GetWhenOpen(kIdComments, &IHxStream::get_Comments, v);
+    }
+    HRESULT get_Artist(BSTR* v) override
+    {
+        return GetWhenOpen(kIdArtist, &IHxStream::get_Artist, v);
+    }
+    HRESULT get_Software(BSTR* v) override
+    {
+        return GetWhenOpen(kIdSoftware, &IHxStream::get_Software, v);
+    }
+    HRESULT get_MultipleResolution(VARIANT_BOOL* v) override
+    {
+        return GetWhenOpen(kIdMultipleResolution, &IHxStream::get_MultipleResolution, v);
+    }
+    HRESULT get_IsLossy(VARIANT_BOOL* v) override
+    {
+        return GetWhenOpen(kIdIsLossy, &IHxStream::get_IsLossy, v);
+    }
+    HRESULT get_LoadStatus(hxslsLoadStatus* v) override
+    {
+        return GetWhenOpen(kIdLoadStatus, &IHxStream::get_LoadStatus, v);
+    }
+    HRESULT get_IsMovie(VARIANT_BOOL* v) override
+    {
+        return GetWhenCreated(kIdIsMovie, &IHxStream::get_IsMovie, v);
+    }
+    HRESULT get_ReadOnly(VARIANT_BOOL* v) override
+    {
+        return GetWhenCreated(kIdReadOnly, &IHxStream::get_ReadOnly, v);
+    }
+    HRESULT get_StorageSize(LONG* v) override
+    {
+        return GetWhenCreated(kIdStorageSize, &IHxStream::get_StorageSize, v);
+    }
 
 private:
     template <class... Parameters>

@@ -15,8 +15,9 @@ constexpr std::size_t kShortestReplacementProgId = 10;
 std::optional<CLSID> ClassOfFormat(std::u16string_view formatKey, const HXU::VirtualKey& identifier)
 {
     const std::u16string replacement = identifier.QueryText(u"ProgID").value_or(u"");
-    return FindClass(replacement.size() >= kShortestReplacementProgId ? replacement
-                                                                      : FormatIdentifier(formatKey));
+    return FindClass(replacement.size() >= kShortestReplacementProgId
+                         ? replacement
+                         : FormatIdentifier(formatKey));
 }
 
 void PassDescriptor(IUnknown& inner, const HXU::VirtualKey& identifier)

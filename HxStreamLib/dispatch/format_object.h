@@ -13,7 +13,9 @@ public:
     FormatObject() = default;
 
     /// A stream with an identity of its own.
-    explicit FormatObject(const ComPtr<IHxStream>& stream) : owner_(stream), stream_(stream.Get()) {}
+    explicit FormatObject(const ComPtr<IHxStream>& stream) : owner_(stream), stream_(stream.Get())
+    {
+    }
 
     /// An object of the class that the directory names for the format key, aggregated by `outer`;
     /// none if that cannot be created.

@@ -43,7 +43,8 @@ std::string ListedFormatsScript()
         .denies = {"Compression Other"},
         .clsid = "{6208866C-A999-47EA-AE52-AA38BC4BE112}",
     };
-    const FormatRegistration unlisted{.name = "ds", .clsid = "{8CAE5DE6-BB19-4D10-9561-39FBA24EA15A}"};
+    const FormatRegistration unlisted{.name = "ds",
+                                      .clsid = "{8CAE5DE6-BB19-4D10-9561-39FBA24EA15A}"};
     return FormatScript(gatan) + FormatScript(quillon) + FormatScript(unlisted);
 }
 

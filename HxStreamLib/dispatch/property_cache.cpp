@@ -152,8 +152,8 @@ void TryPutProperty(IDispatch& object, DISPID id, const VARIANT& value)
     Variant argument(value);
     DISPID argumentName = DISPID_PROPERTYPUT;
     DISPPARAMS arguments{&argument, &argumentName, 1, 1};
-    object.Invoke(id, IID_NULL, LOCALE_NEUTRAL, DISPATCH_PROPERTYPUT, &arguments, nullptr,
-                  nullptr, nullptr);
+    object.Invoke(id, IID_NULL, LOCALE_NEUTRAL, DISPATCH_PROPERTYPUT, &arguments, nullptr, nullptr,
+                  nullptr);
 }
 
 } // namespace hx::stream

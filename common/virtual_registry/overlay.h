@@ -40,7 +40,8 @@ struct HxVirtualRegistryValue {
     std::size_t Size() const;
 };
 
-/// Names match without regard to case, and keep the spelling and the order in which they first came.
+/// Names match without regard to case, and keep the spelling and the order in which they first
+/// came.
 struct HxVirtualRegistryKey {
     std::u16string name;
     std::u16string defaultText = {};

@@ -44,7 +44,8 @@ std::string Unescape(std::string_view text)
 /// Drops the first and the last character, whatever they are.
 std::u16string Unquote(std::string_view text)
 {
-    return hx::FromWindows1252(hx::UpToNul(text.substr(1, std::max<std::size_t>(text.size(), 2) - 2)));
+    return hx::FromWindows1252(
+        hx::UpToNul(text.substr(1, std::max<std::size_t>(text.size(), 2) - 2)));
 }
 
 /// Takes the leading hexadecimal digits off the text, and the one character that ends them.

@@ -31,7 +31,8 @@ public:
     std::vector<HxVirtualRegistryValue> EnumValues() const;
     Info QueryInfoKey() const;
 
-    /// Without a name, the default value. A key of the overlay always has one, if only an empty one.
+    /// Without a name, the default value. A key of the overlay always has one, if only an empty
+    /// one.
     std::optional<HxVirtualRegistryValue> QueryValue(std::u16string_view name = {}) const;
 
     /// Nothing also for a value that is no text.

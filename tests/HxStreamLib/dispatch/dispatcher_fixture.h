@@ -27,7 +27,10 @@ protected:
         stream.Close();
     }
 
-    std::u16string PathOf(const std::filesystem::path& name) const { return PathText(folder / name); }
+    std::u16string PathOf(const std::filesystem::path& name) const
+    {
+        return PathText(folder / name);
+    }
 
     const api::Stream stream = NewStream();
     const api::Image small = NoiseImage(hxptGray8, 7, 5);

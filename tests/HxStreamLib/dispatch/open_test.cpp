@@ -41,6 +41,52 @@ TEST_F(OpenTest, WhatCannotBeOpenedFailsAndLeavesTheStreamUsable)
     EXPECT_TRUE(SameImage(ReadWithStream(PathText(largeFile)), large));
 }
 
+TEST_F(OpenTest, EachNameChoosesItsOwnFormat)
+{
+    const std::pair<const char*, std::string_view> files[] = {
+        {"a.tif", "II"}, {"b.png", "\x89P"}, {"c.xyz", "II"},
+        {"d.BMP", "BM"}, {"e", "II"},        {"f.jpeg", "\xFF\xD8"}};
+    for (const auto& [name, start] : files) {
+        SCOPED_TRACE(name);
+        WriteWithStream(PathOf(name), small);
+        const Bytes written = ReadWholeFile(folder / name);
+        EXPECT_TRUE(AsText(written).starts_with(start));
+        EXPECT_EQ(ReadWithStream(PathText(MakeFile("renamed.png", written))).Width(), 7);
+    }
+
+    EXPECT_EQ(Open(MakeFile("a.tiff", ReadWholeFile(folder / "a.tif"))).Format(), u"tif");
+    EXPECT_EQ(Open(MakeFile("a.unknown", ReadWholeFile(folder / "a.tif"))).Format(), u"seq");
+}
+
+TEST_F(OpenTest, AnExportThatLosesSomethingLeavesTheImageWithItsFile)
+{
+    const auto file = MemberOf<api::Stream>(small.Raw(), u"File");
+    const auto saveAs = [&](const Variant& name) {
+        file.Open(name, hxSTREAM_WRITE);
+        file.Write();
+        file.Close();
+    };
+    saveAs(PathOf("whole.tif"));
+    saveAs(PathOf("lossy.jpg"));
+    EXPECT_EQ(file.FileName(), u"whole.tif");
+    EXPECT_EQ(file.Format(), u"tif");
+
+    remove(folder / "whole.tif");
+    saveAs(Variant::Missing());
+    EXPECT_TRUE(SameImage(Read(folder / "whole.tif"), small));
+}
+
+TEST_F(OpenTest, AnImageTakesItsFramesFromAStreamThatHasGoneOn)
+{
+    const api::Image movie = NoiseImage(hxptGray16, 9, 4, 3);
+    api::Stream reader = Open(Write("movie.tif", movie));
+    const api::Image deferred = reader.Read(hxicfFramesOnDemand);
+    reader.Close();
+    reader.Open(PathText(smallFile));
+    reader = nullptr;
+    EXPECT_TRUE(SameImage(deferred, movie));
+}
+
 TEST_F(OpenTest, NothingOfOneFileCutsTheNext)
 {
     EXPECT_TRUE(SameImage(ReadWithStream(PathText(smallFile)), small));
