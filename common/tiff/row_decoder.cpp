@@ -9,6 +9,10 @@ namespace {
 
 constexpr std::string_view kTruncated = "The file ends before its last row.";
 
+/// A tile may reach beyond a small image, but one that dwarfs its image is not believed.
+constexpr std::uint64_t kUnquestionedTileBytes = 64 << 20;
+constexpr std::uint64_t kLargestTileToImageRatio = 4;
+
 template <class Sample>
 void SwapEach(MutableByteSpan samples)
 {
@@ -93,6 +97,9 @@ void RowDecoder::ReadTiles(std::uint16_t plane, std::uint32_t row, MutableByteSp
     Require(tileWidth != 0 && tileWidth * pixelBits == tileRowBytes * 8 &&
                 tileBytes / tileRowBytes >= rowCount,
             E_FAIL, "The tiles have no usable size.");
+    Require(tileBytes <= kUnquestionedTileBytes ||
+                tileBytes / rowBytes_ / directory_.length < kLargestTileToImageRatio,
+            E_FAIL, "The tiles are far larger than the image.");
 
     const std::uint32_t end = std::min(columns.end, directory_.width);
     for (std::uint64_t column = columns.first / tileWidth; column * tileWidth < end; ++column) {

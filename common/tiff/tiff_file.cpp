@@ -131,6 +131,8 @@ std::int64_t LargestExpansion(std::uint16_t compression)
         return 1032;
     case COMPRESSION_LZW:
         return 4096;
+    case COMPRESSION_JPEG:
+        return 16384;
     default:
         // The fax codecs store a blank row of any width in one bit. This allows a million pixels.
         return 1 << 20;

@@ -214,6 +214,8 @@ void ReadTiffPixels(tiff::TiffReader& file, FrameTarget& target)
 {
     RequireReadableSign(file, target);
     const FileLayout& layout = target.Layout();
+    // Even a preview needs room for a whole strip, which may be the whole frame.
+    CheckFileHolds(layout, 0);
     tiff::RowDecoder decoder(file);
     PlaneJoiner planes(decoder, layout);
     const bool separate = decoder.Directory().HasSeparatePlanes();
