@@ -234,8 +234,7 @@ void DispatchSession::TakeLastFile()
     if (file_.name.empty())
         file_.name = SavedFileName();
     Require(!WasNeverSet(settings.source) && !file_.name.empty(), kInvalidSource);
-    if (!file_.formatKey.empty())
-        FormatKeyFromFileName();
+    FormatKeyFromFileName();
     settings.source = file_.name;
     passFileName_ = true;
 }

@@ -82,6 +82,7 @@ std::string RegistryScript()
                      "DataTypes 8Bit Unsigned", "PixelTypes 8Bit", "PixelTypes 24Bit",
                      "Compression None", "Compression RLE", "Byte Order RGB", "Byte Order BGR",
                      "Color Index"},
+        .denies = {"Compression Other", "NonUniform Width"},
     });
 }
 

@@ -161,6 +161,7 @@ std::string RegistryScript()
                      "PixelTypes 16Bit", "PixelTypes 24Bit", "PixelTypes 48Bit", "Compression Zip",
                      "Byte Order RGB", "Byte Order BGR", "Alpha Transparency", "NonInterlaced",
                      "Date/Time"},
+        .denies = {"Compression Other"},
         .saveOptions = {{.description = "PNG Compression Factor (9 is the slowest)",
                          .minimum = kFastestLevel,
                          .maximum = kSmallestLevel,

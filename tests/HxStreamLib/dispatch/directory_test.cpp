@@ -1,4 +1,3 @@
-#include "platform/com/activation.h"
 #include "platform/text/encoding.h"
 #include "tests/HxStreamLib/dispatch/dispatcher_fixture.h"
 #include "tests/support/texts.h"
@@ -12,11 +11,6 @@ using TextList = std::vector<std::u16string>;
 
 class DirectoryTest : public DispatcherTest {
 protected:
-    static bool IsRegistered(const std::u16string& key)
-    {
-        return FindClass(u"HxStreamLib.HxStream" + key).has_value();
-    }
-
     /// The patterns of those of the formats that the library registers.
     TextList PatternsOf(const TextList& keys) const
     {
@@ -109,8 +103,6 @@ TEST_F(DirectoryTest, CompressionsAreThoseThatSuitTheImage)
     };
     for (const auto& [key, argument, codes] : cases) {
         SCOPED_TRACE(ToUtf8(key));
-        if (!codes.empty() && !IsRegistered(key))
-            continue;
         EXPECT_EQ(stream.GetCompressionTypes(key, hxSTREAM_WRITE, argument, first, second),
                   codes.size());
         EXPECT_EQ(HXU::ToVector<LONG>(second), codes);

@@ -41,6 +41,20 @@ TEST_F(OpenTest, WhatCannotBeOpenedFailsAndLeavesTheStreamUsable)
     EXPECT_TRUE(SameImage(ReadWithStream(PathText(largeFile)), large));
 }
 
+TEST_F(OpenTest, ARefusalKeepsTheFormatsOwnWords)
+{
+    const auto reasonFrom = [&](const api::Stream& reader) -> std::string {
+        try {
+            reader.Open(PathOf("absent.png"));
+            return {};
+        } catch (const Error& error) {
+            return error.Detail();
+        }
+    };
+    EXPECT_THAT(reasonFrom(stream), testing::HasSubstr("absent.png"));
+    EXPECT_EQ(reasonFrom(stream), reasonFrom(api::Stream::Create(u"HxStreamLib.HxStreampng")));
+}
+
 TEST_F(OpenTest, EachNameChoosesItsOwnFormat)
 {
     const std::pair<const char*, std::string_view> files[] = {

@@ -94,8 +94,7 @@ void WritePng(benchmark::State& state)
 }
 HX_BENCHMARK(WritePng);
 
-/// What the stream and the host add to each file.
-void ReadTinyPngs(benchmark::State& state)
+void CompareOnTinyFiles(benchmark::State& state, const std::function<void(const path&)>& read)
 {
     const TemporaryFolder folder("bench");
     const api::Image image = Picture(16);
@@ -103,12 +102,29 @@ void ReadTinyPngs(benchmark::State& state)
     for (int i = 0; i < 1000; ++i)
         WriteWithLibpng(files.emplace_back(folder.Path() / fmt::format("{}.png", i)),
                         image.CreateDataAccess());
-    const auto throughStream = [](const path& file) { Open(file, hxSTREAM_READ).Read(); };
     Compare(
-        state, 3, [&] { std::ranges::for_each(files, throughStream); },
+        state, 3, [&] { std::ranges::for_each(files, read); },
         [&] { std::ranges::for_each(files, ReadWithLibpng); });
 }
+
+/// What the stream and the host add to each file.
+void ReadTinyPngs(benchmark::State& state)
+{
+    CompareOnTinyFiles(state, [](const path& file) { Open(file, hxSTREAM_READ).Read(); });
+}
 HX_BENCHMARK(ReadTinyPngs);
+
+/// And what the dispatcher adds, which finds, creates and closes a format object for each.
+void ReadTinyPngsThroughDispatcher(benchmark::State& state)
+{
+    const api::Stream stream = api::Stream::Create(CLSID_HxStream);
+    CompareOnTinyFiles(state, [&](const path& file) {
+        stream.Open(PathText(file));
+        stream.Read();
+        stream.Close();
+    });
+}
+HX_BENCHMARK(ReadTinyPngsThroughDispatcher);
 
 } // namespace
 } // namespace hx::bench
