@@ -1,0 +1,427 @@
+#include "HxRegionLib/features/model/features_data.h"
+
+#include "HxRegionLib/features/messages.h"
+#include "HxRegionLib/features/model/feature_layout.h"
+#include "HxRegionLib/features/model/feature_queries.h"
+#include "HxRegionLib/features/model/scan_list_views.h"
+#include "HxRegionLib/geometry/feature_selection.h"
+#include "HxRegionLib/geometry/holes.h"
+
+#include <atomic>
+
+namespace hx::region {
+namespace {
+
+constexpr hxOptionFlags kRegionOptions = hxofKeepRegionsAsUnion | hxofDisplayRegionHoles;
+constexpr hxOptionFlags kOutlineOptions = hxofOutlinePixelTiles | hxofOutlineOutsidePixels;
+
+/// An index beyond the last adds empty features, so a stray one must not decide their number.
+constexpr int32_t kMaxIndexGap = 1 << 20;
+
+constexpr auto kMaxPosition = static_cast<float>(CHxScanList::kMaxCoordinate / 2);
+
+/// Never 0, which is the reset state, and never all ones.
+uint32_t NextChangeStamp()
+{
+    static std::atomic<uint64_t> issued = 0;
+    return static_cast<uint32_t>(issued++ % (std::numeric_limits<uint32_t>::max() - 1)) + 1;
+}
+
+} // namespace
+
+void CHxFeaturesData::CheckSameFamily(const CHxFeaturesData& other) const
+{
+    Require(other.family_ == family_, kFamilyMismatch);
+}
+
+OutlineStyle CHxFeaturesData::GetOutlineStyle() const
+{
+    if (HasOption(hxofOutlinePixelTiles))
+        return OutlineStyle::PixelTiles;
+    return HasOption(hxofOutlineOutsidePixels) ? OutlineStyle::OutsidePixels
+                                               : OutlineStyle::PixelCentres;
+}
+
+hxOptionFlags CHxFeaturesData::SetOptions(hxOptionFlags mask, hxOptionFlags value)
+{
+    if (!IsRegions())
+        mask = mask & ~kRegionOptions;
+    const auto changed = static_cast<hxOptionFlags>(options_ ^ value) & mask;
+    if (changed == hxofNoFlags)
+        return changed;
+
+    const bool wasNeverSet = changeStamp_ == 0;
+    if (HasAny(changed, hxofKeepRegionsAsUnion))
+        SwitchForm();
+    if (HasAny(changed, hxofConnect8))
+        SwitchConnectivity();
+    options_ = (options_ & ~mask) | (value & mask);
+
+    if (HasAny(changed, hxofDefaultXorOnMerge) ||
+        (HasAny(changed, hxofClipToParentImage) && !recordsFromList_))
+        ReleaseDerivedList();
+    if (HasAny(changed, hxofInvertFeatureMask))
+        tables_ = {};
+    if (HasAny(changed, kOutlineOptions))
+        ApplyOutlineOptions();
+    if (wasNeverSet)
+        changeStamp_ = 0;
+    else
+        Touch();
+
+    display_->OnOptionsChanged(changed);
+    if (HasAny(changed, hxofDisplayRegionHoles) && HasAll(CollectionType(*this), hxftScanList))
+        display_->AfterChange(0, Count(), FeaturesDisplay::Existing::Replace);
+    return changed;
+}
+
+void CHxFeaturesData::SwitchForm()
+{
+    CHxScanList pixels = GetScanList();
+    SetFlags(options_, hxofKeepRegionsAsUnion, !IsUnion());
+    SetScanList(std::move(pixels));
+}
+
+void CHxFeaturesData::SwitchConnectivity()
+{
+    SetFlags(options_, hxofConnect8, !Connect8());
+    if (IsUnion())
+        SetScanList(GetScanList());
+    else
+        Invalidate();
+}
+
+void CHxFeaturesData::ApplyOutlineOptions()
+{
+    DropTables();
+    for (int32_t index = 0; index < std::ssize(records_); ++index) {
+        if (records_[index].subFeature.SetOutlineStyle(GetOutlineStyle()))
+            display_->UpdateDisplayedInPlace(index);
+    }
+}
+
+void CHxFeaturesData::Touch()
+{
+    changeStamp_ = NextChangeStamp();
+}
+
+int32_t CHxFeaturesData::Count() const
+{
+    return IsUnion() ? GetScanList().FeatureCount() : static_cast<int32_t>(records_.size());
+}
+
+std::vector<FeatureRecord>& CHxFeaturesData::Records() const
+{
+    if (IsUnion() && records_.empty()) {
+        records_.reserve(Count());
+        while (std::ssize(records_) < Count())
+            records_.push_back(NewFeatureRecord(options_));
+    }
+    return records_;
+}
+
+const FeatureRecord& CHxFeaturesData::Record(int32_t index) const
+{
+    Require(IsIndex(index), E_INVALIDARG, "There is no such feature.");
+    return Records()[index];
+}
+
+FeatureRecord& CHxFeaturesData::Record(int32_t index)
+{
+    return const_cast<FeatureRecord&>(std::as_const(*this).Record(index));
+}
+
+const CSubFeature& CHxFeaturesData::SubFeature(int32_t index) const
+{
+    Require(!IsPoints(), E_INVALIDARG, "Points have no outlines.");
+    if (Record(index).subFeature.IsEmpty() && IsUnion())
+        records_[index].subFeature = {ExtractFeature(*scanList_, index), GetOutlineStyle()};
+    return records_[index].subFeature;
+}
+
+PointSpan CHxFeaturesData::Points(int32_t index) const
+{
+    return IsPoints() ? PointSpan(&Record(index).point, 1) : SubFeature(index).GetPoints();
+}
+
+int32_t CHxFeaturesData::IndexFromId(uint32_t id) const
+{
+    if (!tables_.indexOfId) {
+        std::unordered_map<uint32_t, int32_t> indices(Count());
+        for (int32_t index = 0; const FeatureRecord& record : Records())
+            indices.emplace(record.id, index++);
+        tables_.indexOfId = std::move(indices);
+    }
+    const auto found = tables_.indexOfId->find(id);
+    return found != tables_.indexOfId->end() ? found->second : kNoFeature;
+}
+
+std::span<const int32_t> CHxFeaturesData::FrameView(int32_t frame) const
+{
+    if (tables_.viewFrame != frame) {
+        std::vector<int32_t> view;
+        for (int32_t index = 0; const FeatureRecord& record : Records()) {
+            if (record.frameIndex < 0 || record.frameIndex == frame)
+                view.push_back(index);
+            ++index;
+        }
+        tables_.frameView = std::move(view);
+        tables_.viewFrame = frame;
+    }
+    return tables_.frameView;
+}
+
+const CHxScanList& CHxFeaturesData::GetScanList() const
+{
+    if (!scanList_)
+        scanList_ = IsUnion() ? CHxScanList::Empty(Connect8()) : ScanListOfRecords(*this);
+    return *scanList_;
+}
+
+const CHxScanList& CHxFeaturesData::MaskScanList() const
+{
+    if (!HasOption(hxofInvertFeatureMask))
+        return GetScanList();
+
+    // The features may have come to another image since the last call.
+    const CHxRect area = MaskBounds(*this);
+    if (!tables_.inverse || tables_.inverseArea != area) {
+        tables_.inverse = Inverted(GetScanList(), area);
+        tables_.inverseArea = area;
+        tables_.maxMaskRuns.reset();
+    }
+    return *tables_.inverse;
+}
+
+int32_t CHxFeaturesData::MaxMaskRunsPerRow() const
+{
+    const CHxScanList& mask = MaskScanList();
+    if (!tables_.maxMaskRuns)
+        tables_.maxMaskRuns = MaxRunsPerRow(mask);
+    return *tables_.maxMaskRuns;
+}
+
+std::span<const int32_t> CHxFeaturesData::HoleOwners() const
+{
+    const Holes& holes = GetScanList().ExtractHoles();
+    if (LabelsAreIndices())
+        return holes.owners;
+    if (!tables_.holeOwners)
+        tables_.holeOwners = FindHoleOwners(*this, holes.list);
+    return *tables_.holeOwners;
+}
+
+std::span<const int32_t> CHxFeaturesData::EnclosingFeatures() const
+{
+    Require(IsRegions(), E_INVALIDARG, "Only regions can be nested.");
+    if (!tables_.enclosing)
+        tables_.enclosing = FindEnclosingFeatures(*this);
+    return *tables_.enclosing;
+}
+
+bool CHxFeaturesData::SetStatusFlags(int32_t index, StatusChange change)
+{
+    if (!IsIndex(index) && !HasAny(change.value, change.mask))
+        return false;
+    FeatureRecord& record = Record(index);
+    const LONG changed = record.status ^ change.AppliedTo(record.status);
+    if (changed == 0)
+        return false;
+
+    record.status = change.AppliedTo(record.status);
+    Touch();
+    if (HasAny(changed, hxfsfXorOnMerge))
+        ReleaseDerivedList();
+    if (HasAny(changed, kShapeFlags) && !IsUnion() && !IsPoints())
+        display_->ShowReshaped(index);
+    return true;
+}
+
+bool CHxFeaturesData::SetFrameIndex(int32_t index, int32_t frame)
+{
+    if (std::exchange(Record(index).frameIndex, frame) == frame)
+        return false;
+    tables_.viewFrame.reset();
+    Touch();
+    display_->UpdateDisplayedInPlace(index);
+    return true;
+}
+
+FeatureRecord& CHxFeaturesData::GrowTo(int32_t index)
+{
+    Require(index >= 0 && index - Count() <= kMaxIndexGap, E_INVALIDARG,
+            "The index of the feature is out of range.");
+    while (std::ssize(records_) <= index)
+        records_.push_back(NewFeatureRecord(options_));
+    return records_[index];
+}
+
+void CHxFeaturesData::Invalidate()
+{
+    ReleaseDerivedList();
+    DropTables();
+    Touch();
+}
+
+void CHxFeaturesData::Append(std::vector<FeatureRecord> records)
+{
+    if (records_.empty())
+        records_ = std::move(records);
+    else
+        std::ranges::move(records, std::back_inserter(records_));
+    Invalidate();
+}
+
+void CHxFeaturesData::SetScanList(CHxScanList list)
+{
+    list = AsRegions(std::move(list), Connect8());
+    std::vector<FeatureRecord> records;
+    if (!IsUnion())
+        records = RecordsOf(list);
+
+    RemoveAll();
+    records_ = std::move(records);
+    scanList_ = std::move(list);
+    recordsFromList_ = true;
+    ShowFrom(0);
+}
+
+std::vector<FeatureRecord> CHxFeaturesData::RecordsOf(const CHxScanList& list) const
+{
+    std::vector<FeatureRecord> records;
+    records.reserve(list.FeatureCount());
+    for (int32_t label = 0; label < list.FeatureCount(); ++label) {
+        records.push_back(NewFeatureRecord(options_));
+        records.back().subFeature = {ExtractFeature(list, label), GetOutlineStyle()};
+    }
+    return records;
+}
+
+void CHxFeaturesData::CopyFeatures(const CHxFeaturesData& source, const FeatureFlags* selection,
+                                   hxOptionFlags keptOptions)
+{
+    CheckSameFamily(source);
+
+    // The source may be this very object, so everything is read before anything is removed.
+    std::vector<FeatureRecord> records;
+    records.reserve(selection ? std::ranges::count(*selection, true) : source.records_.size());
+    for (size_t index = 0; index < source.records_.size(); ++index) {
+        if (!selection || (*selection)[index])
+            records.push_back(source.records_[index].Copy());
+    }
+    std::optional<CHxScanList> list;
+    if (source.LabelsAreIndices())
+        list = selection ? ExtractFeatures(source.GetScanList(), *selection) : source.GetScanList();
+
+    RemoveAll();
+    options_ = (options_ & keptOptions) | (source.options_ & ~keptOptions);
+    records_ = std::move(records);
+    recordsFromList_ = list.has_value();
+    scanList_ = std::move(list);
+}
+
+void CHxFeaturesData::Move(CHxPointF delta)
+{
+    if (delta == CHxPointF{})
+        return;
+    // What could fail half-way is checked first.
+    CHxRectF target = CollectionBoundsF(*this);
+    target.Offset(delta.x, delta.y);
+    Require(CHxRectF{-kMaxPosition, -kMaxPosition, kMaxPosition, kMaxPosition}.Contains(target) ||
+                Count() == 0,
+            E_INVALIDARG, "The features would move out of range.");
+
+    const CHxPoint step = PointToPixel(delta);
+    const bool byWholePixels = ToFloat(step) == delta;
+    if (!byWholePixels)
+        SetOptions(hxofKeepRegionsAsUnion, hxofNoFlags);
+
+    if (byWholePixels && LabelsAreIndices() && Count() > 0)
+        scanList_->Offset(step.x, step.y);
+    else
+        ReleaseDerivedList();
+    for (FeatureRecord& record : records_) {
+        record.subFeature.Move(delta);
+        if (record.hasPoint)
+            record.point = record.point + delta;
+    }
+    DropTables();
+    Touch();
+    for (int32_t index = 0; index < std::ssize(records_); ++index)
+        display_->UpdateDisplayedInPlace(index);
+}
+
+Removal CHxFeaturesData::Remove(const FeatureFlags& flags)
+{
+    const auto first = std::ranges::find(flags, true);
+    if (first == flags.end())
+        return {};
+    const auto count = static_cast<int32_t>(std::count(first, flags.end(), true));
+
+    if (LabelsAreIndices())
+        RemoveFeatures(*scanList_, flags);
+    else
+        ReleaseDerivedList();
+
+    size_t kept = 0;
+    for (size_t index = 0; index < records_.size(); ++index) {
+        FeatureRecord& record = records_[index];
+        if (flags[index] && !record.graphObjects.empty())
+            display_->RemoveDisplayedObjects(record);
+        if (!flags[index] && kept++ != index)
+            records_[kept - 1] = std::move(record);
+    }
+    records_.resize(kept);
+    DropTables();
+    Touch();
+    return {count, count == 1 ? static_cast<int32_t>(first - flags.begin()) : kAllFeatures};
+}
+
+Removal CHxFeaturesData::RemoveFeatureAt(int32_t index)
+{
+    FeatureFlags flags(Count());
+    if (IsIndex(index))
+        flags[index] = true;
+    return Remove(flags);
+}
+
+void CHxFeaturesData::RemoveAll()
+{
+    for (FeatureRecord& record : records_) {
+        if (!record.graphObjects.empty())
+            display_->RemoveDisplayedObjects(record);
+    }
+    records_ = std::vector<FeatureRecord>();
+    scanList_.reset();
+    recordsFromList_ = false;
+    DropTables();
+    Touch();
+}
+
+void CHxFeaturesData::ResetFeatures()
+{
+    RemoveAll();
+    changeStamp_ = 0;
+}
+
+void CHxFeaturesData::ShowFrom(int32_t first)
+{
+    display_->AfterChange(first, Count() - first, FeaturesDisplay::Existing::Keep);
+}
+
+void CHxFeaturesData::ReleaseDerivedList()
+{
+    if (IsUnion() || !scanList_)
+        return;
+    scanList_.reset();
+    recordsFromList_ = false;
+    DropTables();
+}
+
+void CHxFeaturesData::DropTables()
+{
+    tables_ = {};
+    ++revision_;
+}
+
+} // namespace hx::region
