@@ -1,5 +1,7 @@
 #include "common/module/module.h"
 
+#include "HxRegionLib/features/classes.h"
+#include "HxRegionLib/features/messages.h"
 #include "HxRegionLib/frame/messages.h"
 #include "HxRegionLib/measures/classes.h"
 #include "HxRegionLib/segmentation/bit_mask.h"
@@ -13,6 +15,9 @@ std::vector<HXU::ClassEntry> Classes()
 {
     // clang-format off
     return {
+        kRegionsClass,
+        kLinesClass,
+        kPointsClass,
         kMeasuresClass,
         kUserMeasureClass,
         kCallUserMeasureClass,
@@ -25,6 +30,7 @@ std::vector<HXU::ClassEntry> Classes()
 
 HXU::CHxModule& HXU::ThisModule()
 {
-    static CHxModule module({.classes = Classes(), .strings = {LibraryStrings()}});
+    static CHxModule module(
+        {.classes = Classes(), .strings = {LibraryStrings(), FeatureStrings()}});
     return module;
 }

@@ -37,7 +37,7 @@ api::Image NewMaskImage(IUnknown* owner, std::u16string_view name, const CHxRect
 {
     const api::Engine engine = HXU::GetHostEngine(owner);
     Require(engine, E_POINTER);
-    Require(!rect.IsEmpty(), kTargetRectEmpty);
+    Require(!rect.IsEmpty(), kEmptyTargetRect);
     return engine.Images().Add(name, Narrow<LONG>(rect.Width(), E_OUTOFMEMORY),
                                Narrow<LONG>(rect.Height(), E_OUTOFMEMORY), frames,
                                PixelTypeOf(kind), creationFlags);

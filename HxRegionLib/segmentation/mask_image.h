@@ -2,15 +2,13 @@
 
 // Scan lists as images of the host.
 
+#include "HxRegionLib/features/messages.h"
 #include "HxRegionLib/geometry/mask_bits.h"
-#include "common/errors/codes.h"
 #include "interfaces/HxRegionLib/feature_types.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/images.h"
 
 namespace hx::region {
-
-inline constexpr HRESULT kTargetRectEmpty = HXU::OwnCode(214);
 
 hxPixelTypeCode PixelTypeOf(MaskKind kind);
 

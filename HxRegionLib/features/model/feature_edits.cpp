@@ -161,8 +161,13 @@ Removal CleanUpBordersAndNoise(CHxFeaturesData& data, const CHxScanList& area,
     const ExclusionCriteria rule{.borders = static_cast<uint32_t>(borders & hxrbAllBorders),
                                  .areaOfInterest = &area,
                                  .minimumArea = static_cast<uint64_t>(minimumSize)};
-    if (data.IsUnion())
-        return data.Remove(FindExclusions(data.GetScanList(), rule).flags);
+    if (data.IsUnion()) {
+        const Removal removal = data.Remove(FindExclusions(data.GetScanList(), rule).flags);
+        // Like any other edit of the pixels, this one starts the records afresh.
+        if (removal)
+            data.SetScanList(data.GetScanList());
+        return removal;
+    }
     return data.Remove(
         FlagsWhere(data, [&](int32_t index) { return IsNoiseOrOnBorder(data, index, rule); }));
 }
@@ -213,7 +218,8 @@ int32_t SplitRegion(CHxFeaturesData& data, const FeatureFlags& selection, const 
     Require(data.IsRegions(), E_INVALIDARG, "Only regions can be split.");
     if (!data.IsUnion())
         return SplitRecords(data, selection, cut);
-    return EditPixels(data, [&](CHxScanList& pixels) { return SplitUnion(pixels, selection, cut); });
+    return EditPixels(data,
+                      [&](CHxScanList& pixels) { return SplitUnion(pixels, selection, cut); });
 }
 
 } // namespace hx::region

@@ -26,8 +26,8 @@ class InnermostSearch {
 public:
     explicit InnermostSearch(const CHxFeaturesData& data)
         : order_(OrderByPosition(data, hxpoByLeftTopBound, AllIndices(data))),
-          boxes_(BoundsInOrder<CHxRectF>(order_,
-                                         [&](int32_t index) { return FeatureBoundsF(data, index); }))
+          boxes_(BoundsInOrder<CHxRectF>(
+              order_, [&](int32_t index) { return FeatureBoundsF(data, index); }))
     {
     }
 
@@ -104,7 +104,8 @@ std::vector<int32_t> FindOverlapping(const CHxFeaturesData& data)
         for (const int32_t otherRank : neighbours) {
             const int32_t a = order[rank];
             const int32_t b = order[otherRank];
-            if (otherRank <= rank || (listed[a] && listed[b]) || !Overlaps(pixelsOf(a), pixelsOf(b)))
+            if (otherRank <= rank || (listed[a] && listed[b]) ||
+                !Overlaps(pixelsOf(a), pixelsOf(b)))
                 continue;
             for (const int32_t index : {a, b}) {
                 if (!listed[index])

@@ -32,7 +32,8 @@ FeatureRecord FeatureRecord::Copy() const
 
 FeatureRecord NewFeatureRecord(hxOptionFlags options)
 {
-    constexpr hxFeatureStatusFlags kFromOptions = kShapeFlags | hxfsfXorOnMerge | hxfsfTrackDragging;
+    constexpr hxFeatureStatusFlags kFromOptions =
+        kShapeFlags | hxfsfXorOnMerge | hxfsfTrackDragging;
     return {NextFeatureId(), static_cast<hxFeatureStatusFlags>(options) & kFromOptions};
 }
 

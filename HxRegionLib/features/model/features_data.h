@@ -126,7 +126,8 @@ public:
     /// The record, after empty ones have been added up to it. For record form only.
     FeatureRecord& GrowTo(int32_t index);
 
-    /// Call it when the geometry of records has been changed. The display is the caller's to update.
+    /// Call it when the geometry of records has been changed. The display is the caller's to
+    /// update.
     void Invalidate();
 
     /// For record form only. The display is the caller's to update.

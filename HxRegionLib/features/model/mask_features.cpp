@@ -67,8 +67,6 @@ std::vector<FeatureRecord> PointsOf(const CHxScanList& list, hxSetFromMaskMethod
     return records;
 }
 
-} // namespace
-
 bool IsSetFromMaskMethodValid(hxFeaturesType family, hxSetFromMaskMethod method)
 {
     switch (method) {
@@ -87,10 +85,17 @@ bool IsSetFromMaskMethodValid(hxFeaturesType family, hxSetFromMaskMethod method)
     }
 }
 
+} // namespace
+
+void CheckSetFromMaskMethod(hxFeaturesType family, hxSetFromMaskMethod method)
+{
+    Require(IsSetFromMaskMethodValid(family, method), E_INVALIDARG,
+            "The method does not suit this kind of features.");
+}
+
 void SetFromScanList(CHxFeaturesData& data, CHxScanList list, hxSetFromMaskMethod method)
 {
-    Require(IsSetFromMaskMethodValid(data.FamilyType(), method), E_INVALIDARG,
-            "The method does not suit this kind of features.");
+    CheckSetFromMaskMethod(data.FamilyType(), method);
     if (data.IsRegions())
         return data.SetScanList(std::move(list));
 

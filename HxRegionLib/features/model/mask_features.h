@@ -4,7 +4,8 @@
 
 namespace hx::region {
 
-bool IsSetFromMaskMethodValid(hxFeaturesType family, hxSetFromMaskMethod method);
+/// Throws E_INVALIDARG unless the method makes features of that family.
+void CheckSetFromMaskMethod(hxFeaturesType family, hxSetFromMaskMethod method);
 
 /// Replaces the features by one region, line or point for each connected part of the list. A part
 /// of a single pixel gives no line. By default a line is the longest chord, and a point the pixel

@@ -96,7 +96,8 @@ std::vector<CHxPointF> UprightMidLine(PointSpan points)
 
     std::vector<CHxPointF> line(down.size());
     for (int32_t row = 0; row < std::ssize(line); ++row)
-        line[row] = ToFloat(CHxPointD{(down[row] + up[row]) / 2, static_cast<double>(box.top + row)});
+        line[row] =
+            ToFloat(CHxPointD{(down[row] + up[row]) / 2, static_cast<double>(box.top + row)});
     return line;
 }
 

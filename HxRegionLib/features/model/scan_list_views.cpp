@@ -31,8 +31,9 @@ CHxScanList Merged(const CHxFeaturesData& data, std::span<const int32_t> indices
     operands.reserve(indices.size());
     for (const int32_t index : indices) {
         const bool flagged = HasAny(data.Record(index).status, hxfsfXorOnMerge);
-        operands.push_back({&data.SubFeature(index).GetScanList(connect8),
-                            exclusive == Exclusive::Flagged ? flagged : exclusive == Exclusive::All});
+        operands.push_back(
+            {&data.SubFeature(index).GetScanList(connect8),
+             exclusive == Exclusive::Flagged ? flagged : exclusive == Exclusive::All});
     }
     CHxScanList merged = MergeScanLists(operands);
     merged.SetConnect8(connect8);

@@ -85,7 +85,8 @@ void RequireFinite(std::initializer_list<double> coordinates)
 }
 
 CSubFeature::CSubFeature(PointSpan points, Closure closure)
-    : geometry_(Outline{WithoutRepeats<CHxPointF>({points.begin(), points.end()}, closure), closure})
+    : geometry_(
+          Outline{WithoutRepeats<CHxPointF>({points.begin(), points.end()}, closure), closure})
 {
     Require(!points.empty(), E_INVALIDARG, "A feature needs at least one point.");
     for (const CHxPointF point : points)

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "common/module/module.h"
+
+namespace hx::region {
+
+extern const HXU::ClassEntry kRegionsClass;
+extern const HXU::ClassEntry kLinesClass;
+extern const HXU::ClassEntry kPointsClass;
+
+} // namespace hx::region
