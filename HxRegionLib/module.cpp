@@ -5,6 +5,7 @@
 #include "HxRegionLib/frame/messages.h"
 #include "HxRegionLib/measures/classes.h"
 #include "HxRegionLib/segmentation/bit_mask.h"
+#include "HxRegionLib/segmentation/threshold.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ std::vector<HXU::ClassEntry> Classes()
         kUserMeasureClass,
         kCallUserMeasureClass,
         kBitMaskClass,
+        kThresholdClass,
     };
     // clang-format on
 }

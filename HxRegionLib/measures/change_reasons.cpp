@@ -8,9 +8,6 @@
 namespace hx::region {
 namespace {
 
-/// What features announce when the holes of a stack of masks have been filled in them.
-constexpr LONG kFillHoles3D = 8556;
-
 constexpr LONG kFeatureEdits[] = {
     ID_IHxFeatures_OptionFlags,
     ID_IHxFeatures_RemoveFeature,
@@ -34,7 +31,7 @@ constexpr LONG kFeatureEdits[] = {
     ID_IHxRegions2_SetRoundedRect,
     ID_IHxRegions2_SplitRegion,
     ID_IHxThreshold_Execute,
-    kFillHoles3D,
+    ID_IHxBitMask3D_FillHoles3D,
 };
 
 // The properties of calibrations that bear on values. The reference host has only some of them.

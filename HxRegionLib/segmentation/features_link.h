@@ -7,6 +7,9 @@
 
 namespace hx::region {
 
+/// The pixels that the features stand for as an area of interest.
+CHxScanList MaskOfFeatures(const api::Features& features);
+
 /// Replaces the features by those of the list, and announces that as the work of `member`.
 void StoreInFeatures(const api::Features& features, CHxScanList list, DISPID member);
 

@@ -4,12 +4,11 @@
 #include "HxRegionLib/geometry/mask_bits.h"
 #include "HxRegionLib/geometry/outline_trace.h"
 #include "HxRegionLib/geometry/set_operations.h"
+#include "bench/HxRegionLib/blob_image.h"
 #include "bench/support/ratio.h"
 
 #include <malloc.h>
 #include <opencv2/imgproc.hpp>
-
-#include <random>
 
 namespace hx::region {
 namespace {
@@ -17,12 +16,9 @@ namespace {
 using bench::Compare;
 using benchmark::DoNotOptimize;
 
-constexpr int kCell = 40;
-constexpr int kCellsPerSide = 320;
 constexpr int kBlobs = 100'000;
 constexpr double kGrowthTarget = 12;
 
-/// A mask 12,800 pixels wide with an ellipse in each cell of a grid; every fourth has a hole.
 struct Blobs {
     cv::Mat image;
     CHxScanList list; ///< Never labelled, so that a copy starts from the runs alone.
@@ -46,24 +42,7 @@ CHxScanList RunsOf(const cv::Mat& image)
     return std::move(builder).Finish();
 }
 
-Blobs::Blobs(int count)
-    : image(DivideRoundingUp(count, kCellsPerSide) * kCell, kCellsPerSide * kCell, CV_8U, 0.0)
-{
-    cv::setNumThreads(1);
-    std::mt19937 random(1);
-    const auto between = [&](int low, int high) {
-        return std::uniform_int_distribution(low, high)(random);
-    };
-    for (int i = 0; i < count; ++i) {
-        const cv::Point centre(i % kCellsPerSide * kCell + between(17, 22),
-                               i / kCellsPerSide * kCell + between(17, 22));
-        const cv::Size axes{between(6, 15), between(6, 15)};
-        cv::ellipse(image, centre, axes, between(0, 179), 0, 360, 255, cv::FILLED);
-        if (i % 4 == 0)
-            cv::circle(image, centre, 3, 0, cv::FILLED);
-    }
-    list = RunsOf(image);
-}
+Blobs::Blobs(int count) : image(bench::BlobImage(count)), list(RunsOf(image)) {}
 
 const Blobs& ManyBlobs()
 {

@@ -1,0 +1,120 @@
+#include "HxRegionLib/segmentation/threshold_source.h"
+
+#include "HxRegionLib/segmentation/features_link.h"
+#include "common/values/arrays.h"
+
+namespace hx::region {
+namespace {
+
+constexpr int32_t kRowsPerProgressStep = 8;
+
+Scale RatioOf(const api::ImageData& view)
+{
+    const auto scale = view.TryAs<api::ImageDataScale>();
+    if (!scale)
+        return {};
+    const std::vector<double> ratio = HXU::ToVector<double>(scale.SizeRatio(), 2);
+    return {ratio[0], ratio[1]};
+}
+
+/// The cells of a reduced grid whose middles lie on the pixels of `run`; there may be none.
+Run CellsOn(Run run, double ratio)
+{
+    const auto firstFrom = [ratio](double edge) { return Saturate(std::ceil(edge / ratio - 0.5)); };
+    return {firstFrom(run.x0), firstFrom(run.x1 + 1.0) - 1};
+}
+
+/// The mask as a view with this ratio samples it. No two of its runs touch.
+CHxScanList Reduced(const CHxScanList& mask, Scale ratio)
+{
+    const CHxRect& bounds = mask.Bounds();
+    const Run columns = CellsOn({bounds.left, bounds.right}, ratio.x);
+    const Run rows = CellsOn({bounds.top, bounds.bottom}, ratio.y);
+    if (columns.Length() < 1 || rows.Length() < 1)
+        return {};
+
+    ScanListBuilder builder({columns.x0, rows.x0, columns.x1, rows.x1}, mask.Connect8());
+    std::vector<Run> cells;
+    for (int32_t y = rows.x0; y <= rows.x1; ++y) {
+        cells.clear();
+        for (const Run run : mask.Row(Saturate(std::floor((y + 0.5) * ratio.y)))) {
+            if (const Run on = CellsOn(run, ratio.x); on.Length() > 0)
+                cells.push_back(on);
+        }
+        UniteRuns(cells, {}, builder.Runs());
+        builder.EndRow();
+    }
+    return std::move(builder).Finish();
+}
+
+CHxScanList AreaOf(const api::ImageData& view, const CHxRect& bounds, Scale ratio)
+{
+    const auto aoi = view.Mask().TryAs<api::Features>();
+    if (!aoi || aoi.IsReset())
+        return CHxScanList::FromRect(bounds);
+
+    CHxScanList mask = MaskOfFeatures(aoi);
+    CHxPoint origin;
+    view.GetMaskOrigin(origin.x, origin.y);
+    mask.Offset(origin.x, origin.y);
+    return Reduced(mask, ratio);
+}
+
+} // namespace
+
+SourceFormat FormatOf(const api::PixelType& type)
+{
+    return {.isInteger = type.SampleClass() == hxpsUnsigned,
+            .bytesPerValue = type.BytesPerSample(),
+            .channels = type.Channels(),
+            .limits = {type.Minimum(), type.Maximum()},
+            .hasHue = type.ColorClass() == hxpcHSL || type.ColorClass() == hxpcHSI};
+}
+
+ThresholdSource::ThresholdSource(api::ImageData view)
+    : view_(std::move(view)),
+      bounds_{view_.Left(), view_.Top(), view_.Right(), view_.Bottom()},
+      ratio_(RatioOf(view_)),
+      area_(AreaOf(view_, bounds_, ratio_))
+{
+}
+
+CHxPoint ThresholdSource::FromImage(CHxPoint pixel) const
+{
+    return {Saturate(std::floor((pixel.x + 0.5) / ratio_.x)),
+            Saturate(std::floor((pixel.y + 0.5) / ratio_.y))};
+}
+
+std::vector<double> ThresholdSource::ValuesAt(CHxPoint pixel) const
+{
+    return HXU::ToVector<double>(view_.ReadPixel(pixel.x - bounds_.left, pixel.y - bounds_.top));
+}
+
+ThresholdSource::Classified ThresholdSource::Classify(const CHxThresholdOneSection& classifier,
+                                                      bool connect8,
+                                                      HXU::CHxProgressMeter& meter) const
+{
+    const auto height = int32_t(bounds_.Height());
+    const int64_t bytesPerPixel = view_.PixelType().BitsPerPixel() / 8;
+    const Run columns{bounds_.left, bounds_.right};
+
+    const HXU::ProgressLevel level(meter, u"", 0, height);
+    ScanListBuilder builder(bounds_, connect8, ScanListBuilder::RowOrder::BottomUp);
+    for (int32_t done = 0; done < height; ++done) {
+        if (done % kRowsPerProgressStep == 0 && meter.StepProgress(done))
+            return {std::move(builder).Finish(), true};
+
+        const int32_t y = bounds_.bottom - done;
+        const auto* row =
+            static_cast<const std::byte*>(view_.RowPointer(y - bounds_.top, hxdaRead));
+        for (const Run segment : RunsMeeting(area_.Row(y), columns)) {
+            const Run part = segment.ClippedTo(columns);
+            classifier.ClassifyRow(row + (part.x0 - columns.x0) * bytesPerPixel, part,
+                                   builder.Runs());
+        }
+        builder.EndRow();
+    }
+    return {std::move(builder).Finish()};
+}
+
+} // namespace hx::region
