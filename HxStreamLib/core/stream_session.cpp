@@ -263,7 +263,7 @@ bool StreamSession::WriteFrames(std::optional<LONG> onlyFrame)
     stream_.layout = pixels->Layout();
     stream_.extent = {.endFrame = stream_.layout.frames - 1};
     storageSize_.reset();
-    return !pixels->IsPartial();
+    return pixels->WasTakenWhole();
 }
 
 void StreamSession::MarkSaved(bool complete)

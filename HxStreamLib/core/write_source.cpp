@@ -49,8 +49,6 @@ WriteSource::WriteSource(const StreamState& stream, api::Image image, std::optio
     Require(frames_.Count() > 0, E_INVALIDARG, "The image has no frame selected.");
     data_ = OpenFrame(frames_.Current(0));
     DescribePixels();
-    partial_ = area_ || layout_.frames != image_.FrameCount() || layout_.width != image_.Width() ||
-               layout_.height != image_.Height();
 
     meter_.BeginProgress(stream.FileName());
     meter_.SetPassCount(layout_.frames);
@@ -74,13 +72,14 @@ LONG WriteSource::SelectFrame(LONG position)
                 "The area of interest changes from frame to frame.");
     }
     frameLevel_.emplace(meter_, stream_.FileName(), 0, layout_.height);
+    framesTaken_ = std::max(framesTaken_, position + 1);
     rowsTaken_ = 0;
     return frame;
 }
 
 ByteSpan WriteSource::Row(LONG y)
 {
-    if (!frameLevel_)
+    if (!WasUsed())
         SelectFrame(0);
     meter_.StepOrAbort(++rowsTaken_);
     return {static_cast<const std::uint8_t*>(data_.RowPointer(y, hxdaRead)),
@@ -94,6 +93,12 @@ ByteSpan WriteSource::PackedRow(LONG y)
     packedRow_.resize(layout_.LineBytes());
     PackSamples(packedRow_, Row(y), layout_.LineSamples(), layout_.bitDepth, SampleMode::Unscaled);
     return packedRow_;
+}
+
+bool WriteSource::WasTakenWhole() const
+{
+    return !area_ && framesTaken_ == image_.FrameCount() && layout_.width == image_.Width() &&
+           layout_.height == image_.Height();
 }
 
 api::ImageData WriteSource::OpenFrame(LONG frame) const

@@ -30,8 +30,6 @@ public:
     /// The type of the rows.
     const api::PixelType& PixelType() const { return type_; }
 
-    /// Whether frames or pixels of the image are left out.
-    bool IsPartial() const { return partial_; }
     /// Whether the image is shown over another range than all that its samples can hold.
     bool HasOwnValueRange() const;
 
@@ -46,7 +44,9 @@ public:
     ByteSpan PackedRow(LONG y);
 
     /// Whether the format has begun to take frames.
-    bool WasUsed() const { return frameLevel_.has_value(); }
+    bool WasUsed() const { return framesTaken_ > 0; }
+    /// Whether it has taken all pixels of all frames of the image.
+    bool WasTakenWhole() const;
 
 private:
     api::ImageData OpenFrame(LONG frame) const;
@@ -60,7 +60,7 @@ private:
     HXU::CHxFrameRange frames_;
     api::ImageData data_;
     FileLayout layout_;
-    bool partial_ = false;
+    LONG framesTaken_ = 0;
 
     HXU::CHxProgressMeter meter_;
     std::optional<HXU::ProgressLevel> frameLevel_;

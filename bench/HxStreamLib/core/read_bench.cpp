@@ -51,15 +51,9 @@ void ReadWholeFrame(benchmark::State& state)
         const auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(kFrameBytes);
         File(RawFile()).Read({pixels.get(), kFrameBytes});
     });
-}
-HX_BENCHMARK(ReadWholeFrame);
-
-void ReadWholeFrameMemory(benchmark::State& state)
-{
-    RawFile();
     MeasurePeakMemory(state, 1.1 * kFrameBytes + (64 << 20), ReadThroughStream);
 }
-HX_BENCHMARK(ReadWholeFrameMemory);
+HX_BENCHMARK(ReadWholeFrame);
 
 } // namespace
 } // namespace hx::bench

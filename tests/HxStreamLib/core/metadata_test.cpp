@@ -1,4 +1,6 @@
+#include "HxStreamLib/core/sidecar_text.h"
 #include "HxStreamLib/core/xmp.h"
+#include "HxStreamLib/file_properties/file_prop_info.h"
 #include "interfaces/host/attributes.h"
 #include "interfaces/host/frame.h"
 #include "platform/text/encoding.h"
@@ -113,6 +115,37 @@ TEST_F(FileMetadata, ASemKeyFileGivesPixelSizeDateValuesAndStage)
     const api::Image image = stream.Read();
     EXPECT_FALSE(image.SpatialCalibration());
     EXPECT_GT(image.Date(hxiiWholeImage), kMarch21st2015 + 1);
+}
+
+TEST_F(FileMetadata, ASidecarGivesAttributesUnderTheNamesOfTheConfiguration)
+{
+    PutBeside("config.xml", R"(<FilePropertyConfig><Name>Test</Name><Description/><Count>1</Count>
+<FilePropertyCollection collectionType="TextID"><Name>Camera</Name><Description/><Count>2</Count>
+ <FilePropertyInfo propertyType="String"><Name>Operator's note</Name><Description/>
+  <Identifier>Note</Identifier><FilePropertySupport>Normal</FilePropertySupport>
+  <Property>description</Property><IsImageProperty>1</IsImageProperty></FilePropertyInfo>
+ <FilePropertyInfo propertyType="String"><Name>Gain</Name><Description/>
+  <Identifier>Gain</Identifier><FilePropertySupport>Normal</FilePropertySupport>
+  <Property>FrameGain</Property><IsImageProperty>0</IsImageProperty></FilePropertyInfo>
+</FilePropertyCollection></FilePropertyConfig>)");
+    PutBeside("cells.txt", "[Camera]\nNote=warm\nGain=2\nExposure=5 ms\nEmpty=\nend\nLost=1\n"
+                           "[Stage]\nX=7\n");
+    CHxStreamFilePropInfo configuration;
+    ASSERT_TRUE(configuration.LoadConfig(folder / "config.xml"));
+    StreamState state{.openedPath = folder / "cellsX.tif", .metadata = {.comments = u"first"}};
+    const api::Image image = NewImage(hxptGray8, 1, 1);
+    ReadSidecarText(state, configuration, image);
+
+    EXPECT_EQ(image.Description(), u"first\r\nOperator's note = warm");
+    EXPECT_EQ(image.Frame(0).Attributes().Value(u"FrameGain").As<std::u16string>(), u"2");
+    EXPECT_EQ(image.Attributes().Value(u"Camera Exposure").As<std::u16string>(), u"5 ms");
+    EXPECT_TRUE(image.Attributes().HasValue(u"Stage X"));
+    EXPECT_EQ(image.Attributes().Count(), 2);
+
+    state.layout.frames = 2;
+    const api::Image sequence = NewImage(hxptGray8, 1, 1, 2);
+    ReadSidecarText(state, configuration, sequence);
+    EXPECT_EQ(sequence.Attributes().Count(), 0);
 }
 
 TEST_F(FileMetadata, AUnitThatHasNoCodeKeepsItsName)

@@ -1,0 +1,80 @@
+// What a format object does only with the dispatcher around it and a place in the host's tree.
+
+#include "interfaces/HxStreamLib/stream_info.h"
+#include "platform/files/paths.h"
+#include "tests/support/streams.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+using testing::ElementsAre;
+
+struct HostedStream : StreamTest {
+    HostedStream() : StreamTest(u"HxStreamLib.HxStream") {}
+
+    api::Image Thumbnail(const std::filesystem::path& file, LONG frame, LONG side) const
+    {
+        LONG width = side, height = side;
+        api::Image thumbnail = Open(file).As<api::StreamInfo>().GetThumbnail(frame, width, height);
+        EXPECT_EQ(std::pair(width, height), std::pair(thumbnail.Width(), thumbnail.Height()));
+        return thumbnail;
+    }
+};
+
+TEST_F(HostedStream, MakesAThumbnailOfAnyFrameInTheFilesProportions)
+{
+    const auto file = Write(
+        "a.tif", PaintImage(hxptGray8, 40, 20, 4, [](auto p) { return p.x + p.y + 50 * p.frame; }));
+    EXPECT_TRUE(SameImage(Thumbnail(file, 3, 4),
+                          MakeImage(hxptGray8, 4, 2, {150, 160, 170, 180, 160, 170, 180, 190})));
+    EXPECT_ERROR(E_INVALIDARG, Thumbnail(file, 4, 4));
+}
+
+TEST_F(HostedStream, RendersAThumbnailOfDeeperSamplesInEightBits)
+{
+    const auto file = Write("a.png", MakeImage(hxptGray16, 4, 1, {1000, 7, 3000, 7}));
+    EXPECT_TRUE(SameImage(Thumbnail(file, 0, 2), MakeImage(hxptGray8, 2, 1, {0, 255})));
+}
+
+TEST_F(HostedStream, TellsItsCapabilitiesAlwaysButItsThumbnailsOnlyWhenOpen)
+{
+    const auto png = api::Stream::Create(u"HxStreamLib.HxStreampng");
+    const auto info = png.As<api::StreamInfo>();
+    EXPECT_EQ(info.HxStreamCapabilities(), 0x223);
+    EXPECT_TRUE(info.OwningHxStream() == png);
+    EXPECT_ERROR(0x84000073, info.GetThumbnailCount(0));
+
+    png.Open(PathText(Write("a.png", NewImage(hxptGray8, 1, 1))));
+    EXPECT_EQ(info.GetThumbnailCount(0), 0);
+    EXPECT_TRUE(info.GetThumbnailSizes(0).IsEmpty());
+}
+
+TEST_F(HostedStream, TheFileOfAnImageReadsIntoIt)
+{
+    const auto file = Write("a.tif", MakeImage(hxptGray8, 2, 1, {1, 2, 3, 4}));
+    const api::Image image = NewImage(hxptGray8, 2, 1);
+    const auto stream = MemberOf<api::Stream>(image.Raw(), u"File");
+    stream.Open(PathText(file));
+    EXPECT_TRUE(stream.Read(hxicfFramesOnDemand) == image);
+    EXPECT_THAT(Samples(image), ElementsAre(1, 2, 3, 4));
+}
+
+TEST_F(HostedStream, AnImageCountsAsSavedOnlyWhenItsFileHasAllOfIt)
+{
+    const auto save = [&](const char* name, int frames) {
+        const api::Image image = NoiseImage(hxptGray8, 2, 2, frames);
+        image.SetModified(true);
+        const auto stream = MemberOf<api::Stream>(image.Raw(), u"File");
+        stream.Open(PathText(folder / name), hxSTREAM_WRITE);
+        stream.Write();
+        return std::tuple(image.Modified(), image.FileName(), (stream.Flags() & hxsfCanSave) != 0);
+    };
+    EXPECT_EQ(save("whole.tif", 3), std::tuple(false, u"whole.tif", true));
+    EXPECT_EQ(save("whole.png", 1), std::tuple(false, u"whole.png", true));
+    EXPECT_EQ(save("first frame.png", 3), std::tuple(true, u"", false));
+}
+
+} // namespace
+} // namespace hx::test
