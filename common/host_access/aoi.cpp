@@ -79,11 +79,6 @@ bool FillsOwnBounds(const api::Regions& aoi)
 
 } // namespace
 
-bool IsImageSet(IUnknown* object)
-{
-    return static_cast<bool>(api::ImageSet::TryQuery(object));
-}
-
 Rect GetImageBounds(IUnknown* object)
 {
     if (const auto image = api::Image::TryQuery(object))

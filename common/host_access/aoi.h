@@ -11,9 +11,6 @@ namespace HXU {
 /// Whether the area of the image set, if there is one, counts in place of the image's own.
 enum class AoiScope { Image, WholeSet };
 
-/// Whether the object is an image set of the host.
-bool IsImageSet(IUnknown* object);
-
 /// All pixels of an image or an image set; empty for any other object.
 tCHxRect<LONG> GetImageBounds(IUnknown* object);
 

@@ -190,7 +190,8 @@ TEST_F(Collection, AnnouncesEachEdit)
         {[](auto& r) { r.SetOptionFlags(hxofCopyDisplayedObjects); }, ""},
         {[&](auto& r) { r.SetSpatialCalibration(Calibration(2, 2)); }, "Property 8029 -1"},
         {[](const api::Regions& r) { r.As<Basic>().SetName(u"a"); }, "Property 8473 -1"},
-        {[](const api::Regions& r) { r.As<Basic>().SetFeatureNames(0, u"a"); }, "Appearance 8484 0"},
+        {[](const api::Regions& r) { r.As<Basic>().SetFeatureNames(0, u"a"); },
+         "Appearance 8484 0"},
     };
     for (int number = 0; const auto& [edit, event] : cases) {
         const api::Regions regions = RowOfBoxes(3);

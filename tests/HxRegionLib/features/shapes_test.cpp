@@ -33,11 +33,20 @@ TEST_F(Shapes, ReportTheirTypeAndPointCount)
         {hxofDefaultCircle, [](auto& r) { r.SetEllipse(0, 0, 0, 8, 8, 5); }, hxftCircle, 32},
         {hxofDefaultSquare, [](auto& r) { r.SetBox(0, 0, 0, 9, 10); }, hxftBox, 4},
         {hxofDefaultSquare, [&](auto& r) { r.SetRotatableBox(0, square, 9); }, hxftFreeSquare, 4},
-        {hxofNoFlags, [&](auto& r) { r.SetRoundedRect(0, oblong, MakeArray({20, -20})); },
+        {hxofNoFlags,
+         [&](auto& r) {
+             r.SetRoundedRect(0, oblong, MakeArray({20, -20}));
+         },
          hxftRoundedBox, 160},
-        {hxofNoFlags, [&](auto& r) { r.SetRoundedRect(0, oblong, MakeArray({500, 500}), 1); },
+        {hxofNoFlags,
+         [&](auto& r) {
+             r.SetRoundedRect(0, oblong, MakeArray({500, 500}), 1);
+         },
          hxftFreeRoundedBox, 512},
-        {hxofNoFlags, [](auto& r) { AppendPoints(r, {1, 1, 1, 1, 5, 1, 5, 4, 1, 1, 7}); },
+        {hxofNoFlags,
+         [](auto& r) {
+             AppendPoints(r, {1, 1, 1, 1, 5, 1, 5, 4, 1, 1, 7});
+         },
          hxftOutline, 3},
     };
     for (const auto& [options, set, type, points] : cases) {
@@ -180,7 +189,10 @@ TEST_F(Shapes, AreClippedAlongTheRectangle)
         {"all round", true, {-50, -9, 50, -9, 5, 90}, {0, 0, 10, 0, 10, 10, 0, 10}},
         {"round a corner", true, {5, 20, 20, 20, 20, 5}, {}},
         {"through", false, {-10, 0, 20, 15}, {0, 5, 10, 10}},
-        {"out and back", false, {8, 5, 20, 5, 20, 20, 5, 20, 5, 8}, {8, 5, 10, 5, 10, 10, 5, 10, 5, 8}},
+        {"out and back",
+         false,
+         {8, 5, 20, 5, 20, 20, 5, 20, 5, 8},
+         {8, 5, 10, 5, 10, 10, 5, 10, 5, 8}},
         {"past a corner", false, {5, 20, 20, 5}, {}},
     };
     for (const auto& [name, closed, before, after] : cases) {
