@@ -1,6 +1,6 @@
 #include "HxRegionLib/segmentation/bit_mask.h"
 
-#include "HxRegionLib/segmentation/features_link.h"
+#include "HxRegionLib/features/features_impl.h"
 #include "HxRegionLib/segmentation/holes_3d.h"
 #include "HxRegionLib/segmentation/labeled_image.h"
 #include "HxRegionLib/segmentation/planar_bit_mask.h"
@@ -23,9 +23,11 @@ FrameMask FrameFrom(const VARIANT& source)
     Require(regions, hxheWrongType);
     regions.SetOptionFlags(hxofKeepRegionsAsUnion, hxofKeepRegionsAsUnion);
     const Variant mask = regions.CreateFeatureMask(hxfmfReturnHxBitMask);
-    return {PlanarBitMask::Of(ObjectOf(mask))->Shared(), [regions](const CHxScanList& filled) {
-                StoreInFeatures(regions, filled, IHxBitMask3D::kIdFillHoles3D);
-            }};
+    const auto writeBack = [regions](const CHxScanList& filled) {
+        CHxFeaturesImpl::FromFeaturesObject(regions.Get())
+            ->SetFromScanList(filled, hxsfmmDefault, ID_IHxBitMask3D_FillHoles3D);
+    };
+    return {PlanarBitMask::Of(ObjectOf(mask))->Shared(), writeBack};
 }
 
 /// For each linked tag, an array of the tag and one field of each of its links.

@@ -1,11 +1,11 @@
 #include "HxRegionLib/segmentation/threshold.h"
 
+#include "HxRegionLib/features/features_impl.h"
 #include "HxRegionLib/frame/ancestors.h"
 #include "HxRegionLib/frame/image_operator.h"
 #include "HxRegionLib/frame/messages.h"
 #include "HxRegionLib/geometry/magnify.h"
 #include "HxRegionLib/geometry/set_operations.h"
-#include "HxRegionLib/segmentation/features_link.h"
 #include "HxRegionLib/segmentation/planar_bit_mask.h"
 #include "HxRegionLib/segmentation/threshold_cleanup.h"
 #include "HxRegionLib/segmentation/threshold_ranges.h"
@@ -58,11 +58,14 @@ public:
 
     void Store(CHxScanList pixels) const
     {
-        if (!mask_)
-            return StoreInFeatures(features_, std::move(pixels), ID_IHxThreshold_Execute);
-        const ComPtr<PlanarBitMask> mask = PlanarBitMask::Of(mask_.Get());
-        mask->SetScanList(std::move(pixels));
-        mask->FireObjectNotify(ID_IHxThreshold_Execute);
+        if (mask_) {
+            const ComPtr<PlanarBitMask> mask = PlanarBitMask::Of(mask_.Get());
+            mask->SetScanList(std::move(pixels));
+            mask->FireObjectNotify(ID_IHxThreshold_Execute);
+        } else {
+            CHxFeaturesImpl::FromFeaturesObject(features_.Get())
+                ->SetFromScanList(std::move(pixels), hxsfmmDefault, ID_IHxThreshold_Execute);
+        }
     }
 
 private:

@@ -1,6 +1,6 @@
 #include "HxRegionLib/segmentation/threshold_source.h"
 
-#include "HxRegionLib/segmentation/features_link.h"
+#include "HxRegionLib/features/features_impl.h"
 #include "common/values/arrays.h"
 
 namespace hx::region {
@@ -53,7 +53,7 @@ CHxScanList AreaOf(const api::ImageData& view, const CHxRect& bounds, Scale rati
     if (!aoi || aoi.IsReset())
         return CHxScanList::FromRect(bounds);
 
-    CHxScanList mask = MaskOfFeatures(aoi);
+    CHxScanList mask = CHxFeaturesImpl::FromFeaturesObject(aoi.Get())->Data().MaskScanList();
     CHxPoint origin;
     view.GetMaskOrigin(origin.x, origin.y);
     mask.Offset(origin.x, origin.y);

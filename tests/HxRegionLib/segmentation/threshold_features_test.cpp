@@ -1,0 +1,161 @@
+// Segmentation together with the collections of features.
+
+#include "common/values/arrays.h"
+#include "interfaces/HxRegionLib/bit_mask_3d.h"
+#include "interfaces/HxRegionLib/property_ids.h"
+#include "interfaces/HxRegionLib/regions.h"
+#include "interfaces/HxRegionLib/threshold.h"
+#include "tests/HxRegionLib/segmentation/masks.h"
+#include "tests/support/host.h"
+#include "tests/support/image_sets.h"
+#include "tests/support/images.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+using HXU::MakeArray;
+using testing::Contains;
+using testing::ElementsAre;
+
+api::Threshold ThresholdOf(const api::Unknown& features)
+{
+    const auto threshold = HostEngine().MemberObject(features, u"Threshold").As<api::Threshold>();
+    threshold.SetIntensityRange(-1, MakeArray({1, 255}));
+    return threshold;
+}
+
+api::Regions RegionsOf(const api::Unknown& owner, std::u16string_view name = u"RegionFeatures")
+{
+    return HostEngine().MemberObject(owner, name).As<api::Regions>();
+}
+
+Picture PictureOf(const api::Regions& regions, int width, int height)
+{
+    return test::PictureOf(api::BitMask::Query(regions.CreateFeatureMask(hxfmfReturnHxBitMask)),
+                           width, height);
+}
+
+using ThresholdFeaturesTest = HostTest;
+
+TEST_F(ThresholdFeaturesTest, RegionsAreTheConnectedParts)
+{
+    const Picture picture = RandomPicture(70, 30, 0.4, 7);
+    const api::Image image = DrawImage({picture.begin(), picture.end()});
+    const api::Regions regions = RegionsOf(image);
+    for (const bool connect8 : {false, true}) {
+        regions.SetOptionFlags(hxofConnect8, connect8 ? hxofConnect8 : hxofNoFlags);
+        ThresholdOf(regions).Execute();
+        const auto labels =
+            api::Image::Query(regions.CreateFeatureMask(hxfmfReturn16BitLabeledImage));
+        EXPECT_EQ(Samples(labels), FloodLabels({picture}, connect8));
+    }
+}
+
+TEST_F(ThresholdFeaturesTest, LinesAndPointsGetOneFeatureForEachPart)
+{
+    const api::Image image = DrawImage({"#####..", ".......", "....###"});
+    const auto lines = MemberOf<api::Features>(image.Get(), u"LineFeatures");
+    const auto points = MemberOf<api::Features>(image.Get(), u"PointFeatures");
+    ThresholdOf(lines).Execute();
+    ThresholdOf(points).Execute();
+
+    EXPECT_EQ(lines.Count(), 2);
+    EXPECT_THAT(Longs(lines.BoundingRect(0)), ElementsAre(0, 0, 4, 0));
+    EXPECT_EQ(points.Count(), 2);
+    EXPECT_THAT(Longs(points.BoundingRect(1)), ElementsAre(5, 2, 5, 2));
+}
+
+TEST_F(ThresholdFeaturesTest, FindingNothingIsAnnouncedToo)
+{
+    const api::Image image = DrawImage({"#.#"});
+    const api::Regions regions = RegionsOf(image);
+    const api::Threshold threshold = ThresholdOf(regions);
+    threshold.Execute();
+    NotificationRecorder recorder(regions.Get());
+
+    threshold.SetIntensityRange(-1, MakeArray({7, 8}));
+    threshold.Execute();
+    EXPECT_EQ(regions.Count(), 0);
+    EXPECT_THAT(recorder.TakeChanges(), Contains(ID_IHxThreshold_Execute));
+}
+
+TEST_F(ThresholdFeaturesTest, KeepsToTheAreaOfInterest)
+{
+    const api::Image image = PaintImage(hxptGray8, 6, 4, 1, [](SamplePlace) { return 9; });
+    const api::Regions regions = RegionsOf(image);
+    const api::Regions aoi = RegionsOf(image, u"Aoi");
+    const api::Threshold threshold = ThresholdOf(regions);
+    const auto segment = [&] {
+        threshold.Execute();
+        return PictureOf(regions, 6, 4);
+    };
+
+    const Picture shape{"......", ".##.#.", ".####.", "......"};
+    aoi.SetFromMask(MaskOf(shape));
+    EXPECT_EQ(segment(), shape);
+
+    threshold.Execute(MakeArray({0, 0}));
+    EXPECT_TRUE(regions.IsReset());
+
+    aoi.SetOptionFlags(hxofInvertFeatureMask, hxofInvertFeatureMask);
+    EXPECT_THAT(segment(), ElementsAre("######", "#..#.#", "#....#", "######"));
+    aoi.SetOptionFlags(hxofInvertFeatureMask, hxofNoFlags);
+
+    threshold.SetAutoFindPhase(hxfpManual | hxfpIgnoreAoi);
+    EXPECT_EQ(segment(), Picture(4, "######"));
+    threshold.SetAutoFindPhase(hxfpManual);
+
+    // That of a set holds for all its images, and may reach beyond them.
+    const api::ImageSet set = MakeImageSet({image});
+    RegionsOf(set, u"Aoi").SetFromMask(MaskOf({"", "", "....####", "....####", "....####"}));
+    EXPECT_THAT(segment(), ElementsAre("......", "......", "....##", "....##"));
+}
+
+TEST_F(ThresholdFeaturesTest, TheAreaOfInterestIsTheBorderAlsoOnAReducedGrid)
+{
+    // A square in the middle of a disc, and a bar that crosses its rim.
+    const api::Image image = PaintImage(hxptGray8, 64, 64, 1, [](SamplePlace p) {
+        const bool square = p.x >= 28 && p.x < 36 && p.y >= 28 && p.y < 36;
+        return square || (p.x >= 12 && p.x < 20 && p.y < 24) ? 255 : 0;
+    });
+    Picture disc(64, std::string(64, '.'));
+    for (int i = 0; i < 64 * 64; ++i)
+        disc[i / 64][i % 64] = std::hypot(i % 64 - 32, i / 64 - 32) < 28 ? '#' : '.';
+    RegionsOf(image, u"Aoi").SetFromMask(MaskOf(disc));
+
+    const api::Regions regions = RegionsOf(image);
+    const api::Threshold threshold = ThresholdOf(regions);
+    const auto options = threshold.As<api::ThresholdEx>();
+    options.SetBorderExclusion(hxrbAllBorders);
+    for (const int ratio : {1, 2}) {
+        options.SetScalingSizeRatio(ratio);
+        threshold.Execute();
+        EXPECT_THAT(Longs(options.ExclusionCounts()), ElementsAre(0, 0, 1));
+        EXPECT_EQ(regions.FeatureFromPoint(32, 32), 0);
+        EXPECT_EQ(regions.Count(), 1);
+    }
+}
+
+TEST_F(ThresholdFeaturesTest, A3DHoleIsFilledInTheRegionsThatAFrameCameFrom)
+{
+    const api::Image image = DrawImage({"###", "#.#", "###"});
+    const api::Regions regions = RegionsOf(image);
+    ThresholdOf(regions).Execute();
+    const Picture lid(3, "###");
+
+    const auto stack = Create<api::BitMask3D>(u"HxBitMask");
+    stack.InitializeLabeling(hxroConnect4, true);
+    for (const Variant& frame : {Variant(MaskOf(lid)), Variant(regions), Variant(MaskOf(lid))})
+        stack.AppendBitMaskForLabeling(frame);
+    stack.DoLabeling();
+    NotificationRecorder recorder(regions.Get());
+    stack.FillHoles3D();
+
+    EXPECT_EQ(PictureOf(regions, 3, 3), lid);
+    EXPECT_THAT(recorder.TakeChanges(), Contains(IHxBitMask3D::kIdFillHoles3D));
+}
+
+} // namespace
+} // namespace hx::test
