@@ -8,6 +8,14 @@ namespace {
 
 constexpr int32_t kRowsPerProgressStep = 8;
 
+/// Room that is never written costs nothing, while growing touches every page twice.
+size_t RunsToReserve(const CHxRect& bounds)
+{
+    constexpr int64_t kPixelsPerRun = 32;
+    constexpr int64_t kMostRuns = 1 << 24;
+    return std::min(bounds.Width() * bounds.Height() / kPixelsPerRun, kMostRuns);
+}
+
 Scale RatioOf(const api::ImageData& view)
 {
     const auto scale = view.TryAs<api::ImageDataScale>();
@@ -100,6 +108,7 @@ ThresholdSource::Classified ThresholdSource::Classify(const CHxThresholdOneSecti
 
     const HXU::ProgressLevel level(meter, u"", 0, height);
     ScanListBuilder builder(bounds_, connect8, ScanListBuilder::RowOrder::BottomUp);
+    builder.Runs().reserve(RunsToReserve(bounds_));
     for (int32_t done = 0; done < height; ++done) {
         if (done % kRowsPerProgressStep == 0 && meter.StepProgress(done))
             return {std::move(builder).Finish(), true};
