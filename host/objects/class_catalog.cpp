@@ -40,6 +40,13 @@ bool IsExtendedProperty(const typelib::Function& function)
     return function.kind == INVOKE_PROPERTYGET && function.custom.Find(kCategoryKey);
 }
 
+/// A class that had no programmatic identifier when the member was added has only its CLSID there.
+std::u16string_view ClassNameOf(const typelib::Function& getter)
+{
+    const std::u16string_view name = getter.custom.Text(kClassKey);
+    return name.empty() ? getter.custom.Text(kClassIdKey) : name;
+}
+
 Member ToMember(const typelib::Function& getter)
 {
     Member member{getter.id, getter.name, std::u16string(getter.custom.Text(kCategoryKey))};
@@ -47,7 +54,7 @@ Member ToMember(const typelib::Function& getter)
         member.valueType = static_cast<hxValueType>(*type & hxifTypeMask);
         const bool isObject = member.valueType == hxvtDispatch || member.valueType == hxvtUnknown;
         member.role = isObject ? Role::Link : Role::Value;
-    } else if (const auto className = getter.custom.Text(kClassKey); !className.empty()) {
+    } else if (const auto className = ClassNameOf(getter); !className.empty()) {
         member.className = className;
     } else {
         member.role = Role::Value;
