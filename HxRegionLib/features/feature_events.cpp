@@ -29,7 +29,6 @@ void FeatureEvents::Deliver(const Change& change, MayFire mayFire, Detail detail
         return;
     const auto features = Query<IHxFeatures>(source_.ControllingUnknown());
     const ScopedValue announcing(announcing_, true);
-    const ScopedValue overlay(handledOverlay, nullptr);
     const ScopedValue context(context_, change.flags);
     if (!mayFire())
         return;

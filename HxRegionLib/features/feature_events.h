@@ -31,10 +31,6 @@ public:
     /// The flags of the change that is being announced, if any.
     Flags NotifyContext() const { return context_; }
 
-    /// The overlay whose report of a user's edit is being applied, and which therefore is not
-    /// updated. It is null while listeners run, since their changes do have to show.
-    IUnknown* handledOverlay = nullptr;
-
 private:
     struct Change {
         PropertyId id;

@@ -1,6 +1,9 @@
 #include "HxRegionLib/features/features_face.h"
 
 #include "HxRegionLib/features/bit_mask_access.h"
+#include "HxRegionLib/features/display/display_overlays.h"
+#include "HxRegionLib/features/display/displayed_objects.h"
+#include "HxRegionLib/features/display/feature_display.h"
 #include "HxRegionLib/features/feature_coordinates.h"
 #include "HxRegionLib/features/feature_editing.h"
 #include "HxRegionLib/features/feature_masks.h"
@@ -265,6 +268,29 @@ HRESULT tCHxFeatures<I>::putref_SpatialCalibration(IHxSpatialCalib* calibration)
 }
 
 template <class I>
+HRESULT tCHxFeatures<I>::get_DisplayOverlays(IDisplayOverlays** overlays)
+{
+    if (!overlays)
+        return E_INVALIDARG;
+    return Guarded(ID_IHxFeatures_DisplayOverlays,
+                   [&] { ComPtr(&this->Display().Overlays()).CopyTo(overlays); });
+}
+
+template <class I>
+HRESULT tCHxFeatures<I>::get_DisplayedObjects(VARIANT selector, VARIANT overlay,
+                                              VARIANT templateIds, hxDisplayedObjectsFlags flags,
+                                              IDisplayedObjects** objects)
+{
+    if (!objects)
+        return E_INVALIDARG;
+    *objects = nullptr;
+    return Guarded(ID_IHxFeatures_DisplayedObjects, [&] {
+        MakeDisplayedObjects(this->Display(), selector, overlay, templateIds, flags)
+            .CopyTo(objects);
+    });
+}
+
+template <class I>
 HRESULT tCHxFeatures<I>::CopyFrom(VARIANT source)
 {
     return Guarded(ID_IHxFeatures_CopyFrom,
@@ -328,6 +354,27 @@ template <class I>
 HRESULT tCHxFeatures<I>::put_SourceData(LONG index, VARIANT value)
 {
     return Guarded(ID_IHxFeatures_SourceData, [&] { PutSourceData(*this, index, value); });
+}
+
+template <class I>
+HRESULT tCHxFeatures<I>::get_AutoDisplay(VARIANT_BOOL* on)
+{
+    return Guarded(ID_IHxFeatures_AutoDisplay,
+                   [&] { Out(on) = ToVariantBool(this->Display().Overlays().IsAutoDisplay()); });
+}
+
+template <class I>
+HRESULT tCHxFeatures<I>::put_AutoDisplay(VARIANT_BOOL on)
+{
+    return Guarded(ID_IHxFeatures_AutoDisplay,
+                   [&] { this->Display().Overlays().SetAutoDisplay(on != VARIANT_FALSE); });
+}
+
+template <class I>
+HRESULT tCHxFeatures<I>::get_AutoDisplayOverlay(IHxGraphOverlay** overlay)
+{
+    return Guarded(ID_IHxFeatures_AutoDisplayOverlay,
+                   [&] { this->Display().Overlays().Master().CopyTo(overlay); });
 }
 
 template <class I>

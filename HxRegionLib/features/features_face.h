@@ -57,6 +57,10 @@ public:
     HRESULT FeatureFromPoint(float x, float y, LONG* index) override;
     HRESULT get_SpatialCalibration(IHxSpatialCalib** calibration) override;
     HRESULT putref_SpatialCalibration(IHxSpatialCalib* calibration) override;
+    HRESULT get_DisplayOverlays(IDisplayOverlays** overlays) override;
+    HRESULT get_DisplayedObjects(VARIANT selector, VARIANT overlay, VARIANT templateIds,
+                                 hxDisplayedObjectsFlags flags,
+                                 IDisplayedObjects** objects) override;
     HRESULT CopyFrom(VARIANT source) override;
     HRESULT CreateFeatureMask(hxFeatureMaskFlags flags, VARIANT selector, VARIANT bounds,
                               VARIANT image, VARIANT* mask) override;
@@ -66,6 +70,9 @@ public:
     HRESULT put_SourceFlags(VARIANT selector, LONG mask, VARIANT values) override;
     HRESULT get_SourceData(LONG index, VARIANT* value) override;
     HRESULT put_SourceData(LONG index, VARIANT value) override;
+    HRESULT get_AutoDisplay(VARIANT_BOOL* on) override;
+    HRESULT put_AutoDisplay(VARIANT_BOOL on) override;
+    HRESULT get_AutoDisplayOverlay(IHxGraphOverlay** overlay) override;
     HRESULT PointClosestToPoint(float x, float y, double* distance, float* closestX,
                                 float* closestY, LONG* vertex, VARIANT_BOOL* direct,
                                 VARIANT selector, VARIANT_BOOL calibrated, LONG* index) override;

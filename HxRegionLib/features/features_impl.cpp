@@ -1,6 +1,7 @@
 #include "HxRegionLib/features/features_impl.h"
 
 #include "HxRegionLib/features/bit_mask_access.h"
+#include "HxRegionLib/features/display/feature_display.h"
 #include "HxRegionLib/features/host_objects.h"
 #include "HxRegionLib/features/messages.h"
 #include "HxRegionLib/features/model/feature_edits.h"
@@ -54,8 +55,17 @@ void WithImageOrSet(const api::Dispatch& source, Use use)
 } // namespace
 
 CHxFeaturesImpl::CHxFeaturesImpl(const HXU::DispatchIdentity& identity, hxFeaturesType family)
-    : Implements(identity), data_(family, *this)
+    : Implements(identity), data_(family, *this), display_(std::make_unique<FeatureDisplay>(*this))
 {
+    data_.SetDisplay(*display_);
+}
+
+CHxFeaturesImpl::~CHxFeaturesImpl() = default;
+
+void CHxFeaturesImpl::FinalRelease() noexcept
+{
+    display_->Close();
+    Implements::FinalRelease();
 }
 
 ComPtr<CHxFeaturesImpl> CHxFeaturesImpl::FromFeaturesObject(IUnknown* object)

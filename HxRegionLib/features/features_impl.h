@@ -10,6 +10,8 @@
 
 namespace hx::region {
 
+class FeatureDisplay;
+
 /// The core of HxRegions, HxLines and HxPoints: their features, and what ties those to the host.
 /// It is what the rest of the library works with, where a client uses IHxFeatures:
 ///
@@ -24,12 +26,14 @@ public:
     static constexpr IID kImplementationIid = Guid("7B1E5C51-6F0A-4D38-A9C4-2E8D31F7B604");
 
     CHxFeaturesImpl(const HXU::DispatchIdentity& identity, hxFeaturesType family);
+    ~CHxFeaturesImpl() override;
 
     /// Throws E_POINTER for no object, and E_FAIL for one that is not this library's.
     static ComPtr<CHxFeaturesImpl> FromFeaturesObject(IUnknown* object);
 
     CHxFeaturesData& Data() { return data_; }
     const CHxFeaturesData& Data() const { return data_; }
+    FeatureDisplay& Display() { return *display_; }
     FeatureEvents& Events() { return events_; }
     api::Features AsFeatures() const { return api::Features::Query(ControllingUnknown()); }
 
@@ -102,11 +106,15 @@ public:
     HRESULT UndoSnapshot(hxUndoFlags* flags, VARIANT* state) override;
     HRESULT UndoRestore(VARIANT state, hxUndoFlags flags) override;
 
+protected:
+    void FinalRelease() noexcept override;
+
 private:
     void TakeFeaturesOf(const CHxFeaturesImpl& source, const FeatureFlags* selection,
                         hxOptionFlags keptOptions, Appearance appearance);
 
     CHxFeaturesData data_;
+    std::unique_ptr<FeatureDisplay> display_;
     FeatureEvents events_{*this, *this};
     api::SpatialCalib calibration_;
     mutable PointStore pixelPoints_{data_};

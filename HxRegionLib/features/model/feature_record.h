@@ -1,10 +1,9 @@
 #pragma once
 
 #include "HxRegionLib/features/model/sub_feature.h"
+#include "interfaces/host/graph_object.h"
 #include "platform/automation/variant.h"
 #include "platform/base/flags.h"
-
-struct IHxGraphObj;
 
 namespace hx::region {
 
@@ -47,8 +46,8 @@ struct FeatureRecord {
     std::u16string name = {};
     std::u16string description = {};
 
-    /// The display's graphic objects for this feature. Their overlays own them.
-    std::vector<IHxGraphObj*> graphObjects = {};
+    /// The display's graphic objects for this feature.
+    std::vector<api::GraphObj> graphObjects = {};
 
     bool IsSelected() const { return !HasAny(status, hxfsfAnyNotSelected); }
 
