@@ -26,8 +26,9 @@ void LabelHoles(const Label3DWorkspace& parent, Label3DWorkspace& holes,
     const HXU::ProgressLevel level(meter, u"", 0, LONG(parent.Frames().size()));
     for (const CLabel3DFrame& frame : parent.Frames()) {
         const Holes& found = frame.Mask().ExtractHoles();
-        const auto mask = found.Count() > 0 ? std::make_shared<SharedMask>(found.list) : nullptr;
-        Step(meter, holes.AppendFrame({mask}) + 1);
+        const int32_t index = holes.AppendFrame({.mask = std::make_shared<SharedMask>(found.list),
+                                                 .isPlaceholder = found.Count() == 0});
+        Step(meter, index + 1);
     }
     holes.DoLabeling();
 }

@@ -7,12 +7,6 @@
 namespace hx::region {
 namespace {
 
-const CHxScanList& PixelsOf(const FrameMask& source)
-{
-    static thread_local const CHxScanList kNothing;
-    return source.mask ? source.mask->List() : kNothing;
-}
-
 /// The blobs of all frames, numbered through, in sets that are each led by their earliest blob.
 class BlobSets {
 public:
@@ -76,7 +70,7 @@ std::vector<int32_t> LabelAllBlobs(std::span<const CLabel3DFrame> frames, bool s
 
 const CHxScanList& CLabel3DFrame::Mask() const
 {
-    const CHxScanList& list = PixelsOf(source);
+    const CHxScanList& list = source.mask->List();
     Require(list.FeatureCount() == tagCount, hxheWrongState,
             "A mask has been changed since it became a frame of the stack.");
     return list;
@@ -144,7 +138,7 @@ void Label3DWorkspace::FollowFilledMasks()
     labelStats_.reset();
     for (int32_t i = 0; i < std::ssize(frames_); ++i) {
         // A blob that lay in a hole has become part of the one around it, and later tags move up.
-        if (const CHxScanList& mask = PixelsOf(frames_[i].source);
+        if (const CHxScanList& mask = frames_[i].source.mask->List();
             mask.FeatureCount() != frames_[i].tagCount)
             ReplaceFrame(i, frames_[i].source);
         else
@@ -225,7 +219,7 @@ const FeatureStats& Label3DWorkspace::ComputeBoundsAndAreas()
 
 CLabel3DFrame Label3DWorkspace::MakeFrame(FrameMask source) const
 {
-    const CHxScanList& mask = PixelsOf(source);
+    const CHxScanList& mask = source.mask->List();
     return {.source = std::move(source), .tagCount = mask.FeatureCount(), .stats = StatsOf(mask)};
 }
 

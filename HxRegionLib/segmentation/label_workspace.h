@@ -15,10 +15,11 @@ inline constexpr auto kSelectorIsValueTable = static_cast<hxControlStatusFlags3D
 
 /// What a frame of a stack is made from.
 struct FrameMask {
-    /// Null for a frame that has no pixels and no bounds.
     std::shared_ptr<SharedMask> mask;
     /// Passes a change of the mask on to what the mask was made from, if anything.
     std::function<void(const CHxScanList&)> writeBack = {};
+    /// The mask only keeps a place in the stack, and its bounds mean nothing.
+    bool isPlaceholder = false;
 };
 
 /// One frame of a stack.

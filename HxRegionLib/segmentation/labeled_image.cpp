@@ -113,7 +113,7 @@ CHxRect ChooseRect(Label3DWorkspace& workspace, const LabelSelection& selection,
 {
     CHxRect masks;
     for (const CLabel3DFrame& frame : frames) {
-        if (frame.source.mask)
+        if (!frame.source.isPlaceholder)
             masks.UnionWith(frame.Mask().Bounds());
     }
     const CHxRect used =
