@@ -8,6 +8,8 @@ namespace hx::stream {
 HXU::ClassEntry DispatcherClass();
 HXU::ClassEntry StreamAttributesClass();
 HXU::ClassEntry PngClass();
+HXU::ClassEntry PictClass();
+HXU::ClassEntry TargaClass();
 HXU::ClassEntry BmpClass();
 HXU::ClassEntry JpegClass();
 HXU::ClassEntry TiffClass();
@@ -23,6 +25,8 @@ HXU::CHxModule& HXU::ThisModule()
                 DispatcherClass(),
                 StreamAttributesClass(),
                 PngClass(),
+                PictClass(),
+                TargaClass(),
                 BmpClass(),
                 JpegClass(),
                 TiffClass(),
