@@ -8,6 +8,8 @@ namespace hx::stream {
 HXU::ClassEntry DispatcherClass();
 HXU::ClassEntry StreamAttributesClass();
 HXU::ClassEntry PngClass();
+HXU::ClassEntry FlatFileClass();
+HXU::ClassEntry Jpeg2000Class();
 HXU::ClassEntry PictClass();
 HXU::ClassEntry TargaClass();
 HXU::ClassEntry BmpClass();
@@ -25,6 +27,8 @@ HXU::CHxModule& HXU::ThisModule()
                 DispatcherClass(),
                 StreamAttributesClass(),
                 PngClass(),
+                FlatFileClass(),
+                Jpeg2000Class(),
                 PictClass(),
                 TargaClass(),
                 BmpClass(),

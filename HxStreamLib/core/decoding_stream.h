@@ -18,7 +18,8 @@ public:
 
     HRESULT Open(VARIANT source, hxfmFileMode mode) override
     {
-        if (mode == hxSTREAM_READ || mode == hxSTREAM_READ_WRITE || mode == hxSTREAM_READ_PROPERTIES)
+        if (mode == hxSTREAM_READ || mode == hxSTREAM_READ_WRITE ||
+            mode == hxSTREAM_READ_PROPERTIES)
             return Common::Open(source, mode);
         return this->Guarded(Interface::kIdOpen, [] { Throw(kNotSupported); });
     }

@@ -3,6 +3,8 @@
 #include "HxStreamLib/core/stream_common.h"
 #include "HxStreamLib/core/write_source.h"
 #include "HxStreamLib/formats/jpeg/jpeg_codec.h"
+#include "HxStreamLib/metadata/exif.h"
+#include "HxStreamLib/metadata/iptc.h"
 #include "common/module/module.h"
 #include "interfaces/HxStreamLib/jpeg.h"
 #include "interfaces/host/errors.h"
@@ -39,6 +41,28 @@ std::string_view FindXmpPacket(const JpegMarkers& markers)
             return UpToNul(text.substr(kIdentifier.size() + 1));
     }
     return {};
+}
+
+/// The TIFF structure in the first EXIF segment.
+ByteSpan FindExif(const JpegMarkers& markers)
+{
+    constexpr std::size_t kIdentifierBytes = 6;
+    for (const ByteSpan segment : markers.app1) {
+        if (AsText(segment).starts_with("Exif"))
+            return segment.subspan(std::min(kIdentifierBytes, segment.size()));
+    }
+    return {};
+}
+
+/// What follows the name of the program that wrote the first segment.
+Bytes ImageResources(const JpegMarkers& markers)
+{
+    Bytes joined;
+    for (const Bytes& segment : markers.app13)
+        joined.insert(joined.end(), segment.begin(), segment.end());
+    const std::size_t nameBytes = std::min(UpToNul(AsText(joined)).size() + 1, joined.size());
+    joined.erase(joined.begin(), joined.begin() + nameBytes);
+    return joined;
 }
 
 std::u16string LastComment(const JpegMarkers& markers)
@@ -83,6 +107,7 @@ private:
     void CloseFile() noexcept override;
     void SeekFrame(LONG frame) override;
     bool ReadLine(LONG row, MutableByteSpan line) override;
+    void ReadFrameProperties(const FrameTransfer& frame) override;
     void WriteFrameData(WriteSource& source) override;
     bool IsLossy() override { return true; }
     bool IsImageTypeSupported(hxPixelTypeCode type) const override;
@@ -91,6 +116,7 @@ private:
 
     std::optional<JpegDecoder> decoder_;
     std::optional<JpegEncoder> encoder_;
+    CHxStreamFilePropInfo configuration_;
     LONG quality_ = ReadSetting(kSection, kQualityKey, kDefaultQuality);
     LONG smoothing_ = ReadSetting(kSection, kSmoothingKey, kDefaultSmoothing);
     LONG colorSpace_ = ReadSetting<LONG>(kSection, kColorSpaceKey, kRgb);
@@ -108,6 +134,7 @@ void CHxStreamjpg::OpenFile(hxfmFileMode mode)
     colorSpace_ = Layout().channels == 1 ? kGrey : kRgb;
     Metadata().comments = LastComment(decoder_->Markers());
     Metadata().xmpPacket = FindXmpPacket(decoder_->Markers());
+    configuration_.LocateConfigFile();
     ReadSemMetadata();
 }
 
@@ -115,6 +142,7 @@ void CHxStreamjpg::CloseFile() noexcept
 {
     decoder_.reset();
     encoder_.reset();
+    configuration_.SaveIfChanged();
     SaveSetting(kSection, kColorSpaceKey, colorSpace_);
 }
 
@@ -129,6 +157,17 @@ bool CHxStreamjpg::ReadLine(LONG row, MutableByteSpan line)
 {
     decoder_->ReadRow(row, line);
     return true;
+}
+
+void CHxStreamjpg::ReadFrameProperties(const FrameTransfer& frame)
+{
+    const JpegMarkers& markers = decoder_->Markers();
+    if (const ByteSpan exif = FindExif(markers); !exif.empty())
+        ReadExif(exif, configuration_, frame.image, frame.imageFrame);
+    ReadIptc(ImageResources(markers), configuration_, frame.image, frame.imageFrame,
+             IptcDates::AlwaysInIptcGroup);
+    // An earlier read may have filled them in from XMP, which must have the last word again.
+    Metadata().comments = LastComment(markers);
 }
 
 void CHxStreamjpg::WriteFrameData(WriteSource& source)

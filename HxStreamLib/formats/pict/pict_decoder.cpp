@@ -48,7 +48,8 @@ PictDecoder::PictDecoder(const std::filesystem::path& path) : file_(path)
     firstRowOffset_ = file_.Position();
 
     const PictRect source = version_ == PictVersion::Two ? first_.source : PictRect();
-    width_ = ImageLength(frame_.Width(), first_.dotsPerInchX, first_.bounds.Width(), source.Width());
+    width_ =
+        ImageLength(frame_.Width(), first_.dotsPerInchX, first_.bounds.Width(), source.Width());
     height_ =
         ImageLength(frame_.Height(), first_.dotsPerInchY, first_.bounds.Height(), source.Height());
 }
@@ -111,7 +112,8 @@ PictDecoder::Band PictDecoder::MakeBand(PictRaster raster, std::int32_t top) con
     const int shown = raster.destination.Height();
     if (version_ == PictVersion::Two && shown != raster.source.Height() && height < height_ &&
         frame_.Height() > 0)
-        height = std::clamp<std::int64_t>(std::int64_t{shown} * height_ / frame_.Height(), 1, height_);
+        height =
+            std::clamp<std::int64_t>(std::int64_t{shown} * height_ / frame_.Height(), 1, height_);
     return {std::move(raster), top, std::int32_t(height)};
 }
 
@@ -141,7 +143,8 @@ void PictDecoder::PlaceColumns(const Band& band, MutableByteSpan line) const
 
     if (version_ == PictVersion::Two && raster.source.Width() != raster.destination.Width()) {
         for (std::int64_t x = 0; x < width_; ++x)
-            std::copy_n(&pixels[x * drawn.Width() / width_ * channels], channels, &line[x * channels]);
+            std::copy_n(&pixels[x * drawn.Width() / width_ * channels], channels,
+                        &line[x * channels]);
         return;
     }
     const std::size_t count = std::min(pixels.size(), line.size());

@@ -115,7 +115,8 @@ std::optional<RasterOpcode> SkipToRaster(CHxRasterFile& file, PictVersion versio
 {
     for (;;) {
         const std::uint16_t opcode = ReadOpcode(file, version);
-        const OpcodeRange& range = *std::ranges::lower_bound(kOpcodes, opcode, {}, &OpcodeRange::last);
+        const OpcodeRange& range =
+            *std::ranges::lower_bound(kOpcodes, opcode, {}, &OpcodeRange::last);
         Skip(file, range.fixedBytes);
         switch (range.kind) {
         case Kind::Fixed:

@@ -57,8 +57,9 @@ void ReadPixelMap(CHxRasterFile& file, PictRaster& raster)
     raster.dotsPerInchY = in.U32() >> 16;
     raster.pixelBits = in.Skip(2).U16(); // after the pixel type
     raster.components = in.U16();
-    Require(IsDecodable(raster.pixelBits, raster.components), kNotSupported,
-            fmt::format("A pixel has {} components in {} bits.", raster.components, raster.pixelBits));
+    Require(
+        IsDecodable(raster.pixelBits, raster.components), kNotSupported,
+        fmt::format("A pixel has {} components in {} bits.", raster.components, raster.pixelBits));
     raster.packing = PackingOf(packType, raster);
 }
 

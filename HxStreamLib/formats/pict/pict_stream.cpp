@@ -21,6 +21,8 @@ std::string RegistryScript()
         .supports = {"ColorSpace RGB", "ColorSpace Mono", "ColorSpace Palette",
                      "DataTypes 8Bit Unsigned", "PixelTypes 8Bit", "PixelTypes 24Bit",
                      "Byte Order RGB", "Color Index", "NonInterlaced", "Date/Time"},
+        .omits = {"Compression None", "Compression LZW", "Compression LZW and Differencing",
+                  "Compression JPEG", "Compression Zip", "Compression RLE", "Sequence Only"},
     });
 }
 

@@ -1,44 +1,17 @@
+#include "bench/support/pictures.h"
 #include "bench/support/ratio.h"
-#include "interfaces/HxStreamLib/stream.h"
-#include "interfaces/host/application.h"
-#include "interfaces/host/engine.h"
-#include "interfaces/host/image.h"
-#include "interfaces/host/image_data.h"
-#include "interfaces/host/images.h"
 #include "platform/files/paths.h"
 #include "platform/files/temporary.h"
 
 #include <fmt/format.h>
 #include <png.h>
 
-#include <random>
-
 namespace hx::bench {
 namespace {
 
 using std::filesystem::path;
 
-/// Gradients with a little noise, which compress about as a photograph does.
-api::Image Picture(int side)
-{
-    const api::Images images = api::Engine::Create(CLSID_HxApplication).Images();
-    api::Image image = images.Add(u"", side, side, 1, hxptRGB8, hxicfTemporary);
-    const api::ImageData data = image.CreateDataAccess();
-    std::minstd_rand random;
-    for (int y = 0; y < side; ++y) {
-        auto* row = static_cast<BYTE*>(data.RowPointer(y, hxdaWrite));
-        for (int i = 0; i < 3 * side; ++i)
-            row[i] = static_cast<BYTE>((i + y) / 64 + random() % 4);
-    }
-    return image;
-}
-
-api::Stream Open(const path& file, hxfmFileMode mode)
-{
-    api::Stream stream = api::Stream::Create(u"HxStreamLib.HxStreampng");
-    stream.Open(PathText(file), mode);
-    return stream;
-}
+constexpr std::u16string_view kPng = u"HxStreamLib.HxStreampng";
 
 void ReadWithLibpng(const path& file)
 {
@@ -79,7 +52,7 @@ void ReadPng(benchmark::State& state)
     const TemporaryFile file("bench", ".png");
     WriteWithLibpng(file.Path(), Picture(4096).CreateDataAccess());
     Compare(
-        state, 1.1, [&] { Open(file.Path(), hxSTREAM_READ).Read(); },
+        state, 1.1, [&] { OpenStream(kPng, file.Path(), hxSTREAM_READ).Read(); },
         [&] { ReadWithLibpng(file.Path()); });
 }
 HX_BENCHMARK(ReadPng);
@@ -89,7 +62,7 @@ void WritePng(benchmark::State& state)
     const TemporaryFile file("bench", ".png");
     const api::Image image = Picture(4096);
     Compare(
-        state, 1.1, [&] { Open(file.Path(), hxSTREAM_WRITE).Write(image); },
+        state, 1.1, [&] { OpenStream(kPng, file.Path(), hxSTREAM_WRITE).Write(image); },
         [&] { WriteWithLibpng(file.Path(), image.CreateDataAccess()); });
 }
 HX_BENCHMARK(WritePng);
@@ -110,7 +83,8 @@ void CompareOnTinyFiles(benchmark::State& state, const std::function<void(const 
 /// What the stream and the host add to each file.
 void ReadTinyPngs(benchmark::State& state)
 {
-    CompareOnTinyFiles(state, [](const path& file) { Open(file, hxSTREAM_READ).Read(); });
+    CompareOnTinyFiles(state,
+                       [](const path& file) { OpenStream(kPng, file, hxSTREAM_READ).Read(); });
 }
 HX_BENCHMARK(ReadTinyPngs);
 

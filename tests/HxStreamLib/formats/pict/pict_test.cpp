@@ -84,7 +84,10 @@ private:
 struct PictTest : StreamTest {
     PictTest() : StreamTest(u"HxStreamLib.HxStreamPct") {}
 
-    api::Image ReadPicture(Picture picture) const { return Read(MakeFile("a.pct", picture.File())); }
+    api::Image ReadPicture(Picture picture) const
+    {
+        return Read(MakeFile("a.pct", picture.File()));
+    }
 };
 
 constexpr Rect kPair = {0, 0, 1, 2};
@@ -141,8 +144,12 @@ TEST_F(PictTest, SkipsWhatIsDrawnAndJoinsBands)
     picture.Add(0x28, {0, 0, 0, 0, 1, 'a'}).Add(0xA1, {0, 0, 0, 3, 0, 0xFF, 0});
     picture.Add(0x8100, {0xFF, 0xFF, 0xFF, 0xF0});
     picture.Add({0x98, 2, {10, 0, 12, 2}, {1, 2, 3, 4}, 8}).Add(0x30, Bytes(8, 0xFF));
-    picture.Add({.opcode = 0x98, .rowBytes = 2, .bounds = {12, 0, 13, 2}, .rows = {5, 6},
-                 .pixelBits = 8, .colors = 9});
+    picture.Add({.opcode = 0x98,
+                 .rowBytes = 2,
+                 .bounds = {12, 0, 13, 2},
+                 .rows = {5, 6},
+                 .pixelBits = 8,
+                 .colors = 9});
     EXPECT_THAT(Samples(ReadPicture(picture)), ElementsAre(1, 2, 3, 4, 5, 6));
     ExpectPartialReadsAgree(folder / "a.pct");
     ReadDamagedCopies(folder / "a.pct", 300);
@@ -167,7 +174,8 @@ TEST_F(PictTest, RefusesWhatItCannotRead)
     EXPECT_REPORTED(kNotSupported, ReadPicture(Picture(kPair).Add(0xD0, {0x7F, 0, 0, 0})));
     EXPECT_REPORTED(E_INVALIDARG, ReadPicture(Picture(kPair).Add(0x8200)));
     EXPECT_REPORTED(kNotSupported, ReadPicture(Picture(kPair).Add({0x9A, 8, kPair, {}, 32, 5})));
-    EXPECT_REPORTED(kNotSupported, ReadPicture(Picture(kPair).Add({0x98, 2, kPair, {}, 8, 0, 257})));
+    EXPECT_REPORTED(kNotSupported,
+                    ReadPicture(Picture(kPair).Add({0x98, 2, kPair, {}, 8, 0, 257})));
     EXPECT_REPORTED(kReadFailed, ReadPicture(Picture(kPair).Add({0x98, 8, kPair, {2, 0xF8, 0}})));
     EXPECT_REPORTED(kReadFailed, ReadPicture(Picture({0, 0, 2, 2}).Add({0x90, 2, kPair, {0, 0}})));
     EXPECT_REPORTED(kInvalidSource, Open(MakeFile("text.pct", Bytes(600, 'x'))));

@@ -15,7 +15,12 @@ struct TargaTest : StreamTest {
 };
 
 enum Type : std::uint8_t { kMapped = 1, kColor = 2, kGrey = 3, kCodedColor = 10, kCodedGrey = 11 };
-enum Origin : std::uint8_t { kBottomLeft = 0, kBottomRight = 0x10, kTopLeft = 0x20, kTopRight = 0x30 };
+enum Origin : std::uint8_t {
+    kBottomLeft = 0,
+    kBottomRight = 0x10,
+    kTopLeft = 0x20,
+    kTopRight = 0x30
+};
 
 struct Targa {
     std::uint8_t type = kGrey;

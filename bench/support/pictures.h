@@ -1,0 +1,19 @@
+#pragma once
+
+// What the benchmarks of file formats share.
+
+#include "interfaces/HxStreamLib/stream.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_data.h"
+
+#include <filesystem>
+
+namespace hx::bench {
+
+/// RGB gradients with a little noise, which compress about as a photograph does.
+api::Image Picture(int side);
+
+api::Stream OpenStream(std::u16string_view progId, const std::filesystem::path& file,
+                       hxfmFileMode mode);
+
+} // namespace hx::bench

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/jpeg2000/boxes.h"
+
+#include <memory>
+
+namespace hx::jpeg2000 {
+
+/// Decodes grey or RGB of up to 16 bits. A palette and YCbCr become RGB of 8 bits, signed samples
+/// are raised by half their range, and further components are dropped.
+///
+/// The constructors read the headers, and throw for an image of any other kind.
+class Decoder {
+public:
+    /// For a JP2 file, which must outlive the decoder.
+    explicit Decoder(const File& file);
+    /// For a bare code stream, which must outlive the decoder and does not know its colour space.
+    Decoder(ByteSpan codeStream, ColorSpace colorSpace);
+    ~Decoder();
+
+    const ImageFormat& Format() const { return format_; }
+
+    /// The first call decodes the whole image, and takes four bytes for each of its samples.
+    void ReadRow(std::int32_t row, MutableByteSpan line);
+
+private:
+    struct Library;
+
+    void ReadMainHeader();
+    void CheckComponents() const;
+    void Decode();
+
+    std::unique_ptr<Library> library_;
+    ColorSpace colorSpace_{};
+    std::optional<Palette> palette_;
+    ImageFormat format_;
+    enum class State { Fresh, Failed, Decoded } state_ = State::Fresh;
+};
+
+} // namespace hx::jpeg2000
