@@ -2,6 +2,7 @@
 
 #include "HxStreamLib/formats/tiff/tiff_header.h"
 #include "HxStreamLib/formats/tiff/tiff_pixels.h"
+#include "HxStreamLib/metadata/iptc.h"
 #include "common/tiff/date_time.h"
 #include "common/tiff/private_tags.h"
 #include "interfaces/host/attributes.h"
@@ -29,6 +30,7 @@ TiffSource::TiffSource(StreamState& stream)
       hasResolutions_(!file_.IsSequence()),
       isOwnFile_(tiff::HasOwnFileMarker(file_.Tags()))
 {
+    configuration_.LocateConfigFile();
     const tiff::DirectoryTags& tags = file_.Tags();
     stream.metadata.framesPerSecond =
         tiff::ReadFrameRate(tags, isOwnFile_).value_or(kDefaultFramesPerSecond);
@@ -117,6 +119,8 @@ void TiffSource::ReadDescriptiveTags(const FrameTransfer& frame, bool imageLevel
 
 void TiffSource::ReadForeignMetadata(const FrameTransfer& frame)
 {
+    if (const std::optional<tiff::TiffTagEntry> resources = file_.Tags().Get(TIFFTAG_PHOTOSHOP))
+        ReadIptc(resources->data, configuration_, frame.image, frame.imageFrame);
     if (foreign_.offsetX == 0 && foreign_.offsetY == 0)
         return;
     const api::Frame target = frame.image.Frame(frame.imageFrame);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HxStreamLib/core/stream_format.h"
+#include "HxStreamLib/file_properties/file_prop_info.h"
 #include "HxStreamLib/formats/tiff/private_metadata_reader.h"
 #include "common/tiff/foreign_calibration.h"
 #include "common/tiff/tiff_file.h"
@@ -13,6 +14,7 @@ class TiffSource {
 public:
     /// Takes the frame rate and the calibrations, which the first directory holds for all.
     explicit TiffSource(StreamState& stream);
+    ~TiffSource() { configuration_.SaveIfChanged(); }
 
     tiff::TiffReader& File() { return file_; }
     bool HasResolutions() const { return hasResolutions_; }
@@ -42,6 +44,7 @@ private:
     const bool isOwnFile_;
     tiff::ForeignCalibration foreign_;
     PrivateMetadataReader privateMetadata_;
+    CHxStreamFilePropInfo configuration_;
 
     std::size_t described_ = 0;
     /// The directory of the stream's present layout.

@@ -255,6 +255,20 @@ TEST_F(TiffTest, TrustsNoPrivateTagOfAForeignFile)
     EXPECT_EQ(image.As<api::Dispatch>().Get(u"FramesPerSecond").As<double>(), 15);
 }
 
+TEST_F(TiffTest, ForeignFilesGiveTheirIptcAndXmp)
+{
+    const auto embed = [](TIFF* t) {
+        constexpr auto kCaption = "8BIM\x04\x04\0\0\0\0\0\x0A\x1C\x02\x78\0\x05Liver"sv;
+        constexpr auto kPacket = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"/>)"sv;
+        TIFFSetField(t, TIFFTAG_PHOTOSHOP, std::uint32_t(kCaption.size()), kCaption.data());
+        TIFFSetField(t, TIFFTAG_XMLPACKET, std::uint32_t(kPacket.size()), kPacket.data());
+    };
+    const api::Image image = Read(Build({{.more = embed}}));
+    EXPECT_EQ(image.Description(), u"Liver");
+    EXPECT_TRUE(image.Attributes().HasValue(u"XMPPacket"));
+    EXPECT_EQ(Read(Build({{.tags = {kMarker}, .more = embed}})).Description(), u"");
+}
+
 TEST_F(TiffTest, RangesSurvive)
 {
     const auto withoutFit = [](const api::Stream& s) { s.SetBestFitMode(false); };
