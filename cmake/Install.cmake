@@ -6,6 +6,10 @@ get_property(servers GLOBAL PROPERTY HX_SERVERS)
 get_target_property(typeLibraries hx_interfaces HX_TYPE_LIBRARIES)
 list(TRANSFORM servers APPEND _module OUTPUT_VARIABLE modules)
 
+# Everything but the tests and benchmarks.
+add_custom_target(libraries)
+add_dependencies(libraries hx ${libraries} ${servers})
+
 install(TARGETS hx hx_interfaces ${libraries} ${modules} RUNTIME DESTINATION bin
     LIBRARY DESTINATION lib ARCHIVE DESTINATION lib)
 install(FILES ${typeLibraries} DESTINATION lib)

@@ -1,36 +1,120 @@
 #include "platform/com/activation.h"
+#include "tools/hx/commands.h"
+#include "tools/hx/failure.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+namespace hx::cli {
 namespace {
 
 constexpr int kFailure = 1;
 constexpr int kBadUsage = 2;
 
-} // namespace
+/// Adds a command and gives the options that it will be run with.
+template <class Options>
+std::pair<CLI::App&, Options&> AddCommand(CLI::App& app, const char* name, const char* description,
+                                          std::function<void(const Options&)> run)
+{
+    const auto options = std::make_shared<Options>();
+    return {*app.add_subcommand(name, description)->callback([=] { run(*options); }), *options};
+}
 
-int main(int argc, char** argv)
+void AddInfo(CLI::App& app)
+{
+    auto [command, options] = AddCommand<InfoOptions>(app, "info", "Describe an image file", Info);
+    command.add_option("FILE", options.file)->required();
+    command.add_flag("--json", options.json, "Print JSON");
+}
+
+void AddDump(CLI::App& app)
+{
+    auto [command, options] = AddCommand<DumpOptions>(
+        app, "dump", "Write the raw samples: little-endian, [frame][y][x][channel]", Dump);
+    command.add_option("FILE", options.file)->required();
+    command.add_option("OUT", options.out, "A file, or - for standard output")->required();
+}
+
+void AddConvert(CLI::App& app)
+{
+    auto [command, options] = AddCommand<ConvertOptions>(
+        app, "convert", "Convert an image file, or a folder of them", Convert);
+    command.add_option("SOURCE", options.source)->required();
+    command.add_option("DESTINATION", options.destination)->required();
+    command.add_option("--compression", options.write.compression, "Such as None, LZW or JPEG")
+        ->type_name("NAME");
+    command.add_option("--format", options.write.format, "By default the destination's, or tif")
+        ->type_name("EXT");
+    command.add_flag("--force", options.write.overwrite, "Overwrite existing files");
+}
+
+void AddMeasure(CLI::App& app)
+{
+    const auto list = std::make_shared<bool>();
+    auto [command, options] = AddCommand<MeasureOptions>(
+        app, "measure", "Threshold the first frame and print a CSV table of its regions",
+        [list](const MeasureOptions& options) {
+            if (!*list && options.file.empty())
+                throw UsageError("FILE is required");
+            *list ? ListMeasures() : Measure(options);
+        });
+    command.add_option("FILE", options.file);
+    command
+        .add_option("--range", options.range, "Values of the regions; by default the bright ones")
+        ->delimiter(':')
+        ->type_name("LOW:HIGH");
+    command.add_option("--connect", options.connectivity, "Neighbours of a pixel; by default 4")
+        ->check(CLI::IsMember({4, 8}));
+    command.add_option("--min-area", options.minimumArea, "Drop regions of fewer pixels")
+        ->check(CLI::NonNegativeNumber.description(""))
+        ->type_name("N");
+    command.add_flag("--fill-holes", options.fillHoles, "Count holes as part of their regions");
+    command.add_option("--measures", options.measures, "Names from --list, or all")
+        ->delimiter(',')
+        ->allow_extra_args(false)
+        ->type_name("NAME,...");
+    command.add_option("--mask", options.mask, "Save the regions as an image")->type_name("OUT");
+    command.add_flag("--list", *list, "List the measurements");
+}
+
+void AddRegistration(CLI::App& app, const char* name, const char* description,
+                     void (*change)(const std::filesystem::path&))
+{
+    auto [command, library] = AddCommand<std::filesystem::path>(
+        app, name, description, [change](const std::filesystem::path& library) {
+            Concerning(library, [&] { change(library); });
+        });
+    command.add_option("LIBRARY", library)->required();
+}
+
+int Run(int argc, char** argv)
 {
     CLI::App app("Reads, converts and measures scientific images.", "hx");
     app.require_subcommand(1);
-
-    std::string library;
-    app.add_subcommand("register", "Register a library")
-        ->callback([&] { hx::RegisterServer(library); })
-        ->add_option("LIBRARY", library)
-        ->required();
-    app.add_subcommand("unregister", "Remove the registration of a library")
-        ->callback([&] { hx::UnregisterServer(library); })
-        ->add_option("LIBRARY", library)
-        ->required();
+    app.add_subcommand("formats", "List the image formats")->callback(ListFormats);
+    AddInfo(app);
+    AddDump(app);
+    AddConvert(app);
+    AddMeasure(app);
+    AddRegistration(app, "register", "Register a library", RegisterServer);
+    AddRegistration(app, "unregister", "Remove the registration of a library", UnregisterServer);
 
     try {
         app.parse(argc, argv);
+        Concerning("standard output", [] { RequireSystem(std::fflush(stdout) == 0); });
+        return EXIT_SUCCESS;
     } catch (const CLI::ParseError& error) {
-        return app.exit(error) == 0 ? 0 : kBadUsage;
+        return app.exit(error) == 0 ? EXIT_SUCCESS : kBadUsage;
     } catch (const std::exception& error) {
-        fmt::print(stderr, "hx: {}: {}\n", library, error.what());
-        return kFailure;
+        fmt::print(stderr, "hx: {}\n", error.what());
+        return dynamic_cast<const UsageError*>(&error) ? kBadUsage : kFailure;
     }
+}
+
+} // namespace
+} // namespace hx::cli
+
+int main(int argc, char** argv)
+{
+    return hx::cli::Run(argc, argv);
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+// The commands of hx. Each throws a Failure, or a UsageError for an argument that it cannot use.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hx::cli {
+
+struct InfoOptions {
+    std::filesystem::path file;
+    bool json = false;
+};
+
+struct DumpOptions {
+    std::filesystem::path file;
+    std::filesystem::path out;
+};
+
+/// How files are written. Empty texts leave the choice to the file's name and its format.
+struct WriteOptions {
+    std::string format;
+    std::string compression;
+    bool overwrite = false;
+};
+
+struct ConvertOptions {
+    std::filesystem::path source;
+    std::filesystem::path destination;
+    WriteOptions write;
+};
+
+struct MeasureOptions {
+    std::filesystem::path file;
+    std::optional<std::pair<double, double>> range;
+    int connectivity = 4;
+    double minimumArea = 0;
+    bool fillHoles = false;
+    std::vector<std::string> measures = {"mRgnArea", "mRgnPixelCentroidX", "mRgnPixelCentroidY",
+                                         "mRgnPerimeter", "mRgnDensity"};
+    std::filesystem::path mask;
+};
+
+void ListFormats();
+void Info(const InfoOptions& options);
+void Dump(const DumpOptions& options);
+void Convert(const ConvertOptions& options);
+void Measure(const MeasureOptions& options);
+void ListMeasures();
+
+} // namespace hx::cli

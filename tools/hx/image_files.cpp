@@ -1,0 +1,79 @@
+#include "tools/hx/image_files.h"
+
+#include "platform/files/paths.h"
+#include "platform/text/encoding.h"
+#include "platform/text/strings.h"
+#include "tools/hx/failure.h"
+#include "tools/hx/staging_folder.h"
+
+#include <fmt/format.h>
+
+namespace hx::cli {
+
+api::Stream NewStream(const Session& session)
+{
+    return session.Create<api::Stream>(u"HxStreamLib.HxStream");
+}
+
+api::Image ReadImage(const Session& session, const std::filesystem::path& file, Frames frames)
+{
+    return Concerning(file, [&] {
+        const api::Stream stream = NewStream(session);
+        // Nothing is displayed, so a pass over the pixels for their display range would be wasted.
+        stream.SetBestFitMode(false);
+        stream.Open(PathText(file), hxSTREAM_READ);
+        if (frames == Frames::First)
+            stream.SetEndFrame(0);
+        const api::Image image = stream.Read();
+        RequireNotCancelled();
+        stream.Close();
+        return image;
+    });
+}
+
+void WriteImage(const Session& session, const api::Image& image, const std::filesystem::path& file,
+                const WriteOptions& options)
+{
+    Concerning(file, [&] {
+        const StagingFolder staging(file.parent_path());
+        const api::Stream stream = NewStream(session);
+        if (!options.format.empty())
+            stream.SetFormat(FromUtf8(options.format));
+        stream.Open(PathText(staging.Path() / file.filename()), hxSTREAM_WRITE);
+        if (!options.compression.empty())
+            stream.SetCompression(FindCompression(stream, options.compression, image));
+        const bool dropsFrames = image.FrameCount() > 1 && !stream.IsMovie();
+        stream.Write(image);
+        stream.Close();
+        RequireNotCancelled();
+        staging.Publish(options.overwrite);
+        if (dropsFrames)
+            fmt::print(stderr, "hx: {}: the format holds only the first of the {} frames\n",
+                       file.string(), image.FrameCount());
+    });
+}
+
+LONG FindCompression(const api::Stream& stream, std::string_view name, const api::Image& image)
+{
+    Variant descriptions;
+    Variant codes;
+    stream.GetCompressionTypes(stream.Format(), hxSTREAM_WRITE, image, descriptions, codes);
+    const std::vector<std::string> names = TextsOf(descriptions);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (EqualsNoCase(names[i], name))
+            return codes.Elements<LONG>()[i];
+    }
+    if (names.empty())
+        throw UsageError("--compression: this format offers no choice");
+    throw UsageError(fmt::format("--compression: choose from \"{}\"", fmt::join(names, "\", \"")));
+}
+
+std::vector<std::string> TextsOf(const Variant& array)
+{
+    std::vector<std::string> texts;
+    for (const Bstr& text : array.Elements<Bstr>())
+        texts.push_back(ToUtf8(text));
+    return texts;
+}
+
+} // namespace hx::cli

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "interfaces/HxStreamLib/stream.h"
+#include "interfaces/host/image.h"
+#include "tools/hx/commands.h"
+#include "tools/hx/session.h"
+
+namespace hx::cli {
+
+api::Stream NewStream(const Session& session);
+
+enum class Frames { All, First };
+
+api::Image ReadImage(const Session& session, const std::filesystem::path& file, Frames frames);
+
+/// Writes the whole file, or leaves the destination as it was.
+void WriteImage(const Session& session, const api::Image& image, const std::filesystem::path& file,
+                const WriteOptions& options);
+
+/// The code of a compression that the stream's format offers, for an image if one is given.
+LONG FindCompression(const api::Stream& stream, std::string_view name, const api::Image& image);
+
+/// The elements of an array of texts.
+std::vector<std::string> TextsOf(const Variant& array);
+
+} // namespace hx::cli

@@ -1,0 +1,118 @@
+#include "interfaces/host/attributes.h"
+#include "interfaces/host/calibration.h"
+#include "interfaces/host/frame.h"
+#include "platform/files/paths.h"
+#include "platform/text/encoding.h"
+#include "tools/hx/failure.h"
+#include "tools/hx/image_files.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+namespace hx::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json ToJson(const Variant& value);
+
+Json ElementsToJson(const Variant& array)
+{
+    Json elements = Json::array();
+    const VARTYPE type = array.Type() & ~VT_ARRAY;
+    SAFEARRAY* values = ArrayOf(array);
+    for (std::size_t i = 0; i < ElementCount(values) && type != VT_RECORD; ++i) {
+        VARIANT element{.vt = static_cast<VARTYPE>(type | VT_BYREF)};
+        element.byref = static_cast<BYTE*>(values->pvData) + i * values->cbElements;
+        elements.push_back(ToJson(Variant::ValueOf(element)));
+    }
+    return elements;
+}
+
+Json ToJson(const Variant& value)
+{
+    if (value.IsArray())
+        return ElementsToJson(value);
+    if (value.IsMissing() || value.IsObject())
+        return nullptr;
+    switch (value.Type()) {
+    case VT_BOOL:
+        return value.As<bool>();
+    case VT_BSTR:
+    case VT_DATE:
+        return ToUtf8(value.As<std::u16string>());
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+        return value.As<double>();
+    default:
+        return value.As<LONGLONG>();
+    }
+}
+
+/// Those of the image, then those of its first frame.
+Json AttributesOf(const api::Image& image)
+{
+    Json all = Json::object();
+    for (const api::Attributes& attributes : {image.Attributes(), image.Frame(0).Attributes()}) {
+        for (LONG i = 0; i < attributes.Count(); ++i) {
+            const std::u16string key = attributes.Key(i);
+            all.emplace(ToUtf8(key), ToJson(attributes.Value(key)));
+        }
+    }
+    return all;
+}
+
+Json Describe(const api::Image& image)
+{
+    const api::SpatialCalib calibration = image.SpatialCalibration();
+    const char* sampleClass = image.SampleClass() == hxpsFloat ? "float" : "uint";
+    return {
+        {"width", image.Width()},
+        {"height", image.Height()},
+        {"frames", image.FrameCount()},
+        {"channels", image.Channels()},
+        {"bitsPerChannel", image.BitsPerChannel()},
+        {"sampleType", fmt::format("{}{}", sampleClass, image.BytesPerSample() * 8)},
+        {"pixelSize", calibration ? Json{calibration.ScaleX(), calibration.ScaleY()} : Json()},
+        {"unit", calibration ? Json(ToUtf8(calibration.UnitAbbrev())) : Json()},
+        {"attributes", AttributesOf(image)},
+    };
+}
+
+void PrintFields(const Json& fields, std::string_view indent)
+{
+    for (const auto& [key, value] : fields.items()) {
+        if (value.is_null() || value.empty())
+            continue;
+        if (value.is_object()) {
+            fmt::print("{}:\n", key);
+            PrintFields(value, "  ");
+        } else {
+            // Texts come from the file; JSON's escapes keep their control codes off the terminal.
+            const auto unquoted = [](const Json& json) {
+                const std::string text = json.dump();
+                return json.is_string() ? text.substr(1, text.size() - 2) : text;
+            };
+            fmt::print("{}{}: {}\n", indent, unquoted(key), unquoted(value));
+        }
+    }
+}
+
+} // namespace
+
+void Info(const InfoOptions& options)
+{
+    const Session session;
+    const Json description = Concerning(options.file, [&] {
+        const api::Stream stream = NewStream(session);
+        stream.Open(PathText(options.file), hxSTREAM_READ_PROPERTIES);
+        return Describe(stream.Read());
+    });
+    if (options.json)
+        fmt::print("{}\n", description.dump(2));
+    else
+        PrintFields(description, "");
+}
+
+} // namespace hx::cli

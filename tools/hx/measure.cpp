@@ -1,0 +1,157 @@
+#include "interfaces/HxRegionLib/measure.h"
+#include "interfaces/HxRegionLib/basic_features.h"
+#include "interfaces/HxRegionLib/measures.h"
+#include "interfaces/HxRegionLib/regions.h"
+#include "interfaces/HxRegionLib/threshold.h"
+#include "interfaces/host/images.h"
+#include "platform/automation/enum_variant.h"
+#include "platform/files/paths.h"
+#include "platform/text/encoding.h"
+#include "tools/hx/failure.h"
+#include "tools/hx/image_files.h"
+
+#include <fmt/format.h>
+
+namespace hx::cli {
+namespace {
+
+struct Column {
+    std::string name;
+    std::string unit;
+    std::vector<double> values;
+};
+
+std::string TextAttribute(const api::Measure& measure, hxMeasurementAttributeID attribute)
+{
+    return ToUtf8(ValueOr(measure.Attributes(attribute), std::u16string()));
+}
+
+bool IsScalar(const api::Measure& measure)
+{
+    return measure.Attributes(hxmaidOneDimPerFeature).As<bool>();
+}
+
+api::Regions RegionsOf(const Session& session, const api::Image& image)
+{
+    return session.Engine().MemberObject(image, u"RegionFeatures").As<api::Regions>();
+}
+
+/// The measurements that give one number for each region.
+std::vector<api::Measure> ScalarMeasures(const api::Regions& regions)
+{
+    const api::Measures measures = regions.As<api::BasicFeatures>().Measures();
+    measures.AddAll();
+    std::vector<api::Measure> scalars;
+    for (const Variant& member : Enumerate(measures.Get())) {
+        if (const auto measure = api::Measure::Query(member); IsScalar(measure))
+            scalars.push_back(measure);
+    }
+    return scalars;
+}
+
+std::vector<api::Measure> ChooseMeasures(const api::Regions& regions,
+                                         const std::vector<std::string>& names)
+{
+    if (names == std::vector<std::string>{"all"})
+        return ScalarMeasures(regions);
+
+    const api::Measures measures = regions.As<api::BasicFeatures>().Measures();
+    std::vector<api::Measure> chosen;
+    for (const std::string& name : names) {
+        api::Measure measure;
+        ToHResult([&] { measure = measures.Item(FromUtf8(name)); });
+        if (!measure || !IsScalar(measure))
+            throw UsageError("--measures: " + name + " is not among those of hx measure --list");
+        chosen.push_back(measure);
+    }
+    return chosen;
+}
+
+void FindRegions(const Session& session, const api::Regions& regions, const MeasureOptions& options)
+{
+    regions.SetOptionFlags(hxofConnect8, options.connectivity == 8 ? hxofConnect8 : hxofNoFlags);
+    const auto threshold =
+        session.Engine().MemberObject(regions, u"Threshold").As<api::Threshold>();
+    if (options.range) {
+        const double ends[] = {options.range->first, options.range->second};
+        threshold.SetIntensityRange(hxiiAllChannels, SafeArray::From(ends));
+    }
+    threshold.As<api::ThresholdEx>().SetMinimumArea(options.minimumArea);
+    threshold.Execute();
+    if (options.fillHoles)
+        regions.FillHoles();
+}
+
+Column Compute(const api::Measure& measure, LONG regionCount)
+{
+    RequireNotCancelled();
+    Column column{TextAttribute(measure, hxmaidName), TextAttribute(measure, hxmaidUnitsAbbrev)};
+    if (regionCount > 0) {
+        const Variant values = measure.value();
+        const auto numbers = values.Elements<double>();
+        Require(std::ssize(numbers) == regionCount, E_UNEXPECTED);
+        column.values.assign(numbers.begin(), numbers.end());
+    }
+    return column;
+}
+
+void PrintTable(const std::vector<Column>& columns, LONG regionCount)
+{
+    fmt::memory_buffer text;
+    const fmt::appender out(text);
+    fmt::format_to(out, "region");
+    for (const Column& column : columns)
+        fmt::format_to(out, ",{}", column.name);
+    for (LONG region = 0; region < regionCount; ++region) {
+        fmt::format_to(out, "\n{}", region);
+        for (const Column& column : columns)
+            fmt::format_to(out, ",{}", column.values[region]);
+    }
+    fmt::print("{}\n", std::string_view(text.data(), text.size()));
+}
+
+void PrintSummary(const std::vector<Column>& columns, LONG regionCount)
+{
+    fmt::print(stderr, "{} region{}\n", regionCount, regionCount == 1 ? "" : "s");
+    for (const Column& column : columns) {
+        if (!column.unit.empty())
+            fmt::print(stderr, "{}: {}\n", column.name, column.unit);
+    }
+}
+
+} // namespace
+
+void Measure(const MeasureOptions& options)
+{
+    if (IsSameFile(options.file, options.mask))
+        throw UsageError("--mask must not be the file that is measured");
+
+    const Session session;
+    const api::Image image = ReadImage(session, options.file, Frames::First);
+    Concerning(options.file, [&] {
+        const api::Regions regions = RegionsOf(session, image);
+        FindRegions(session, regions, options);
+        const LONG count = regions.Count();
+
+        std::vector<Column> columns;
+        for (const api::Measure& measure : ChooseMeasures(regions, options.measures))
+            columns.push_back(Compute(measure, count));
+        if (!options.mask.empty()) {
+            const auto mask = api::Image::Query(regions.CreateFeatureMask());
+            WriteImage(session, mask, options.mask, {.overwrite = true});
+        }
+        PrintSummary(columns, count);
+        PrintTable(columns, count);
+    });
+}
+
+void ListMeasures()
+{
+    const Session session;
+    const api::Image image = session.Engine().Images().Add(u"", 1, 1, 1, hxptGray8);
+    for (const api::Measure& measure : ScalarMeasures(RegionsOf(session, image)))
+        fmt::print("{:<28} {}\n", TextAttribute(measure, hxmaidName),
+                   ToUtf8(measure.Description()));
+}
+
+} // namespace hx::cli

@@ -1,0 +1,92 @@
+#include "tools/hx/session.h"
+
+#include "interfaces/host/application.h"
+#include "interfaces/host/progress.h"
+#include "platform/com/object.h"
+#include "platform/text/encoding.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+
+namespace hx::cli {
+namespace {
+
+using namespace std::chrono_literals;
+
+volatile std::sig_atomic_t cancelled = 0;
+
+/// The first signal asks the libraries to stop, so that they can clean up. The second one kills.
+void CatchInterrupts()
+{
+    struct sigaction action = {};
+    action.sa_handler = [](int) { cancelled = 1; };
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    // A file that outgrows its limit is then an error like any other.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+class ProgressBar final : public Implements<IHxProgressObserver> {
+public:
+    HRESULT OnProgress(hxProgressEvent event, LONG depth, BSTR title, double fraction,
+                       VARIANT_BOOL* cancel) override
+    {
+        return ToHResult([&] {
+            Out(cancel) = ToVariantBool(cancelled != 0);
+            if (event == hxpeStopped && depth == 1)
+                Erase();
+            else if (onTerminal_ && Clock::now() >= nextDrawing_)
+                Draw(ToUtf8(View(title)), fraction);
+        });
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kWidth = 30;
+    static constexpr std::string_view kClearLine = "\r\x1B[K";
+
+    void Draw(std::string_view title, double fraction)
+    {
+        const std::string done(static_cast<std::size_t>(fraction * kWidth), '#');
+        fmt::print(stderr, "{}[{:<{}}] {:3.0f}% {:.40}", kClearLine, done, kWidth, fraction * 100,
+                   title);
+        drawn_ = true;
+        nextDrawing_ = Clock::now() + 100ms;
+    }
+
+    void Erase()
+    {
+        if (std::exchange(drawn_, false))
+            fmt::print(stderr, "{}", kClearLine);
+    }
+
+    const bool onTerminal_ = isatty(STDERR_FILENO) != 0;
+    /// Short work ends before the first drawing.
+    Clock::time_point nextDrawing_ = Clock::now() + 300ms;
+    bool drawn_ = false;
+};
+
+} // namespace
+
+Session::Session() : engine_(api::Engine::Create(CLSID_HxApplication))
+{
+    CatchInterrupts();
+    engine_.Progress().SetObserver(Make<ProgressBar>());
+}
+
+Session::~Session()
+{
+    engine_->Reset();
+}
+
+void RequireNotCancelled()
+{
+    Require(cancelled == 0, E_ABORT);
+}
+
+} // namespace hx::cli

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "interfaces/host/engine.h"
+
+namespace hx::cli {
+
+/// The host for the length of one command. It shows the host's progress on a terminal, and turns
+/// Ctrl-C into a request to cancel.
+class Session {
+public:
+    Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();
+
+    /// An object of a library, attached to the host.
+    template <class Wrapper>
+    Wrapper Create(std::u16string_view progId) const
+    {
+        return engine_.CreateObject(progId).As<Wrapper>();
+    }
+
+    const api::Engine& Engine() const { return engine_; }
+
+private:
+    api::Engine engine_;
+};
+
+/// Throws E_ABORT once the user has pressed Ctrl-C.
+void RequireNotCancelled();
+
+} // namespace hx::cli

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+
+namespace hx::cli {
+
+/// A hidden folder in which files are written before they move to the folder that holds it. What
+/// fails or is cancelled thus leaves nothing behind and replaces nothing.
+class StagingFolder {
+public:
+    explicit StagingFolder(const std::filesystem::path& destinationFolder);
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+    ~StagingFolder();
+
+    const std::filesystem::path& Path() const { return path_; }
+
+    /// Moves all the files, or none if one of them may not take its place.
+    void Publish(bool overwrite) const;
+
+private:
+    std::filesystem::path destinationFolder_;
+    std::filesystem::path path_;
+};
+
+/// Throws unless nothing is there, or a file is that may be overwritten.
+void RequireWritable(const std::filesystem::path& destination, bool overwrite);
+
+} // namespace hx::cli
