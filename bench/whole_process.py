@@ -1,0 +1,113 @@
+"""hx as a whole process against Python's usual tools, on one thread.
+
+The peer's time is that of its calls alone: starting Python and importing the modules is free.
+"""
+
+import re
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+import cv2
+import numpy as np
+import tifffile
+from skimage import measure
+
+ROUNDS = 5
+AREA_AND_CENTROID = "mRgnArea,mRgnPixelCentroidX,mRgnPixelCentroidY"
+
+random = np.random.default_rng(1)
+
+
+def photograph(side=4096):
+    coarse = random.integers(0, 240, (side // 32, side // 32, 3), np.uint8)
+    smooth = cv2.resize(coarse, (side, side), interpolation=cv2.INTER_LINEAR)
+    return smooth + random.integers(0, 8, smooth.shape, np.uint8)
+
+
+def discs(side, count):
+    image = np.zeros((side, side), np.uint8)
+    per_row = round(count**0.5)
+    cell = side // per_row
+    for y, x in np.ndindex(per_row, per_row):
+        centre = (x * cell + cell // 2, y * cell + cell // 2)
+        cv2.circle(image, centre, int(random.integers(4, cell // 2 - 1)), 200, cv2.FILLED)
+    return image
+
+
+def dump_picture(name):
+    def prepare(folder):
+        file = str(folder / name)
+        cv2.imwrite(file, photograph())
+        return ["dump", file, "/dev/null"], lambda: cv2.imread(file, cv2.IMREAD_UNCHANGED)
+
+    return prepare
+
+
+def dump_stack(frames, side):
+    def prepare(folder):
+        file = folder / "stack.tif"
+        stack = random.integers(0, 4096, (frames, side, side), np.uint16)
+        tifffile.imwrite(file, stack, photometric="minisblack", metadata=None)
+        return ["dump", file, "/dev/null"], lambda: tifffile.imread(file, maxworkers=1)
+
+    return prepare
+
+
+def measure_like_opencv(folder):
+    file = folder / "discs.tif"
+    tifffile.imwrite(file, discs(12800, 100_000))
+
+    def peer():
+        image = cv2.imread(str(file), cv2.IMREAD_UNCHANGED)
+        cv2.connectedComponentsWithStats(cv2.inRange(image, 100, 255), connectivity=4)
+
+    return ["measure", file, "--range", "100:255", "--measures", AREA_AND_CENTROID], peer
+
+
+def measure_like_scikit_image(folder):
+    file = folder / "discs.tif"
+    image = discs(4096, 10_000)
+    tifffile.imwrite(file, image)
+    names = AREA_AND_CENTROID + ",mRgnPerimeter,mRgnMajorAxis,mRgnDensity"
+    properties = ("area", "centroid", "perimeter", "axis_major_length", "intensity_mean")
+
+    def peer():
+        measure.regionprops_table(measure.label(image >= 100, connectivity=1), image, properties)
+
+    return ["measure", file, "--range", "100:255", "--measures", names], peer
+
+
+CASES = [
+    ("HxDumpLzwTiff/imread", 1, dump_picture("picture.tif")),
+    ("HxDumpPng/imread", 1, dump_picture("picture.png")),
+    ("HxDumpJpeg/imread", 1, dump_picture("picture.jpg")),
+    ("HxDumpStack/tifffile", 1, dump_stack(200, 1024)),
+    ("HxDumpManyPages/tifffile", 1, dump_stack(20_000, 64)),
+    ("HxMeasure/OpenCV", 0.5, measure_like_opencv),
+    ("HxMeasure/scikit-image", 0.1, measure_like_scikit_image),
+]
+
+
+def milliseconds(work):
+    start = time.perf_counter()
+    work()
+    return (time.perf_counter() - start) * 1000
+
+
+def figures(programs, pattern):
+    cv2.setNumThreads(1)
+    for name, target, prepare in CASES:
+        if not re.search(pattern, name):
+            continue
+        with tempfile.TemporaryDirectory() as folder:
+            arguments, peer = prepare(Path(folder))
+
+            def ours():
+                quiet = subprocess.DEVNULL
+                subprocess.run([programs / "hx", *arguments], stdout=quiet, stderr=quiet, check=True)
+
+            rounds = [(milliseconds(ours), milliseconds(peer)) for _ in range(ROUNDS)]
+        ours_ms, peer_ms = map(min, zip(*rounds))
+        yield name, dict(ours_ms=ours_ms, peer_ms=peer_ms, ratio=ours_ms / peer_ms, target=target)
