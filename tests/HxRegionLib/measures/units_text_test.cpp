@@ -26,7 +26,7 @@ protected:
 
 TEST_F(UnitsText, EveryCombinationOfSigns)
 {
-    const std::pair<UnitExponents, std::u16string> kCases[] = {
+    const std::pair<UnitExponents, std::u16string_view> kCases[] = {
         {{0, 0}, u""},         {{2, 0}, u"mm^2"},     {{-1, 0}, u"1/mm"},
         {{0, 1}, u"OD"},       {{0, -3}, u"1/OD^3"},  {{2, 1}, u"OD mm^2"},
         {{-2, 1}, u"OD/mm^2"}, {{1, -2}, u"mm/OD^2"}, {{-1, -1}, u"1/OD mm"},

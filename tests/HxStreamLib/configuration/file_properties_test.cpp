@@ -60,7 +60,7 @@ protected:
 TEST_F(FilePropertiesTest, WhatIsAddedIsWrittenInTheExactLayout)
 {
     const std::size_t start = kExample.find("  <FilePropertyCollection collectionType=\"TextID\">");
-    const std::string exifOnly = std::string(kExample.substr(0, start)) + "</FilePropertyConfig>";
+    const std::string exifOnly = fmt::format("{}</FilePropertyConfig>", kExample.substr(0, start));
     ASSERT_TRUE(LoadText(ReplaceAll(exifOnly, "<Count>2", "<Count>1")));
 
     EXPECT_TRUE(config.ResolvePropertyByTextId(config.FindOrAddCollection(u"Camera"), u"Exposure",
