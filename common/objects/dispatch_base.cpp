@@ -69,6 +69,8 @@ HRESULT CHxDispatchBase::InvokeMember(IDispatch& self, const Call& call) noexcep
     if (result != DISP_E_MEMBERNOTFOUND || call.id < 1 || !OperatorType())
         return result;
 
+    // What an earlier failure left behind must not pass for the source of this one.
+    SetErrorInfo(0, nullptr);
     return hx::ToHResult([&] {
         try {
             return InvokeExtendedProperty(call);

@@ -1,6 +1,8 @@
 #include "common/host_access/application.h"
 #include "common/objects/operator.h"
 #include "interfaces/host/error_log.h"
+#include "platform/automation/enum_variant.h"
+#include "platform/text/encoding.h"
 #include "tests/host/objects/meter/interfaces/meter.h"
 
 namespace {
@@ -63,6 +65,39 @@ private:
     LONG heard_ = 0;
 };
 
+class Tester final : public HXU::CHxOperator<IHxTester> {
+public:
+    Tester() : CHxDispatchImpl(CLSID_HxTester) {}
+
+    HRESULT Raise(LONG code, BSTR detail) override
+    {
+        return Guarded(kIdRaise, [&] { hx::Throw(code, hx::ToUtf8(hx::View(detail))); });
+    }
+
+    HRESULT RaiseMessage(LONG message) override { return ReportMessageId(message, kIdRaiseMessage); }
+
+    HRESULT get_Companion(IUnknown** companion) override
+    {
+        return Guarded(kIdCompanion, [&] { companion_.CopyTo(companion); });
+    }
+
+    HRESULT putref_Companion(IUnknown* companion) override
+    {
+        companion_ = companion;
+        return S_OK;
+    }
+
+    HRESULT get__NewEnum(IUnknown** enumerator) override
+    {
+        return Guarded(kIdNewEnum, [&] { hx::MakeEnumerator({1, 2}).CopyTo(enumerator); });
+    }
+
+private:
+    hx::ComPtr<IUnknown> companion_;
+};
+
+constexpr HXU::StringResource kStrings[] = {{101, u"The meter is broken"}};
+
 } // namespace
 
 HXU::CHxModule& HXU::ThisModule()
@@ -72,6 +107,8 @@ HXU::CHxModule& HXU::ThisModule()
                                   hx::Allocate<Instrument<IHxMeter, CLSID_HxMeter>>},
                                  {CLSID_HxSensor, u"HxMeterLib.HxSensor",
                                   hx::Allocate<Instrument<IHxSensor, CLSID_HxSensor>>},
-                             }});
+                                 {CLSID_HxTester, u"HxMeterLib.HxTester", hx::Allocate<Tester>},
+                             },
+                             .strings = {kStrings}});
     return module;
 }
