@@ -4,6 +4,8 @@
 #include "platform/com/activation.h"
 #include "platform/text/encoding.h"
 
+#include <optional>
+
 namespace HXU {
 
 using namespace hx::typelib;
@@ -12,8 +14,6 @@ namespace {
 
 std::optional<CLSID> ClassNamedBy(std::u16string_view text)
 {
-    if (text.empty())
-        return std::nullopt;
     return text.starts_with(u'{') ? hx::ParseGuid(hx::ToUtf8(text)) : hx::FindClass(text);
 }
 
@@ -51,12 +51,6 @@ bool CompleteClassData(CustomData& custom, const TypeView& returned)
     if (!custom.Find(kClassIdKey))
         custom.Set(kClassIdKey, isProgId ? given : GuidText(*clsid));
     return true;
-}
-
-std::optional<CLSID> ClassOfMember(const Function& member)
-{
-    const std::optional<CLSID> clsid = ClassNamedBy(member.custom.Text(kClassKey));
-    return clsid ? clsid : ClassNamedBy(member.custom.Text(kClassIdKey));
 }
 
 } // namespace HXU

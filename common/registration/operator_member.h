@@ -4,8 +4,6 @@
 
 #include "platform/typelib/library_view.h"
 
-#include <optional>
-
 namespace HXU {
 
 /// An identifier as custom data holds it: upper case, in braces.
@@ -14,9 +12,5 @@ std::u16string GuidText(const GUID& guid);
 /// Completes kClassKey and kClassIdKey for a member that returns `returned`. Tells whether a class
 /// is known.
 bool CompleteClassData(hx::typelib::CustomData& custom, const hx::typelib::TypeView& returned);
-
-/// The class of the object that a member of the operator type library stands for. Nothing when the
-/// member is a plain value or its class is not registered.
-std::optional<CLSID> ClassOfMember(const hx::typelib::Function& member);
 
 } // namespace HXU
