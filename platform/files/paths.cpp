@@ -86,6 +86,8 @@ private:
 
 fs::path ToPath(std::u16string_view text)
 {
+    // The system stops reading there, so nothing beyond it may pass for the name or the extension.
+    text = UpToNul(text);
     std::string native;
     std::size_t runStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {

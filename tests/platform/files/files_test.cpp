@@ -104,6 +104,7 @@ TEST_F(Files, AnyNameSurvivesAsText)
     for (const fs::path name : {"caf\xC3\xA9/\xF0\x9F\x92\x80.tif", "caf\xE9.tif"})
         EXPECT_EQ(ToPath(PathText(name)), name);
     EXPECT_EQ(PathText("caf\xC3\xA9"), u"caf\u00E9");
+    EXPECT_EQ(ToPath(std::u16string_view(u"a.tif\0.png", 10)).extension(), ".tif");
 }
 
 TEST_F(Files, ACompanionIsFoundExactlyAndThenInAnyCase)
