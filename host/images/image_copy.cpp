@@ -45,6 +45,8 @@ void CopyMetadata(ImageModel& source, const CopyRequest& request, bool keepsValu
 /// The values that libraries keep with an image, such as its frame rate.
 void CopyExtendedValues(const HostImage& source, const HostImage& copy)
 {
+    if (!source.HostItem())
+        return;
     for (const Variant& child : Enumerate(source.HostItem().Raw())) {
         const auto item = api::ObjMgrItem::Query(child);
         if (HasAny(item.Flags(), hxifValue) && item.Id() > 0 && item.Category() != u"User")

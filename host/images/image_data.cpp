@@ -220,7 +220,7 @@ private:
     {
         const Plane target = Area(area);
         WithSampleType(target.format, [&]<class Sample>(Sample) {
-            const HXU::ArrayArgument<ElementFor<Sample>> given(samples);
+            const HXU::ArrayArgument<Sample> given(samples);
             Require(given.size() == target.SamplesPerRow() * target.height, hxheWrongDimensions);
             view_.PixelsToWrite(area.top, area.bottom);
             CopyPixels(PlaneOver(given.data(), target), target);

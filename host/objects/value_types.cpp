@@ -1,15 +1,19 @@
 #include "host/objects/value_types.h"
 
+#include "common/values/safe_array.h"
 #include "interfaces/host/errors.h"
 
 namespace hx::host {
 namespace {
 
-VARTYPE TypeOfElements(const SAFEARRAY* array)
+/// From the value's type word, since the descriptor of an array that was lent names no type.
+VARTYPE TypeOfElements(const VARIANT& array)
 {
-    Require(array && array->cDims > 0, hxheArrayRequired);
-    VARTYPE type = VT_EMPTY;
-    Check(SafeArrayGetVartype(array, &type));
+    const VARTYPE type = HXU::StoredElementType(array);
+    Require(!HXU::IsRecordType(type), hxheWrongType);
+    // These two come back only for elements of eight bytes.
+    if (type == VT_INT || type == VT_UINT)
+        return type == VT_INT ? VT_I8 : VT_UI8;
     return type;
 }
 
@@ -43,9 +47,9 @@ void CopyElement(std::byte* target, std::byte* source, VARTYPE type)
                 ValueSize(type));
 }
 
-Variant CopyRows(const SAFEARRAY& source, std::span<const LONG> indices, const Shape& shape)
+Variant CopyRows(const SAFEARRAY& source, VARTYPE type, std::span<const LONG> indices,
+                 const Shape& shape)
 {
-    const VARTYPE type = TypeOfElements(&source);
     const std::size_t rowLength = source.cDims == 1 ? 1 : RowShape(source).ElementCount();
     SafeArray result(type, shape);
     for (std::size_t row = 0; row < indices.size(); ++row) {
@@ -60,7 +64,7 @@ Variant CopyRows(const SAFEARRAY& source, std::span<const LONG> indices, const S
 const SAFEARRAY& ArrayWithRows(const VARIANT& value, std::span<const LONG> indices)
 {
     const SAFEARRAY* array = ArrayOf(value);
-    Require(TypeOfElements(array) != VT_RECORD, hxheWrongType);
+    Require(array && array->cDims > 0, hxheArrayRequired);
     for (const LONG index : indices)
         Require(index >= 0 && ULONG(index) < Bounds(*array)[0].cElements, hxheIndexOutOfRange);
     return *array;
@@ -86,15 +90,16 @@ VARTYPE ElementTypeOf(hxValueType type)
 Variant PickRows(const VARIANT& array, std::span<const LONG> indices)
 {
     const SAFEARRAY& source = ArrayWithRows(array, indices);
-    return CopyRows(source, indices, Shape(indices.size()).Append(RowShape(source)));
+    return CopyRows(source, TypeOfElements(array), indices,
+                    Shape(indices.size()).Append(RowShape(source)));
 }
 
 Variant PickRow(const VARIANT& array, LONG index)
 {
     const SAFEARRAY& source = ArrayWithRows(array, {&index, 1});
     if (source.cDims == 1)
-        return ElementAt(RowAt(source, index, 1), TypeOfElements(&source));
-    return CopyRows(source, {&index, 1}, RowShape(source));
+        return ElementAt(RowAt(source, index, 1), TypeOfElements(array));
+    return CopyRows(source, TypeOfElements(array), {&index, 1}, RowShape(source));
 }
 
 } // namespace hx::host

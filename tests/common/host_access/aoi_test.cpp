@@ -24,9 +24,8 @@ protected:
     }
 
     /// The value of a pixel is 100 y + x.
-    const api::Image image = PaintImage(hxptGray16, 64, 48, 1, [](const SamplePlace& place) {
-        return 100 * place.y + place.x;
-    });
+    const api::Image image = PaintImage(
+        hxptGray16, 64, 48, 1, [](const SamplePlace& place) { return 100 * place.y + place.x; });
     const api::Regions aoi = HXU::GetImageAoi(image.Get());
 };
 

@@ -120,8 +120,8 @@ void RepeatWithoutHost()
     copy_file("/proc/self/exe", root / "bin/test");
 
     const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
-    const ProgramResult result = RunProgram(
-        root / "bin/test", {fmt::format("--gtest_filter={}.*", test.test_suite_name())});
+    const ProgramResult result =
+        RunProgram(root / "bin/test", {fmt::format("--gtest_filter={}.*", test.test_suite_name())});
     EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
     EXPECT_TRUE(exists(root / "lib/registry.txt"));
 }

@@ -123,7 +123,8 @@ TEST_F(HostLink, StoringFollowsTheKindOfTheProperty)
 TEST_F(HostLink, APropertyThatCannotBeHadFailsOnlyWhereItIsRequired)
 {
     EXPECT_ERROR(E_INVALIDARG, GetExtendedProperty(item, {}, Lookup::Existing));
-    EXPECT_FALSE(GetExtendedProperty(item, {.name = u"New", .category = u"User"}, Lookup::Existing));
+    EXPECT_FALSE(
+        GetExtendedProperty(item, {.name = u"New", .category = u"User"}, Lookup::Existing));
     for (const HXU::PropertyKey& key : {HXU::PropertyKey{-1}, {999}, {.name = u"Unknown"}}) {
         EXPECT_FALSE(GetExtendedProperty(item, key, Lookup::CreateIfPossible));
         EXPECT_ERROR(DISP_E_MEMBERNOTFOUND, GetExtendedProperty(item, key, Lookup::Create));

@@ -72,6 +72,10 @@ TEST_F(ViewTest, ReadsAndWritesArraysOfExactlyTheRightSize)
     EXPECT_REPORTED(hxheWrongDimensions, view.WriteAll(row));
     EXPECT_REPORTED(hxheIndexOutOfRange, view.WriteRow(-1, row));
     EXPECT_THAT(Samples(image), ElementsAre(0, 1, 2, 100, 40000, 2, 200, 201, 7));
+
+    const api::Image deep = NewImage(hxptGray32, 1, 1);
+    deep.CreateDataAccess().WriteAll(MakeArray({3e9}));
+    EXPECT_THAT(Samples(deep), ElementsAre(3e9));
 }
 
 // The hues, saturations and lightnesses are those of Python's colorsys, times 255.

@@ -109,6 +109,11 @@ TEST_F(HostServices, AValueItemGivesChosenRowsAndReplacesItsPredecessor)
     EXPECT_TRUE(SameValue(table.Elements(1), HXU::MakeArray({10.0, 11.0})));
     EXPECT_FALSE(flat.IsAlive());
 
+    EXPECT_TRUE(SameValue(create(HXU::LendArray(numbers, 6)).Elements(3), Variant(11.0)));
+    const std::int64_t wide[] = {1, 2, 3, 4};
+    EXPECT_TRUE(SameValue(create(HXU::CreateArray(VT_INT, {2, 2}, wide)).Elements(1),
+                          HXU::MakeArray<std::int64_t>({3, 4})));
+
     const std::vector<Variant> lists{HXU::MakeArray({1, 2}), Variant(u"text")};
     const Variant reversed = create(SafeArray::From(lists)).Elements(HXU::MakeArray({1, 0}));
     EXPECT_TRUE(SameValue(reversed, Variant(SafeArray::From(std::vector{lists[1], lists[0]}))));

@@ -16,6 +16,9 @@ TEST_F(ExtendedValuesTest, ACopyInheritsTheValuesThatALibraryAddsToImages)
     const api::Image copy = image.ConvertedCopy(hxptGray8, hxicfTemporary);
     image.Put(u"FramesPerSecond", 25.0);
     EXPECT_EQ(copy.Get(u"FramesPerSecond").As<double>(), 12.5);
+
+    engine.Reset();
+    EXPECT_TRUE(image.ConvertedCopy(hxptGray8, hxicfTemporary).Get(u"FramesPerSecond").IsEmpty());
 }
 
 } // namespace

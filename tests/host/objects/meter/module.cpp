@@ -74,7 +74,10 @@ public:
         return Guarded(kIdRaise, [&] { hx::Throw(code, hx::ToUtf8(hx::View(detail))); });
     }
 
-    HRESULT RaiseMessage(LONG message) override { return ReportMessageId(message, kIdRaiseMessage); }
+    HRESULT RaiseMessage(LONG message) override
+    {
+        return ReportMessageId(message, kIdRaiseMessage);
+    }
 
     HRESULT get_Companion(IUnknown** companion) override
     {
@@ -102,13 +105,14 @@ constexpr HXU::StringResource kStrings[] = {{101, u"The meter is broken"}};
 
 HXU::CHxModule& HXU::ThisModule()
 {
-    static CHxModule module({.classes = {
-                                 {CLSID_HxMeter, u"HxMeterLib.HxMeter",
-                                  hx::Allocate<Instrument<IHxMeter, CLSID_HxMeter>>},
-                                 {CLSID_HxSensor, u"HxMeterLib.HxSensor",
-                                  hx::Allocate<Instrument<IHxSensor, CLSID_HxSensor>>},
-                                 {CLSID_HxTester, u"HxMeterLib.HxTester", hx::Allocate<Tester>},
-                             },
+    static CHxModule module({.classes =
+                                 {
+                                     {CLSID_HxMeter, u"HxMeterLib.HxMeter",
+                                      hx::Allocate<Instrument<IHxMeter, CLSID_HxMeter>>},
+                                     {CLSID_HxSensor, u"HxMeterLib.HxSensor",
+                                      hx::Allocate<Instrument<IHxSensor, CLSID_HxSensor>>},
+                                     {CLSID_HxTester, u"HxMeterLib.HxTester", hx::Allocate<Tester>},
+                                 },
                              .strings = {kStrings}});
     return module;
 }
