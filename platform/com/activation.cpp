@@ -7,9 +7,16 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace hx {
 namespace {
+
+std::optional<std::u16string> ClassValue(REFCLSID clsid, std::u16string_view subkey)
+{
+    std::u16string path = u"CLSID\\" + FromUtf8(ToString(clsid)) + u'\\';
+    return Registry::System().Root()->ValueAt(path.append(subkey));
+}
 
 /// The servers that are loaded, by the name under which the registry records them.
 class LoadedServers {
@@ -32,6 +39,23 @@ public:
         return found->second;
     }
 
+    /// Null if the class is not registered. Small objects are made by the thousand, so each class is
+    /// looked up once in each state of the registry.
+    std::shared_ptr<const SharedLibrary> OfClass(REFCLSID clsid)
+    {
+        const std::lock_guard lock(mutex_);
+        if (auto current = Registry::System().Root(); current != registry_) {
+            classes_.clear();
+            registry_ = std::move(current);
+        }
+        if (auto known = classes_[clsid].lock())
+            return known;
+        const std::optional<std::u16string> recordedPath = ClassValue(clsid, u"InprocServer32");
+        const auto server = recordedPath ? Load(*recordedPath) : nullptr;
+        classes_[clsid] = server;
+        return server;
+    }
+
     void FreeUnused()
     {
         const std::lock_guard lock(mutex_);
@@ -48,20 +72,17 @@ private:
 
     std::recursive_mutex mutex_;
     std::map<std::u16string, std::shared_ptr<const SharedLibrary>> servers_;
+    std::shared_ptr<const RegistryKey> registry_;
+    std::unordered_map<CLSID, std::weak_ptr<const SharedLibrary>> classes_;
 };
-
-std::optional<std::u16string> ClassValue(REFCLSID clsid, std::u16string_view subkey)
-{
-    std::u16string path = u"CLSID\\" + FromUtf8(ToString(clsid)) + u'\\';
-    return Registry::System().Root()->ValueAt(path.append(subkey));
-}
 
 std::shared_ptr<const SharedLibrary> ServerOf(REFCLSID clsid, DWORD context)
 {
-    const std::optional<std::u16string> recordedPath = ClassValue(clsid, u"InprocServer32");
-    if (!recordedPath || (context & CLSCTX_INPROC_SERVER) == 0)
+    const bool inProcess = (context & CLSCTX_INPROC_SERVER) != 0;
+    auto server = inProcess ? LoadedServers::Instance().OfClass(clsid) : nullptr;
+    if (!server)
         Throw(REGDB_E_CLASSNOTREG, "The class " + ToString(clsid) + " is not registered.");
-    return LoadedServers::Instance().Load(*recordedPath);
+    return server;
 }
 
 HRESULT GetClassObject(const SharedLibrary& server, REFCLSID clsid, REFIID iid, void** object)

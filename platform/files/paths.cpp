@@ -37,11 +37,9 @@ bool Exists(const fs::path& path)
 /// which mostly do not exist, so without it a folder of n images would be listed n times.
 class FolderIndex {
 public:
-    std::optional<fs::path> Find(const fs::path& folder, const fs::path& name)
+    std::optional<fs::path> Find(const fs::path& folder, const struct stat& status,
+                                 const fs::path& name)
     {
-        struct stat status;
-        if (stat(folder.empty() ? "." : folder.c_str(), &status) != 0)
-            return std::nullopt;
         const std::scoped_lock lock(mutex_);
         if (VersionOf(status) != version_)
             Rebuild(folder, status);
@@ -128,14 +126,15 @@ std::optional<fs::path> FindCompanion(const fs::path& path)
         return path;
     if (!path.has_filename())
         return std::nullopt;
-    const auto folder = path.has_parent_path() ? FindCompanion(path.parent_path()) : fs::path();
-    if (!folder)
-        return std::nullopt;
-    if (*folder != path.parent_path() && Exists(*folder / path.filename()))
-        return *folder / path.filename();
 
     static FolderIndex index;
-    return index.Find(*folder, path.filename());
+    const fs::path folder = path.parent_path();
+    if (struct stat status; stat(folder.empty() ? "." : folder.c_str(), &status) == 0)
+        return index.Find(folder, status, path.filename());
+    const std::optional<fs::path> respelled = FindCompanion(folder);
+    if (!respelled || *respelled == folder)
+        return std::nullopt;
+    return FindCompanion(*respelled / path.filename());
 }
 
 bool FileExists(const fs::path& path)
