@@ -39,7 +39,8 @@ void NotifyImage(const api::Image& image, StreamEvent event, IUnknown* stream)
 
 api::Engine FindHostEngine(IUnknown* stream)
 {
-    return HXU::GetHostEngine(ItemOf(stream).Raw());
+    const api::ObjMgrItem item = ItemOf(stream);
+    return item ? HXU::GetHostEngine(item.Raw()) : HXU::GetHostApplication();
 }
 
 api::Engine RequireHostEngine(IUnknown* stream)

@@ -26,10 +26,14 @@ constexpr LONG kMostRequestedChannels = 254;
 
 /// A list that is left out counts from 0, as far as the other list or else the file goes.
 CHxStreamFrameUtil MapFrames(const VARIANT& imageFrames, const VARIANT& streamFrames,
-                             LONG framesInFile)
+                             const FileLayout& file)
 {
-    if (IsMissing(imageFrames) && IsMissing(streamFrames))
-        return CHxStreamFrameUtil(framesInFile);
+    if (IsMissing(imageFrames) && IsMissing(streamFrames)) {
+        // The map is as long as the header says, so the file has to bear that out.
+        if (file.frames > 1)
+            CheckFileHolds(file, file.frames - 1);
+        return CHxStreamFrameUtil(file.frames);
+    }
     const auto listOrCount = [](const VARIANT& list, const VARIANT& other) {
         if (!IsMissing(list))
             return Variant::ValueOf(list);
@@ -98,7 +102,7 @@ IUnknown* StreamBase::FindInterface(REFIID iid)
 void StreamBase::ReadStreamFrameInto(const api::Image& image, LONG imageFrame, LONG streamFrame)
 {
     Require(image, E_INVALIDARG);
-    session_.ReadFrames(MapFrames(Variant(imageFrame), Variant(streamFrame), 0), image);
+    session_.ReadFrames(MapFrames(Variant(imageFrame), Variant(streamFrame), Layout()), image);
 }
 
 void StreamBase::WriteImageFrame(const api::Image& image, LONG imageFrame)
@@ -190,8 +194,8 @@ HRESULT StreamBase::ReadFrames(VARIANT imageFrames, VARIANT streamFrames, hxlfLo
 {
     return Guarded(Id::kIdReadFrames, [&] {
         Require(flags == hxlfNoFlags || flags == hxlfCropStreamToImage, E_INVALIDARG);
-        api::Image filled = session_.ReadFrames(
-            MapFrames(imageFrames, streamFrames, Layout().frames), Result(image));
+        api::Image filled =
+            session_.ReadFrames(MapFrames(imageFrames, streamFrames, Layout()), Result(image));
         if (!*image)
             *image = filled.Detach();
     });

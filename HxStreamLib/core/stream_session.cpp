@@ -40,19 +40,21 @@ void StreamSession::Open(const VARIANT& value, hxfmFileMode mode)
 {
     Require(!heldOpen_, kResourceInUse, "An image still takes its frames from this stream.");
     const Variant given = Variant::ValueOf(value);
-    Close();
+    if (isOpen_)
+        Close();
+    image_ = nullptr;
     stream_.settings.readWriteMode = mode;
     TakeSource(given, OpenFailure(mode));
 
-    if (!stream_.fullPathName.empty()) {
-        OpenFile(mode);
-    } else {
+    if (stream_.fullPathName.empty()) {
         Require(image_, E_POINTER);
         stream_.layout = {image_.Width(), image_.Height(), image_.Channels()};
         stream_.settings.compression = hxscNone;
+    } else if (mode == hxSTREAM_WRITE && !given.IsObject()) {
+        OpenNewFile();
+    } else {
+        OpenFile(mode);
     }
-    if (mode == hxSTREAM_WRITE && !given.IsObject())
-        createdFile_ = stream_.Path();
     isOpen_ = true;
 }
 
@@ -68,8 +70,8 @@ void StreamSession::Close() noexcept
     destination.Clear();
     stream_.calibrations.Clear();
 
-    if (written_ == Written::Broken && !createdFile_.empty())
-        RemoveFile(createdFile_);
+    if (written_ == Written::Broken)
+        RemoveBrokenFile();
     createdFile_.clear();
     written_ = Written::Nothing;
 }
@@ -185,6 +187,30 @@ std::optional<std::uint64_t> StreamSession::StorageSize()
     return storageSize_;
 }
 
+std::optional<StreamSession::FileStamp> StreamSession::StampOf(const std::filesystem::path& file)
+{
+    std::error_code failure;
+    const std::uintmax_t size = std::filesystem::file_size(file, failure);
+    if (failure || size == 0)
+        return std::nullopt;
+    return FileStamp(size, std::filesystem::last_write_time(file, failure));
+}
+
+void StreamSession::OpenNewFile()
+{
+    const std::optional<FileStamp> before = StampOf(stream_.Path());
+    OpenFile(hxSTREAM_WRITE);
+    createdFile_ = stream_.Path();
+    earlierFile_ = StampOf(createdFile_) == before ? before : std::nullopt;
+}
+
+void StreamSession::RemoveBrokenFile() noexcept
+{
+    // A format that writes a draft has not harmed the file that it was going to replace.
+    if (!createdFile_.empty() && (!earlierFile_ || StampOf(createdFile_) != earlierFile_))
+        RemoveFile(createdFile_);
+}
+
 void StreamSession::TakeSource(const VARIANT& value, HRESULT invalid)
 {
     if (value.vt == VT_BSTR) {
@@ -217,6 +243,9 @@ void StreamSession::OpenFile(hxfmFileMode mode)
             CheckLayout(stream_.layout);
     });
     undo.Dismiss();
+    // It is the size of the file that was opened, whatever gets its name later.
+    if (IsReadable())
+        StorageSize();
 }
 
 void StreamSession::CloseFile() noexcept
@@ -260,6 +289,7 @@ bool StreamSession::WriteFrames(std::optional<LONG> onlyFrame)
     fail.Dismiss();
 
     written_ = Written::Whole;
+    earlierFile_.reset();
     stream_.layout = pixels->Layout();
     stream_.extent = {.endFrame = stream_.layout.frames - 1};
     storageSize_.reset();

@@ -14,7 +14,7 @@ public:
     StreamFormat& Format() const { return format_; }
 
     void Open(const VARIANT& source, hxfmFileMode mode);
-    /// Removes the file if a write to it has failed. Closing twice does no harm.
+    /// Removes what a failed write has left. Closing twice does no harm.
     void Close() noexcept;
     void Reset();
 
@@ -49,6 +49,13 @@ public:
     std::u16string formatKey;
 
 private:
+    /// The size of a file and the time of its last change.
+    using FileStamp = std::pair<std::uintmax_t, std::filesystem::file_time_type>;
+
+    static std::optional<FileStamp> StampOf(const std::filesystem::path& file);
+
+    void OpenNewFile();
+    void RemoveBrokenFile() noexcept;
     void TakeSource(const VARIANT& value, HRESULT invalid);
     void OpenFile(hxfmFileMode mode);
     void CloseFile() noexcept;
@@ -74,6 +81,8 @@ private:
 
     /// The file of an Open for writing by name: the only one that is ever removed.
     std::filesystem::path createdFile_;
+    /// What was there under that name, if the format has left it alone so far.
+    std::optional<FileStamp> earlierFile_;
     enum class Written { Nothing, Whole, Broken } written_ = Written::Nothing;
 };
 

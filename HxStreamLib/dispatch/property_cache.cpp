@@ -66,6 +66,52 @@ constexpr std::pair<DISPID, Variant (*)(IHxStream&)> kSnapshot[] = {
     {S::kIdIsLossy, Take<&S::get_IsLossy>},
 };
 
+template <class T>
+void SetValue(IHxStream& format, HRESULT (IHxStream::*setter)(T), const Variant& value)
+{
+    if constexpr (std::is_same_v<T, BSTR>)
+        (format.*setter)(value.bstrVal);
+    else
+        (format.*setter)(value.As<T>());
+}
+
+/// A format that refuses the value keeps its own.
+template <auto setter>
+void Give(IHxStream& format, const Variant& value)
+{
+    SetValue(format, setter, value);
+}
+
+enum class Scope { OneFile, AllFiles };
+
+struct Setting {
+    DISPID id;
+    void (*give)(IHxStream&, const Variant&);
+    Scope scope;
+};
+
+/// The other properties cannot be set, or are set by opening the file. PreviewMode changes
+/// ShowProgressMeter, so it comes before it.
+constexpr Setting kSettings[] = {
+    {S::kIdHeight, Give<&S::put_Height>, Scope::OneFile},
+    {S::kIdWidth, Give<&S::put_Width>, Scope::OneFile},
+    {S::kIdChannels, Give<&S::put_Channels>, Scope::OneFile},
+    {S::kIdFormat, Give<&S::put_Format>, Scope::AllFiles},
+    {S::kIdEndFrame, Give<&S::put_EndFrame>, Scope::OneFile},
+    {S::kIdStartFrame, Give<&S::put_StartFrame>, Scope::OneFile},
+    {S::kIdOriginX, Give<&S::put_OriginX>, Scope::OneFile},
+    {S::kIdOriginY, Give<&S::put_OriginY>, Scope::OneFile},
+    {S::kIdBestFitMode, Give<&S::put_BestFitMode>, Scope::AllFiles},
+    {S::kIdWarningLevel, Give<&S::put_WarningLevel>, Scope::AllFiles},
+    {S::kIdPreviewMode, Give<&S::put_PreviewMode>, Scope::AllFiles},
+    {S::kIdRangeMin, Give<&S::put_RangeMin>, Scope::OneFile},
+    {S::kIdRangeMax, Give<&S::put_RangeMax>, Scope::OneFile},
+    {S::kIdShowProgressMeter, Give<&S::put_ShowProgressMeter>, Scope::AllFiles},
+    {S::kIdLoadMethod, Give<&S::put_LoadMethod>, Scope::AllFiles},
+    {S::kIdCompression, Give<&S::put_Compression>, Scope::AllFiles},
+    {S::kIdResolution, Give<&S::put_Resolution>, Scope::OneFile},
+};
+
 } // namespace
 
 void PropertyCache::Store(DISPID id, Variant value)
@@ -81,10 +127,12 @@ const Variant* PropertyCache::Lookup(DISPID id) const
 
 void PropertyCache::TakeSnapshot(IHxStream& format, std::u16string_view fileName)
 {
+    const bool isSameFile = fileName == lastFile_;
     const auto wasChosen = [&](DISPID id) {
         const auto old = entries_.find(id);
-        return old != entries_.end() && IsReplayed(id, old->second.origin, fileName == lastFile_);
+        return old != entries_.end() && IsChosen(old->second.origin, isSameFile);
     };
+
     std::map<DISPID, Entry> snapshot;
     if (!fileName.empty())
         snapshot.emplace(S::kIdFullPathName, Entry{fileName, Origin::LastFile});
@@ -100,9 +148,12 @@ void PropertyCache::TakeSnapshot(IHxStream& format, std::u16string_view fileName
 void PropertyCache::Replay(IHxStream& format, std::u16string_view fileToRead) const
 {
     const bool isSameFile = !fileToRead.empty() && fileToRead == lastFile_;
-    for (const auto& [id, entry] : entries_) {
-        if (IsReplayed(id, entry.origin, isSameFile))
-            TryPutProperty(format, id, entry.value);
+    for (const auto& [id, give, scope] : kSettings) {
+        const auto found = entries_.find(id);
+        if (found == entries_.end())
+            continue;
+        if (scope == Scope::AllFiles || IsChosen(found->second.origin, isSameFile))
+            give(format, found->second.value);
     }
 }
 
@@ -119,41 +170,9 @@ void PropertyCache::Merge(const PropertyCache& other)
     lastFile_ = other.lastFile_;
 }
 
-bool PropertyCache::IsReplayed(DISPID id, Origin origin, bool isSameFile)
+bool PropertyCache::IsChosen(Origin origin, bool isSameFile)
 {
-    switch (id) {
-    case S::kIdBestFitMode:
-    case S::kIdLoadMethod:
-    case S::kIdWarningLevel:
-    case S::kIdShowProgressMeter:
-    case S::kIdPreviewMode:
-    case S::kIdCompression:
-    case S::kIdFormat:
-        return true;
-    case S::kIdWidth:
-    case S::kIdHeight:
-    case S::kIdChannels:
-    case S::kIdOriginX:
-    case S::kIdOriginY:
-    case S::kIdStartFrame:
-    case S::kIdEndFrame:
-    case S::kIdRangeMin:
-    case S::kIdRangeMax:
-    case S::kIdResolution:
-        return origin == Origin::Caller || (origin == Origin::CallerForLastFile && isSameFile);
-    default:
-        // The others cannot be set, or are set by opening the file.
-        return false;
-    }
-}
-
-void TryPutProperty(IDispatch& object, DISPID id, const VARIANT& value)
-{
-    Variant argument(value);
-    DISPID argumentName = DISPID_PROPERTYPUT;
-    DISPPARAMS arguments{&argument, &argumentName, 1, 1};
-    object.Invoke(id, IID_NULL, LOCALE_NEUTRAL, DISPATCH_PROPERTYPUT, &arguments, nullptr, nullptr,
-                  nullptr);
+    return origin == Origin::Caller || (origin == Origin::CallerForLastFile && isSameFile);
 }
 
 } // namespace hx::stream

@@ -45,13 +45,11 @@ private:
         Origin origin;
     };
 
-    static bool IsReplayed(DISPID id, Origin origin, bool isSameFile);
+    /// Whether a value is what the caller wants of the file in hand.
+    static bool IsChosen(Origin origin, bool isSameFile);
 
     std::map<DISPID, Entry> entries_;
     std::u16string lastFile_;
 };
-
-/// Sets a property by its identifier. A failure, such as that of a read-only one, is ignored.
-void TryPutProperty(IDispatch& object, DISPID id, const VARIANT& value);
 
 } // namespace hx::stream

@@ -23,6 +23,16 @@ HRESULT FindProperty(IDispatch& target, const VARIANT& key, DISPID& id)
     return S_OK;
 }
 
+/// A failure, such as that of a read-only property, is ignored.
+void TryPutProperty(IDispatch& object, DISPID id, const VARIANT& value)
+{
+    Variant argument(value);
+    DISPID argumentName = DISPID_PROPERTYPUT;
+    DISPPARAMS arguments{&argument, &argumentName, 1, 1};
+    object.Invoke(id, IID_NULL, LOCALE_NEUTRAL, DISPATCH_PROPERTYPUT, &arguments, nullptr, nullptr,
+                  nullptr);
+}
+
 bool IsGetter(const typelib::Member& member)
 {
     return member.kind == INVOKE_PROPERTYGET;

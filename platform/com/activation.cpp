@@ -39,8 +39,8 @@ public:
         return found->second;
     }
 
-    /// Null if the class is not registered. Small objects are made by the thousand, so each class is
-    /// looked up once in each state of the registry.
+    /// Null if the class is not registered. Small objects are made by the thousand, so each class
+    /// is looked up once in each state of the registry.
     std::shared_ptr<const SharedLibrary> OfClass(REFCLSID clsid)
     {
         const std::lock_guard lock(mutex_);

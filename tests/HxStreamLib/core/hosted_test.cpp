@@ -1,5 +1,7 @@
 // What a format object does only with the dispatcher around it and a place in the host's tree.
 
+#include "common/host_access/aoi.h"
+#include "common/values/arrays.h"
 #include "interfaces/HxStreamLib/stream_info.h"
 #include "platform/files/paths.h"
 #include "tests/support/streams.h"
@@ -74,6 +76,45 @@ TEST_F(HostedStream, AnImageCountsAsSavedOnlyWhenItsFileHasAllOfIt)
     EXPECT_EQ(save("whole.tif", 3), std::tuple(false, u"whole.tif", true));
     EXPECT_EQ(save("whole.png", 1), std::tuple(false, u"whole.png", true));
     EXPECT_EQ(save("first frame.png", 3), std::tuple(true, u"", false));
+}
+
+TEST_F(HostedStream, OnlySavingAsIsLimitedToTheAreaOfInterest)
+{
+    const auto formula = [](int x, int y, int frame) { return x + 50 * y + 5000 * frame; };
+    const api::Image image =
+        PaintImage(hxptGray16, 40, 20, 3, [&](auto p) { return formula(p.x, p.y, p.frame); });
+    image.SetFrameSelection(HXU::MakeArray({1, 2}));
+    const auto part = [&](int left, int top, int width, int height) {
+        return PaintImage(hxptGray16, width, height, 2,
+                          [&](auto p) { return formula(p.x + left, p.y + top, p.frame + 1); });
+    };
+    const auto save = [&](hxsfStreamFlags flags) {
+        return Read(Write("a.tif", image, [&](auto stream) { stream.SetFlags(flags); }));
+    };
+    EXPECT_TRUE(SameImage(save(hxsfIsSaveAs), part(0, 0, 40, 20)));
+
+    const api::Regions aoi = HXU::GetImageAoi(image.Raw());
+    aoi.SetBox(0, 30, 5, 60, 8);
+    EXPECT_TRUE(SameImage(save(hxsfIsSaveAs), part(30, 5, 10, 4)));
+    aoi.SetEllipse(0, 20, 10, 8, 6);
+    EXPECT_TRUE(SameImage(save(hxsfIsSaveAs), part(16, 7, 9, 7)));
+    EXPECT_TRUE(SameImage(save(hxsfNoFlags), image));
+
+    aoi.Move(100, 0);
+    EXPECT_REPORTED(stream::kInvalidSource, save(hxsfIsSaveAs));
+}
+
+TEST_F(HostedStream, ACancelledSaveKeepsTheFileThatItHadNotYetReplaced)
+{
+    const api::Image earlier = NoiseImage(hxptGray8, 9, 4);
+    for (const char* name : {"a.tif", "a.bmp"}) {
+        const auto file = Write(name, earlier);
+        {
+            const ProgressRecorder cancel([](auto report) { return report.event == hxpeStepped; });
+            EXPECT_ERROR(E_ABORT, Write(name, NoiseImage(hxptGray8, 5, 5)));
+        }
+        EXPECT_TRUE(SameImage(Read(file), earlier)) << name;
+    }
 }
 
 } // namespace

@@ -31,7 +31,10 @@ TEST_F(LifeCycle, OpenDescribesTheFile)
 {
     stream.SetOriginX(10);
     stream.SetChannels(255);
+    stream.SetDestination(u"copy");
     Open();
+    remove(file);
+    EXPECT_EQ(stream.Destination().As<std::u16string>(), u"copy");
     EXPECT_TRUE(stream.IsOpen() && stream.IsMovie());
     EXPECT_EQ(stream.FileName(), u"cells.raw");
     EXPECT_EQ(stream.Format(), u"raw");

@@ -148,6 +148,12 @@ TEST_F(Reading, RefusesSizesThatCannotBeHad)
     format->layout = {1 << 30, 1 << 30, 1, 1};
     Open();
     EXPECT_REPORTED(E_OUTOFMEMORY, stream.Read());
+
+    format->layout = {.width = 1, .height = 1, .frames = kHuge, .availableBytes = 6};
+    Open();
+    ComPtr<IHxImage> image;
+    EXPECT_EQ(stream->ReadFrames(Variant::Missing(), Variant::Missing(), hxlfNoFlags, image.Put()),
+              HXU::ReportedCode(kReadFailed));
 }
 
 TEST_F(Reading, KeepsAPaletteUnlessItIsTheGreyRamp)

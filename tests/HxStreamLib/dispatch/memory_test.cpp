@@ -1,5 +1,7 @@
 #include "interfaces/HxStreamLib/stream_attributes.h"
 #include "interfaces/HxStreamLib/stream_info.h"
+#include "platform/base/library_folder.h"
+#include "platform/com/shared_library.h"
 #include "platform/files/file.h"
 #include "platform/storage/compound_storage.h"
 #include "platform/storage/persist.h"
@@ -157,6 +159,22 @@ TEST_F(MemoryTest, TheLastReleaseFreesAStreamThatWasLeftOpen)
     EXPECT_TRUE(exists(copy));
     attributes = nullptr;
     EXPECT_FALSE(exists(copy));
+}
+
+using StreamLibrary = HostTest;
+
+TEST_F(StreamLibrary, CanBeUnloadedOnceItsStreamsHaveGone)
+{
+    const SharedLibrary server(LibraryFolder() / "HxStreamLib.so");
+    const auto canUnload = server.Function<HRESULT()>("DllCanUnloadNow");
+    {
+        const ScratchFolder folder;
+        const auto stream = api::Stream::Create(CLSID_HxStream);
+        stream.Open(PathText(folder / "left open.png"), hxSTREAM_WRITE);
+        stream.Attributes().Item(u"SubClass");
+        EXPECT_EQ(canUnload(), S_FALSE);
+    }
+    EXPECT_EQ(canUnload(), S_OK);
 }
 
 } // namespace

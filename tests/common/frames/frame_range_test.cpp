@@ -50,6 +50,28 @@ TEST_F(FrameRange, CoversWhatItIsGivenOrElseWhatTheImageSelects)
     EXPECT_EQ(range.IndexAt(2, false), -1);
 }
 
+TEST_F(FrameRange, CoversTheBoundsOfTheAreaOfInterestAndMasksOnlyWhatIsNoBox)
+{
+    using Rect = tCHxRect<LONG>;
+    const hx::api::Image large = hx::test::NewImage(hxptGray8, 100, 80);
+    const hx::api::Regions aoi = GetImageAoi(large.Raw());
+    const auto attach = [&](std::optional<AoiScope> scope) {
+        range.Attach(large, Variant::Missing(), {.aoi = scope});
+        return std::pair(range.AoiBounds(), static_cast<bool>(range.Aoi()));
+    };
+    EXPECT_EQ(attach(AoiScope::WholeSet), std::pair(Rect{0, 0, 99, 79}, false));
+
+    aoi.SetBox(0, -10, 20, 30, 200);
+    EXPECT_EQ(attach(std::nullopt), std::pair(Rect{0, 0, 99, 79}, false));
+    EXPECT_EQ(attach(AoiScope::WholeSet), std::pair(Rect{0, 20, 30, 79}, false));
+    range.SetAoiBounds({0, 10, 30, 500});
+    EXPECT_EQ(range.AoiBounds(), (Rect{0, 10, 30, 79}));
+    EXPECT_TRUE(range.Aoi());
+
+    aoi.SetEllipse(0, 50, 40, 20, 10);
+    EXPECT_EQ(attach(AoiScope::Image), std::pair(Rect{40, 35, 60, 45}, true));
+}
+
 TEST_F(FrameRange, RefusesWhatNamesNoFrames)
 {
     EXPECT_ERROR(hxheIndexOutOfRange, range.Attach(image, Variant(5), {}));
