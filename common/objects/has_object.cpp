@@ -286,6 +286,9 @@ void CHxHasObjectImpl::HoldItem(bool hold)
         return;
     const api::ObjMgrItem item = item_;
     heldItem_ = hold ? item : nullptr;
+    // An object that was closed and is taken in again has another item to take out of the tree.
+    if (hold)
+        cleanedUp_ = false;
     item.SetHeldByTarget(hold);
 }
 

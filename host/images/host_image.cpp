@@ -1,5 +1,6 @@
 #include "host/images/host_image.h"
 
+#include "host/images/frames.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/image_classes.h"
 
@@ -27,7 +28,7 @@ void HostImage::AnnouncePixels(int frame)
 {
     modified_ = true;
     if (const api::ObjMgrItem item = HostItem(); item && IsNotifyEnabled())
-        item.Notify(hxoeFrameChanged, LONG{frame});
+        item.Notify(hxoeFrameChanged, MakeFrame(*this, frame));
     FireObjectNotify(kIdCurrentFrame);
 }
 

@@ -39,8 +39,10 @@ std::vector<int> ImageModel::FramesOf(const VARIANT& selector) const
 
 void ImageModel::SetSelection(const VARIANT& selector)
 {
-    Require(!FramesOf(selector).empty(), E_INVALIDARG, "The selection holds no frame.");
-    selection_ = IsMissing(selector) ? Variant(hxiiAllFrames) : Variant::ValueOf(selector);
+    // Only numbers are kept: an object would be asked again at every use, and might ask back.
+    const HXU::CHxSelector selected(selector, frames_.Count(), hxiiAllFrames);
+    Require(selected.ValidCount() > 0, E_INVALIDARG, "The selection holds no frame.");
+    selection_ = selected.SelectionAsVariant();
     ++revision_;
 }
 

@@ -68,6 +68,11 @@ TEST_F(HistogramTest, CoversTheSelectedFramesOrTheCurrentOne)
     EXPECT_THAT(ToVector<double>(histogram.Range()), ElementsAre(9, 9));
     histogram.SetOptions(hxhoCurrentFrame);
     EXPECT_THAT(ToVector<double>(histogram.Range()), ElementsAre(1, 3));
+
+    // An object counts as the value that it has at the time.
+    const api::Image single = MakeImage(hxptGray8, 1, 1, {0, 0});
+    single.SetFrameSelection(HistogramOf(single));
+    EXPECT_EQ(HistogramOf(single).Maximum(), 0);
 }
 
 TEST_F(HistogramTest, ReadsChannelsInTheChosenInterpretation)

@@ -94,6 +94,15 @@ TEST_F(ImageTest, IsListedUntilItIsClosedOrReleased)
     EXPECT_REPORTED(hxheNoFrames, second.CreateDataAccess());
 }
 
+TEST_F(ImageTest, AClosedImageThatIsGivenAnItemAgainTakesThatAlongToo)
+{
+    api::Image image = NewImage(hxptGray8, 1, 1);
+    image.Close();
+    const api::ObjMgrItem item = engine.ItemOf(image);
+    image = nullptr;
+    EXPECT_FALSE(item.IsAlive());
+}
+
 TEST_F(ImageTest, AppendedFramesAreBlackAndLeaveTheOthersInPlace)
 {
     const api::Image image = MakeImage(hxptGray16, 1, 1, {7, 8});
@@ -139,7 +148,7 @@ TEST_F(ImageTest, AnnouncesWhatCachedResultsDependOn)
     const auto sent = recorder.Take();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].code, hxoeFrameChanged);
-    EXPECT_EQ(sent[0].data.As<LONG>(), 1);
+    EXPECT_EQ(api::Frame::Query(sent[0].data).Index(), 1);
     EXPECT_EQ(sent[1].data.As<LONG>(), 5130);
     EXPECT_TRUE(image.Modified());
 }
