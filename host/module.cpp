@@ -11,11 +11,21 @@ std::vector<HXU::ClassEntry> HostClasses()
 {
     using namespace hx::host;
     return {
-        kApplicationClass,     kSpatialCalibrationClass, kIntensityCalibrationClass,
-        kPixelTypeClass,       kPseudoColorClass,        kDyeListClass,
-        kLensListClass,        kHistogramClass,          kDisplayClass,
-        kGraphOverlayClass,    kImageSetClass,           kImageSetLocationsClass,
+        kApplicationClass,
+        kSpatialCalibrationClass,
+        kIntensityCalibrationClass,
+        kPixelTypeClass,
+        kPseudoColorClass,
+        kDyeListClass,
+        kLensListClass,
+        kHistogramClass,
+        kDisplayClass,
+        kGraphOverlayClass,
+        kImageSetClass,
+        kImageSetLocationsClass,
         kImageSetExtentsClass,
+        kFFTClass,
+        kMorphoClass,
     };
 }
 

@@ -82,6 +82,7 @@ void SetToHolesOf(CHxFeaturesImpl& target, const CHxFeaturesData& regions)
 void CHxRegions::ResetMeasureData()
 {
     CHxFeaturesImpl::ResetMeasureData();
+    engine_.Reset();
     holesStamp_.reset();
     if (holes_)
         ResetCollection(*holes_);

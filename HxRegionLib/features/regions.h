@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HxRegionLib/features/features_face.h"
+#include "HxRegionLib/measures/engine/region_engine.h"
 
 namespace hx::region {
 
@@ -9,6 +10,7 @@ class CHxRegions final : public tCHxFeatures<IHxRegions2> {
 public:
     CHxRegions() : tCHxFeatures(CLSID_HxRegions, hxftEmptyRegions) {}
 
+    CHxRegionEngine& Engine() { return engine_; }
     void ResetMeasureData() override;
 
     HRESULT SetBox(LONG index, float left, float top, float right, float bottom) override;
@@ -33,6 +35,7 @@ private:
     void SetShape(hxRegionLibPropertyIDs id, LONG index, const Box& box);
     CHxFeaturesImpl& DerivedHoles();
 
+    CHxRegionEngine engine_;
     ComPtr<CHxFeaturesImpl> holes_;
     /// The change stamp of the regions that `holes_` were derived from.
     std::optional<uint32_t> holesStamp_;

@@ -5,6 +5,11 @@
 namespace hx::region {
 
 extern const HXU::ClassEntry kMeasuresClass;
+extern const HXU::ClassEntry kMeasureLMClass;
+extern const HXU::ClassEntry kMeasureAnglesClass;
+extern const HXU::ClassEntry kFractalDimensionClass;
+extern const HXU::ClassEntry kHeterogeneityClass;
+extern const HXU::ClassEntry kFourierDescriptorClass;
 extern const HXU::ClassEntry kUserMeasureClass;
 extern const HXU::ClassEntry kCallUserMeasureClass;
 

@@ -8,5 +8,7 @@ namespace hx::host {
 
 extern const HXU::ClassEntry kHistogramClass;
 extern const HXU::ClassEntry kDisplayClass;
+extern const HXU::ClassEntry kFFTClass;
+extern const HXU::ClassEntry kMorphoClass;
 
 } // namespace hx::host

@@ -1,0 +1,53 @@
+#pragma once
+
+// Measures of the polygon through the vertices of a region's outline.
+
+#include "HxRegionLib/measures/engine/pixel_calibration.h"
+
+namespace hx::region {
+
+/// What an outline was made from.
+enum class OutlineSource { Drawn, Pixels, PixelTiles };
+
+struct PolygonMeasures {
+    double perimeter = 0;
+    double perimeterInPixels = 0;
+    double areaInPixels = 0;
+    bool clockwise = false;
+};
+
+/// The perimeter of pixels is taken along a smoothed outline, unless that has very few vertices.
+PolygonMeasures MeasurePolygon(PointSpan outline, OutlineSource source, Scale pixelSize);
+
+double ConvexPerimeter(PointSpan outline, Scale pixelSize);
+
+/// At most 1, and exactly that for a convex outline.
+double PerimeterRatio(double convexPerimeter, double perimeter);
+
+/// The length of a path once each point has been replaced by the mean of itself and its adjacent
+/// neighbours, which takes the stairs out of it. The ends of an open path stay where they are.
+double SmoothedLength(PointSpan path, Closure closure, Scale pixelSize);
+
+struct Extents {
+    double length = 0;
+    double width = 0;
+};
+
+/// The longer and the shorter side of the box around the outline that is parallel to the axes of
+/// the equivalent ellipse.
+Extents MeasureExtents(PointSpan outline, double axisRadians, const PixelCalibration& calibration);
+
+/// A distance that is taken in many directions.
+struct AngularMeasures {
+    double min = 0;
+    double max = 0;
+    double mean = 0;
+    std::vector<double> byAngle = {};
+};
+
+/// The distances between parallel tangents, in an even number of directions over half a turn. The
+/// first is the height.
+AngularMeasures MeasureCalipers(PointSpan outline, int32_t angleCount,
+                                const PixelCalibration& calibration);
+
+} // namespace hx::region

@@ -1,0 +1,56 @@
+#include "interfaces/host/morphology.h"
+#include "common/host_access/application.h"
+#include "host/operators/image_argument.h"
+#include "host/operators/neighborhoods.h"
+#include "host/operators/operator_classes.h"
+#include "interfaces/host/images.h"
+
+namespace hx::host {
+namespace {
+
+constexpr LONG kGreatestDistance = std::numeric_limits<std::uint16_t>::max();
+
+class Morpho final : public HXU::CHxOperator<IHxMorpho> {
+public:
+    Morpho() : CHxDispatchImpl(CLSID_HxMorpho) {}
+
+    HRESULT DistanceMap(double threshold, LONG straight, LONG diagonal, LONG knight, LONG limit,
+                        LONG creationFlags, VARIANT image, IHxImage** map) override
+    {
+        return Guarded(kIdDistanceMap, [&] {
+            for (const LONG cost : {straight, diagonal, knight}) {
+                Require(cost > 0 && cost <= kGreatestDistance, E_INVALIDARG,
+                        "The cost of a step must be from 1 to 65535.");
+            }
+            const ComPtr<HostImage> source = ImageFor(*this, image);
+            const Plane pixels = source->Model().Frames().Pixels(source->Model().CurrentFrame());
+            const api::Image result =
+                HXU::GetHostEngine(source->ControllingUnknown())
+                    .Images()
+                    .Add(u"", pixels.width, pixels.height, 1, hxptGray16, creationFlags);
+            const LONG greatest =
+                limit < 0 ? kGreatestDistance : std::min(limit, kGreatestDistance);
+            MapChamferDistances(pixels, threshold, {straight, diagonal, knight},
+                                static_cast<std::uint16_t>(greatest),
+                                HostImage::Of(result.Raw())->Model().Frames().PixelsToWrite(0));
+            result.CopyTo(map);
+        });
+    }
+
+    HRESULT Erode(VARIANT image) override
+    {
+        return Guarded(kIdErode, [&] {
+            const ComPtr<HostImage> target = ImageFor(*this, image);
+            const int frame = target->Model().CurrentFrame();
+            host::Erode(target->Model().Frames().PixelsToWrite(frame));
+            target->Model().NotePixelsChanged();
+            target->AnnouncePixels(frame);
+        });
+    }
+};
+
+} // namespace
+
+const HXU::ClassEntry kMorphoClass{CLSID_HxMorpho, u"HxImageLib.HxMorpho", Allocate<Morpho>};
+
+} // namespace hx::host

@@ -1,0 +1,323 @@
+#include "tests/HxRegionLib/measures/engine/engine_fixture.h"
+
+#include <numbers>
+
+namespace hx::test {
+namespace {
+
+using std::numbers::pi;
+using std::numbers::sqrt2;
+using testing::DoubleNear;
+using testing::Each;
+using testing::ElementsAre;
+using testing::Pointwise;
+
+using RegionShapes = EngineTest;
+
+TEST_F(RegionShapes, OfABlockFollowFromItsSides)
+{
+    ExpectValues(RegionsOf(Block(30, 50, 20, 10)),
+                 {{ID_mRgnArea, 200},
+                  {ID_mRgnPixelCentroidX, 39.5},
+                  {ID_mRgnPixelCentroidY, 54.5},
+                  {ID_mRgnBoxArea, 1},
+                  {ID_mRgnBoxXY, 2},
+                  {ID_mRgnPerimeter, 56},
+                  {ID_mRgnPerimeter2, 56},
+                  {ID_mRgnPerimeterRatio, 1, 0},
+                  {ID_mRgnPolygonialArea, 171},
+                  {ID_mRgnClockwise, 1},
+                  {ID_mRgnLength, 19},
+                  {ID_mRgnWidth, 9},
+                  {ID_mRgnMajorAxis, 22.8365, 1e-4},
+                  {ID_mRgnMinorAxis, 11.3753, 1e-4},
+                  {ID_mRgnEllipsePerimeter, 55.258, 1e-3},
+                  {ID_mRgnDirection, 0, 0},
+                  {ID_mRgnRoundness, 56 * 56 / (4 * pi * 171), 1e-6},
+                  {ID_mRgnCircularity, 4 * 171 / (pi * (19 * 19 + 9 * 9)), 2e-3},
+                  {ID_mRgnMaxRadius, std::hypot(9.5, 4.5)},
+                  {ID_mRgnMinRadius, std::hypot(0.5, 4.5)},
+                  {ID_mRgnRadiusRatio, std::hypot(9.5, 4.5) / std::hypot(0.5, 4.5)},
+                  {ID_mRgnMaxDiameter, std::hypot(19, 9)},
+                  {ID_mRgnMinDiameter, std::hypot(1, 9)},
+                  {ID_mRgnPerAreaPcnt, 100 * 200 / (140 * 140.0)},
+                  {ID_mRgnSizeCount, 120 * 130 / (140 * 140.0)},
+                  {ID_mRgnClassNumber, 0}});
+}
+
+// The values are those of scikit-image 0.19, SciPy and NumPy.
+TEST_F(RegionShapes, OfABlobAgreeWithOtherTools)
+{
+    for (const hxOptionFlags form : {hxofNoFlags, hxofKeepRegionsAsUnion}) {
+        ExpectValues(RegionsOf(Blob(), form), {{ID_mRgnAreaUncalib, 93},
+                                               {ID_mRgnPixelCentroidX, 9.333333333333334},
+                                               {ID_mRgnPixelCentroidY, 5.473118279569892},
+                                               {ID_mRgnBoundingBoxWidth, 16},
+                                               {ID_mRgnBoundingBoxHeight, 10},
+                                               {ID_mRgnBoxArea, 0.58125},
+                                               {ID_mRgnAspect, 1.8458468566832718},
+                                               {ID_mRgnMajorAxis, 15.305821, 1e-5},
+                                               {ID_mRgnMinorAxis, 8.292032, 1e-5},
+                                               {ID_mRgnDirection, -16.86839922837852},
+                                               {ID_mRgnNumHoles, 2},
+                                               {ID_mRgnHoleArea, 5},
+                                               {ID_mRgnHoleAreaRatio, 93.0 / 98},
+                                               {ID_mRgnConvexPerimeter, 37.57164411759898},
+                                               {ID_mRgnMaxRadius, 7.8172338820046425},
+                                               {ID_mRgnLength, 15.22512986776469},
+                                               {ID_mRgnWidth, 8.902938375996797},
+                                               {ID_mRgnMinCaliper, 8.3260105463866},
+                                               {ID_mRgnMaxCaliper, 15.297050172096842},
+                                               {ID_mRgnMeanCaliper, 11.952400398233348}});
+    }
+}
+
+TEST_F(RegionShapes, OfTinyAndThinRegionsStayReasonable)
+{
+    const struct {
+        const char* name;
+        PixelRule pixels;
+        std::vector<Expected> expected;
+    } kCases[] = {
+        {"pixel",
+         Block(5, 5, 1, 1),
+         {{ID_mRgnPerimeter, 1},
+          {ID_mRgnPerimeterUncalib, 0},
+          {ID_mRgnPerimeter2, 0},
+          {ID_mRgnPerimeterRatio, 1},
+          {ID_mRgnMajorAxis, 1},
+          {ID_mRgnMinorAxis, 1},
+          {ID_mRgnMaxRadius, 0.5},
+          {ID_mRgnRoundness, 0},
+          {ID_mRgnCircularity, 0},
+          {ID_mRgnNumEndPoints, 0}}},
+        {"bar",
+         Block(5, 5, 100, 1),
+         {{ID_mRgnMajorAxis, 4 * std::sqrt(9999.0 / 12)},
+          {ID_mRgnMinorAxis, 1},
+          {ID_mRgnPerimeter, 198},
+          {ID_mRgnPerimeter2, 198},
+          {ID_mRgnClockwise, 0}}},
+        {"diagonal",
+         [](int x, int y) { return x == y + 3 && y < 37; },
+         {{ID_mRgnMajorAxis, 4 * std::sqrt(2 * (37 * 37 - 1) / 12.0)},
+          {ID_mRgnDirection, -45},
+          {ID_mRgnLength, 36 * sqrt2},
+          {ID_mRgnWidth, 0}}},
+        {"upright", Block(7, 3, 3, 31), {{ID_mRgnDirection, -90}}},
+        {"diamond", Drawing({".#.", "###", ".#."}), {{ID_mRgnPerimeter2, 4 * 1.414}}},
+        {"frame",
+         Drawing({"#####", "#...#", "#...#", "#####"}),
+         {{ID_mRgnPerimeter, 14}, {ID_mRgnPerimeter2, 14 + 6 + 4 * 1.414}}},
+    };
+    for (const auto& [name, pixels, expected] : kCases) {
+        SCOPED_TRACE(name);
+        ExpectValues(RegionsOf(pixels, hxofConnect8), expected);
+    }
+}
+
+TEST_F(RegionShapes, OfADiscAreThoseOfACircle)
+{
+    // The centres of the boundary pixels lie about half a pixel within the edge.
+    const api::Regions disc = RegionsOf(Disc(60, 60, 40.5));
+    ExpectValues(disc, {{ID_mRgnPerimeter, 2 * pi * 40, 2.5},
+                        {ID_mRgnMeanDiameter, 80, 0.3},
+                        {ID_mRgnMajorAxis, 81, 0.2},
+                        {ID_mRgnCircularity, 1, 0.03},
+                        {ID_mRgnNumDendrites, 0}});
+    EXPECT_THAT(ValuesOf(disc, ID_maRgnRadii), Each(DoubleNear(40, 0.4)));
+    EXPECT_THAT(ValuesOf(disc, ID_maRgnDiameters), Each(DoubleNear(80, 1)));
+}
+
+TEST_F(RegionShapes, OfDrawnRegionsFollowTheirVertices)
+{
+    ExpectValues(Polygon({0, 0, 10, 0, 10, 10, 0, 10}),
+                 {{ID_mRgnPolygonialArea, 100}, {ID_mRgnArea, 121}, {ID_mRgnClockwise, 1}});
+    ExpectValues(Polygon({0, 0, 0, 8, 3, 4, 6, 8, 6, 0}), {{ID_mRgnClockwise, 0},
+                                                           {ID_mRgnPolygonialArea, 36},
+                                                           {ID_mRgnPerimeter, 32},
+                                                           {ID_mRgnPerimeterRatio, 28.0 / 32}});
+    ExpectValues(RegionsOf(Block(3, 3, 20, 10), hxofOutlinePixelTiles),
+                 {{ID_mRgnPolygonialArea, 200}});
+
+    const api::Regions stroke = Polygon({0, 0, 3, 4});
+    image.SetSpatialCalibration(Calibration(2, 1));
+    ExpectValues(stroke, {{ID_mRgnPerimeterUncalib, 10}, {ID_mRgnPerimeter, 2 * std::hypot(6, 4)}});
+}
+
+TEST_F(RegionShapes, ScaleWithTheCalibrationAsTheirUnitsSay)
+{
+    const api::Regions regions = RegionsOf(AnyOf(
+        {Blob(), Block(30, 0, 1, 1), Block(40, 0, 3, 3), Block(50, 0, 1, 9), Disc(60, 60, 20)}));
+    const std::pair<double, std::vector<hxMeasurementIDs>> kFactors[] = {
+        {0.01, {ID_mRgnArea, ID_mRgnHoleArea, ID_mRgnPolygonialArea, ID_mRgnIntegratedOD}},
+        {0.1,
+         {ID_mRgnPixelCentroidX, ID_mRgnMassCentroidY, ID_mRgnMajorAxis, ID_mRgnMinorAxis,
+          ID_mRgnMaxDiameter, ID_mRgnMinDiameter, ID_mRgnMaxRadius, ID_mRgnMinRadius,
+          ID_mRgnPerimeter, ID_mRgnConvexPerimeter, ID_mRgnLength, ID_mRgnWidth,
+          ID_mRgnBoundingBoxWidth, ID_mRgnMeanCaliper, ID_mRgnDendriticLength, ID_maRgnDiameters}},
+        {1,
+         {ID_mRgnAspect, ID_mRgnDirection, ID_mRgnRoundness, ID_mRgnCircularity, ID_mRgnPerArea,
+          ID_mRgnBoxArea, ID_mRgnPerimeterUncalib, ID_mRgnIntegratedODUncalib}},
+    };
+    for (const auto& [factor, ids] : kFactors) {
+        for (const hxMeasurementIDs id : ids) {
+            image.SetSpatialCalibration(nullptr);
+            Numbers expected = ValuesOf(regions, id);
+            for (double& value : expected)
+                value *= factor;
+            image.SetSpatialCalibration(Calibration(0.1, 0.1));
+            EXPECT_THAT(ValuesOf(regions, id), Pointwise(DoubleNear(1e-9), expected)) << id;
+        }
+    }
+}
+
+TEST_F(RegionShapes, FollowUnequalMirroredAndTurnedAxes)
+{
+    const api::Regions block = RegionsOf(Block(30, 50, 20, 10));
+    image.SetSpatialCalibration(Calibration(1, 3));
+    ExpectValues(block, {{ID_mRgnDirection, -90},
+                         {ID_mRgnLength, 27},
+                         {ID_mRgnPerimeter2, 2 * 19 + 2 * 27},
+                         {ID_mRgnAspect, 3 * std::sqrt(99.0 / 399)}});
+
+    // Sizes do not depend on which way the axes point, and positions are the host's.
+    const api::Regions blob = RegionsOf(Blob());
+    for (const auto& [scaleX, scaleY] : {std::pair(2, 2), {-2, 2}, {2, -2}, {-2, -2}}) {
+        const api::SpatialCalib calibration = Calibration(scaleX, scaleY, 30);
+        calibration.SetOriginX(4);
+        image.SetSpatialCalibration(calibration);
+        Variant centroid = MakeArray({9.333333333333334, 5.473118279569892});
+        calibration.ConvertPoints(centroid);
+        ExpectValues(blob, {{ID_mRgnArea, 4 * 93},
+                            {ID_mRgnLength, 2 * 15.22512986776469},
+                            {ID_mRgnWidth, 2 * 8.902938375996797},
+                            {ID_mRgnDirection, -16.86839922837852 - 30},
+                            {ID_mRgnPixelCentroidX, centroid.Elements<double>()[0]},
+                            {ID_mRgnPixelCentroidY, centroid.Elements<double>()[1]}});
+    }
+}
+
+TEST_F(RegionShapes, ListsGoClockwiseFromTheTop)
+{
+    // The centroid of this triangle is (20, 10), give or take the pixels on its edges.
+    const api::Regions triangle = Polygon({0, 0, 60, 0, 0, 30});
+    MeasureOf(triangle, ID_maRgnRadii).As<api::MeasureAngles>().SetNumAngles(64);
+    const Numbers radii = ValuesOf(triangle, ID_maRgnRadii);
+    EXPECT_THAT((Numbers{radii[0], radii[16], radii[32], radii[48]}),
+                Pointwise(DoubleNear(1.5), {10.0, 20.0, 10.0, 20.0}));
+    EXPECT_NEAR(radii[8], 10 * sqrt2, 1);
+    EXPECT_NEAR(radii[40], 10 * 2 * sqrt2, 1.5);
+
+    const Numbers calipers = ValuesOf(triangle, ID_maRgnCalipers);
+    EXPECT_THAT((Numbers{calipers[0], calipers[16], calipers[32], calipers[48]}),
+                Pointwise(DoubleNear(1e-9), {30.0, 90 / sqrt2, 60.0, 60 / sqrt2}));
+
+    // Forty boundary pixels give ten diameters, three places apart, and the rest lie between them.
+    const Numbers diameters = ValuesOf(RegionsOf(Block(0, 0, 13, 9)), ID_maRgnDiameters);
+    EXPECT_NEAR(diameters[15], 12, 0.2);
+    EXPECT_NEAR(diameters[4], (2 * diameters[3] + diameters[6]) / 3, 1e-9);
+    EXPECT_NEAR(diameters[31], (diameters[27] + 4 * diameters[0]) / 5, 1e-9);
+}
+
+TEST_F(RegionShapes, RelativeSizeCountsTheObjectsInAClump)
+{
+    const api::Regions regions = RegionsOf(AnyOf(
+        {Block(0, 0, 10, 10), Block(20, 0, 10, 10), Block(40, 0, 10, 10), Block(60, 0, 31, 10)}));
+    EXPECT_THAT(ValuesOf(regions, ID_mRgnRelativeSize), ElementsAre(1, 1, 1, 3));
+}
+
+TEST_F(RegionShapes, HolesBelongToTheRegionAroundThem)
+{
+    const api::Regions regions = RegionsOf(Drawing({"#..#######..###", //
+                                                    "...#.....#..#.#", //
+                                                    "...#..#..#..###", //
+                                                    "...#.....#.....", //
+                                                    "...#######....."}));
+    EXPECT_THAT(ValuesOf(regions, ID_mRgnNumHoles), ElementsAre(0, 1, 1, 0));
+    EXPECT_THAT(ValuesOf(regions, ID_mRgnHoleArea), ElementsAre(0, 14, 1, 0));
+}
+
+TEST_F(RegionShapes, DendritesAreTheBranchesOnePixelWide)
+{
+    const api::Regions regions =
+        RegionsOf(AnyOf({Block(0, 0, 10, 1), Block(20, 0, 1, 2), Block(30, 0, 8, 8),
+                         Block(38, 4, 6, 1), Block(50, 5, 11, 1), Block(55, 0, 1, 11)}));
+    EXPECT_THAT(ValuesOf(regions, ID_mRgnNumEndPoints), ElementsAre(2, 2, 1, 4));
+    EXPECT_THAT(ValuesOf(regions, ID_mRgnNumDendrites), ElementsAre(1, 1, 1, 4));
+    EXPECT_THAT(ValuesOf(regions, ID_mRgnDendriticLength), ElementsAre(9, 1, 5, 16));
+    EXPECT_THAT(ValuesOf(regions, ID_mvRgnBranchLengths), ElementsAre(9, 1, 5, 4, 4, 4, 4));
+}
+
+/// One step of the quadratic Koch island, whose dimension is 1.5.
+std::vector<float> Crinkled(const std::vector<float>& outline)
+{
+    constexpr std::pair<float, float> kPath[] = {{0, 0}, {1, 0},  {1, 1},  {2, 1},
+                                                 {2, 0}, {2, -1}, {3, -1}, {3, 0}};
+    std::vector<float> result;
+    for (size_t i = 0; i < outline.size(); i += 2) {
+        const float dx = (outline[(i + 2) % outline.size()] - outline[i]) / 4;
+        const float dy = (outline[(i + 3) % outline.size()] - outline[i + 1]) / 4;
+        for (const auto& [along, across] : kPath) {
+            result.insert(result.end(), {outline[i] + along * dx - across * dy,
+                                         outline[i + 1] + along * dy + across * dx});
+        }
+    }
+    return result;
+}
+
+TEST_F(RegionShapes, FractalDimensionTellsRoughFromSmooth)
+{
+    const api::Regions island =
+        Polygon(Crinkled(Crinkled(Crinkled(Crinkled({0, 0, 512, 0, 512, 512, 0, 512})))));
+    ExpectValues(island, {{ID_mRgnFractalDimension, 1.5, 0.06}});
+
+    // The smaller discs are narrower than the longest stride.
+    for (const double radius : {4.0, 8.0, 15.0, 30.0, 60.0})
+        ExpectValues(RegionsOf(Disc(65, 65, radius)), {{ID_mRgnFractalDimension, 1, 0.15}});
+}
+
+api::FourierDescriptor DescriptorOf(const api::Regions& regions)
+{
+    return MeasureOf(regions, ID_maRgnFourierDescriptor).As<api::FourierDescriptor>();
+}
+
+TEST_F(RegionShapes, FourierDescriptorOfACircleHasOneHarmonic)
+{
+    for (const double winding : {1, -1}) {
+        std::vector<float> circle;
+        for (int i = 0; i < 256; ++i) {
+            circle.push_back(float(60 + 40 * std::cos(i * pi / 128)));
+            circle.push_back(float(50 + 40 * std::sin(i * pi / 128) * winding));
+        }
+        const api::Regions regions = Polygon(circle);
+        Numbers expected(32);
+        expected[1] = 25;
+        EXPECT_THAT(ValuesOf(regions, ID_maRgnFourierDescriptor),
+                    Pointwise(DoubleNear(1e-3), expected));
+
+        DescriptorOf(regions).SetNormalizeFlags(hxfdNormalizeNone);
+        DescriptorOf(regions).SetOutputType(hxfdPolar);
+        const Numbers polar = ValuesOf(regions, ID_maRgnFourierDescriptor);
+        EXPECT_NEAR(polar[0], 32 * std::hypot(60, 50), 0.01);
+        EXPECT_NEAR(polar[1], std::atan2(60, 50) * 180 / pi, 0.01);
+        EXPECT_NEAR(polar[2], 32 * 40, 0.01);
+    }
+}
+
+TEST_F(RegionShapes, FourierDescriptorIgnoresPlaceSizeTurnAndStart)
+{
+    const auto descriptor = [&](const std::vector<float>& outline) {
+        const api::Regions regions = Polygon(outline);
+        DescriptorOf(regions).SetNumElements(128);
+        DescriptorOf(regions).SetOutputType(hxfdRealImaginary);
+        return ValuesOf(regions, ID_maRgnFourierDescriptor);
+    };
+    const Numbers original = descriptor({0, 0, 32, 0, 32, 24});
+    EXPECT_NEAR(original[2], 25, 1e-9);
+    EXPECT_THAT(descriptor({90, 74, 42, 74, 90, 10}), Pointwise(DoubleNear(0.05), original));
+    EXPECT_THAT(descriptor({8, 6, 40, 30, 8, 30}), Pointwise(DoubleNear(0.05), original));
+}
+
+} // namespace
+} // namespace hx::test
