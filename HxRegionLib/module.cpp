@@ -19,6 +19,7 @@ std::vector<HXU::ClassEntry> Classes()
         kRegionsClass,
         kLinesClass,
         kPointsClass,
+        kFeaturesListClass,
         kMeasuresClass,
         kMeasureLMClass,
         kMeasureAnglesClass,

@@ -46,6 +46,15 @@ void CHxBasicFeaturesImpl::Assign(T& property, T value, hxRegionLibPropertyIDs i
     Events().NotifyPropertyChanged(id);
 }
 
+void CHxBasicFeaturesImpl::CopyBasicsFrom(const CHxBasicFeaturesImpl& source)
+{
+    name_ = source.name_;
+    description_ = source.description_;
+    axisNames_ = source.axisNames_;
+    CopyCommandState(source);
+    SetCommandFlags(hxbfcfNoDefaultNames, 0);
+}
+
 HRESULT CHxBasicFeaturesImpl::get_BasicType(hxBasicFeaturesType* type)
 {
     return Guarded(ID_IHxBasicFeatures_BasicType, [&] { Out(type) = BasicTypeOf(Data()); });

@@ -14,6 +14,9 @@ class CHxBasicFeaturesImpl : public Implements<CHxFeaturesImpl, IHxBasicFeatures
 public:
     using Implements::Implements;
 
+    /// Takes over the names and the command data, which a copy of the features leaves behind.
+    void CopyBasicsFrom(const CHxBasicFeaturesImpl& source);
+
     HRESULT get_BasicType(hxBasicFeaturesType* type) override;
     HRESULT get_Owner(IUnknown** owner) override;
     HRESULT get_Name(BSTR* name) override;

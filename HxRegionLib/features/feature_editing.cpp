@@ -130,7 +130,8 @@ api::Features DuplicateCollection(const CHxFeaturesImpl& core)
     return copy->AsFeatures();
 }
 
-api::Features CopyBySelector(const CHxFeaturesImpl& core, const VARIANT& selector)
+api::Features CopyBySelector(const CHxFeaturesImpl& core, const VARIANT& selector,
+                             Appearance appearance)
 {
     const HXU::CHxSelector selection = core.Select(selector, hxfsAll);
     const LONG constant = selection.FirstIndex();
@@ -141,9 +142,8 @@ api::Features CopyBySelector(const CHxFeaturesImpl& core, const VARIANT& selecto
         flags = FlagsOf(core.Data(), selection.ValidList());
     else if (constant != hxfsAll)
         flags = FlagsBySelection(core.Data(), constant == hxfsSelected);
-    const auto copy = core.CreateCopy(ID_IHxFeatures_GetFeatures, flags ? &*flags : nullptr,
-                                      core.AppearanceOfCopies());
-    return copy->AsFeatures();
+    return core.CreateCopy(ID_IHxFeatures_GetFeatures, flags ? &*flags : nullptr, appearance)
+        ->AsFeatures();
 }
 
 CHxRect RequireImageBounds(const CHxFeaturesImpl& core, const VARIANT& image)

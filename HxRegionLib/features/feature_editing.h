@@ -26,7 +26,8 @@ void CleanUpCollection(CHxFeaturesImpl& core, const VARIANT& border, hxRegionBor
                        LONG minimumSize);
 
 api::Features DuplicateCollection(const CHxFeaturesImpl& core);
-api::Features CopyBySelector(const CHxFeaturesImpl& core, const VARIANT& selector);
+api::Features CopyBySelector(const CHxFeaturesImpl& core, const VARIANT& selector,
+                             Appearance appearance);
 
 /// The pixels of the image that the argument names; throws kNoParentImage when there is none.
 CHxRect RequireImageBounds(const CHxFeaturesImpl& core, const VARIANT& image);

@@ -119,8 +119,9 @@ HRESULT tCHxFeatures<I>::RemoveFeature(VARIANT selector)
 template <class I>
 HRESULT tCHxFeatures<I>::GetFeatures(VARIANT selector, VARIANT* copy)
 {
-    return Guarded(ID_IHxFeatures_GetFeatures,
-                   [&] { Out(copy) = Variant(CopyBySelector(*this, selector)); });
+    return Guarded(ID_IHxFeatures_GetFeatures, [&] {
+        Out(copy) = Variant(CopyBySelector(*this, selector, this->AppearanceOfCopies()));
+    });
 }
 
 template <class I>

@@ -22,13 +22,6 @@ constexpr LONG kDefaultDisplayLimit = 10000;
 /// The host's item of a copy is marked with this, less the DISPID of the member that made it.
 constexpr LONG kCopyMark = -65536;
 
-std::u16string_view ProgIdOf(hxFeaturesType family)
-{
-    if (family == hxftEmptyRegions)
-        return u"HxRegionLib.HxRegions.1";
-    return family == hxftEmptyLines ? u"HxRegionLib.HxLines.1" : u"HxRegionLib.HxPoints.1";
-}
-
 /// The features that an object covers; none if it is neither a collection nor a bit mask.
 std::optional<std::vector<int32_t>> ResolveSelectorObject(const CHxFeaturesData& data,
                                                           IUnknown* object)

@@ -12,6 +12,20 @@ api::Engine RequireHostEngine(IUnknown* owner)
     return engine;
 }
 
+std::u16string_view ProgIdOf(hxFeaturesType family)
+{
+    switch (family) {
+    case hxftEmptyRegions:
+        return u"HxRegionLib.HxRegions.1";
+    case hxftEmptyLines:
+        return u"HxRegionLib.HxLines.1";
+    case hxftEmptyPoints:
+        return u"HxRegionLib.HxPoints.1";
+    default:
+        return u"HxOvrMgr.HxGraphOverlay";
+    }
+}
+
 api::Unknown CreateObjectUnder(IUnknown* owner, std::u16string_view className)
 {
     const api::ObjMgrItem parent = HXU::HostItemFromUnknown(owner);

@@ -3,6 +3,7 @@
 #include "HxRegionLib/geometry/holes.h"
 #include "HxRegionLib/geometry/set_operations.h"
 #include "HxRegionLib/segmentation/bit_mask.h"
+#include "HxRegionLib/segmentation/bitmap_array.h"
 #include "HxRegionLib/segmentation/mask_image.h"
 #include "common/values/arrays.h"
 #include "interfaces/HxRecordLib/records.h"
@@ -29,11 +30,6 @@ hxFeatureMaskFlags MaskFlagsOf(hxMaskImageType type)
 CHxRect RectOr(const VARIANT& rect, const CHxRect& fallback)
 {
     return IsMissing(rect) ? fallback : HXU::ToRecord<CHxRect>(rect);
-}
-
-Variant ToArray(const PackedBitmap& bitmap)
-{
-    return HXU::MakeArray(bitmap.bits, {size_t(bitmap.height), size_t(bitmap.bytesPerRow)});
 }
 
 int64_t SumOfCounts(std::span<const LONG> counts)
@@ -72,18 +68,6 @@ CHxScanList ListFromSegments(std::span<const LONG> counts, const VARIANT& segmen
         ends = ends.subspan(2 * count);
     }
     return CHxScanList::FromSegments(runCounts, runs, top, connect8);
-}
-
-CHxScanList ListFromBits(const VARIANT& argument, const VARIANT& origin, bool connect8)
-{
-    const VARIANT& bits = HXU::StoredValueOf(argument);
-    const Shape shape = HXU::CHxSafeArray::GetDimensions(bits);
-    Require(shape.Rank() == 2, hxheWrongDimensions);
-    const VARTYPE type = HXU::StoredElementType(bits);
-    Require(type == VT_UI1 || type == VT_I1, hxheWrongType);
-    return ScanListFromBitmapBits(HXU::CHxSafeArray::AccessData(bits).As<const uint8_t>(), shape[1],
-                                  IsMissing(origin) ? CHxPoint() : HXU::ToRecord<CHxPoint>(origin),
-                                  connect8);
 }
 
 int64_t PixelsForHit(const CHxRect& rect, double percent)
@@ -208,7 +192,7 @@ HRESULT PlanarBitMask::GetLineIndexAndCount(LONG y, LONG* index, LONG* count)
 
 HRESULT PlanarBitMask::get_BitmapBits(VARIANT* bits)
 {
-    return Guarded(kIdBitmapBits, [&] { Out(bits) = ToArray(GetBitmapBits(List())); });
+    return Guarded(kIdBitmapBits, [&] { Out(bits) = BitmapToArray(GetBitmapBits(List())); });
 }
 
 HRESULT PlanarBitMask::CreateMaskImage(hxMaskImageType type, VARIANT bounds, IHxImage** image)
@@ -246,7 +230,8 @@ HRESULT PlanarBitMask::SetFromSegments(VARIANT counts, VARIANT segments, LONG to
 HRESULT PlanarBitMask::SetFromBitmapBits(VARIANT bits, VARIANT origin, VARIANT_BOOL connect8)
 {
     return Guarded(kIdSetFromBitmapBits, [&] {
-        SetScanList(ListFromBits(bits, origin, connect8 != VARIANT_FALSE));
+        const CHxPoint start = IsMissing(origin) ? CHxPoint() : HXU::ToRecord<CHxPoint>(origin);
+        SetScanList(ScanListFromBitmapArray(bits, start, connect8 != VARIANT_FALSE));
         FireObjectNotify(kIdSetFromBitmapBits);
     });
 }
@@ -308,7 +293,7 @@ HRESULT PlanarBitMask::GetDecimatedBitmapBits(LONG stepX, LONG stepY, LONG* widt
         const PackedBitmap bitmap = region::GetDecimatedBitmapBits(List(), {stepX, stepY}, area);
         Out(width) = bitmap.width;
         Out(height) = bitmap.height;
-        Out(bits) = ToArray(bitmap);
+        Out(bits) = BitmapToArray(bitmap);
     });
 }
 

@@ -111,6 +111,13 @@ void CHxCommandFlagsData::LoadCommandState(hx::ByteSpan bytes)
     hasResult_ = false;
 }
 
+void CHxCommandFlagsData::CopyCommandState(const CHxCommandFlagsData& source)
+{
+    const std::scoped_lock lock(lock_, source.lock_);
+    state_ = source.state_;
+    hasResult_ = source.hasResult_;
+}
+
 void CHxCommandFlagsData::OnQueryCommandFlags(ULONG) {}
 void CHxCommandFlagsData::OnCommandFlagsChanged(ULONG, ULONG, ULONG) {}
 void CHxCommandFlagsData::OnCommand(ULONG) {}

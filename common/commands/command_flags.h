@@ -43,6 +43,8 @@ public:
     hx::Bytes SaveCommandState();
     /// No bytes empty the store. A failure leaves it as it was.
     void LoadCommandState(hx::ByteSpan bytes);
+    /// Takes over all that another store holds, also the values that have no byte form.
+    void CopyCommandState(const CHxCommandFlagsData& source);
 
 protected:
     CHxCommandFlagsData() = default;

@@ -1,5 +1,6 @@
 #include "HxRegionLib/features/display/overlay_setup.h"
 
+#include "HxRegionLib/features/host_objects.h"
 #include "common/host_access/application.h"
 #include "interfaces/host/graph_object.h"
 #include "interfaces/host/graph_shapes.h"
@@ -12,7 +13,6 @@
 namespace hx::region {
 namespace {
 
-constexpr std::u16string_view kOverlayProgId = u"HxOvrMgr.HxGraphOverlay";
 constexpr std::u16string_view kFallbackName = u"DefaultsOverlay";
 constexpr LONG kMasterTemplates = 0;
 constexpr LONG kFeatureLayer = 9;
@@ -77,7 +77,7 @@ api::GraphOverlay CreateOverlayByName(IUnknown& features, const CHxFeaturesData&
     const std::u16string freeName =
         ResolveOverlayName(engine.As<api::HostApplication>(), name, parent);
     const auto overlay =
-        engine.CreateObject(kOverlayProgId, parent, freeName).As<api::GraphOverlay>();
+        engine.CreateObject(ProgIdOf(hxftGraphOverlay), parent, freeName).As<api::GraphOverlay>();
 
     overlay.As<api::HasObject>().SetStateFlags(hxosItemHeld | hxosPinned);
     overlay.SetIsMaster(false);
