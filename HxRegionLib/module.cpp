@@ -4,6 +4,7 @@
 #include "HxRegionLib/features/messages.h"
 #include "HxRegionLib/frame/messages.h"
 #include "HxRegionLib/measures/classes.h"
+#include "HxRegionLib/profiles/classes.h"
 #include "HxRegionLib/segmentation/bit_mask.h"
 #include "HxRegionLib/segmentation/threshold.h"
 
@@ -30,6 +31,10 @@ std::vector<HXU::ClassEntry> Classes()
         kCallUserMeasureClass,
         kBitMaskClass,
         kThresholdClass,
+        kColocalizationClass,
+        kColocalizationMeasureClass,
+        kLineProfilesClass,
+        kProfileEdgesClass,
     };
     // clang-format on
 }

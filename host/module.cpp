@@ -26,6 +26,7 @@ std::vector<HXU::ClassEntry> HostClasses()
         kImageSetExtentsClass,
         kFFTClass,
         kMorphoClass,
+        kOperationsClass,
     };
 }
 

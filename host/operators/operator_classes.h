@@ -10,5 +10,6 @@ extern const HXU::ClassEntry kHistogramClass;
 extern const HXU::ClassEntry kDisplayClass;
 extern const HXU::ClassEntry kFFTClass;
 extern const HXU::ClassEntry kMorphoClass;
+extern const HXU::ClassEntry kOperationsClass;
 
 } // namespace hx::host
