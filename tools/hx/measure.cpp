@@ -7,6 +7,7 @@
 #include "platform/automation/enum_variant.h"
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
+#include "platform/text/strings.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
 
@@ -21,9 +22,26 @@ struct Column {
     std::vector<double> values;
 };
 
+/// The library's texts are keys, which it leaves to the user interface to put into words.
+std::string InWords(std::u16string text)
+{
+    constexpr std::pair<std::u16string_view, std::u16string_view> kWords[] = {
+        {u"Pixel unit abbrev", u"pixel"},
+        {u"Luminance unit abbrev", u"level"},
+        {u"Degree unit abbrev", u"degree"},
+    };
+    constexpr std::u16string_view kDescriptionMark = u" desc";
+
+    for (const auto& [key, word] : kWords)
+        text = ReplaceAll(text, key, word);
+    if (text.ends_with(kDescriptionMark))
+        text.resize(text.size() - kDescriptionMark.size());
+    return ToUtf8(text);
+}
+
 std::string TextAttribute(const api::Measure& measure, hxMeasurementAttributeID attribute)
 {
-    return ToUtf8(ValueOr(measure.Attributes(attribute), std::u16string()));
+    return InWords(ValueOr(measure.Attributes(attribute), std::u16string()));
 }
 
 bool IsScalar(const api::Measure& measure)
@@ -149,9 +167,10 @@ void ListMeasures()
 {
     const Session session;
     const api::Image image = session.Engine().Images().Add(u"", 1, 1, 1, hxptGray8);
-    for (const api::Measure& measure : ScalarMeasures(RegionsOf(session, image)))
-        fmt::print("{:<28} {}\n", TextAttribute(measure, hxmaidName),
-                   ToUtf8(measure.Description()));
+    for (const api::Measure& measure : ScalarMeasures(RegionsOf(session, image))) {
+        fmt::print("{:<28} {:<32} {}\n", TextAttribute(measure, hxmaidName),
+                   InWords(measure.DisplayName()), InWords(measure.Description()));
+    }
 }
 
 } // namespace hx::cli

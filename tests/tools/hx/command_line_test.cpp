@@ -1,0 +1,160 @@
+#include "platform/base/library_folder.h"
+#include "platform/files/file.h"
+#include "tests/support/process.h"
+#include "tests/support/streams.h"
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+namespace hx::test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ContainsRegex;
+using testing::HasSubstr;
+using testing::MatchesRegex;
+using testing::Not;
+using testing::UnorderedElementsAre;
+
+struct CommandLineTest : StreamTest {
+    CommandLineTest() : StreamTest(u"HxStreamLib.HxStream") {}
+
+    static fs::path Program() { return LibraryFolder().parent_path() / "bin" / "hx"; }
+
+    static ProgramResult Hx(std::vector<std::string> arguments)
+    {
+        return RunProgram(Program(), std::move(arguments));
+    }
+
+    /// What a command that must succeed prints.
+    static std::string Output(std::vector<std::string> arguments)
+    {
+        const ProgramResult result = Hx(std::move(arguments));
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        return result.output;
+    }
+
+    static std::vector<std::string> NamesIn(const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        for (const fs::path& file : fs::directory_iterator(folder))
+            names.push_back(file.filename());
+        return names;
+    }
+
+    const fs::path cells = SourceFolder() / "examples" / "cells.png";
+};
+
+TEST_F(CommandLineTest, ListsOnlyFormatsThatHaveAClass)
+{
+    const std::string formats = Output({"formats"});
+    EXPECT_THAT(formats, ContainsRegex("\\*\\.png +read, write\n"));
+    EXPECT_THAT(formats, ContainsRegex("\\*\\.tga +read\n"));
+    EXPECT_THAT(formats, Not(HasSubstr("dm3")));
+}
+
+TEST_F(CommandLineTest, DescribesAFileAsJson)
+{
+    const auto info = nlohmann::json::parse(Output({"info", cells, "--json"}));
+    EXPECT_EQ(info, nlohmann::json::parse(R"({
+        "width": 280, "height": 200, "frames": 1, "channels": 1, "bitsPerChannel": 8,
+        "sampleType": "uint8", "pixelSize": [0.5, 0.5], "unit": "µm", "attributes": {}})"));
+}
+
+TEST_F(CommandLineTest, AConvertedStackDumpsTheSameSamples)
+{
+    const api::Image image = NoiseImage(hxptRGB16, 7, 5, 3);
+    const fs::path copy = folder / "клетки 2.tif";
+    Output({"convert", Write("a.tif", image), copy, "--compression", "lzw"});
+
+    EXPECT_EQ(Open(copy).Compression(), hxscLZW);
+    EXPECT_EQ(Output({"dump", copy, "-"}), AsText(PixelBytes(image)));
+    Output({"dump", copy, folder / "raw"});
+    EXPECT_EQ(ReadWholeFile(folder / "raw"), PixelBytes(image));
+}
+
+TEST_F(CommandLineTest, AFailedConversionLeavesTheDestinationAsItWas)
+{
+    const Bytes precious = {1, 2, 3};
+    const fs::path destination = MakeFile("b.png", precious);
+    const fs::path floats = Write("a.tif", NoiseImage(hxptGrayFloat, 4, 4));
+
+    const ProgramResult failures[] = {
+        Hx({"convert", cells, destination}),
+        Hx({"convert", floats, destination, "--force"}),
+        RunProgram("/bin/sh", {"-c", R"(ulimit -f 8; exec "$@")", "sh", Program(), "convert", cells,
+                               destination, "--force"}),
+    };
+    for (const ProgramResult& result : failures) {
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_THAT(result.errors, MatchesRegex("hx: [^\n]*b\\.png: [^\n]+ \\(0x[0-9A-F]{8}\\)\n"));
+    }
+    EXPECT_EQ(ReadWholeFile(destination), precious);
+    EXPECT_THAT(NamesIn(folder.Path()), UnorderedElementsAre("a.tif", "b.png"));
+
+    Output({"convert", cells, destination, "--force"});
+    EXPECT_EQ(Open(destination).Width(), 280);
+}
+
+TEST_F(CommandLineTest, MeasuresRegionsAsItsOptionsSay)
+{
+    const std::string file = Write("a.png", DrawImage({
+                                                "........",
+                                                ".999....",
+                                                ".9.9....",
+                                                ".999....",
+                                                "....8...",
+                                                "......55",
+                                            }));
+    const struct {
+        std::vector<std::string> options;
+        std::string_view rows;
+    } kCases[] = {
+        {{"--range", "5:9"}, "0,8,9\n1,1,8\n2,2,5\n"},
+        {{"--range", "5:8"}, "0,1,8\n1,2,5\n"},
+        {{"--range", "5:9", "--min-area", "2"}, "0,8,9\n1,2,5\n"},
+        {{"--range", "9:9", "--fill-holes"}, "0,9,8\n"},
+        {{"--range", "8:9", "--connect", "8"}, "0,9,8.88888888888889\n"},
+        {{"--range", "100:200"}, ""},
+    };
+    for (auto [arguments, rows] : kCases) {
+        arguments.insert(arguments.begin(),
+                         {"measure", "--measures", "mRgnArea,mRgnDensity", file});
+        EXPECT_EQ(Output(arguments), "region,mRgnArea,mRgnDensity\n" + std::string(rows));
+    }
+
+    Output({"measure", file, "--range", "5:5", "--mask", folder / "mask.png"});
+    EXPECT_EQ(std::ranges::count(Samples(Read(folder / "mask.png")), 255), 2);
+}
+
+TEST_F(CommandLineTest, AllMeasuresAreThoseThatItLists)
+{
+    const std::string list = Output({"measure", "--list"});
+    const std::string table = Output({"measure", cells, "--measures", "all"});
+    const std::string header = table.substr(0, table.find('\n'));
+    EXPECT_THAT(list, HasSubstr("mRgnPerimeter "));
+    EXPECT_EQ(std::ranges::count(header, ','), std::ranges::count(list, '\n'));
+    EXPECT_EQ(std::ranges::count(table, '\n'), 1 + 8);
+}
+
+TEST_F(CommandLineTest, BadUsageIsToldFromFailure)
+{
+    const std::pair<std::vector<std::string>, int> kCases[] = {
+        {{"dump", "--help"}, 0},
+        {{"info", folder / "none.tif"}, 1},
+        {{"dump", cells, "/dev/full"}, 1},
+        {{"register", cells}, 1},
+        {{}, 2},
+        {{"measure"}, 2},
+        {{"measure", cells, "--connect", "6"}, 2},
+        {{"measure", cells, "--range", "7"}, 2},
+        {{"measure", cells, "--measures", "mRgnBeauty"}, 2},
+        {{"convert", cells, folder / "a.tif", "--compression", "best"}, 2},
+        {{"dump", cells, cells}, 2},
+    };
+    for (const auto& [arguments, exitCode] : kCases)
+        EXPECT_EQ(Hx(arguments).exitCode, exitCode) << testing::PrintToString(arguments);
+}
+
+} // namespace
+} // namespace hx::test
