@@ -8,28 +8,19 @@
 #include "common/values/arrays.h"
 #include "interfaces/host/host_members.h"
 #include "interfaces/host/morphology.h"
+#include "interfaces/host/pixel_type.h"
 
 namespace hx::region {
 namespace {
 
-SampleType SampleTypeOf(const api::Image& image)
+SampleType SampleTypeOf(const api::PixelType& type)
 {
-    const LONG bytes = image.BytesPerSample();
-    if (image.SampleClass() == hxpsFloat)
+    const LONG bytes = type.BytesPerSample();
+    if (type.SampleClass() == hxpsFloat)
         return bytes == sizeof(float) ? SampleType::Float : SampleType::Double;
     if (bytes == sizeof(uint8_t))
         return SampleType::UInt8;
     return bytes == sizeof(uint16_t) ? SampleType::UInt16 : SampleType::UInt32;
-}
-
-OpenedArea AreaOf(const api::Image& image, const api::ImageData& view, const CHxRect& bounds)
-{
-    return {view,
-            {.bounds = bounds,
-             .topLeft = static_cast<const std::byte*>(view.RowPointer(0, hxdaRead)),
-             .stride = view.RowStride(),
-             .type = SampleTypeOf(image),
-             .channels = image.Channels()}};
 }
 
 api::Morpho MorphologyOf(const api::Image& image)
@@ -63,13 +54,23 @@ ImageRange ReadImageRange(const api::Image& image)
     return {image.RangeMinimum(), image.RangeMaximum()};
 }
 
+OpenedArea AreaOf(const api::ImageData& view, const CHxRect& bounds)
+{
+    const api::PixelType type = view.PixelType();
+    return {view,
+            {.bounds = bounds,
+             .topLeft = static_cast<const std::byte*>(view.RowPointer(0, hxdaRead)),
+             .stride = view.RowStride(),
+             .type = SampleTypeOf(type),
+             .channels = type.Channels()}};
+}
+
 OpenedArea OpenImageArea(const api::Image& image, const CHxRect& bounds)
 {
     const CHxRect area = bounds.ClippedTo(HXU::GetImageBounds(image.Raw()));
     if (area.IsEmpty())
         return {};
-    return AreaOf(image,
-                  image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, hxiiCurrentFrame,
+    return AreaOf(image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, hxiiCurrentFrame,
                                          area.left, area.top, area.right, area.bottom),
                   area);
 }
@@ -85,7 +86,7 @@ OpenedArea MapDistances(const CHxScanList& pixels, const CHxRect& bounds, IUnkno
     const api::Image mask = CreateMaskImageFromScanList(pixels, bounds, {}, owner);
     const api::Image distances = MorphologyOf(mask).DistanceMap(
         0, kDistancePerPixel, kDiagonalStep, kKnightStep, kGreatestDistance, hxicfTemporary);
-    return AreaOf(distances, distances.CreateDataAccess(), bounds);
+    return AreaOf(distances.CreateDataAccess(), bounds);
 }
 
 ClumpFinder::ClumpFinder(const CHxRect& bounds, IUnknown* owner)
@@ -101,7 +102,7 @@ OpenedArea ClumpFinder::FindClumps() &&
 {
     view_.Commit();
     MorphologyOf(image_).Erode();
-    return AreaOf(image_, image_.CreateDataAccess(), bounds_);
+    return AreaOf(image_.CreateDataAccess(), bounds_);
 }
 
 SearchedArea ReadSearchedArea(const api::Image& image)

@@ -24,6 +24,9 @@ struct OpenedArea {
     ImageArea area;
 };
 
+/// The pixels of a view, which are taken to lie at `bounds`.
+OpenedArea AreaOf(const api::ImageData& view, const CHxRect& bounds);
+
 /// The part of the current frame that lies within the bounds, which may be nothing.
 OpenedArea OpenImageArea(const api::Image& image, const CHxRect& bounds);
 

@@ -3,6 +3,27 @@
 #include <numeric>
 
 namespace hx::region {
+namespace {
+
+/// Calls a generic action with a zero of the type of a sample.
+template <class Action>
+void WithSampleType(SampleType type, Action action)
+{
+    switch (type) {
+    case SampleType::UInt8:
+        return action(uint8_t{});
+    case SampleType::UInt16:
+        return action(uint16_t{});
+    case SampleType::UInt32:
+        return action(uint32_t{});
+    case SampleType::Float:
+        return action(float{});
+    case SampleType::Double:
+        return action(double{});
+    }
+}
+
+} // namespace
 
 IntensityTable::IntensityTable(std::vector<double> values, double rawMin, double rawMax)
     : values_(std::move(values)), rawMin_(rawMin), rawMax_(rawMax)
@@ -50,27 +71,21 @@ std::span<double> AverageChannels(std::span<double> samples, int32_t channels)
 
 std::span<double> PixelReader::RawSamples(Run run, int32_t y)
 {
-    const auto widen = [&]<class Sample>(Sample) {
+    WithSampleType(area_.type, [&]<class Sample>(Sample) {
         const std::span<const Sample> samples = area_.Samples<Sample>(run, y);
         buffer_.assign(samples.begin(), samples.end());
-    };
-    switch (area_.type) {
-    case SampleType::UInt8:
-        widen(uint8_t{});
-        break;
-    case SampleType::UInt16:
-        widen(uint16_t{});
-        break;
-    case SampleType::UInt32:
-        widen(uint32_t{});
-        break;
-    case SampleType::Float:
-        widen(float{});
-        break;
-    case SampleType::Double:
-        widen(double{});
-        break;
-    }
+    });
+    return buffer_;
+}
+
+std::span<const double> PixelReader::RawChannel(Run run, int32_t y, int32_t channel)
+{
+    buffer_.resize(run.Length());
+    WithSampleType(area_.type, [&]<class Sample>(Sample) {
+        const Sample* samples = area_.Samples<Sample>(run, y).data() + channel;
+        for (size_t i = 0; i < buffer_.size(); ++i)
+            buffer_[i] = samples[i * area_.channels];
+    });
     return buffer_;
 }
 

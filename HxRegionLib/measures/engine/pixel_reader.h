@@ -70,6 +70,7 @@ public:
 
     /// The run lies within the area.
     std::span<double> RawSamples(Run run, int32_t y);
+    std::span<const double> RawChannel(Run run, int32_t y, int32_t channel);
     /// One calibrated value for each pixel.
     std::span<const double> Values(Run run, int32_t y);
 

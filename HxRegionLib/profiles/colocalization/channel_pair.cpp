@@ -1,6 +1,7 @@
 #include "HxRegionLib/profiles/colocalization/channel_pair.h"
 
 #include "HxRegionLib/frame/messages.h"
+#include "HxRegionLib/measures/engine/host_inputs.h"
 #include "interfaces/host/image_ex.h"
 #include "interfaces/host/pixel_type.h"
 #include "platform/base/scope.h"
@@ -8,59 +9,10 @@
 namespace hx::region {
 namespace {
 
-/// Reads runs of one channel as numbers, straight from a view of all channels: a view of the one
-/// channel would be a copy of the frame.
-class ChannelReader {
-public:
-    ChannelReader(api::ImageData view, LONG channel)
-        : view_(std::move(view)),
-          bounds_{view_.Left(), view_.Top(), view_.Right(), view_.Bottom()},
-          channel_(channel),
-          channels_(view_.PixelType().Channels()),
-          load_(LoaderFor(view_.PixelType())),
-          values_(bounds_.Width())
-    {
-    }
-
-    const CHxRect& Bounds() const { return bounds_; }
-
-    /// The run lies within the bounds. The values are valid until the next call.
-    std::span<const double> Read(int32_t y, Run run)
-    {
-        const std::span<double> values = std::span(values_).first(run.Length());
-        const size_t first = size_t(run.x0 - bounds_.left) * channels_ + channel_;
-        load_(view_.RowPointer(y - bounds_.top, hxdaRead), first, channels_, values);
-        return values;
-    }
-
-private:
-    using Loader = void (*)(const void* row, size_t first, size_t step, std::span<double> values);
-
-    template <class Sample>
-    static void Load(const void* row, size_t first, size_t step, std::span<double> values)
-    {
-        const Sample* samples = static_cast<const Sample*>(row) + first;
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = samples[i * step];
-    }
-
-    static Loader LoaderFor(const api::PixelType& type)
-    {
-        const LONG size = type.BytesPerSample();
-        if (type.SampleClass() == hxpsFloat)
-            return size == sizeof(float) ? Load<float> : Load<double>;
-        if (size == sizeof(uint8_t))
-            return Load<uint8_t>;
-        return size == sizeof(uint16_t) ? Load<uint16_t> : Load<uint32_t>;
-    }
-
-    api::ImageData view_;
-    CHxRect bounds_;
-    size_t channel_;
-    size_t channels_;
-    Loader load_;
-    std::vector<double> values_;
-};
+OpenedArea Opened(const api::ImageData& view)
+{
+    return AreaOf(view, {view.Left(), view.Top(), view.Right(), view.Bottom()});
+}
 
 bool HaveSameExtent(const api::Image& a, const api::Image& b)
 {
@@ -106,30 +58,32 @@ bool ChannelPair::Scan(const PairScan& scan, std::span<const RunRows> areas,
 void ChannelPair::ScanFrame(const PairScan& scan, std::span<const RunRows> areas,
                             std::span<ColocSums> sums, const ColocMask* mask)
 {
-    const api::ImageData view =
-        sequence_.AccessFrameData({.flags = HXU::FrameDataRequest::kNoMask | hxvfReadOnly});
-    ChannelReader first(view, first_.index);
-    ChannelReader second(usesSecondImage_ ? WholeFrame(second_.image, view.Frame()) : view,
-                         second_.index);
+    // The views have all channels, because a view of one would be a copy of the frame.
+    const OpenedArea frame =
+        Opened(sequence_.AccessFrameData({.flags = HXU::FrameDataRequest::kNoMask | hxvfReadOnly}));
+    const OpenedArea other =
+        usesSecondImage_ ? Opened(WholeFrame(second_.image, frame.view.Frame())) : frame;
+    const IntensityTable uncalibrated;
+    PixelReader first(frame.area, uncalibrated);
+    PixelReader second(other.area, uncalibrated);
+
     const api::ImageData marks = mask ? WholeFrame(mask->image, sequence_.CurrentFrame()) : nullptr;
     const auto marksAt = [&](int32_t x, int32_t y) {
         void* row = marks.RowPointer(y - mask->bounds.top, hxdaWrite);
         return static_cast<uint8_t*>(row) + (x - mask->bounds.left);
     };
 
-    const CHxRect readable = first.Bounds().ClippedTo(second.Bounds());
+    const CHxRect readable = frame.area.bounds.ClippedTo(other.area.bounds);
     const CHxRect limit = mask ? readable.ClippedTo(mask->bounds) : readable;
+    if (limit.IsEmpty())
+        return;
     for (size_t index = 0; index < areas.size(); ++index) {
-        const CHxRect box = areas[index].Bounds().ClippedTo(limit);
-        for (int32_t y = box.top; y <= box.bottom; ++y) {
-            for (const Run whole : areas[index].Row(y)) {
-                const Run run = whole.ClippedTo({box.left, box.right});
-                if (run.x0 <= run.x1) {
-                    scan.Add(first.Read(y, run), second.Read(y, run), sums[index],
-                             mask ? marksAt(run.x0, y) : nullptr);
-                }
-            }
-        }
+        areas[index].ForEachRun(limit, [&](Run whole, int32_t y) {
+            const Run run = whole.ClippedTo({limit.left, limit.right});
+            scan.Add(first.RawChannel(run, y, first_.index),
+                     second.RawChannel(run, y, second_.index), sums[index],
+                     mask ? marksAt(run.x0, y) : nullptr);
+        });
     }
 }
 
