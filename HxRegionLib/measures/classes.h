@@ -12,5 +12,9 @@ extern const HXU::ClassEntry kHeterogeneityClass;
 extern const HXU::ClassEntry kFourierDescriptorClass;
 extern const HXU::ClassEntry kUserMeasureClass;
 extern const HXU::ClassEntry kCallUserMeasureClass;
+extern const HXU::ClassEntry kMeasRgnBasicClass;
+extern const HXU::ClassEntry kMeasLnBasicClass;
+extern const HXU::ClassEntry kMeasPtBasicClass;
+extern const HXU::ClassEntry kMeasPtBestFitClass;
 
 } // namespace hx::region

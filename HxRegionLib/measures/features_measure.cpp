@@ -2,6 +2,7 @@
 
 #include "common/host_access/application.h"
 #include "common/values/arrays.h"
+#include "platform/automation/enum_variant.h"
 
 #include <algorithm>
 
@@ -40,6 +41,16 @@ void CHxMeasureFeatsBase::ComputeFeatures(const api::Features&)
 LONG CHxMeasureFeatsBase::FeatureCount()
 {
     return Parent<api::Features>().Count();
+}
+
+api::Measure CHxMeasureFeatsBase::FindSibling(LONG id) const
+{
+    // Asking the host for it by its identifier would create it.
+    for (const Variant& child : Enumerate(ParentItem().Raw())) {
+        if (const auto item = api::ObjMgrItem::Query(child); item.Id() == id)
+            return TargetOf<api::Measure>(item);
+    }
+    return nullptr;
 }
 
 Variant CHxMeasureFeatsBase::ComputeValue()

@@ -35,6 +35,19 @@ protected:
         return parent;
     }
 
+    /// The nearest collection above the measurement, from the inside: ParentFeatures<CHxLines>().
+    template <class Features>
+    Features& ParentFeatures() const
+    {
+        const auto core = Features::FromFeaturesObject(Parent<api::Features>().Get());
+        auto* features = dynamic_cast<Features*>(core.Get());
+        Require(features, kNoAncestorFeatures);
+        return *features;
+    }
+
+    /// Another measurement under the same parent; null if nobody has asked for it yet.
+    api::Measure FindSibling(LONG id) const;
+
     Variant ComputeValue() override;
     void DisconnectFrom(const api::ObjMgrItem& item) override;
 

@@ -1,0 +1,81 @@
+#include "platform/text/encoding.h"
+#include "tests/HxRegionLib/measures/basic/measuring.h"
+
+namespace hx::test {
+namespace {
+
+using LineMeasures = MeasuringTest;
+
+TEST_F(LineMeasures, FollowFromTheCalibratedVertices)
+{
+    const api::Features lines = Lines({{1, 6, 4, 6, 4, 2}, {}, {7, 8}});
+    Calibrate(image, 2, 3);
+    const double chord = std::hypot(6, 12);
+    const std::pair<std::u16string_view, Numbers> kExpected[] = {
+        {u"mLnLengthUncalib", {7, 0, 0}},
+        {u"mLnLength", {18, 0, 0}},
+        {u"mLnAngle", {63.43495, 0, 0}},
+        {u"mLnSegmentCount", {2, 0, 0}},
+        {u"mLnStartX", {2, 0, 14}},
+        {u"mLnStartY", {18, 0, 24}},
+        {u"maLnStartXY", {2, 18, 0, 0, 14, 24}},
+        {u"mLnEndX", {8, 0, 14}},
+        {u"mLnEndY", {6, 0, 24}},
+        {u"maLnEndXY", {8, 6, 0, 0, 14, 24}},
+        {u"mLnPositionX", {7, 0, 14}},
+        {u"mLnPositionY", {14, 0, 24}},
+        {u"maLnPositionXY", {7, 14, 0, 0, 14, 24}},
+        {u"mLnChordLength", {chord, 0, 0}},
+        {u"mLnChordRatio", {chord / 18, 0, 0}},
+        {u"mLnBestFitArcCenterX", {5, kMissing, kMissing}},
+        {u"mLnBestFitArcCenterY", {12, kMissing, kMissing}},
+        {u"mLnBestFitArcRadius", {chord / 2, kMissing, kMissing}},
+        {u"mLnBestFitArcAngle", {180, kMissing, kMissing}},
+    };
+    for (const auto& [name, expected] : kExpected) {
+        EXPECT_THAT(NumbersOf(lines, name), AreNear(expected)) << ToUtf8(name);
+        EXPECT_THAT(NumbersOf(Lines({}), name), testing::IsEmpty());
+    }
+
+    EXPECT_THAT(PointsOf(ResultOf(lines, u"mpLnStartAsPoint"), 0), AreNear({1, 6, 0, 0, 7, 8}));
+    EXPECT_THAT(PointsOf(ResultOf(lines, u"mpLnEndAsPoint"), 0), AreNear({4, 2, 0, 0, 7, 8}));
+    EXPECT_THAT(PointsOf(ResultOf(lines, u"mpLnPositionAsPoint"), 0),
+                AreNear({23.5 / 7, 34.0 / 7, 0, 0, 7, 8}));
+    EXPECT_THAT(PointsOf(ResultOf(lines, u"mlLnChordAsLine"), 0), AreNear({1, 6, 4, 2}));
+}
+
+TEST_F(LineMeasures, AnglesKeepTheirSenseOnTheScreenInAnyUnit)
+{
+    const api::Features straight =
+        Lines({{5, 5, 9, 5}, {5, 5, 8, 1}, {5, 5, 1, 5}, {5, 5, 5, 9}, {5, 5}});
+    const api::Features arcs = Lines({ArcPath(90, 80, 50, 10, 40, 9),
+                                      ArcPath(90, 80, 50, 200, -70, 30),
+                                      {0, 0, 1, 1, 2, 2, 5, 5}});
+    for (const auto& [x, y] : {std::pair(1.0, 1.0), {2, -2}, {-1e-4, 1e-4}, {-3, -3}}) {
+        SCOPED_TRACE(x);
+        Calibrate(image, x, y);
+        EXPECT_THAT(NumbersOf(straight, u"mLnAngle"), AreNear({0, 53.1301, 180, 270, 0}));
+        EXPECT_THAT(NumbersOf(arcs, u"mLnBestFitArcAngle"), AreNear({30, -270, kMissing}, 0.01));
+        EXPECT_THAT(NumbersOf(arcs, u"mLnBestFitArcRadius"),
+                    AreNear({50 * std::abs(x), 50 * std::abs(x), kMissing}, 0.01 * std::abs(x)));
+    }
+}
+
+TEST_F(LineMeasures, AResultIsRefilledAndAnnouncedOnce)
+{
+    const api::Features lines = Lines({{0, 0, 9, 9, 3, 4}, {0, 0, 6, 8}, {0, 0, 1, 0}});
+    const api::Features chords = ResultOf(lines, u"mlLnChordAsLine");
+    EXPECT_THAT(NumbersOf(chords, u"mLnLength"), AreNear({5, 10, 1}));
+
+    NotificationRecorder notifications(chords.Raw());
+    lines.RemoveFeature(0);
+    EXPECT_EQ(ResultOf(lines, u"mlLnChordAsLine"), chords);
+    EXPECT_EQ(notifications.Take().size(), 1);
+    EXPECT_THAT(NumbersOf(chords, u"mLnLength"), AreNear({10, 1}));
+
+    lines.Reset();
+    EXPECT_THAT(NumbersOf(ResultOf(lines, u"mlLnChordAsLine"), u"mLnLength"), testing::IsEmpty());
+}
+
+} // namespace
+} // namespace hx::test
