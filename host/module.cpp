@@ -27,6 +27,7 @@ std::vector<HXU::ClassEntry> HostClasses()
         kFFTClass,
         kMorphoClass,
         kOperationsClass,
+        kFilter3DClass,
     };
 }
 

@@ -11,5 +11,6 @@ extern const HXU::ClassEntry kDisplayClass;
 extern const HXU::ClassEntry kFFTClass;
 extern const HXU::ClassEntry kMorphoClass;
 extern const HXU::ClassEntry kOperationsClass;
+extern const HXU::ClassEntry kFilter3DClass;
 
 } // namespace hx::host

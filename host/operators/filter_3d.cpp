@@ -1,0 +1,139 @@
+#include "interfaces/host/filter_3d.h"
+#include "common/host_access/application.h"
+#include "common/values/arrays.h"
+#include "host/objects/service.h"
+#include "host/operators/euclidean_distance.h"
+#include "host/operators/image_argument.h"
+#include "host/operators/operator_classes.h"
+#include "host/operators/skeleton.h"
+#include "interfaces/host/errors.h"
+#include "interfaces/host/image_data.h"
+#include "interfaces/host/images.h"
+
+namespace hx::host {
+namespace {
+
+BinaryGrid ObjectsOf(HostImage& image, double threshold)
+{
+    const api::ImageData grey = api::Image(&image).CreateDataAccess(hxptGrayFloat);
+    BinaryGrid grid(grey.Width(), grey.Height());
+    for (int y = 0; y < grid.Height(); ++y) {
+        const auto* row = static_cast<const float*>(grey.RowPointer(y, hxdaRead));
+        for (int x = 0; x < grid.Width(); ++x)
+            grid.Set(grid.CellAt(x, y), row[x] >= threshold);
+    }
+    return grid;
+}
+
+/// Blackens the pixels that `erode(grid)` takes from the objects.
+template <class Erode>
+void ErodeObjects(HostImage& image, double threshold, Erode erode)
+{
+    const BinaryGrid before = ObjectsOf(image, threshold);
+    BinaryGrid after = before;
+    erode(after);
+
+    ImageModel& model = image.Model();
+    const Plane pixels = model.Frames().PixelsToWrite(model.CurrentFrame());
+    const std::size_t pixelSize = pixels.format.BytesPerPixel();
+    for (BinaryGrid::Cell cell = 0; cell < before.CellCount(); ++cell) {
+        if (before.IsSet(cell) == after.IsSet(cell))
+            continue;
+        const auto [x, y] = before.PixelOf(cell);
+        std::fill_n(pixels.Row(y) + x * pixelSize, pixelSize, std::byte{0});
+    }
+    model.NotePixelsChanged();
+    image.AnnouncePixels(model.CurrentFrame());
+}
+
+class PathList final : public Service<IHxPathList> {
+public:
+    PathList(BinaryGrid skeleton, int frame)
+        : skeleton_(std::move(skeleton)), paths_(TracePaths(skeleton_)), frame_(frame)
+    {
+    }
+
+    HRESULT get_Count(LONG* count) override
+    {
+        return Guarded(kIdCount, [&] { Out(count) = LONG(paths_.size()); });
+    }
+
+    HRESULT get_Length(LONG index, double* length) override
+    {
+        return Guarded(kIdLength, [&] { Out(length) = PathAt(index).length; });
+    }
+
+    HRESULT get_Points(LONG index, VARIANT* points) override
+    {
+        return Guarded(kIdPoints, [&] {
+            std::vector<double> triples;
+            for (const BinaryGrid::Cell cell : PathAt(index).cells) {
+                const auto [x, y] = skeleton_.PixelOf(cell);
+                triples.insert(triples.end(), {double(x), double(y), double(frame_)});
+            }
+            Out(points) = HXU::MakeArray(triples);
+        });
+    }
+
+private:
+    const SkeletonPath& PathAt(LONG index) const
+    {
+        Require(index >= 0 && index < std::ssize(paths_), hxheIndexOutOfRange);
+        return paths_[index];
+    }
+
+    const BinaryGrid skeleton_;
+    const std::vector<SkeletonPath> paths_;
+    const int frame_;
+};
+
+class Filter3D final : public HXU::CHxOperator<IHxFilter3D> {
+public:
+    Filter3D() : CHxDispatchImpl(CLSID_HxFilter3D) {}
+
+    HRESULT DistanceMap(double threshold, VARIANT image, IHxImage** map) override
+    {
+        return Guarded(kIdDistanceMap, [&] {
+            const ComPtr<HostImage> source = ImageFor(*this, image);
+            const BinaryGrid grid = ObjectsOf(*source, threshold);
+            std::vector<float> distances = EuclideanDistances(grid);
+            constexpr float kCentreToEdge = 0.5;
+            for (float& distance : distances)
+                distance = std::max(distance - kCentreToEdge, 0.0f);
+
+            const api::Image result =
+                HXU::GetHostEngine(source->ControllingUnknown())
+                    .Images()
+                    .Add(u"", grid.Width(), grid.Height(), 1, hxptGrayFloat, hxicfTemporary);
+            result.CreateDataAccess().WriteAll(HXU::LendArray(distances.data(), distances.size()));
+            result.CopyTo(map);
+        });
+    }
+
+    HRESULT Thin(double threshold, VARIANT image) override
+    {
+        return Guarded(kIdThin, [&] { ErodeObjects(*ImageFor(*this, image), threshold, host::Thin); });
+    }
+
+    HRESULT Prune(double threshold, double length, VARIANT image) override
+    {
+        return Guarded(kIdPrune, [&] {
+            ErodeObjects(*ImageFor(*this, image), threshold,
+                         [length](BinaryGrid& skeleton) { host::Prune(skeleton, length); });
+        });
+    }
+
+    HRESULT Paths(double threshold, VARIANT image, IHxPathList** paths) override
+    {
+        return Guarded(kIdPaths, [&] {
+            const ComPtr<HostImage> source = ImageFor(*this, image);
+            Make<PathList>(ObjectsOf(*source, threshold), source->Model().CurrentFrame()).CopyTo(paths);
+        });
+    }
+};
+
+} // namespace
+
+const HXU::ClassEntry kFilter3DClass{CLSID_HxFilter3D, u"HxImageLib.HxFilter3D", Allocate<Filter3D>};
+
+} // namespace hx::host
