@@ -33,6 +33,8 @@ std::vector<HXU::ClassEntry> Classes()
         kMeasLnBasicClass,
         kMeasPtBasicClass,
         kMeasPtBestFitClass,
+        kRefFeaturesClass,
+        kMeasRefBasicClass,
         kBitMaskClass,
         kThresholdClass,
         kColocalizationClass,

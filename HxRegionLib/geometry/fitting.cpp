@@ -201,6 +201,11 @@ SlopeFit FitSlope(PointSpan points, const PointSums& sums)
 
 } // namespace
 
+bool AreCollinear(PointSpan points)
+{
+    return points.size() < kCircleParameters || !AlgebraicCentre(points, PointSums(points).Mean());
+}
+
 std::optional<CircleFit> CircleThroughThreePoints(CHxPointF a, CHxPointF b, CHxPointF c)
 {
     const CHxPointD p1 = ToDouble(a);
@@ -236,8 +241,8 @@ std::optional<CircleFit> BestFitCircleIterative(PointSpan points)
     const TrialCircle start = std::ranges::min(
         TrialCircle(points, mean), TrialCircle(points, *estimate), {}, &TrialCircle::sumOfSquares);
     const TrialCircle circle = SettleCircle(points, start);
-    const Residuals residuals(points,
-                              [&](CHxPointD p) { return Length(p - circle.centre) - circle.radius; });
+    const Residuals residuals(
+        points, [&](CHxPointD p) { return Length(p - circle.centre) - circle.radius; });
     return CircleFit{ToFloat(circle.centre), circle.radius, residuals.Summary(kCircleParameters)};
 }
 

@@ -24,6 +24,9 @@ struct CircleFit {
     FitResiduals residuals;
 };
 
+/// Whether there is no circle to fit, because the points lie on a line or are too few.
+bool AreCollinear(PointSpan points);
+
 /// None when the points lie on a line.
 std::optional<CircleFit> CircleThroughThreePoints(CHxPointF a, CHxPointF b, CHxPointF c);
 

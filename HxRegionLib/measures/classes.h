@@ -16,5 +16,7 @@ extern const HXU::ClassEntry kMeasRgnBasicClass;
 extern const HXU::ClassEntry kMeasLnBasicClass;
 extern const HXU::ClassEntry kMeasPtBasicClass;
 extern const HXU::ClassEntry kMeasPtBestFitClass;
+extern const HXU::ClassEntry kRefFeaturesClass;
+extern const HXU::ClassEntry kMeasRefBasicClass;
 
 } // namespace hx::region

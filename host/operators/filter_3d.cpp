@@ -112,7 +112,8 @@ public:
 
     HRESULT Thin(double threshold, VARIANT image) override
     {
-        return Guarded(kIdThin, [&] { ErodeObjects(*ImageFor(*this, image), threshold, host::Thin); });
+        return Guarded(kIdThin,
+                       [&] { ErodeObjects(*ImageFor(*this, image), threshold, host::Thin); });
     }
 
     HRESULT Prune(double threshold, double length, VARIANT image) override
@@ -127,13 +128,15 @@ public:
     {
         return Guarded(kIdPaths, [&] {
             const ComPtr<HostImage> source = ImageFor(*this, image);
-            Make<PathList>(ObjectsOf(*source, threshold), source->Model().CurrentFrame()).CopyTo(paths);
+            Make<PathList>(ObjectsOf(*source, threshold), source->Model().CurrentFrame())
+                .CopyTo(paths);
         });
     }
 };
 
 } // namespace
 
-const HXU::ClassEntry kFilter3DClass{CLSID_HxFilter3D, u"HxImageLib.HxFilter3D", Allocate<Filter3D>};
+const HXU::ClassEntry kFilter3DClass{CLSID_HxFilter3D, u"HxImageLib.HxFilter3D",
+                                     Allocate<Filter3D>};
 
 } // namespace hx::host

@@ -53,8 +53,8 @@ public:
     {
         std::vector<Cell> layer;
         std::ranges::copy_if(border_, std::back_inserter(layer), [&](Cell cell) {
-            return !grid_.IsSet(cell + outward) && DepthOf(cell) <= depth && IsSimple(grid_, cell) &&
-                   NeighbourCount(grid_, cell) > kNeighboursAtEnd;
+            return !grid_.IsSet(cell + outward) && DepthOf(cell) <= depth &&
+                   IsSimple(grid_, cell) && NeighbourCount(grid_, cell) > kNeighboursAtEnd;
         });
         for (const Cell cell : layer) {
             grid_.Set(cell, false);
@@ -172,7 +172,8 @@ void Prune(BinaryGrid& skeleton, double length)
         const bool startsFree = NeighbourCount(skeleton, path.cells.front()) == kNeighboursAtEnd;
         const bool endsFree = NeighbourCount(skeleton, path.cells.back()) == kNeighboursAtEnd;
         if (path.length < length && startsFree != endsFree)
-            doomed.insert(doomed.end(), path.cells.begin() + endsFree, path.cells.end() - startsFree);
+            doomed.insert(doomed.end(), path.cells.begin() + endsFree,
+                          path.cells.end() - startsFree);
     }
     for (const Cell cell : doomed)
         skeleton.Set(cell, false);

@@ -7,6 +7,7 @@
 #include "HxRegionLib/measures/classes.h"
 #include "HxRegionLib/measures/features_measure.h"
 #include "HxRegionLib/measures/result_features.h"
+#include "interfaces/HxRegionLib/measure_classes.types.h"
 
 namespace hx::region {
 namespace {
@@ -91,12 +92,18 @@ std::vector<std::optional<ArcGeometry>> ComputeBestFitArcs(const CHxLines& lines
     if (const ArcGeometry* known = lines.BestFitArcData())
         return {Calibrated(*known, lines.GetSpatialCalibration())};
 
-    return ForEachLine(lines, Units::Calibrated, [signs = AxisSigns(lines)](PointSpan line) {
-        std::optional<ArcGeometry> geometry = BestFitArc(line).value_or(Arc()).geometry;
-        if (geometry)
-            geometry->sweepDegrees *= signs.x * signs.y;
-        return geometry;
-    });
+    const Scale signs = AxisSigns(lines);
+    const PointStore& store = lines.Points(Units::Calibrated);
+    std::vector<std::optional<ArcGeometry>> arcs(lines.Data().Count());
+    for (int32_t index = 0; index < std::ssize(arcs); ++index) {
+        // Judged in pixels, since the rounding of calibrated points bends a straight line.
+        if (AreCollinear(lines.Data().Points(index)))
+            continue;
+        arcs[index] = BestFitArc(store.FeaturePoints(index)).value_or(Arc()).geometry;
+        if (arcs[index])
+            arcs[index]->sweepDegrees *= signs.x * signs.y;
+    }
+    return arcs;
 }
 
 class CHxMeasLnBasic final : public tCHxMeasureFeatsOperator<IHxMeasure> {

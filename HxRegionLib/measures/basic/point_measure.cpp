@@ -5,6 +5,7 @@
 #include "HxRegionLib/measures/features_measure.h"
 #include "common/host_access/aoi.h"
 #include "common/values/arrays.h"
+#include "interfaces/HxRegionLib/measure_classes.types.h"
 #include "interfaces/host/image_data.h"
 
 namespace hx::region {
@@ -33,7 +34,8 @@ void ComputeDensities(PointSpan points, const api::Image& image, bool calibrated
 
     std::vector<double> positions;
     for (const CHxPointF point : points)
-        positions.insert(positions.end(), {double{point.x} - area.left, double{point.y} - area.top});
+        positions.insert(positions.end(),
+                         {double{point.x} - area.left, double{point.y} - area.top});
     const api::ImageData view =
         image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, hxiiCurrentFrame, area.left,
                                area.top, area.right, area.bottom);

@@ -1,6 +1,6 @@
-#include "interfaces/host/filter_3d.h"
 #include "common/values/arrays.h"
 #include "interfaces/host/errors.h"
+#include "interfaces/host/filter_3d.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
 
@@ -47,8 +47,9 @@ TEST_F(Filter3DOperator, DistancesAreThoseOfASearchOverAllPixels)
         }
         return std::max(nearest - 0.5, 0.0);
     });
-    EXPECT_TRUE(SameImage(filter.DistanceMap(kThreshold, MakeImage(hxptGray8, kWidth, kHeight, mask)),
-                          expected, 1e-5));
+    EXPECT_TRUE(
+        SameImage(filter.DistanceMap(kThreshold, MakeImage(hxptGray8, kWidth, kHeight, mask)),
+                  expected, 1e-5));
 }
 
 TEST_F(Filter3DOperator, ThinningKeepsTheMiddleAndTheHoles)

@@ -37,9 +37,9 @@ TEST_F(LineMeasures, FollowFromTheCalibratedVertices)
         EXPECT_THAT(NumbersOf(Lines({}), name), testing::IsEmpty());
     }
 
-    EXPECT_THAT(PointsOf(ResultOf(lines, u"mpLnStartAsPoint"), 0), AreNear({1, 6, 0, 0, 7, 8}));
-    EXPECT_THAT(PointsOf(ResultOf(lines, u"mpLnEndAsPoint"), 0), AreNear({4, 2, 0, 0, 7, 8}));
-    EXPECT_THAT(PointsOf(ResultOf(lines, u"mpLnPositionAsPoint"), 0),
+    EXPECT_THAT(LocationsOf(ResultOf(lines, u"mpLnStartAsPoint")), AreNear({1, 6, 0, 0, 7, 8}));
+    EXPECT_THAT(LocationsOf(ResultOf(lines, u"mpLnEndAsPoint")), AreNear({4, 2, 0, 0, 7, 8}));
+    EXPECT_THAT(LocationsOf(ResultOf(lines, u"mpLnPositionAsPoint")),
                 AreNear({23.5 / 7, 34.0 / 7, 0, 0, 7, 8}));
     EXPECT_THAT(PointsOf(ResultOf(lines, u"mlLnChordAsLine"), 0), AreNear({1, 6, 4, 2}));
 }
@@ -50,7 +50,7 @@ TEST_F(LineMeasures, AnglesKeepTheirSenseOnTheScreenInAnyUnit)
         Lines({{5, 5, 9, 5}, {5, 5, 8, 1}, {5, 5, 1, 5}, {5, 5, 5, 9}, {5, 5}});
     const api::Features arcs = Lines({ArcPath(90, 80, 50, 10, 40, 9),
                                       ArcPath(90, 80, 50, 200, -70, 30),
-                                      {0, 0, 1, 1, 2, 2, 5, 5}});
+                                      {170, 150, 171, 152, 175, 160}});
     for (const auto& [x, y] : {std::pair(1.0, 1.0), {2, -2}, {-1e-4, 1e-4}, {-3, -3}}) {
         SCOPED_TRACE(x);
         Calibrate(image, x, y);

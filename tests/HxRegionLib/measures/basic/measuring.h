@@ -42,9 +42,17 @@ inline Path ArcPath(double x, double y, double radius, double from, double to, i
 inline Numbers PointsOf(const api::Features& features, LONG index)
 {
     Variant points = HXU::NewArray<double>(2 * 1000);
-    const LONG count = features.GetFeaturePoints(index, points);
+    const LONG count = features.GetFeaturePoints(index, &points);
     Numbers coordinates = HXU::ToVector<double>(points);
     coordinates.resize(2 * count);
+    return coordinates;
+}
+
+inline Numbers LocationsOf(const api::Features& points)
+{
+    Numbers coordinates;
+    for (LONG index = 0; index < points.Count(); ++index)
+        std::ranges::copy(PointsOf(points, index), std::back_inserter(coordinates));
     return coordinates;
 }
 

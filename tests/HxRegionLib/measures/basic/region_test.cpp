@@ -37,7 +37,7 @@ TEST_F(RegionBasics, TheCentroidIsThatOfTheOutline)
     EXPECT_THAT(NumbersOf(regions, u"mRgnCentroidX"), AreNear({0, 22}));
     EXPECT_THAT(NumbersOf(regions, u"mRgnCentroidY"), AreNear({0, -43}));
     EXPECT_THAT(NumbersOf(regions, u"maRgnCentroidXY"), AreNear({0, 0, 22, -43}));
-    EXPECT_THAT(PointsOf(ResultOf(regions, u"mpRgnCentroidAsPoint"), 0), AreNear({0, 0, 11, 21.5}));
+    EXPECT_THAT(LocationsOf(ResultOf(regions, u"mpRgnCentroidAsPoint")), AreNear({0, 0, 11, 21.5}));
 }
 
 TEST_F(RegionBasics, NestingNamesParentsAndChildren)
