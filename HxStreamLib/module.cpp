@@ -7,6 +7,7 @@ namespace hx::stream {
 // Each class defines its entry in its own folder.
 HXU::ClassEntry DispatcherClass();
 HXU::ClassEntry StreamAttributesClass();
+HXU::ClassEntry FilesClass();
 HXU::ClassEntry PngClass();
 HXU::ClassEntry FlatFileClass();
 HXU::ClassEntry Jpeg2000Class();
@@ -26,6 +27,7 @@ HXU::CHxModule& HXU::ThisModule()
             {
                 DispatcherClass(),
                 StreamAttributesClass(),
+                FilesClass(),
                 PngClass(),
                 FlatFileClass(),
                 Jpeg2000Class(),

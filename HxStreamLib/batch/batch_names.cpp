@@ -1,0 +1,67 @@
+#include "HxStreamLib/batch/batch_names.h"
+
+#include "HxStreamLib/core/file_names.h"
+#include "platform/files/folders.h"
+#include "platform/files/paths.h"
+#include "platform/text/numbers.h"
+
+#include <limits>
+
+namespace hx::stream {
+namespace {
+
+struct Search {
+    /// Empty, or ends in a separator.
+    std::u16string root;
+    std::u16string_view name;
+    bool recursive;
+
+    BatchFile FileAt(const std::u16string& folder, std::u16string_view fileName) const
+    {
+        return {root + folder + std::u16string(fileName),
+                folder + std::u16string(BaseName(fileName))};
+    }
+};
+
+void CollectFolder(const Search& search, const std::u16string& folder,
+                   std::vector<BatchFile>& files)
+{
+    const std::filesystem::path path = ToPath(search.root + folder);
+    for (const std::filesystem::path& file : ListFiles(path, search.name))
+        files.push_back(search.FileAt(folder, PathText(file.filename())));
+    if (!search.recursive)
+        return;
+    for (const std::filesystem::path& below : ListSubfolders(path))
+        CollectFolder(search, folder + PathText(below.filename()) + u'/', files);
+}
+
+} // namespace
+
+std::vector<BatchFile> ListBatchFiles(std::u16string_view source, bool recursive)
+{
+    const std::u16string_view name = HxFileNameFromPath(source);
+    const Search search{std::u16string(source.substr(0, source.size() - name.size())), name,
+                        recursive};
+    if (!HasWildcards(source))
+        return {search.FileAt({}, name)};
+    std::vector<BatchFile> files;
+    CollectFolder(search, {}, files);
+    return files;
+}
+
+std::u16string FrameSuffix(LONG frame, LONG frameCount)
+{
+    constexpr int kMostShortDigits = 4;
+    constexpr int kLongDigits = 9;
+    const int digits = static_cast<int>(FormatInteger(frameCount).size());
+    return FormatInteger(frame, digits <= kMostShortDigits ? digits : kLongDigits);
+}
+
+std::u16string NextOutputNumber(std::u16string_view number)
+{
+    const std::int64_t value = ScanInteger(number).value;
+    const bool isLast = value == std::numeric_limits<std::int64_t>::max();
+    return FormatInteger(isLast ? 0 : value + 1, static_cast<int>(number.size()));
+}
+
+} // namespace hx::stream

@@ -1,0 +1,29 @@
+#pragma once
+
+// Which files a batch reads, and what the files that it writes are called.
+
+#include "platform/base/types.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hx::stream {
+
+struct BatchFile {
+    std::u16string source;
+    /// The path below the folder of the batch, without the extension.
+    std::u16string stem;
+};
+
+/// The file of this name, or those that its wildcards find. The files of a folder come before
+/// those of its sub-folders.
+std::vector<BatchFile> ListBatchFiles(std::u16string_view source, bool recursive);
+
+/// The number of a frame, in as many digits as all numbers of its sequence get.
+std::u16string FrameSuffix(LONG frame, LONG frameCount);
+
+/// The number after this one, with leading zeros to the same length. Other text counts as 0.
+std::u16string NextOutputNumber(std::u16string_view number);
+
+} // namespace hx::stream
