@@ -9,6 +9,7 @@
 #include "interfaces/HxStreamLib/jpeg.h"
 #include "interfaces/host/errors.h"
 #include "platform/base/scope.h"
+#include "platform/files/replacement.h"
 #include "platform/text/encoding.h"
 #include "platform/text/strings.h"
 
@@ -115,7 +116,8 @@ private:
     void ReadHeader();
 
     std::optional<JpegDecoder> decoder_;
-    std::optional<JpegEncoder> encoder_;
+    /// From Open until the one image has been written.
+    std::optional<ReplacementFile> draft_;
     CHxStreamFilePropInfo configuration_;
     LONG quality_ = ReadSetting(kSection, kQualityKey, kDefaultQuality);
     LONG smoothing_ = ReadSetting(kSection, kSmoothingKey, kDefaultSmoothing);
@@ -126,7 +128,7 @@ void CHxStreamjpg::OpenFile(hxfmFileMode mode)
 {
     Require(mode != hxSTREAM_READ_WRITE, kInvalidSource, "A JPEG file cannot be changed in place.");
     if (mode == hxSTREAM_WRITE) {
-        encoder_.emplace(Path());
+        draft_.emplace(Path());
         return;
     }
     ReadHeader();
@@ -141,7 +143,7 @@ void CHxStreamjpg::OpenFile(hxfmFileMode mode)
 void CHxStreamjpg::CloseFile() noexcept
 {
     decoder_.reset();
-    encoder_.reset();
+    draft_.reset();
     configuration_.SaveIfChanged();
     SaveSetting(kSection, kColorSpaceKey, colorSpace_);
 }
@@ -172,18 +174,20 @@ void CHxStreamjpg::ReadFrameProperties(const FrameTransfer& frame)
 
 void CHxStreamjpg::WriteFrameData(WriteSource& source)
 {
-    Require(encoder_, kInvalidDestination, "A JPEG file holds one image.");
-    const ScopeExit close([&] { encoder_.reset(); });
+    Require(draft_, kInvalidDestination, "A JPEG file holds one image.");
+    const ScopeExit close([&] { draft_.reset(); });
     const FileLayout& image = source.Layout();
     Require(std::max(image.width, image.height) <= kLongestJpegSide, hxheImageTooLarge,
             "A JPEG file takes up to 65500 pixels a side.");
     Require(image.bitDepth == 8, kInvalidDestination, "A JPEG file takes samples of 8 bits.");
 
-    encoder_->Begin({image.width, image.height, image.channels}, quality_, smoothing_);
+    JpegEncoder encoder(draft_->DraftPath());
+    encoder.Begin({image.width, image.height, image.channels}, quality_, smoothing_);
     colorSpace_ = image.channels == 1 ? kGrey : kYCbCr;
     for (LONG y = 0; y < image.height; ++y)
-        encoder_->WriteRow(source.Row(y));
-    encoder_->Finish();
+        encoder.WriteRow(source.Row(y));
+    encoder.Finish();
+    draft_->Commit();
     source.Image().SetModified(false);
 }
 

@@ -6,6 +6,7 @@
 #include "common/module/module.h"
 #include "interfaces/HxStreamLib/jpeg2000.h"
 #include "platform/base/scope.h"
+#include "platform/files/replacement.h"
 #include "platform/jpeg2000/decoder.h"
 #include "platform/jpeg2000/encoder.h"
 
@@ -62,6 +63,7 @@ private:
 
     File file_;
     std::optional<jpeg2000::Decoder> decoder_;
+    std::optional<ReplacementFile> draft_;
     bool written_ = false;
     LONG quality_ = std::clamp(ReadSetting(kSection, kQualityKey, kDefaultQuality), kLowestQuality,
                                kHighestQuality);
@@ -71,9 +73,11 @@ void CHxStreamJP2::OpenFile(hxfmFileMode mode)
 {
     Require(mode != hxSTREAM_READ_WRITE, kInvalidSource,
             "A JPEG 2000 file cannot be changed in place.");
-    file_ = File(Path(), mode == hxSTREAM_WRITE ? File::Mode::Create : File::Mode::Read);
-    if (mode == hxSTREAM_WRITE)
+    if (mode == hxSTREAM_WRITE) {
+        draft_.emplace(Path());
         return;
+    }
+    file_ = File(Path());
     ReadHeader();
     SetCompression(hxscJPEG);
 }
@@ -82,6 +86,7 @@ void CHxStreamJP2::CloseFile() noexcept
 {
     decoder_.reset();
     file_ = {};
+    draft_.reset();
     written_ = false;
 }
 
@@ -116,9 +121,9 @@ void CHxStreamJP2::WriteFrameData(WriteSource& source)
     if (GetCompression() == hxscJPEG)
         options.quality = quality_;
     written_ = true;
-    WriteJp2(file_, {image.width, image.height, image.channels, bits}, options,
+    WriteJp2(draft_->Draft(), {image.width, image.height, image.channels, bits}, options,
              [&](LONG y) { return source.Row(y); });
-    file_.Close();
+    draft_->Commit();
 }
 
 bool CHxStreamJP2::IsImageTypeSupported(hxPixelTypeCode type) const

@@ -17,6 +17,11 @@ constexpr std::uint16_t kPixelMapFlag = 0x8000;
 constexpr int kShortestPackedRow = 8;
 /// Longer rows give their packed length in two bytes.
 constexpr int kLongestShortRow = 250;
+/// Some programs draw that line at 200 bytes, and count only three of the four bytes of a pixel.
+constexpr int kShortestDisputedRow = 201;
+constexpr int kLongestDisputedRow = 268;
+/// No disputed row packs into fewer bytes than this, nor into 256 times as many.
+constexpr int kLeastPackedBytes = 3;
 
 ByteReader ReadRecord(CHxRasterFile& file, MutableByteSpan bytes)
 {
@@ -99,6 +104,14 @@ std::size_t UsedRowBytes(const PictRaster& raster)
     return PackedSize(width, raster.pixelBits);
 }
 
+std::size_t ReadPackedLength(CHxRasterFile& file, int rowBytes)
+{
+    const int first = file.ReadByte();
+    const bool disputed = rowBytes >= kShortestDisputedRow && rowBytes <= kLongestDisputedRow;
+    const bool hasTwoBytes = disputed ? first < kLeastPackedBytes : rowBytes > kLongestShortRow;
+    return hasTwoBytes ? first << 8 | file.ReadByte() : first;
+}
+
 /// Returns the number of bytes that it has made of units of `unitBytes`.
 std::size_t UnpackBits(MutableByteSpan row, ByteSpan packed, std::size_t unitBytes)
 {
@@ -170,8 +183,7 @@ void PictRowReader::Unpack(CHxRasterFile& file, const PictRaster& raster)
     if (!raster.IsRunLengthCoded())
         return file.ReadBuffered(stored_);
 
-    packed_.resize(raster.rowBytes > kLongestShortRow ? file.Read<std::uint16_t>(ByteOrder::Big)
-                                                      : file.ReadByte());
+    packed_.resize(ReadPackedLength(file, raster.rowBytes));
     file.ReadBuffered(packed_);
     stored_.resize(UnpackBits(stored_, packed_, raster.packing == PictPacking::Words ? 2 : 1));
 }

@@ -6,6 +6,7 @@
 #include "common/module/module.h"
 #include "interfaces/HxStreamLib/png.h"
 #include "platform/base/scope.h"
+#include "platform/files/replacement.h"
 #include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
@@ -55,7 +56,8 @@ private:
     void TakeText(const PngText& chunk);
 
     std::optional<PngDecoder> decoder_;
-    std::optional<PngEncoder> encoder_;
+    /// From Open until the one image has been written.
+    std::optional<ReplacementFile> draft_;
     LONG level_ =
         std::clamp(ReadSetting(kSection, kLevelKey, kFastestLevel), kFastestLevel, kSmallestLevel);
 };
@@ -64,7 +66,7 @@ void CHxStreampng::OpenFile(hxfmFileMode mode)
 {
     Require(mode != hxSTREAM_READ_WRITE, kInvalidSource, "A PNG file cannot be changed in place.");
     if (mode == hxSTREAM_WRITE) {
-        encoder_.emplace(Path());
+        draft_.emplace(Path());
         return;
     }
     ReadHeader();
@@ -76,7 +78,7 @@ void CHxStreampng::OpenFile(hxfmFileMode mode)
 void CHxStreampng::CloseFile() noexcept
 {
     decoder_.reset();
-    encoder_.reset();
+    draft_.reset();
     SaveSetting(kSection, kLevelKey, level_);
 }
 
@@ -103,16 +105,18 @@ bool CHxStreampng::ReadLine(LONG row, MutableByteSpan line)
 
 void CHxStreampng::WriteFrameData(WriteSource& source)
 {
-    Require(encoder_, kInvalidDestination, "A PNG file holds one image.");
-    const ScopeExit close([&] { encoder_.reset(); });
+    Require(draft_, kInvalidDestination, "A PNG file holds one image.");
+    const ScopeExit close([&] { draft_.reset(); });
     const FileLayout& image = source.Layout();
     Require(image.SampleBytes() == 1 || image.bitDepth == 16, kInvalidDestination,
             "A PNG file takes integer samples of up to 8 bits, or of 16.");
 
-    encoder_->Begin({image.width, image.height, image.channels, image.bitDepth}, level_);
+    PngEncoder encoder(draft_->DraftPath());
+    encoder.Begin({image.width, image.height, image.channels, image.bitDepth}, level_);
     for (LONG y = 0; y < image.height; ++y)
-        encoder_->WriteRow(source.Row(y));
-    encoder_->Finish();
+        encoder.WriteRow(source.Row(y));
+    encoder.Finish();
+    draft_->Commit();
 }
 
 bool CHxStreampng::IsImageTypeSupported(hxPixelTypeCode type) const

@@ -8,6 +8,7 @@
 #include "interfaces/host/attributes.h"
 #include "interfaces/host/frame.h"
 #include "platform/base/numeric.h"
+#include "platform/base/scope.h"
 #include "platform/text/encoding.h"
 
 namespace hx::stream {
@@ -64,7 +65,9 @@ tiff::DirectoryTags& TiffSource::Tags()
 
 std::optional<FileLayout> TiffSource::SeekFrame(LONG frame)
 {
-    file_.SelectFrame(hasResolutions_ ? described_ : frame);
+    sought_ = hasResolutions_ ? described_ : frame;
+    pixelsRead_ = false;
+    file_.SelectFrame(sought_);
     const tiff::DirectoryInfo found = file_.Current();
     Require(found.HasPixelsLike(expected_), kReadFailed, "A frame is unlike the first.");
     if (found.HasSeparatePlanes() == expected_.HasSeparatePlanes())
@@ -74,10 +77,20 @@ std::optional<FileLayout> TiffSource::SeekFrame(LONG frame)
     return layout;
 }
 
-void TiffSource::ReadFrameProperties(const FrameTransfer& frame, bool withPixels)
+void TiffSource::ReadPixels(FrameTarget& target)
 {
-    const bool isFirstOfFile = hasResolutions_ ? described_ == 0 : frame.streamFrame == 0;
-    const bool imageLevel = withPixels ? isFirstOfFile : frame.isFirst;
+    // Whoever follows the progress may ask for a tag, which must not select another directory.
+    const ScopedValue described(described_, sought_);
+    file_.SelectFrame(sought_);
+    ReadTiffPixels(file_, target);
+    pixelsRead_ = true;
+}
+
+void TiffSource::ReadFrameProperties(const FrameTransfer& frame)
+{
+    described_ = sought_;
+    file_.SelectFrame(sought_);
+    const bool imageLevel = pixelsRead_ ? sought_ == 0 : frame.isFirst;
     if (frame.isFirst)
         privateMetadata_ = {};
 

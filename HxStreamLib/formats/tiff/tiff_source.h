@@ -29,7 +29,9 @@ public:
     std::optional<FileLayout> SeekFrame(LONG frame);
 
     /// Of the frame that was sought.
-    void ReadFrameProperties(const FrameTransfer& frame, bool withPixels);
+    void ReadPixels(FrameTarget& target);
+    /// Also makes that frame the described one, for those who are told that it has been read.
+    void ReadFrameProperties(const FrameTransfer& frame);
     /// After the last frame of a read.
     void FinishRead();
 
@@ -47,6 +49,9 @@ private:
     CHxStreamFilePropInfo configuration_;
 
     std::size_t described_ = 0;
+    std::size_t sought_ = 0;
+    /// Whether the pixels of the frame that was sought have been read.
+    bool pixelsRead_ = false;
     /// The directory of the stream's present layout.
     tiff::DirectoryInfo expected_;
 };

@@ -7,6 +7,7 @@
 #include "common/module/module.h"
 #include "interfaces/HxStreamLib/tiff.h"
 #include "platform/base/flags.h"
+#include "platform/base/scope.h"
 #include "platform/files/replacement.h"
 #include "platform/text/encoding.h"
 
@@ -113,8 +114,6 @@ private:
     TiffCompression compression_;
     bool savesSettings_ = false;
     LONG resolution_ = 0;
-    /// Whether the pixels of the frame that was sought have been read.
-    bool pixelsRead_ = false;
     /// Whether the file has a sample in each pixel that the image does not get.
     bool dropsSample_ = false;
 };
@@ -232,20 +231,18 @@ void CHxStreamtif::CloseFile() noexcept
 
 void CHxStreamtif::SeekFrame(LONG frame)
 {
-    pixelsRead_ = false;
     if (std::optional<FileLayout> layout = source_->SeekFrame(frame))
         DescribeFile(std::move(*layout));
 }
 
 void CHxStreamtif::ReadFrameData(FrameTarget& target)
 {
-    ReadTiffPixels(source_->File(), target);
-    pixelsRead_ = true;
+    source_->ReadPixels(target);
 }
 
 void CHxStreamtif::ReadFrameProperties(const FrameTransfer& frame)
 {
-    source_->ReadFrameProperties(frame, pixelsRead_);
+    source_->ReadFrameProperties(frame);
 }
 
 bool CHxStreamtif::IsLoadComplete() const
@@ -255,8 +252,15 @@ bool CHxStreamtif::IsLoadComplete() const
 
 void CHxStreamtif::WriteFrameData(WriteSource& source)
 {
-    Require(destination_, kInvalidDestination, "A TIFF file cannot be changed in place.");
+    Require(!source_, kInvalidDestination, "A TIFF file cannot be changed in place.");
+    Require(destination_, kInvalidDestination, "An earlier write has left the file unfinished.");
+    // Further frames would follow the remains of these, and pass for a whole file.
+    ScopeExit abandon([&] {
+        if (source.WasUsed())
+            destination_.reset();
+    });
     WriteTiffImage(destination_->file, source, compression_, Metadata());
+    abandon.Dismiss();
     // The handle stays on the file under its new name, so a further write adds to it.
     if (destination_->draft)
         destination_->draft->Commit();

@@ -3,6 +3,7 @@
 #include "common/host_access/aoi.h"
 #include "common/values/arrays.h"
 #include "interfaces/HxStreamLib/stream_info.h"
+#include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "tests/support/streams.h"
 
@@ -104,16 +105,20 @@ TEST_F(HostedStream, OnlySavingAsIsLimitedToTheAreaOfInterest)
     EXPECT_REPORTED(stream::kInvalidSource, save(hxsfIsSaveAs));
 }
 
-TEST_F(HostedStream, ACancelledSaveKeepsTheFileThatItHadNotYetReplaced)
+TEST_F(HostedStream, ASaveThatIsCancelledRefusedOrNotMadeKeepsTheEarlierFile)
 {
-    const api::Image earlier = NoiseImage(hxptGray8, 9, 4);
-    for (const char* name : {"a.tif", "a.bmp"}) {
-        const auto file = Write(name, earlier);
+    for (const char* name : {"a.tif", "a.bmp", "a.png", "a.jpg", "a.jp2"}) {
+        const auto file = Write(name, NoiseImage(hxptGray8, 9, 4));
+        const Bytes earlier = ReadWholeFile(file);
         {
             const ProgressRecorder cancel([](auto report) { return report.event == hxpeStepped; });
             EXPECT_ERROR(E_ABORT, Write(name, NoiseImage(hxptGray8, 5, 5)));
         }
-        EXPECT_TRUE(SameImage(Read(file), earlier)) << name;
+        const hxPixelTypeCode refused = file.extension() == ".tif" ? hxptGray16 : hxptGray32;
+        EXPECT_REPORTED(kWriteRefused, Write(name, NoiseImage(refused, 5, 5),
+                                             [](auto stream) { stream.SetCompression(hxscJPEG); }));
+        Open(file, hxSTREAM_WRITE).Close();
+        EXPECT_EQ(ReadWholeFile(file), earlier) << name;
     }
 }
 

@@ -124,6 +124,10 @@ TEST_F(PictTest, DecodesEveryPixelSizeAndPackType)
         {{0x98, 8, kPair, {2, 0xF9, 0x80}}, {0, 255}},
         {{0x91, 2, kPair, {0x70, 0}, 2}, {85, 255}},
         {{0x98, 252, kPair, {0, 4, 0x82, 0x21, 0x84, 0}, 4}, {34, 17}},
+        // Programs differ about whether rows of about this length have a count of one byte or two.
+        {{0x98, 252, kPair, {4, 0x82, 0x21, 0x84, 0}, 4}, {34, 17}},
+        {{0x98, 202, kPair, {4, 0x9C, 0x21, 0x9C, 0}, 4}, {34, 17}},
+        {{0x98, 202, kPair, {0, 4, 0x9C, 0x21, 0x9C, 0}, 4}, {34, 17}},
         {{0x9A, 8, kPair, {3, 0xFD, 0x7C, 0x01}, 16, 0}, {248, 0, 8, 248, 0, 8}},
         {{0x9A, 8, kPair, {9, 1, 2, 3, 9, 4, 5, 6}, 32, 1}, rgb},
         {{0x9B, 8, kPair, {1, 2, 3, 4, 5, 6}, 32, 2}, rgb},

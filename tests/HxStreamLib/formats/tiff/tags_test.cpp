@@ -1,5 +1,7 @@
 #include "tests/HxStreamLib/formats/tiff/tiff_fixture.h"
 
+#include <set>
+
 namespace hx::test {
 namespace {
 
@@ -53,6 +55,22 @@ TEST_F(TiffTest, TagsComeInTheTypeThatTheFileGivesThem)
     EXPECT_EQ(stream.Comments(), u"");
     stream.RemoveTag(60000);
     EXPECT_TRUE(stream.TagValue(60000).IsEmpty());
+}
+
+TEST_F(TiffTest, DuringAReadTheTagsAreThoseOfTheFrameInHand)
+{
+    std::vector<Page> pages;
+    for (const LONG number : {10, 11, 12})
+        pages.push_back({.tags = {NumberTag<LONG>(60000, TIFF_LONG, {number})}});
+    const api::Stream stream = Open(Build(pages));
+    std::set<LONG> seen;
+    const ProgressRecorder listener([&](auto) {
+        seen.insert(stream.TagValue(60000).As<LONG>());
+        return false;
+    });
+    EXPECT_TRUE(SameImage(stream.Read(), ExpectedImage({}, 3)));
+    EXPECT_EQ(seen, (std::set<LONG>{10, 11, 12}));
+    EXPECT_EQ(stream.TagValue(60000).As<LONG>(), 10);
 }
 
 TEST_F(TiffTest, TagsThatArePutGoIntoTheFirstDirectory)

@@ -83,6 +83,19 @@ TEST_F(TiffTest, ARefusedImageLeavesNoFile)
     EXPECT_REPORTED(stream::kInvalidDestination, Open(folder / "no/folder.tif", hxSTREAM_WRITE));
 }
 
+TEST_F(TiffTest, WhatACancelledWriteLeftIsNeverPassedOffAsAFile)
+{
+    const api::Image image = NoiseImage(hxptGray8, 5, 5, 2);
+    const api::Stream stream = Open(folder / "out.tif", hxSTREAM_WRITE);
+    {
+        const ProgressRecorder cancel([](auto report) { return report.fraction > 0.5; });
+        EXPECT_ERROR(E_ABORT, stream.Write(image));
+    }
+    EXPECT_REPORTED(kWriteRefused, stream.Write(image));
+    stream.Close();
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
 TEST_F(TiffTest, AnImageCanBeSavedOverTheFileThatItsFramesAreStillIn)
 {
     const auto file = Build({{}, {}, {}});
