@@ -88,7 +88,7 @@ TEST_F(RegionLibClasses, EachIsCreatedAggregatedAndAttachedAndLeavesNothingBehin
         EXPECT_TRUE(CanUnload());
         ++registered;
     }
-    EXPECT_GT(registered, 0);
+    EXPECT_EQ(registered, 24);
 }
 
 } // namespace
