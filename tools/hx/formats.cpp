@@ -1,4 +1,5 @@
 #include "platform/text/encoding.h"
+#include "tools/hx/arrays.h"
 #include "tools/hx/image_files.h"
 
 #include <fmt/format.h>

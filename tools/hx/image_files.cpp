@@ -3,6 +3,7 @@
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
 #include "platform/text/strings.h"
+#include "tools/hx/arrays.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/staging_folder.h"
 
@@ -66,14 +67,6 @@ LONG FindCompression(const api::Stream& stream, std::string_view name, const api
     if (names.empty())
         throw UsageError("--compression: this format offers no choice");
     throw UsageError(fmt::format("--compression: choose from \"{}\"", fmt::join(names, "\", \"")));
-}
-
-std::vector<std::string> TextsOf(const Variant& array)
-{
-    std::vector<std::string> texts;
-    for (const Bstr& text : array.Elements<Bstr>())
-        texts.push_back(ToUtf8(text));
-    return texts;
 }
 
 } // namespace hx::cli

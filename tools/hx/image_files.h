@@ -20,7 +20,4 @@ void WriteImage(const Session& session, const api::Image& image, const std::file
 /// The code of a compression that the stream's format offers, for an image if one is given.
 LONG FindCompression(const api::Stream& stream, std::string_view name, const api::Image& image);
 
-/// The elements of an array of texts.
-std::vector<std::string> TextsOf(const Variant& array);
-
 } // namespace hx::cli

@@ -3,6 +3,7 @@
 #include "interfaces/host/frame.h"
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
+#include "tools/hx/arrays.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
 
@@ -14,27 +15,16 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json ToJson(const Variant& value);
-
-Json ElementsToJson(const Variant& array)
-{
-    Json elements = Json::array();
-    const VARTYPE type = array.Type() & ~VT_ARRAY;
-    SAFEARRAY* values = ArrayOf(array);
-    for (std::size_t i = 0; i < ElementCount(values) && type != VT_RECORD; ++i) {
-        VARIANT element{.vt = static_cast<VARTYPE>(type | VT_BYREF)};
-        element.byref = static_cast<BYTE*>(values->pvData) + i * values->cbElements;
-        elements.push_back(ToJson(Variant::ValueOf(element)));
-    }
-    return elements;
-}
-
 Json ToJson(const Variant& value)
 {
-    if (value.IsArray())
-        return ElementsToJson(value);
-    if (value.IsMissing() || value.IsObject())
+    if (value.IsMissing() || value.IsObject() || (value.Type() & ~VT_ARRAY) == VT_RECORD)
         return nullptr;
+    if (value.IsArray()) {
+        Json elements = Json::array();
+        for (const Variant& element : ElementsOf(value))
+            elements.push_back(ToJson(element));
+        return elements;
+    }
     switch (value.Type()) {
     case VT_BOOL:
         return value.As<bool>();

@@ -8,6 +8,7 @@
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
 #include "platform/text/strings.h"
+#include "tools/hx/arrays.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
 
@@ -104,12 +105,9 @@ Column Compute(const api::Measure& measure, LONG regionCount)
 {
     RequireNotCancelled();
     Column column{TextAttribute(measure, hxmaidName), TextAttribute(measure, hxmaidUnitsAbbrev)};
-    if (regionCount > 0) {
-        const Variant values = measure.value();
-        const auto numbers = values.Elements<double>();
-        Require(std::ssize(numbers) == regionCount, E_UNEXPECTED);
-        column.values.assign(numbers.begin(), numbers.end());
-    }
+    if (regionCount > 0)
+        column.values = NumbersOf(measure.value());
+    Require(std::ssize(column.values) == regionCount, E_UNEXPECTED);
     return column;
 }
 

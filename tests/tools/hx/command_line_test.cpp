@@ -96,6 +96,25 @@ TEST_F(CommandLineTest, AFailedConversionLeavesTheDestinationAsItWas)
     EXPECT_EQ(Open(destination).Width(), 280);
 }
 
+TEST_F(CommandLineTest, ConvertsAFolderAndNamesWhatItCouldNot)
+{
+    const ScratchFolder out;
+    const api::Image stack = NoiseImage(hxptGray16, 5, 4, 3);
+    Write("a.seq", stack);
+    Write("b.bmp", NoiseImage(hxptRGB8, 3, 3));
+    Output({"convert", folder.Path(), out / "new", "--compression", "LZW"});
+    EXPECT_THAT(NamesIn(out / "new"), UnorderedElementsAre("a.tif", "b.tif"));
+    EXPECT_TRUE(SameImage(Read(out / "new/a.tif"), stack));
+    EXPECT_EQ(Open(out / "new/b.tif").Compression(), hxscLZW);
+    EXPECT_THAT(Hx({"convert", folder.Path(), out / "new"}).errors, HasSubstr("--force"));
+
+    MakeFile("c.png", Bytes{1, 2, 3});
+    const ProgramResult result = Hx({"convert", folder.Path(), out / "png", "--format", "png"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.errors, HasSubstr("c.png could not be converted"));
+    EXPECT_EQ(NamesIn(out / "png").size(), 3 + 1) << "a file for each frame, and the bitmap";
+}
+
 TEST_F(CommandLineTest, MeasuresRegionsAsItsOptionsSay)
 {
     const std::string file = Write("a.png", DrawImage({

@@ -1,0 +1,40 @@
+#include "tools/hx/arrays.h"
+
+#include "platform/text/encoding.h"
+
+namespace hx::cli {
+namespace {
+
+/// Applies `convert` to a reference to each element, whatever their type.
+template <class Convert>
+auto ConvertElements(const Variant& array, Convert convert)
+{
+    std::vector<decltype(convert(VARIANT{}))> results;
+    const SAFEARRAY* elements = ArrayOf(array);
+    VARIANT reference{.vt = static_cast<VARTYPE>((array.Type() & ~VT_ARRAY) | VT_BYREF)};
+    for (std::size_t i = 0; i < ElementCount(elements); ++i) {
+        reference.byref = static_cast<BYTE*>(elements->pvData) + i * elements->cbElements;
+        results.push_back(convert(reference));
+    }
+    return results;
+}
+
+} // namespace
+
+std::vector<Variant> ElementsOf(const Variant& array)
+{
+    return ConvertElements(array, Variant::ValueOf);
+}
+
+std::vector<double> NumbersOf(const Variant& array)
+{
+    return ConvertElements(array,
+                           [](const VARIANT& value) { return As<double>(Dereferenced(value)); });
+}
+
+std::vector<std::string> TextsOf(const Variant& array)
+{
+    return ConvertElements(array, [](const VARIANT& value) { return ToUtf8(As<Bstr>(value)); });
+}
+
+} // namespace hx::cli
