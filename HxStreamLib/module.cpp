@@ -16,6 +16,9 @@ HXU::ClassEntry TargaClass();
 HXU::ClassEntry BmpClass();
 HXU::ClassEntry JpegClass();
 HXU::ClassEntry TiffClass();
+HXU::ClassEntry DicomClass();
+HXU::ClassEntry PicClass();
+HXU::ClassEntry DebluraClass();
 
 } // namespace hx::stream
 
@@ -36,6 +39,9 @@ HXU::CHxModule& HXU::ThisModule()
                 BmpClass(),
                 JpegClass(),
                 TiffClass(),
+                DicomClass(),
+                PicClass(),
+                DebluraClass(),
             },
         .strings = {StringTable()},
     });

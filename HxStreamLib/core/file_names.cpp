@@ -45,4 +45,11 @@ std::u16string HxMakeSafeName(std::u16string_view name, std::u16string_view suff
     return safe;
 }
 
+std::u16string DataFilesName(std::u16string_view mainName)
+{
+    constexpr std::u16string_view kSuffix = u" Data Files";
+    const std::u16string name = HxMakeSafeName(std::u16string(mainName).append(kSuffix));
+    return name == mainName ? HxMakeSafeName(mainName, kSuffix) : name;
+}
+
 } // namespace hx::stream

@@ -20,4 +20,8 @@ std::u16string_view Extension(std::u16string_view path);
 /// cut to 31 characters. A `suffix` is kept whole, at the cost of the name.
 std::u16string HxMakeSafeName(std::u16string_view name, std::u16string_view suffix = {});
 
+/// The name of the storage that holds the companions of the file in the element `mainName`. A name
+/// that is too long loses its end or, where that would leave `mainName` itself, its middle.
+std::u16string DataFilesName(std::u16string_view mainName);
+
 } // namespace hx::stream

@@ -8,7 +8,6 @@
 namespace hx::stream {
 namespace {
 
-constexpr std::u16string_view kDataFilesSuffix = u" Data Files";
 constexpr char16_t kLastControlCharacter = 0x1F;
 
 /// Gives every failure of the action this code, and keeps what it said.
@@ -31,17 +30,12 @@ std::u16string_view LastComponent(std::u16string_view name)
     return last;
 }
 
-/// A name that is too long loses its end or, where that leaves the main stream's, its middle.
 Storage FindDataFiles(const Storage& storage, const std::u16string& mainName)
 {
-    for (const std::u16string& name : {HxMakeSafeName(mainName + std::u16string(kDataFilesSuffix)),
-                                       HxMakeSafeName(mainName, kDataFilesSuffix)}) {
-        ComPtr<IStorage> found;
-        if (SUCCEEDED(storage.Get()->OpenStorage(name.c_str(), nullptr, STGM_SHARE_EXCLUSIVE,
-                                                 nullptr, 0, found.Put())))
-            return found;
-    }
-    return {};
+    ComPtr<IStorage> found;
+    storage.Get()->OpenStorage(DataFilesName(mainName).c_str(), nullptr, STGM_SHARE_EXCLUSIVE,
+                               nullptr, 0, found.Put());
+    return found;
 }
 
 HRESULT CreateElement(IStorage& storage, const std::u16string& name, ComPtr<IStream>& stream)
