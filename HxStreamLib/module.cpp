@@ -19,6 +19,11 @@ HXU::ClassEntry TiffClass();
 HXU::ClassEntry DicomClass();
 HXU::ClassEntry PicClass();
 HXU::ClassEntry DebluraClass();
+HXU::ClassEntry LeiClass();
+HXU::ClassEntry DeltaVisionClass();
+HXU::ClassEntry TimClass();
+HXU::ClassEntry IcsClass();
+HXU::ClassEntry ZviClass();
 
 } // namespace hx::stream
 
@@ -42,6 +47,11 @@ HXU::CHxModule& HXU::ThisModule()
                 DicomClass(),
                 PicClass(),
                 DebluraClass(),
+                LeiClass(),
+                DeltaVisionClass(),
+                TimClass(),
+                IcsClass(),
+                ZviClass(),
             },
         .strings = {StringTable()},
     });

@@ -1,0 +1,89 @@
+#include "common/deltavision/dv_header.h"
+
+#include "platform/base/byte_reader.h"
+#include "platform/base/numeric.h"
+
+#include <algorithm>
+
+namespace HXU {
+namespace {
+
+constexpr std::size_t kSpacingOffset = 40;
+constexpr std::size_t kIdentifierOffset = 96;
+constexpr std::size_t kTimeCountOffset = 180;
+constexpr std::size_t kWaveCountOffset = 196;
+constexpr std::size_t kWavelengthsOffset = 198;
+constexpr std::size_t kZOriginOffset = 208;
+/// Of the minimum and the maximum of each wavelength.
+constexpr std::size_t kRangeOffsets[] = {76, 136, 144, 152, 172};
+
+constexpr std::uint16_t kIdentifier = 0xC0A0;
+constexpr std::int32_t kSampleBytesOfMode[] = {1, 2, 4, 4, 8, 2, 2, 4};
+constexpr std::int32_t kLargest12BitValue = 4095;
+
+hx::ByteOrder OrderOf(hx::ByteSpan header)
+{
+    const std::uint16_t identifier = hx::ByteReader(header).Seek(kIdentifierOffset).U16();
+    hx::Require(identifier == kIdentifier || identifier == hx::ByteSwapped(kIdentifier),
+                E_INVALIDARG, "The file is no DeltaVision file.");
+    return identifier == kIdentifier ? hx::ByteOrder::Little : hx::ByteOrder::Big;
+}
+
+DvPixelMode ToPixelMode(std::uint32_t mode)
+{
+    return mode < std::size(kSampleBytesOfMode) ? DvPixelMode(mode) : DvPixelMode::Byte;
+}
+
+/// Writers leave a count at 0 for a dimension that they do not use.
+std::int32_t ToCount(std::int16_t count)
+{
+    hx::Require(count >= 0, E_INVALIDARG, "The number of times or wavelengths is negative.");
+    return std::max<std::int32_t>(count, 1);
+}
+
+DvWave ReadWave(hx::ByteReader& in, std::size_t index)
+{
+    DvWave wave;
+    wave.nanometers = in.Seek(kWavelengthsOffset + index * sizeof(std::int16_t)).I16();
+    wave.minimum = hx::Saturate(in.Seek(kRangeOffsets[index]).F32());
+    wave.maximum = hx::Saturate(in.F32());
+    return wave;
+}
+
+} // namespace
+
+std::int32_t DvHeader::SampleBytes() const
+{
+    return kSampleBytesOfMode[static_cast<std::size_t>(mode)];
+}
+
+std::int32_t DvHeader::BitDepth() const
+{
+    const auto fits = [](const DvWave& wave) { return wave.maximum <= kLargest12BitValue; };
+    return SampleBytes() == 2 && std::ranges::all_of(waves, fits) ? 12 : 8 * SampleBytes();
+}
+
+DvHeader ParseDvHeader(hx::ByteSpan bytes)
+{
+    DvHeader header{.byteOrder = OrderOf(bytes)};
+    hx::ByteReader in = hx::ByteReader(bytes, header.byteOrder).Sub(DvHeader::kSize);
+    header.width = in.I32();
+    header.height = in.I32();
+    header.sections = in.I32();
+    header.mode = ToPixelMode(in.U32());
+    header.pixelWidth = in.Seek(kSpacingOffset).F32();
+    header.pixelHeight = in.F32();
+    header.zStep = in.F32();
+    header.zOrigin = in.Seek(kZOriginOffset).F32();
+
+    header.timeCount = ToCount(in.Seek(kTimeCountOffset).I16());
+    header.waveCount = ToCount(in.Seek(kWaveCountOffset).I16());
+    hx::Require(header.ZCount() >= 1, E_INVALIDARG,
+                "The file has fewer planes than times and wavelengths.");
+    const auto described = std::min<std::size_t>(header.waveCount, std::size(kRangeOffsets));
+    for (std::size_t i = 0; i < described; ++i)
+        header.waves.push_back(ReadWave(in, i));
+    return header;
+}
+
+} // namespace HXU

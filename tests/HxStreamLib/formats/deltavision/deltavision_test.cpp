@@ -1,0 +1,111 @@
+#include "interfaces/host/frame.h"
+#include "interfaces/host/pseudo_color.h"
+#include "platform/base/byte_writer.h"
+#include "platform/files/paths.h"
+#include "platform/graphics/color.h"
+#include "tests/support/frame_labels.h"
+
+namespace hx::test {
+namespace {
+
+struct Header {
+    std::int32_t mode = 6;
+    float lastMaximum = 4095.9F;
+    std::int32_t sections = 30;
+    std::int16_t times = 2;
+    std::int16_t waves = 3;
+    ByteOrder order = ByteOrder::Little;
+    std::uint16_t identifier = 0xC0A0;
+};
+
+struct DeltaVisionTest : PropertiesTest {
+    DeltaVisionTest() : PropertiesTest(u"HxStreamLib.HxStream") {}
+
+    std::filesystem::path FileOf(const Header& header) const
+    {
+        ByteWriter out(header.order);
+        out.I32(8).I32(4).I32(header.sections).I32(header.mode).Zeros(1024 - 16);
+        out.Patch(40, 0.25F).Patch(44, 0.5F).Patch(48, 0.75F).Patch(208, 10.0F);
+        out.Patch(76, 30.0F).Patch(80, 900.0F).Patch(136, 20.5F).Patch(140, 800.0F);
+        out.Patch(144, 40.0F).Patch(148, header.lastMaximum);
+        out.Patch(96, header.identifier).Patch(180, header.times).Patch(196, header.waves);
+        out.Patch<std::int16_t>(198, 299).Patch<std::int16_t>(200, 525).Patch<std::int16_t>(202,
+                                                                                            800);
+        return MakeFile("cells.dv", out.Data());
+    }
+};
+
+TEST_F(DeltaVisionTest, DescribesTheSample)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const api::Stream stream = OpenProperties(Sample("dv/cells.dv"));
+    EXPECT_EQ(ShapeOf(stream), "128 x 128 x 34, Unsigned Short of 16 bits");
+    const api::Image image = stream.Read();
+    EXPECT_EQ(PixelSizeOf(image), "0.13262 x 0.13262 µm");
+    EXPECT_EQ(LabelsOf(image, 16), "525 nm, em=525, z=4.8");
+    EXPECT_EQ(LabelsOf(image, 17), "632 nm, em=632, z=0");
+    EXPECT_EQ(image.RangeMaximum(), 7657);
+}
+
+TEST_F(DeltaVisionTest, LabelsThePlanesInBothByteOrders)
+{
+    for (const ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+        const api::Image image = ReadProperties(FileOf({.order = order}));
+        EXPECT_EQ(LabelsOf(image, 0), "Channel 0, z=10, t=0");
+        EXPECT_EQ(LabelsOf(image, 17), "525 nm, em=525, z=11.5, t=1");
+        EXPECT_EQ(LabelsOf(image, 29), "800 nm, em=800, z=13, t=1");
+        EXPECT_EQ(PixelSizeOf(image), "0.25 x 0.5 µm");
+        EXPECT_EQ(image.RangeMinimum(), 20);
+        EXPECT_FALSE(image.Frame(0).PseudoColor());
+        const auto green = static_cast<COLORREF>(image.Frame(17).PseudoColor().EndColor());
+        EXPECT_GT(GetGValue(green), 2 * (GetRValue(green) + GetBValue(green)));
+    }
+    LabelDamagedCopies(folder / "cells.dv");
+}
+
+TEST_F(DeltaVisionTest, TheModeAndTheMaximaGiveTheType)
+{
+    const std::pair<Header, std::string> cases[] = {
+        {{0}, "Unsigned Char of 8"},   {{1}, "Signed Short of 12"},
+        {{2}, "Float of 32"},          {{3}, "Unsigned Long of 32"},
+        {{4}, "Double of 64"},         {{5, 4096}, "Signed Short of 16"},
+        {{6}, "Unsigned Short of 12"}, {{7}, "Unsigned Long of 32"},
+        {{9}, "Unsigned Char of 8"},   {{-1}, "Unsigned Char of 8"},
+    };
+    for (const auto& [header, type] : cases) {
+        const api::Stream stream = OpenProperties(FileOf(header));
+        EXPECT_EQ(ShapeOf(stream), "8 x 4 x 30, " + type + " bits");
+        EXPECT_EQ(stream.Read().FrameCount(), 30);
+    }
+}
+
+TEST_F(DeltaVisionTest, LabelsAnImageThatHasItsPixelsAlready)
+{
+    const api::Image image = NoiseImage(hxptGray16, 8, 4, 2);
+    const auto file = MemberOf<api::Stream>(image.Raw(), u"File");
+    file.Open(PathText(FileOf({})), hxSTREAM_READ_PROPERTIES);
+    file.SetStartFrame(9);
+    file.Read();
+    EXPECT_TRUE(SameImage(image, NoiseImage(hxptGray16, 8, 4, 2)));
+    EXPECT_EQ(LabelsOf(image, 0), "Channel 0, z=13, t=1");
+    EXPECT_EQ(LabelsOf(image, 1), "525 nm, em=525, z=10, t=0");
+}
+
+TEST_F(DeltaVisionTest, OddCountsAreMendedOrRefused)
+{
+    EXPECT_EQ(LabelsOf(ReadProperties(FileOf({.sections = 1, .times = 0, .waves = 0})), 0),
+              "Channel 0");
+    const api::Image many = ReadProperties(FileOf({.sections = 8, .times = 1, .waves = 7}));
+    EXPECT_EQ(LabelsOf(many, 6), "Channel 6");
+    EXPECT_EQ(LabelsOf(many, 7), "");
+
+    const Header refused[] = {
+        {.sections = 5}, {.sections = 1 << 30}, {.times = -1}, {.identifier = 0}};
+    for (const Header& header : refused)
+        EXPECT_REPORTED(stream::kInvalidSource, OpenProperties(FileOf(header)))
+            << &header - refused;
+    ExpectOnlyProperties(FileOf({}));
+}
+
+} // namespace
+} // namespace hx::test
