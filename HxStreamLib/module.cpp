@@ -17,6 +17,7 @@ HXU::ClassEntry BmpClass();
 HXU::ClassEntry JpegClass();
 HXU::ClassEntry TiffClass();
 HXU::ClassEntry DicomClass();
+HXU::ClassEntry FitsClass();
 HXU::ClassEntry PicClass();
 HXU::ClassEntry DebluraClass();
 HXU::ClassEntry LeiClass();
@@ -45,9 +46,11 @@ HXU::CHxModule& HXU::ThisModule()
                 JpegClass(),
                 TiffClass(),
                 DicomClass(),
+                FitsClass(),
                 PicClass(),
                 DebluraClass(),
                 LeiClass(),
+                // These give only properties.
                 DeltaVisionClass(),
                 TimClass(),
                 IcsClass(),

@@ -1,5 +1,6 @@
 #include "HxStreamLib/formats/tiff/private_metadata_writer.h"
 
+#include "HxStreamLib/core/instrument_settings.h"
 #include "common/tiff/date_time.h"
 #include "common/tiff/info_records.h"
 #include "common/tiff/private_tags.h"
@@ -91,33 +92,13 @@ void WriteImageInfo(tiff::DirectoryTags& tags, const api::Image& image)
     tags.SetPrivate(hxttIMAGE_INFO, tiff::EncodeImageInfo(source));
 }
 
-/// Empty unless the attribute is an array of texts.
-std::vector<std::string> TextList(const api::Attributes& attributes, std::u16string_view name)
-{
-    std::vector<std::string> texts;
-    if (const Variant list = attributes.Value(name); list.Type() == (VT_ARRAY | VT_BSTR)) {
-        for (const Bstr& text : list.Elements<Bstr>())
-            texts.push_back(ToWindows1252(text));
-    }
-    return texts;
-}
-
 void WriteLightFieldSettings(tiff::DirectoryTags& tags, const api::Attributes& attributes)
 {
-    const std::vector<std::string> names = TextList(attributes, u"SettingsNameList");
-    const std::vector<std::string> values = TextList(attributes, u"SettingsValueList");
-    const std::vector<std::string> units = TextList(attributes, u"SettingsUnitList");
-    if (names.empty() || values.size() != names.size())
-        return;
-
     std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        text += names[i] + '=' + values[i];
-        if (units.size() == names.size() && !units[i].empty())
-            text += " | " + units[i];
-        text += " \r\n";
-    }
-    tags.SetPrivate(hxttLightFieldSettings, TiffTagEntry::OfText(text));
+    for (const auto& [name, value, unit] : InstrumentSettings(attributes))
+        text += name + '=' + value + (unit.empty() ? "" : " | " + unit) + " \r\n";
+    if (!text.empty())
+        tags.SetPrivate(hxttLightFieldSettings, TiffTagEntry::OfText(text));
 }
 
 tiff::PseudoColorRecord RecordOf(const api::PseudoColor& colors)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interfaces/HxStreamLib/stream.h"
+#include "interfaces/host/image.h"
 #include "platform/files/paths.h"
 #include "platform/files/temporary.h"
 

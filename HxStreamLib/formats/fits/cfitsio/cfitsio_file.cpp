@@ -1,0 +1,174 @@
+#include "HxStreamLib/formats/fits/fits_file.h"
+#include "platform/base/scope.h"
+#include "platform/base/types.h"
+#include "platform/text/strings.h"
+
+#include <fmt/format.h>
+
+// The platform has defined LONGLONG already, with the same width.
+#define LONGLONG_TYPE
+#include <fitsio.h>
+
+namespace hx::stream {
+namespace {
+
+constexpr std::size_t kCardLength = 80;
+
+/// What CFITSIO calls a sample in memory, and an image of such samples.
+struct TypeCodes {
+    int transfer;
+    int image;
+};
+
+/// In the order of DataType.
+constexpr TypeCodes kTypeCodes[] = {
+    {TBYTE, BYTE_IMG},     {TBYTE, BYTE_IMG},   {TSBYTE, SBYTE_IMG},
+    {TUSHORT, USHORT_IMG}, {TSHORT, SHORT_IMG}, {TUINT, ULONG_IMG},
+    {TINT, LONG_IMG},      {TFLOAT, FLOAT_IMG}, {TDOUBLE, DOUBLE_IMG},
+};
+
+const TypeCodes& CodesOf(DataType type)
+{
+    return kTypeCodes[static_cast<std::size_t>(type)];
+}
+
+LONGLONG CountOf(DataType type, ByteSpan samples)
+{
+    return samples.size() / VisitSampleType(type, [](auto sample) { return sizeof sample; });
+}
+
+void CheckStatus(int status)
+{
+    if (status <= 0)
+        return;
+    char reason[FLEN_STATUS];
+    fits_get_errstatus(status, reason);
+    fits_clear_errmsg();
+    Throw(E_FAIL, fmt::format("FITS error {}: {}.", status, reason));
+}
+
+/// Calls a function of CFITSIO, all of which take their status last.
+template <class Function, class... Arguments>
+void Call(Function function, Arguments... arguments)
+{
+    int status = 0;
+    function(arguments..., &status);
+    CheckStatus(status);
+}
+
+class CfitsioFile final : public FitsFile {
+public:
+    CfitsioFile(const char* path, bool create)
+    {
+        if (create)
+            Call(fits_create_diskfile, &file_, path);
+        else
+            Call(fits_open_diskfile, &file_, path, READONLY);
+    }
+
+    ~CfitsioFile() override
+    {
+        if (file_)
+            ToHResult([&] { Close(); });
+    }
+
+    bool MoveTo(int hdu) override
+    {
+        int status = 0;
+        fits_movabs_hdu(file_, hdu + 1, nullptr, &status);
+        // Whatever follows the last HDU is the writer's own business.
+        if (status == END_OF_FILE || status == UNKNOWN_REC)
+            return false;
+        CheckStatus(status);
+        return true;
+    }
+
+    std::optional<FitsImage> Image() override
+    {
+        int type = 0;
+        Call(fits_get_hdu_type, file_, &type);
+        if (type != IMAGE_HDU)
+            return std::nullopt;
+
+        FitsImage image;
+        image.axes.fill(1);
+        Call(fits_get_img_paramll, file_, static_cast<int>(image.axes.size()), &image.bitpix,
+             &image.axisCount, image.axes.data());
+        Call(fits_get_hduaddrll, file_, nullptr, &image.dataOffset, nullptr);
+        int status = 0;
+        image.isCompressed = fits_is_compressed_image(file_, &status) != 0;
+        return image;
+    }
+
+    std::vector<std::string> Cards() override
+    {
+        char* header = nullptr;
+        int count = 0;
+        int status = 0;
+        // For a compressed image this gives the image's header, and not its table's.
+        fits_convert_hdr2str(file_, false, nullptr, 0, &header, &count, &status);
+        const ScopeExit release([&] { std::free(header); });
+
+        std::vector<std::string> cards;
+        const std::string_view text = header && status <= 0 ? header : "";
+        for (std::size_t start = 0; start < text.size(); start += kCardLength)
+            cards.emplace_back(TrimRight(text.substr(start, kCardLength), " "));
+        return cards;
+    }
+
+    void ReadSamples(DataType type, std::int64_t first, MutableByteSpan samples) override
+    {
+        int anyNull = 0;
+        Call(fits_read_img, file_, CodesOf(type).transfer, first + 1, CountOf(type, samples),
+             nullptr, samples.data(), &anyNull);
+    }
+
+    void AppendCopy(FitsFile& source) override
+    {
+        constexpr int kSpareCards = 1;
+        Call(fits_copy_hdu, static_cast<CfitsioFile&>(source).file_, file_, kSpareCards);
+    }
+
+    void AppendImage(DataType type, const std::array<std::int32_t, 3>& axes) override
+    {
+        long lengths[] = {axes[0], axes[1], axes[2]};
+        Call(fits_create_img, file_, CodesOf(type).image, int{std::size(lengths)}, lengths);
+    }
+
+    void WriteSamples(DataType type, std::int64_t first, ByteSpan samples) override
+    {
+        // CFITSIO converts in a buffer of its own.
+        Call(fits_write_img, file_, CodesOf(type).transfer, first + 1, CountOf(type, samples),
+             const_cast<std::uint8_t*>(samples.data()));
+    }
+
+    void WriteDate() override { Call(fits_write_date, file_); }
+
+    void WriteText(const char* keyword, const std::string& text, const char* comment) override
+    {
+        Call(fits_write_key_str, file_, keyword, text.c_str(), comment);
+    }
+
+    void WriteNumber(const char* keyword, double number, const char* comment) override
+    {
+        Call(fits_write_key, file_, TDOUBLE, keyword, &number, comment);
+    }
+
+    void WriteCard(const std::string& card) override
+    {
+        Call(fits_write_record, file_, card.c_str());
+    }
+
+    void Close() override { Call(fits_close_file, std::exchange(file_, nullptr)); }
+
+private:
+    fitsfile* file_ = nullptr;
+};
+
+} // namespace
+} // namespace hx::stream
+
+hx::stream::FitsFile* HxOpenFitsFile(const char* path, bool create)
+{
+    return new hx::stream::CfitsioFile(path, create);
+}

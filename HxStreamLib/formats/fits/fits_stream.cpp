@@ -1,0 +1,241 @@
+#include "HxStreamLib/core/format_registration.h"
+#include "HxStreamLib/core/raster_codec.h"
+#include "HxStreamLib/core/stream_common.h"
+#include "HxStreamLib/formats/fits/fits_cards.h"
+#include "HxStreamLib/formats/fits/fits_keyword_writer.h"
+#include "HxStreamLib/formats/fits/fits_writer.h"
+#include "common/host_access/object_properties.h"
+#include "common/module/module.h"
+#include "common/values/arrays.h"
+#include "interfaces/HxStreamLib/fits.h"
+#include "platform/base/numeric.h"
+#include "platform/base/scope.h"
+#include "platform/text/encoding.h"
+
+#include <fmt/format.h>
+
+namespace hx::stream {
+namespace {
+
+constexpr FormatTraits kTraits{
+    .capabilities = hxsHasBasicProperties | hxsHasExtendedProperties | hxsPixelDataCanBeRead |
+                    hxsCanGenerateThumbnails,
+    .readsPropertiesAlone = true,
+};
+
+/// The BZERO by which a file of 16 bits says that its samples are unsigned.
+constexpr double kUnsignedZero = 32768;
+constexpr std::int64_t kLargestTileExpansion = 10000;
+/// Few enough calls to cost nothing, and runs that are still in the cache when they are converted.
+constexpr std::int64_t kRunBytes = 1 << 19;
+
+/// Leaves the file at the first image with data, or else at its last image.
+FitsImage FindImage(FitsFile& file)
+{
+    int found = 0;
+    for (int hdu = 0; file.MoveTo(hdu); ++hdu) {
+        const std::optional<FitsImage> image = file.Image();
+        if (image && image->HasData())
+            return *image;
+        found = image ? hdu : found;
+    }
+    file.MoveTo(found);
+    return file.Image().value_or(FitsImage());
+}
+
+DataType DataTypeOf(const FitsImage& image, const FitsKeywords& keywords)
+{
+    switch (image.bitpix) {
+    case 8:
+        return DataType::UnsignedChar;
+    case 16:
+        return keywords.zero == kUnsignedZero ? DataType::UnsignedShort : DataType::SignedShort;
+    case 32:
+        return DataType::SignedLong;
+    case -32:
+        return DataType::Float;
+    case -64:
+        return DataType::Double;
+    }
+    Throw(kNotSupported, fmt::format("FITS images of BITPIX {} cannot be read.", image.bitpix));
+}
+
+std::int32_t FrameCountOf(const FitsImage& image)
+{
+    std::int32_t count = 1;
+    for (const std::int64_t length : std::span(image.axes).subspan(2))
+        count = CheckedProduct<std::int32_t>(count, length);
+    return count;
+}
+
+std::int64_t AvailableBytes(const FitsImage& image, std::int64_t fileSize)
+{
+    if (image.isCompressed)
+        return PlausibleBytes(fileSize, kLargestTileExpansion);
+    return image.HasData() ? fileSize - image.dataOffset : 0;
+}
+
+/// Adds half their range to signed samples of 16 or 32 bits, which makes them unsigned.
+void FlipSignBits(MutableByteSpan samples, std::size_t sampleBytes)
+{
+    const std::uint64_t signs = sampleBytes == 2 ? 0x8000'8000'8000'8000 : 0x8000'0000'8000'0000;
+    std::size_t i = 0;
+    for (; i + sizeof signs <= samples.size(); i += sizeof signs)
+        Store(&samples[i], Load<std::uint64_t>(&samples[i]) ^ signs);
+    for (; i < samples.size(); i += sampleBytes)
+        samples[i + sampleBytes - 1] ^= 0x80;
+}
+
+/// FITS files. Of several images the first is read, with its rows in the order of the file.
+class CHxStreamFITS final : public CHxStreamCommon<IHxStreamFITS> {
+public:
+    CHxStreamFITS() : CHxStreamCommon(kTraits) {}
+
+private:
+    void OpenFile(hxfmFileMode mode) override;
+    void CloseFile() noexcept override;
+    void ReadFrame(const FrameTransfer& frame) override;
+    void ReadFrameData(FrameTarget& target) override;
+    void ReadImageProperties(const api::Image& image) override;
+    void WriteFrameData(WriteSource& source) override;
+    bool IsImageTypeSupported(hxPixelTypeCode type) const override;
+
+    void ReadImageHeader();
+    bool IsSigned() const;
+    void SetSignedIntensityCalibration(const api::Image& image);
+
+    std::unique_ptr<FitsFile> file_;
+    FitsKeywords keywords_;
+    std::optional<FitsWriter> writer_;
+};
+
+void CHxStreamFITS::OpenFile(hxfmFileMode mode)
+{
+    Require(mode != hxSTREAM_READ_WRITE, kInvalidSource, "A FITS file cannot be changed in place.");
+    if (mode == hxSTREAM_WRITE)
+        writer_.emplace(Path());
+    else
+        ReadImageHeader();
+}
+
+void CHxStreamFITS::CloseFile() noexcept
+{
+    file_.reset();
+    writer_.reset();
+}
+
+void CHxStreamFITS::ReadFrame(const FrameTransfer& frame)
+{
+    StreamFormat::ReadFrame(frame);
+    if (!frame.isFirst)
+        return;
+    if (IsSigned())
+        SetSignedIntensityCalibration(frame.image);
+    HXU::SetObjectProperty(frame.image.Raw(), kSourcePathKey, State().fullPathName);
+}
+
+void CHxStreamFITS::ReadFrameData(FrameTarget& target)
+{
+    const FileLayout& layout = Layout();
+    const auto longestRun = static_cast<LONG>(
+        target.Output().IsPreview() ? 1
+                                    : std::max<std::int64_t>(kRunBytes / layout.LineBytes(), 1));
+    const std::int64_t firstRow = std::int64_t{CurrentFrame()} * layout.height;
+    for (LONG top = 0, rows = 0; top < layout.height; top += rows) {
+        rows = std::min(longestRun, layout.height - top);
+        if (!target.Wants(top, rows))
+            continue;
+        const MutableByteSpan samples = target.Buffer(top, rows);
+        file_->ReadSamples(layout.dataType, (firstRow + top) * layout.width, samples);
+        if (IsSigned())
+            FlipSignBits(samples, layout.SampleBytes());
+        target.Commit();
+    }
+}
+
+void CHxStreamFITS::ReadImageProperties(const api::Image& image)
+{
+    for (const auto& [key, value] : keywords_.attributes) {
+        HXU::SetObjectProperty(image.Raw(), FromWindows1252(key), FromWindows1252(value),
+                               kFitsGroup);
+    }
+}
+
+void CHxStreamFITS::WriteFrameData(WriteSource& source)
+{
+    Require(writer_, kInvalidDestination, "A FITS file is written once.");
+    const ScopeExit close([&] { writer_.reset(); });
+    writer_->Write(source);
+}
+
+bool CHxStreamFITS::IsImageTypeSupported(hxPixelTypeCode type) const
+{
+    return type == hxptGray8 || type == hxptGrayFloat || type == hxptGray16;
+}
+
+void CHxStreamFITS::ReadImageHeader()
+{
+    file_ = FitsFile::Open(Path());
+    const FitsImage image = FindImage(*file_);
+    keywords_ = ParseFitsCards(file_->Cards());
+    DescribeFile({
+        .width = Narrow<std::int32_t>(image.axes[0]),
+        .height = Narrow<std::int32_t>(image.axes[1]),
+        .frames = FrameCountOf(image),
+        .dataType = DataTypeOf(image, keywords_),
+        .colorModel = hxcmMinIsBlack,
+        .availableBytes = AvailableBytes(image, static_cast<std::int64_t>(File(Path()).Size())),
+    });
+
+    Metadata().comments = FromWindows1252(keywords_.comments);
+    Metadata().artist = FromWindows1252(keywords_.origin);
+    const ValueRange range{keywords_.dataMinimum, keywords_.dataMaximum};
+    if (IsFloatingPoint(Layout().dataType) && range.IsProper())
+        Metadata().valueRange = range;
+}
+
+bool CHxStreamFITS::IsSigned() const
+{
+    return Layout().dataType == DataType::SignedShort || Layout().dataType == DataType::SignedLong;
+}
+
+/// Images have no signed samples, so a calibration gives the values of the file back.
+void CHxStreamFITS::SetSignedIntensityCalibration(const api::Image& image)
+{
+    const api::IntensityCalib calibration = Calibrations().GetIntensityCalibration();
+    if (!calibration)
+        return;
+    const double half = std::ldexp(1, Layout().bitDepth - 1);
+    calibration.SetPoints(HXU::MakeArray<double>({0, -half, 2 * half - 1, half - 1}));
+    Calibrations().ApplyTo(image);
+    // The host may have it now, and then a second read must not change it.
+    Calibrations().DropIntensity();
+}
+
+std::string RegistryScript()
+{
+    return FormatScript({
+        .name = "FITS",
+        .aliases = {"FIT", "FTS"},
+        .description = "FITS",
+        .extensions = "*.fits;*.fit;*.fts",
+        .entries = {{.key = "FITS", .writable = true}, {.key = "FIT"}, {.key = "FTS"}},
+        .supports = {"ColorSpace Mono", "DataTypes 8Bit Unsigned", "DataTypes 8Bit Signed",
+                     "DataTypes 16Bit Unsigned", "DataTypes 16Bit Signed",
+                     "DataTypes 32Bit Unsigned", "DataTypes 32Bit Signed", "DataTypes 32Bit Float",
+                     "DataTypes 64Bit Float", "PixelTypes 8Bit", "PixelTypes 16Bit",
+                     "PixelTypes 32Bit", "PixelTypes 64Bit", "Compression None", "Date/Time",
+                     "Artist"},
+        .denies = {"Compression Other"},
+    });
+}
+
+} // namespace
+
+HXU::ClassEntry FitsClass()
+{
+    return {CLSID_HxStreamFITS, u"HxStreamLib.HxStreamFITS", Allocate<CHxStreamFITS>,
+            RegistryScript};
+}
+
+} // namespace hx::stream

@@ -1,0 +1,120 @@
+#include "platform/files/file.h"
+#include "platform/files/paths.h"
+#include "tests/HxStreamLib/formats/fits/fits_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+using stream::kInvalidSource;
+using stream::kReadFailed;
+using testing::ElementsAre;
+
+/// Of the values of the file, which the calibration of a signed image gives back.
+template <class Sample>
+std::string SignedSha256(const api::Image& image)
+{
+    const std::vector<double> values = CalibratedSamples(image);
+    return Sha256(AsBytes(std::vector<Sample>(values.begin(), values.end())));
+}
+
+TEST_F(FitsTest, ReadsTheSamplesAsOtherReadersDo)
+{
+    SKIP_WITHOUT_SAMPLES();
+    for (const auto name : {"fits/extensions.fits", "fits/float32.fits", "fits/grey8.fits"})
+        EXPECT_TRUE(MatchesSample(Read(Sample(name)), name));
+    EXPECT_EQ(SignedSha256<std::int16_t>(Read(Sample("fits/star-cluster.fits"))),
+              FactsOf("fits/star-cluster.fits").pixelSha256);
+    EXPECT_EQ(SignedSha256<std::int32_t>(Read(Sample("fits/cube32.fits"))),
+              FactsOf("fits/cube32.fits").pixelSha256);
+
+    // Scaled values lose their fractions.
+    const Hdu stored = HdusOf(Sample("fits/scaled.fits"))[0];
+    const auto first = Load<std::int16_t>(stored.data.data(), ByteOrder::Big);
+    EXPECT_EQ(CalibratedSamples(Read(Sample("fits/scaled.fits")))[0],
+              std::trunc(1500 + 0.045777764213996 * first));
+
+    ExpectPartialReadsAgree(Sample("fits/cube32.fits"));
+    ExpectPartialReadsAgree(Sample("fits/star-cluster.fits"));
+    ReadDamagedCopies(Sample("fits/cube32.fits"), 200);
+}
+
+TEST_F(FitsTest, ReadsEveryTypeExactly)
+{
+    const std::tuple<Hdu, std::string, std::vector<double>> cases[] = {
+        {ImageHdu(true, 16, {5, 1}, {}, BigEndian<std::int16_t>({-32768, -5, 0, 32767, -1})),
+         "Signed Short of 16",
+         {-32768, -5, 0, 32767, -1}},
+        {ImageHdu(true, 16, {5}, {"BZERO   = 3.2768D4"},
+                  BigEndian<std::int16_t>({-32768, -5, 0, 32767, 1})),
+         "Unsigned Short of 16",
+         {0, 32763, 32768, 65535, 32769}},
+        {ImageHdu(true, 32, {5, 1}, {}, BigEndian<std::int32_t>({INT32_MIN, -5, 0, INT32_MAX, 7})),
+         "Signed Long of 32",
+         {INT32_MIN, -5, 0, INT32_MAX, 7}},
+        {ImageHdu(true, -64, {5, 1}, {}, BigEndian({-1e300, 0.1, 0.0, 1e-300, 7.0})),
+         "Double of 64",
+         {-1e300, 0.1, 0, 1e-300, 7}},
+    };
+    for (const auto& [hdu, type, values] : cases) {
+        const api::Stream stream = Open(FileOf({hdu}));
+        EXPECT_EQ(ShapeOf(stream), "5 x 1 x 1, " + type + " bits");
+        EXPECT_EQ(CalibratedSamples(stream.Read()), values);
+    }
+}
+
+TEST_F(FitsTest, TakesTheFirstImageWithDataAndItsFurtherAxesAsFrames)
+{
+    const auto file =
+        FileOf({ImageHdu(true, 8, {}, {"OBJECT  = 'none'"}), ImageHdu(false, 8, {4, 0}),
+                ImageHdu(false, 8, {1, 1, 3, 2}, {}, {1, 2, 3, 4, 5, 6}),
+                ImageHdu(false, 8, {1, 1}, {}, {9})},
+               " odd [1] name!.fits");
+    const api::Image image = Read(file, [](auto& s) { s.SetStartFrame(2); });
+    EXPECT_THAT(Samples(image), ElementsAre(3, 4, 5, 6));
+    EXPECT_FALSE(image.Attributes().HasValue(u"OBJECT  ", u"FITS"));
+    EXPECT_EQ(image.Attributes().Value(u"SourceFullPath").As<std::u16string>(), PathText(file));
+}
+
+TEST_F(FitsTest, CardsBecomeTextsAndAttributes)
+{
+    const auto file = FileOf(
+        {ImageHdu(true, -32, {1, 1},
+                  {"ORIGIN  = 'Mount Stromlo ' / where", "COMMENT one", "COMMENT",
+                   "HISTORY flat-fielded", "          two", "DATAMIN = -1.5", "DATAMAX =  2.5 / 9"},
+                  BigEndian({1.0F}))});
+    for (const hxfmFileMode mode : {hxSTREAM_READ, hxSTREAM_READ_PROPERTIES}) {
+        const api::Image image = Open(file, mode).Read();
+        EXPECT_THAT(Samples(image), ElementsAre(mode == hxSTREAM_READ ? 1 : 0));
+        EXPECT_EQ(image.Artist(), u"Mount Stromlo ");
+        EXPECT_EQ(image.Description(), u"COMMENT one\r\nHISTORY flat-fielded\r\n          two");
+        EXPECT_EQ(image.RangeMinimum(), -1.5);
+        EXPECT_EQ(image.RangeMaximum(), 2.5);
+
+        const auto valueOf = [&](std::u16string_view key) {
+            return image.Attributes().Value(key, u"FITS").As<std::u16string>();
+        };
+        EXPECT_EQ(valueOf(u"DATAMAX "), u"  2.5 / 9");
+        EXPECT_EQ(valueOf(u"Comment2"), u"          two");
+        EXPECT_EQ(valueOf(u"History1"), u"HISTORY flat-fielded");
+        EXPECT_EQ(valueOf(u"NAXIS1  "), u"");
+    }
+}
+
+TEST_F(FitsTest, RefusesWhatItCannotRead)
+{
+    EXPECT_REPORTED(stream::kNotSupported,
+                    Open(FileOf({ImageHdu(true, 64, {1, 1}, {}, Bytes(8))})));
+    EXPECT_REPORTED(kInvalidSource, Open(folder / "in.fits", hxSTREAM_READ_WRITE));
+    EXPECT_REPORTED(kInvalidSource, Open(folder / "missing.fits"));
+    EXPECT_REPORTED(kInvalidSource, Open(FileOf({ImageHdu(true, 8, {1, 1, 99999, 99999})})));
+    EXPECT_REPORTED(kReadFailed, Read(FileOf({ImageHdu(true, 8, {99999, 99999}, {}, Bytes(9))})));
+
+    const api::Stream empty = Open(FileOf({ImageHdu(true, 8, {})}));
+    EXPECT_EQ(ShapeOf(empty), "1 x 1 x 1, Unsigned Char of 8 bits");
+    EXPECT_REPORTED(kReadFailed, empty.Read());
+}
+
+} // namespace
+} // namespace hx::test
