@@ -16,7 +16,7 @@ CHxScanList ScanListFromBitmapArray(const VARIANT& array, CHxPoint origin, bool 
     const Shape shape = HXU::CHxSafeArray::GetDimensions(bits);
     Require(shape.Rank() == 2, hxheWrongDimensions);
     const VARTYPE type = HXU::StoredElementType(bits);
-    Require(type == VT_UI1 || type == VT_I1, hxheWrongDimensions, "The bits are not bytes.");
+    Require(type == VT_UI1 || type == VT_I1, hxheWrongType, "The bits are not bytes.");
     return ScanListFromBitmapBits(HXU::CHxSafeArray::AccessData(bits).As<const uint8_t>(), shape[1],
                                   origin, connect8);
 }

@@ -9,7 +9,8 @@ namespace hx::region {
 
 Variant BitmapToArray(const PackedBitmap& bitmap);
 
-/// The very first bit lies at `origin`. Any other kind of value is hxheWrongDimensions.
+/// The very first bit lies at `origin`. A value of another rank is hxheWrongDimensions, and one
+/// with other elements hxheWrongType.
 CHxScanList ScanListFromBitmapArray(const VARIANT& array, CHxPoint origin, bool connect8);
 
 } // namespace hx::region

@@ -5,6 +5,7 @@
 #include "HxRegionLib/frame/messages.h"
 #include "HxRegionLib/segmentation/bitmap_array.h"
 #include "common/values/variant_stream.h"
+#include "interfaces/host/errors.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 
@@ -122,6 +123,7 @@ CHxScanList PixelsFrom(ByteSpan block, CHxPoint origin, bool connect8)
         return ScanListFromBitmapArray(bits, origin, connect8);
     } catch (const Error& error) {
         Require(error.Code() != E_INVALIDARG, kDamagedList, "A bitmap lies out of range.");
+        Require(error.Code() != hxheWrongType, hxheWrongDimensions, "A bitmap is not of bytes.");
         throw;
     }
 }

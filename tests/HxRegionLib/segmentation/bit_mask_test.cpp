@@ -67,7 +67,7 @@ TEST_F(BitMaskTest, BadInputLeavesItAsItWas)
     EXPECT_ERROR(E_INVALIDARG, segments({1}, {2, 1}));
     EXPECT_ERROR(E_INVALIDARG, segments({1}, {0, INT32_MAX}));
     EXPECT_REPORTED(hxheWrongDimensions, mask.SetFromBitmapBits(MakeArray<BYTE>({1, 2})));
-    EXPECT_REPORTED(hxheWrongDimensions, mask.SetFromBitmapBits(HXU::NewArray<LONG>({2, 2})));
+    EXPECT_REPORTED(hxheWrongType, mask.SetFromBitmapBits(HXU::NewArray<LONG>({2, 2})));
     EXPECT_REPORTED(hxheTooFewElements, mask.SetBoundsRect(MakeArray({1})));
     EXPECT_ERROR(E_INVALIDARG, mask.SetBoundsRect(MakeArray({2, 0, 1, 0})));
     EXPECT_ERROR(E_INVALIDARG, mask.SetBoundsRect(MakeArray({INT32_MIN, 0})));
