@@ -10,6 +10,20 @@
 #include <fmt/format.h>
 
 namespace hx::cli {
+namespace {
+
+/// Reads it back, since FITS takes every frame without calling itself a format of sequences.
+bool HoldsSeveralFrames(const Session& session, const std::filesystem::path& file,
+                        const WriteOptions& options)
+{
+    const api::Stream stream = NewStream(session);
+    if (!options.format.empty())
+        stream.SetFormat(FromUtf8(options.format));
+    stream.Open(PathText(file), hxSTREAM_READ_PROPERTIES);
+    return stream.TotalFrames() > 1;
+}
+
+} // namespace
 
 api::Stream NewStream(const Session& session)
 {
@@ -43,12 +57,12 @@ void WriteImage(const Session& session, const api::Image& image, const std::file
         stream.Open(PathText(staging.Path() / file.filename()), hxSTREAM_WRITE);
         if (!options.compression.empty())
             stream.SetCompression(FindCompression(stream, options.compression, image));
-        const bool dropsFrames = image.FrameCount() > 1 && !stream.IsMovie();
+        const bool mayDropFrames = image.FrameCount() > 1 && !stream.IsMovie();
         stream.Write(image);
         stream.Close();
         RequireNotCancelled();
         staging.Publish(options.overwrite);
-        if (dropsFrames)
+        if (mayDropFrames && !HoldsSeveralFrames(session, file, options))
             fmt::print(stderr, "hx: {}: the format holds only the first of the {} frames\n",
                        file.string(), image.FrameCount());
     });
