@@ -3,6 +3,7 @@
 Usage: report.py FOLDER_OF_PROGRAMS PATTERN
 """
 
+import itertools
 import json
 import re
 import subprocess
@@ -11,24 +12,17 @@ from pathlib import Path
 
 import whole_process
 
-COLUMNS = {
+NAME_WIDTH = 42
+PEER_WIDTH = 28
+NUMBERS = {
     "ours_ms": ("ours, ms", ".1f"),
     "peer_ms": ("peer, ms", ".1f"),
     "ratio": ("ratio", ".2f"),
     "target": ("target", "g"),
     "peak_mb": ("peak, MB", ".0f"),
-    "target_mb": ("target, MB", ".0f"),
+    "target_mb": ("limit, MB", ".0f"),
 }
-
-
-def library_figures(programs, pattern):
-    for program in sorted(programs.glob("bench_*")):
-        command = [program, f"--benchmark_filter={pattern}", "--benchmark_format=json"]
-        result = subprocess.run(command, capture_output=True, text=True)
-        if result.returncode != 0:
-            sys.exit(f"{program.name} failed:\n{result.stderr}")
-        for figures in json.loads(result.stdout or "{}").get("benchmarks", []):
-            yield re.sub(r"/(iterations:\d+|manual_time)", "", figures["name"]), figures
+LONGEST_FAMILY = 10
 
 
 def misses(figures):
@@ -38,21 +32,49 @@ def misses(figures):
     )
 
 
-def print_row(name, cells, remark=""):
-    row = f"| {name:<44} | " + " | ".join(f"{cell:>10}" for cell in cells) + f" | {remark:<6} |"
-    print(row, flush=True)
+def abridged(family):
+    """Of a benchmark that runs for many arguments: the median, the worst and any other miss."""
+    if len(family) <= LONGEST_FAMILY:
+        return family
+    *others, worst = sorted(family, key=lambda figures: figures["ratio"])
+
+    def titled(figures, title):
+        return figures | {"name": f"{figures['name']}, {title} of {len(family)}"}
+
+    median = others[len(family) // 2]
+    return [titled(median, "median"), *filter(misses, others), titled(worst, "worst")]
+
+
+def library_figures(programs, pattern):
+    for program in sorted(programs.glob("bench_*")):
+        command = [program, f"--benchmark_filter={pattern}", "--benchmark_format=json"]
+        result = subprocess.run(command, capture_output=True, text=True)
+        if result.returncode != 0:
+            sys.exit(f"{program.name} failed:\n{result.stderr}")
+        results = json.loads(result.stdout or "{}").get("benchmarks", [])
+        for figures in results:
+            figures["name"] = re.sub(r"/(iterations:\d+|manual_time)", "", figures["name"])
+        for _, family in itertools.groupby(results, lambda figures: figures["family_index"]):
+            yield from abridged(list(family))
+
+
+def print_row(name, peer, numbers, remark):
+    cells = [name.ljust(NAME_WIDTH), peer.ljust(PEER_WIDTH)]
+    cells += [cell.rjust(len(heading)) for cell, (heading, _) in zip(numbers, NUMBERS.values())]
+    print("| " + " | ".join(cells) + f" | {remark:<6} |", flush=True)
 
 
 def main(programs, pattern):
-    print_row("benchmark", [heading for heading, _ in COLUMNS.values()])
-    print_row("---", ["---:"] * len(COLUMNS), "---")
+    print_row("benchmark", "peer", [heading for heading, _ in NUMBERS.values()], "")
+    print_row("---", "---", ["---:"] * len(NUMBERS), "---")
     for source in (library_figures, whole_process.figures):
-        for name, figures in source(Path(programs), pattern):
-            cells = [
+        for figures in source(Path(programs), pattern):
+            numbers = [
                 format(figures[key], style) if key in figures else ""
-                for key, (_, style) in COLUMNS.items()
+                for key, (_, style) in NUMBERS.items()
             ]
-            print_row(name, cells, "missed" if misses(figures) else "")
+            remark = "missed" if misses(figures) else ""
+            print_row(figures["name"], figures.get("label", ""), numbers, remark)
 
 
 if __name__ == "__main__":

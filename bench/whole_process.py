@@ -4,9 +4,9 @@ The peer's time is that of its calls alone: starting Python and importing the mo
 """
 
 import re
+import resource
 import subprocess
 import tempfile
-import time
 from pathlib import Path
 
 import cv2
@@ -80,34 +80,48 @@ def measure_like_scikit_image(folder):
 
 
 CASES = [
-    ("HxDumpLzwTiff/imread", 1, dump_picture("picture.tif")),
-    ("HxDumpPng/imread", 1, dump_picture("picture.png")),
-    ("HxDumpJpeg/imread", 1, dump_picture("picture.jpg")),
-    ("HxDumpStack/tifffile", 1, dump_stack(200, 1024)),
-    ("HxDumpManyPages/tifffile", 1, dump_stack(20_000, 64)),
-    ("HxMeasure/OpenCV", 0.5, measure_like_opencv),
-    ("HxMeasure/scikit-image", 0.1, measure_like_scikit_image),
+    ("HxDumpLzwTiff", 1, "OpenCV imread", dump_picture("picture.tif")),
+    ("HxDumpPng", 1, "OpenCV imread", dump_picture("picture.png")),
+    ("HxDumpJpeg", 1, "OpenCV imread", dump_picture("picture.jpg")),
+    ("HxDumpStack", 1, "tifffile", dump_stack(200, 1024)),
+    ("HxDumpManyPages", 1, "tifffile", dump_stack(20_000, 64)),
+    ("HxMeasureAreaAndCentroid", 0.5, "OpenCV imread and labelling", measure_like_opencv),
+    ("HxMeasureFiveProperties", 0.1, "scikit-image", measure_like_scikit_image),
 ]
 
 
 def milliseconds(work):
-    start = time.perf_counter()
+    """Processor time, in this process and in those that it runs."""
+
+    def clock():
+        usages = map(resource.getrusage, (resource.RUSAGE_SELF, resource.RUSAGE_CHILDREN))
+        return sum(usage.ru_utime + usage.ru_stime for usage in usages)
+
+    start = clock()
     work()
-    return (time.perf_counter() - start) * 1000
+    return (clock() - start) * 1000
 
 
 def figures(programs, pattern):
     cv2.setNumThreads(1)
-    for name, target, prepare in CASES:
+    for name, target, peer_name, prepare in CASES:
         if not re.search(pattern, name):
             continue
         with tempfile.TemporaryDirectory() as folder:
             arguments, peer = prepare(Path(folder))
+            command = [programs / "hx", *arguments]
 
             def ours():
                 quiet = subprocess.DEVNULL
-                subprocess.run([programs / "hx", *arguments], stdout=quiet, stderr=quiet, check=True)
+                subprocess.run(command, stdout=quiet, stderr=quiet, check=True)
 
             rounds = [(milliseconds(ours), milliseconds(peer)) for _ in range(ROUNDS)]
         ours_ms, peer_ms = map(min, zip(*rounds))
-        yield name, dict(ours_ms=ours_ms, peer_ms=peer_ms, ratio=ours_ms / peer_ms, target=target)
+        yield {
+            "name": name,
+            "label": peer_name,
+            "ours_ms": ours_ms,
+            "peer_ms": peer_ms,
+            "ratio": ours_ms / peer_ms,
+            "target": target,
+        }

@@ -9,15 +9,18 @@
 namespace hx::bench {
 
 /// An 8-bit mask 12,800 pixels wide with an ellipse in each cell of a grid; every fourth has a
-/// hole.
+/// hole. With 100,000 of them it is square.
 inline cv::Mat BlobImage(int count, unsigned seed = 1)
 {
     constexpr int kCell = 40;
-    constexpr int kCellsPerSide = 320;
+    constexpr int kSide = 12'800;
+    constexpr int kCellsPerSide = kSide / kCell;
+    constexpr int kBlobsInSquare = 100'000;
 
     cv::setNumThreads(1);
-    cv::Mat image(DivideRoundingUp(count, kCellsPerSide) * kCell, kCellsPerSide * kCell, CV_8U,
-                  0.0);
+    const int height =
+        std::max(DivideRoundingUp(count, kCellsPerSide) * kCell, count * kSide / kBlobsInSquare);
+    cv::Mat image(height, kSide, CV_8U, 0.0);
     std::mt19937 random(seed);
     const auto between = [&](int low, int high) {
         return std::uniform_int_distribution(low, high)(random);

@@ -10,6 +10,9 @@
 
 namespace hx::bench {
 
+constexpr int kPhotographSide = 4096;
+constexpr double kPhotographBytes = 3.0 * kPhotographSide * kPhotographSide;
+
 /// RGB gradients with a little noise, which compress about as a photograph does.
 api::Image Picture(int side);
 

@@ -3,7 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -13,11 +13,25 @@ namespace {
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
-double Seconds(const std::function<void()>& work)
+// Short work is repeated until the time is spent, which evens out most of its noise.
+constexpr int kFewestRounds = 3;
+constexpr int kMostRounds = 25;
+constexpr double kSecondsToSpend = 1;
+
+/// Otherwise a small input would live in what the last run freed, while a large one, whose blocks
+/// the allocator gives back at once, would pay for fresh pages.
+void ReturnFreedMemory()
 {
-    const auto start = std::chrono::steady_clock::now();
+    malloc_trim(0);
+}
+
+/// In the program and in the kernel, on all threads.
+double ProcessorSeconds(const Work& work)
+{
+    ReturnFreedMemory();
+    const std::clock_t start = std::clock();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 double StatusBytes(std::string_view field)
@@ -30,37 +44,50 @@ double StatusBytes(std::string_view field)
     return 0;
 }
 
-void ResetPeakMemory()
+/// The framework insists on the loop, once for each benchmark.
+void Iterate(benchmark::State& state, double seconds)
 {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
+    if (state.iterations() > 0)
+        return;
+    for ([[maybe_unused]] auto iteration : state)
+        state.SetIterationTime(seconds);
 }
 
 } // namespace
 
-void Compare(benchmark::State& state, double targetRatio, const std::function<void()>& ours,
-             const std::function<void()>& peer)
+void Compare(benchmark::State& state, const Target& target, const Work& ours, const Work& peer)
 {
     double oursBest = std::numeric_limits<double>::infinity();
     double peerBest = oursBest;
-    for ([[maybe_unused]] auto iteration : state) {
-        const double seconds = Seconds(ours);
-        state.SetIterationTime(seconds);
-        oursBest = std::min(oursBest, seconds);
-        peerBest = std::min(peerBest, Seconds(peer));
+    double spent = 0;
+    for (int round = 0; round < kMostRounds; ++round) {
+        if (round >= kFewestRounds && spent >= kSecondsToSpend)
+            break;
+        const double oursSeconds = ProcessorSeconds(ours);
+        const double peerSeconds = ProcessorSeconds(peer);
+        oursBest = std::min(oursBest, oursSeconds);
+        peerBest = std::min(peerBest, peerSeconds);
+        spent += oursSeconds + peerSeconds;
     }
+    Iterate(state, oursBest);
+    state.SetLabel(std::string(target.peer));
     state.counters["ours_ms"] = oursBest * 1000;
     state.counters["peer_ms"] = peerBest * 1000;
     state.counters["ratio"] = oursBest / peerBest;
-    state.counters["target"] = targetRatio;
+    state.counters["target"] = target.ratio;
 }
 
-void MeasurePeakMemory(benchmark::State& state, double targetBytes,
-                       const std::function<void()>& work)
+void Compare(benchmark::State& state, double targetRatio, const Work& ours, const Work& peer)
 {
-    ResetPeakMemory();
+    Compare(state, {targetRatio, ""}, ours, peer);
+}
+
+void MeasurePeakMemory(benchmark::State& state, double targetBytes, const Work& work)
+{
+    ReturnFreedMemory();
+    std::ofstream("/proc/self/clear_refs") << "5"; // Resets the peak.
     const double before = StatusBytes("VmRSS:");
-    work();
+    Iterate(state, ProcessorSeconds(work));
     state.counters["peak_mb"] = (StatusBytes("VmHWM:") - before) / kMegabyte;
     state.counters["target_mb"] = targetBytes / kMegabyte;
 }

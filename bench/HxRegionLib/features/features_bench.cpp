@@ -5,8 +5,6 @@
 #include "interfaces/host/application.h"
 #include "interfaces/host/engine.h"
 
-#include <malloc.h>
-
 namespace hx::region {
 namespace {
 
@@ -15,7 +13,6 @@ using benchmark::DoNotOptimize;
 constexpr LONG kMany = 100'000;
 constexpr LONG kCell = 20;
 constexpr LONG kCellsPerRow = 250;
-constexpr double kGrowthTarget = 12;
 
 template <class Wrapper>
 Wrapper Create(std::u16string_view className)
@@ -55,12 +52,8 @@ void CompareGrowth(benchmark::State& state, void (*work)(const api::Regions&))
 {
     const api::BitMask many = Rings(kMany);
     const api::BitMask few = Rings(kMany / 10);
-
-    // Left to itself the allocator would make only the larger input pay for fresh pages.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     bench::Compare(
-        state, kGrowthTarget, [&] { work(RegionsOf(many)); }, [&] { work(RegionsOf(few)); });
+        state, bench::kLinearGrowth, [&] { work(RegionsOf(many)); }, [&] { work(RegionsOf(few)); });
 }
 
 void TraceOutlines(const api::Regions& regions)
@@ -69,8 +62,7 @@ void TraceOutlines(const api::Regions& regions)
         DoNotOptimize(regions.GetFeaturePoints(index));
 }
 
-// It comes first, before the other benchmarks have left freed memory for it to use.
-void MemoryOfRegions(benchmark::State& state)
+void MemoryOf100000Regions(benchmark::State& state)
 {
     // A ring has 20 runs of 12 bytes, held once in the whole list and once alone, and 4 points.
     constexpr double kRunsAndPoints = 2 * 20 * 12 + 4 * 8;
@@ -78,7 +70,7 @@ void MemoryOfRegions(benchmark::State& state)
     bench::MeasurePeakMemory(state, kMany * (1024 + kRunsAndPoints),
                              [&] { TraceOutlines(RegionsOf(mask)); });
 }
-HX_BENCHMARK(MemoryOfRegions);
+HX_BENCHMARK(MemoryOf100000Regions);
 
 void GrowthOfRegionOutlines(benchmark::State& state)
 {

@@ -7,7 +7,6 @@
 #include "bench/HxRegionLib/blob_image.h"
 #include "bench/support/ratio.h"
 
-#include <malloc.h>
 #include <opencv2/imgproc.hpp>
 
 namespace hx::region {
@@ -17,7 +16,6 @@ using bench::Compare;
 using benchmark::DoNotOptimize;
 
 constexpr int kBlobs = 100'000;
-constexpr double kGrowthTarget = 12;
 
 struct Blobs {
     cv::Mat image;
@@ -69,34 +67,25 @@ void Outline(CHxScanList list)
     DoNotOptimize(outlines);
 }
 
-/// The allocator reuses small blocks but returns large ones to the system. Left to itself it would
-/// make only the larger input pay for fresh pages, which says nothing about how the work grows.
-void KeepFreedMemory()
-{
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-}
-
 void CompareGrowth(benchmark::State& state, void (*work)(CHxScanList))
 {
     const CHxScanList& many = ManyBlobs().list;
     const CHxScanList& few = FewBlobs().list;
-    KeepFreedMemory();
     Compare(
-        state, kGrowthTarget, [&] { work(many); }, [&] { work(few); });
+        state, bench::kLinearGrowth, [&] { work(many); }, [&] { work(few); });
 }
 
-void LabellingAgainstOpenCV(benchmark::State& state)
+void LabellingOf100000Blobs(benchmark::State& state)
 {
     const Blobs& blobs = ManyBlobs();
     cv::Mat labels, stats, centroids;
     Compare(
-        state, 0.5, [&] { Label(blobs.list); },
+        state, {0.5, "OpenCV labelling"}, [&] { Label(blobs.list); },
         [&] { cv::connectedComponentsWithStats(blobs.image, labels, stats, centroids); });
 }
-HX_BENCHMARK(LabellingAgainstOpenCV);
+HX_BENCHMARK(LabellingOf100000Blobs);
 
-void OutlinesAgainstOpenCV(benchmark::State& state)
+void OutlinesOf100000Blobs(benchmark::State& state)
 {
     const Blobs& blobs = ManyBlobs();
     const auto findContours = [&] {
@@ -104,9 +93,9 @@ void OutlinesAgainstOpenCV(benchmark::State& state)
         cv::findContours(blobs.image, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     };
     Compare(
-        state, 1, [&] { Outline(blobs.list); }, findContours);
+        state, {1, "OpenCV findContours"}, [&] { Outline(blobs.list); }, findContours);
 }
-HX_BENCHMARK(OutlinesAgainstOpenCV);
+HX_BENCHMARK(OutlinesOf100000Blobs);
 
 void GrowthOfLabelling(benchmark::State& state)
 {
@@ -136,9 +125,8 @@ void GrowthOfMerging(benchmark::State& state)
     };
     const std::vector<CHxScanList> many = SplitIntoFeatureLists(CHxScanList(ManyBlobs().list));
     const std::vector<CHxScanList> few = SplitIntoFeatureLists(CHxScanList(FewBlobs().list));
-    KeepFreedMemory();
     Compare(
-        state, kGrowthTarget, [&] { merge(many); }, [&] { merge(few); });
+        state, bench::kLinearGrowth, [&] { merge(many); }, [&] { merge(few); });
 }
 HX_BENCHMARK(GrowthOfMerging);
 

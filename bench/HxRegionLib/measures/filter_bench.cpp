@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::size_t kManyFeatures = 100'000;
 constexpr std::size_t kFewFeatures = kManyFeatures / 10;
-constexpr double kGrowthTarget = 12;
 
 class RandomValues final : public Implements<DispatchImpl<IHxUserMeasureEvents>> {
 public:
@@ -77,7 +76,7 @@ void CompareGrowth(benchmark::State& state, void (MeasuredPoints::*work)() const
     const MeasuredPoints many(kManyFeatures);
     const MeasuredPoints few(kFewFeatures);
     Compare(
-        state, kGrowthTarget, [&] { (many.*work)(); }, [&] { (few.*work)(); });
+        state, kLinearGrowth, [&] { (many.*work)(); }, [&] { (few.*work)(); });
 }
 
 void GrowthOfFilter(benchmark::State& state)

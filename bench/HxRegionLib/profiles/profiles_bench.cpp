@@ -21,7 +21,6 @@ constexpr LONG kSide = 4096;
 constexpr LONG kManyLines = 10'000;
 constexpr LONG kLineLength = 200;
 constexpr LONG kBarWidth = 20;
-constexpr double kGrowthTarget = 12;
 
 api::Engine Engine()
 {
@@ -91,7 +90,7 @@ void ColocalizationStatistics(benchmark::State& state)
     coloc.SetThresholds(HXU::MakeArray({kThreshold, kThreshold}));
     Variant stats;
     Compare(
-        state, 2, [&] { coloc.Compute(0, true, hxclStatsOnly, &stats); },
+        state, {2, "a plain loop"}, [&] { coloc.Compute(0, true, hxclStatsOnly, &stats); },
         [&] { SumPlainly(first.pixels, second.pixels, kThreshold); });
 }
 HX_BENCHMARK(ColocalizationStatistics);
@@ -129,7 +128,7 @@ void GrowthOfEdgeFinding(benchmark::State& state)
 {
     const PaintedImage bars = Bars();
     Compare(
-        state, kGrowthTarget, [&] { FindEdgesTwice(bars.image, kManyLines); },
+        state, kLinearGrowth, [&] { FindEdgesTwice(bars.image, kManyLines); },
         [&] { FindEdgesTwice(bars.image, kManyLines / 10); });
 }
 HX_BENCHMARK(GrowthOfEdgeFinding);
@@ -154,7 +153,7 @@ void MovingOneLine(benchmark::State& state)
         lines.Move(1, 0);
         profiles.ProfileValues(0);
     };
-    Compare(state, 0.05, moveOne, moveAll);
+    Compare(state, {0.05, "moving all 10,000"}, moveOne, moveAll);
 }
 HX_BENCHMARK(MovingOneLine);
 

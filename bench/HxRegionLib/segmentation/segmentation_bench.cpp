@@ -59,19 +59,12 @@ void ThresholdToAreasAndCentroids(benchmark::State& state)
         cv::inRange(pixels, kLowest, kHighest, mask);
         cv::connectedComponentsWithStats(mask, labels, stats, centroids, 4);
     };
-    Compare(
-        state, 0.5, [&] { MeasureObjects(image); }, withOpenCv);
+    const auto measure = [&] { MeasureObjects(image); };
+    Compare(state, {0.5, "OpenCV inRange and labelling"}, measure, withOpenCv);
+    // Twice the image in all, and the image is there already.
+    MeasurePeakMemory(state, double(pixels.total()), measure);
 }
 HX_BENCHMARK(ThresholdToAreasAndCentroids);
-
-/// Twice the image in all, and the image is there already.
-void ThresholdMemory(benchmark::State& state)
-{
-    const api::Image image = ToHostImage(BlobImage(kObjects));
-    MeasurePeakMemory(state, double(image.Width()) * image.Height(),
-                      [&] { MeasureObjects(image); });
-}
-HX_BENCHMARK(ThresholdMemory);
 
 std::vector<api::BitMask> StackOfMasks(int blobsPerFrame)
 {
@@ -94,25 +87,19 @@ void LabelStack(const std::vector<api::BitMask>& masks)
 }
 
 /// Ten times the blobs in each frame.
-void Labelling3DGrowth(benchmark::State& state)
-{
-    const auto many = StackOfMasks(50'000);
-    const auto few = StackOfMasks(5'000);
-    Compare(
-        state, 12, [&] { LabelStack(many); }, [&] { LabelStack(few); });
-}
-HX_BENCHMARK(Labelling3DGrowth);
-
-/// Memory follows the blobs, not their pairs.
-void Labelling3DMemory(benchmark::State& state)
+void GrowthOfLabelling3D(benchmark::State& state)
 {
     constexpr int kBlobs = 50'000;
     constexpr double kBytesPerBlob = 256;
-    const auto masks = StackOfMasks(kBlobs);
-    MeasurePeakMemory(state, kBytesPerBlob * kBlobs * double(masks.size()),
-                      [&] { LabelStack(masks); });
+    const auto many = StackOfMasks(kBlobs);
+    const auto few = StackOfMasks(kBlobs / 10);
+    Compare(
+        state, kLinearGrowth, [&] { LabelStack(many); }, [&] { LabelStack(few); });
+    // Memory follows the blobs, not their pairs.
+    MeasurePeakMemory(state, kBytesPerBlob * kBlobs * double(many.size()),
+                      [&] { LabelStack(many); });
 }
-HX_BENCHMARK(Labelling3DMemory);
+HX_BENCHMARK(GrowthOfLabelling3D);
 
 } // namespace
 } // namespace hx::bench

@@ -47,7 +47,7 @@ void ReadThroughStream()
 
 void ReadWholeFrame(benchmark::State& state)
 {
-    Compare(state, 1.0, ReadThroughStream, [] {
+    Compare(state, {1, "read into fresh memory"}, ReadThroughStream, [] {
         const auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(kFrameBytes);
         File(RawFile()).Read({pixels.get(), kFrameBytes});
     });

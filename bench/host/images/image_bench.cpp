@@ -33,12 +33,12 @@ void FillNewFrame(benchmark::State& state)
             std::memset(&memory[y * kSide], y, kSide);
         benchmark::DoNotOptimize(memory.get());
     };
-    Compare(state, 1.0, throughView, plainMemory);
+    Compare(state, {1, "fresh memory"}, throughView, plainMemory);
 }
 HX_BENCHMARK(FillNewFrame);
 
 /// Opening a view costs the same whatever the size of its frame.
-void OpenViews(benchmark::State& state)
+void OpenViewsOfLargeFrame(benchmark::State& state)
 {
     const auto open = [](const api::Image& image) {
         for (int i = 0; i < 10'000; ++i)
@@ -47,12 +47,12 @@ void OpenViews(benchmark::State& state)
     const api::Image large = NewImage(8192, 1);
     const api::Image small = NewImage(16, 1);
     Compare(
-        state, 1.2, [&] { open(large); }, [&] { open(small); });
+        state, {1.2, "views of 16 x 16"}, [&] { open(large); }, [&] { open(small); });
 }
-HX_BENCHMARK(OpenViews);
+HX_BENCHMARK(OpenViewsOfLargeFrame);
 
 /// Ten times the frames, each appended, written and described, take about ten times as long.
-void GrowSequence(benchmark::State& state)
+void GrowthOfAppendingFrames(benchmark::State& state)
 {
     const auto grow = [](int frames) {
         const api::Image image = NewImage(16, 1);
@@ -63,9 +63,9 @@ void GrowSequence(benchmark::State& state)
         }
     };
     Compare(
-        state, 15, [&] { grow(100'000); }, [&] { grow(10'000); });
+        state, kLinearGrowth, [&] { grow(100'000); }, [&] { grow(10'000); });
 }
-HX_BENCHMARK(GrowSequence);
+HX_BENCHMARK(GrowthOfAppendingFrames);
 
 } // namespace
 } // namespace hx::bench

@@ -38,16 +38,16 @@ private:
 };
 
 /// The same work in both; the target leaves room for the cache misses of the larger.
-void FindAmongAThousandTimesAsManyChildren(benchmark::State& state)
+void FindAmong100000Children(benchmark::State& state)
 {
     const auto engine = api::Engine::Create(CLSID_HxApplication);
     const Family large(engine.As<api::HostApplication>(), u"large", 100'000);
     const Family small(engine.As<api::HostApplication>(), u"small", 100);
     bench::Compare(
-        state, 3, [&] { large.FindChildren(); }, [&] { small.FindChildren(); });
+        state, {3, "among 100"}, [&] { large.FindChildren(); }, [&] { small.FindChildren(); });
     engine.Reset();
 }
-HX_BENCHMARK(FindAmongAThousandTimesAsManyChildren);
+HX_BENCHMARK(FindAmong100000Children);
 
 } // namespace
 } // namespace hx::host

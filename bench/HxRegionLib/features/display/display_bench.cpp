@@ -8,8 +8,6 @@
 namespace hx::region {
 namespace {
 
-constexpr double kLinearGrowth = 12;
-
 void ShowLabelMoveAndHide(const api::Features& regions)
 {
     regions.SetAutoDisplay(true);
@@ -18,17 +16,17 @@ void ShowLabelMoveAndHide(const api::Features& regions)
     regions.SetAutoDisplay(false);
 }
 
-void DisplayTenTimesAsManyFeatures(benchmark::State& state)
+void GrowthOfDisplay(benchmark::State& state)
 {
     const auto engine = api::Engine::Create(CLSID_HxApplication);
     const api::Features many = bench::Polygons(engine, 10'000);
     const api::Features few = bench::Polygons(engine, 1'000);
     bench::Compare(
-        state, kLinearGrowth, [&] { ShowLabelMoveAndHide(many); },
+        state, bench::kLinearGrowth, [&] { ShowLabelMoveAndHide(many); },
         [&] { ShowLabelMoveAndHide(few); });
     engine.Reset();
 }
-HX_BENCHMARK(DisplayTenTimesAsManyFeatures);
+HX_BENCHMARK(GrowthOfDisplay);
 
 } // namespace
 } // namespace hx::region

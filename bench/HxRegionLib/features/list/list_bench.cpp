@@ -9,8 +9,6 @@
 namespace hx::region {
 namespace {
 
-constexpr double kLinearGrowth = 12;
-
 api::FeaturesList NewList(const api::Engine& engine)
 {
     return engine.CreateObject(u"HxFeaturesList").As<api::FeaturesList>();
@@ -47,21 +45,21 @@ void CompareSizes(benchmark::State& state, MakeList makeList, LONG count)
     const api::FeaturesList many = makeList(engine, count);
     const api::FeaturesList few = makeList(engine, count / 10);
     bench::Compare(
-        state, kLinearGrowth, [&] { SaveAndLoad(many); }, [&] { SaveAndLoad(few); });
+        state, bench::kLinearGrowth, [&] { SaveAndLoad(many); }, [&] { SaveAndLoad(few); });
     engine.Reset();
 }
 
-void SaveAndLoadTenTimesAsManyPolygons(benchmark::State& state)
+void GrowthOfSavingAndLoadingPolygons(benchmark::State& state)
 {
     CompareSizes(state, PolygonsInOneItem, 100'000);
 }
-HX_BENCHMARK(SaveAndLoadTenTimesAsManyPolygons);
+HX_BENCHMARK(GrowthOfSavingAndLoadingPolygons);
 
-void SaveAndLoadTenTimesAsManyItems(benchmark::State& state)
+void GrowthOfSavingAndLoadingItems(benchmark::State& state)
 {
     CompareSizes(state, PolygonsAsItems, 10'000);
 }
-HX_BENCHMARK(SaveAndLoadTenTimesAsManyItems);
+HX_BENCHMARK(GrowthOfSavingAndLoadingItems);
 
 } // namespace
 } // namespace hx::region

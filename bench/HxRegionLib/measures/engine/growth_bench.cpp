@@ -13,7 +13,6 @@
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_data.h"
 #include "interfaces/host/images.h"
-#include "platform/text/encoding.h"
 
 #include <cstring>
 
@@ -21,7 +20,7 @@ namespace hx::bench {
 namespace {
 
 /// Whole rows of the blob image, so that its area grows tenfold too.
-constexpr int kFewRegions = 2'560;
+constexpr int kFewRegions = 1'280;
 
 /// Regions on a colour image, to which every measurement applies.
 class Scene {
@@ -60,16 +59,15 @@ private:
     float step_ = 1;
 };
 
-void MeasurementGrowth(benchmark::State& state)
+void GrowthOfMeasurement(benchmark::State& state)
 {
     const auto id = static_cast<LONG>(state.range());
     Scene many(10 * kFewRegions);
     Scene few(kFewRegions);
-    state.SetLabel(ToUtf8(few.Measure(id).DisplayName()));
     Compare(
-        state, 12, [&] { many.Recompute(id); }, [&] { few.Recompute(id); });
+        state, kLinearGrowth, [&] { many.Recompute(id); }, [&] { few.Recompute(id); });
 }
-HX_BENCHMARK(MeasurementGrowth)->DenseRange(ID_mRgnArea, ID_maRgnFourierDescriptor);
+HX_BENCHMARK(GrowthOfMeasurement)->DenseRange(ID_mRgnArea, ID_maRgnFourierDescriptor);
 
 } // namespace
 } // namespace hx::bench

@@ -12,7 +12,6 @@ namespace {
 using std::filesystem::path;
 
 constexpr std::u16string_view kJpeg = u"HxStreamLib.HxStreamjpg";
-constexpr int kSide = 4096;
 
 void ReadWithLibjpeg(const path& file)
 {
@@ -63,30 +62,21 @@ void WriteWithLibjpeg(const path& file, const api::ImageData& data)
 void ReadJpeg(benchmark::State& state)
 {
     const TemporaryFile file("bench", ".jpg");
-    WriteWithLibjpeg(file.Path(), Picture(kSide).CreateDataAccess());
-    Compare(
-        state, 1.1, [&] { OpenStream(kJpeg, file.Path(), hxSTREAM_READ).Read(); },
-        [&] { ReadWithLibjpeg(file.Path()); });
+    WriteWithLibjpeg(file.Path(), Picture(kPhotographSide).CreateDataAccess());
+    const auto read = [&] { OpenStream(kJpeg, file.Path(), hxSTREAM_READ).Read(); };
+    Compare(state, {1.1, "libjpeg"}, read, [&] { ReadWithLibjpeg(file.Path()); });
+    MeasurePeakMemory(state, 1.1 * kPhotographBytes, read);
 }
 HX_BENCHMARK(ReadJpeg);
-
-/// The pixels go straight into the image, so there is no second copy.
-void ReadJpegMemory(benchmark::State& state)
-{
-    const TemporaryFile file("bench", ".jpg");
-    WriteWithLibjpeg(file.Path(), Picture(kSide).CreateDataAccess());
-    MeasurePeakMemory(state, 1.1 * 3 * kSide * kSide,
-                      [&] { OpenStream(kJpeg, file.Path(), hxSTREAM_READ).Read(); });
-}
-HX_BENCHMARK(ReadJpegMemory);
 
 void WriteJpeg(benchmark::State& state)
 {
     const TemporaryFile file("bench", ".jpg");
-    const api::Image image = Picture(kSide);
-    Compare(
-        state, 1.1, [&] { OpenStream(kJpeg, file.Path(), hxSTREAM_WRITE).Write(image); },
-        [&] { WriteWithLibjpeg(file.Path(), image.CreateDataAccess()); });
+    const api::Image image = Picture(kPhotographSide);
+    const auto write = [&] { OpenStream(kJpeg, file.Path(), hxSTREAM_WRITE).Write(image); };
+    Compare(state, {1.1, "libjpeg"}, write,
+            [&] { WriteWithLibjpeg(file.Path(), image.CreateDataAccess()); });
+    MeasurePeakMemory(state, 0.1 * kPhotographBytes, write);
 }
 HX_BENCHMARK(WriteJpeg);
 

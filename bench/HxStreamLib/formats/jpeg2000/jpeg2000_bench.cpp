@@ -67,7 +67,7 @@ void ReadJpeg2000(benchmark::State& state)
     const TemporaryFile file("bench", ".jp2");
     OpenStream(kJp2, file.Path(), hxSTREAM_WRITE).Write(Picture(kSide));
     Compare(
-        state, 1.2, [&] { OpenStream(kJp2, file.Path(), hxSTREAM_READ).Read(); },
+        state, {1.2, "OpenJPEG"}, [&] { OpenStream(kJp2, file.Path(), hxSTREAM_READ).Read(); },
         [&] { ReadWithOpenJpeg(file.Path()); });
 }
 HX_BENCHMARK(ReadJpeg2000);
@@ -77,7 +77,8 @@ void WriteJpeg2000(benchmark::State& state)
     const TemporaryFile file("bench", ".jp2");
     const api::Image image = Picture(kSide);
     Compare(
-        state, 1.2, [&] { OpenStream(kJp2, file.Path(), hxSTREAM_WRITE).Write(image); },
+        state, {1.2, "OpenJPEG"},
+        [&] { OpenStream(kJp2, file.Path(), hxSTREAM_WRITE).Write(image); },
         [&] { WriteWithOpenJpeg(file.Path(), image.CreateDataAccess()); });
 }
 HX_BENCHMARK(WriteJpeg2000);

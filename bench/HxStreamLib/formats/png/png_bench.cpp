@@ -50,20 +50,21 @@ void WriteWithLibpng(const path& file, const api::ImageData& data)
 void ReadPng(benchmark::State& state)
 {
     const TemporaryFile file("bench", ".png");
-    WriteWithLibpng(file.Path(), Picture(4096).CreateDataAccess());
-    Compare(
-        state, 1.1, [&] { OpenStream(kPng, file.Path(), hxSTREAM_READ).Read(); },
-        [&] { ReadWithLibpng(file.Path()); });
+    WriteWithLibpng(file.Path(), Picture(kPhotographSide).CreateDataAccess());
+    const auto read = [&] { OpenStream(kPng, file.Path(), hxSTREAM_READ).Read(); };
+    Compare(state, {1.1, "libpng"}, read, [&] { ReadWithLibpng(file.Path()); });
+    MeasurePeakMemory(state, 1.1 * kPhotographBytes, read);
 }
 HX_BENCHMARK(ReadPng);
 
 void WritePng(benchmark::State& state)
 {
     const TemporaryFile file("bench", ".png");
-    const api::Image image = Picture(4096);
-    Compare(
-        state, 1.1, [&] { OpenStream(kPng, file.Path(), hxSTREAM_WRITE).Write(image); },
-        [&] { WriteWithLibpng(file.Path(), image.CreateDataAccess()); });
+    const api::Image image = Picture(kPhotographSide);
+    const auto write = [&] { OpenStream(kPng, file.Path(), hxSTREAM_WRITE).Write(image); };
+    Compare(state, {1.1, "libpng"}, write,
+            [&] { WriteWithLibpng(file.Path(), image.CreateDataAccess()); });
+    MeasurePeakMemory(state, 0.1 * kPhotographBytes, write);
 }
 HX_BENCHMARK(WritePng);
 
@@ -76,7 +77,7 @@ void CompareOnTinyFiles(benchmark::State& state, const std::function<void(const 
         WriteWithLibpng(files.emplace_back(folder.Path() / fmt::format("{}.png", i)),
                         image.CreateDataAccess());
     Compare(
-        state, 3, [&] { std::ranges::for_each(files, read); },
+        state, {3, "libpng"}, [&] { std::ranges::for_each(files, read); },
         [&] { std::ranges::for_each(files, ReadWithLibpng); });
 }
 

@@ -97,7 +97,7 @@ void ReadUncompressedStack(benchmark::State& state)
     const TemporaryFile file("tif");
     Write(file.Path(), Stack(1024, 200), hxscNone);
     Compare(
-        state, 1.25, [&] { Read(file.Path()); },
+        state, {1.25, "read into fresh memory"}, [&] { Read(file.Path()); },
         [&] {
             const File source(file.Path());
             const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(source.Size());
@@ -113,7 +113,8 @@ void ReadCompressed(benchmark::State& state)
     const api::Image image = Stack(1024, 10);
     Write(file.Path(), image, kCompression);
     Compare(
-        state, 1.1, [&] { Read(file.Path()); }, [&] { ReadWithLibtiff(file.Path(), image); });
+        state, {1.1, "libtiff"}, [&] { Read(file.Path()); },
+        [&] { ReadWithLibtiff(file.Path(), image); });
 }
 HX_BENCHMARK(ReadCompressed<hxscLZW>);
 HX_BENCHMARK(ReadCompressed<hxscZIP>);
@@ -125,7 +126,7 @@ void WriteCompressed(benchmark::State& state)
     const api::Image image = Stack(1024, 10);
     const int scheme = kCompression == hxscLZW ? COMPRESSION_LZW : COMPRESSION_DEFLATE;
     Compare(
-        state, 1.1, [&] { Write(file.Path(), image, kCompression); },
+        state, {1.1, "libtiff"}, [&] { Write(file.Path(), image, kCompression); },
         [&] { WriteWithLibtiff(file.Path(), image, scheme); });
 }
 HX_BENCHMARK(WriteCompressed<hxscLZW>);
@@ -137,7 +138,8 @@ void ReadManyPages(benchmark::State& state)
     const api::Image image = Stack(64, 20'000);
     Write(file.Path(), image, hxscNone);
     Compare(
-        state, 2, [&] { Read(file.Path()); }, [&] { ReadWithLibtiff(file.Path(), image); });
+        state, {2, "libtiff"}, [&] { Read(file.Path()); },
+        [&] { ReadWithLibtiff(file.Path(), image); });
 }
 HX_BENCHMARK(ReadManyPages);
 
@@ -147,7 +149,7 @@ void ReadFourTimesThePages(benchmark::State& state)
     Write(many.Path(), Stack(64, 20'000), hxscNone);
     Write(few.Path(), Stack(64, 5'000), hxscNone);
     Compare(
-        state, 5, [&] { Read(many.Path()); }, [&] { Read(few.Path()); });
+        state, {5, "5,000 pages"}, [&] { Read(many.Path()); }, [&] { Read(few.Path()); });
 }
 HX_BENCHMARK(ReadFourTimesThePages);
 
@@ -156,7 +158,7 @@ void WriteFourTimesThePages(benchmark::State& state)
     const TemporaryFile manyFile("tif"), fewFile("tif");
     const api::Image many = Stack(64, 20'000), few = Stack(64, 5'000);
     Compare(
-        state, 5, [&] { Write(manyFile.Path(), many, hxscNone); },
+        state, {5, "5,000 pages"}, [&] { Write(manyFile.Path(), many, hxscNone); },
         [&] { Write(fewFile.Path(), few, hxscNone); });
 }
 HX_BENCHMARK(WriteFourTimesThePages);
