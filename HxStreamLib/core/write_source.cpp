@@ -40,6 +40,7 @@ WriteSource::WriteSource(const StreamState& stream, api::Image image, std::optio
       image_(std::move(image)),
       type_(FileViewType(image_)),
       area_(LimitingArea(stream.settings, image_)),
+      announcesFrames_(!onlyFrame),
       meter_(ProgressOf(stream))
 {
     Require(HXU::IsInProcess(image_), E_INVALIDARG, "The image belongs to another process.");
@@ -65,7 +66,8 @@ LONG WriteSource::SelectFrame(LONG position)
 {
     const LONG frame = frames_.Current(position);
     // The file does not depend on what the listeners make of it.
-    ToHResult([&] { NotifyImage(image_, kBeforeFrameIsWritten, stream_.controllingUnknown); });
+    if (announcesFrames_)
+        ToHResult([&] { NotifyImage(image_, kBeforeFrameIsWritten, stream_.controllingUnknown); });
     if (frame != data_.Frame()) {
         data_ = OpenFrame(frame);
         Require(data_.Width() >= layout_.width && data_.Height() >= layout_.height, E_INVALIDARG,
@@ -93,6 +95,11 @@ ByteSpan WriteSource::PackedRow(LONG y)
     packedRow_.resize(layout_.LineBytes());
     PackSamples(packedRow_, Row(y), layout_.LineSamples(), layout_.bitDepth, SampleMode::Unscaled);
     return packedRow_;
+}
+
+void WriteSource::SkipRows()
+{
+    meter_.StepOrAbort(rowsTaken_ = layout_.height);
 }
 
 bool WriteSource::WasTakenWhole() const

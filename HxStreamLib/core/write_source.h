@@ -19,7 +19,8 @@ namespace hx::stream {
 ///     }
 class WriteSource {
 public:
-    /// Without `onlyFrame`, the stream's settings say which frames are written.
+    /// Without `onlyFrame`, the stream's settings say which frames are written. With it, the frame
+    /// goes into the file of another stream, which has announced it.
     WriteSource(const StreamState& stream, api::Image image, std::optional<LONG> onlyFrame = {});
 
     const api::Image& Image() const { return image_; }
@@ -42,6 +43,8 @@ public:
     ByteSpan Row(LONG y);
     /// The row as fields of `bitDepth` bits, most significant first; valid until the next call.
     ByteSpan PackedRow(LONG y);
+    /// Counts the rows of the frame as done, for a format that has taken them from the image itself.
+    void SkipRows();
 
     /// Whether the format has begun to take frames.
     bool WasUsed() const { return framesTaken_ > 0; }
@@ -57,6 +60,7 @@ private:
     const api::PixelType type_;
     /// The image's area of interest, if that limits the write.
     const api::Regions area_;
+    const bool announcesFrames_;
     HXU::CHxFrameRange frames_;
     api::ImageData data_;
     FileLayout layout_;

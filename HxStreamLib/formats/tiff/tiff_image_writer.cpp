@@ -1,5 +1,6 @@
 #include "HxStreamLib/formats/tiff/tiff_image_writer.h"
 
+#include "HxStreamLib/core/frame_rate.h"
 #include "HxStreamLib/core/messages.h"
 #include "HxStreamLib/formats/tiff/private_metadata_writer.h"
 #include "common/host_access/extended_properties.h"
@@ -166,7 +167,7 @@ private:
 
         if (pixels_.frames == 1)
             return;
-        const double rate = ValueOr(ExtendedProperty(image_, DISPID_IMAGE_FRAMES_PER_SECOND), 0.0);
+        const double rate = FrameRateOf(image_);
         if (rate != 0)
             tags_.SetPrivate(hxttFramesPerSecond, TiffTagEntry::OfDoubles({rate}));
     }
