@@ -25,6 +25,8 @@ HXU::ClassEntry DeltaVisionClass();
 HXU::ClassEntry TimClass();
 HXU::ClassEntry IcsClass();
 HXU::ClassEntry ZviClass();
+HXU::ClassEntry WorkspaceClass();
+HXU::ClassEntry AviClass();
 
 } // namespace hx::stream
 
@@ -55,6 +57,8 @@ HXU::CHxModule& HXU::ThisModule()
                 TimClass(),
                 IcsClass(),
                 ZviClass(),
+                WorkspaceClass(),
+                AviClass(),
             },
         .strings = {StringTable()},
     });

@@ -43,7 +43,8 @@ public:
     ByteSpan Row(LONG y);
     /// The row as fields of `bitDepth` bits, most significant first; valid until the next call.
     ByteSpan PackedRow(LONG y);
-    /// Counts the rows of the frame as done, for a format that has taken them from the image itself.
+    /// Counts the rows of the frame as done, for a format that has taken them from the image
+    /// itself.
     void SkipRows();
 
     /// Whether the format has begun to take frames.

@@ -2,6 +2,7 @@
 
 #include "HxStreamLib/core/host_services.h"
 #include "HxStreamLib/core/texts.h"
+#include "HxStreamLib/formats/avi/video_compressors.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 
@@ -56,6 +57,8 @@ std::optional<CompressionTypes> ListCompressionTypes(std::u16string_view formatK
     if (!attributes)
         return std::nullopt;
     const bool hasImage = ObjectOf(image) != nullptr;
+    if (hasImage && EqualsNoCase(formatKey, u"avi"))
+        return GetVideoCompressors(image);
     const hxPixelTypeCode type = hasImage ? ImageTypeCode(image) : hxptNone;
 
     CompressionTypes types;

@@ -14,7 +14,7 @@ constexpr int kPhotographSide = 4096;
 constexpr double kPhotographBytes = 3.0 * kPhotographSide * kPhotographSide;
 
 /// RGB gradients with a little noise, which compress about as a photograph does.
-api::Image Picture(int side);
+api::Image Picture(int side, int frames = 1);
 
 api::Stream OpenStream(std::u16string_view progId, const std::filesystem::path& file,
                        hxfmFileMode mode);
