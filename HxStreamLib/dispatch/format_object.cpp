@@ -9,7 +9,7 @@
 namespace hx::stream {
 namespace {
 
-/// Anything shorter is taken for a placeholder.
+/// A shorter value does not redirect the format.
 constexpr std::size_t kShortestReplacementProgId = 10;
 
 std::optional<CLSID> ClassOfFormat(std::u16string_view formatKey, const HXU::VirtualKey& identifier)
