@@ -52,13 +52,13 @@ HXU::CHxModule& HXU::ThisModule()
                 PicClass(),
                 DebluraClass(),
                 LeiClass(),
+                WorkspaceClass(),
+                AviClass(),
                 // These give only properties.
                 DeltaVisionClass(),
                 TimClass(),
                 IcsClass(),
                 ZviClass(),
-                WorkspaceClass(),
-                AviClass(),
             },
         .strings = {StringTable()},
     });

@@ -21,29 +21,10 @@ std::u16string ElementName(LONG frame, LONG key, const char16_t* suffix)
 
 std::size_t NumberBytes(std::uint32_t type)
 {
-    switch (type) {
-    case VT_I1:
-    case VT_UI1:
-        return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-        return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-        return 8;
-    default:
-        Throw(kInvalidTag, "A tag of a workspace is a text or an array of numbers.");
-    }
+    const bool isNumber =
+        (type >= VT_I2 && type <= VT_DATE) || type == VT_BOOL || (type >= VT_I1 && type <= VT_UINT);
+    Require(isNumber, kInvalidTag, "A tag of a workspace is a text or an array of numbers.");
+    return ValueSize(static_cast<VARTYPE>(type));
 }
 
 } // namespace

@@ -106,6 +106,8 @@ TEST_F(FilesTest, SplitsASequenceWhereTheFormatOrTheCallerAsks)
     EXPECT_TRUE(SameImage(Read(out / "x24.png"), image.FrameCopy(24, 0)));
 
     const api::Image five = AddSource("y.tif", 5);
+    EXPECT_EQ(Convert(Converter(u"avi"), "y.tif"), S_OK);
+    EXPECT_TRUE(SameImage(Read(out / "y.avi"), five));
     const api::Files files = Converter(u"tif");
     files.OutputStream().SetCompression(hxscZIP);
     EXPECT_EQ(Convert(files, "y.tif"), S_OK);
