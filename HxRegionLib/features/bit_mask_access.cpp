@@ -16,7 +16,7 @@ CHxScanList ScanListOfMask(const api::BitMask& mask)
     for (const LONGRANGE& segment : HXU::ToVector<LONGRANGE>(mask.AllSegments()))
         runs.push_back({segment.low, segment.high});
     const LONG top = HXU::ToRecord<CHxPoint>(mask.BoundsRect()).y;
-    return CHxScanList::FromSegments(counts, runs, top, mask.Connect8());
+    return CHxScanList::FromSegments(counts, runs, top, false);
 }
 
 } // namespace hx::region

@@ -6,7 +6,7 @@
 namespace hx::region {
 
 /// A copy of the pixels of any bit mask. A foreign one is read through its segments, which must be
-/// as CHxScanList::FromSegments wants them.
+/// as CHxScanList::FromSegments wants them; its connectivity is not asked for.
 CHxScanList ScanListOfMask(const api::BitMask& mask);
 
 } // namespace hx::region

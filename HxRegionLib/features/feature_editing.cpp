@@ -45,8 +45,13 @@ void RemoveBySelector(CHxFeaturesImpl& core, const VARIANT& selector)
 {
     CHxFeaturesData& data = core.Data();
     const HXU::CHxSelector selection = core.Select(selector);
-    const Removal removal = data.Remove(selection.IsWhole() ? FlagsBySelection(data, false)
-                                                            : FlagsOf(data, selection.ValidList()));
+    Removal removal;
+    if (selection.IsSingle())
+        removal = data.RemoveFeatureAt(selection.FirstIndex());
+    else if (selection.IsList())
+        removal = data.Remove(FlagsOf(data, selection.ValidList()));
+    else
+        removal = data.Remove(FlagsBySelection(data, false));
     if (removal)
         core.Events().NotifyFeatureRemoved(ID_IHxFeatures_RemoveFeature, removal.index);
 }
@@ -136,6 +141,7 @@ api::Features CopyBySelector(const CHxFeaturesImpl& core, const VARIANT& selecto
     const HXU::CHxSelector selection = core.Select(selector, hxfsAll);
     const LONG constant = selection.FirstIndex();
     Require(constant >= hxfsDeselected, kUnknownFeatureSelect);
+    Require(selection.IsWhole() || selection.ValidCount() > 0, E_INVALIDARG, "The Selector names no feature.");
 
     std::optional<FeatureFlags> flags;
     if (!selection.IsWhole())

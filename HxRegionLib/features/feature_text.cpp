@@ -57,9 +57,10 @@ std::optional<FeatureTextId> NounOf(hxFeaturesType type)
     return kPolygonText;
 }
 
-double InclusiveExtent(double from, double to)
+/// As a float, or the rounding of its edges would decide whether a circle is one.
+float InclusiveExtent(double from, double to)
 {
-    return to - from + (to < from ? -1 : 1);
+    return static_cast<float>(to - from + (to < from ? -1 : 1));
 }
 
 /// The type by what the shape looks like, whatever its status flags say.
@@ -101,8 +102,7 @@ std::u16string PlaceText(hxFeaturesType type, const DescribedShape& shape)
 DescribedShape ShapeOf(const CHxFeaturesData& data, int32_t index)
 {
     const bool numbered = data.Count() > 1 && !data.HasOption(hxofNoIndexOnFeatureName);
-    DescribedShape shape{FeatureType(data, index), numbered ? index : -1,
-                         HXU::Widened(FeatureBoundsF(data, index))};
+    DescribedShape shape{FeatureType(data, index), numbered ? index : -1};
 
     const CSubFeature& geometry = data.Record(index).subFeature;
     if (const Box* box = geometry.AsBox()) {
@@ -116,6 +116,8 @@ DescribedShape ShapeOf(const CHxFeaturesData& data, int32_t index)
     } else if (shape.type == hxftLine) {
         const PointSpan ends = geometry.GetPoints();
         shape.bounds = {ends[0].x, ends[0].y, ends[1].x, ends[1].y};
+    } else {
+        shape.bounds = HXU::Widened(FeatureBoundsF(data, index));
     }
     return shape;
 }

@@ -12,6 +12,18 @@ api::Engine RequireHostEngine(IUnknown* owner)
     return engine;
 }
 
+std::optional<std::u16string> FreeHostName(const api::Engine& engine, std::initializer_list<std::u16string_view> offers,
+    const api::ObjMgrItem& parent, std::u16string_view prefix)
+{
+    const auto application = engine.As<api::HostApplication>();
+    for (const std::u16string_view offer : offers) {
+        std::u16string name;
+        if (application.CheckName(offer, parent, prefix, name) != hxncRefused)
+            return name;
+    }
+    return std::nullopt;
+}
+
 std::u16string_view ProgIdOf(hxFeaturesType family)
 {
     switch (family) {

@@ -18,6 +18,9 @@ CHxScanList SelectFeatures(const CHxScanList& list, const FeatureFlags& flags, b
 
     const CHxRect& bounds = list.Bounds();
     ScanListBuilder builder(bounds, list.Connect8());
+    const auto isKept = [&](int32_t label) { return newLabels[label] != kNoFeature; };
+    kept.ofRun.reserve(std::ranges::count_if(list.Labels(), isKept));
+    builder.Runs().reserve(kept.ofRun.capacity());
     const int32_t* oldLabel = list.Labels().data();
     for (int32_t y = bounds.top; y <= bounds.bottom; ++y) {
         for (const Run run : list.Row(y)) {

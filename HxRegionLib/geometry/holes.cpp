@@ -45,18 +45,23 @@ FeatureFlags LeakingGaps(const CHxScanList& list, const CHxScanList& gaps)
     return leaks;
 }
 
+CHxScanList EnclosedBackground(const CHxScanList& list)
+{
+    // Each point is a feature of its own, and so encloses nothing.
+    if (list.IsEmpty() || list.ShapeType() == ScanListType::PointScanList)
+        return CHxScanList::Empty(!list.Connect8());
+
+    CHxScanList gaps = GapsBetweenRuns(list);
+    RemoveFeatures(gaps, LeakingGaps(list, gaps));
+    gaps.Normalize();
+    return gaps;
+}
+
 } // namespace
 
 Holes FindHoles(const CHxScanList& list)
 {
-    // Each point is a feature of its own, and so encloses nothing.
-    if (list.IsEmpty() || list.ShapeType() == ScanListType::PointScanList)
-        return {CHxScanList::Empty(!list.Connect8())};
-
-    Holes holes{GapsBetweenRuns(list)};
-    RemoveFeatures(holes.list, LeakingGaps(list, holes.list));
-    holes.list.Normalize();
-
+    Holes holes{EnclosedBackground(list)};
     // Left of a hole's first pixel lies its outer rim, never a feature inside the hole.
     for (const CHxPoint start : FeatureStartPoints(holes.list))
         holes.owners.push_back(list.FeatureAtPoint({start.x - 1, start.y}));
@@ -65,11 +70,12 @@ Holes FindHoles(const CHxScanList& list)
 
 bool FillHoles(CHxScanList& list, const FeatureFlags& leaveOpen)
 {
-    const Holes& holes = list.ExtractHoles();
-    if (holes.Count() == 0)
+    // Without the holes' owners, the list itself need not be labelled.
+    CHxScanList filling = EnclosedBackground(list);
+    if (filling.IsEmpty())
         return false;
-    CHxScanList filling = holes.list;
-    RemoveFeatures(filling, leaveOpen);
+    if (!leaveOpen.empty())
+        RemoveFeatures(filling, leaveOpen);
     Combine(list, filling);
     return true;
 }

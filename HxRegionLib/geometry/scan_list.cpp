@@ -7,6 +7,7 @@
 namespace hx::region {
 namespace {
 
+/// The host's hxheTooFewElements; this folder knows none of its interfaces.
 constexpr auto kTooFewValues = static_cast<HRESULT>(0x8C00FE08);
 
 bool IsCoordinate(int64_t value)
@@ -336,7 +337,10 @@ CHxScanList ScanListBuilder::FinishAs(ScanListType type) &&
     const uint32_t runCount = list_.rowStarts_.back();
     list_.rowStarts_.resize(list_.bounds_.Height() + 1, runCount);
     list_.runs_.resize(runCount);
-    list_.runs_.shrink_to_fit();
+    // Builders reserve what they expect. Copying a large array for a little slack would cost more
+    // than building it did.
+    if (list_.runs_.capacity() > 2 * list_.runs_.size())
+        list_.runs_.shrink_to_fit();
     if (order_ == RowOrder::BottomUp)
         ReverseRows();
     list_.type_ = type;

@@ -18,13 +18,19 @@ CHxRect JointBounds(const CHxScanList& a, const CHxScanList& b)
     return bounds;
 }
 
+size_t JointRuns(const CHxScanList& a, const CHxScanList& b)
+{
+    return a.Runs().size() + b.Runs().size();
+}
+
 /// A list whose row y is what `appendRow(y, runs)` appends.
 template <class AppendRow>
-CHxScanList BuildRows(const CHxRect& bounds, bool connect8, AppendRow appendRow)
+CHxScanList BuildRows(const CHxRect& bounds, bool connect8, size_t likelyRuns, AppendRow appendRow)
 {
     if (bounds.IsEmpty())
         return CHxScanList::Empty(connect8);
     ScanListBuilder builder(bounds, connect8);
+    builder.Runs().reserve(likelyRuns);
     for (int32_t y = bounds.top; y <= bounds.bottom; ++y) {
         appendRow(y, builder.Runs());
         builder.EndRow();
@@ -42,9 +48,8 @@ bool CutTo(CHxScanList& list, const CHxRect& bounds)
 {
     const bool losesRows = bounds.top > list.Bounds().top || bounds.bottom < list.Bounds().bottom;
     const uint64_t areaBefore = list.TotalArea();
-    list = BuildRows(bounds, list.Connect8(), [&](int32_t y, std::vector<Run>& out) {
-        ClipRuns(list.Row(y), {bounds.left, bounds.right}, out);
-    });
+    const auto clip = [&](int32_t y, auto& out) { ClipRuns(list.Row(y), {bounds.left, bounds.right}, out); };
+    list = BuildRows(bounds, list.Connect8(), list.Runs().size(), clip);
     return losesRows || list.TotalArea() != areaBefore;
 }
 
@@ -155,6 +160,7 @@ public:
 
     explicit ActiveOperands(std::span<const MergeOperand> operands)
     {
+        waiting_.reserve(operands.size());
         for (uint32_t i = 0; i < operands.size(); ++i) {
             if (!operands[i].list->IsEmpty())
                 waiting_.push_back({operands[i].list->Rows(), i});
@@ -186,7 +192,7 @@ private:
 void Combine(CHxScanList& list, const CHxScanList& other)
 {
     const auto unite = [&](int32_t y, auto& out) { UniteRuns(list.Row(y), other.Row(y), out); };
-    list = BuildRows(JointBounds(list, other), list.Connect8(), unite);
+    list = BuildRows(JointBounds(list, other), list.Connect8(), JointRuns(list, other), unite);
     list.SetShapeType(ScanListType::ScanList);
 }
 
@@ -196,7 +202,7 @@ bool MaskOff(CHxScanList& list, const CHxScanList& other)
         return false;
 
     bool reached = false;
-    list = BuildRows(list.Bounds(), list.Connect8(), [&](int32_t y, std::vector<Run>& out) {
+    const auto subtract = [&](int32_t y, std::vector<Run>& out) {
         const RunSpan row = list.Row(y);
         const RunSpan mask = other.Row(y);
         if (row.empty() || mask.empty() || !Extent(row).Overlaps(Extent(mask))) {
@@ -205,7 +211,8 @@ bool MaskOff(CHxScanList& list, const CHxScanList& other)
         }
         SubtractRuns(row, RunsMeeting(mask, Extent(row)), out);
         reached = true;
-    });
+    };
+    list = BuildRows(list.Bounds(), list.Connect8(), list.Runs().size(), subtract);
     list.Normalize();
     if (reached)
         list.SetShapeType(ScanListType::ScanList);
@@ -219,7 +226,7 @@ bool XorWith(CHxScanList& list, const CHxScanList& other)
 
     const bool overlapped = Overlaps(list, other);
     const auto exclude = [&](int32_t y, auto& out) { XorRuns(list.Row(y), other.Row(y), out); };
-    list = BuildRows(JointBounds(list, other), list.Connect8(), exclude);
+    list = BuildRows(JointBounds(list, other), list.Connect8(), JointRuns(list, other), exclude);
     if (overlapped)
         list.Normalize();
     list.SetShapeType(ScanListType::ScanList);
@@ -235,16 +242,20 @@ CHxScanList MergeScanLists(std::span<const MergeOperand> operands)
         return first;
 
     CHxRect bounds;
-    for (const MergeOperand& operand : operands)
+    size_t runCount = 0;
+    for (const MergeOperand& operand : operands) {
         bounds.UnionWith(BoundsOfRuns(*operand.list));
+        runCount += operand.list->Runs().size();
+    }
 
     ActiveOperands active(operands);
     RowMerger merger(operands);
-    CHxScanList merged = BuildRows(bounds, first.Connect8(), [&](int32_t y, std::vector<Run>& out) {
+    const auto merge = [&](int32_t y, std::vector<Run>& out) {
         for (const auto& [rows, operand] : active.AtRow(y))
             merger.Add(rows.Row(y), operand);
         merger.Flush(out);
-    });
+    };
+    CHxScanList merged = BuildRows(bounds, first.Connect8(), runCount, merge);
     merged.Normalize();
     merged.SetShapeType(ScanListType::ScanList);
     return merged;

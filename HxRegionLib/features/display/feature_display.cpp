@@ -220,16 +220,23 @@ int32_t FeatureDisplay::IndexOf(const api::GraphObj& object) const
 {
     if (Of(object) != this)
         return kNoFeature;
+    const auto id = static_cast<uint32_t>(object.Link()->featureId);
     const auto lists = [&](int32_t index) {
-        const std::vector<api::GraphObj>& linked = Data().Record(index).graphObjects;
-        return std::ranges::find(linked, object) != linked.end();
+        // Merging can give several features one identifier.
+        const FeatureRecord& record = Data().Record(index);
+        return record.id == id && std::ranges::count(record.graphObjects, object) > 0;
     };
 
-    // Merging can give several features one identifier; the table knows the first of them.
-    int32_t index = Data().IndexFromId(static_cast<uint32_t>(object.Link()->featureId));
-    while (Data().IsIndex(index) && !lists(index))
-        ++index;
-    return Data().IsIndex(index) ? index : kNoFeature;
+    // A table would have to be rebuilt after every edit, and edits tend to go along the features.
+    const int32_t count = Data().Count();
+    const int32_t start = std::min(lastFound_, count);
+    for (int32_t distance = 0; distance <= count; ++distance) {
+        for (const int32_t index : {start + distance, start - distance}) {
+            if (Data().IsIndex(index) && lists(index))
+                return lastFound_ = index;
+        }
+    }
+    return kNoFeature;
 }
 
 std::vector<api::GraphObj> FeatureDisplay::LinkedGraphObjects(int32_t index,

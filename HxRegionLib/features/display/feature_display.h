@@ -103,6 +103,7 @@ private:
     CHxFeaturesImpl& features_;
     ComPtr<CDisplayOverlays> overlays_;
     IHxGraphOverlay* handled_ = nullptr;
+    mutable int32_t lastFound_ = 0;
 };
 
 } // namespace hx::region

@@ -19,17 +19,6 @@ constexpr LONG kFeatureLayer = 9;
 constexpr LONG kFeatureColor = RGB(255, 0, 0);
 constexpr double kLabelPoints = 15;
 
-std::u16string ResolveOverlayName(const api::HostApplication& application,
-                                  std::u16string_view requested, const api::ObjMgrItem& parent)
-{
-    for (const std::u16string_view candidate : {requested, kFallbackName}) {
-        std::u16string name;
-        if (application.CheckName(candidate, parent, u"", name) != hxncRefused)
-            return name;
-    }
-    return {};
-}
-
 void SetupGeneralTemplate(const api::GraphObj& general)
 {
     general.SetStyle(hxgsVisible | hxgsScalesWithZoom, hxgsNone);
@@ -75,7 +64,7 @@ api::GraphOverlay CreateOverlayByName(IUnknown& features, const CHxFeaturesData&
     const api::Engine engine = HXU::GetHostEngine(&features);
     const api::ObjMgrItem parent = api::HasObject::Query(&features).Object();
     const std::u16string freeName =
-        ResolveOverlayName(engine.As<api::HostApplication>(), name, parent);
+        FreeHostName(engine, {name, kFallbackName}, parent).value_or(u"");
     const auto overlay =
         engine.CreateObject(ProgIdOf(hxftGraphOverlay), parent, freeName).As<api::GraphOverlay>();
 

@@ -17,18 +17,6 @@ namespace {
 constexpr std::u16string_view kDefaultName = u"HxFLItem";
 constexpr std::u16string_view kFallbackName = u"1_HxFLitem";
 
-/// A name that is free among the parent's children after the prefix.
-std::u16string FreeHostName(const api::HostApplication& application, std::u16string_view wanted,
-                            const api::ObjMgrItem& parent, std::u16string_view prefix)
-{
-    for (const std::u16string_view offer : {wanted, kFallbackName}) {
-        std::u16string name;
-        if (application.CheckName(offer, parent, prefix, name) != hxncRefused)
-            return name;
-    }
-    Throw(E_FAIL, "The host accepts no name for the item.");
-}
-
 void RemoveFromHost(const ListItem& item) noexcept
 {
     item.hostItem.Raw()->Remove();
@@ -124,13 +112,13 @@ std::optional<LONG> ListItems::Find(const VARIANT& key) const
 LONG ListItems::Add(const ItemSource& source, const api::ObjMgrItem& parent, ItemNames& names)
 {
     const api::Engine engine = RequireHostEngine(parent.Raw());
-    const std::u16string hostName =
-        FreeHostName(engine.As<api::HostApplication>(),
-                     source.name.empty() ? kDefaultName : source.name, parent, namePrefix_);
-    const std::u16string name = source.name.empty() ? names.Unused(hostName) : source.name;
+    const std::u16string_view wanted = source.name.empty() ? kDefaultName : source.name;
+    const auto hostName = FreeHostName(engine, {wanted, kFallbackName}, parent, namePrefix_);
+    Require(hostName, E_FAIL, "The host accepts no name for the item.");
+    const std::u16string name = source.name.empty() ? names.Unused(*hostName) : source.name;
 
     const hxFeaturesType family = FamilyOf(source.object.Raw());
-    const api::Unknown copy = engine.CreateObject(ProgIdOf(family), parent, namePrefix_ + hostName);
+    const api::Unknown copy = engine.CreateObject(ProgIdOf(family), parent, namePrefix_ + *hostName);
     ListItem item{engine.ItemOf(copy), {}};
     ScopeExit discard([&] { RemoveFromHost(item); });
     item.hostItem.SetDisplayName(name);

@@ -94,7 +94,7 @@ void CHxFeaturesData::SwitchConnectivity()
 void CHxFeaturesData::ApplyOutlineOptions()
 {
     DropTables();
-    for (int32_t index = 0; index < std::ssize(records_); ++index) {
+    for (int32_t index = 0; index < records_.Size(); ++index) {
         if (records_[index].subFeature.SetOutlineStyle(GetOutlineStyle()))
             display_->UpdateDisplayedInPlace(index);
     }
@@ -107,15 +107,15 @@ void CHxFeaturesData::Touch()
 
 int32_t CHxFeaturesData::Count() const
 {
-    return IsUnion() ? GetScanList().FeatureCount() : static_cast<int32_t>(records_.size());
+    return IsUnion() ? GetScanList().FeatureCount() : records_.Size();
 }
 
-std::vector<FeatureRecord>& CHxFeaturesData::Records() const
+RecordList& CHxFeaturesData::Records() const
 {
-    if (IsUnion() && records_.empty()) {
-        records_.reserve(Count());
-        while (std::ssize(records_) < Count())
-            records_.push_back(NewFeatureRecord(options_));
+    if (IsUnion() && records_.Size() == 0) {
+        std::vector<FeatureRecord> records(Count());
+        std::ranges::generate(records, [&] { return NewFeatureRecord(options_); });
+        records_ = RecordList(std::move(records));
     }
     return records_;
 }
@@ -148,8 +148,8 @@ int32_t CHxFeaturesData::IndexFromId(uint32_t id) const
 {
     if (!tables_.indexOfId) {
         std::unordered_map<uint32_t, int32_t> indices(Count());
-        for (int32_t index = 0; const FeatureRecord& record : Records())
-            indices.emplace(record.id, index++);
+        for (int32_t index = 0; index < Count(); ++index)
+            indices.emplace(Record(index).id, index);
         tables_.indexOfId = std::move(indices);
     }
     const auto found = tables_.indexOfId->find(id);
@@ -160,10 +160,9 @@ std::span<const int32_t> CHxFeaturesData::FrameView(int32_t frame) const
 {
     if (tables_.viewFrame != frame) {
         std::vector<int32_t> view;
-        for (int32_t index = 0; const FeatureRecord& record : Records()) {
-            if (record.frameIndex < 0 || record.frameIndex == frame)
+        for (int32_t index = 0; index < Count(); ++index) {
+            if (const int32_t own = Record(index).frameIndex; own < 0 || own == frame)
                 view.push_back(index);
-            ++index;
         }
         tables_.frameView = std::move(view);
         tables_.viewFrame = frame;
@@ -173,8 +172,19 @@ std::span<const int32_t> CHxFeaturesData::FrameView(int32_t frame) const
 
 const CHxScanList& CHxFeaturesData::GetScanList() const
 {
-    if (!scanList_)
-        scanList_ = IsUnion() ? CHxScanList::Empty(Connect8()) : ScanListOfRecords(*this);
+    return OwnScanList();
+}
+
+CHxScanList& CHxFeaturesData::OwnScanList() const
+{
+    if (scanList_)
+        return *scanList_;
+    if (IsUnion())
+        scanList_ = CHxScanList::Empty(Connect8());
+    else if (recordsFromList_)
+        scanList_ = MakeFeaturesScanList(*this, AllIndices(*this), Connect8());
+    else
+        scanList_ = ScanListOfRecords(*this);
     return *scanList_;
 }
 
@@ -251,8 +261,8 @@ FeatureRecord& CHxFeaturesData::GrowTo(int32_t index)
 {
     Require(index >= 0 && index - Count() <= kMaxIndexGap, E_INVALIDARG,
             "The index of the feature is out of range.");
-    while (std::ssize(records_) <= index)
-        records_.push_back(NewFeatureRecord(options_));
+    while (records_.Size() <= index)
+        records_.Append(NewFeatureRecord(options_));
     return records_[index];
 }
 
@@ -265,10 +275,12 @@ void CHxFeaturesData::Invalidate()
 
 void CHxFeaturesData::Append(std::vector<FeatureRecord> records)
 {
-    if (records_.empty())
-        records_ = std::move(records);
-    else
-        std::ranges::move(records, std::back_inserter(records_));
+    if (records_.Size() == 0) {
+        records_ = RecordList(std::move(records));
+    } else {
+        for (FeatureRecord& record : records)
+            records_.Append(std::move(record));
+    }
     Invalidate();
 }
 
@@ -280,7 +292,7 @@ void CHxFeaturesData::SetScanList(CHxScanList list)
         records = RecordsOf(list);
 
     RemoveAll();
-    records_ = std::move(records);
+    records_ = RecordList(std::move(records));
     scanList_ = std::move(list);
     recordsFromList_ = true;
     ShowFrom(0);
@@ -304,8 +316,8 @@ void CHxFeaturesData::CopyFeatures(const CHxFeaturesData& source, const FeatureF
 
     // The source may be this very object, so everything is read before anything is removed.
     std::vector<FeatureRecord> records;
-    records.reserve(selection ? std::ranges::count(*selection, true) : source.records_.size());
-    for (size_t index = 0; index < source.records_.size(); ++index) {
+    records.reserve(selection ? std::ranges::count(*selection, true) : source.records_.Size());
+    for (int32_t index = 0; index < source.records_.Size(); ++index) {
         if (!selection || (*selection)[index])
             records.push_back(source.records_[index].Copy());
     }
@@ -315,7 +327,7 @@ void CHxFeaturesData::CopyFeatures(const CHxFeaturesData& source, const FeatureF
 
     RemoveAll();
     options_ = (options_ & keptOptions) | (source.options_ & ~keptOptions);
-    records_ = std::move(records);
+    records_ = RecordList(std::move(records));
     recordsFromList_ = list.has_value();
     scanList_ = std::move(list);
 }
@@ -325,11 +337,11 @@ void CHxFeaturesData::Move(CHxPointF delta)
     if (delta == CHxPointF{})
         return;
     // What could fail half-way is checked first.
-    CHxRectF target = CollectionBoundsF(*this);
-    target.Offset(delta.x, delta.y);
-    Require(CHxRectF{-kMaxPosition, -kMaxPosition, kMaxPosition, kMaxPosition}.Contains(target) ||
-                Count() == 0,
-            E_INVALIDARG, "The features would move out of range.");
+    if (CHxRectF target = CollectionBoundsF(*this); !target.IsEmpty()) {
+        target.Offset(delta.x, delta.y);
+        Require(CHxRectF{-kMaxPosition, -kMaxPosition, kMaxPosition, kMaxPosition}.Contains(target),
+                E_INVALIDARG, "The features would move out of range.");
+    }
 
     const CHxPoint step = PointToPixel(delta);
     const bool byWholePixels = ToFloat(step) == delta;
@@ -337,41 +349,38 @@ void CHxFeaturesData::Move(CHxPointF delta)
         SetOptions(hxofKeepRegionsAsUnion, hxofNoFlags);
 
     if (byWholePixels && LabelsAreIndices() && Count() > 0)
-        scanList_->Offset(step.x, step.y);
+        OwnScanList().Offset(step.x, step.y);
     else
         ReleaseDerivedList();
-    for (FeatureRecord& record : records_) {
+    for (int32_t index = 0; index < records_.Size(); ++index) {
+        FeatureRecord& record = records_[index];
         record.subFeature.Move(delta);
         if (record.hasPoint)
             record.point = record.point + delta;
     }
     DropTables();
     Touch();
-    for (int32_t index = 0; index < std::ssize(records_); ++index)
+    for (int32_t index = 0; index < records_.Size(); ++index)
         display_->UpdateDisplayedInPlace(index);
 }
 
 Removal CHxFeaturesData::Remove(const FeatureFlags& flags)
 {
     const auto first = std::ranges::find(flags, true);
-    if (first == flags.end())
-        return {};
     const auto count = static_cast<int32_t>(std::count(first, flags.end(), true));
+    if (count == 0)
+        return {};
 
     if (LabelsAreIndices())
-        RemoveFeatures(*scanList_, flags);
+        RemoveFeatures(OwnScanList(), flags);
     else
         ReleaseDerivedList();
-
-    size_t kept = 0;
-    for (size_t index = 0; index < records_.size(); ++index) {
-        FeatureRecord& record = records_[index];
-        if (flags[index] && !record.graphObjects.empty())
-            display_->RemoveDisplayedObjects(record);
-        if (!flags[index] && kept++ != index)
-            records_[kept - 1] = std::move(record);
+    for (int32_t index = 0, kept = 0; kept < records_.Size(); ++index) {
+        if (flags[index])
+            EraseRecord(kept);
+        else
+            ++kept;
     }
-    records_.resize(kept);
     DropTables();
     Touch();
     return {count, count == 1 ? static_cast<int32_t>(first - flags.begin()) : kAllFeatures};
@@ -379,19 +388,39 @@ Removal CHxFeaturesData::Remove(const FeatureFlags& flags)
 
 Removal CHxFeaturesData::RemoveFeatureAt(int32_t index)
 {
-    FeatureFlags flags(Count());
-    if (IsIndex(index))
+    if (!IsIndex(index))
+        return {};
+    // Others may follow one by one, so the list waits until it is asked for. Not so for the last
+    // part to remain: whether that counts as a box depends on the list that it came from.
+    if (IsUnion() || Count() <= 2) {
+        FeatureFlags flags(Count());
         flags[index] = true;
-    return Remove(flags);
+        return Remove(flags);
+    }
+    EraseRecord(index);
+    scanList_.reset();
+    DropTables();
+    Touch();
+    return {1, index};
+}
+
+void CHxFeaturesData::EraseRecord(int32_t index)
+{
+    RemoveDisplayedObjects(records_[index]);
+    records_.Erase(index);
+}
+
+void CHxFeaturesData::RemoveDisplayedObjects(FeatureRecord& record)
+{
+    if (!record.graphObjects.empty())
+        display_->RemoveDisplayedObjects(record);
 }
 
 void CHxFeaturesData::RemoveAll()
 {
-    for (FeatureRecord& record : records_) {
-        if (!record.graphObjects.empty())
-            display_->RemoveDisplayedObjects(record);
-    }
-    records_ = std::vector<FeatureRecord>();
+    for (int32_t index = 0; index < records_.Size(); ++index)
+        RemoveDisplayedObjects(records_[index]);
+    records_ = {};
     scanList_.reset();
     recordsFromList_ = false;
     DropTables();
@@ -411,7 +440,7 @@ void CHxFeaturesData::ShowFrom(int32_t first)
 
 void CHxFeaturesData::ReleaseDerivedList()
 {
-    if (IsUnion() || !scanList_)
+    if (IsUnion() || !(scanList_ || recordsFromList_))
         return;
     scanList_.reset();
     recordsFromList_ = false;

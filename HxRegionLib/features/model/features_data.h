@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HxRegionLib/features/model/features_display.h"
+#include "HxRegionLib/features/model/record_list.h"
 
 #include <unordered_map>
 
@@ -169,7 +170,10 @@ private:
         std::optional<int32_t> maxMaskRuns;
     };
 
-    std::vector<FeatureRecord>& Records() const;
+    RecordList& Records() const;
+    CHxScanList& OwnScanList() const;
+    void EraseRecord(int32_t index);
+    void RemoveDisplayedObjects(FeatureRecord& record);
     void SwitchForm();
     void SwitchConnectivity();
     void ApplyOutlineOptions();
@@ -183,8 +187,9 @@ private:
     uint32_t changeStamp_ = 0;
     uint64_t revision_ = 0;
 
-    mutable std::vector<FeatureRecord> records_;
+    mutable RecordList records_;
     mutable std::optional<CHxScanList> scanList_;
+    /// The records are the connected parts of their pixels, in the order of the labels.
     bool recordsFromList_ = false;
     mutable Tables tables_;
 };

@@ -1,18 +1,14 @@
 #include "HxRegionLib/features/model/part_lines.h"
 
+#include "HxRegionLib/geometry/convex_hull.h"
 #include "HxRegionLib/geometry/rotation.h"
 
 namespace hx::region {
 namespace {
 
-bool ComesBefore(CHxPoint a, CHxPoint b)
+bool ComesBefore(CHxPointF a, CHxPointF b)
 {
     return std::pair(a.x, a.y) < std::pair(b.x, b.y);
-}
-
-int64_t Turn(CHxPoint a, CHxPoint b, CHxPoint c)
-{
-    return int64_t{b.x - a.x} * (c.y - a.y) - int64_t{b.y - a.y} * (c.x - a.x);
 }
 
 int64_t DistanceSquared(CHxPoint a, CHxPoint b)
@@ -25,24 +21,12 @@ int64_t DistanceSquared(CHxPoint a, CHxPoint b)
 /// The corners of the convex hull, in the order of the outline.
 std::vector<CHxPoint> HullCorners(PixelSpan outline)
 {
-    std::vector<CHxPoint> sorted(outline.begin(), outline.end());
-    std::ranges::sort(sorted, ComesBefore);
-
-    std::vector<CHxPoint> corners;
-    for (const int side : {1, -1}) {
-        const size_t start = corners.size();
-        for (const CHxPoint point : sorted) {
-            while (corners.size() >= start + 2 &&
-                   side * Turn(corners[corners.size() - 2], corners.back(), point) <= 0)
-                corners.pop_back();
-            corners.push_back(point);
-        }
-    }
+    std::vector<CHxPointF> corners = ConvexHull(ToFloat(outline));
     std::ranges::sort(corners, ComesBefore);
 
     std::vector<CHxPoint> inOrder;
     std::ranges::copy_if(outline, std::back_inserter(inOrder), [&](CHxPoint point) {
-        return std::ranges::binary_search(corners, point, ComesBefore);
+        return std::ranges::binary_search(corners, ToFloat(point), ComesBefore);
     });
     return inOrder;
 }

@@ -40,6 +40,17 @@ CHxScanList Merged(const CHxFeaturesData& data, std::span<const int32_t> indices
     return merged;
 }
 
+/// As those of points can, which would then count as different parts of the same pixels.
+bool HasRunsThatTouch(const CHxScanList& list)
+{
+    const auto touch = [](Run left, Run right) { return right.x0 <= left.x1 + 1; };
+    for (int32_t y = list.Bounds().top; y <= list.Bounds().bottom; ++y) {
+        if (const RunSpan row = list.Row(y); std::ranges::adjacent_find(row, touch) != row.end())
+            return true;
+    }
+    return false;
+}
+
 Exclusive ExclusiveFor(hxFeatureMaskFlags flags)
 {
     if (!HasAny(flags, kForcedMerge))
@@ -98,7 +109,8 @@ CHxScanList Inverted(const CHxScanList& list, const CHxRect& area)
 CHxScanList AsRegions(CHxScanList list, bool connect8)
 {
     const ScanListType type = list.ShapeType();
-    if (type != ScanListType::PointScanList && type != ScanListType::LineScanList) {
+    if (type != ScanListType::PointScanList && type != ScanListType::LineScanList &&
+        !HasRunsThatTouch(list)) {
         list.SetConnect8(connect8);
         return list;
     }

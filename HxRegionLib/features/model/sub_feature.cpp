@@ -361,12 +361,4 @@ void CSubFeature::ReplacePixels(CHxScanList list)
     derived_ = {};
 }
 
-std::vector<double> EdgeLengths(PointSpan points)
-{
-    std::vector<double> lengths(points.size());
-    for (size_t i = 0; i < points.size(); ++i)
-        lengths[i] = PointDistance(points[i], points[(i + 1) % points.size()]);
-    return lengths;
-}
-
 } // namespace hx::region

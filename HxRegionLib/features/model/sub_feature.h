@@ -123,7 +123,4 @@ private:
     mutable Derived derived_;
 };
 
-/// The length of each edge from its point to the next, the edge back to the first point last.
-std::vector<double> EdgeLengths(PointSpan points);
-
 } // namespace hx::region

@@ -54,6 +54,7 @@ TEST_F(Collection, SelectsAndRemoves)
 
     EXPECT_REPORTED(OwnCode(202), regions.SelectorFromID());
     EXPECT_REPORTED(OwnCode(203), regions.GetFeatures(-4));
+    EXPECT_ERROR(E_INVALIDARG, regions.GetFeatures(MakeArray(Longs())));
     EXPECT_REPORTED(hxheIndexOutOfRange, regions.Selected(3));
     EXPECT_REPORTED(hxheTooFewElements, regions.SetSelected(0, MakeArray(Longs())));
 }
@@ -115,7 +116,7 @@ TEST_F(Collection, NamesFeaturesByTheirShapes)
     EXPECT_EQ(text(basic.FeatureNames(0)), u"Square");
 
     regions.SetRoundedRect(1, MakeArray({0, 0, 20, 10}), MakeArray({4, 2}), 30);
-    regions.SetEllipse(2, 5, 5, 4, 4, 30);
+    regions.SetEllipse(2, 0.1, 1000.7, 6.6, 6.6, 30);
     regions.SetEllipse(3, 5, 5, 8, 4, 45);
     EXPECT_EQ(text(basic.FeatureNames(1)), u"Rotated Rounded Rectangle 1");
     EXPECT_EQ(text(basic.FeatureNames(2)), u"Circle 2");

@@ -39,6 +39,43 @@ TEST_F(Pixels, SurviveTheWayThroughRegionsAndBothForms)
     }
 }
 
+TEST_F(Pixels, RemovingOneByOneEqualsRemovingAtOnce)
+{
+    for (const hxOptionFlags form : kBothForms) {
+        const api::Regions singly = RegionsOf(RandomPicture(5, 30, 20), form | hxofClipToParentImage);
+        singly.Move(-3, 0);
+        Longs ids = LongsOf(singly.Identifier());
+        for (std::mt19937 random(1); ids.size() > 3;) {
+            const api::Regions atOnce = NewRegions();
+            atOnce.CopyFrom(singly);
+            const Longs indices{LONG(random() % ids.size()), LONG(random() % (ids.size() - 1))};
+            atOnce.RemoveFeature(MakeArray({indices[0], indices[1] + (indices[1] >= indices[0])}));
+            for (const LONG index : indices) {
+                singly.RemoveFeature(index);
+                ids.erase(ids.begin() + index);
+            }
+            ASSERT_EQ(LongsOf(singly.Identifier()), ids);
+            ASSERT_EQ(singly.Type(hxfsAll).As<LONG>(), hxftScanList);
+            ASSERT_EQ(singly.Signature(), atOnce.Signature());
+            const Variant all = MakeArray({-3, 0, 29, 19});
+            const auto bits = [&](const api::Regions& r) {
+                return api::BitMask::Query(r.CreateFeatureMask(hxfmfReturnHxBitMask, {}, all)).BitmapBits();
+            };
+            ASSERT_TRUE(SameValue(bits(singly), bits(atOnce)));
+        }
+    }
+}
+
+TEST_F(Pixels, PointsThatTouchOrRepeatMakeOneRegion)
+{
+    const api::Points points = NewPoints();
+    points.SetFeaturePoints(-1, MakeArray({1, 0, 2, 0, 2, 0}));
+    const api::Regions regions = NewRegions();
+    regions.SetFromMask(api::BitMask::Query(points.CreateFeatureMask(hxfmfReturnHxBitMask)));
+    EXPECT_EQ(regions.Count(), 1);
+    EXPECT_EQ(PictureOf(regions, 4, 1, kLabels), ".11.");
+}
+
 TEST_F(Pixels, UnionFormFollowsPixelLogic)
 {
     const std::string a = RandomPicture(1, 15, 9);

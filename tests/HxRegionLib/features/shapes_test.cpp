@@ -176,6 +176,15 @@ TEST_F(Shapes, SmallMovesAddUp)
     }
 }
 
+TEST_F(Shapes, FeaturesWithoutGeometryMoveToo)
+{
+    const api::Regions regions = NewRegions();
+    regions.SetBox(1, 0, 0, 4, 4);
+    regions.RemoveFeature(1);
+    regions.Move(1, 1);
+    EXPECT_EQ(regions.Type(0).As<LONG>(), hxftEmptyRegions);
+}
+
 TEST_F(Shapes, AreClippedAlongTheRectangle)
 {
     const struct {

@@ -28,5 +28,19 @@ void GrowthOfDisplay(benchmark::State& state)
 }
 HX_BENCHMARK(GrowthOfDisplay);
 
+void DeleteTenTimesAsManyObjects(benchmark::State& state)
+{
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const auto showAndDelete = [&](LONG count) {
+        const api::Features regions = bench::Polygons(engine, count);
+        regions.SetAutoDisplay(true);
+        regions.DisplayedObjects().RemoveGraphObj();
+    };
+    bench::Compare(
+        state, kLinearGrowth, [&] { showAndDelete(10'000); }, [&] { showAndDelete(1'000); });
+    engine.Reset();
+}
+HX_BENCHMARK(DeleteTenTimesAsManyObjects);
+
 } // namespace
 } // namespace hx::region
