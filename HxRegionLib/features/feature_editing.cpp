@@ -141,7 +141,8 @@ api::Features CopyBySelector(const CHxFeaturesImpl& core, const VARIANT& selecto
     const HXU::CHxSelector selection = core.Select(selector, hxfsAll);
     const LONG constant = selection.FirstIndex();
     Require(constant >= hxfsDeselected, kUnknownFeatureSelect);
-    Require(selection.IsWhole() || selection.ValidCount() > 0, E_INVALIDARG, "The Selector names no feature.");
+    Require(selection.IsWhole() || selection.ValidCount() > 0, E_INVALIDARG,
+            "The Selector names no feature.");
 
     std::optional<FeatureFlags> flags;
     if (!selection.IsWhole())

@@ -12,8 +12,10 @@ api::Engine RequireHostEngine(IUnknown* owner)
     return engine;
 }
 
-std::optional<std::u16string> FreeHostName(const api::Engine& engine, std::initializer_list<std::u16string_view> offers,
-    const api::ObjMgrItem& parent, std::u16string_view prefix)
+std::optional<std::u16string> FreeHostName(const api::Engine& engine,
+                                           std::initializer_list<std::u16string_view> offers,
+                                           const api::ObjMgrItem& parent,
+                                           std::u16string_view prefix)
 {
     const auto application = engine.As<api::HostApplication>();
     for (const std::u16string_view offer : offers) {

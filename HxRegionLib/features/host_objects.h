@@ -15,8 +15,10 @@ api::Engine RequireHostEngine(IUnknown* owner);
 
 /// What the host makes of the first of these names that it does not refuse: one that, after the
 /// prefix, is free among the parent's children.
-std::optional<std::u16string> FreeHostName(const api::Engine& engine, std::initializer_list<std::u16string_view> offers,
-    const api::ObjMgrItem& parent, std::u16string_view prefix = {});
+std::optional<std::u16string> FreeHostName(const api::Engine& engine,
+                                           std::initializer_list<std::u16string_view> offers,
+                                           const api::ObjMgrItem& parent,
+                                           std::u16string_view prefix = {});
 
 /// The class of the collections of a family, or for hxftGraphOverlay that of overlays.
 std::u16string_view ProgIdOf(hxFeaturesType family);

@@ -48,7 +48,9 @@ bool CutTo(CHxScanList& list, const CHxRect& bounds)
 {
     const bool losesRows = bounds.top > list.Bounds().top || bounds.bottom < list.Bounds().bottom;
     const uint64_t areaBefore = list.TotalArea();
-    const auto clip = [&](int32_t y, auto& out) { ClipRuns(list.Row(y), {bounds.left, bounds.right}, out); };
+    const auto clip = [&](int32_t y, auto& out) {
+        ClipRuns(list.Row(y), {bounds.left, bounds.right}, out);
+    };
     list = BuildRows(bounds, list.Connect8(), list.Runs().size(), clip);
     return losesRows || list.TotalArea() != areaBefore;
 }

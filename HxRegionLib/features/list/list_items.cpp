@@ -118,7 +118,8 @@ LONG ListItems::Add(const ItemSource& source, const api::ObjMgrItem& parent, Ite
     const std::u16string name = source.name.empty() ? names.Unused(*hostName) : source.name;
 
     const hxFeaturesType family = FamilyOf(source.object.Raw());
-    const api::Unknown copy = engine.CreateObject(ProgIdOf(family), parent, namePrefix_ + *hostName);
+    const api::Unknown copy =
+        engine.CreateObject(ProgIdOf(family), parent, namePrefix_ + *hostName);
     ListItem item{engine.ItemOf(copy), {}};
     ScopeExit discard([&] { RemoveFromHost(item); });
     item.hostItem.SetDisplayName(name);

@@ -42,7 +42,8 @@ TEST_F(Pixels, SurviveTheWayThroughRegionsAndBothForms)
 TEST_F(Pixels, RemovingOneByOneEqualsRemovingAtOnce)
 {
     for (const hxOptionFlags form : kBothForms) {
-        const api::Regions singly = RegionsOf(RandomPicture(5, 30, 20), form | hxofClipToParentImage);
+        const api::Regions singly =
+            RegionsOf(RandomPicture(5, 30, 20), form | hxofClipToParentImage);
         singly.Move(-3, 0);
         Longs ids = LongsOf(singly.Identifier());
         for (std::mt19937 random(1); ids.size() > 3;) {
@@ -59,7 +60,8 @@ TEST_F(Pixels, RemovingOneByOneEqualsRemovingAtOnce)
             ASSERT_EQ(singly.Signature(), atOnce.Signature());
             const Variant all = MakeArray({-3, 0, 29, 19});
             const auto bits = [&](const api::Regions& r) {
-                return api::BitMask::Query(r.CreateFeatureMask(hxfmfReturnHxBitMask, {}, all)).BitmapBits();
+                return api::BitMask::Query(r.CreateFeatureMask(hxfmfReturnHxBitMask, {}, all))
+                    .BitmapBits();
             };
             ASSERT_TRUE(SameValue(bits(singly), bits(atOnce)));
         }

@@ -33,6 +33,21 @@ TEST_F(PointMeasures, LocationsAreCalibratedAndFollowAMove)
     EXPECT_THAT(NumbersOf(points, u"mPtLocationY"), AreNear({-30, -50}));
 }
 
+TEST_F(PointMeasures, LocationsFollowChangesThatNobodyAnnounced)
+{
+    const api::Features points = Points({1, 2, 3, 4});
+    const api::SpatialCalib calibration = Calibrate(image, 2, 1);
+    EXPECT_THAT(NumbersOf(points, u"mPtLocationX"), AreNear({2, 6}));
+
+    // Each of these is measured for the first time, from what the one before has left behind.
+    points.As<api::HasObject>().SetNotifyEnabled(false);
+    points.SetFeaturePoints(-1, HXU::MakeArray({5, 6, 7, 8, 9, 10}));
+    EXPECT_THAT(NumbersOf(points, u"mPtLocationY"), AreNear({6, 8, 10}));
+    calibration.As<api::HasObject>().SetNotifyEnabled(false);
+    calibration.SetScaleX(10);
+    EXPECT_THAT(NumbersOf(points, u"maPtLocationXY"), AreNear({50, 6, 70, 8, 90, 10}));
+}
+
 TEST_F(PointMeasures, TheDensityAtAPointDoesNotDependOnTheOthers)
 {
     image = PaintImage(hxptGray8, 20, 10, 2,
