@@ -37,7 +37,7 @@ void DeleteTenTimesAsManyObjects(benchmark::State& state)
         regions.DisplayedObjects().RemoveGraphObj();
     };
     bench::Compare(
-        state, kLinearGrowth, [&] { showAndDelete(10'000); }, [&] { showAndDelete(1'000); });
+        state, bench::kLinearGrowth, [&] { showAndDelete(10'000); }, [&] { showAndDelete(1'000); });
     engine.Reset();
 }
 HX_BENCHMARK(DeleteTenTimesAsManyObjects);
