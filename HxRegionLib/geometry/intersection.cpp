@@ -57,7 +57,8 @@ SegmentMeeting SegmentIntersection(CHxPointF p, CHxPointF q, CHxPointF r, CHxPoi
     const CHxRectF overlap = BoxOf(p, q).ClippedTo(BoxOf(r, s));
     if (overlap.IsEmpty())
         return {SegmentRelation::CollinearApart};
-    return {SegmentRelation::CollinearOverlapping, {overlap.left, overlap.top}};
+    const float leftEndY = first.x * first.y < 0 ? overlap.bottom : overlap.top;
+    return {SegmentRelation::CollinearOverlapping, {overlap.left, leftEndY}};
 }
 
 std::optional<CHxPointF> SegmentsIntersect(CHxPointF a0, CHxPointF a1, CHxPointF b0, CHxPointF b1)

@@ -19,7 +19,7 @@ enum class SegmentRelation {
 struct SegmentMeeting {
     SegmentRelation relation = SegmentRelation::Parallel;
 
-    /// The crossing of the lines, or the lowest x and lowest y of an overlap.
+    /// The crossing of the lines, or the left end of an overlap; of an upright one, the top.
     CHxPointF point;
 
     /// Where the crossing lies along the first and the second segment, from 0 to 1 inside them.

@@ -8,8 +8,7 @@ using std::numbers::pi;
 
 CHxPointF RotatePointByAngle(CHxPointF p, double radians, CHxPointF centre)
 {
-    const Rotation clockwise{-std::sin(radians), std::cos(radians)};
-    return ToFloat(RotatePointBySinCos(ToDouble(p - centre), clockwise) + ToDouble(centre));
+    return RotatePointRoundingOnce(p, centre, Rotation::Radians(-radians));
 }
 
 double VectorAngle(CHxPointF a, CHxPointF b)

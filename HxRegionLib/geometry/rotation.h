@@ -31,7 +31,13 @@ inline CHxPointF RotatePointAboutCentre(CHxPointF p, CHxPointF centre, Rotation 
     return RotatePointFloat(p - centre, rotation) + centre;
 }
 
-/// Turns clockwise, the way that VectorAngle counts, and adds the centre before it rounds.
+/// The same, but it adds the centre before it rounds.
+inline CHxPointF RotatePointRoundingOnce(CHxPointF p, CHxPointF centre, Rotation rotation)
+{
+    return ToFloat(RotatePointBySinCos(ToDouble(p - centre), rotation) + ToDouble(centre));
+}
+
+/// Rounds once too, but turns clockwise, the way that VectorAngle counts.
 CHxPointF RotatePointByAngle(CHxPointF p, double radians, CHxPointF centre);
 
 /// The direction of the vector from `b` to `a`: clockwise from the x axis, in (-pi, pi].

@@ -1,5 +1,7 @@
 #include "HxRegionLib/measures/engine/dendrites.h"
 
+#include "HxRegionLib/geometry/polyline.h"
+#include "HxRegionLib/geometry/segment.h"
 #include "HxRegionLib/measures/engine/outline_measures.h"
 
 namespace hx::region {
@@ -38,16 +40,27 @@ Branch TraceBranch(PixelSpan chain, size_t tip, size_t nextTip)
     return branch;
 }
 
+double LengthOf(const Branch& branch, Scale pixelSize)
+{
+    std::vector<CHxPointF> points = SmoothedPath(branch.points, Closure::Open);
+    for (CHxPointF& point : points)
+        point = ToFloat(CHxPointD{point.x * pixelSize.x, point.y * pixelSize.y});
+    return PolylineLength(points, Closure::Open);
+}
+
 } // namespace
 
 Dendrites MeasureDendrites(PixelSpan chain, Scale pixelSize)
 {
+    if (chain.size() == 2 && chain[0] != chain[1])
+        return {2, {PointDistance(ToFloat(chain[0]), ToFloat(chain[1]), pixelSize)}};
+
     const std::vector<size_t> tips = FindEndPoints(chain);
     Dendrites dendrites{.endPoints = static_cast<int32_t>(tips.size())};
     for (size_t k = 0, branchCount = tips.size(); k < branchCount; ++k) {
         const Branch branch = TraceBranch(chain, tips[k], tips[(k + 1) % branchCount]);
         branchCount -= branch.reachesNextTip;
-        dendrites.lengths.push_back(SmoothedLength(branch.points, Closure::Open, pixelSize));
+        dendrites.lengths.push_back(LengthOf(branch, pixelSize));
     }
     return dendrites;
 }

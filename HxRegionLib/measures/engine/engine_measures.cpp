@@ -19,6 +19,23 @@ ComPtr<CHxRegions> RegionsOf(const api::Features& features)
     return dynamic_cast<CHxRegions*>(ImplementationOf<CHxFeaturesImpl>(features.Raw()).Get());
 }
 
+/// The measurement whose pass a list builds on. It is computed first, and joins the collection.
+std::optional<hxMeasurementIDs> PrerequisiteOf(hxMeasurementIDs list)
+{
+    switch (list) {
+    case ID_maRgnRadii:
+        return ID_mRgnPixelCentroidX;
+    case ID_maRgnDiameters:
+        return ID_mRgnMinDiameter;
+    case ID_maRgnCalipers:
+        return ID_mRgnMinCaliper;
+    case ID_mvRgnBranchLengths:
+        return ID_mRgnNumDendrites;
+    default:
+        return std::nullopt;
+    }
+}
+
 /// The body of every measurement of the engine, which is that of the regions above it.
 class CHxMeasureLMBase : public CHxMeasureFeatsBase {
 public:
@@ -57,6 +74,8 @@ protected:
     {
         const ComPtr<CHxRegions> regions = ParentRegions();
         revision_ = regions->Data().Revision();
+        if (const auto prerequisite = PrerequisiteOf(Id()))
+            ParentMeasures().Member(LONG{*prerequisite}).Compute();
         return CHxMeasureFeatsBase::ComputeValue();
     }
 
@@ -67,12 +86,13 @@ protected:
         return !regions || regions->Data().Revision() != revision_;
     }
 
+    // With hxmdfOther a client may report pixels that it has written behind the image's back.
     void OnDependenciesChanged(hxMeasurementDependencyFlags changed) override
     {
         const ComPtr<CHxRegions> regions = FindRegions();
         if (regions && HasAny(changed, hxmdfFeatureData | hxmdfSpatialCalib))
             regions->Engine().Reset();
-        else if (regions && HasAny(changed, hxmdfImageLuminance))
+        else if (regions && HasAny(changed, hxmdfImageLuminance | hxmdfOther))
             regions->Engine().InvalidateLuminanceDependent();
     }
 
@@ -119,8 +139,9 @@ private:
         const ComPtr<CHxRegions> regions = ParentRegions();
         RegionPasses passes = PassesOver(*regions);
         Variant lists = HXU::NewArray<Variant>(passes.Count());
-        std::ranges::transform(passes.AllDendrites(), lists.Elements<Variant>().begin(),
-                               [](const Dendrites& each) { return HXU::MakeArray(each.lengths); });
+        passes.ListBranches([&](int32_t index, std::span<const double> lengths) {
+            lists.Elements<Variant>()[index] = HXU::MakeArray(lengths);
+        });
         return lists;
     }
 
@@ -128,8 +149,8 @@ private:
     {
         std::vector<api::Measure> measures;
         for (const hxMeasurementIDs id : affected) {
-            if (const auto item = HXU::GetExtendedPropertyItem(FeaturesItem().Raw(), id))
-                measures.push_back(item.Target().As<api::Measure>());
+            if (api::Measure measure = FindSibling(id))
+                measures.push_back(std::move(measure));
         }
         // Whoever hears of one of them finds the others stale already.
         for (const api::Measure& measure : measures)

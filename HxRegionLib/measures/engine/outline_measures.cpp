@@ -4,7 +4,6 @@
 #include "HxRegionLib/geometry/polygon.h"
 #include "HxRegionLib/geometry/polyline.h"
 #include "HxRegionLib/geometry/rotation.h"
-#include "HxRegionLib/geometry/segment.h"
 
 #include <numbers>
 #include <numeric>
@@ -14,33 +13,36 @@ namespace {
 
 constexpr size_t kFewestVerticesToSmooth = 17;
 
-CHxPointD SmoothedPoint(CHxPointF before, CHxPointF point, CHxPointF after)
+CHxPointF SmoothedPoint(CHxPointF before, CHxPointF point, CHxPointF after)
 {
-    CHxPointD sum = ToDouble(point);
-    double count = 1;
+    CHxPointF sum = point;
+    float count = 1;
     for (const CHxPointF neighbour : {before, after}) {
         if (std::abs(neighbour.x - point.x) < 2 && std::abs(neighbour.y - point.y) < 2) {
-            sum = sum + ToDouble(neighbour);
+            sum = sum + neighbour;
             ++count;
         }
     }
     return {sum.x / count, sum.y / count};
 }
 
-/// The width and the height of the box around the points after a clockwise turn.
-CHxPointD SizeWhenTurned(std::span<const CHxPointD> points, double radians)
+/// The width and the height of the box around the outline after a clockwise turn.
+CHxPointD SizeWhenTurned(const CalibratedOutline& outline, double radians)
 {
-    if (points.empty())
+    if (outline.points.empty())
         return {};
     const Rotation rotation = Rotation::Radians(-radians);
-    CHxPointD low = RotatePointBySinCos(points.front(), rotation);
-    CHxPointD high = low;
-    for (const CHxPointD point : points) {
-        const CHxPointD p = RotatePointBySinCos(point, rotation);
+    const auto turn = [&](CHxPointF p) {
+        return radians == 0 ? p : RotatePointRoundingOnce(p, outline.centroid, rotation);
+    };
+    CHxPointF low = turn(outline.points.front());
+    CHxPointF high = low;
+    for (const CHxPointF point : outline.points) {
+        const CHxPointF p = turn(point);
         low = {std::min(low.x, p.x), std::min(low.y, p.y)};
         high = {std::max(high.x, p.x), std::max(high.y, p.y)};
     }
-    return high - low;
+    return ToDouble(high - low);
 }
 
 } // namespace
@@ -50,11 +52,11 @@ PolygonMeasures MeasurePolygon(PointSpan outline, OutlineSource source, Scale pi
     if (outline.size() == 1)
         return {.perimeter = pixelSize.x};
 
-    const bool smooth = source != OutlineSource::Drawn && outline.size() >= kFewestVerticesToSmooth;
-    const auto length = [&](Scale scale) {
-        return smooth ? SmoothedLength(outline, Closure::Closed, scale)
-                      : PolylineLength(outline, Closure::Closed, scale);
-    };
+    std::vector<CHxPointF> smoothed;
+    if (source != OutlineSource::Drawn && outline.size() >= kFewestVerticesToSmooth)
+        smoothed = SmoothedPath(outline, Closure::Closed);
+    const PointSpan path = smoothed.empty() ? outline : smoothed;
+    const auto length = [&](Scale scale) { return PolylineLength(path, Closure::Closed, scale); };
     const double inPixels = length({});
     const double signedArea = PolygonSignedArea(outline);
     const double area = std::abs(signedArea);
@@ -76,48 +78,35 @@ double ConvexPerimeter(PointSpan outline, Scale pixelSize)
 
 double PerimeterRatio(double convexPerimeter, double perimeter)
 {
-    // The hull of a convex outline has the same edges, but summed in another order or grouping.
-    constexpr double kConvex = 1 - 1e-7;
+    // Rounding the vertices of a large ellipse to floats leaves dents, which are not the shape's.
+    constexpr double kConvex = 1 - 1e-9;
     return convexPerimeter >= kConvex * perimeter ? 1 : convexPerimeter / perimeter;
 }
 
-double SmoothedLength(PointSpan path, Closure closure, Scale pixelSize)
+std::vector<CHxPointF> SmoothedPath(PointSpan path, Closure closure)
 {
+    std::vector<CHxPointF> smoothed(path.begin(), path.end());
     const size_t count = path.size();
-    if (count < 2)
-        return 0;
-    const auto smoothed = [&](size_t i) {
-        if (closure == Closure::Open && (i == 0 || i + 1 == count))
-            return ToDouble(path[i]);
-        return SmoothedPoint(path[i == 0 ? count - 1 : i - 1], path[i],
-                             path[i + 1 == count ? 0 : i + 1]);
-    };
-
-    double length = 0;
-    CHxPointD from = smoothed(closure == Closure::Closed ? count - 1 : 0);
-    for (size_t i = 0; i < count; ++i) {
-        const CHxPointD to = smoothed(i);
-        length += Length({(to.x - from.x) * pixelSize.x, (to.y - from.y) * pixelSize.y});
-        from = to;
+    const size_t fixedAtEachEnd = closure == Closure::Open ? 1 : 0;
+    for (size_t i = fixedAtEachEnd; i + fixedAtEachEnd < count; ++i) {
+        smoothed[i] = SmoothedPoint(path[i == 0 ? count - 1 : i - 1], path[i],
+                                    path[i + 1 == count ? 0 : i + 1]);
     }
-    return length;
+    return smoothed;
 }
 
-Extents MeasureExtents(PointSpan outline, double axisRadians, const PixelCalibration& calibration)
+Extents MeasureExtents(const CalibratedOutline& outline, double radians)
 {
-    const CHxPointD size =
-        SizeWhenTurned(calibration.Convert(outline), calibration.LevellingTurn(axisRadians));
+    const CHxPointD size = SizeWhenTurned(outline, radians);
     return {std::max(size.x, size.y), std::min(size.x, size.y)};
 }
 
-AngularMeasures MeasureCalipers(PointSpan outline, int32_t angleCount,
-                                const PixelCalibration& calibration)
+AngularMeasures MeasureCalipers(const CalibratedOutline& outline, int32_t angleCount)
 {
-    const std::vector<CHxPointD> points = calibration.Convert(outline);
     const int32_t quarterTurn = angleCount / 2;
     std::vector<double> calipers(angleCount);
     for (int32_t k = 0; k < quarterTurn; ++k) {
-        const CHxPointD size = SizeWhenTurned(points, -k * (std::numbers::pi / angleCount));
+        const CHxPointD size = SizeWhenTurned(outline, -k * (std::numbers::pi / angleCount));
         calipers[k] = size.y;
         calipers[k + quarterTurn] = size.x;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Measures of the polygon through the vertices of a region's outline.
+// Measures of the polygon through the vertices of a region's outline. Smoothed and turned vertices
+// are floats like any others, and the last digits of published results depend on that.
 
 #include "HxRegionLib/measures/engine/pixel_calibration.h"
 
@@ -24,18 +25,23 @@ double ConvexPerimeter(PointSpan outline, Scale pixelSize);
 /// At most 1, and exactly that for a convex outline.
 double PerimeterRatio(double convexPerimeter, double perimeter);
 
-/// The length of a path once each point has been replaced by the mean of itself and its adjacent
-/// neighbours, which takes the stairs out of it. The ends of an open path stay where they are.
-double SmoothedLength(PointSpan path, Closure closure, Scale pixelSize);
+/// Replaces each point by the mean of itself and its adjacent neighbours, which takes the stairs
+/// out of a path. The ends of an open one stay where they are.
+std::vector<CHxPointF> SmoothedPath(PointSpan path, Closure closure);
+
+/// An outline in calibrated units, and the point that it is turned about.
+struct CalibratedOutline {
+    PointSpan points;
+    CHxPointF centroid;
+};
 
 struct Extents {
     double length = 0;
     double width = 0;
 };
 
-/// The longer and the shorter side of the box around the outline that is parallel to the axes of
-/// the equivalent ellipse.
-Extents MeasureExtents(PointSpan outline, double axisRadians, const PixelCalibration& calibration);
+/// The longer and the shorter side of the box around the outline after a clockwise turn.
+Extents MeasureExtents(const CalibratedOutline& outline, double radians);
 
 /// A distance that is taken in many directions.
 struct AngularMeasures {
@@ -47,7 +53,6 @@ struct AngularMeasures {
 
 /// The distances between parallel tangents, in an even number of directions over half a turn. The
 /// first is the height.
-AngularMeasures MeasureCalipers(PointSpan outline, int32_t angleCount,
-                                const PixelCalibration& calibration);
+AngularMeasures MeasureCalipers(const CalibratedOutline& outline, int32_t angleCount);
 
 } // namespace hx::region

@@ -45,14 +45,6 @@ CHxPointD PixelCalibration::Convert(CHxPointD pixel) const
     return {scale_.x * turned.x, scale_.y * turned.y};
 }
 
-std::vector<CHxPointD> PixelCalibration::Convert(PointSpan pixels) const
-{
-    std::vector<CHxPointD> points(pixels.size());
-    std::ranges::transform(pixels, points.begin(),
-                           [this](CHxPointF p) { return Convert(ToDouble(p)); });
-    return points;
-}
-
 double PixelCalibration::DirectionOf(double axisRadians) const
 {
     const double xAxis = CalibratedAngle(degrees_, {Size().x, Size().y});

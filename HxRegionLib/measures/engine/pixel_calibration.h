@@ -26,7 +26,6 @@ public:
     double DiagonalStep() const { return diagonalStep_; }
 
     CHxPointD Convert(CHxPointD pixel) const;
-    std::vector<CHxPointD> Convert(PointSpan pixels) const;
 
     // These take the angle of an EllipseAxes.
 

@@ -1,5 +1,6 @@
 #include "HxRegionLib/measures/engine/region_passes.h"
 
+#include "HxRegionLib/features/model/feature_queries.h"
 #include "HxRegionLib/frame/missing_value.h"
 #include "HxRegionLib/geometry/holes.h"
 #include "interfaces/host/errors.h"
@@ -48,6 +49,8 @@ struct ImageResults {
 
 namespace {
 
+constexpr std::u16string_view kListingAngles = u"Measuring at NumAngles";
+
 /// The kept results if they were made for these inputs; otherwise empty ones in their place.
 template <class Results>
 std::shared_ptr<Results> ResultsFor(std::shared_ptr<Results>& kept, typename Results::Inputs inputs)
@@ -66,13 +69,14 @@ RegionPasses::RegionPasses(CHxRegionEngine& engine, const CHxFeaturesData& regio
       count_(regions.Count()),
       settings_(engine.Settings()),
       image_(std::move(image)),
+      hostCalibration_(calibration),
       calibration_(ReadCalibration(calibration)),
       owner_(owner),
       meter_(owner),
       shapes_(ResultsFor(engine.shapes_, {regions.Revision(), calibration_, settings_.numAngles}))
 {
     // No measurement takes more passes than this.
-    constexpr LONG kMostPasses = 4;
+    constexpr LONG kMostPasses = 6;
     meter_.BeginProgress(u"Calculating");
     meter_.SetPassCount(kMostPasses);
 }
@@ -116,17 +120,22 @@ std::span<const Result> RegionPasses::Keep(Kept<Result>& kept, Measure measure)
     return *kept;
 }
 
-SearchedArea RegionPasses::Surroundings()
+SearchedArea RegionPasses::Surroundings() const
 {
     if (image_)
         return ReadSearchedArea(image_);
-    const CHxRect bounds = BoundsOfAll();
+    const CHxRect bounds = CollectionBounds(regions_);
     return {static_cast<double>(bounds.Width() * bounds.Height()), bounds};
 }
 
 std::span<const Moments> RegionPasses::AllMoments()
 {
     return Keep(shapes_->moments, [&](int32_t index) { return MomentsOf(Rows(index)); });
+}
+
+std::vector<CHxRect> RegionPasses::Boxes() const
+{
+    return AllFeatureBounds(regions_);
 }
 
 std::vector<HoleTotals> RegionPasses::Holes() const
@@ -164,14 +173,14 @@ std::span<const Extents> RegionPasses::AllExtents()
     const std::span<const Moments> moments = AllMoments();
     return Keep(shapes_->extents, [&](int32_t index) {
         const double axis = EquivalentEllipse(moments[index], calibration_).radians;
-        return MeasureExtents(regions_.Points(index), axis, calibration_);
+        return MeasureExtents(CalibratedOutlineOf(index), calibration_.LevellingTurn(axis));
     });
 }
 
 std::span<const AngularMeasures> RegionPasses::Calipers()
 {
     return Keep(shapes_->calipers, [&](int32_t index) {
-        return MeasureCalipers(regions_.Points(index), settings_.numAngles, calibration_);
+        return MeasureCalipers(CalibratedOutlineOf(index), settings_.numAngles);
     });
 }
 
@@ -209,7 +218,15 @@ std::vector<double> RegionPasses::RadiiByAngle()
     const auto fill = [&](int32_t index, std::span<double> row) {
         ListRadii(Chain(index), moments[index].Centroid(), calibration_.Size(), row);
     };
-    return CollectRows(u"Measuring at NumAngles", settings_.numAngles, fill);
+    return CollectRows(kListingAngles, settings_.numAngles, fill);
+}
+
+std::vector<double> RegionPasses::RowsByAngle(std::span<const AngularMeasures> measures)
+{
+    return CollectRows(kListingAngles, settings_.numAngles,
+                       [&](int32_t index, std::span<double> row) {
+                           std::ranges::copy(measures[index].byAngle, row.begin());
+                       });
 }
 
 std::vector<double> RegionPasses::FourierDescriptors()
@@ -232,6 +249,12 @@ std::vector<double> RegionPasses::FourierDescriptors()
     };
     return CollectRows(u"Measuring Fourier Descriptor", settings_.numElements * (inPairs ? 2 : 1),
                        fill);
+}
+
+void RegionPasses::ListBranches(const std::function<void(int32_t, std::span<const double>)>& take)
+{
+    const std::span<const Dendrites> dendrites = AllDendrites();
+    ForEachRegion(u"Branch lengths", [&](int32_t index) { take(index, dendrites[index].lengths); });
 }
 
 std::span<const Intensities> RegionPasses::AllIntensities()
@@ -300,6 +323,13 @@ OutlineSource RegionPasses::SourceOfOutline(int32_t index) const
         return OutlineSource::Drawn;
     return regions_.HasOption(hxofOutlinePixelTiles) ? OutlineSource::PixelTiles
                                                      : OutlineSource::Pixels;
+}
+
+CalibratedOutline RegionPasses::CalibratedOutlineOf(int32_t index)
+{
+    if (!calibratedPoints_)
+        calibratedPoints_.emplace(regions_).Refresh(hostCalibration_);
+    return {calibratedPoints_->FeaturePoints(index), calibratedPoints_->FeaturePositions()[index]};
 }
 
 CHxRect RegionPasses::BoundsOfAll()

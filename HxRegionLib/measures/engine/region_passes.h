@@ -1,11 +1,14 @@
 #pragma once
 
 #include "HxRegionLib/features/model/features_data.h"
+#include "HxRegionLib/features/point_store.h"
 #include "HxRegionLib/measures/engine/dendrites.h"
 #include "HxRegionLib/measures/engine/host_inputs.h"
 #include "HxRegionLib/measures/engine/radial_measures.h"
 #include "HxRegionLib/measures/engine/region_engine.h"
 #include "common/progress/progress_meter.h"
+
+#include <functional>
 
 namespace hx::region {
 
@@ -30,9 +33,11 @@ public:
     const api::Image& Image() const { return image_; }
 
     /// The area of interest or the image; without an image, the box around the regions.
-    SearchedArea Surroundings();
+    SearchedArea Surroundings() const;
 
     std::span<const Moments> AllMoments();
+    /// Around the outlines, which may run outside the pixels.
+    std::vector<CHxRect> Boxes() const;
     std::vector<HoleTotals> Holes() const;
     std::vector<double> PixelPerimeters();
 
@@ -48,7 +53,11 @@ public:
 
     // These give a row of equal length for each region, one after the other.
     std::vector<double> RadiiByAngle();
+    std::vector<double> RowsByAngle(std::span<const AngularMeasures> measures);
     std::vector<double> FourierDescriptors();
+
+    /// Gives the lengths of each region's branches to `take(index, lengths)`.
+    void ListBranches(const std::function<void(int32_t, std::span<const double>)>& take);
 
     // These need an image.
     std::span<const Intensities> AllIntensities();
@@ -73,6 +82,7 @@ private:
     RunRows Rows(int32_t index) const { return RegionRows(regions_, index); }
     PixelSpan Chain(int32_t index) const { return regions_.SubFeature(index).Chain(true); }
     OutlineSource SourceOfOutline(int32_t index) const;
+    CalibratedOutline CalibratedOutlineOf(int32_t index);
     CHxRect BoundsOfAll();
     ImageResults& KeptImageResults();
 
@@ -81,7 +91,10 @@ private:
     const int32_t count_;
     const RegionEngineSettings settings_;
     const api::Image image_;
+    const api::SpatialCalib hostCalibration_;
     const PixelCalibration calibration_;
+    /// Nothing until a pass needs them.
+    std::optional<PointStore> calibratedPoints_;
     IUnknown* const owner_;
     HXU::CHxProgressMeter meter_;
     std::shared_ptr<ShapeResults> shapes_;

@@ -34,28 +34,24 @@ Column Times(const Column& column, double factor)
     return Each(column, [=](double value) { return value * factor; });
 }
 
-/// The rows of all regions, one after the other.
-Column Rows(std::span<const AngularMeasures> results)
-{
-    Column rows;
-    for (const AngularMeasures& result : results)
-        rows.insert(rows.end(), result.byAngle.begin(), result.byAngle.end());
-    return rows;
-}
-
 double RatioOrZero(double dividend, double divisor)
 {
     return divisor != 0 ? dividend / divisor : 0;
 }
 
-double Width(const Moments& region)
+double Width(const CHxRect& box)
 {
-    return static_cast<double>(region.box.Width());
+    return static_cast<double>(box.Width());
 }
 
-double Height(const Moments& region)
+double Height(const CHxRect& box)
 {
-    return static_cast<double>(region.box.Height());
+    return static_cast<double>(box.Height());
+}
+
+double BoxArea(const CHxRect& box)
+{
+    return Width(box) * Height(box);
 }
 
 /// By Ramanujan's first approximation.
@@ -78,12 +74,10 @@ double Circularity(double area, double maxCaliper)
 }
 
 /// The chance that a region of this size, placed at random, lies wholly within the bounds.
-double SizeCount(const Moments& region, const CHxRect& bounds)
+double SizeCount(const CHxRect& box, const CHxRect& bounds)
 {
-    const auto width = static_cast<double>(bounds.Width());
-    const auto height = static_cast<double>(bounds.Height());
-    return std::max(width - Width(region), 0.0) * std::max(height - Height(region), 0.0) /
-           (width * height);
+    return std::max(Width(bounds) - Width(box), 0.0) * std::max(Height(bounds) - Height(box), 0.0) /
+           BoxArea(bounds);
 }
 
 /// The definition of every measurement, in terms of the passes and of other measurements.
@@ -145,14 +139,13 @@ std::optional<Column> Formulas::OfPixels(hxMeasurementIDs id) const
     case ID_mRgnPixelCentroidY:
         return Centroid(&CHxPointD::y);
     case ID_mRgnBoundingBoxWidth:
-        return Times(Each(passes_.AllMoments(), Width), units_.Size().x);
+        return Times(Each(passes_.Boxes(), Width), units_.Size().x);
     case ID_mRgnBoundingBoxHeight:
-        return Times(Each(passes_.AllMoments(), Height), units_.Size().y);
+        return Times(Each(passes_.Boxes(), Height), units_.Size().y);
     case ID_mRgnBoxXY:
         return From(ID_mRgnBoundingBoxWidth, ID_mRgnBoundingBoxHeight, RatioOrZero);
     case ID_mRgnBoxArea:
-        return Each(passes_.AllMoments(),
-                    [](const Moments& m) { return RatioOrZero(m.area, Width(m) * Height(m)); });
+        return Combine((*this)(ID_mRgnAreaUncalib), Each(passes_.Boxes(), BoxArea), RatioOrZero);
     case ID_mRgnPerimeter2:
         return passes_.PixelPerimeters();
     case ID_mRgnNumHoles:
@@ -227,7 +220,7 @@ std::optional<Column> Formulas::OfPolygon(hxMeasurementIDs id) const
     case ID_mRgnMeanCaliper:
         return Each(passes_.Calipers(), &AngularMeasures::mean);
     case ID_maRgnCalipers:
-        return Rows(passes_.Calipers());
+        return passes_.RowsByAngle(passes_.Calipers());
     case ID_maRgnFourierDescriptor:
         return passes_.FourierDescriptors();
     default:
@@ -253,7 +246,7 @@ std::optional<Column> Formulas::OfChain(hxMeasurementIDs id) const
     case ID_mRgnMeanDiameter:
         return Each(passes_.Diameters(), &AngularMeasures::mean);
     case ID_maRgnDiameters:
-        return Rows(passes_.Diameters());
+        return passes_.RowsByAngle(passes_.Diameters());
     case ID_mRgnNumEndPoints:
         return Each(passes_.AllDendrites(), &Dendrites::endPoints);
     case ID_mRgnNumDendrites:
@@ -326,10 +319,10 @@ Column Formulas::ShareOfSurroundings(hxMeasurementIDs id) const
     const SearchedArea area = passes_.Surroundings();
     if (area.pixelCount == 0)
         return {};
-    return Each(passes_.AllMoments(), [&](const Moments& region) {
-        return id == ID_mRgnSizeCount ? SizeCount(region, area.bounds)
-                                      : region.area / area.pixelCount;
-    });
+    if (id == ID_mRgnSizeCount)
+        return Each(passes_.Boxes(),
+                    [&](const CHxRect& box) { return SizeCount(box, area.bounds); });
+    return Each(passes_.AllMoments(), [&](const Moments& m) { return m.area / area.pixelCount; });
 }
 
 Column Formulas::ColorMean(int32_t rgbChannel) const

@@ -1,9 +1,14 @@
 #include "common/registration/operators.h"
 #include "interfaces/HxRegionLib/features.h"
 #include "interfaces/HxRegionLib/library.h"
+#include "interfaces/HxRegionLib/measure.h"
+#include "interfaces/HxRegionLib/measures.h"
 #include "interfaces/HxRegionLib/regions.h"
+#include "interfaces/HxRegionLib/user_measure.h"
 #include "interfaces/host/custom_data.h"
 #include "interfaces/host/image.h"
+#include "interfaces/host/object_link.h"
+#include "platform/automation/error_info.h"
 #include "platform/com/activation.h"
 #include "platform/com/object.h"
 #include "platform/com/shared_library.h"
@@ -59,6 +64,11 @@ protected:
         EXPECT_EQ(FindClass(progId), coclass.guid);
         const auto plain = api::Dispatch::Create(coclass.guid);
         EXPECT_FALSE(CanUnload());
+        EXPECT_TRUE(TryQuery<ISupportErrorInfo>(plain.Raw()));
+        const bool isOperator = coclass.guid != CLSID_HxUserMeasure;
+        EXPECT_EQ(bool(TryQuery<IHxHasObject>(plain.Raw())), isOperator);
+        EXPECT_EQ(bool(TryQuery<IHxObjConnection>(plain.Raw())), isOperator);
+        EXPECT_EQ(bool(TryQuery<IHxObjStandardNotify>(plain.Raw())), isOperator);
 
         const ComPtr<Outer> outer = Make<Outer>();
         const ComPtr<IUnknown> inner = CreateObject(coclass.guid, outer->ControllingUnknown());
@@ -89,6 +99,31 @@ TEST_F(RegionLibClasses, EachIsCreatedAggregatedAndAttachedAndLeavesNothingBehin
         ++registered;
     }
     EXPECT_EQ(registered, 24);
+}
+
+// A measurement attaches only as the property of its features, and it and its collection hold each
+// other until they are detached.
+TEST_F(RegionLibClasses, ATreeOfAllOperatorsAndMeasurementsGoesWithItsImage)
+{
+    {
+        const api::Image image = NewImage(hxptGray8, 4, 4);
+        engine.RegisterUserMeasure(u"Scripted", api::UserMeasure::Create(CLSID_HxUserMeasure));
+        for (const auto* name : {u"RegionFeatures", u"LineFeatures", u"PointFeatures"}) {
+            const api::Unknown features = engine.MemberObject(image, name);
+            engine.MemberObject(features, u"Threshold");
+            for (const api::Unknown& owner :
+                 {features, api::Unknown(engine.MemberObject(features, u"Reference"))}) {
+                MemberOf<api::Measures>(owner.Raw(), u"Measures").AddAll();
+            }
+            EXPECT_TRUE(MemberOf<api::Measures>(features.Raw(), u"Measures").Item(u"Scripted"));
+        }
+        const api::Unknown regions = engine.MemberObject(image, u"RegionFeatures");
+        engine.MemberObject(regions, u"Colocalization");
+        engine.MemberObject(engine.MemberObject(regions, u"Profiles"), u"ProfileEdges");
+        engine.RegisterUserMeasure(u"Scripted", nullptr);
+        image.Close();
+    }
+    EXPECT_TRUE(CanUnload());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "HxRegionLib/geometry/arc.h"
+#include "HxRegionLib/geometry/convex_hull.h"
 #include "HxRegionLib/geometry/fitting.h"
 #include "HxRegionLib/geometry/index_sort.h"
 #include "HxRegionLib/geometry/intersection.h"
@@ -109,6 +110,7 @@ TEST(Intersections, OfSegmentsAndOfTheirLines)
         {{1, 0}, {1, 1}, {2, 0}, {2, 1}, Parallel},
         {{0, 0}, {1, 0}, {2, 0}, {3, 0}, CollinearApart},
         {{2, 0}, {0, 0}, {1, 0}, {3, 0}, CollinearOverlapping, {1, 0}},
+        {{0, 4}, {3, 1}, {4, 0}, {1, 3}, CollinearOverlapping, {1, 3}},
     };
     for (const auto& [p, q, r, s, relation, point] : cases) {
         SCOPED_TRACE(testing::PrintToString(std::tie(p, q, r, s)));
@@ -195,6 +197,19 @@ TEST(Polygons, Areas)
     EXPECT_EQ(PolygonAreaScaled(kTriangle, {2, 3}), 36);
     EXPECT_EQ(PolygonSignedArea(std::vector<CHxPoint>{{0, 0}, {100001, 100001}, {100001, 0}}),
               100001.0 * 100001 / 2);
+}
+
+TEST(Polygons, TheHullKeepsTheOrderOfTheOutlineAndItsVerticesOnTheEdges)
+{
+    using Points = std::vector<CHxPointF>;
+    const std::pair<Points, Points> kCases[] = {
+        {{{4, 4}, {2, 4}, {0, 4}, {0, 0}, {4, 0}}, {{4, 4}, {2, 4}, {0, 4}, {0, 0}, {4, 0}}},
+        {{{2, 2}, {4, 0}, {0, 0}, {0, 4}, {4, 4}}, {{4, 0}, {0, 0}, {0, 4}, {4, 4}}},
+        // A spike along an edge of the hull counts once.
+        {{{0, 0}, {9, 0}, {3, 0}, {0, 3}}, {{0, 0}, {3, 0}, {9, 0}, {0, 3}}},
+    };
+    for (const auto& [outline, hull] : kCases)
+        EXPECT_EQ(ConvexHull(outline), hull);
 }
 
 TEST(Fitting, Circles)

@@ -1,6 +1,7 @@
 // What the engine keeps between measurements must never show in their values.
 
 #include "HxRegionLib/frame/messages.h"
+#include "interfaces/HxRegionLib/measures.h"
 #include "interfaces/host/errors.h"
 #include "tests/HxRegionLib/measures/engine/engine_fixture.h"
 
@@ -89,6 +90,31 @@ TEST_F(RegionEngine, NoticesChangesThatNoMeasurementWasWaitingFor)
     ExpectValues(regions, {{ID_mRgnDensity, 15}});
 }
 
+TEST_F(RegionEngine, ReadsTheImageAgainWhenAClientSaysThatItIsStale)
+{
+    const api::Image pixel = MakeImage(hxptGray8, 1, 1, {10});
+    const api::Regions regions = RegionsOn(pixel, Block(0, 0, 1, 1));
+    const api::ImageData view = pixel.CreateDataAccess();
+    auto* sample = static_cast<BYTE*>(view.RowPointer(0, hxdaWrite));
+    ExpectValues(regions, {{ID_mRgnDensity, 10}});
+
+    *sample = 30;
+    MeasureOf(regions, ID_mRgnDensity).SetValueStale(hxmdfOther, false);
+    ExpectValues(regions, {{ID_mRgnDensity, 30}});
+}
+
+TEST_F(RegionEngine, AListAddsItsPrerequisiteAndASettingAddsNothing)
+{
+    const api::Regions regions = RegionsOf(Blob());
+    const auto measures = MemberOf<api::Measures>(regions.Get(), u"Measures");
+    MeasureOf(regions, ID_maRgnCalipers).As<api::MeasureAngles>().SetNumAngles(8);
+    EXPECT_EQ(measures.Count(), 1);
+
+    ValuesOf(regions, ID_maRgnCalipers);
+    EXPECT_EQ(measures.Count(), 2);
+    EXPECT_FALSE(measures.Item(u"mRgnMinCaliper").IsValueStale());
+}
+
 TEST_F(RegionEngine, MeasuresNoRegionsAndEmptyOnes)
 {
     const auto none = Create<api::Regions>(u"HxRegions", color.Get());
@@ -99,6 +125,7 @@ TEST_F(RegionEngine, MeasuresNoRegionsAndEmptyOnes)
         EXPECT_THAT(ValuesOf(withGap, id), testing::Each(testing::Not(testing::IsNan()))) << id;
     }
     EXPECT_THAT(ValuesOf(withGap, ID_mRgnArea), ElementsAre(0, 25));
+    EXPECT_THAT(ValuesOf(withGap, ID_mRgnBoundingBoxWidth), ElementsAre(0, 5));
 }
 
 TEST_F(RegionEngine, SharesOfTheAreaOfInterestCountItsPixels)

@@ -14,6 +14,9 @@ using testing::Pointwise;
 
 using RegionShapes = EngineTest;
 
+/// The tolerance for what is measured on vertices that have been converted or turned.
+constexpr double kFloat = 1e-5;
+
 TEST_F(RegionShapes, OfABlockFollowFromItsSides)
 {
     ExpectValues(RegionsOf(Block(30, 50, 20, 10)),
@@ -64,12 +67,22 @@ TEST_F(RegionShapes, OfABlobAgreeWithOtherTools)
                                                {ID_mRgnHoleAreaRatio, 93.0 / 98},
                                                {ID_mRgnConvexPerimeter, 37.57164411759898},
                                                {ID_mRgnMaxRadius, 7.8172338820046425},
-                                               {ID_mRgnLength, 15.22512986776469},
-                                               {ID_mRgnWidth, 8.902938375996797},
-                                               {ID_mRgnMinCaliper, 8.3260105463866},
-                                               {ID_mRgnMaxCaliper, 15.297050172096842},
-                                               {ID_mRgnMeanCaliper, 11.952400398233348}});
+                                               {ID_mRgnLength, 15.22512986776469, kFloat},
+                                               {ID_mRgnWidth, 8.902938375996797, kFloat},
+                                               {ID_mRgnMinCaliper, 8.3260105463866, kFloat},
+                                               {ID_mRgnMaxCaliper, 15.297050172096842, kFloat},
+                                               {ID_mRgnMeanCaliper, 11.952400398233348, kFloat}});
     }
+}
+
+// The values are those of NumPy, with the smoothed and the turned vertices in float32.
+TEST_F(RegionShapes, RoundTheirVerticesToFloats)
+{
+    const api::Regions far = RegionsOf(Blob());
+    far.Move(4000, 3000);
+    ExpectValues(far, {{ID_mRgnPerimeter, 37.712518016677045},
+                       {ID_mRgnLength, 15.22509765625},
+                       {ID_mRgnMaxCaliper, 15.296875}});
 }
 
 TEST_F(RegionShapes, OfTinyAndThinRegionsStayReasonable)
@@ -102,8 +115,8 @@ TEST_F(RegionShapes, OfTinyAndThinRegionsStayReasonable)
          [](int x, int y) { return x == y + 3 && y < 37; },
          {{ID_mRgnMajorAxis, 4 * std::sqrt(2 * (37 * 37 - 1) / 12.0)},
           {ID_mRgnDirection, -45},
-          {ID_mRgnLength, 36 * sqrt2},
-          {ID_mRgnWidth, 0}}},
+          {ID_mRgnLength, 36 * sqrt2, kFloat},
+          {ID_mRgnWidth, 0, kFloat}}},
         {"upright", Block(7, 3, 3, 31), {{ID_mRgnDirection, -90}}},
         {"diamond", Drawing({".#.", "###", ".#."}), {{ID_mRgnPerimeter2, 4 * 1.414}}},
         {"frame",
@@ -139,10 +152,25 @@ TEST_F(RegionShapes, OfDrawnRegionsFollowTheirVertices)
                                                            {ID_mRgnPerimeterRatio, 28.0 / 32}});
     ExpectValues(RegionsOf(Block(3, 3, 20, 10), hxofOutlinePixelTiles),
                  {{ID_mRgnPolygonialArea, 200}});
+    ExpectValues(
+        RegionsOf(Block(3, 3, 20, 10), hxofOutlineOutsidePixels),
+        {{ID_mRgnArea, 200}, {ID_mRgnBoundingBoxWidth, 22}, {ID_mRgnBoxArea, 200 / 264.0}});
 
     const api::Regions stroke = Polygon({0, 0, 3, 4});
     image.SetSpatialCalibration(Calibration(2, 1));
     ExpectValues(stroke, {{ID_mRgnPerimeterUncalib, 10}, {ID_mRgnPerimeter, 2 * std::hypot(6, 4)}});
+}
+
+TEST_F(RegionShapes, ThatAreConvexHaveAPerimeterRatioOfExactlyOne)
+{
+    const auto shapes = Create<api::Regions>(u"HxRegions", image.Get());
+    for (int i = 0; i < 40; ++i) {
+        const float size = 5 + 37.3f * float(i);
+        shapes.SetEllipse(2 * i, 4000.3, 3000.7, size, size / 3, 17 * i);
+        shapes.SetRoundedRect(2 * i + 1, MakeArray({4000.f, 3000.f, 4000 + size, 3000 + size / 2}),
+                              MakeArray({size / 4, size / 5}), 17 * i);
+    }
+    EXPECT_THAT(ValuesOf(shapes, ID_mRgnPerimeterRatio), Each(1));
 }
 
 TEST_F(RegionShapes, ScaleWithTheCalibrationAsTheirUnitsSay)
@@ -167,7 +195,7 @@ TEST_F(RegionShapes, ScaleWithTheCalibrationAsTheirUnitsSay)
             for (double& value : expected)
                 value *= factor;
             image.SetSpatialCalibration(Calibration(0.1, 0.1));
-            EXPECT_THAT(ValuesOf(regions, id), Pointwise(DoubleNear(1e-9), expected)) << id;
+            EXPECT_THAT(ValuesOf(regions, id), Pointwise(DoubleNear(kFloat), expected)) << id;
         }
     }
 }
@@ -177,7 +205,7 @@ TEST_F(RegionShapes, FollowUnequalMirroredAndTurnedAxes)
     const api::Regions block = RegionsOf(Block(30, 50, 20, 10));
     image.SetSpatialCalibration(Calibration(1, 3));
     ExpectValues(block, {{ID_mRgnDirection, -90},
-                         {ID_mRgnLength, 27},
+                         {ID_mRgnLength, 27, kFloat},
                          {ID_mRgnPerimeter2, 2 * 19 + 2 * 27},
                          {ID_mRgnAspect, 3 * std::sqrt(99.0 / 399)}});
 
@@ -190,8 +218,8 @@ TEST_F(RegionShapes, FollowUnequalMirroredAndTurnedAxes)
         Variant centroid = MakeArray({9.333333333333334, 5.473118279569892});
         calibration.ConvertPoints(centroid);
         ExpectValues(blob, {{ID_mRgnArea, 4 * 93},
-                            {ID_mRgnLength, 2 * 15.22512986776469},
-                            {ID_mRgnWidth, 2 * 8.902938375996797},
+                            {ID_mRgnLength, 2 * 15.22512986776469, kFloat},
+                            {ID_mRgnWidth, 2 * 8.902938375996797, kFloat},
                             {ID_mRgnDirection, -16.86839922837852 - 30},
                             {ID_mRgnPixelCentroidX, centroid.Elements<double>()[0]},
                             {ID_mRgnPixelCentroidY, centroid.Elements<double>()[1]}});
@@ -211,7 +239,7 @@ TEST_F(RegionShapes, ListsGoClockwiseFromTheTop)
 
     const Numbers calipers = ValuesOf(triangle, ID_maRgnCalipers);
     EXPECT_THAT((Numbers{calipers[0], calipers[16], calipers[32], calipers[48]}),
-                Pointwise(DoubleNear(1e-9), {30.0, 90 / sqrt2, 60.0, 60 / sqrt2}));
+                Pointwise(DoubleNear(kFloat), {30.0, 90 / sqrt2, 60.0, 60 / sqrt2}));
 
     // Forty boundary pixels give ten diameters, three places apart, and the rest lie between them.
     const Numbers diameters = ValuesOf(RegionsOf(Block(0, 0, 13, 9)), ID_maRgnDiameters);
