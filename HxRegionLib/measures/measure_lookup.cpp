@@ -1,6 +1,7 @@
 #include "HxRegionLib/measures/measure_lookup.h"
 
 #include "HxRegionLib/frame/ancestors.h"
+#include "HxRegionLib/measures/catalog.h"
 #include "HxRegionLib/measures/parent_kind.h"
 #include "common/host_access/extended_properties.h"
 #include "common/values/arrays.h"
@@ -34,8 +35,16 @@ api::ObjMgrItem LookupMeasureByName(const api::ObjMgrItem& collection, std::u16s
     return TargetOf<api::Measure>(item) ? item : nullptr;
 }
 
+/// The host would also find one that belongs to features further up the tree.
+bool IsOfAnotherFamily(const api::ObjMgrItem& collection, LONG id)
+{
+    const CatalogEntry* entry = FindMeasurement(id);
+    return entry && !HasAllowedParent(collection, ParentOfFamily(entry->Family()));
+}
+
 /// The engine's type information lists them for all kinds of features.
-std::vector<std::u16string> BuiltInNames(const api::HostApplication& application)
+std::vector<std::u16string> BuiltInNames(const api::HostApplication& application,
+                                         const api::ObjMgrItem& collection)
 {
     ComPtr<ITypeInfo> info;
     const auto engine = TargetOf<api::Dispatch>(application.GetService(hxhsObjectRegistry));
@@ -45,7 +54,8 @@ std::vector<std::u16string> BuiltInNames(const api::HostApplication& application
 
     std::vector<std::u16string> names;
     for (const typelib::Member& member : type->Members()) {
-        if (member.custom.Text(kCategoryKey) == kMeasurementCategory)
+        if (member.custom.Text(kCategoryKey) == kMeasurementCategory &&
+            !IsOfAnotherFamily(collection, member.id))
             names.push_back(member.name);
     }
     return names;
@@ -92,7 +102,8 @@ std::vector<api::ObjMgrItem> LookupAllMeasures(const api::ObjMgrItem& collection
 {
     const api::HostApplication application = collection.Application();
     std::vector<api::ObjMgrItem> items;
-    for (const auto& names : {BuiltInNames(application), UserNames(application, collection)}) {
+    for (const auto& names :
+         {BuiltInNames(application, collection), UserNames(application, collection)}) {
         for (const std::u16string& name : names) {
             if (api::ObjMgrItem item = LookupMeasureByName(collection, name))
                 items.push_back(std::move(item));

@@ -1,4 +1,3 @@
-#include "interfaces/HxRegionLib/measure_ids.types.h"
 #include "interfaces/HxRegionLib/measures.h"
 #include "interfaces/HxRegionLib/ref_features.h"
 #include "platform/automation/enum_variant.h"
@@ -20,24 +19,19 @@ TEST_F(EveryMeasure, GivesAValueOfTheFormThatItDeclares)
 
     const struct {
         api::Dispatch owner;
-        LONG firstId;
         int count;
     } kOwners[] = {
-        {Regions(paths), ID_mRgnArea, 94},
-        {lines, ID_mLnLength, 23},
-        {Points(paths[0]), ID_mPtLocationX, 8},
-        {reference, ID_mRefDistance, 28},
+        {Regions(paths), 94},
+        {lines, 23},
+        {Points(paths[0]), 8},
+        {reference, 28},
     };
-    for (const auto& [owner, firstId, count] : kOwners) {
+    for (const auto& [owner, count] : kOwners) {
         const auto measures = MemberOf<api::Measures>(owner.Raw(), u"Measures");
         measures.AddAll();
         int found = 0;
         for (const Variant& member : Enumerate(measures.Raw())) {
             const auto measure = api::Measure::Query(member);
-            const auto id = measure.Attributes(hxmaidID).As<LONG>();
-            // Those of a reference include the measurements of the features above it.
-            if (id < firstId)
-                continue;
             SCOPED_TRACE(ToUtf8(measure.DisplayName()));
             ++found;
             const Variant value = measure.Get(u"value");
