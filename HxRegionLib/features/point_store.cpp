@@ -36,6 +36,7 @@ void PointStore::Clear()
     points_.clear();
     starts_.clear();
     positions_.clear();
+    circles_.clear();
 }
 
 void PointStore::Convert(const api::SpatialCalib& calibration)
@@ -64,6 +65,17 @@ PointSpan PointStore::FeaturePositions() const
     for (auto index = static_cast<int32_t>(positions_.size()); index < data_.Count(); ++index)
         positions_.push_back(ToFloat(OutlineCentroid(FeaturePoints(index), data_.GetClosure())));
     return positions_;
+}
+
+std::span<const std::optional<CircleFit>> PointStore::FeatureCircles() const
+{
+    for (auto index = static_cast<int32_t>(circles_.size()); index < data_.Count(); ++index) {
+        // Judged in pixels, since the rounding of calibrated points bends a straight line.
+        const PointSpan pixels = data_.Points(index);
+        const bool isStraight = pixels.size() == 3 && !BestFitCircleIterative(pixels);
+        circles_.push_back(isStraight ? std::nullopt : BestFitCircleIterative(FeaturePoints(index)));
+    }
+    return circles_;
 }
 
 } // namespace hx::region

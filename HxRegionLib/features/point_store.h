@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HxRegionLib/features/model/features_data.h"
+#include "HxRegionLib/geometry/fitting.h"
 #include "interfaces/host/calibration.h"
 
 namespace hx::region {
@@ -26,6 +27,9 @@ public:
     /// For each feature, the centre of gravity of its outline.
     PointSpan FeaturePositions() const;
 
+    /// For each feature, the circle that is fitted to its vertices, if there is one.
+    std::span<const std::optional<CircleFit>> FeatureCircles() const;
+
 private:
     void Convert(const api::SpatialCalib& calibration);
 
@@ -39,6 +43,7 @@ private:
     std::vector<size_t> starts_;
 
     mutable std::vector<CHxPointF> positions_;
+    mutable std::vector<std::optional<CircleFit>> circles_;
 };
 
 } // namespace hx::region

@@ -70,103 +70,40 @@ struct PointSums {
     double SpreadXY() const { return n * xy - y * x; }
 };
 
-/// The normal equations of a least-squares problem in two unknowns.
-struct NormalEquations {
-    double xx = 0;
-    double xy = 0;
-    double yy = 0;
-    CHxPointD right;
-
-    /// Adds the equation `row` * unknowns = `value`.
-    void Add(CHxPointD row, double value)
-    {
-        xx += row.x * row.x;
-        xy += row.x * row.y;
-        yy += row.y * row.y;
-        right = right + CHxPointD{row.x * value, row.y * value};
-    }
-
-    /// Whether the rows are all parallel, as far as floats can tell.
-    bool IsSingular() const
-    {
-        constexpr double kFloatNoise = 1e-12;
-        return xx * yy - xy * xy <= kFloatNoise * (xx + yy) * (xx + yy);
-    }
-
-    CHxPointD Solve(double damping = 0) const
-    {
-        const double determinant = (xx + damping) * (yy + damping) - xy * xy;
-        return {(right.x * (yy + damping) - right.y * xy) / determinant,
-                (right.y * (xx + damping) - right.x * xy) / determinant};
-    }
+/// Means over the points, as seen from a centre.
+struct RadialMeans {
+    double distance = 0;
+    CHxPointD inward; ///< Of the unit vectors from the points to the centre.
 };
 
-CHxPointD UnitVector(CHxPointD vector)
+RadialMeans MeansAbout(CHxPointD centre, PointSpan points)
 {
-    const double length = Length(vector);
-    return length > 0 ? CHxPointD{vector.x / length, vector.y / length} : vector;
-}
-
-/// The best circle about a given centre, and how the centre should move to improve it.
-struct TrialCircle {
-    CHxPointD centre;
-    double radius = 0;
-    double sumOfSquares = 0;
-    NormalEquations correction;
-
-    TrialCircle(PointSpan points, CHxPointD about) : centre(about)
-    {
-        CHxPointD outward;
-        for (const CHxPointF point : points) {
-            radius += Length(ToDouble(point) - centre);
-            outward = outward + UnitVector(ToDouble(point) - centre);
-        }
-        const auto n = static_cast<double>(points.size());
-        radius /= n;
-        const CHxPointD meanOutward{outward.x / n, outward.y / n};
-        for (const CHxPointF point : points) {
-            const double residual = Length(ToDouble(point) - centre) - radius;
-            sumOfSquares += residual * residual;
-            correction.Add(UnitVector(ToDouble(point) - centre) - meanOutward, residual);
-        }
-    }
-};
-
-/// The centre that fits the squared distances best, which has a closed form. None for points on a
-/// line.
-std::optional<CHxPointD> AlgebraicCentre(PointSpan points, CHxPointD mean)
-{
-    NormalEquations equations;
+    RadialMeans sums;
     for (const CHxPointF point : points) {
-        const CHxPointD p = ToDouble(point) - mean;
-        equations.Add(p, Dot(p, p) / 2);
+        const CHxPointD inward = centre - ToDouble(point);
+        const double distance = Length(inward);
+        sums.distance += distance;
+        if (distance > 0)
+            sums.inward = sums.inward + CHxPointD{inward.x / distance, inward.y / distance};
     }
-    if (equations.IsSingular())
-        return std::nullopt;
-    return mean + equations.Solve();
+    const auto n = static_cast<double>(points.size());
+    return {sums.distance / n, {sums.inward.x / n, sums.inward.y / n}};
 }
 
-// Levenberg-Marquardt. Plain gradient steps become tiny long before they reach the centre of a
-// short arc, and the limit is relative so that the unit of the points does not matter.
-TrialCircle SettleCircle(PointSpan points, TrialCircle circle)
+CHxPointD IterateCircleCentre(PointSpan points)
 {
-    constexpr int kMaxSteps = 200;
-    constexpr double kSettledStep = 1e-9;
-    constexpr double kDampingFactor = 10;
+    constexpr double kSettledStep = 0.02;
+    constexpr int kMaxSteps = 30000;
 
-    double damping = circle.correction.xx + circle.correction.yy;
-    for (int steps = 0; steps < kMaxSteps; ++steps) {
-        if (!(Length(circle.correction.Solve()) > kSettledStep * circle.radius))
+    const CHxPointD mean = PointSums(points).Mean();
+    CHxPointD centre = mean;
+    for (int step = 0; step < kMaxSteps; ++step) {
+        const auto [radius, inward] = MeansAbout(centre, points);
+        const CHxPointD next = mean + CHxPointD{inward.x * radius, inward.y * radius};
+        if (Length(next - std::exchange(centre, next)) < kSettledStep)
             break;
-        const TrialCircle next(points, circle.centre + circle.correction.Solve(damping));
-        if (next.centre == circle.centre)
-            break;
-        const bool better = next.sumOfSquares < circle.sumOfSquares;
-        damping = better ? damping / kDampingFactor : damping * kDampingFactor;
-        if (better)
-            circle = next;
     }
-    return circle;
+    return centre;
 }
 
 struct SlopeFit {
@@ -201,11 +138,6 @@ SlopeFit FitSlope(PointSpan points, const PointSums& sums)
 
 } // namespace
 
-bool AreCollinear(PointSpan points)
-{
-    return points.size() < kCircleParameters || !AlgebraicCentre(points, PointSums(points).Mean());
-}
-
 std::optional<CircleFit> CircleThroughThreePoints(CHxPointF a, CHxPointF b, CHxPointF c)
 {
     const CHxPointD p1 = ToDouble(a);
@@ -232,18 +164,10 @@ std::optional<CircleFit> BestFitCircleIterative(PointSpan points)
     if (points.size() == kCircleParameters)
         return CircleThroughThreePoints(points[0], points[1], points[2]);
 
-    const CHxPointD mean = PointSums(points).Mean();
-    const std::optional<CHxPointD> estimate = AlgebraicCentre(points, mean);
-    if (!estimate)
-        return std::nullopt;
-
-    // The estimate suits an arc, and the mean a whole circle with outliers.
-    const TrialCircle start = std::ranges::min(
-        TrialCircle(points, mean), TrialCircle(points, *estimate), {}, &TrialCircle::sumOfSquares);
-    const TrialCircle circle = SettleCircle(points, start);
-    const Residuals residuals(
-        points, [&](CHxPointD p) { return Length(p - circle.centre) - circle.radius; });
-    return CircleFit{ToFloat(circle.centre), circle.radius, residuals.Summary(kCircleParameters)};
+    const CHxPointD centre = IterateCircleCentre(points);
+    const double radius = MeansAbout(centre, points).distance;
+    const Residuals residuals(points, [&](CHxPointD p) { return Length(p - centre) - radius; });
+    return CircleFit{ToFloat(centre), radius, residuals.Summary(kCircleParameters)};
 }
 
 std::optional<LineFit> BestFitLineSegment(PointSpan points)

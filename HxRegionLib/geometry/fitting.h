@@ -24,14 +24,12 @@ struct CircleFit {
     FitResiduals residuals;
 };
 
-/// Whether there is no circle to fit, because the points lie on a line or are too few.
-bool AreCollinear(PointSpan points);
-
 /// None when the points lie on a line.
 std::optional<CircleFit> CircleThroughThreePoints(CHxPointF a, CHxPointF b, CHxPointF c);
 
-/// The circle with the least squared distances from the points. None for fewer than three points,
-/// or for points on a line.
+/// Moves the centre from the mean of the points towards the least-squares one until a step is
+/// shorter than 0.02, in whatever unit the points have. On a short arc that is well before it gets
+/// there. None for fewer than three points, or for three on a line.
 std::optional<CircleFit> BestFitCircleIterative(PointSpan points);
 
 struct LineFit {

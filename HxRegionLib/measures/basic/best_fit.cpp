@@ -48,9 +48,8 @@ std::optional<CircleFit> BestFitCircle(PointSpan points, double outliersFraction
     return FitWithoutOutliers(BestFitCircleIterative, points, outliersFraction, kFewestForCircle);
 }
 
-std::optional<Arc> BestFitArc(PointSpan points, double outliersFraction)
+std::optional<Arc> ArcAlong(PointSpan points, const std::optional<CircleFit>& circle)
 {
-    const std::optional<CircleFit> circle = BestFitCircle(points, outliersFraction);
     if (!circle)
         return std::nullopt;
     return ArcThroughPoints(points.front(), circle->centre, points.back(), circle->radius,

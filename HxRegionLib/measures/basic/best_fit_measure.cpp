@@ -73,7 +73,7 @@ private:
         else if (Id() == ID_mrPtBestFitCircleAsRegion)
             StoreFitIfAny(result, BestFitCircle(locations, outliers));
         else
-            StoreFitIfAny(result, BestFitArc(locations, outliers));
+            StoreFitIfAny(result, ArcAlong(locations, BestFitCircle(locations, outliers)));
     }
 };
 

@@ -96,10 +96,9 @@ std::vector<std::optional<ArcGeometry>> ComputeBestFitArcs(const CHxLines& lines
     const PointStore& store = lines.Points(Units::Calibrated);
     std::vector<std::optional<ArcGeometry>> arcs(lines.Data().Count());
     for (int32_t index = 0; index < std::ssize(arcs); ++index) {
-        // Judged in pixels, since the rounding of calibrated points bends a straight line.
-        if (AreCollinear(lines.Data().Points(index)))
-            continue;
-        arcs[index] = BestFitArc(store.FeaturePoints(index)).value_or(Arc()).geometry;
+        arcs[index] = ArcAlong(store.FeaturePoints(index), store.FeatureCircles()[index])
+                          .value_or(Arc())
+                          .geometry;
         if (arcs[index])
             arcs[index]->sweepDegrees *= signs.x * signs.y;
     }

@@ -33,6 +33,8 @@ std::vector<CHxPointF> PartBetween(PointSpan points, const PartEnd& lower, const
     // On a strongly bent polyline the two ends can change places.
     if (upper.vertex < lower.vertex)
         return {points.begin(), points.end()};
+    if (upper.vertex == lower.vertex)
+        return {upper.point};
     std::vector<CHxPointF> part{lower.point};
     for (int32_t vertex = lower.vertex + 1; vertex < upper.vertex; ++vertex)
         part.push_back(points[vertex]);

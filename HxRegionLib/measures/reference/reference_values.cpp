@@ -149,6 +149,9 @@ DistanceLines IncrementalLines(const ReferencePair& pair, const DistanceLineSett
         const double degrees =
             settings.autoAngle ? AngleAcrossRegion(pair.reference.Data()) : settings.angle;
         lines = LinesAcrossRegion(feature.points, degrees, settings.stepSize);
+        // The way back, from the region to itself, is the same lines again.
+        if (settings.method == hxrbShortestBidir)
+            std::ranges::copy(DistanceLines(lines), std::back_inserter(lines));
     } else {
         lines = IncrementalDistanceLines(feature, reference, settings);
     }

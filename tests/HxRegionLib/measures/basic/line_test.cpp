@@ -48,17 +48,26 @@ TEST_F(LineMeasures, AnglesKeepTheirSenseOnTheScreenInAnyUnit)
 {
     const api::Features straight =
         Lines({{5, 5, 9, 5}, {5, 5, 8, 1}, {5, 5, 1, 5}, {5, 5, 5, 9}, {5, 5}});
-    const api::Features arcs = Lines({ArcPath(90, 80, 50, 10, 40, 9),
-                                      ArcPath(90, 80, 50, 200, -70, 30),
+    const api::Features arcs = Lines({ArcPath(90, 80, 50, 10, 40, 3),
+                                      ArcPath(90, 80, 50, 200, -130, 12),
                                       {170, 150, 171, 152, 175, 160}});
     for (const auto& [x, y] : {std::pair(1.0, 1.0), {2, -2}, {-1e-4, 1e-4}, {-3, -3}}) {
         SCOPED_TRACE(x);
         Calibrate(image, x, y);
         EXPECT_THAT(NumbersOf(straight, u"mLnAngle"), AreNear({0, 53.1301, 180, 270, 0}));
-        EXPECT_THAT(NumbersOf(arcs, u"mLnBestFitArcAngle"), AreNear({30, -270, kMissing}, 0.01));
+        EXPECT_THAT(NumbersOf(arcs, u"mLnBestFitArcAngle"), AreNear({30, -330, kMissing}, 0.01));
         EXPECT_THAT(NumbersOf(arcs, u"mLnBestFitArcRadius"),
                     AreNear({50 * std::abs(x), 50 * std::abs(x), kMissing}, 0.01 * std::abs(x)));
     }
+}
+
+TEST_F(LineMeasures, TheArcIsFittedInCalibratedUnits)
+{
+    // The fit stops at a step of 0.02 of whatever the unit is. The radii are from NumPy.
+    const api::Features arc = Lines({ArcPath(0, 0, 100, 0, 87.75, 40)});
+    EXPECT_THAT(NumbersOf(arc, u"mLnBestFitArcRadius"), AreNear({97.8494}, 1e-3));
+    Calibrate(image, 0.001, 0.001);
+    EXPECT_THAT(NumbersOf(arc, u"mLnBestFitArcRadius"), AreNear({0.040502}, 1e-6));
 }
 
 TEST_F(LineMeasures, AResultIsRefilledAndAnnouncedOnce)

@@ -103,7 +103,7 @@ TEST_F(PointMeasures, TheArcReportsItsFitUntilItIsEdited)
 {
     // Unequal scales tell the fit that was handed on from a new one.
     const api::Features arc =
-        ResultOf(Points(ArcPath(100, 90, 40, 90, -150, 7)), u"mlPtBestFitArcAsLine");
+        ResultOf(Points(ArcPath(100, 90, 40, 90, -150, 3)), u"mlPtBestFitArcAsLine");
     Calibrate(image, 2, 3);
     EXPECT_THAT(NumbersOf(arc, u"maLnStartXY"), AreNear({200, 150}));
     EXPECT_THAT(NumbersOf(arc, u"mLnBestFitArcCenterY"), AreNear({270}));
@@ -112,7 +112,7 @@ TEST_F(PointMeasures, TheArcReportsItsFitUntilItIsEdited)
 
     Calibrate(image, 1, 1);
     arc.Move(5, 0);
-    EXPECT_THAT(NumbersOf(arc, u"mLnBestFitArcCenterX"), AreNear({105}));
+    EXPECT_THAT(NumbersOf(arc, u"mLnBestFitArcCenterX"), AreNear({105}, 0.1));
 }
 
 TEST_F(PointMeasures, AFitThatFailsLeavesNoEarlierResult)

@@ -130,7 +130,8 @@ TEST_F(ReferenceMeasures, TheArcSpansTheAngleBetweenTheChords)
     const auto pair =
         Against(Lines({{45, 45, 30, 30}, {60, 60, 80, 40}}), Lines({{50, 50, 70, 30}}));
     const api::Features arcs = ResultOf(pair, u"mlRefArcAsLine");
-    EXPECT_THAT(NumbersOf(arcs, u"mLnBestFitArcAngle"), AreNear({90, kMissing}, 1e-3));
+    EXPECT_THAT(NumbersOf(arcs, u"mLnLength"),
+                AreNear({std::hypot(10, 10) * std::numbers::pi / 2, std::hypot(10, 10)}, 0.01));
     EXPECT_THAT(NumbersOf(arcs, u"maLnStartXY"), AreNear({60, 40, 60, 40}));
     EXPECT_THAT(NumbersOf(arcs, u"maLnEndXY"), AreNear({40, 40, 70, 50}));
 }
@@ -288,6 +289,7 @@ TEST_F(ReferenceMeasures, AStripIsMeasuredAcross)
     const auto self = Against(strip, strip);
     const api::Features parallel = SeriesBy(self, hxrbEquidistant);
     EXPECT_THAT(NumbersOf(parallel, u"mLnLength"), AreNear(Numbers(32, 20), 0.01));
+    EXPECT_EQ(SeriesBy(self, hxrbShortestBidir).Count(), 2 * 32);
 
     const api::Features byMap = SeriesBy(self, hxrbDistMap);
     EXPECT_NEAR(byMap.Count(), 29, 4);
