@@ -73,7 +73,8 @@ std::span<const std::optional<CircleFit>> PointStore::FeatureCircles() const
         // Judged in pixels, since the rounding of calibrated points bends a straight line.
         const PointSpan pixels = data_.Points(index);
         const bool isStraight = pixels.size() == 3 && !BestFitCircleIterative(pixels);
-        circles_.push_back(isStraight ? std::nullopt : BestFitCircleIterative(FeaturePoints(index)));
+        circles_.push_back(isStraight ? std::nullopt
+                                      : BestFitCircleIterative(FeaturePoints(index)));
     }
     return circles_;
 }

@@ -11,8 +11,8 @@ namespace hx::region {
 std::optional<LineFit> BestFitLine(PointSpan points, double outliersFraction = 0);
 std::optional<CircleFit> BestFitCircle(PointSpan points, double outliersFraction = 0);
 
-/// The stretch of a fitted circle from the first of all the points to the last, by way of the middle
-/// one. None without a circle.
+/// The stretch of a fitted circle from the first of all the points to the last, by way of the
+/// middle one. None without a circle.
 std::optional<Arc> ArcAlong(PointSpan points, const std::optional<CircleFit>& circle);
 
 } // namespace hx::region

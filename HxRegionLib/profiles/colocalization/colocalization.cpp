@@ -1,5 +1,6 @@
 #include "HxRegionLib/profiles/colocalization/colocalization.h"
 
+#include "HxRegionLib/features/features_impl.h"
 #include "HxRegionLib/measures/measures.h"
 #include "HxRegionLib/profiles/classes.h"
 #include "HxRegionLib/profiles/colocalization/coloc_analysis.h"
@@ -52,7 +53,11 @@ void CHxColocalization::Change(Setting& setting, Setting value)
 
 void CHxColocalization::ValuesForMeasure(hxColocStatsInd statistic, std::span<double> values)
 {
-    if (regionStats_.size() != values.size()) {
+    // A client may edit the regions while their notifications are switched off.
+    const auto regions = CHxFeaturesImpl::FromFeaturesObject(InputFeatures().Get());
+    const uint64_t revision = regions->Data().Revision();
+    if (std::exchange(statsRevision_, revision) != revision ||
+        regionStats_.size() != values.size()) {
         ClearRegionStats();
         bool cancelled = false;
         ToHResult([&] {

@@ -19,7 +19,7 @@ public:
     CHxColocalization() : Implements(CLSID_HxColocalization) {}
 
     /// One statistic of the first pair for each feature, or the host's "no value" when it cannot be
-    /// computed. All statistics are kept until ClearRegionStats.
+    /// computed. All statistics are kept until ClearRegionStats, or until the features change.
     void ValuesForMeasure(hxColocStatsInd statistic, std::span<double> values);
     void ClearRegionStats() { regionStats_.clear(); }
 
@@ -50,6 +50,8 @@ private:
     api::RegionsBase maskRegion_;
     api::Image secondImage_;
     std::vector<ColocStats> regionStats_;
+    /// That of the features when those statistics were computed.
+    uint64_t statsRevision_ = 0;
 };
 
 } // namespace hx::region

@@ -226,7 +226,8 @@ TEST(Fitting, Circles)
     EXPECT_LT(PointDistance(most.centre, {30, -20}), 0.1);
     EXPECT_NEAR(most.radius, 100, 0.05);
 
-    // The fit stops early on a short arc, and in a large unit. These are from the same steps in NumPy.
+    // The fit stops early on a short arc, and in a large unit. These are from the same steps in
+    // NumPy.
     const auto fittedRadius = [](double radius, double sweep) {
         const Points arc = EllipseArcPoints({{}, 2 * radius, 2 * radius}, 40, {0, sweep});
         return BestFitCircleIterative(arc).value().radius;

@@ -250,6 +250,16 @@ TEST_F(Colocalization, TheTenMeasurementsShareOnePassAndFollowTheSettings)
                                                        testing::Truly(region::IsNaNValue)));
 }
 
+TEST_F(Colocalization, AMeasurementDoesNotInheritTheStatisticsOfRegionsThatChangedInSilence)
+{
+    Use(MakeImage(hxptRGB8, 4, 1, kRow));
+    regions.SetBox(0, 0, 0, 3, 0);
+    EXPECT_THAT(Measured(ID_maRgnColocPearson), Near({0.6}));
+    regions.As<api::HasObject>().SetNotifyEnabled(false);
+    regions.SetBox(0, 2, 0, 3, 0);
+    EXPECT_THAT(Measured(ID_maRgnColocIntersection), Near({1}));
+}
+
 TEST_F(Colocalization, AMeasurementThatIsCancelledHasNoValue)
 {
     Use(MakeImage(hxptRGB8, 4, 1, kRow));
