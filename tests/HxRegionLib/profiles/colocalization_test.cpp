@@ -96,6 +96,16 @@ TEST_F(Colocalization, CoversEachRegionInTheCurrentFrameOrTheAreaOfInterestInAll
     EXPECT_EQ(Stats()[hxclsi_Intersection], 1 / 3.);
 }
 
+TEST_F(Colocalization, AnInvertedAreaOfInterestCoversTheRestOfTheImage)
+{
+    Use(MakeImage(hxptRGB8, 4, 1, kRow));
+    const auto aoi = MemberOf<api::Regions>(image.Get(), u"Aoi");
+    aoi.SetBox(0, 0, 0, 1, 0);
+    aoi.SetOptionFlags(hxofInvertFeatureMask, hxofInvertFeatureMask);
+    EXPECT_EQ(Stats()[hxclsi_Intersection], 1);
+    EXPECT_EQ(Stats(true, hxclColocMask), Stats());
+}
+
 TEST_F(Colocalization, PairsASingleChannelWithTheSameFrameOfASecondImage)
 {
     Use(MakeImage(hxptGray8, 2, 1, {10, 20, 30, 40}));

@@ -318,6 +318,25 @@ TEST_F(EdgeFinding, LearnsFromExamples)
     EXPECT_THAT(Distances(), ElementsAre(4, 14, 24));
 }
 
+TEST_F(EdgeFinding, ARoughGuessGoesByTheExamplesAlone)
+{
+    Doubles steps;
+    for (int i = 0; i < 3; ++i)
+        steps.insert(steps.end(), {10, 10, 10, 10, 30, 50, 50, 50, 50, 30});
+    Use(steps);
+    edges.AddEdges(MakeArray({4, 14, 24}));
+
+    // There is no stronger edge that comparing sizes would keep out.
+    const auto decideBoth = hxapbefSetPointsForSameSize | hxapbefSetPointsForSameOffset;
+    edges.AdjustPropertiesByExample(decideBoth);
+    EXPECT_EQ(edges.WeightingFlags(), hxpewfNoWeightingFlags);
+
+    edges.SetOptionFlags(hxpeofAbsoluteThresholding);
+    edges.AdjustPropertiesByExample(decideBoth | hxapbefMakeRoughGuess);
+    EXPECT_EQ(edges.WeightingFlags(), hxpewfPointsForSameSize);
+    EXPECT_NEAR(edges.ThresholdForEdge(), 80, 1e-9);
+}
+
 TEST_F(EdgeFinding, DropsFlatAndIllFittingExamplesAndKeepsWhatItIsTold)
 {
     EXPECT_REPORTED(kNoEdgePlaced, edges.AdjustPropertiesByExample());
