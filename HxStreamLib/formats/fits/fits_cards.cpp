@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
 
 namespace hx::stream {
 namespace {
@@ -47,6 +48,12 @@ bool IsCommentary(std::string_view keyword)
            TrimLeft(keyword).starts_with('/');
 }
 
+/// Such a card has no value of its own name: it names another, or goes on with the one before.
+bool IsConvention(std::string_view keyword)
+{
+    return keyword == "HIERARCH" || keyword == "CONTINUE";
+}
+
 /// Fortran writes the exponent of a double with a D.
 double NumberOf(std::string_view value)
 {
@@ -65,6 +72,8 @@ void TakeValue(FitsKeywords& keywords, std::string_view keyword, std::string_vie
         keywords.dataMaximum = NumberOf(value);
     } else if (keyword == "BZERO   ") {
         keywords.zero = NumberOf(value);
+    } else if (keyword == "BSCALE  ") {
+        keywords.scale = NumberOf(value);
     }
 }
 
@@ -104,16 +113,18 @@ std::optional<std::string> SettingKeyword(std::string_view name)
 FitsKeywords ParseFitsCards(const std::vector<std::string>& cards)
 {
     FitsKeywords keywords;
-    int comments = 0;
-    int histories = 0;
+    std::map<std::string_view, int> counts;
     for (const std::string& card : cards) {
         const std::string_view keyword = std::string_view(card).substr(0, kKeywordLength);
-        if (IsCommentary(keyword))
-            TakeCommentary(keywords, kCommentKey, ++comments, card);
-        else if (keyword == kHistoryKeyword)
-            TakeCommentary(keywords, kHistoryKey, ++histories, card);
-        else if (card.size() > kValueStart && !DescribesShape(keyword))
-            TakeValue(keywords, keyword, std::string_view(card).substr(kValueStart));
+        if (IsCommentary(keyword)) {
+            TakeCommentary(keywords, kCommentKey, ++counts[kCommentKey], card);
+        } else if (keyword == kHistoryKeyword) {
+            TakeCommentary(keywords, kHistoryKey, ++counts[kHistoryKey], card);
+        } else if (card.size() > kValueStart && !DescribesShape(keyword)) {
+            const int number = IsConvention(keyword) ? ++counts[keyword] : 1;
+            const std::string key = std::string(keyword) + (number > 1 ? std::to_string(number) : "");
+            TakeValue(keywords, key, std::string_view(card).substr(kValueStart));
+        }
     }
     return keywords;
 }
@@ -129,7 +140,7 @@ std::optional<std::string> CardOfAttribute(std::string_view key, std::string_vie
     if (keyword.size() < kKeywordLength || DescribesShape(keyword) ||
         std::ranges::count(kStaleKeywords, keyword) > 0)
         return std::nullopt;
-    return CardOf(keyword, keyword == "HIERARCH" || keyword == "CONTINUE" ? ' ' : '=', value);
+    return CardOf(keyword, IsConvention(keyword) ? ' ' : '=', value);
 }
 
 std::vector<std::string> CardsOfSetting(std::string_view name, std::string_view value,

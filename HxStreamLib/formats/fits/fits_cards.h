@@ -16,6 +16,7 @@ inline constexpr std::u16string_view kFitsGroup = u"FITS";
 struct FitsKeywords {
     struct Attribute {
         /// "Comment1", "History1" and so on, or else the keyword field with its trailing blanks.
+        /// HIERARCH and CONTINUE come many times, and have a number from the second on.
         std::string key;
         /// The whole card for a commentary, or else the card from column 10 on.
         std::string value;
@@ -28,6 +29,7 @@ struct FitsKeywords {
     double dataMinimum = 0;
     double dataMaximum = 0;
     double zero = 0;
+    double scale = 1;
 };
 
 FitsKeywords ParseFitsCards(const std::vector<std::string>& cards);

@@ -97,12 +97,13 @@ void WriteSettingsKeywords(FitsFile& file, const std::vector<InstrumentSetting>&
     }
 }
 
-void WriteStoredCards(FitsFile& file, const api::Attributes& attributes)
+void WriteStoredCards(FitsFile& file, const api::Attributes& attributes, bool hasReals)
 {
     const std::u16string prefix = std::u16string(kFitsGroup) + u"::";
     for (LONG i = 0, count = attributes.Count(); i < count; ++i) {
         const std::u16string key = attributes.Key(i);
-        if (!key.starts_with(prefix))
+        // Only an image of integers may name a value that stands for no data.
+        if (!key.starts_with(prefix) || (hasReals && key == prefix + u"BLANK   "))
             continue;
         const std::string value = ToWindows1252(attributes.Value(key).As<std::u16string>());
         if (const auto card = CardOfAttribute(ToWindows1252(key.substr(prefix.size())), value))
@@ -118,12 +119,12 @@ std::u16string SourcePathOf(const api::Attributes& attributes)
     return path.Type() == VT_BSTR ? path.As<std::u16string>() : u"";
 }
 
-void WriteFitsKeywords(FitsFile& file, const api::Attributes& attributes)
+void WriteFitsKeywords(FitsFile& file, const api::Attributes& attributes, bool hasReals)
 {
     file.WriteDate();
     WriteAcquisition(file, attributes);
     ToHResult([&] { WriteSettingsKeywords(file, InstrumentSettings(attributes)); });
-    WriteStoredCards(file, attributes);
+    WriteStoredCards(file, attributes, hasReals);
 }
 
 } // namespace hx::stream

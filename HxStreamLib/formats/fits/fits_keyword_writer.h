@@ -14,6 +14,6 @@ std::u16string SourcePathOf(const api::Attributes& attributes);
 
 /// Adds to the current header the date, the acquisition, the instrument's settings and the cards
 /// that the image has brought from a FITS file.
-void WriteFitsKeywords(FitsFile& file, const api::Attributes& attributes);
+void WriteFitsKeywords(FitsFile& file, const api::Attributes& attributes, bool hasReals);
 
 } // namespace hx::stream

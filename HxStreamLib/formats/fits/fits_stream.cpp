@@ -43,15 +43,20 @@ FitsImage FindImage(FitsFile& file)
     return file.Image().value_or(FitsImage());
 }
 
+/// Integers that stand for values with fractions are read as reals, which alone can hold those.
 DataType DataTypeOf(const FitsImage& image, const FitsKeywords& keywords)
 {
+    const bool hasFractions =
+        keywords.scale != std::trunc(keywords.scale) || keywords.zero != std::trunc(keywords.zero);
     switch (image.bitpix) {
     case 8:
-        return DataType::UnsignedChar;
+        return hasFractions ? DataType::Float : DataType::UnsignedChar;
     case 16:
+        if (hasFractions)
+            return DataType::Float;
         return keywords.zero == kUnsignedZero ? DataType::UnsignedShort : DataType::SignedShort;
     case 32:
-        return DataType::SignedLong;
+        return hasFractions ? DataType::Double : DataType::SignedLong;
     case -32:
         return DataType::Float;
     case -64:
@@ -68,11 +73,12 @@ std::int32_t FrameCountOf(const FitsImage& image)
     return count;
 }
 
-std::int64_t AvailableBytes(const FitsImage& image, std::int64_t fileSize)
+std::int64_t AvailableBytes(const FitsImage& image, DataType type, std::int64_t fileSize)
 {
     if (image.isCompressed)
         return PlausibleBytes(fileSize, kLargestTileExpansion);
-    return image.HasData() ? fileSize - image.dataOffset : 0;
+    const std::int64_t samples = (fileSize - image.dataOffset) / (std::abs(image.bitpix) / 8);
+    return image.HasData() ? samples * GetDataTypeSize(type) : 0;
 }
 
 /// Adds half their range to signed samples of 16 or 32 bits, which makes them unsigned.
@@ -178,19 +184,21 @@ void CHxStreamFITS::ReadImageHeader()
     file_ = FitsFile::Open(Path());
     const FitsImage image = FindImage(*file_);
     keywords_ = ParseFitsCards(file_->Cards());
+    const DataType type = DataTypeOf(image, keywords_);
+    const auto fileSize = static_cast<std::int64_t>(File(Path()).Size());
     DescribeFile({
         .width = Narrow<std::int32_t>(image.axes[0]),
         .height = Narrow<std::int32_t>(image.axes[1]),
         .frames = FrameCountOf(image),
-        .dataType = DataTypeOf(image, keywords_),
+        .dataType = type,
         .colorModel = hxcmMinIsBlack,
-        .availableBytes = AvailableBytes(image, static_cast<std::int64_t>(File(Path()).Size())),
+        .availableBytes = AvailableBytes(image, type, fileSize),
     });
 
     Metadata().comments = FromWindows1252(keywords_.comments);
     Metadata().artist = FromWindows1252(keywords_.origin);
     const ValueRange range{keywords_.dataMinimum, keywords_.dataMaximum};
-    if (IsFloatingPoint(Layout().dataType) && range.IsProper())
+    if (IsFloatingPoint(type) && range.IsProper())
         Metadata().valueRange = range;
 }
 

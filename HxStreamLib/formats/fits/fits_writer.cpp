@@ -126,7 +126,7 @@ void FitsWriter::WriteImage(WriteSource& source)
     const DataType stored = StoredType(image, static_cast<bool>(calibration));
     file_->AppendImage(stored, {image.width, image.height, image.frames});
     // A header that grew after its pixels would have to move them all.
-    WriteFitsKeywords(*file_, source.Image().Attributes());
+    WriteFitsKeywords(*file_, source.Image().Attributes(), IsFloatingPoint(stored));
 
     RowCalibrator calibrate(calibration, image, stored);
     std::int64_t first = 0;

@@ -29,11 +29,9 @@ TEST_F(FitsTest, ReadsTheSamplesAsOtherReadersDo)
     EXPECT_EQ(SignedSha256<std::int32_t>(Read(Sample("fits/cube32.fits"))),
               FactsOf("fits/cube32.fits").pixelSha256);
 
-    // Scaled values lose their fractions.
     const Hdu stored = HdusOf(Sample("fits/scaled.fits"))[0];
     const auto first = Load<std::int16_t>(stored.data.data(), ByteOrder::Big);
-    EXPECT_EQ(CalibratedSamples(Read(Sample("fits/scaled.fits")))[0],
-              std::trunc(1500 + 0.045777764213996 * first));
+    EXPECT_FLOAT_EQ(Samples(Read(Sample("fits/scaled.fits")))[0], 1500 + 0.045777764213996 * first);
 
     ExpectPartialReadsAgree(Sample("fits/cube32.fits"));
     ExpectPartialReadsAgree(Sample("fits/star-cluster.fits"));

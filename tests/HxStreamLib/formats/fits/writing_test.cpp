@@ -1,6 +1,7 @@
 #include "common/values/arrays.h"
 #include "interfaces/host/calibration.h"
 #include "platform/automation/date.h"
+#include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "tests/HxStreamLib/formats/fits/fits_fixture.h"
 
@@ -65,12 +66,25 @@ TEST_F(FitsTest, ARefusedImageLeavesNoFile)
         EXPECT_TRUE(is_empty(folder.Path()));
     }
     EXPECT_REPORTED(stream::kInvalidDestination, Open(folder / "missing/out.fits", hxSTREAM_WRITE));
+
+    const auto earlier = MakeFile("out.fits", Bytes{1, 2, 3});
+    EXPECT_REPORTED(kWriteRefused, Write("out.fits", refused[1]));
+    EXPECT_EQ(ReadWholeFile(earlier), (Bytes{1, 2, 3}));
+}
+
+TEST_F(FitsTest, ScaledIntegersKeepTheirFractions)
+{
+    const std::vector<std::string> cards = {"BSCALE  = 0.25", "BZERO   = -1", "BLANK   = 255"};
+    const api::Image image = Read(FileOf({ImageHdu(true, 8, {2880, 1}, cards, Bytes(2880, 3))}));
+    EXPECT_THAT(Samples(image), testing::Each(-0.25));
+    const Hdu saved = HdusOf(Write("out.fits", image)).at(0);
+    EXPECT_EQ(saved.ValueOf("BITPIX") + saved.ValueOf("BSCALE") + saved.ValueOf("BLANK"), "-32");
 }
 
 TEST_F(FitsTest, TheImageTakesItsOldPlaceAmongTheOtherHdus)
 {
-    const std::vector<std::string> kept = {"OBJECT  = 'M13' / target", "HIERARCH ESO DET = 5",
-                                           "CONTINUE  'more'", "HISTORY " + std::string(70, 'h')};
+    const std::vector<std::string> kept = {"OBJECT  = 'M13&'", "CONTINUE  'north' / target", "HIERARCH ESO DET = 5",
+        "HIERARCH ESO INS = 'a&'", "CONTINUE  'b'", "HISTORY " + std::string(70, 'h')};
     std::vector<std::string> cards = {"CHECKSUM= 'stale'", "BSCALE  = 1"};
     cards.insert(cards.end(), kept.begin(), kept.end());
     const auto origin = FileOf({ImageHdu(true, 8, {}, {"EXTEND  =                    T"}),
@@ -83,7 +97,7 @@ TEST_F(FitsTest, TheImageTakesItsOldPlaceAmongTheOtherHdus)
     EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(after[2], before[2]);
     EXPECT_THAT(after[1].data, ElementsAre(1, 2));
-    EXPECT_THAT(after[1].cards, testing::IsSupersetOf(kept));
+    EXPECT_FALSE(std::ranges::search(after[1].cards, kept).empty());
     EXPECT_THAT(after[1].cards, Contains(testing::StartsWith("PCOUNT")).Times(1));
     EXPECT_EQ(after[1].ValueOf("CHECKSUM") + after[1].ValueOf("BSCALE"), "");
 
