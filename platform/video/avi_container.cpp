@@ -10,6 +10,8 @@ namespace {
 
 /// Chunks name their stream in two digits.
 constexpr int kMostStreams = 100;
+/// In the flags of a stream's header.
+constexpr std::uint32_t kChangesPaletteFlag = 0x10000;
 
 struct Chunk {
     FourCc id = 0;
@@ -60,11 +62,8 @@ public:
             ReadForm(*form);
         Require(number_, AVIERR_NODATA, "The file has no video stream.");
 
-        // The legacy index covers only the first list of frames.
-        const bool indexed =
-            TryIndex(superIndex_, &Parser::ReadOpenDmlIndex) ||
-            (movies_.size() == 1 && TryIndex(legacyIndex_, &Parser::ReadLegacyIndex));
-        if (!indexed)
+        // An OpenDML index does not tell a change of the palette from a frame.
+        if (changesPalette_ || !TryIndexes())
             WalkMovies();
         return std::move(video_);
     }
@@ -148,7 +147,8 @@ private:
         }
         number_ = number;
         video_.handler = in.U32();
-        const double scale = in.Skip(12).U32();
+        changesPalette_ = (in.U32() & kChangesPaletteFlag) != 0;
+        const double scale = in.Skip(8).U32();
         const double rate = in.U32();
         video_.framesPerSecond = scale > 0 ? rate / scale : 0;
         video_.format = ReadFrameFormat(RecordReader(RequiredContent(kStreamFormat, list)));
@@ -167,6 +167,13 @@ private:
                     frame.size <= size_ - frame.offset,
                 AVIERR_BADFORMAT);
         video_.frames.push_back(frame);
+    }
+
+    bool TryIndexes()
+    {
+        // The legacy index covers only the first list of frames.
+        return TryIndex(superIndex_, &Parser::ReadOpenDmlIndex) ||
+               (movies_.size() == 1 && TryIndex(legacyIndex_, &Parser::ReadLegacyIndex));
     }
 
     /// An index that is damaged is no reason to give up the frames.
@@ -244,12 +251,21 @@ private:
     {
         for (const Chunk& movie : movies_) {
             for (auto chunk = First(movie); chunk && chunk->id != 0;) {
-                if (IsFrame(chunk->id) && chunk->isWhole)
-                    AddFrame({chunk->start, static_cast<std::uint32_t>(chunk->Size()), false});
+                if (chunk->isWhole)
+                    TakeChunk(*chunk);
                 // A list here only groups the chunks of one moment.
                 chunk = chunk->id == kList ? ChunkAt(chunk->start, movie) : Next(*chunk, movie);
             }
         }
+    }
+
+    void TakeChunk(const Chunk& chunk)
+    {
+        const Sample sample{chunk.start, static_cast<std::uint32_t>(chunk.Size()), false};
+        if (IsFrame(chunk.id))
+            AddFrame(sample);
+        else if (chunk.id == SampleId(*number_, "pc"))
+            video_.paletteChanges.push_back({video_.frames.size(), sample});
     }
 
     const File& file_;
@@ -257,6 +273,7 @@ private:
     VideoStream video_;
     /// Of the video stream among all.
     std::optional<int> number_;
+    bool changesPalette_ = false;
     std::vector<Chunk> movies_;
     std::optional<Chunk> superIndex_;
     std::optional<Chunk> legacyIndex_;

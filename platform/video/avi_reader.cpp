@@ -1,5 +1,6 @@
 #include "platform/video/avi_reader.h"
 
+#include "platform/base/byte_reader.h"
 #include "platform/base/error.h"
 
 #include <algorithm>
@@ -54,6 +55,19 @@ Palette PaletteOf(const FrameFormat& format)
     return palette;
 }
 
+/// Unlike a colour table, the record of a change has red first.
+Palette Changed(Palette palette, ByteSpan record)
+{
+    ByteReader in(record, ByteOrder::Big, AVIERR_FILEREAD);
+    const std::size_t first = in.U8();
+    const std::size_t count = in.U8();
+    const std::size_t end = count > 0 ? std::min(first + count, kPaletteSize) : kPaletteSize;
+    in.Skip(2);
+    for (std::size_t i = first; i < end; ++i)
+        palette[i] = in.U32() >> 8;
+    return palette;
+}
+
 File OpenMovie(const std::filesystem::path& path)
 {
     File file(path, File::Mode::Read, AVIERR_FILEOPEN);
@@ -87,7 +101,25 @@ Picture AviReader::Frame(std::size_t index)
     Require(index < stream_.frames.size() && !frameOfChunk_.empty(), AVIERR_FILEREAD,
             "The movie lacks the frame.");
     const std::size_t number = LastUpTo(frameOfChunk_, index);
-    return IsUncompressed(stream_.format) ? UncompressedPicture(number) : DecodedPicture(number);
+    Picture picture =
+        IsUncompressed(stream_.format) ? UncompressedPicture(number) : DecodedPicture(number);
+    if (picture.layout == PixelLayout::Indexed && !stream_.paletteChanges.empty())
+        picture.palette = &PaletteAt(index);
+    return picture;
+}
+
+const Palette& AviReader::PaletteAt(std::size_t index)
+{
+    const std::vector<PaletteChange>& changes = stream_.paletteChanges;
+    if (changesMade_ > 0 && changes[changesMade_ - 1].frame > index) {
+        changedPalette_ = palette_;
+        changesMade_ = 0;
+    }
+    for (; changesMade_ < changes.size() && changes[changesMade_].frame <= index; ++changesMade_) {
+        const Sample& record = changes[changesMade_].record;
+        changedPalette_ = Changed(changedPalette_, file_.ReadAt(record.offset, record.size));
+    }
+    return changedPalette_;
 }
 
 /// Past the last, chunks are empty.

@@ -21,6 +21,7 @@ public:
     Picture Frame(std::size_t index);
 
 private:
+    const Palette& PaletteAt(std::size_t index);
     ByteSpan ReadChunk(std::size_t number);
     Picture UncompressedPicture(std::size_t number);
     Picture DecodedPicture(std::size_t number);
@@ -31,7 +32,10 @@ private:
 
     File file_;
     const VideoStream stream_;
+    /// That of the header, and what the first of the stream's changes have made of it.
     const Palette palette_;
+    Palette changedPalette_ = palette_;
+    std::size_t changesMade_ = 0;
 
     // Below, a number counts the chunks that are not empty, and so the pictures that differ.
 

@@ -1,4 +1,5 @@
 #include "HxStreamLib/core/format_registration.h"
+#include "HxStreamLib/core/frame_labels.h"
 #include "HxStreamLib/core/settings.h"
 #include "HxStreamLib/core/stream_common.h"
 #include "HxStreamLib/formats/avi/movie_writer.h"
@@ -18,7 +19,6 @@
 namespace hx::stream {
 namespace {
 
-constexpr double kSecondsPerDay = 86400;
 constexpr video::FourCc kRefusedHandler = video::MakeFourCc("LAGS");
 /// Anything less is an hxscCompression, of which a movie has none.
 constexpr ULONG kLowestCompressorCode = 16;
@@ -57,10 +57,11 @@ FormatTraits TraitsFromSettings()
     };
 }
 
-bool IsMonochrome(const video::Picture& picture, const video::FrameFormat& format)
+bool IsMonochrome(const video::Picture& picture, const video::VideoStream& movie)
 {
+    const std::uint32_t colors = movie.format.colorsUsed;
     return picture.layout == video::PixelLayout::Indexed && video::IsGrey(*picture.palette) &&
-           (format.colorsUsed == 0 || format.colorsUsed == video::kPaletteSize);
+           (colors == 0 || colors == video::kPaletteSize) && movie.paletteChanges.empty();
 }
 
 /// AVI movies, as 8-bit grey or RGB.
@@ -172,7 +173,7 @@ void CHxStreamavi::ReadHeader()
 
     // Only a decoded frame tells what a codec makes of the header.
     const video::Picture first = reader_->Frame(0);
-    const bool isGrey = IsMonochrome(first, movie.format);
+    const bool isGrey = IsMonochrome(first, movie);
     DescribeFile({
         .width = first.width,
         .height = first.height,

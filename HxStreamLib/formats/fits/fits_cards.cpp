@@ -122,7 +122,8 @@ FitsKeywords ParseFitsCards(const std::vector<std::string>& cards)
             TakeCommentary(keywords, kHistoryKey, ++counts[kHistoryKey], card);
         } else if (card.size() > kValueStart && !DescribesShape(keyword)) {
             const int number = IsConvention(keyword) ? ++counts[keyword] : 1;
-            const std::string key = std::string(keyword) + (number > 1 ? std::to_string(number) : "");
+            const std::string key =
+                std::string(keyword) + (number > 1 ? std::to_string(number) : "");
             TakeValue(keywords, key, std::string_view(card).substr(kValueStart));
         }
     }

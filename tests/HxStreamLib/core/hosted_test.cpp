@@ -97,6 +97,9 @@ TEST_F(HostedStream, OnlySavingAsIsLimitedToTheAreaOfInterest)
     const api::Regions aoi = HXU::GetImageAoi(image.Raw());
     aoi.SetBox(0, 30, 5, 60, 8);
     EXPECT_TRUE(SameImage(save(hxsfIsSaveAs), part(30, 5, 10, 4)));
+    // A workspace keeps its frames whole, and must record them so.
+    const auto saveAs = [](auto stream) { stream.SetFlags(hxsfIsSaveAs); };
+    EXPECT_TRUE(SameImage(Read(Write("a.lmw", image, saveAs)), part(0, 0, 40, 20)));
     aoi.SetEllipse(0, 20, 10, 8, 6);
     EXPECT_TRUE(SameImage(save(hxsfIsSaveAs), part(16, 7, 9, 7)));
     EXPECT_TRUE(SameImage(save(hxsfNoFlags), image));

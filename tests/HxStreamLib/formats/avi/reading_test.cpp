@@ -187,6 +187,21 @@ TEST_F(AviReadingTest, FindsTheFramesOfEveryKindOfContainer)
     ReadDamagedCopies(Make(movie), 300);
 }
 
+TEST_F(AviReadingTest, FollowsChangesOfThePalette)
+{
+    // The second chunk is made a change, which gives index 7 the colour (1, 2, 3).
+    const Bytes frame(4, 7);
+    const Bytes change = {7, 1, 0, 0, 1, 2, 3, 0};
+    Bytes bytes = ReadWholeFile(Make({{1, 1, 8}, {frame, change, frame}}));
+    const std::size_t first = AsText(bytes).find("00dc", AsText(bytes).find("movi"));
+    Store(&bytes[AsText(bytes).find("00dc", first + 1)], MakeFourCc("00pc"));
+    Store<std::uint32_t>(&bytes[AsText(bytes).find("vids") + 8], 0x10000);
+
+    const path file = MakeFile("changing.avi", bytes);
+    EXPECT_THAT(Samples(Read(file)), ElementsAre(7, 7, 7, 1, 2, 3));
+    ExpectRandomAccessAgrees(file);
+}
+
 TEST_F(AviReadingTest, FindsFramesThatAreStoredOutOfOrder)
 {
     // MPEG-4, stored as I I B B I B B. The luma of the frames shown is 16, 28, 40 and so on.

@@ -170,6 +170,10 @@ TEST_F(AviWritingTest, AWriteThatFailsLeavesNoFile)
     EXPECT_ERROR(E_ABORT, Write("a.avi", image));
     EXPECT_ERROR(E_ABORT, Write("a.avi", deep));
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+
+    const auto earlier = MakeFile("a.avi", Bytes{1, 2, 3});
+    EXPECT_ERROR(E_ABORT, Write("a.avi", image));
+    EXPECT_EQ(ReadWholeFile(earlier), (Bytes{1, 2, 3}));
 }
 
 TEST_F(AviWritingTest, SettingsBecomeATextStream)

@@ -83,8 +83,10 @@ TEST_F(FitsTest, ScaledIntegersKeepTheirFractions)
 
 TEST_F(FitsTest, TheImageTakesItsOldPlaceAmongTheOtherHdus)
 {
-    const std::vector<std::string> kept = {"OBJECT  = 'M13&'", "CONTINUE  'north' / target", "HIERARCH ESO DET = 5",
-        "HIERARCH ESO INS = 'a&'", "CONTINUE  'b'", "HISTORY " + std::string(70, 'h')};
+    const std::vector<std::string> kept = {
+        "OBJECT  = 'M13&'",     "CONTINUE  'north' / target",
+        "HIERARCH ESO DET = 5", "HIERARCH ESO INS = 'a&'",
+        "CONTINUE  'b'",        "HISTORY " + std::string(70, 'h')};
     std::vector<std::string> cards = {"CHECKSUM= 'stale'", "BSCALE  = 1"};
     cards.insert(cards.end(), kept.begin(), kept.end());
     const auto origin = FileOf({ImageHdu(true, 8, {}, {"EXTEND  =                    T"}),

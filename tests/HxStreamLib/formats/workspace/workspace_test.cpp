@@ -276,6 +276,11 @@ TEST_F(WorkspaceTest, AWriteThatFailsLeavesNoFile)
     const ProgressRecorder cancel([](const auto& report) { return report.fraction > 0.4; });
     EXPECT_ERROR(E_ABORT, Write("a.lmw", NewImage(hxptGray8, 2, 2, 4)));
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+
+    const path earlier = MakeFile("a.lmw", Bytes{1, 2, 3});
+    EXPECT_ERROR(E_ABORT, Write("a.lmw", NewImage(hxptGray8, 2, 2, 4)));
+    Open(earlier, hxSTREAM_WRITE).Close();
+    EXPECT_EQ(ReadWholeFile(earlier), (Bytes{1, 2, 3}));
 }
 
 TEST_F(WorkspaceTest, KeepsTags)
