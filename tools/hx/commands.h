@@ -36,7 +36,7 @@ struct MeasureOptions {
     std::filesystem::path file;
     std::optional<std::pair<double, double>> range;
     int connectivity = 4;
-    double minimumArea = 0;
+    int minimumArea = 0;
     bool fillHoles = false;
     std::vector<std::string> measures = {"mRgnArea", "mRgnPixelCentroidX", "mRgnPixelCentroidY",
                                          "mRgnPerimeter", "mRgnDensity"};

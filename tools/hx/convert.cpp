@@ -2,7 +2,6 @@
 #include "interfaces/host/error_log.h"
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
-#include "platform/text/strings.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
 #include "tools/hx/staging_folder.h"
@@ -23,7 +22,7 @@ api::Files NewConverter(const Session& session, const WriteOptions& options)
 {
     const auto files = session.Create<api::Files>(u"HxStreamLib.HxFiles");
     const api::Stream output = files.OutputStream();
-    output.SetFormat(FromUtf8(options.format.empty() ? "tif" : options.format));
+    ChooseFormat(output, options.format.empty() ? "tif" : options.format);
     if (!options.compression.empty())
         output.SetCompression(FindCompression(output, options.compression, nullptr));
     files.SetSaveFramesIndividually(false);
@@ -54,11 +53,12 @@ void ConvertFolder(const Session& session, const ConvertOptions& options)
 
     const HRESULT result = Check(files->Convert(Bstr(PathText(options.source / "*")).Get()));
     RequireNotCancelled();
+    const std::string complaints = staging.WithFinalPaths(Complaints(session));
+    // The result of one file could take the place of another that has not been converted.
+    if (options.write.overwrite && IsSameFile(options.source, options.destination))
+        Require(result == S_OK, result, complaints + "\nThe folder is left as it was.");
     staging.Publish(options.write.overwrite);
-    if (result != S_OK) {
-        Throw(result, ReplaceAll(Complaints(session), (staging.Path() / "").string(),
-                                 (options.destination / "").string()));
-    }
+    Require(result == S_OK, result, complaints);
 }
 
 } // namespace

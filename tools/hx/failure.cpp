@@ -1,6 +1,6 @@
 #include "tools/hx/failure.h"
 
-#include <cstring>
+#include <cerrno>
 
 namespace hx::cli {
 namespace {
@@ -24,10 +24,15 @@ Failure::Failure(const std::filesystem::path& file, const Error& error)
 {
 }
 
+Error WriteFault(std::error_code reason)
+{
+    return Error(HRESULT_FROM_WIN32(ERROR_WRITE_FAULT), reason.message());
+}
+
 void RequireSystem(bool succeeded)
 {
     if (!succeeded)
-        Throw(HRESULT_FROM_WIN32(ERROR_WRITE_FAULT), std::strerror(errno));
+        throw WriteFault({errno, std::generic_category()});
 }
 
 } // namespace hx::cli

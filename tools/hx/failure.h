@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace hx::cli {
 
@@ -18,6 +19,8 @@ public:
     using runtime_error::runtime_error;
 };
 
+Error WriteFault(std::error_code reason);
+
 /// Runs `work`, and blames `file` for its errors.
 template <class Work>
 auto Concerning(const std::filesystem::path& file, Work&& work)
@@ -26,6 +29,10 @@ auto Concerning(const std::filesystem::path& file, Work&& work)
         return work();
     } catch (const Error& error) {
         throw Failure(file, error);
+    } catch (const std::system_error& error) {
+        throw Failure(file, WriteFault(error.code()));
+    } catch (const std::bad_alloc&) {
+        throw Failure(file, Error(E_OUTOFMEMORY));
     }
 }
 

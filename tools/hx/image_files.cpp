@@ -5,6 +5,7 @@
 #include "platform/text/strings.h"
 #include "tools/hx/arrays.h"
 #include "tools/hx/failure.h"
+#include "tools/hx/format_directory.h"
 #include "tools/hx/staging_folder.h"
 
 #include <fmt/format.h>
@@ -21,6 +22,16 @@ bool HoldsSeveralFrames(const Session& session, const std::filesystem::path& fil
         stream.SetFormat(FromUtf8(options.format));
     stream.Open(PathText(file), hxSTREAM_READ_PROPERTIES);
     return stream.TotalFrames() > 1;
+}
+
+std::string ExtensionOf(const std::filesystem::path& file)
+{
+    return file.has_extension() ? file.extension().string().substr(1) : "";
+}
+
+void Warn(const std::filesystem::path& file, std::string_view text)
+{
+    fmt::print(stderr, "hx: {}: {}\n", file.string(), text);
 }
 
 } // namespace
@@ -53,19 +64,35 @@ void WriteImage(const Session& session, const api::Image& image, const std::file
         const StagingFolder staging(file.parent_path());
         const api::Stream stream = NewStream(session);
         if (!options.format.empty())
-            stream.SetFormat(FromUtf8(options.format));
-        stream.Open(PathText(staging.Path() / file.filename()), hxSTREAM_WRITE);
-        if (!options.compression.empty())
-            stream.SetCompression(FindCompression(stream, options.compression, image));
-        const bool mayDropFrames = image.FrameCount() > 1 && !stream.IsMovie();
-        stream.Write(image);
-        stream.Close();
+            ChooseFormat(stream, options.format);
+        bool mayDropFrames = false;
+        try {
+            stream.Open(PathText(staging.Path() / file.filename()), hxSTREAM_WRITE);
+            if (!options.compression.empty())
+                stream.SetCompression(FindCompression(stream, options.compression, image));
+            mayDropFrames = image.FrameCount() > 1 && !stream.IsMovie();
+            stream.Write(image);
+            stream.Close();
+        } catch (const Error& error) {
+            Throw(error.Code(), staging.WithFinalPaths(error.Detail()));
+        }
         RequireNotCancelled();
         staging.Publish(options.overwrite);
+
+        if (options.format.empty() && !IsWritten(stream, ExtensionOf(file)))
+            Warn(file, "written as TIFF, since the extension names no format that is written");
         if (mayDropFrames && !HoldsSeveralFrames(session, file, options))
-            fmt::print(stderr, "hx: {}: the format holds only the first of the {} frames\n",
-                       file.string(), image.FrameCount());
+            Warn(file, fmt::format("the format holds only the first of the {} frames",
+                                   image.FrameCount()));
     });
+}
+
+void ChooseFormat(const api::Stream& stream, std::string_view extension)
+{
+    // The stream itself would take any name, and write TIFF.
+    if (!IsWritten(stream, extension))
+        throw UsageError(fmt::format("--format: {} is not written; see hx formats", extension));
+    stream.SetFormat(FromUtf8(extension));
 }
 
 LONG FindCompression(const api::Stream& stream, std::string_view name, const api::Image& image)

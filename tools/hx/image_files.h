@@ -17,6 +17,9 @@ api::Image ReadImage(const Session& session, const std::filesystem::path& file, 
 void WriteImage(const Session& session, const api::Image& image, const std::filesystem::path& file,
                 const WriteOptions& options);
 
+/// Makes the stream write a format, whatever the names of its files.
+void ChooseFormat(const api::Stream& stream, std::string_view extension);
+
 /// The code of a compression that the stream's format offers, for an image if one is given.
 LONG FindCompression(const api::Stream& stream, std::string_view name, const api::Image& image);
 

@@ -60,20 +60,22 @@ void AddMeasure(CLI::App& app)
         });
     command.add_option("FILE", options.file);
     command
-        .add_option("--range", options.range, "Values of the regions; by default the bright ones")
+        .add_option("--range", options.range,
+                    "Raw values, ends included; by default the bright ones")
         ->delimiter(':')
         ->type_name("LOW:HIGH");
     command.add_option("--connect", options.connectivity, "Neighbours of a pixel; by default 4")
         ->check(CLI::IsMember({4, 8}));
     command.add_option("--min-area", options.minimumArea, "Drop regions of fewer pixels")
-        ->check(CLI::NonNegativeNumber.description(""))
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()).description(""))
         ->type_name("N");
     command.add_flag("--fill-holes", options.fillHoles, "Count holes as part of their regions");
     command.add_option("--measures", options.measures, "Names from --list, or all")
         ->delimiter(',')
         ->allow_extra_args(false)
         ->type_name("NAME,...");
-    command.add_option("--mask", options.mask, "Save the regions as an image")->type_name("OUT");
+    command.add_option("--mask", options.mask, "Save the regions as an image, replacing OUT")
+        ->type_name("OUT");
     command.add_flag("--list", *list, "List the measurements");
 }
 
@@ -90,7 +92,7 @@ void AddRegistration(CLI::App& app, const char* name, const char* description,
 int Run(int argc, char** argv)
 {
     CLI::App app("Reads, converts and measures scientific images.", "hx");
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
     app.add_subcommand("formats", "List the image formats")->callback(ListFormats);
     AddInfo(app);
     AddDump(app);
@@ -101,6 +103,10 @@ int Run(int argc, char** argv)
 
     try {
         app.parse(argc, argv);
+        if (app.get_subcommands().empty()) {
+            fmt::print(stderr, "{}", app.help());
+            return kBadUsage;
+        }
         Concerning("standard output", [] { RequireSystem(std::fflush(stdout) == 0); });
         return EXIT_SUCCESS;
     } catch (const CLI::ParseError& error) {

@@ -95,10 +95,15 @@ void FindRegions(const Session& session, const api::Regions& regions, const Meas
         const double ends[] = {options.range->first, options.range->second};
         threshold.SetIntensityRange(hxiiAllChannels, SafeArray::From(ends));
     }
-    threshold.As<api::ThresholdEx>().SetMinimumArea(options.minimumArea);
+    if (!options.fillHoles)
+        threshold.As<api::ThresholdEx>().SetMinimumArea(options.minimumArea);
     threshold.Execute();
-    if (options.fillHoles)
+    if (options.fillHoles) {
+        // As a union, a region takes in those that lie in its holes, so no pixel counts twice.
+        regions.SetOptionFlags(hxofKeepRegionsAsUnion, hxofKeepRegionsAsUnion);
         regions.FillHoles();
+        regions.CleanUpBordersAndNoise(Variant::Missing(), hxrbNoBorder, options.minimumArea);
+    }
 }
 
 Column Compute(const api::Measure& measure, LONG regionCount)
@@ -157,7 +162,7 @@ void Measure(const MeasureOptions& options)
             WriteImage(session, mask, options.mask, {.overwrite = true});
         }
         PrintSummary(columns, count);
-        PrintTable(columns, count);
+        Concerning("standard output", [&] { PrintTable(columns, count); });
     });
 }
 

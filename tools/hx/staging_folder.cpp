@@ -1,5 +1,7 @@
 #include "tools/hx/staging_folder.h"
 
+#include "platform/files/replacement.h"
+#include "platform/text/strings.h"
 #include "tools/hx/failure.h"
 
 #include <unistd.h>
@@ -9,6 +11,20 @@
 namespace hx::cli {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+/// As when a file is written in place, a link is followed and the permissions are kept.
+void MoveOver(const fs::path& file, const fs::path& destination)
+{
+    if (fs::is_symlink(destination))
+        return CopyFile(file, destination);
+    if (fs::exists(destination))
+        fs::permissions(file, fs::status(destination).permissions() & fs::perms::all);
+    fs::rename(file, destination);
+}
+
+} // namespace
 
 StagingFolder::StagingFolder(const fs::path& destinationFolder)
     : destinationFolder_(destinationFolder)
@@ -24,13 +40,18 @@ StagingFolder::~StagingFolder()
     fs::remove_all(path_, ignored);
 }
 
+std::string StagingFolder::WithFinalPaths(std::string_view message) const
+{
+    return ReplaceAll(message, (path_ / "").string(), (destinationFolder_ / "").string());
+}
+
 void StagingFolder::Publish(bool overwrite) const
 {
     const std::vector<fs::path> files(fs::directory_iterator(path_), {});
     for (const fs::path& file : files)
         RequireWritable(destinationFolder_ / file.filename(), overwrite);
     for (const fs::path& file : files)
-        RequireSystem(rename(file.c_str(), (destinationFolder_ / file.filename()).c_str()) == 0);
+        MoveOver(file, destinationFolder_ / file.filename());
 }
 
 void RequireWritable(const fs::path& destination, bool overwrite)

@@ -15,6 +15,9 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
 
+    /// A message about files in this folder, with the paths that the user knows them by.
+    std::string WithFinalPaths(std::string_view message) const;
+
     /// Moves all the files, or none if one of them may not take its place.
     void Publish(bool overwrite) const;
 

@@ -92,8 +92,19 @@ TEST_F(CommandLineTest, AFailedConversionLeavesTheDestinationAsItWas)
     EXPECT_EQ(ReadWholeFile(destination), precious);
     EXPECT_THAT(NamesIn(folder.Path()), UnorderedElementsAre("a.tif", "b.png"));
 
+    fs::permissions(destination, fs::perms::owner_all);
     Output({"convert", cells, destination, "--force"});
     EXPECT_EQ(Open(destination).Width(), 280);
+    EXPECT_EQ(fs::status(destination).permissions(), fs::perms::owner_all);
+}
+
+TEST_F(CommandLineTest, ConvertingAFolderOntoItselfLosesNoImage)
+{
+    Write("a.bmp", NoiseImage(hxptGray8, 3, 3));
+    const fs::path namesake = Write("a.png", NoiseImage(hxptGray8, 4, 4));
+    EXPECT_EQ(Hx({"convert", folder.Path(), folder.Path(), "--format", "png", "--force"}).exitCode,
+              1);
+    EXPECT_EQ(Open(namesake).Width(), 4);
 }
 
 TEST_F(CommandLineTest, ConvertsAFolderAndNamesWhatItCouldNot)
@@ -133,6 +144,9 @@ TEST_F(CommandLineTest, MeasuresRegionsAsItsOptionsSay)
         {{"--range", "5:8"}, "0,1,8\n1,2,5\n"},
         {{"--range", "5:9", "--min-area", "2"}, "0,8,9\n1,2,5\n"},
         {{"--range", "9:9", "--fill-holes"}, "0,9,8\n"},
+        {{"--range", "5:9", "--fill-holes", "--min-area", "9"}, "0,9,8\n"},
+        {{"--range", "8:9", "--fill-holes", "--connect", "8"}, "0,10,8\n"},
+        {{"--range", "100:200", "--fill-holes"}, ""},
         {{"--range", "8:9", "--connect", "8"}, "0,9,8.88888888888889\n"},
         {{"--range", "100:200"}, ""},
     };
@@ -144,6 +158,14 @@ TEST_F(CommandLineTest, MeasuresRegionsAsItsOptionsSay)
 
     Output({"measure", file, "--range", "5:5", "--mask", folder / "mask.png"});
     EXPECT_EQ(std::ranges::count(Samples(Read(folder / "mask.png")), 255), 2);
+}
+
+TEST_F(CommandLineTest, AFilledRegionTakesInWhatLayInItsHoles)
+{
+    const std::string file =
+        Write("a.png", DrawImage({"99999", "9...9", "9.9.9", "9...9", "99999"}));
+    EXPECT_EQ(Output({"measure", file, "--range", "9:9", "--fill-holes", "--measures", "mRgnArea"}),
+              "region,mRgnArea\n0,25\n");
 }
 
 TEST_F(CommandLineTest, AllMeasuresAreThoseThatItLists)
@@ -169,6 +191,7 @@ TEST_F(CommandLineTest, BadUsageIsToldFromFailure)
         {{"measure", cells, "--range", "7"}, 2},
         {{"measure", cells, "--measures", "mRgnBeauty"}, 2},
         {{"convert", cells, folder / "a.tif", "--compression", "best"}, 2},
+        {{"convert", cells, folder / "a.png", "--format", "pgn"}, 2},
         {{"dump", cells, cells}, 2},
     };
     for (const auto& [arguments, exitCode] : kCases)
