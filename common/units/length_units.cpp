@@ -13,7 +13,7 @@ struct UnitSpellings {
 constexpr UnitSpellings kUnits[] = {
     {hxluNanometer, u"nm nms nanometer nanometers nanometre nanometres"},
     {hxluMicrometer,
-     u"\u00B5m um ums micron microns micrometer micrometers micrometre micrometres"},
+     u"\u00B5m \u03BCm um ums micron microns micrometer micrometers micrometre micrometres"},
     {hxluMillimeter, u"mm millimeter millimeters millimetre millimetres"},
     {hxluCentimeter, u"cm centimeter centimeters centimetre centimetres"},
     {hxluMeter, u"m meter meters metre metres"},

@@ -12,8 +12,6 @@ struct LengthUnit {
     std::u16string_view name;
     std::u16string_view abbreviation;
     double perMillimeter;
-    /// Other ways to write it, separated by blanks.
-    std::u16string_view spellings;
 };
 
 /// Null for a code that is no standard unit.
