@@ -120,12 +120,6 @@ double UnixTimeFromDate(DATE date)
     return (std::trunc(date) - kUnixEpochDay) * kSecondsPerDay + SecondsOfDay(date);
 }
 
-DATE CurrentDate()
-{
-    const chrono::duration<double> now = chrono::system_clock::now().time_since_epoch();
-    return DateFromUnixTime(now.count());
-}
-
 DATE LocalToUtc(DATE local)
 {
     const std::optional<CalendarTime> time = CalendarFromDate(local);

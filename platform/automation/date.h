@@ -51,9 +51,6 @@ constexpr std::uint64_t TicksOf(FILETIME time)
 DATE DateFromUnixTime(double seconds);
 double UnixTimeFromDate(DATE date);
 
-/// The present moment, in UTC.
-DATE CurrentDate();
-
 /// By the rules of the process's time zone at that moment. An invalid date is returned as it is.
 DATE LocalToUtc(DATE local);
 DATE UtcToLocal(DATE utc);

@@ -2,6 +2,7 @@
 
 #include "HxRegionLib/geometry/convex_hull.h"
 #include "HxRegionLib/geometry/rotation.h"
+#include "HxRegionLib/geometry/segment.h"
 
 namespace hx::region {
 namespace {
@@ -9,13 +10,6 @@ namespace {
 bool ComesBefore(CHxPointF a, CHxPointF b)
 {
     return std::pair(a.x, a.y) < std::pair(b.x, b.y);
-}
-
-int64_t DistanceSquared(CHxPoint a, CHxPoint b)
-{
-    const int64_t dx = b.x - a.x;
-    const int64_t dy = b.y - a.y;
-    return dx * dx + dy * dy;
 }
 
 /// The corners of the convex hull, in the order of the outline.
@@ -91,10 +85,11 @@ std::array<CHxPoint, 2> LongestChord(PixelSpan outline)
 {
     const std::vector<CHxPoint> corners = HullCorners(outline);
     std::array<CHxPoint, 2> chord{};
-    int64_t longest = -1;
+    double longest = -1;
     for (size_t i = 0; i < corners.size(); ++i) {
         for (size_t j = i + 1; j < corners.size(); ++j) {
-            if (const int64_t length = DistanceSquared(corners[i], corners[j]); length > longest) {
+            const double length = PointDistanceSquared(ToFloat(corners[i]), ToFloat(corners[j]));
+ if (length > longest) {
                 longest = length;
                 chord = {corners[i], corners[j]};
             }

@@ -18,12 +18,6 @@ StrideRange StridesFor(int32_t pixelCount, StrideRange wanted)
     return {std::min(wanted.min, max / 2), max};
 }
 
-double SquaredDistance(CHxPoint a, CHxPoint b)
-{
-    const CHxPointD d = ToDouble(b) - ToDouble(a);
-    return Dot(d, d);
-}
-
 /// From the first pixel to the last in chords of at least `stride`, save for the last chord.
 double WalkLength(PixelSpan path, int32_t stride)
 {
@@ -35,7 +29,7 @@ double WalkLength(PixelSpan path, int32_t stride)
     double length = 0;
     for (size_t from = 0; from < last;) {
         size_t to = std::min(from + skip, last);
-        while (to < last && SquaredDistance(path[from], path[to]) < reach)
+        while (to < last && PointDistanceSquared(ToFloat(path[from]), ToFloat(path[to])) < reach)
             ++to;
         length += PointDistance(path[from], path[to]);
         from = to;
