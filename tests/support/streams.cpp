@@ -130,6 +130,16 @@ void StreamTest::ExpectPartialReadsAgree(const std::filesystem::path& file) cons
         << "in a preview";
 }
 
+void StreamTest::ExpectReadsSamples(std::span<const SampleVariant> variants) const
+{
+    for (const auto& [name, type, pixelSha256] : variants) {
+        const api::Image image = Read(Sample(name));
+        EXPECT_EQ(image.TypeCode(), type) << name;
+        EXPECT_TRUE(MatchesSample(image, name, pixelSha256));
+        ExpectPartialReadsAgree(Sample(name));
+    }
+}
+
 void StreamTest::ReadDamagedCopies(const std::filesystem::path& file, int copies) const
 {
     // Headers hold what is dangerous to trust, so most changes go there.

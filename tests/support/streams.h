@@ -13,6 +13,13 @@ namespace hx::test {
 /// What Write raises when the format refuses an image or fails: the bare message.
 inline constexpr HRESULT kWriteRefused = HXU::MessageIdOf(stream::kInvalidDestination);
 
+/// A sample file and what it must read as. The hash is given where it is not the manifest's.
+struct SampleVariant {
+    std::string_view name;
+    hxPixelTypeCode type;
+    std::string_view pixelSha256 = {};
+};
+
 /// Tests of one format class, or of the dispatcher:
 ///
 ///     struct PngTest : StreamTest {
@@ -39,6 +46,9 @@ protected:
     /// Expects a crop, a padded read, a preview, the last frame alone and a second read from the
     /// same stream to give what a whole read of the file has in those places.
     void ExpectPartialReadsAgree(const std::filesystem::path& file) const;
+
+    /// Reads each file whole and in parts.
+    void ExpectReadsSamples(std::span<const SampleVariant> variants) const;
 
     /// Reads copies of a small file that are cut short or have a byte changed, whole and as a
     /// preview. They may fail; a crash, a hang or a sanitizer's report is what this looks for.

@@ -89,7 +89,7 @@ std::array<CHxPoint, 2> LongestChord(PixelSpan outline)
     for (size_t i = 0; i < corners.size(); ++i) {
         for (size_t j = i + 1; j < corners.size(); ++j) {
             const double length = PointDistanceSquared(ToFloat(corners[i]), ToFloat(corners[j]));
- if (length > longest) {
+            if (length > longest) {
                 longest = length;
                 chord = {corners[i], corners[j]};
             }

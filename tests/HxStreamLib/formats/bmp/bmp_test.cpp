@@ -56,11 +56,7 @@ TEST_F(BmpTest, ReadsEveryVariantAsOtherReadersDo)
 {
     SKIP_WITHOUT_SAMPLES();
     // The hashes given here are of Pillow's and ImageMagick's pixels, scaled as ours are.
-    const struct {
-        std::string_view name;
-        hxPixelTypeCode type;
-        std::string_view pixelSha256 = {};
-    } kSamples[] = {
+    const SampleVariant kSamples[] = {
         {"bmp/palette1.bmp", hxptGray8,
          "70eb2431af512a35bdba5cb880eaae2b50309f93ba3032bd0732e449116a5203"},
         {"bmp/palette4.bmp", hxptPalette,
@@ -74,13 +70,9 @@ TEST_F(BmpTest, ReadsEveryVariantAsOtherReadersDo)
         {"bmp/rgb565.bmp", hxptRGB8,
          "49a7879520daf123410fe0d53058595228ed714927fe26d94191d1c7ccf8f11f"},
     };
-    for (const auto& [name, type, pixelSha256] : kSamples) {
-        const api::Image image = Read(Sample(name));
-        EXPECT_EQ(image.TypeCode(), type) << name;
-        EXPECT_TRUE(MatchesSample(image, name, pixelSha256));
-        ExpectPartialReadsAgree(Sample(name));
-        ReadDamagedCopies(Sample(name), 20);
-    }
+    ExpectReadsSamples(kSamples);
+    for (const SampleVariant& variant : kSamples)
+        ReadDamagedCopies(Sample(variant.name), 20);
     EXPECT_EQ(ColorSha256(Read(Sample("bmp/palette4.bmp"))),
               "6283ee921e858d17d7b44dc61852cb64d433c30e858c18a0147f586ed7966808");
     EXPECT_EQ(ColorSha256(Read(Sample("bmp/palette8-os2.bmp"))),

@@ -74,11 +74,7 @@ TEST_F(PngTest, ReadsEveryVariantAsOtherReadersDo)
 {
     SKIP_WITHOUT_SAMPLES();
     // Where samples are scaled, expanded or dropped, the hash is that of ImageMagick's raw output.
-    const struct {
-        std::string_view name;
-        hxPixelTypeCode type;
-        std::string_view pixelSha256 = {};
-    } kSamples[] = {
+    const SampleVariant kSamples[] = {
         {"png/grey8.png", hxptGray8},
         {"png/grey16.png", hxptGray16},
         {"png/rgb16.png", hxptRGB16},
@@ -97,12 +93,7 @@ TEST_F(PngTest, ReadsEveryVariantAsOtherReadersDo)
         {"png/rgba16.png", hxptRGB16,
          "20c9aa1026e0f79683502ff26aba8f26778615d8322f7b386e5da10044307a3f"},
     };
-    for (const auto& [name, type, pixelSha256] : kSamples) {
-        const api::Image image = Read(Sample(name));
-        EXPECT_EQ(image.TypeCode(), type) << name;
-        EXPECT_TRUE(MatchesSample(image, name, pixelSha256));
-        ExpectPartialReadsAgree(Sample(name));
-    }
+    ExpectReadsSamples(kSamples);
 }
 
 TEST_F(PngTest, ShowsAnIndexBeyondThePaletteAsBlack)

@@ -45,11 +45,7 @@ TEST_F(TargaTest, ReadsEveryVariantAsOtherReadersDo)
 {
     SKIP_WITHOUT_SAMPLES();
     // The hashes given here are of Pillow's pixels, widened as ours are or without their alpha.
-    const struct {
-        std::string_view name;
-        hxPixelTypeCode type;
-        std::string_view pixelSha256 = {};
-    } kSamples[] = {
+    const SampleVariant kSamples[] = {
         {"tga/grey8-rle.tga", hxptGray8},
         {"tga/palette8.tga", hxptPalette},
         {"tga/rgb24.tga", hxptRGB8},
@@ -59,12 +55,7 @@ TEST_F(TargaTest, ReadsEveryVariantAsOtherReadersDo)
         {"tga/rgba32-rle.tga", hxptRGB8,
          "0d88e78be340cacf8768184f4b8fcb5f709a5c1edf910d086d2d241c7a9ca825"},
     };
-    for (const auto& [name, type, pixelSha256] : kSamples) {
-        const api::Image image = Read(Sample(name));
-        EXPECT_EQ(image.TypeCode(), type) << name;
-        EXPECT_TRUE(MatchesSample(image, name, pixelSha256));
-        ExpectPartialReadsAgree(Sample(name));
-    }
+    ExpectReadsSamples(kSamples);
     EXPECT_EQ(ColorSha256(Read(Sample("tga/palette8.tga"))),
               "e09547090b621d39b40879e11c909304e31a0caaec7b146c39cfae91ecf2318c");
 }
