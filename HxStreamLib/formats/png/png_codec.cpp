@@ -1,5 +1,6 @@
 #include "HxStreamLib/formats/png/png_codec.h"
 
+#include "platform/base/byte_reader.h"
 #include "platform/base/numeric.h"
 #include "platform/text/encoding.h"
 
@@ -13,6 +14,15 @@ constexpr int kLargestInflation = 1032;
 
 void IgnoreWarning(png_structp, const char*) {}
 void FlushNothing(png_structp) {}
+
+/// libpng allocates and clears as much as a chunk claims before it reads any of it. Only pixels are
+/// read piece by piece, and so can be had from a file that is cut short.
+void CheckChunkLength(ByteSpan header, std::int64_t fileSize)
+{
+    ByteReader in(header, ByteOrder::Big);
+    const std::int64_t length = in.U32();
+    Require(length <= fileSize || AsText(in.Take(4)) == "IDAT", STG_E_READFAULT);
+}
 
 int ColorTypeOf(int channels)
 {
@@ -72,6 +82,8 @@ void PngFile::Transfer(png_structp png, std::uint8_t* bytes, std::size_t count)
             self.file_.ReadBuffered({bytes, count});
         else
             self.file_.WriteBuffered({bytes, count});
+        if (png_get_io_state(png) == (PNG_IO_READING | PNG_IO_CHUNK_HDR))
+            CheckChunkLength({bytes, count}, self.file_.Size());
     });
     if (FAILED(result))
         png_error(png, self.reading_ ? "The file ends too early." : "The file cannot be written.");
