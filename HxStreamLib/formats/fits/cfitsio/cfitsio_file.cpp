@@ -58,7 +58,7 @@ void Call(Function function, Arguments... arguments)
 
 class CfitsioFile final : public FitsFile {
 public:
-    CfitsioFile(const char* path, bool create)
+    CfitsioFile(const char* path, bool create) : path_(path), isNew_(create)
     {
         if (create)
             Call(fits_create_diskfile, &file_, path);
@@ -68,8 +68,9 @@ public:
 
     ~CfitsioFile() override
     {
+        int status = 0;
         if (file_)
-            ToHResult([&] { Close(); });
+            fits_close_file(file_, &status);
     }
 
     bool MoveTo(int hdu) override
@@ -159,9 +160,22 @@ public:
         Call(fits_write_record, file_, card.c_str());
     }
 
-    void Close() override { Call(fits_close_file, std::exchange(file_, nullptr)); }
+    void Close() override
+    {
+        LONGLONG end = 0;
+        if (isNew_) {
+            Call(fits_flush_file, file_);
+            Call(fits_get_hduaddrll, file_, nullptr, nullptr, &end);
+        }
+        Call(fits_close_file, std::exchange(file_, nullptr));
+        // CFITSIO does not notice when the last of its buffers finds no room on the disk.
+        Require(std::cmp_greater_equal(file_size(path_), end), STG_E_MEDIUMFULL,
+                "The end of the file could not be written.");
+    }
 
 private:
+    const std::filesystem::path path_;
+    const bool isNew_;
     fitsfile* file_ = nullptr;
 };
 
