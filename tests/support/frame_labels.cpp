@@ -9,8 +9,6 @@
 
 #include <fmt/format.h>
 
-#include <random>
-
 namespace hx::test {
 
 std::string LabelsOf(const api::Image& image, int index, double timeScale)
@@ -64,28 +62,6 @@ void PropertiesTest::ExpectOnlyProperties(const std::filesystem::path& file) con
     for (const hxfmFileMode mode : {hxSTREAM_READ, hxSTREAM_WRITE, hxSTREAM_READ_WRITE})
         EXPECT_REPORTED(stream::kNotSupported, Open(file, mode)) << mode;
     EXPECT_EQ(ReadWholeFile(file), before);
-}
-
-void PropertiesTest::LabelDamagedCopies(const std::filesystem::path& file) const
-{
-    const Bytes intact = ReadWholeFile(file);
-    std::mt19937 random;
-    for (int copy = 0; copy < 200; ++copy) {
-        Bytes bytes = intact;
-        const std::size_t place = random() % bytes.size();
-        if (copy % 5 == 0)
-            bytes.resize(place);
-        else
-            bytes[place] = static_cast<std::uint8_t>(random());
-
-        ToHResult([&] {
-            const auto stream = OpenProperties(MakeFile("bad" + file.extension().string(), bytes));
-            stream.SetStartFrame(stream.TotalFrames() - 1);
-            stream.SetWidth(1);
-            stream.SetHeight(1);
-            stream.Read();
-        });
-    }
 }
 
 } // namespace hx::test

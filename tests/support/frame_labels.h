@@ -37,9 +37,7 @@ protected:
     /// Expects every other mode to be refused, and the file to survive that.
     void ExpectOnlyProperties(const std::filesystem::path& file) const;
 
-    /// Opens copies that are cut short or have a byte changed, and labels a frame of each that
-    /// opens. A crash, a hang or a sanitizer's report is what this looks for.
-    void LabelDamagedCopies(const std::filesystem::path& file) const;
+    hxfmFileMode ReadingMode() const override { return hxSTREAM_READ_PROPERTIES; }
 };
 
 } // namespace hx::test

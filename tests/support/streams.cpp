@@ -1,9 +1,11 @@
 #include "tests/support/streams.h"
 
+#include "interfaces/HxStreamLib/stream_info.h"
 #include "platform/files/paths.h"
 #include "platform/files/replacement.h"
+#include "tests/support/mutations.h"
 
-#include <random>
+#include <numeric>
 
 namespace hx::test {
 namespace {
@@ -62,7 +64,29 @@ void SetPreview(const api::Stream& stream, int side)
     SetArea(stream, 0, 0, side, side);
 }
 
+enum class Way { Properties, Thumbnail, Crop, Whole };
+constexpr Way kWays[] = {Way::Properties, Way::Thumbnail, Way::Crop, Way::Whole, Way::Whole};
+
+void ReadThroughDispatcher(const std::filesystem::path& file, hxfmFileMode mode, Way way)
+{
+    const auto stream = api::Stream::Create(u"HxStreamLib.HxStream");
+    stream.Open(PathText(file), way == Way::Properties ? hxSTREAM_READ_PROPERTIES : mode);
+    if (way == Way::Thumbnail) {
+        LONG width = 4, height = 4;
+        return AllowRefusal([&] { stream.As<api::StreamInfo>().GetThumbnail(-1, width, height); });
+    }
+    if (way == Way::Crop) {
+        stream.SetStartFrame(stream.TotalFrames() - 1);
+        SetArea(stream, stream.Width() / 2, stream.Height() / 2, 3, 2);
+    }
+    stream.Read();
+}
+
 } // namespace
+
+Specimen::Specimen(std::filesystem::path path) : file(std::move(path)), bytes(ReadWholeFile(file))
+{
+}
 
 api::Stream StreamTest::NewStream() const
 {
@@ -140,25 +164,25 @@ void StreamTest::ExpectReadsSamples(std::span<const SampleVariant> variants) con
     }
 }
 
-void StreamTest::ReadDamagedCopies(const std::filesystem::path& file, int copies) const
+void StreamTest::ReadInEveryWay(const std::filesystem::path& file) const
 {
-    // Headers hold what is dangerous to trust, so most changes go there.
-    constexpr std::size_t kHeaderBytes = 256;
-    const Bytes intact = ReadWholeFile(file);
-    std::mt19937 random;
-    for (int copy = 0; copy < copies; ++copy) {
-        Bytes bytes = intact;
-        const std::size_t reach = copy % 2 ? bytes.size() : std::min(bytes.size(), kHeaderBytes);
-        const std::size_t place = random() % reach;
-        if (copy % 3 == 0)
-            bytes.resize(place);
-        else
-            bytes[place] = static_cast<std::uint8_t>(random());
+    for (const Way way : {Way::Properties, Way::Thumbnail, Way::Crop})
+        AllowRefusal([&] { ReadThroughDispatcher(file, ReadingMode(), way); });
+    ReadThroughDispatcher(file, ReadingMode(), Way::Whole);
+}
 
-        const auto damaged = MakeFile("damaged" + file.extension().string(), bytes);
-        ToHResult([&] { Read(damaged); });
-        ToHResult([&] { Read(damaged, [](auto& s) { SetPreview(s, 8); }); });
-    }
+void StreamTest::ReadDamagedCopies(const std::vector<Specimen>& variants,
+                                   const std::filesystem::path& opened) const
+{
+    std::vector<Bytes> intact;
+    for (const Specimen& variant : variants)
+        intact.push_back(variant.bytes);
+    ExpectSurvivesDamage(intact, [&](const Bytes& bytes) {
+        const auto file = MakeFile(variants.front().file.filename(), bytes);
+        // One way for each copy leaves time for more copies. Its bytes choose, so that it repeats.
+        const Way way = kWays[std::reduce(bytes.begin(), bytes.end(), 0U) % std::size(kWays)];
+        ReadThroughDispatcher(opened.empty() ? file : opened, ReadingMode(), way);
+    });
 }
 
 } // namespace hx::test

@@ -20,6 +20,14 @@ struct SampleVariant {
     std::string_view pixelSha256 = {};
 };
 
+/// A file and what it held when it was named, since builders use one name again and again.
+struct Specimen {
+    Specimen(std::filesystem::path file);
+
+    std::filesystem::path file;
+    Bytes bytes;
+};
+
 /// Tests of one format class, or of the dispatcher:
 ///
 ///     struct PngTest : StreamTest {
@@ -50,9 +58,18 @@ protected:
     /// Reads each file whole and in parts.
     void ExpectReadsSamples(std::span<const SampleVariant> variants) const;
 
-    /// Reads copies of a small file that are cut short or have a byte changed, whole and as a
-    /// preview. They may fail; a crash, a hang or a sanitizer's report is what this looks for.
-    void ReadDamagedCopies(const std::filesystem::path& file, int copies = 60) const;
+    /// Has the dispatcher give the file's properties, all of its pixels, a thumbnail and a crop.
+    /// Of refusals, only that of the whole is thrown.
+    void ReadInEveryWay(const std::filesystem::path& file) const;
+
+    /// Reads damaged copies of small files, each in one of those ways; see mutations.h. They take
+    /// the name of the first file. If they are companion files, `opened` is the one that they go
+    /// with.
+    void ReadDamagedCopies(const std::vector<Specimen>& variants,
+                           const std::filesystem::path& opened = {}) const;
+
+    /// How the whole of a valid file is read.
+    virtual hxfmFileMode ReadingMode() const { return hxSTREAM_READ; }
 
     const ScratchFolder folder;
 

@@ -2,6 +2,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/replacement.h"
 #include "tests/support/host.h"
+#include "tests/support/mutations.h"
 
 namespace hx::stream {
 namespace {
@@ -142,6 +143,15 @@ TEST_F(FilePropertiesTest, TheDefaultBecomesTheUsersAndGrowsOnceForEachNewItem)
     ASSERT_TRUE(config.LocateConfigFile(userFolder / "absent.xml"));
     EXPECT_EQ(config.FindCollection(u"Scanner"), CHxStreamFilePropInfo::kNoCollection)
         << "the default that all streams share has stayed as it was";
+}
+
+TEST_F(FilePropertiesTest, SurvivesDamagedFiles)
+{
+    test::ExpectSurvivesDamage({test::BytesOf(kExample)}, [&](const Bytes& xml) {
+        Require(LoadText(AsText(xml)), E_FAIL);
+        config.ResolvePropertyById(config.FindOrAddCollection(u"EXIF"), 7, {String});
+        config.SaveIfChanged(file);
+    });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/values/arrays.h"
 #include "tests/support/errors.h"
+#include "tests/support/mutations.h"
 
 #include <gmock/gmock.h>
 
@@ -96,6 +97,16 @@ TEST(CommandFlags, AnObjectHasNoByteForm)
     const Variant bytes = store.Run(SaveAsBytes);
     EXPECT_FALSE(store.Run(SaveAsBytesSucceeded).As<bool>());
     EXPECT_ERROR(E_POINTER, store.Run(LoadFromBytes, bytes));
+}
+
+TEST(CommandFlags, SurviveDamagedBytes)
+{
+    Store store;
+    store.Run(DataSet + 3, u"three");
+    store.Run(DataSet + 9, MakeArray({1, 2}));
+    hx::test::ExpectSurvivesDamage(
+        {ToVector<BYTE>(store.Run(SaveAsBytes, 1.5))},
+        [&](const hx::Bytes& bytes) { store.Run(LoadFromBytes, MakeArray(bytes)); });
 }
 
 } // namespace

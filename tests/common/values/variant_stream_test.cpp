@@ -3,6 +3,7 @@
 #include "common/values/arrays.h"
 #include "platform/base/byte_writer.h"
 #include "tests/support/errors.h"
+#include "tests/support/mutations.h"
 
 #include <gmock/gmock.h>
 
@@ -113,6 +114,16 @@ TEST(VariantStream, WritesNothingThatItCouldNotRead)
     EXPECT_FALSE(CHxVariantStream::Save(Nested(65)));
     EXPECT_TRUE(
         hx::SameValue(CHxVariantStream::Load(*CHxVariantStream::Save(Nested(64))), Nested(64)));
+}
+
+TEST(VariantStream, SurvivesDamagedBlocks)
+{
+    hx::test::ExpectSurvivesDamage(
+        {*CHxVariantStream::Save(Mixture()), *CHxVariantStream::Save(Nested(3)),
+         Block({0x2003, 4, 1, 1, 4, 0, 0, 2, 0, 8, 7, 9}, kVersion1)},
+        [](const Bytes& block) {
+            EXPECT_TRUE(CHxVariantStream::Save(CHxVariantStream::Load(block)));
+        });
 }
 
 } // namespace

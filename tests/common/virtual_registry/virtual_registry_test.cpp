@@ -2,6 +2,7 @@
 #include "platform/files/replacement.h"
 #include "platform/text/encoding.h"
 #include "tests/support/folders.h"
+#include "tests/support/mutations.h"
 
 #include <gmock/gmock.h>
 
@@ -155,6 +156,40 @@ TEST_F(VirtualRegistryTest, TheOverlayComesBeforeTheRealRegistry)
     EXPECT_EQ(key.OpenKey(u"alpha\\deep").QueryText(), u"deep");
     EXPECT_FALSE(key.OpenKey(u"Absent"));
     EXPECT_THAT(key.QueryInfoKey(), testing::FieldsAre(4, 5, 4, 6, 13));
+}
+
+void VisitAll(const VirtualKey& key)
+{
+    key.QueryInfoKey();
+    for (const HxVirtualRegistryValue& value : key.EnumValues())
+        key.QueryText(value.name);
+    for (const std::u16string& name : key.EnumKeys()) {
+        if (const VirtualKey subkey = key.OpenKey(name); subkey && !name.empty())
+            VisitAll(subkey);
+    }
+}
+
+TEST_F(VirtualRegistryTest, SurvivesDamagedFiles)
+{
+    constexpr std::u16string_view kText = uR"(REGEDIT4
+
+[HKEY_CLASSES_ROOT\Key\Inner]
+@="say \"a\""
+"number"=dword:0000000A
+"bytes"=hex:01,02,\
+  03
+"list"=hex(7):41,00,00,00,43,00
+[HKEY_CLASSES_ROOT\Other]
+"path"=hex(2):41,00,42,00
+"wide"=hex(b):00,00,00,00,00,00,01,00
+)";
+    hx::test::ExpectSurvivesDamage({hx::EncodeTextFile(kText, hx::TextEncoding::Windows1252),
+                                    hx::EncodeTextFile(kText, hx::TextEncoding::Utf16LeWithMark)},
+                                   [&](const hx::Bytes& bytes) {
+                                       hx::WriteWholeFile(folder / "one.vreg", bytes);
+                                       registry.LoadFiles(folder / "one.vreg");
+                                       VisitAll(Open(u""));
+                                   });
 }
 
 } // namespace

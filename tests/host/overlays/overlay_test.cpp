@@ -6,6 +6,7 @@
 #include "platform/storage/byte_stream.h"
 #include "platform/typelib/dispatch_impl.h"
 #include "tests/support/host.h"
+#include "tests/support/mutations.h"
 #include "tests/support/overlays.h"
 
 #include <cmath>
@@ -218,12 +219,10 @@ TEST_F(OverlayTest, ForeignBytesLoadAsEmptyAndDamagedOnesChangeNothing)
     }
     EXPECT_EQ(Saved(), saved);
 
-    for (std::size_t i = signatureSize; i < saved.size(); ++i) {
-        Bytes damaged = saved;
-        damaged[i] = 0xFF;
+    ExpectSurvivesDamage({saved}, [&](const Bytes& damaged) {
         const HRESULT code = overlay->Load(ByteStream::InMemory(damaged).Get());
         EXPECT_TRUE(code == S_OK || code == STG_E_DOCFILECORRUPT || code == STG_E_INVALIDHEADER);
-    }
+    });
 
     overlay.Load(ByteStream::InMemory({1, 2, 3, 4}).Get());
     EXPECT_EQ(overlay.Count(), 0);

@@ -4,6 +4,7 @@
 #include "tests/support/errors.h"
 #include "tests/support/folders.h"
 #include "tests/support/help_files.h"
+#include "tests/support/mutations.h"
 
 #include <chm_lib.h>
 
@@ -74,6 +75,18 @@ TEST(HelpFile, RefusesEveryTruncation)
         EXPECT_ERROR(size < 4 ? STG_E_INVALIDHEADER : STG_E_DOCFILECORRUPT,
                      HelpContainer(ByteSpan(bytes).first(size)));
     }
+}
+
+TEST(HelpFile, SurvivesDamagedFiles)
+{
+    const test::ScratchFolder folder;
+    test::WriteHelpFile(folder / "a.chm", {{"topic.htm", "text"}, {"#STRINGS", "names"}});
+    test::ExpectSurvivesDamage({ReadWholeFile(folder / "a.chm")}, [&](const Bytes& bytes) {
+        WriteWholeFile(folder / "a.chm", bytes);
+        HelpFile file(folder / "a.chm");
+        file.Write("copy.htm", file.Read("topic.htm").value_or(Bytes()));
+        file.Commit();
+    });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/text/numbers.h"
 #include "tests/support/errors.h"
 #include "tests/support/folders.h"
+#include "tests/support/mutations.h"
 
 #include <thread>
 
@@ -109,6 +110,15 @@ TEST(Registrar, AFaultyScriptChangesNothing)
         EXPECT_ERROR(E_INVALIDARG, RegisterScript(root, script)) << script;
         EXPECT_TRUE(root.Subkeys().empty());
     }
+}
+
+TEST(Registry, SurvivesDamagedFiles)
+{
+    RegistryKey root;
+    RegisterScript(root, kScript, kModule);
+    test::ExpectSurvivesDamage({test::BytesOf(FormatRegistry(root))}, [](const Bytes& text) {
+        FormatRegistry(ParseRegistry(AsText(text)));
+    });
 }
 
 } // namespace

@@ -1,14 +1,12 @@
-#include "platform/base/scope.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/replacement.h"
 #include "platform/storage/compound_storage.h"
 #include "platform/text/numbers.h"
+#include "tests/support/disks.h"
 #include "tests/support/errors.h"
 #include "tests/support/folders.h"
-
-#include <csignal>
-#include <sys/resource.h>
+#include "tests/support/mutations.h"
 
 namespace hx {
 namespace {
@@ -142,18 +140,8 @@ TEST(CompoundFiles, TheOldFileStaysUntilACommitSucceeds)
         const Storage storage = Storage::Create(folder / "a");
         storage.WriteStream(u"large", Pattern(10'000));
 
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-        const ScopeExit restore([&] {
-            setrlimit(RLIMIT_FSIZE, &limit);
-            std::signal(SIGXFSZ, handler);
-        });
-        for (const rlim_t diskSize : {100, 5000, 11'000}) {
-            const rlimit smallDisk{diskSize, limit.rlim_max};
-            setrlimit(RLIMIT_FSIZE, &smallDisk);
-            EXPECT_ERROR(STG_E_MEDIUMFULL, storage.Commit());
-        }
+        for (const int room : {100, 5000, 11'000})
+            EXPECT_EQ(test::OnFullDisk(room, [&] { storage.Commit(); }), STG_E_MEDIUMFULL);
     }
     EXPECT_EQ(ReadWholeFile(folder / "a"), Pattern(3));
     EXPECT_EQ(ListEntries(folder.Path()).size(), 1u);
@@ -195,14 +183,8 @@ TEST(CompoundFiles, DamageIsAnErrorAndNeverACrash)
                      ReadEveryStream(Storage::FromBytes(ByteSpan(file).first(size))));
     }
 
-    // A changed word may be harmless, so only the absence of a crash is checked here.
-    for (std::size_t position = 8; position < file.size(); position += 4) {
-        for (const std::uint32_t word : {0u, 1u, 0x7FFFFFFFu}) {
-            Bytes damaged = file;
-            Store(&damaged[position], word, ByteOrder::Little);
-            ToHResult([&] { ReadEveryStream(Storage::FromBytes(damaged)); });
-        }
-    }
+    test::ExpectSurvivesDamage(
+        {file}, [](const Bytes& damaged) { ReadEveryStream(Storage::FromBytes(damaged)); });
 }
 
 } // namespace

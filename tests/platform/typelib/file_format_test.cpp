@@ -1,6 +1,7 @@
 #include "platform/typelib/file_format.h"
 
 #include "tests/support/errors.h"
+#include "tests/support/mutations.h"
 
 namespace hx::typelib {
 namespace {
@@ -41,16 +42,12 @@ TEST(TypeLibraryFile, RefusesEveryTruncation)
 
 TEST(TypeLibraryFile, DamageIsRefusedOrReadAsWritten)
 {
-    const Bytes intact = Serialize(EveryMemberSet());
-    for (std::size_t position = 0; position < intact.size(); ++position) {
-        Bytes damaged = intact;
-        damaged[position] = 0xFF;
+    test::ExpectSurvivesDamage({Serialize(EveryMemberSet())}, [](const Bytes& damaged) {
         const HRESULT code =
             ToHResult([&] { EXPECT_EQ(Serialize(Parse(damaged)).size(), damaged.size()); });
         EXPECT_TRUE(code == S_OK || code == TYPE_E_INVDATAREAD || code == TYPE_E_UNSUPFORMAT ||
-                    code == TYPE_E_CANTLOADLIBRARY)
-            << position;
-    }
+                    code == TYPE_E_CANTLOADLIBRARY);
+    });
 }
 
 } // namespace

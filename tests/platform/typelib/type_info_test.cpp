@@ -8,6 +8,7 @@
 #include "platform/typelib/library_view.h"
 #include "tests/support/errors.h"
 #include "tests/support/folders.h"
+#include "tests/support/mutations.h"
 #include "tests/support/type_models.h"
 
 namespace hx::typelib {
@@ -286,6 +287,24 @@ TEST(TypeLibraryView, CyclesAndMissingImportsAreErrors)
     EXPECT_ERROR(TYPE_E_INVDATAREAD, view->FindType(u"ILoop")->Members());
     EXPECT_ERROR(TYPE_E_INVDATAREAD, RecordInfoOf(*view->FindType(u"Sample")));
     EXPECT_ERROR(TYPE_E_LIBNOTREGISTERED, view->FindType(u"IShape")->Members());
+}
+
+TEST_F(TypeInformation, SurvivesDamagedFiles)
+{
+    ExpectSurvivesDamage({ReadWholeFile(file)}, [&](const Bytes& bytes) {
+        WriteWholeFile(file, bytes);
+        ComPtr<ITypeLib> damaged;
+        Check(LoadTypeLib(PathText(file).c_str(), damaged.Put()));
+        for (UINT index = 0; index < damaged->GetTypeInfoCount(); ++index) {
+            AllowRefusal([&] {
+                ComPtr<ITypeInfo> type;
+                Check(damaged->GetTypeInfo(index, type.Put()));
+                for (UINT function = AttributesOf(type).cFuncs; function > 0; --function)
+                    FunctionOf(type, function - 1);
+                AttributesOf(Implemented(type, 0));
+            });
+        }
+    });
 }
 
 } // namespace

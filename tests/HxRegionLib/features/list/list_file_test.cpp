@@ -4,6 +4,8 @@
 #include "platform/files/replacement.h"
 #include "platform/storage/compound_storage.h"
 #include "tests/HxRegionLib/features/list/list_fixture.h"
+#include "tests/support/disks.h"
+#include "tests/support/mutations.h"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -371,6 +373,35 @@ TEST_F(ListFileTest, AFailedSaveLeavesTheFile)
     Variant path = PathText(userFolder / "cells.txt");
     EXPECT_REPORTED(E_POINTER, list.SaveList(&path));
     EXPECT_EQ(ReadWholeFile(userFolder / "cells.txt"), (Bytes{1, 2, 3}));
+}
+
+TEST_F(ListFileTest, ASaveThatCannotBeWrittenFailsAndKeepsTheEarlierFile)
+{
+    const ScratchFolder folder;
+    FillList();
+    Variant path = PathText(folder / "cells.txt");
+    ExpectFailedSavesKeepTheFile(folder / "cells.txt", [&] { list.SaveList(&path); });
+}
+
+TEST_F(ListFileTest, SurvivesDamagedTexts)
+{
+    regions.SetEllipse(0, 5, 5, 4, 2, 30);
+    list.AddEx(regions, u"Shown", hxhtaflDefault, Variant::Missing(), MakeArray({1, 2}));
+    const std::string shapes = "Name A\nType 0x1000 OptionFlags 0 Count 3\n"
+                               "0x1001 0 6 1 2 9 2 5 8\n0x1002 0 5 10 10 8 4 0\n"
+                               "0x1014 0 5 0 0 8 4 90\n";
+    const std::string lines = "Name B\nType 0x2000 OptionFlags 0 Count 1\n0x2001 0 4 1 2 3 4\n";
+    const std::string pixels = "Name C\nType 0x1400 OptionFlags 0x1 Count 2\n 0 -1 5 6 0 ";
+    const std::vector<Bytes> texts = {
+        BytesOf(SavedText()),
+        BytesOf(Header(2, 2) + shapes + lines),
+        BytesOf(Header(2) + pixels + BlockOf(RingAndDot())),
+        BytesOf("Box 0 2\nA 10 20 30 40\nEllipse 0 2 B 1 2 9 8\nPolygon 0 3\nC 1 2 9 2 5 8\n"),
+    };
+    ExpectSurvivesDamage(texts, [&](const Bytes& text) {
+        LoadText(AsText(text));
+        SavedText();
+    });
 }
 
 } // namespace

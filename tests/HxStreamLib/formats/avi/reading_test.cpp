@@ -108,7 +108,6 @@ TEST_F(AviReadingTest, ReadsTheSamples)
         ExpectRandomAccessAgrees(Sample(name));
     }
     ExpectPartialReadsAgree(Sample("avi/rle8.avi"));
-    ReadDamagedCopies(Sample("avi/rle8.avi"));
 }
 
 TEST_F(AviReadingTest, ReadsEveryKindOfUncompressedPixel)
@@ -182,9 +181,6 @@ TEST_F(AviReadingTest, FindsTheFramesOfEveryKindOfContainer)
     EXPECT_EQ(Samples(Read(folder / "made.avi")), all);
     file.resize(AsText(file).rfind("ix00"));
     EXPECT_EQ(Samples(Read(MakeFile("cut.avi", file))), all);
-
-    movie.withSound = false;
-    ReadDamagedCopies(Make(movie), 300);
 }
 
 TEST_F(AviReadingTest, FollowsChangesOfThePalette)
@@ -270,6 +266,25 @@ TEST_F(AviReadingTest, DescribesItself)
     const auto dispatcher = api::Stream::Create(u"HxStreamLib.HxStream");
     dispatcher.Open(PathText(folder / "movie.dat"));
     EXPECT_EQ(dispatcher.TotalFrames(), 2);
+}
+
+TEST_F(AviReadingTest, SurvivesDamagedFiles)
+{
+    Movie withSound = Counter(3), inSegments = Counter(4);
+    withSound.withSound = true;
+    inSegments.segmentBytes = 64;
+    const std::uint32_t colors[] = {0x111111, 0x0000FF};
+    constexpr video::FourCc kRunLength = 1;
+    const Bytes runs = {2, 1, 0, 0, 2, 0, 0, 1};
+    const Bytes mpeg4 = FromHex("000001b0f1000001b5a913000001000000012008d48d0800cd00840214183f"
+                                "000001b3001007000001b6106051823db7ef");
+    ReadDamagedCopies({
+        Make(withSound),
+        Make(inSegments),
+        Make({{1, -2, 24}, {Bytes(8, 5)}}),
+        Make({{2, 2, 8, kRunLength, 2, ColorTable(colors)}, {runs, runs}}),
+        Make({{16, 16, 24, MakeFourCc("FMP4")}, {mpeg4, mpeg4}}),
+    });
 }
 
 } // namespace

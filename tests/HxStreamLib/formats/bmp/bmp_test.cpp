@@ -71,8 +71,6 @@ TEST_F(BmpTest, ReadsEveryVariantAsOtherReadersDo)
          "49a7879520daf123410fe0d53058595228ed714927fe26d94191d1c7ccf8f11f"},
     };
     ExpectReadsSamples(kSamples);
-    for (const SampleVariant& variant : kSamples)
-        ReadDamagedCopies(Sample(variant.name), 20);
     EXPECT_EQ(ColorSha256(Read(Sample("bmp/palette4.bmp"))),
               "6283ee921e858d17d7b44dc61852cb64d433c30e858c18a0147f586ed7966808");
     EXPECT_EQ(ColorSha256(Read(Sample("bmp/palette8-os2.bmp"))),
@@ -226,6 +224,26 @@ TEST_F(BmpTest, RefusesDeeperImagesAndKeepsAFileThatIsOpenToBeChanged)
     stream.Write(DrawImage({"345"}));
     stream.Close();
     EXPECT_THAT(Samples(Read(folder / "a.bmp")), ElementsAre(3, 4, 5));
+}
+
+TEST_F(BmpTest, SurvivesDamagedFiles)
+{
+    const auto file = [&](const Bitmap& bitmap) { return MakeFile("a.bmp", bitmap.File()); };
+    ByteWriter array;
+    array.Text("BA").U32(92).U32(0).U32(0);
+    array.Append(Bitmap{1, 1, 24, kNone, {1, 2, 3, 0}, {}, 64}.File("BM", array.Size()));
+    ByteWriter os2;
+    os2.Text("BM").U32(0).U32(0).U32(32).U32(12).U16(9).U16(2).U16(1).U16(1).Zeros(6 + 8);
+    ReadDamagedCopies({
+        Write("a.bmp", NoiseImage(hxptRGB8, 5, 3)),
+        file({9, 2, 1, kNone, Bytes(8, 0x5A), {0, 0xFF}}),
+        file({3, -4, 8, kRle8, {1, 9, 0, 2, 1, 2, 1, 8, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1}}),
+        file({8, 1, 4, kRle4, {3, 0x12, 0, 5, 0x34, 0x56, 0xF0, 0, 0, 1}}),
+        file({2, 2, 16, kMasks, Bytes(8, 7), {0xF800, 0x7E0, 0x1F}}),
+        file({1, 2, 32, kMasks, Bytes(8, 7), {0xFF, 0xFF00, 0xFF0000}}),
+        MakeFile("a.bmp", array.Data()),
+        MakeFile("a.bmp", os2.Data()),
+    });
 }
 
 } // namespace

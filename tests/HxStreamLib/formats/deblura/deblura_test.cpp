@@ -93,5 +93,11 @@ TEST_F(DebluraTest, ADuplicateInAStorageOpensFromThere)
     }
 }
 
+TEST_F(DebluraTest, SurvivesDamagedHeaders)
+{
+    const auto data = MakeVolume("v.dlb");
+    ReadDamagedCopies({folder / "v.dlb.dlh"}, data);
+}
+
 } // namespace
 } // namespace hx::test

@@ -60,7 +60,6 @@ TEST_F(DeltaVisionTest, LabelsThePlanesInBothByteOrders)
         const auto green = static_cast<COLORREF>(image.Frame(17).PseudoColor().EndColor());
         EXPECT_GT(GetGValue(green), 2 * (GetRValue(green) + GetBValue(green)));
     }
-    LabelDamagedCopies(folder / "cells.dv");
 }
 
 TEST_F(DeltaVisionTest, TheModeAndTheMaximaGiveTheType)
@@ -105,6 +104,12 @@ TEST_F(DeltaVisionTest, OddCountsAreMendedOrRefused)
         EXPECT_REPORTED(stream::kInvalidSource, OpenProperties(FileOf(header)))
             << &header - refused;
     ExpectOnlyProperties(FileOf({}));
+}
+
+TEST_F(DeltaVisionTest, SurvivesDamagedFiles)
+{
+    ReadDamagedCopies(
+        {FileOf({.sections = 6}), FileOf({.mode = 2, .sections = 6, .order = ByteOrder::Big})});
 }
 
 } // namespace

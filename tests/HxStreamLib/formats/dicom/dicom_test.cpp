@@ -90,7 +90,6 @@ TEST_F(DicomTest, ReadsTheSamplesAsOtherReadersDo)
     }
     ExpectPartialReadsAgree(Sample("dicom/rgb-planar.dcm"));
     ExpectPartialReadsAgree(Sample("dicom/rgb16-multiframe.dcm"));
-    ReadDamagedCopies(Sample("dicom/rgb-odd-size.dcm"), 200);
 }
 
 TEST_F(DicomTest, RefusesTheSamplesThatItWouldMisread)
@@ -175,6 +174,18 @@ TEST_F(DicomTest, IsRecognisedWhateverItsName)
     stream.Open(
         PathText(MakeFile("IM0001", DataSet(true, kExplicit).Shape(2, 1).Pixels("xx").Data())));
     EXPECT_EQ(ShapeOf(stream), "2 x 1 x 1, Unsigned Char of 8 bits");
+}
+
+TEST_F(DicomTest, SurvivesDamagedFiles)
+{
+    const DataSet icon = DataSet(true).Shape(1, 2).Pixels("xx");
+    DataSet planes(false, kImplicit);
+    planes.Add(0x0028'0002, 3).Add(0x0028'0006, 1).Frames("2 ").Shape(1, 1, 16, 12);
+    ReadDamagedCopies({
+        FileOf(DataSet(true, kExplicit).Shape(2, 2).Sequence("SQ", icon).Pixels("abcd")),
+        FileOf(planes.Pixels("abcdefghijkl")),
+        FileOf(DataSet(false).Add(0x0008'0060, "CS", "OT").Shape(2, 1, 16, 16).Pixels("abcd")),
+    });
 }
 
 } // namespace

@@ -35,7 +35,6 @@ TEST_F(FitsTest, ReadsTheSamplesAsOtherReadersDo)
 
     ExpectPartialReadsAgree(Sample("fits/cube32.fits"));
     ExpectPartialReadsAgree(Sample("fits/star-cluster.fits"));
-    ReadDamagedCopies(Sample("fits/cube32.fits"), 200);
 }
 
 TEST_F(FitsTest, ReadsEveryTypeExactly)
@@ -112,6 +111,48 @@ TEST_F(FitsTest, RefusesWhatItCannotRead)
     const api::Stream empty = Open(FileOf({ImageHdu(true, 8, {})}));
     EXPECT_EQ(ShapeOf(empty), "1 x 1 x 1, Unsigned Char of 8 bits");
     EXPECT_REPORTED(kReadFailed, empty.Read());
+}
+
+TEST_F(FitsTest, SurvivesDamagedFiles)
+{
+    const std::vector<std::string> scaled = {"BZERO   = 100.5", "BSCALE  = 2", "BLANK   = 0",
+                                             "DATAMIN = -1.5",  "DATAMAX = 9", "COMMENT one"};
+    // One row of four pixels in one tile, whose Rice code is its first value and "no differences".
+    Hdu tiles{.data = {0, 0, 0, 3, 0, 0, 0, 0, 0, 7, 0}};
+    const std::pair<std::string_view, std::string_view> kTable[] = {
+        {"XTENSION", "'BINTABLE'"},
+        {"BITPIX", "8"},
+        {"NAXIS", "2"},
+        {"NAXIS1", "8"},
+        {"NAXIS2", "1"},
+        {"PCOUNT", "3"},
+        {"GCOUNT", "1"},
+        {"TFIELDS", "1"},
+        {"TTYPE1", "'COMPRESSED_DATA'"},
+        {"TFORM1", "'1PB(3)'"},
+        {"ZIMAGE", "T"},
+        {"ZCMPTYPE", "'RICE_1'"},
+        {"ZBITPIX", "16"},
+        {"ZNAXIS", "2"},
+        {"ZNAXIS1", "4"},
+        {"ZNAXIS2", "1"},
+        {"ZTILE1", "4"},
+        {"ZTILE2", "1"},
+        {"ZNAME1", "'BLOCKSIZE'"},
+        {"ZVAL1", "32"},
+        {"ZNAME2", "'BYTEPIX'"},
+        {"ZVAL2", "2"},
+    };
+    for (const auto& [keyword, value] : kTable)
+        tiles.cards.push_back(fmt::format("{:8}= {:>20}", keyword, value));
+
+    const Hdu empty = ImageHdu(true, 8, {});
+    ReadDamagedCopies({
+        FileOf({ImageHdu(true, 16, {2, 1, 2}, scaled, BigEndian<std::int16_t>({1, 2, 3, -4}))}),
+        FileOf({ImageHdu(true, 32, {2, 1}, {}, BigEndian({1, -2}))}),
+        FileOf({empty, ImageHdu(false, -32, {1, 2}, scaled, BigEndian({1.0F, -2.0F}))}),
+        FileOf({empty, tiles}),
+    });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/registry/registrar.h"
 #include "platform/registry/registry.h"
 #include "platform/text/encoding.h"
+#include "tests/support/mutations.h"
 #include "tests/support/streams.h"
 
 #include <gmock/gmock.h>
@@ -180,7 +181,6 @@ TEST_F(FlatTest, UsesTheDescriptorBesideTheLibrary)
     EXPECT_THAT(Samples(Read(MakeFile("a.flf", SunRaster(1, 2, 24)))),
                 ElementsAre(2, 1, 0, 6, 5, 4));
     ExpectPartialReadsAgree(MakeFile("a.flf", SunRaster(13, 11, 8)));
-    ReadDamagedCopies(folder / "a.flf", 200);
 }
 
 TEST_F(FlatTest, GetsItsDescriptorFromTheRegistryThroughTheDispatcher)
@@ -203,6 +203,28 @@ TEST_F(FlatTest, GetsItsDescriptorFromTheRegistryThroughTheDispatcher)
             [&](RegistryKey& root) { UnregisterScript(root, kScript, names); });
     });
     EXPECT_THAT(readThroughDispatcher(MakeFile("a.testcam", Bytes{7, 8, 9})), ElementsAre(8, 9));
+}
+
+TEST_F(FlatTest, SurvivesDamagedFiles)
+{
+    ReadDamagedCopies(
+        {MakeFile("a.flf", SunRaster(13, 11, 8)), MakeFile("a.flf", SunRaster(3, 2, 24))});
+}
+
+TEST_F(FlatTest, SurvivesDamagedDescriptors)
+{
+    const std::vector<Bytes> descriptors = {
+        BytesOf("# Two\n" + RowOf("9", "byte: @3 = 4") + RowOf("(@2 = byte + 1) * 2 / 1 | 0x10")),
+        BytesOf("IFFCL_GRAY { bits: 12 width: 3 height: 2 datatype: lsb_msb_high next_sample: 2 "
+                "start_offset: 20 line_offset: 8 bit_offset: 1 }"),
+        BytesOf("IFFCL_RGB { bits: 8 width: 2 height: 2 next_sample: 3 sample_offset: 1 "
+                "line_offset: 6 start_offset: 90 }"),
+        BytesOf("IFFCL_PALETTE { bits: 4 width: 5 height: 2 palette: 10 start_offset: 80 }"),
+        BytesOf("IFFCL_BILEVEL { bits: 1 width: @0 = sshort + 9 height: 3 start_offset: 70 }"),
+    };
+    ExpectSurvivesDamage(descriptors, [&](const Bytes& descriptor) {
+        OpenAs(PathText(MakeFile("a.des", descriptor)), Counting(120)).Read();
+    });
 }
 
 } // namespace

@@ -73,7 +73,6 @@ TEST_F(IcsTest, LabelsEachPlaneByItsPlaceInTheOrder)
     EXPECT_EQ(LabelsOf(image, 47, kSecondsPerTick),
               "640 nm, em=640, ex=405, na=1.4, ri=1.5, x=7, y=8, z=102.5, t=2");
     EXPECT_EQ(TimeText(image.Frame(47).Time()), "2004-03-05 14:30:02.000");
-    LabelDamagedCopies(file);
 }
 
 TEST_F(IcsTest, EachKindOfDimensionHasItsLabels)
@@ -113,6 +112,19 @@ TEST_F(IcsTest, RefusesBrokenHeaders)
     EXPECT_REPORTED(stream::kInvalidSource,
                     OpenProperties(MakeFile("b.ics", AsBytes("BEGIN:VCALENDAR\n\n\n"sv))));
     ExpectOnlyProperties(FileOf("bits x y", "8 8 4"));
+}
+
+TEST_F(IcsTest, SurvivesDamagedFiles)
+{
+    ReadDamagedCopies({
+        FileOf("bits x y ch z t", "16 8 4 2 2 2",
+               "parameter origin 0 7 8 0 100 0\nparameter scale 1 0.1 0.2 0.5 2\n"
+               "parameter units bits um um none um s\nparameter ch 488 561\n"
+               "sensor s_params LambdaEx 405 1\nhistory date Friday March 5 14:30:00 2004\n"),
+        FileOf("bits x y p", "32 8 4 3",
+               "layout significant_bits 32\nrepresentation format real\n"
+               "representation byte_order 1 2 3 4\nend\n"),
+    });
 }
 
 } // namespace

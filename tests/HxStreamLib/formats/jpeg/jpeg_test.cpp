@@ -71,7 +71,6 @@ TEST_F(JpegTest, RefusesBrokenFilesButPadsOneThatEndsEarly)
     EXPECT_EQ(Open(Sample("jpeg/cmyk.jpg"), hxSTREAM_READ_PROPERTIES).Read().Channels(), 3);
     EXPECT_REPORTED(kReadFailed, Read(Sample("jpeg/cmyk.jpg")));
     EXPECT_NO_THROW(Read(Sample("broken/jpeg-truncated.jpg")));
-    ReadDamagedCopies(Sample("jpeg/restarts.jpg"));
 }
 
 TEST_F(JpegTest, WritesTheFilesThatOtherWritersDo)
@@ -128,6 +127,20 @@ TEST_F(JpegTest, RefusesOtherImagesAndLeavesNoFile)
     }
     EXPECT_REPORTED(hxheImageTooLarge, Write("a.jpg", NewImage(hxptGray8, 65501, 1)));
     EXPECT_EQ(Read(Write("a.jpg", NewImage(hxptGray8, 65500, 1))).Width(), 65500);
+}
+
+TEST_F(JpegTest, SurvivesDamagedFiles)
+{
+    // One grey block, progressive and with a restart interval.
+    ByteWriter scans(ByteOrder::Big);
+    scans.Text("\xFF\xD8\xFF\xDB\0\x43\0"sv).Append(Bytes(64, 1));
+    scans.Text("\xFF\xC2\0\x0B\x08\0\x08\0\x08\1\1\x11\0\xFF\xDD\0\4\0\1"sv);
+    for (const std::uint8_t table : {0x00, 0x10})
+        scans.U16(0xFFC4).U16(20).U8(table).U8(1).Zeros(16);
+    scans.Text("\xFF\xDA\0\x08\1\1\0\0\0\0\x7F\xFF\xDA\0\x08\1\1\0\1\x3F\0\x7F\xFF\xD9"sv);
+    ReadDamagedCopies({Write("a.jpg", NoiseImage(hxptGray8, 9, 8)),
+                       Write("a.jpg", NoiseImage(hxptRGB8, 17, 9)),
+                       MakeFile("a.jpg", scans.Data())});
 }
 
 } // namespace

@@ -152,7 +152,6 @@ TEST_F(JpegMetadataTest, ReadsExifInBothByteOrders)
         EXPECT_EQ(FrameValue(image, u"EXIF::Subject distance").As<double>(), 2.5);
         EXPECT_EQ(FrameValue(image, u"EXIF::EXIF Tag #50000").As<LONG>(), -3);
         EXPECT_EQ(image.Frame(0).Attributes().Count(), 6);
-        ReadDamagedCopies(folder / "marked.jpg");
     }
 }
 
@@ -172,7 +171,6 @@ TEST_F(JpegMetadataTest, MergesIptcDatasets)
     EXPECT_EQ(FrameValue(image, u"IPTC::Urgency").As<LONG>(), 5);
     EXPECT_EQ(FrameValue(image, u"IPTC::Date created").date, DateFromCalendar({2017, 3, 15}));
     EXPECT_EQ(image.Frame(0).Attributes().Count(), 4);
-    ReadDamagedCopies(folder / "marked.jpg");
 
     const api::Image cut =
         Read(FileWith({{kApp13, Iptc({{25, "red"}, {55, "2017031"}}, "\x1C\2\5\0\x09name"sv)}}));
@@ -195,6 +193,20 @@ TEST_F(JpegMetadataTest, AddsUnknownItemsToAConfigurationThatTheUserMayEdit)
                    u"<Property>description<");
     WriteWholeFile(saved->path(), AsBytes(ToUtf8(edited)));
     EXPECT_EQ(Read(file).Description(), u"Adobe IPTC Tag #200 = new\r\nCells");
+}
+
+TEST_F(JpegMetadataTest, SurvivesDamagedMarkers)
+{
+    const auto exifIn = [](ByteOrder order) {
+        Exif exif(order);
+        exif.Text(36867, "2017:03:15 10:20:30").Number(34855, kShort, std::uint16_t{400});
+        exif.Number(37380, kSignedRational, -1, 4).Number(37382, kDouble, 2.5);
+        return exif.EndSubdirectory().Text(271, "abc").Number(282, kRational, 72, 1).Segment();
+    };
+    const std::string iptc = Iptc({{120, "Cells"}, {25, "red"}, {10, "\5"}, {55, "20170315"}});
+    ReadDamagedCopies({FileWith({{kApp1, exifIn(ByteOrder::Little)}}),
+                       FileWith({{kApp1, exifIn(ByteOrder::Big)}}),
+                       FileWith({{kComment, "Remark"}, {kApp13, iptc}})});
 }
 
 } // namespace

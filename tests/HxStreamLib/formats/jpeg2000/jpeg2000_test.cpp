@@ -117,7 +117,6 @@ TEST_F(Jpeg2000Test, ReadsEveryVariantAsOtherReadersDo)
         EXPECT_TRUE(MatchesSample(Read(Sample(name)), name));
     }
     ExpectPartialReadsAgree(Sample("jpeg2000/grey16.jp2"));
-    ReadDamagedCopies(Sample("jpeg2000/grey16.jp2"), 150);
 }
 
 TEST_F(Jpeg2000Test, ConvertsPalettesChromaAndDepths)
@@ -236,6 +235,17 @@ TEST_F(Jpeg2000Test, RefusesOtherImagesAndLeavesNoFile)
         EXPECT_REPORTED(kWriteRefused, Write("a.jp2", NewImage(type, 2, 2)));
         EXPECT_FALSE(exists(folder / "a.jp2"));
     }
+}
+
+TEST_F(Jpeg2000Test, SurvivesDamagedFiles)
+{
+    const Component chroma{{128, 138}, 8, 2, 2};
+    ReadDamagedCopies({
+        Write("a.jp2", NoiseImage(hxptRGB8, 9, 8)),
+        FileOf({kGrey, 2, 1, {{{-128, 5}, 12, 1, 1, true}}}),
+        FileOf({kSrgb, 2, 1, {{{0, 9}, 4}}, 256}),
+        FileOf({kSycc, 2, 4, {{std::vector(8, 50)}, chroma, chroma}}),
+    });
 }
 
 } // namespace

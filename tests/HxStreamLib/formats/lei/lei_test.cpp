@@ -127,7 +127,6 @@ TEST_F(LeiTest, ReadsEachPlaneFromItsOwnFile)
         const api::Image last = Read(file, [](auto& s) { s.SetStartFrame(2); });
         EXPECT_EQ(LabelsOf(last, 0), "z=2");
     }
-    ReadDamagedCopies(folder / "s.lei", 200);
 }
 
 TEST_F(LeiTest, APlaneThatIsMissingOrDoesNotFitFailsTheRead)
@@ -202,6 +201,24 @@ TEST_F(LeiTest, TheStreamOfThePlanesDoesNotKeepTheSeriesAlive)
     stream.Open(PathText(FileOf({})));
     stream.Read();
     EXPECT_EQ(stream.Detach()->Release(), 0);
+}
+
+TEST_F(LeiTest, SurvivesDamagedFiles)
+{
+    MakePlanes(hxptGray8, 2);
+    ReadDamagedCopies({
+        FileOf({.planes = 2, .dimensions = {{'z', 2, u"3e-06 m", u"1e-05 m"}, {'t', 1, u"2 s"}}}),
+        FileOf({.planes = 2,
+                .dimensions = {{kChannel, 2}},
+                .settings = {{u"SP Mirror 1 (left)", 5, 500}, {u"SP Mirror 1 Stain", 8, 0, u"F"}},
+                .stamps = {u"2004:03:05,14:30:00: 123", u"2004:03:05,14:30:01:456"}}),
+    });
+}
+
+TEST_F(LeiTest, SurvivesDamagedPlanes)
+{
+    MakePlanes(hxptGray8, 2);
+    ReadDamagedCopies({folder / "p1.tif"}, FileOf({.planes = 2}));
 }
 
 } // namespace

@@ -41,7 +41,6 @@ TEST_F(PicTest, ReadsStacksOfBothDepths)
         const auto file = MakeFile("stack.pic", PicOf(image, {{20, "AXIS_2 1 0 0.5 um"}}));
         EXPECT_TRUE(SameImage(Read(file), image));
         ExpectPartialReadsAgree(file);
-        ReadDamagedCopies(file);
     }
 }
 
@@ -80,6 +79,13 @@ TEST_F(PicTest, RefusesWhatItCannotRead)
     EXPECT_REPORTED(stream::kReadFailed, Read(changed(4, 3)));
     EXPECT_REPORTED(kInvalidSource, Open(changed(4, 2), hxSTREAM_READ_WRITE));
     EXPECT_REPORTED(stream::kInvalidDestination, Open(changed(4, 2), hxSTREAM_WRITE));
+}
+
+TEST_F(PicTest, SurvivesDamagedFiles)
+{
+    const std::vector<Note> notes = {{20, "AXIS_2 1 0 0.5 um"}, {20, "AXIS_3 1 0 2 um"}, {1, "a"}};
+    ReadDamagedCopies({MakeFile("a.pic", PicOf(NoiseImage(hxptGray8, 5, 3, 2), notes)),
+                       MakeFile("a.pic", PicOf(NoiseImage(hxptGray16, 3, 2), notes))});
 }
 
 } // namespace

@@ -108,7 +108,6 @@ TEST_F(PictTest, ReadsEveryVariantAsOtherReadersDo)
     }
     EXPECT_EQ(ColorSha256(Read(Sample("pict/palette8.pct"))),
               "af24ee9b9756862ffac114f94186f9066886470ac7f1947cd95b9538d0d13068");
-    ReadDamagedCopies(Sample("pict/rgb16.pct"), 300);
 }
 
 TEST_F(PictTest, DecodesEveryPixelSizeAndPackType)
@@ -156,7 +155,6 @@ TEST_F(PictTest, SkipsWhatIsDrawnAndJoinsBands)
                  .colors = 9});
     EXPECT_THAT(Samples(ReadPicture(picture)), ElementsAre(1, 2, 3, 4, 5, 6));
     ExpectPartialReadsAgree(folder / "a.pct");
-    ReadDamagedCopies(folder / "a.pct", 300);
 }
 
 TEST_F(PictTest, FitsTheRasterToTheFrame)
@@ -185,6 +183,22 @@ TEST_F(PictTest, RefusesWhatItCannotRead)
     EXPECT_REPORTED(kInvalidSource, Open(MakeFile("text.pct", Bytes(600, 'x'))));
     EXPECT_REPORTED(kNotSupported, Open(folder / "a.pct", hxSTREAM_WRITE));
     EXPECT_REPORTED(STG_E_FILENOTFOUND, Open(folder / "missing.pct"));
+}
+
+TEST_F(PictTest, SurvivesDamagedFiles)
+{
+    const auto file = [&](Picture picture) { return MakeFile("a.pct", picture.File()); };
+    Picture bands({0, 0, 2, 2});
+    bands.Add(0x0C00, Bytes(24, 0xFF)).Add(0x01, {0, 4, 0, 0xFF}).Add(0x28, {0, 0, 0, 0, 1, 'a'});
+    bands.Add({0x98, 2, kPair, {1, 2}, 8}).Add({0x98, 2, {1, 0, 2, 2}, {3, 0}, 8});
+    ReadDamagedCopies({
+        file(bands),
+        file(Picture(kPair, 1).Add({0x99, 8, kPair, {4, 0, 0x40, 0xFA, 0}})),
+        file(Picture(kPair).Add({0x98, 252, kPair, {0, 4, 0x82, 0x21, 0x84, 0}, 4})),
+        file(Picture(kPair).Add({0x9A, 8, kPair, {3, 0xFD, 0x7C, 0x01}, 16, 0})),
+        file(Picture(kPair).Add({0x9B, 8, kPair, {1, 2, 3, 4, 5, 6}, 32, 2})),
+        file(Picture(kPair).Add({0x9A, 8, kPair, {7, 5, 1, 4, 2, 5, 3, 6}, 32, 4})),
+    });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/base/byte_writer.h"
 #include "platform/files/file.h"
 #include "platform/registry/registry.h"
+#include "tests/support/mutations.h"
 #include "tests/support/streams.h"
 
 #include <gmock/gmock.h>
@@ -154,7 +155,6 @@ TEST_F(PngTest, RefusesBrokenFiles)
     for (const auto* name : {"colour-type", "depth", "no-data", "signature"})
         EXPECT_REPORTED(kInvalidSource, Open(Sample("broken/png-"s + name + ".png"))) << name;
     EXPECT_REPORTED(kReadFailed, Read(Sample("broken/png-data-checksum.png")));
-    ReadDamagedCopies(Sample("png/palette2-odd-size.png"));
 }
 
 TEST_F(PngTest, WritesThreeChunksWithUnfilteredBigEndianRows)
@@ -222,6 +222,50 @@ TEST_F(PngTest, IsInTheFormatDirectory)
     EXPECT_EQ(value(uR"(png.1\Attributes)", u"Compression Zip"), u"1");
     EXPECT_EQ(value(uR"(png.1\Attributes)", u"PixelTypes 12Bit"), u"0");
     EXPECT_EQ(value(uR"(png.1\Save Options\1)", u"DISPID"), u"11260");
+}
+
+/// Gives each chunk the checksum of what it now holds, or libpng would look no further.
+Bytes WithChecksums(Bytes file)
+{
+    constexpr std::size_t kFraming = 12;
+    for (std::size_t at = kSignature.size(); at + kFraming <= file.size();) {
+        const std::size_t size = Load<std::uint32_t>(&file[at], ByteOrder::Big);
+        if (at + kFraming + size > file.size())
+            break;
+        Store<std::uint32_t>(&file[at + 8 + size], crc32(0, &file[at + 4], 4 + size),
+                             ByteOrder::Big);
+        at += kFraming + size;
+    }
+    return file;
+}
+
+TEST_F(PngTest, FillsNoMemoryForATextThatIsNotThere)
+{
+    Bytes file = PngOf({Header(1, 1, 8, kGrey), {"tEXt", "Comment\0a"s}, Pixels("\0\0"sv)});
+    file[AsText(file).find("tEXt") - 4] = 0x7F;
+    ExpectSurvives([&] { EXPECT_REPORTED(kInvalidSource, Open(MakeFile("a.png", file))); });
+}
+
+TEST_F(PngTest, SurvivesDamagedFiles)
+{
+    const std::string zeros(200, '\0');
+    Chunk interlaced = Header(5, 5, 4, kGrey);
+    interlaced.data.back() = 1;
+    const std::string xmp = "<x:xmpmeta><rdf:RDF><rdf:Description xmp:CreateDate="
+                            "'2004-03-05T14:30:00+01:00'/></rdf:RDF></x:xmpmeta>";
+    const std::vector<Bytes> files = {
+        PngOf({Header(3, 2, 16, kRgba), Pixels(zeros)}),
+        PngOf({interlaced, Pixels(zeros)}),
+        PngOf({Header(9, 2, 2, kPalette), {"PLTE", "abcdef"}, {"tRNS", "a"}, Pixels(zeros)}),
+        PngOf({Header(2, 2, 8, kRgb),
+               {"pHYs", "\0\0\1\0\0\0\1\0\1"s},
+               {"tEXt", "MicronsPerPixel\0 0.25"s},
+               {"zTXt", "Comment\0\0"s + Pixels("packed").data},
+               {"iTXt", "XML:com.adobe.xmp\0\0\0\0\0"s + xmp},
+               Pixels(zeros)}),
+    };
+    ExpectSurvivesDamage(
+        files, [&](const Bytes& file) { ReadInEveryWay(MakeFile("a.png", WithChecksums(file))); });
 }
 
 } // namespace

@@ -78,7 +78,6 @@ TEST_F(TargaTest, DecodesOriginsDepthsAndPacketsAcrossRows)
         const auto file = MakeFile("a.tga", test.targa.File());
         EXPECT_EQ(Samples(Read(file)), test.samples) << &test - kCases;
         ExpectPartialReadsAgree(file);
-        ReadDamagedCopies(file, 20);
     }
 }
 
@@ -117,6 +116,18 @@ TEST_F(TargaTest, OnlyReads)
     EXPECT_REPORTED(kWriteRefused, stream.Write(stream.Read()));
     stream.Close();
     EXPECT_THAT(Samples(Read(file)), testing::ElementsAre(7));
+}
+
+TEST_F(TargaTest, SurvivesDamagedFiles)
+{
+    const auto file = [&](const Targa& targa) { return MakeFile("a.tga", targa.File()); };
+    ReadDamagedCopies({
+        file({kGrey, 3, 1, 16, {1, 0, 2, 0, 0x34, 0x12}, kTopRight}),
+        file({kMapped, 2, 2, 8, {0, 1, 1, 0}, kBottomRight, 24}),
+        file({kColor, 2, 1, 16, {0xFF, 0x7F, 0x10, 0x80}, kTopLeft, 15}),
+        file({kCodedGrey, 2, 3, 8, {0x00, 1, 0x82, 2, 0x01, 3, 4}, kBottomLeft}),
+        file({kCodedColor, 1, 2, 32, {0x01, 1, 2, 3, 9, 4, 5, 6, 9}}),
+    });
 }
 
 } // namespace

@@ -116,5 +116,41 @@ TEST_F(TiffTest, CalibratesFromTheResolutionOnlyWhenAsked)
     ExpectPixelSize(Read(Build({{}})), 0.01, hxluInch);
 }
 
+TEST_F(TiffTest, SurvivesDamagedCalibrations)
+{
+    const api::Image image = NewImage(hxptGray8, 2, 2);
+    image.SetSpatialCalibration(Create<api::SpatialCalib>(u"HxSpatialCalib"));
+    image.SpatialCalibration().SetScaleX(0.25);
+    const auto intensity = Create<api::IntensityCalib>(u"HxIntensityCalib");
+    intensity.SetPoints(SafeArray::From(std::vector<double>{0, 1, 255, 9}));
+    image.SetIntensityCalibration(intensity);
+    const auto own = Write("a.tif", image);
+
+    const auto with = [&](std::vector<RawTag> tags, const char* description = "") {
+        return Build({{.width = 2, .height = 2, .tags = tags, .more = Described(description)}});
+    };
+    ReadDamagedCopies({
+        own,
+        with({TextTag(hxttHXID, "HX TIFF 4.0"),
+              {hxttLMWINSCALTAG, TIFF_BYTE, TagBytes(own, hxttLMWINSCALTAG)}}),
+        with({TextTag(34682, "[Scan]\r\nPixelWidth=2.5e-09\r\nPixelHeight=2.5e-09\r\n")}),
+        with({TextTag(34118, "0\r\nImage Pixel Size = 1.2 \xB5m\r\n")}),
+        with({}, "Resolution (mm)=3\nX offset=100\r\nY offset=200"),
+    });
+}
+
+TEST_F(TiffTest, SurvivesDamagedSidecars)
+{
+    const auto sidecar = [&](std::string_view text) {
+        return MakeFile("built.txt", AsBytes(text));
+    };
+    ReadDamagedCopies(
+        {sidecar("[SemImageFile]\r\nPixelSize=0.5\r\nDate=03/05/2004\r\nTime=14:30:00\r\n"
+                 "Magnification=500\r\nStagePositionX=10\r\nStagePositionY=20\r\n"),
+         sidecar("$SEM_DATA_VERSION 1\r\n$$SM_MICRON_BAR 200\r\n$$SM_MICRON_MARKER 10um\r\n"),
+         sidecar("[Camera]\nNote=warm\nGain=2\n[Stage]\nX=7\n")},
+        Build({{.width = 2, .height = 2}}));
+}
+
 } // namespace
 } // namespace hx::test

@@ -296,5 +296,27 @@ TEST_F(TiffTest, RangesSurvive)
                 IsEmpty());
 }
 
+TEST_F(TiffTest, SurvivesDamagedPrivateTags)
+{
+    const api::Image image = NoiseImage(hxptGray16, 2, 2, 2);
+    SetAll(image.Attributes(), {{u"ChannelName", u"DAPI"}, {u"NumericalAperture", 1.4}});
+    SetAll(image.Frame(1).Attributes(), {{u"CaptureExposure", 0.3}, {u"TimePoint", 9.5}});
+    image.Frame(0).SetPseudoColor(Ramp(0xFF));
+    image.Frame(1).SetTime(40000.5);
+    image.Frame(1).SetZ(3.5);
+    image.DisplayRange().SetWhite(900);
+
+    const Page older{.width = 2,
+                     .height = 2,
+                     .tags = {TextTag(hxttHXIDOld, "HX TIFF 4.0"),
+                              NumberTag<std::uint16_t>(hxttFRAME_RATE, TIFF_SHORT, {40}),
+                              NumberTag<double>(hxttXYPOSITION, TIFF_DOUBLE, {8, 9}),
+                              NumberTag<double>(hxttLENS, TIFF_DOUBLE, {461, 1.4, 1.5}),
+                              NumberTag(hxttSTAGE_FRAMEINFO, TIFF_BYTE, std::vector(39, 1.0)),
+                              NumberTag<std::uint64_t>(hxttTIMEPOINT, TIFF_LONG, {1ULL << 57}),
+                              ColorTable(hxttPSEUDOCOLORLUT, [](int i) { return i / 96; })}};
+    ReadDamagedCopies({Write("a.seq", image), Build({older}, "wb")});
+}
+
 } // namespace
 } // namespace hx::test

@@ -185,21 +185,37 @@ TEST_F(TiffTest, DamagedPixelsFailTheRead)
     }
 }
 
-TEST_F(TiffTest, SurvivesBrokenFiles)
+TEST_F(TiffTest, SurvivesDamagedFiles)
 {
-    ReadDamagedCopies(Build({{.width = 9, .height = 7, .bits = 12, .samples = 3, .planar = true},
-                             {.width = 4, .height = 3}}),
-                      200);
-    ReadDamagedCopies(
-        Build({{.width = 9, .height = 7, .bits = 1, .tiled = true, .compression = COMPRESSION_LZW}},
-              "w8b"),
-        200);
+    const auto small = [](Page page) {
+        page.width = 9;
+        page.height = 7;
+        return page;
+    };
+    const auto colorMap = [](TIFF* tiff) {
+        std::array<std::uint16_t, 16> levels{0, 0x8000, 0xFFFF};
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, levels.data(), levels.data(), levels.data());
+    };
+    const Page floats =
+        small({.bits = 32, .format = SAMPLEFORMAT_IEEEFP, .compression = COMPRESSION_DEFLATE});
+    const Page runs = small({.bits = 16, .compression = COMPRESSION_PACKBITS});
+    ReadDamagedCopies({
+        Build({small({.bits = 12, .samples = 3, .planar = true}), {.width = 4, .height = 3}}),
+        Build({small({.bits = 1, .tiled = true, .compression = COMPRESSION_LZW})}, "w8b"),
+        Build({small({.samples = 4, .tiled = true, .compression = COMPRESSION_LZW})}),
+        Build({small({.bits = 4, .photometric = PHOTOMETRIC_PALETTE, .more = colorMap})}),
+        Build({small({.bits = 1, .compression = COMPRESSION_CCITTFAX4})}),
+        Build({small({.tags = {NumberTag(33629, TIFF_LONG, std::vector<LONG>(2))}})}),
+        Build({floats}, "wb"),
+        Build({runs, runs}),
+        Write("a.tif", NoiseImage(hxptRGB8, 9, 7), [](auto& s) { s.SetCompression(hxscJPEG); }),
+    });
+}
 
+TEST_F(TiffTest, ADirectoryThatFollowsItselfIsOneFrame)
+{
     SKIP_WITHOUT_SAMPLES();
     EXPECT_EQ(Read(Sample("broken/tiff-directory-loop.tif")).FrameCount(), 1);
-    for (const char* name :
-         {"broken/tiff-fuzzed-1.tif", "broken/tiff-fuzzed-2.tif", "broken/tiff-fuzzed-3.tif"})
-        ToHResult([&] { Read(Sample(name)); });
 }
 
 TEST_F(TiffTest, PlanesOfAStackLieBehindItsOneDirectory)

@@ -63,7 +63,6 @@ TEST_F(TimTest, TheZFileAndTheNamePlaceAndTimeEachPlane)
     EXPECT_EQ(TimeText(image.Frame(11).Time()), "2004-03-05 14:32:01.750");
 
     EXPECT_EQ(ReadProperties(FileOf("8", kEntries, "20040231143000.tim")).Frame(1).Time(), 0);
-    LabelDamagedCopies(file);
 }
 
 TEST_F(TimTest, RefusesBrokenFiles)
@@ -80,6 +79,18 @@ TEST_F(TimTest, RefusesBrokenFiles)
     for (const auto& [counts, entries] : refused)
         EXPECT_REPORTED(stream::kInvalidSource, OpenProperties(FileOf(counts, entries))) << counts;
     ExpectOnlyProperties(FileOf("8"));
+}
+
+TEST_F(TimTest, SurvivesDamagedFiles)
+{
+    ReadDamagedCopies({FileOf("8 0 0 2 1 um 0.5 0.25", kEntries, "a20040305143000.tim"),
+                       FileOf("8 0 mm 0.5 0.25")});
+}
+
+TEST_F(TimTest, SurvivesDamagedZFiles)
+{
+    ReadDamagedCopies({MakeFile("a20040305143000ZPO", AsBytes(std::string("1.5\n2.5\n9\n0.25\n")))},
+                      FileOf("8 0 0 2 1 um 1 1", kEntries, "a20040305143000.tim"));
 }
 
 } // namespace

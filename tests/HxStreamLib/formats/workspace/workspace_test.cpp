@@ -404,7 +404,17 @@ TEST_F(WorkspaceTest, RefusesDamagedFiles)
     EXPECT_REPORTED(stream::kReadFailed, Read(Assemble([](const Storage& root) {
                         root.WriteStream(u"ImageTIFF", Bytes(40, 7));
                     })));
-    ReadDamagedCopies(Write("a.lmw", NoiseImage(hxptGray16, 7, 5, 2)));
+}
+
+TEST_F(WorkspaceTest, SurvivesDamagedFiles)
+{
+    const api::Image tinted = NoiseImage(hxptGray16, 3, 2, 2);
+    tinted.SetTitle(u"Title");
+    tinted.Frame(1).SetPseudoColor(RampTo(0xFF));
+    ReadDamagedCopies({Write("a.lmw", tinted), Write("a.lmw", NoiseImage(hxptRGB16, 2, 2)),
+                       Write("a.lmw", grey, JpegFrames), Assemble([](const Storage& root) {
+                           root.WriteStream(u"ImageResponse", ResponseRecord(60, 40, 10).Data());
+                       })});
 }
 
 } // namespace

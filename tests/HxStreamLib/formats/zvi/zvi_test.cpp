@@ -88,7 +88,6 @@ TEST_F(ZviTest, OnlyIndicesThatVaryLabelTheFrames)
     EXPECT_EQ(LabelsOf(all, 2), "");
     EXPECT_EQ(LabelsOf(ReadProperties(FileOf({{3, {0, 0, 0, 4, 1}}, {3, {0, 0, 1, 4, 1}}})), 1),
               "z=1");
-    LabelDamagedCopies(folder / "a.zvi");
 }
 
 TEST_F(ZviTest, TheScalingIsInMillimetresUnlessItSaysOtherwise)
@@ -136,6 +135,12 @@ TEST_F(ZviTest, RefusesBrokenFiles)
         EXPECT_REPORTED(stream::kInvalidSource, OpenProperties(FileOf(items))) << &items - refused;
     EXPECT_REPORTED(stream::kInvalidSource, OpenProperties(MakeFile("b.zvi", Bytes(600))));
     ExpectOnlyProperties(FileOf({{}}));
+}
+
+TEST_F(ZviTest, SurvivesDamagedFiles)
+{
+    const Bytes bitmap = ReadWholeFile(Write("picture.bmp", NoiseImage(hxptRGB8, 2, 2)));
+    ReadDamagedCopies({FileOf({{}, {3, {0, 0, 7, 1, 30}}}, ScalingOf(ToUtf16Le(u"µm")), bitmap)});
 }
 
 } // namespace
