@@ -155,7 +155,13 @@ public:
 
     HRESULT put_HeldByTarget(VARIANT_BOOL held) override
     {
-        return Guarded(kIdHeldByTarget, [&] { binding_.SetHeldByObject(held != VARIANT_FALSE); });
+        return Guarded(kIdHeldByTarget, [&] {
+            // Any other object would die unnoticed, and leave the item pointing at it.
+            const auto link = api::HasObject::TryQuery(binding_.Object());
+            Require(!held || (link && (link.StateFlags() & ~LONG{hxosPinned}) != hxosNotHeld),
+                    hxheWrongState, "The object does not hold its item.");
+            binding_.SetHeldByObject(held != VARIANT_FALSE);
+        });
     }
 
     HRESULT Remove() override

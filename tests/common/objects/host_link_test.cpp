@@ -51,6 +51,7 @@ TEST_F(HostLink, TheStateFlagsSayWhoOwnsWhom)
     EXPECT_TRUE(item.HeldByTarget());
     link.SetStateFlags(0);
     EXPECT_FALSE(item.HeldByTarget());
+    EXPECT_REPORTED(hxheWrongState, item.SetHeldByTarget(true));
     EXPECT_ERROR(E_INVALIDARG, link.SetStateFlags(0x8003));
     EXPECT_EQ(link.StateFlags(), 0x8000);
 
