@@ -56,7 +56,13 @@ void CHxMeasureBase::EnsureValue()
     HXU::CHxProgressMeter meter(HostItem().Raw());
     meter.BeginProgress(GetDisplayNameText());
     DropValue();
+    overtaken_ = false;
     KeepValue(ComputeValue());
+    // Whoever observes the progress may have made the change. A script knows its own doings.
+    if (overtaken_ && IsCatalogued()) {
+        DropValue();
+        Throw(E_FAIL, "The features or their image were changed while they were being measured.");
+    }
     valueSequence_ = engine.NextSequenceNumber();
     meter.EndProgress();
     // The value is complete, so it is kept.
@@ -118,6 +124,7 @@ void CHxMeasureBase::MarkStale(hxMeasurementDependencyFlags reason, bool notifyN
         statistics_.reset();
         if (reason == hxmdfFeaturesStatus && !HasAny(Descriptor().dependencies, reason))
             return;
+        overtaken_ = true;
         OnDependenciesChanged(reason);
     }
 

@@ -71,6 +71,8 @@ private:
     hxMeasurementDependencyFlags pendingStaleFlags_ = hxmdfNoDependencies;
     hxMeasurementDependencyFlags staleFlagsInProgress_ = hxmdfNoDependencies;
     bool computing_ = false;
+    /// Something that the value depends on has changed since the computation began.
+    bool overtaken_ = false;
 
     ValueRange range_;
     bool enabled_ = false;

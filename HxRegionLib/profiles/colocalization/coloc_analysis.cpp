@@ -65,6 +65,30 @@ const CHxFeaturesData& DataOf(const api::Features& features)
 
 } // namespace
 
+void ColocAnalysis::Areas::Add(const RunRows& area)
+{
+    const CHxRect box = area.IsEmpty() ? CHxRect() : area.Bounds();
+    boxes_.push_back(box);
+    for (int64_t y = box.top; y <= box.bottom; ++y) {
+        rowStarts_.push_back(Narrow<uint32_t>(runs_.size()));
+        const RunSpan row = area.Row(static_cast<int32_t>(y));
+        runs_.insert(runs_.end(), row.begin(), row.end());
+    }
+    rowStarts_.push_back(Narrow<uint32_t>(runs_.size()));
+}
+
+std::vector<RunRows> ColocAnalysis::Areas::Rows() const
+{
+    std::vector<RunRows> rows;
+    rows.reserve(boxes_.size());
+    const uint32_t* starts = rowStarts_.data();
+    for (const CHxRect& box : boxes_) {
+        rows.emplace_back(box, starts, runs_.data());
+        starts += box.Height() + 1;
+    }
+    return rows;
+}
+
 ColocAnalysis::ColocAnalysis(ColocInputs inputs, bool wholeImage, hxColocResult result)
     : inputs_(std::move(inputs)),
       wholeImage_(wholeImage),
@@ -89,7 +113,7 @@ std::optional<ColocThresholds> ColocAnalysis::ThresholdsBySearch()
     const auto statisticsOf = [&](PairScan scan) {
         scan.region = region ? &*region : nullptr;
         ColocSums sums;
-        cancelled_ = cancelled_ || !pair.Scan(scan, areas.rows, {&sums, 1});
+        cancelled_ = cancelled_ || !pair.Scan(scan, areas.Rows(), {&sums, 1});
         return ColocFinishStats(sums);
     };
     const auto pearsonBelow = [&](ColocThresholds trial) {
@@ -106,7 +130,8 @@ std::optional<ColocThresholds> ColocAnalysis::ThresholdsBySearch()
 void ColocAnalysis::Run(ColocThresholds thresholds)
 {
     const Areas areas = wholeImage_ ? WholeImage() : EachFeature();
-    sums_.assign(areas.rows.size(), {});
+    const std::vector<RunRows> rows = areas.Rows();
+    sums_.assign(rows.size(), {});
     if (IsPlot(result_))
         plot_.emplace(Grid());
     if (IsMask(result_)) {
@@ -124,7 +149,7 @@ void ColocAnalysis::Run(ColocThresholds thresholds)
                            .plot = plot_ ? &*plot_ : nullptr,
                            .maskShowsClasses =
                                result_ == hxclPreviewMaskMulti || result_ == hxclColocMaskMulti};
-    cancelled_ = cancelled_ || !pair_.Scan(scan, areas.rows, sums_, Mask());
+    cancelled_ = cancelled_ || !pair_.Scan(scan, rows, sums_, Mask());
 }
 
 std::vector<ColocStats> ColocAnalysis::Statistics() const
@@ -166,10 +191,10 @@ ColocAnalysis::Areas ColocAnalysis::WholeImage() const
     Areas areas;
     if (inputs_.aoi && inputs_.aoi.Count() > 0) {
         areas.bounds = HXU::GetFeaturesBounds(inputs_.aoi);
-        areas.rows = {DataOf(inputs_.aoi).MaskScanList().Rows()};
+        areas.Add(DataOf(inputs_.aoi).MaskScanList().Rows());
     } else {
         areas.bounds = HXU::GetImageBounds(pair_.First().image.Get());
-        areas.rows = {areas.lists.emplace_back(CHxScanList::FromRect(areas.bounds)).Rows()};
+        areas.Add(CHxScanList::FromRect(areas.bounds).Rows());
     }
     return areas;
 }
@@ -180,14 +205,11 @@ ColocAnalysis::Areas ColocAnalysis::EachFeature() const
     const CHxFeaturesData& data = DataOf(inputs_.features);
     Areas areas;
     areas.bounds = HXU::GetFeaturesBounds(inputs_.features);
-    areas.lists.reserve(data.IsPoints() ? data.Count() : 0);
     for (int32_t index = 0; index < data.Count(); ++index) {
-        if (data.IsPoints()) {
-            areas.lists.push_back(MakeFeaturesScanList(data, {&index, 1}, data.Connect8()));
-            areas.rows.push_back(areas.lists.back().Rows());
-        } else {
-            areas.rows.push_back(RegionRows(data, index));
-        }
+        if (data.IsPoints())
+            areas.Add(MakeFeaturesScanList(data, {&index, 1}, data.Connect8()).Rows());
+        else
+            areas.Add(RegionRows(data, index));
     }
     return areas;
 }

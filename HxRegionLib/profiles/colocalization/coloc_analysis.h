@@ -42,12 +42,21 @@ public:
     api::Image DrawPlot(api::Image target, std::array<OLE_COLOR, 2> colors) const;
 
 private:
-    /// The pixels of each record.
-    struct Areas {
-        std::vector<RunRows> rows;
+    /// The pixels of each record. They are copies, since whoever observes the progress may edit
+    /// the features between two frames.
+    class Areas {
+    public:
+        void Add(const RunRows& area);
+        /// Valid until the next Add.
+        std::vector<RunRows> Rows() const;
+
         CHxRect bounds;
-        /// What the rows lie in, unless that is a list of the features themselves.
-        std::vector<CHxScanList> lists;
+
+    private:
+        std::vector<CHxRect> boxes_;
+        /// For each row of each box and one beyond, its first index in `runs_`.
+        std::vector<uint32_t> rowStarts_;
+        std::vector<hx::region::Run> runs_;
     };
 
     Areas WholeImage() const;

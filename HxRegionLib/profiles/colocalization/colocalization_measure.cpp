@@ -24,12 +24,12 @@ public:
 private:
     void ComputeNumbers(std::span<double> values) override
     {
-        Colocalization().ValuesForMeasure(StatisticOf(Id()), values);
+        Colocalization()->ValuesForMeasure(StatisticOf(Id()), values);
     }
 
     void OnDependenciesChanged(hxMeasurementDependencyFlags) override
     {
-        Colocalization().ClearRegionStats();
+        Colocalization()->ClearRegionStats();
     }
 
     // This may be the last of the measurements, after which nobody would see the changes.
@@ -40,13 +40,13 @@ private:
         tCHxMeasureOperator::DisconnectFrom(item);
     }
 
-    CHxColocalization& Colocalization()
+    ComPtr<CHxColocalization> Colocalization()
     {
         const auto regions = Parent<api::Regions>();
         colocalization_ = ImplementationOf<CHxColocalization>(
             RequireHostEngine(regions.Get()).MemberObject(regions, u"Colocalization").Get());
         Require(colocalization_, E_POINTER);
-        return *colocalization_;
+        return colocalization_;
     }
 
     ComPtr<CHxColocalization> colocalization_;

@@ -270,6 +270,27 @@ TEST_F(Colocalization, AMeasurementDoesNotInheritTheStatisticsOfRegionsThatChang
     EXPECT_THAT(Measured(ID_maRgnColocIntersection), Near({1}));
 }
 
+TEST_F(Colocalization, AMeasurementFailsWhenAnObserverOfTheProgressChangesTheRegions)
+{
+    Use(MakeImage(hxptRGB8, 4, 1, kRow));
+    const auto measureWhile = [&](const std::function<void()>& edit) {
+        const ProgressRecorder editor([&](const ProgressRecorder::Report& report) {
+            if (report.event == hxpeStarted && report.title == u"Colocalization")
+                edit();
+            return false;
+        });
+        return Measured(ID_maRgnColocIntersection);
+    };
+
+    regions.SetBox(0, 0, 0, 3, 0);
+    EXPECT_ERROR(E_FAIL, measureWhile([&] { regions.SetBox(0, 2, 0, 3, 0); }));
+    EXPECT_THAT(Measured(ID_maRgnColocIntersection), Near({1}));
+
+    regions.SetBox(0, 0, 0, 3, 0);
+    const api::ObjMgrItem item = engine.ItemOf(regions);
+    EXPECT_THROW(measureWhile([&] { item->Remove(); }), Error);
+}
+
 TEST_F(Colocalization, AMeasurementThatIsCancelledHasNoValue)
 {
     Use(MakeImage(hxptRGB8, 4, 1, kRow));
