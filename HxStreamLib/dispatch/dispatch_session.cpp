@@ -21,6 +21,16 @@ bool WasNeverSet(const VARIANT& value)
     return value.vt == VT_EMPTY || value.vt == VT_NULL;
 }
 
+/// Whether `stream` passes its calls on to `target`, directly or through other streams.
+bool LeadsTo(const ComPtr<IHxStream>& stream, IUnknown* target)
+{
+    ComPtr<IDispatch> next;
+    if (!stream || FAILED(stream->get_SubClass(next.Put())) ||
+        IsSameObject(next.Get(), stream.Get()))
+        return false;
+    return IsSameObject(next.Get(), target) || LeadsTo(next.TryAs<IHxStream>(), target);
+}
+
 } // namespace
 
 void DispatcherSettings::CountFrames()
@@ -179,6 +189,8 @@ void DispatchSession::AdoptFormat(IUnknown* stream)
     if (stream && IsSameObject(stream, dispatcher_.ControllingUnknown()))
         return;
     const ComPtr<IHxStream> format = stream ? Query<IHxStream>(stream) : nullptr;
+    Require(!LeadsTo(format, dispatcher_.ControllingUnknown()), E_INVALIDARG,
+            "Two streams cannot be each other's SubClass.");
     slot.InstallForeign(format);
     memory_.reset();
     if (!format)

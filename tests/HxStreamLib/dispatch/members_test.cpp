@@ -149,6 +149,10 @@ TEST_F(MembersTest, AForeignStreamTakesThePlaceOfTheFormatObject)
     stream.Close();
     EXPECT_FALSE(foreign.IsOpen());
     EXPECT_EQ(stream.FileName(), u"large.png");
+
+    const auto outer = api::Stream::Create(u"HxStreamLib.HxStream");
+    outer.SetSubClass(stream);
+    EXPECT_ERROR(E_INVALIDARG, stream.SetSubClass(outer)); // Calls would go round for ever.
 }
 
 TEST_F(MembersTest, ACloneHasTheSettingsButIsNotCutByTheOriginalsFile)
