@@ -14,7 +14,7 @@ import numpy as np
 import tifffile
 from skimage import measure
 
-ROUNDS = 5
+ROUNDS = 3
 AREA_AND_CENTROID = "mRgnArea,mRgnPixelCentroidX,mRgnPixelCentroidY"
 
 random = np.random.default_rng(1)

@@ -77,11 +77,6 @@ void Compare(benchmark::State& state, const Target& target, const Work& ours, co
     state.counters["target"] = target.ratio;
 }
 
-void Compare(benchmark::State& state, double targetRatio, const Work& ours, const Work& peer)
-{
-    Compare(state, {targetRatio, ""}, ours, peer);
-}
-
 void MeasurePeakMemory(benchmark::State& state, double targetBytes, const Work& work)
 {
     ReturnFreedMemory();

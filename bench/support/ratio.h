@@ -28,7 +28,6 @@ inline constexpr Target kLinearGrowth{12, "a tenth of the input"};
 ///     }
 ///     HX_BENCHMARK(ReadPng);
 void Compare(benchmark::State& state, const Target& target, const Work& ours, const Work& peer);
-void Compare(benchmark::State& state, double targetRatio, const Work& ours, const Work& peer);
 
 /// Reports by how much `work` raises the resident memory of the process at its peak, beside the
 /// number of bytes that is aimed at. It stands alone or follows Compare.

@@ -1,5 +1,7 @@
 #include "interfaces/host/image_data.h"
 #include "interfaces/host/pixel_type.h"
+#include "interfaces/host/progress.h"
+#include "platform/base/scope.h"
 #include "platform/files/paths.h"
 #include "platform/files/replacement.h"
 #include "tools/hx/failure.h"
@@ -22,17 +24,58 @@ void WriteSamples(const api::Image& image, std::FILE* out)
         const std::size_t size = data.RowStride() * data.Height();
         RequireSystem(std::fwrite(data.RowPointer(0, hxdaRead), 1, size, out) == size);
     }
-    RequireSystem(std::fflush(out) == 0);
 }
 
-void WriteSamples(const api::Image& image, const std::filesystem::path& path)
-{
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(path.c_str(), "wb"),
-                                                        std::fclose);
-    RequireSystem(out != nullptr);
-    WriteSamples(image, out.get());
-    RequireSystem(std::fclose(out.release()) == 0);
-}
+/// Reads a few frames at a time, so that a stack of any length needs little memory, and the same
+/// memory over and over.
+class Dumper {
+public:
+    Dumper(const Session& session, const std::filesystem::path& file)
+        : file_(file), stream_(OpenForReading(session, file)), progress_(session.Engine().Progress())
+    {
+    }
+
+    void WriteTo(std::FILE* out) const
+    {
+        const LONG frames = stream_.TotalFrames();
+        stream_.SetShowProgressMeter(frames == 1);
+        progress_.Start();
+        const ScopeExit stop([&] { progress_->Stop(); });
+        progress_.SetTitle(PathText(file_.filename()));
+        progress_.SetRangeEnd(frames);
+
+        // The first batch is one frame, which shows how large they are.
+        for (LONG done = 0, batch = 1; done < frames; progress_.Step(done)) {
+            const LONG count = std::min(batch, frames - done);
+            const api::Image image = ReadFrames(stream_, file_, done, count);
+            WriteSamples(image, out);
+            done += count;
+            batch = FramesPerBatch(image);
+            image.Close();
+        }
+        RequireSystem(std::fflush(out) == 0);
+    }
+
+    void WriteTo(const std::filesystem::path& path) const
+    {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(path.c_str(), "wb"), std::fclose);
+        RequireSystem(out != nullptr);
+        WriteTo(out.get());
+        RequireSystem(std::fclose(out.release()) == 0);
+    }
+
+private:
+    static LONG FramesPerBatch(const api::Image& image)
+    {
+        constexpr std::int64_t kBatchBytes = 1 << 20;
+        const std::int64_t rowBytes = image.CreateDataAccess().RowStride();
+        return static_cast<LONG>(std::max<std::int64_t>(kBatchBytes / (rowBytes * image.Height()), 1));
+    }
+
+    const std::filesystem::path file_;
+    const api::Stream stream_;
+    const api::Progress progress_;
+};
 
 bool IsDeviceOrPipe(const std::filesystem::path& path)
 {
@@ -48,14 +91,14 @@ void Dump(const DumpOptions& options)
         throw UsageError("OUT must not be the file that is read");
 
     const Session session;
-    const api::Image image = ReadImage(session, options.file, Frames::All);
+    const Dumper dumper(session, options.file);
     Concerning(options.out, [&] {
         if (options.out == "-")
-            return WriteSamples(image, stdout);
+            return dumper.WriteTo(stdout);
         if (IsDeviceOrPipe(options.out))
-            return WriteSamples(image, options.out);
+            return dumper.WriteTo(options.out);
         ReplacementFile out(options.out);
-        WriteSamples(image, out.DraftPath());
+        dumper.WriteTo(out.DraftPath());
         out.Commit();
     });
 }

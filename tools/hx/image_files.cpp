@@ -41,20 +41,34 @@ api::Stream NewStream(const Session& session)
     return session.Create<api::Stream>(u"HxStreamLib.HxStream");
 }
 
-api::Image ReadImage(const Session& session, const std::filesystem::path& file, Frames frames)
+api::Stream OpenForReading(const Session& session, const std::filesystem::path& file)
 {
     return Concerning(file, [&] {
         const api::Stream stream = NewStream(session);
         // Nothing is displayed, so a pass over the pixels for their display range would be wasted.
         stream.SetBestFitMode(false);
         stream.Open(PathText(file), hxSTREAM_READ);
-        if (frames == Frames::First)
-            stream.SetEndFrame(0);
+        return stream;
+    });
+}
+
+api::Image ReadFrames(const api::Stream& stream, const std::filesystem::path& file, LONG first, LONG count)
+{
+    return Concerning(file, [&] {
+        stream.SetEndFrame(first + count - 1);
+        stream.SetStartFrame(first);
         const api::Image image = stream.Read();
         RequireNotCancelled();
-        stream.Close();
         return image;
     });
+}
+
+api::Image ReadImage(const Session& session, const std::filesystem::path& file, Frames frames)
+{
+    const api::Stream stream = OpenForReading(session, file);
+    const api::Image image = ReadFrames(stream, file, 0, frames == Frames::All ? stream.TotalFrames() : 1);
+    stream.Close();
+    return image;
 }
 
 void WriteImage(const Session& session, const api::Image& image, const std::filesystem::path& file,

@@ -1,6 +1,7 @@
 #include "platform/com/activation.h"
 #include "tools/hx/commands.h"
 #include "tools/hx/failure.h"
+#include "tools/hx/heap.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -122,5 +123,6 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    hx::cli::UseHugePagesForHeap();
     return hx::cli::Run(argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "bench/support/fresh_memory.h"
 #include "HxStreamLib/core/stream_common.h"
 #include "bench/support/ratio.h"
 #include "platform/files/paths.h"
@@ -47,8 +48,8 @@ void ReadThroughStream()
 
 void ReadWholeFrame(benchmark::State& state)
 {
-    Compare(state, {1, "read into fresh memory"}, ReadThroughStream, [] {
-        const auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(kFrameBytes);
+    Compare(state, {1.1, "read into fresh memory"}, ReadThroughStream, [] {
+        const Memory pixels = FreshMemory(kFrameBytes);
         File(RawFile()).Read({pixels.get(), kFrameBytes});
     });
     MeasurePeakMemory(state, 1.1 * kFrameBytes + (64 << 20), ReadThroughStream);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/support/fresh_memory.h"
 #include "interfaces/HxStreamLib/stream.h"
 #include "interfaces/host/image.h"
 #include "platform/files/paths.h"
@@ -34,7 +35,7 @@ public:
 
     void ReadPlainly() const
     {
-        const auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(kPixelBytes);
+        const Memory pixels = FreshMemory(kPixelBytes);
         File(Path()).Read({pixels.get(), kPixelBytes});
     }
 

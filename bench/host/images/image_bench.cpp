@@ -33,7 +33,7 @@ void FillNewFrame(benchmark::State& state)
             std::memset(&memory[y * kSide], y, kSide);
         benchmark::DoNotOptimize(memory.get());
     };
-    Compare(state, {1, "fresh memory"}, throughView, plainMemory);
+    Compare(state, {1, "memory from new"}, throughView, plainMemory);
 }
 HX_BENCHMARK(FillNewFrame);
 

@@ -2,6 +2,8 @@
 
 #include "platform/base/numeric.h"
 
+#include <algorithm>
+
 namespace hx::host {
 
 FrameStore::FrameStore(int width, int height, int count, const PixelFormat& format,
@@ -84,7 +86,8 @@ void FrameStore::Cache(int frame, const PixelMemory& memory)
     loaded_[frame] = memory;
     cache_.push_back(memory);
     // The newest frame stays whatever its size, or each view of it would read it again.
-    while (cache_.size() > 1 && cache_.size() * FrameBytes() > kCacheBytes)
+    const std::size_t kept = std::clamp<std::size_t>(kCacheBytes / FrameBytes(), 1, kCacheFrames);
+    if (cache_.size() > kept)
         cache_.pop_front();
 }
 

@@ -17,7 +17,8 @@ public:
 
     enum class Residence { InMemory, OnDemand };
 
-    /// What loaded frames may take while nothing refers to them.
+    /// How many loaded frames are kept while nothing refers to them, and what they may take.
+    static constexpr std::size_t kCacheFrames = 8;
     static constexpr std::size_t kCacheBytes = std::size_t{256} << 20;
 
     /// Black frames. Throws E_INVALIDARG for a size below 1, and E_OUTOFMEMORY.

@@ -73,7 +73,7 @@ void ReadMovie(benchmark::State& state)
 {
     const Movie movie(kFrames);
     Compare(
-        state, 1.5, [&] { movie.Open().Read(); }, [&] { DecodeWithFFmpeg(movie); });
+        state, {1.5, "FFmpeg"}, [&] { movie.Open().Read(); }, [&] { DecodeWithFFmpeg(movie); });
 }
 HX_BENCHMARK(ReadMovie);
 
@@ -81,7 +81,7 @@ void ReadMovieByFrameList(benchmark::State& state)
 {
     const Movie movie(kFrames);
     Compare(
-        state, 1.5, [&] { movie.ReadFrames(); }, [&] { DecodeWithFFmpeg(movie); });
+        state, {1.5, "FFmpeg"}, [&] { movie.ReadFrames(); }, [&] { DecodeWithFFmpeg(movie); });
 }
 HX_BENCHMARK(ReadMovieByFrameList);
 
@@ -90,7 +90,7 @@ void ReadFourTimesTheFrames(benchmark::State& state)
     const Movie movie(kFrames);
     const Movie quarter(kFrames / 4);
     Compare(
-        state, 4.5, [&] { movie.ReadFrames(); }, [&] { quarter.ReadFrames(); });
+        state, {4.5, "a quarter of the frames"}, [&] { movie.ReadFrames(); }, [&] { quarter.ReadFrames(); });
 }
 HX_BENCHMARK(ReadFourTimesTheFrames);
 

@@ -1,3 +1,4 @@
+#include "bench/support/fresh_memory.h"
 #include "bench/HxStreamLib/formats/stack_file.h"
 #include "bench/support/ratio.h"
 
@@ -26,7 +27,7 @@ std::string Header()
 void ReadWithCfitsio(const std::filesystem::path& path)
 {
     constexpr std::size_t kSamples = StackFile::kPixelBytes / sizeof(short);
-    const auto samples = std::make_unique_for_overwrite<short[]>(kSamples);
+    const Memory samples = FreshMemory(StackFile::kPixelBytes);
     fitsfile* file = nullptr;
     int status = 0;
     fits_open_diskfile(&file, path.c_str(), READONLY, &status);
@@ -40,7 +41,7 @@ void ReadSignedFitsStack(benchmark::State& state)
 {
     const StackFile file(".fits", AsBytes(Header()), kBlock - StackFile::kPixelBytes % kBlock);
     Compare(
-        state, 1.2, [&] { file.ReadThroughStream(); }, [&] { ReadWithCfitsio(file.Path()); });
+        state, {1.2, "CFITSIO"}, [&] { file.ReadThroughStream(); }, [&] { ReadWithCfitsio(file.Path()); });
 }
 HX_BENCHMARK(ReadSignedFitsStack);
 

@@ -1,3 +1,4 @@
+#include "bench/support/fresh_memory.h"
 #include "bench/support/pictures.h"
 #include "bench/support/ratio.h"
 #include "platform/files/temporary.h"
@@ -24,7 +25,7 @@ void ReadWithLibjpeg(const path& file)
     jpeg_read_header(&codec, TRUE);
     jpeg_start_decompress(&codec);
     const std::size_t rowBytes = codec.output_width * codec.output_components;
-    const auto pixels = std::make_unique_for_overwrite<JSAMPLE[]>(rowBytes * codec.output_height);
+    const Memory pixels = FreshMemory(rowBytes * codec.output_height);
     while (codec.output_scanline < codec.output_height) {
         JSAMPROW row = &pixels[codec.output_scanline * rowBytes];
         jpeg_read_scanlines(&codec, &row, 1);

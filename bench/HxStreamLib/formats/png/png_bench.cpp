@@ -1,3 +1,4 @@
+#include "bench/support/fresh_memory.h"
 #include "bench/support/pictures.h"
 #include "bench/support/ratio.h"
 #include "platform/files/paths.h"
@@ -22,7 +23,7 @@ void ReadWithLibpng(const path& file)
     png_read_info(png, info);
     const std::size_t rowBytes = png_get_rowbytes(png, info);
     const std::size_t height = png_get_image_height(png, info);
-    const auto pixels = std::make_unique_for_overwrite<BYTE[]>(rowBytes * height);
+    const Memory pixels = FreshMemory(rowBytes * height);
     for (std::size_t y = 0; y < height; ++y)
         png_read_row(png, &pixels[y * rowBytes], nullptr);
     png_destroy_read_struct(&png, &info, nullptr);

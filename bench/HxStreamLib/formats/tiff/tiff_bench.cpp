@@ -1,3 +1,4 @@
+#include "bench/support/fresh_memory.h"
 #include "bench/support/ratio.h"
 #include "interfaces/HxStreamLib/stream.h"
 #include "interfaces/host/application.h"
@@ -58,7 +59,7 @@ void Write(const fs::path& file, const api::Image& image, LONG compression)
 
 void ReadWithLibtiff(const fs::path& file, const api::Image& like)
 {
-    const auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(
+    const Memory pixels = FreshMemory(
         std::size_t{2} * like.Width() * like.Height() * like.FrameCount());
     std::uint8_t* next = pixels.get();
     TIFFSetWarningHandler(nullptr);
@@ -100,7 +101,7 @@ void ReadUncompressedStack(benchmark::State& state)
         state, {1.25, "read into fresh memory"}, [&] { Read(file.Path()); },
         [&] {
             const File source(file.Path());
-            const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(source.Size());
+            const Memory bytes = FreshMemory(source.Size());
             source.ReadAt(0, MutableByteSpan(bytes.get(), source.Size()));
         });
 }

@@ -31,7 +31,7 @@ void WriteWorkspace(benchmark::State& state)
 {
     const Files files(state);
     Compare(
-        state, 2, [&] { files.Write(kWorkspace, files.workspace); },
+        state, {2, "one TIFF file"}, [&] { files.Write(kWorkspace, files.workspace); },
         [&] { files.Write(kTiff, files.tiff); });
 }
 HX_BENCHMARK(WriteWorkspace)->Arg(hxscNone)->Arg(hxscLZW);
@@ -42,7 +42,7 @@ void ReadWorkspace(benchmark::State& state)
     files.Write(kWorkspace, files.workspace);
     files.Write(kTiff, files.tiff);
     Compare(
-        state, 2, [&] { OpenStream(kWorkspace, files.workspace.Path(), hxSTREAM_READ).Read(); },
+        state, {2, "one TIFF file"}, [&] { OpenStream(kWorkspace, files.workspace.Path(), hxSTREAM_READ).Read(); },
         [&] { OpenStream(kTiff, files.tiff.Path(), hxSTREAM_READ).Read(); });
 }
 HX_BENCHMARK(ReadWorkspace)->Arg(hxscNone)->Arg(hxscLZW);
