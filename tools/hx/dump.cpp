@@ -31,7 +31,9 @@ void WriteSamples(const api::Image& image, std::FILE* out)
 class Dumper {
 public:
     Dumper(const Session& session, const std::filesystem::path& file)
-        : file_(file), stream_(OpenForReading(session, file)), progress_(session.Engine().Progress())
+        : file_(file),
+          stream_(OpenForReading(session, file)),
+          progress_(session.Engine().Progress())
     {
     }
 
@@ -58,7 +60,8 @@ public:
 
     void WriteTo(const std::filesystem::path& path) const
     {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(path.c_str(), "wb"), std::fclose);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(path.c_str(), "wb"),
+                                                            std::fclose);
         RequireSystem(out != nullptr);
         WriteTo(out.get());
         RequireSystem(std::fclose(out.release()) == 0);
@@ -69,7 +72,8 @@ private:
     {
         constexpr std::int64_t kBatchBytes = 1 << 20;
         const std::int64_t rowBytes = image.CreateDataAccess().RowStride();
-        return static_cast<LONG>(std::max<std::int64_t>(kBatchBytes / (rowBytes * image.Height()), 1));
+        return static_cast<LONG>(
+            std::max<std::int64_t>(kBatchBytes / (rowBytes * image.Height()), 1));
     }
 
     const std::filesystem::path file_;

@@ -52,7 +52,8 @@ api::Stream OpenForReading(const Session& session, const std::filesystem::path& 
     });
 }
 
-api::Image ReadFrames(const api::Stream& stream, const std::filesystem::path& file, LONG first, LONG count)
+api::Image ReadFrames(const api::Stream& stream, const std::filesystem::path& file, LONG first,
+                      LONG count)
 {
     return Concerning(file, [&] {
         stream.SetEndFrame(first + count - 1);
@@ -66,7 +67,8 @@ api::Image ReadFrames(const api::Stream& stream, const std::filesystem::path& fi
 api::Image ReadImage(const Session& session, const std::filesystem::path& file, Frames frames)
 {
     const api::Stream stream = OpenForReading(session, file);
-    const api::Image image = ReadFrames(stream, file, 0, frames == Frames::All ? stream.TotalFrames() : 1);
+    const api::Image image =
+        ReadFrames(stream, file, 0, frames == Frames::All ? stream.TotalFrames() : 1);
     stream.Close();
     return image;
 }

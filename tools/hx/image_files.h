@@ -12,7 +12,8 @@ api::Stream NewStream(const Session& session);
 api::Stream OpenForReading(const Session& session, const std::filesystem::path& file);
 
 /// Some frames of an open stream, as a new image. Errors are blamed on `file`.
-api::Image ReadFrames(const api::Stream& stream, const std::filesystem::path& file, LONG first, LONG count);
+api::Image ReadFrames(const api::Stream& stream, const std::filesystem::path& file, LONG first,
+                      LONG count);
 
 enum class Frames { All, First };
 

@@ -41,7 +41,7 @@ void Segment(const api::Unknown& target)
 
 void MeasureObjects(const api::Image& image)
 {
-    const api::Unknown regions = Engine().MemberObject(image, u"RegionFeatures");
+    const api::Unknown regions = Engine().CreateObject(u"HxRegions", image);
     Segment(regions);
     for (const auto name : {u"mRgnArea", u"mRgnPixelCentroidX", u"mRgnPixelCentroidY"}) {
         const Variant values =

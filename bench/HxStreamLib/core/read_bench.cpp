@@ -1,5 +1,5 @@
-#include "bench/support/fresh_memory.h"
 #include "HxStreamLib/core/stream_common.h"
+#include "bench/support/fresh_memory.h"
 #include "bench/support/ratio.h"
 #include "platform/files/paths.h"
 #include "platform/files/replacement.h"
@@ -43,7 +43,7 @@ void ReadThroughStream()
 {
     const api::Stream stream = static_cast<IHxStream*>(Make<RawStream>().Get());
     stream.Open(PathText(RawFile()));
-    stream.Read();
+    stream.Read().Close();
 }
 
 void ReadWholeFrame(benchmark::State& state)

@@ -30,7 +30,7 @@ public:
     {
         const auto stream = api::Stream::Create(u"HxStreamLib.HxStream");
         stream.Open(PathText(Path()));
-        stream.Read();
+        stream.Read().Close();
     }
 
     void ReadPlainly() const

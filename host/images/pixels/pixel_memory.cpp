@@ -3,6 +3,8 @@
 #include "platform/base/numeric.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <sys/mman.h>
 #include <sys/sysinfo.h>
 
@@ -36,6 +38,46 @@ PixelMemory MapPages(std::size_t bytes)
     return {static_cast<std::byte*>(start), [=](std::byte*) { munmap(base, mapped); }};
 }
 
+/// The block that was released last. Whoever goes through a sequence frame by frame asks for the
+/// same size again at once, and clearing it costs far less than mapping it anew.
+class SpareBlock {
+public:
+    static constexpr std::size_t kLargest = 8 * kHugePage;
+
+    /// Zeroed memory that comes back here when its users have let go of it.
+    static PixelMemory Lend(std::size_t bytes)
+    {
+        // Shared with the loans, which may outlive the statics.
+        static const auto kSpare = std::make_shared<SpareBlock>();
+        PixelMemory block = kSpare->Take(bytes);
+        if (block)
+            std::memset(block.get(), 0, bytes);
+        else
+            block = MapPages(bytes);
+        return {block.get(), [spare = kSpare, block, bytes](std::byte*) mutable {
+                    spare->Keep(std::move(block), bytes);
+                }};
+    }
+
+private:
+    PixelMemory Take(std::size_t bytes)
+    {
+        const std::lock_guard lock(mutex_);
+        return bytes == bytes_ ? std::move(block_) : nullptr;
+    }
+
+    void Keep(PixelMemory block, std::size_t bytes)
+    {
+        const std::lock_guard lock(mutex_);
+        block_ = std::move(block);
+        bytes_ = bytes;
+    }
+
+    std::mutex mutex_;
+    PixelMemory block_;
+    std::size_t bytes_ = 0;
+};
+
 } // namespace
 
 std::size_t AffordableSize(std::initializer_list<std::size_t> factors)
@@ -51,8 +93,10 @@ std::size_t AffordableSize(std::initializer_list<std::size_t> factors)
 
 PixelMemory AllocatePixels(std::size_t bytes)
 {
-    if (bytes >= kHugePage)
+    if (bytes > SpareBlock::kLargest)
         return MapPages(bytes);
+    if (bytes >= kHugePage)
+        return SpareBlock::Lend(bytes);
     void* const memory = std::calloc(std::max<std::size_t>(bytes, 1), 1);
     Require(memory, E_OUTOFMEMORY);
     return {static_cast<std::byte*>(memory), std::free};

@@ -13,8 +13,8 @@ using PixelMemory = std::shared_ptr<std::byte>;
 /// the machine has, since the kernel would promise it and kill the process on use.
 std::size_t AffordableSize(std::initializer_list<std::size_t> factors);
 
-/// Zeroed memory, with no pass to clear it: large blocks come straight from the kernel, in huge
-/// pages where it has them.
+/// Zeroed memory, of which large blocks come straight from the kernel with no pass to clear them,
+/// in huge pages where it has them.
 PixelMemory AllocatePixels(std::size_t bytes);
 
 } // namespace hx::host

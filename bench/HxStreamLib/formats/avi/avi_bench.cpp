@@ -34,6 +34,7 @@ struct Movie {
     {
         api::Image image;
         Open().ReadFrames(Variant::Missing(), Variant::Missing(), hxlfNoFlags, image);
+        image.Close();
     }
 
     const TemporaryFile file{"bench", ".avi"};
@@ -73,7 +74,8 @@ void ReadMovie(benchmark::State& state)
 {
     const Movie movie(kFrames);
     Compare(
-        state, {1.5, "FFmpeg"}, [&] { movie.Open().Read(); }, [&] { DecodeWithFFmpeg(movie); });
+        state, {1.5, "FFmpeg"}, [&] { movie.Open().Read().Close(); },
+        [&] { DecodeWithFFmpeg(movie); });
 }
 HX_BENCHMARK(ReadMovie);
 
@@ -90,7 +92,8 @@ void ReadFourTimesTheFrames(benchmark::State& state)
     const Movie movie(kFrames);
     const Movie quarter(kFrames / 4);
     Compare(
-        state, {4.5, "a quarter of the frames"}, [&] { movie.ReadFrames(); }, [&] { quarter.ReadFrames(); });
+        state, {4.5, "a quarter of the frames"}, [&] { movie.ReadFrames(); },
+        [&] { quarter.ReadFrames(); });
 }
 HX_BENCHMARK(ReadFourTimesTheFrames);
 

@@ -15,7 +15,8 @@ void ReadDicomStack(benchmark::State& state)
     header.U16(0x7FE0).U16(0x0010).U32(StackFile::kPixelBytes);
     const StackFile file(".dcm", header.Data());
     Compare(
-        state, {1.3, "read into fresh memory"}, [&] { file.ReadThroughStream(); }, [&] { file.ReadPlainly(); });
+        state, {1.3, "read into fresh memory"}, [&] { file.ReadThroughStream(); },
+        [&] { file.ReadPlainly(); });
 }
 HX_BENCHMARK(ReadDicomStack);
 

@@ -1,5 +1,5 @@
-#include "bench/support/fresh_memory.h"
 #include "bench/HxStreamLib/formats/stack_file.h"
+#include "bench/support/fresh_memory.h"
 #include "bench/support/ratio.h"
 
 #include <fmt/format.h>
@@ -41,7 +41,8 @@ void ReadSignedFitsStack(benchmark::State& state)
 {
     const StackFile file(".fits", AsBytes(Header()), kBlock - StackFile::kPixelBytes % kBlock);
     Compare(
-        state, {1.2, "CFITSIO"}, [&] { file.ReadThroughStream(); }, [&] { ReadWithCfitsio(file.Path()); });
+        state, {1.2, "CFITSIO"}, [&] { file.ReadThroughStream(); },
+        [&] { ReadWithCfitsio(file.Path()); });
 }
 HX_BENCHMARK(ReadSignedFitsStack);
 

@@ -64,7 +64,7 @@ void ReadJpeg(benchmark::State& state)
 {
     const TemporaryFile file("bench", ".jpg");
     WriteWithLibjpeg(file.Path(), Picture(kPhotographSide).CreateDataAccess());
-    const auto read = [&] { OpenStream(kJpeg, file.Path(), hxSTREAM_READ).Read(); };
+    const auto read = [&] { OpenStream(kJpeg, file.Path(), hxSTREAM_READ).Read().Close(); };
     Compare(state, {1.1, "libjpeg"}, read, [&] { ReadWithLibjpeg(file.Path()); });
     MeasurePeakMemory(state, 1.1 * kPhotographBytes, read);
 }

@@ -67,7 +67,8 @@ void ReadJpeg2000(benchmark::State& state)
     const TemporaryFile file("bench", ".jp2");
     OpenStream(kJp2, file.Path(), hxSTREAM_WRITE).Write(Picture(kSide));
     Compare(
-        state, {1.2, "OpenJPEG"}, [&] { OpenStream(kJp2, file.Path(), hxSTREAM_READ).Read(); },
+        state, {1.2, "OpenJPEG"},
+        [&] { OpenStream(kJp2, file.Path(), hxSTREAM_READ).Read().Close(); },
         [&] { ReadWithOpenJpeg(file.Path()); });
 }
 HX_BENCHMARK(ReadJpeg2000);

@@ -12,7 +12,8 @@ void ReadPicStack(benchmark::State& state)
     header.Zeros(48).U16(12345).Zeros(20);
     const StackFile file(".pic", header.Data());
     Compare(
-        state, {1.3, "read into fresh memory"}, [&] { file.ReadThroughStream(); }, [&] { file.ReadPlainly(); });
+        state, {1.3, "read into fresh memory"}, [&] { file.ReadThroughStream(); },
+        [&] { file.ReadPlainly(); });
 }
 HX_BENCHMARK(ReadPicStack);
 

@@ -52,7 +52,7 @@ void ReadPng(benchmark::State& state)
 {
     const TemporaryFile file("bench", ".png");
     WriteWithLibpng(file.Path(), Picture(kPhotographSide).CreateDataAccess());
-    const auto read = [&] { OpenStream(kPng, file.Path(), hxSTREAM_READ).Read(); };
+    const auto read = [&] { OpenStream(kPng, file.Path(), hxSTREAM_READ).Read().Close(); };
     Compare(state, {1.1, "libpng"}, read, [&] { ReadWithLibpng(file.Path()); });
     MeasurePeakMemory(state, 1.1 * kPhotographBytes, read);
 }
@@ -85,8 +85,8 @@ void CompareOnTinyFiles(benchmark::State& state, const std::function<void(const 
 /// What the stream and the host add to each file.
 void ReadTinyPngs(benchmark::State& state)
 {
-    CompareOnTinyFiles(state,
-                       [](const path& file) { OpenStream(kPng, file, hxSTREAM_READ).Read(); });
+    CompareOnTinyFiles(
+        state, [](const path& file) { OpenStream(kPng, file, hxSTREAM_READ).Read().Close(); });
 }
 HX_BENCHMARK(ReadTinyPngs);
 
@@ -96,7 +96,7 @@ void ReadTinyPngsThroughDispatcher(benchmark::State& state)
     const api::Stream stream = api::Stream::Create(CLSID_HxStream);
     CompareOnTinyFiles(state, [&](const path& file) {
         stream.Open(PathText(file));
-        stream.Read();
+        stream.Read().Close();
         stream.Close();
     });
 }

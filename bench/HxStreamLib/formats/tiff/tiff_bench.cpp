@@ -46,7 +46,7 @@ api::Stream Open(const fs::path& file, hxfmFileMode mode)
 
 void Read(const fs::path& file)
 {
-    Open(file, hxSTREAM_READ).Read();
+    Open(file, hxSTREAM_READ).Read().Close();
 }
 
 void Write(const fs::path& file, const api::Image& image, LONG compression)
@@ -59,8 +59,8 @@ void Write(const fs::path& file, const api::Image& image, LONG compression)
 
 void ReadWithLibtiff(const fs::path& file, const api::Image& like)
 {
-    const Memory pixels = FreshMemory(
-        std::size_t{2} * like.Width() * like.Height() * like.FrameCount());
+    const Memory pixels =
+        FreshMemory(std::size_t{2} * like.Width() * like.Height() * like.FrameCount());
     std::uint8_t* next = pixels.get();
     TIFFSetWarningHandler(nullptr);
     const TiffHandle tiff(TIFFOpen(file.c_str(), "r"), TIFFClose);

@@ -42,8 +42,9 @@ void ReadWorkspace(benchmark::State& state)
     files.Write(kWorkspace, files.workspace);
     files.Write(kTiff, files.tiff);
     Compare(
-        state, {2, "one TIFF file"}, [&] { OpenStream(kWorkspace, files.workspace.Path(), hxSTREAM_READ).Read(); },
-        [&] { OpenStream(kTiff, files.tiff.Path(), hxSTREAM_READ).Read(); });
+        state, {2, "one TIFF file"},
+        [&] { OpenStream(kWorkspace, files.workspace.Path(), hxSTREAM_READ).Read().Close(); },
+        [&] { OpenStream(kTiff, files.tiff.Path(), hxSTREAM_READ).Read().Close(); });
 }
 HX_BENCHMARK(ReadWorkspace)->Arg(hxscNone)->Arg(hxscLZW);
 
