@@ -38,7 +38,8 @@ public:
 
     virtual ~FitsFile() = default;
 
-    /// Counts from 0. False if the file has no such HDU, and it then stays where it is.
+    /// Goes to the next HDU or to an earlier one, counting from 0. False if the file has no such
+    /// HDU, and it then stays where it is.
     virtual bool MoveTo(int hdu) = 0;
     /// Nothing at a table.
     virtual std::optional<FitsImage> Image() = 0;

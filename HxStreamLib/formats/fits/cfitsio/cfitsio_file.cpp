@@ -1,3 +1,4 @@
+#include "HxStreamLib/formats/fits/cfitsio/table_header.h"
 #include "HxStreamLib/formats/fits/fits_file.h"
 #include "platform/base/scope.h"
 #include "platform/base/types.h"
@@ -75,6 +76,11 @@ public:
 
     bool MoveTo(int hdu) override
     {
+        if (int currentFromOne = 0; hdu == fits_get_hdu_num(file_, &currentFromOne)) {
+            LONGLONG nextHeader = 0;
+            Call(fits_get_hduaddrll, file_, nullptr, nullptr, &nextHeader);
+            CheckTableHeader(File(path_), nextHeader);
+        }
         int status = 0;
         fits_movabs_hdu(file_, hdu + 1, nullptr, &status);
         // Whatever follows the last HDU is the writer's own business.

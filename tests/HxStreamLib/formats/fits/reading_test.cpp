@@ -1,6 +1,7 @@
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "tests/HxStreamLib/formats/fits/fits_fixture.h"
+#include "tests/support/mutations.h"
 
 #include <gmock/gmock.h>
 
@@ -113,11 +114,9 @@ TEST_F(FitsTest, RefusesWhatItCannotRead)
     EXPECT_REPORTED(kReadFailed, empty.Read());
 }
 
-TEST_F(FitsTest, SurvivesDamagedFiles)
+/// One row of four pixels in one tile, whose Rice code is its first value and "no differences".
+Hdu CompressedHdu()
 {
-    const std::vector<std::string> scaled = {"BZERO   = 100.5", "BSCALE  = 2", "BLANK   = 0",
-                                             "DATAMIN = -1.5",  "DATAMAX = 9", "COMMENT one"};
-    // One row of four pixels in one tile, whose Rice code is its first value and "no differences".
     Hdu tiles{.data = {0, 0, 0, 3, 0, 0, 0, 0, 0, 7, 0}};
     const std::pair<std::string_view, std::string_view> kTable[] = {
         {"XTENSION", "'BINTABLE'"},
@@ -145,13 +144,33 @@ TEST_F(FitsTest, SurvivesDamagedFiles)
     };
     for (const auto& [keyword, value] : kTable)
         tiles.cards.push_back(fmt::format("{:8}= {:>20}", keyword, value));
+    return tiles;
+}
 
+TEST_F(FitsTest, RefusesATableThatWouldMisleadTheLibrary)
+{
+    const Hdu empty = ImageHdu(true, 8, {});
+    EXPECT_THAT(CalibratedSamples(Read(FileOf({empty, CompressedHdu()}))), ElementsAre(7, 7, 7, 7));
+    for (const std::string card : {"NAXIS2  = one", "TFIELDS = 2000000000", "ZTILE1  = 0"}) {
+        Hdu table = CompressedHdu();
+        std::ranges::replace_if(
+            table.cards, [&](auto& old) { return old.starts_with(card.substr(0, 8)); }, card);
+        ExpectSurvives([&] {
+            EXPECT_REPORTED(kInvalidSource, Open(FileOf({empty, table}))) << card;
+        });
+    }
+}
+
+TEST_F(FitsTest, SurvivesDamagedFiles)
+{
+    const std::vector<std::string> scaled = {"BZERO   = 100.5", "BSCALE  = 2", "BLANK   = 0",
+                                             "DATAMIN = -1.5",  "DATAMAX = 9", "COMMENT one"};
     const Hdu empty = ImageHdu(true, 8, {});
     ReadDamagedCopies({
         FileOf({ImageHdu(true, 16, {2, 1, 2}, scaled, BigEndian<std::int16_t>({1, 2, 3, -4}))}),
         FileOf({ImageHdu(true, 32, {2, 1}, {}, BigEndian({1, -2}))}),
         FileOf({empty, ImageHdu(false, -32, {1, 2}, scaled, BigEndian({1.0F, -2.0F}))}),
-        FileOf({empty, tiles}),
+        FileOf({empty, CompressedHdu()}),
     });
 }
 
