@@ -22,10 +22,13 @@ std::string ReadUpToNul(const std::filesystem::path& path)
 
 } // namespace
 
-std::int32_t PlausiblePlaneCount(std::int32_t claimed)
+std::int32_t PlausiblePlaneCount(std::int32_t claimed, const std::filesystem::path& evidence)
 {
-    constexpr std::int32_t kMostPlanes = 1 << 22;
-    Require(claimed <= kMostPlanes, kInvalidSource, "The header claims millions of planes.");
+    constexpr std::int64_t kAlwaysBelieved = 1 << 16;
+    constexpr std::int64_t kMostPlanes = 1 << 22;
+    const std::int64_t bytes = File(evidence).Size();
+    Require(claimed <= std::min(kAlwaysBelieved + bytes, kMostPlanes), kInvalidSource,
+            "The header claims more planes than there can be.");
     return claimed;
 }
 

@@ -17,9 +17,9 @@ constexpr std::int32_t ImageBitsFor(std::int32_t bits)
     return bits <= 8 ? 8 : bits <= 12 ? 12 : 16;
 }
 
-/// The length of such a file does not bound its planes, and yet each of them costs memory to label.
-/// So this throws for a count beyond any real acquisition, and passes on all others.
-std::int32_t PlausiblePlaneCount(std::int32_t claimed);
+/// Such a header is valid without its pixels, and yet each plane costs memory to label. So a large
+/// count is believed only if the file `evidence` has a byte for each; otherwise this throws.
+std::int32_t PlausiblePlaneCount(std::int32_t claimed, const std::filesystem::path& evidence);
 
 /// The registry script of such a format. Its `name` is its extension in capitals.
 std::string PropertiesOnlyScript(std::string_view name, std::string_view description);

@@ -79,7 +79,7 @@ void CHxStreamDV::OpenFile(hxfmFileMode mode)
     DescribeFile({
         .width = header_.width,
         .height = header_.height,
-        .frames = PlausiblePlaneCount(header_.sections),
+        .frames = PlausiblePlaneCount(header_.sections, Path()),
         .dataType = kDataTypeOfMode[static_cast<std::size_t>(header_.mode)],
         .bitDepth = header_.BitDepth(),
         .colorModel = hxcmMinIsBlack,

@@ -4,10 +4,17 @@
 #include "HxStreamLib/formats/ics/ics_header.h"
 #include "common/module/module.h"
 #include "interfaces/HxStreamLib/ics.h"
+#include "platform/files/paths.h"
 #include "platform/text/encoding.h"
 
 namespace hx::stream {
 namespace {
+
+/// The pixels lie in a companion, or else behind the header.
+std::filesystem::path PixelFileOf(const std::filesystem::path& header)
+{
+    return FindCompanion(std::filesystem::path(header).replace_extension("ids")).value_or(header);
+}
 
 DataType DataTypeOf(const IcsHeader& header, std::int32_t bits)
 {
@@ -45,7 +52,7 @@ void CHxStreamICS::OpenFile(hxfmFileMode mode)
     DescribeFile({
         .width = x.size,
         .height = y.size,
-        .frames = PlausiblePlaneCount(header_.PlaneCount()),
+        .frames = PlausiblePlaneCount(header_.PlaneCount(), PixelFileOf(Path())),
         .dataType = type,
         .bitDepth = type == DataType::UnsignedShort ? ImageBitsFor(bits) : 0,
         .colorModel = hxcmMinIsBlack,

@@ -33,7 +33,7 @@ void CHxStreamTIM::OpenFile(hxfmFileMode mode)
     DescribeFile({
         .width = file_.width,
         .height = file_.height,
-        .frames = PlausiblePlaneCount(file_.PlaneCount()),
+        .frames = PlausiblePlaneCount(file_.PlaneCount(), Path()),
         .dataType = bits <= 8 ? DataType::UnsignedChar : DataType::UnsignedShort,
         .bitDepth = bits,
         .colorModel = hxcmMinIsBlack,

@@ -114,6 +114,14 @@ TEST_F(IcsTest, RefusesBrokenHeaders)
     ExpectOnlyProperties(FileOf("bits x y", "8 8 4"));
 }
 
+TEST_F(IcsTest, BelievesInVeryManyPlanesOnlyBesideTheirPixels)
+{
+    const auto file = FileOf("bits x y t", "8 1 1 200000");
+    EXPECT_REPORTED(stream::kInvalidSource, OpenProperties(file));
+    MakeFile("a.IDS", Bytes(200000));
+    EXPECT_EQ(OpenProperties(file).TotalFrames(), 200000);
+}
+
 TEST_F(IcsTest, SurvivesDamagedFiles)
 {
     ReadDamagedCopies({
