@@ -13,10 +13,12 @@ namespace {
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
-// Short work is repeated until the time is spent, which evens out most of its noise.
-constexpr int kFewestRounds = 3;
-constexpr int kMostRounds = 25;
-constexpr double kSecondsToSpend = 1;
+/// Short work is repeated for a second, which evens out most of its noise. Very long work has
+/// little, and would make the whole run tedious.
+bool IsEnough(int rounds, double seconds)
+{
+    return rounds >= 25 || (rounds >= 3 && seconds >= 1) || (rounds >= 2 && seconds >= 8);
+}
 
 /// Otherwise a small input would live in what the last run freed, while a large one, whose blocks
 /// the allocator gives back at once, would pay for fresh pages.
@@ -60,9 +62,7 @@ void Compare(benchmark::State& state, const Target& target, const Work& ours, co
     double oursBest = std::numeric_limits<double>::infinity();
     double peerBest = oursBest;
     double spent = 0;
-    for (int round = 0; round < kMostRounds; ++round) {
-        if (round >= kFewestRounds && spent >= kSecondsToSpend)
-            break;
+    for (int round = 0; !IsEnough(round, spent); ++round) {
         const double oursSeconds = ProcessorSeconds(ours);
         const double peerSeconds = ProcessorSeconds(peer);
         oursBest = std::min(oursBest, oursSeconds);

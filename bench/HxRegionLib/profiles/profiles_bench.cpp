@@ -2,8 +2,12 @@
 #include "common/values/arrays.h"
 #include "interfaces/HxRegionLib/colocalization.h"
 #include "interfaces/HxRegionLib/line_profiles.h"
+#include "interfaces/HxRegionLib/measure.h"
+#include "interfaces/HxRegionLib/measure_ids.h"
+#include "interfaces/HxRegionLib/measures.h"
 #include "interfaces/HxRegionLib/profile_edges.h"
 #include "interfaces/HxRegionLib/regions.h"
+#include "interfaces/HxRegionLib/threshold.h"
 #include "interfaces/host/application.h"
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image.h"
@@ -75,25 +79,56 @@ void SumPlainly(std::span<const uint16_t> first, std::span<const uint16_t> secon
                   above2 + both);
 }
 
+/// Noisy stripes that cross: every class of pixel occurs, in runs as in a real image.
+struct StripedPair {
+    static constexpr double kThreshold = 20'000;
+
+    StripedPair()
+    {
+        coloc.SetSecondImage(second.image);
+        SetThresholds(kThreshold);
+    }
+
+    void SetThresholds(double both) const { coloc.SetThresholds(HXU::MakeArray({both, both})); }
+    size_t Stripe(size_t at) { return at / 50 % 2 * 30'000 + noise() % 10'000; }
+
+    std::minstd_rand noise;
+    const PaintedImage first{[this](size_t x, size_t) { return Stripe(x); }};
+    const PaintedImage second{[this](size_t x, size_t y) { return Stripe(x + y); }};
+    const api::Regions regions = MemberOf<api::Regions>(first.image, u"RegionFeatures");
+    const api::Colocalization coloc = MemberOf<api::Colocalization>(regions, u"Colocalization");
+};
+
 void ColocalizationStatistics(benchmark::State& state)
 {
-    // Noisy stripes that cross: every class of pixel occurs, in runs as in a real image.
-    constexpr double kThreshold = 20'000;
-    std::minstd_rand noise;
-    const auto striped = [&](size_t at) { return at / 50 % 2 * 30'000 + noise() % 10'000; };
-    const PaintedImage first([&](size_t x, size_t) { return striped(x); });
-    const PaintedImage second([&](size_t x, size_t y) { return striped(x + y); });
-
-    const auto coloc = MemberOf<api::Colocalization>(
-        MemberOf<api::Regions>(first.image, u"RegionFeatures"), u"Colocalization");
-    coloc.SetSecondImage(second.image);
-    coloc.SetThresholds(HXU::MakeArray({kThreshold, kThreshold}));
+    const StripedPair pair;
     Variant stats;
     Compare(
-        state, {2, "a plain loop"}, [&] { coloc.Compute(0, true, hxclStatsOnly, &stats); },
-        [&] { SumPlainly(first.pixels, second.pixels, kThreshold); });
+        state, {2, "a plain loop"}, [&] { pair.coloc.Compute(0, true, hxclStatsOnly, &stats); },
+        [&] { SumPlainly(pair.first.pixels, pair.second.pixels, StripedPair::kThreshold); });
 }
 HX_BENCHMARK(ColocalizationStatistics);
+
+/// They share one pass over the pixels.
+void TenColocalizationMeasurements(benchmark::State& state)
+{
+    const StripedPair pair;
+    const auto threshold = MemberOf<api::Threshold>(pair.regions, u"Threshold");
+    threshold.SetIntensityRange(-1, HXU::MakeArray({StripedPair::kThreshold, 65'535.0}));
+    threshold.Execute();
+    const auto measures = MemberOf<api::Measures>(pair.regions, u"Measures");
+
+    double level = StripedPair::kThreshold;
+    const auto measureUpTo = [&](LONG last) {
+        pair.SetThresholds(++level);
+        for (LONG id = ID_maRgnColocPearson; id <= last; ++id)
+            measures.Item(id).Compute();
+    };
+    Compare(
+        state, {1.5, "one of them"}, [&] { measureUpTo(ID_maRgnColocPearsonAbove); },
+        [&] { measureUpTo(ID_maRgnColocPearson); });
+}
+HX_BENCHMARK(TenColocalizationMeasurements);
 
 void SetLine(const api::Lines& lines, LONG index, LONG shift = 0)
 {

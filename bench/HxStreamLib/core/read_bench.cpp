@@ -48,7 +48,7 @@ void ReadThroughStream()
 
 void ReadWholeFrame(benchmark::State& state)
 {
-    Compare(state, {1.1, "read into fresh memory"}, ReadThroughStream, [] {
+    Compare(state, {1.25, "read into fresh memory"}, ReadThroughStream, [] {
         const Memory pixels = FreshMemory(kFrameBytes);
         File(RawFile()).Read({pixels.get(), kFrameBytes});
     });

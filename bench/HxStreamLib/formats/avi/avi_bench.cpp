@@ -87,7 +87,7 @@ void ReadMovieByFrameList(benchmark::State& state)
 }
 HX_BENCHMARK(ReadMovieByFrameList);
 
-void ReadFourTimesTheFrames(benchmark::State& state)
+void GrowthOfReadingMovie(benchmark::State& state)
 {
     const Movie movie(kFrames);
     const Movie quarter(kFrames / 4);
@@ -95,7 +95,7 @@ void ReadFourTimesTheFrames(benchmark::State& state)
         state, {4.5, "a quarter of the frames"}, [&] { movie.ReadFrames(); },
         [&] { quarter.ReadFrames(); });
 }
-HX_BENCHMARK(ReadFourTimesTheFrames);
+HX_BENCHMARK(GrowthOfReadingMovie);
 
 void MemoryOfMovieOnDemand(benchmark::State& state)
 {

@@ -10,8 +10,7 @@ namespace {
 using std::filesystem::path;
 
 constexpr std::u16string_view kJp2 = u"HxStreamLib.HxStreamJP2";
-/// The time grows with the pixels, and at twice this side one run takes many seconds.
-constexpr int kSide = 2048;
+constexpr int kSide = kPhotographSide;
 
 /// Stops at the planes, which the stream also has to interleave.
 void ReadWithOpenJpeg(const path& file)

@@ -91,7 +91,7 @@ void ReadTinyPngs(benchmark::State& state)
 HX_BENCHMARK(ReadTinyPngs);
 
 /// And what the dispatcher adds, which finds, creates and closes a format object for each.
-void ReadTinyPngsThroughDispatcher(benchmark::State& state)
+void ReadTinyPngsThroughHxStream(benchmark::State& state)
 {
     const api::Stream stream = api::Stream::Create(CLSID_HxStream);
     CompareOnTinyFiles(state, [&](const path& file) {
@@ -100,7 +100,7 @@ void ReadTinyPngsThroughDispatcher(benchmark::State& state)
         stream.Close();
     });
 }
-HX_BENCHMARK(ReadTinyPngsThroughDispatcher);
+HX_BENCHMARK(ReadTinyPngsThroughHxStream);
 
 } // namespace
 } // namespace hx::bench

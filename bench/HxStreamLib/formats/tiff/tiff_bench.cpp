@@ -93,7 +93,7 @@ void WriteWithLibtiff(const fs::path& file, const api::Image& image, int scheme)
     }
 }
 
-void ReadUncompressedStack(benchmark::State& state)
+void ReadTiffStack(benchmark::State& state)
 {
     const TemporaryFile file("tif");
     Write(file.Path(), Stack(1024, 200), hxscNone);
@@ -105,10 +105,10 @@ void ReadUncompressedStack(benchmark::State& state)
             source.ReadAt(0, MutableByteSpan(bytes.get(), source.Size()));
         });
 }
-HX_BENCHMARK(ReadUncompressedStack);
+HX_BENCHMARK(ReadTiffStack);
 
 template <LONG kCompression>
-void ReadCompressed(benchmark::State& state)
+void ReadTiff(benchmark::State& state)
 {
     const TemporaryFile file("tif");
     const api::Image image = Stack(1024, 10);
@@ -117,11 +117,11 @@ void ReadCompressed(benchmark::State& state)
         state, {1.1, "libtiff"}, [&] { Read(file.Path()); },
         [&] { ReadWithLibtiff(file.Path(), image); });
 }
-HX_BENCHMARK(ReadCompressed<hxscLZW>);
-HX_BENCHMARK(ReadCompressed<hxscZIP>);
+HX_BENCHMARK(ReadTiff<hxscLZW>);
+HX_BENCHMARK(ReadTiff<hxscZIP>);
 
 template <LONG kCompression>
-void WriteCompressed(benchmark::State& state)
+void WriteTiff(benchmark::State& state)
 {
     const TemporaryFile file("tif");
     const api::Image image = Stack(1024, 10);
@@ -130,10 +130,10 @@ void WriteCompressed(benchmark::State& state)
         state, {1.1, "libtiff"}, [&] { Write(file.Path(), image, kCompression); },
         [&] { WriteWithLibtiff(file.Path(), image, scheme); });
 }
-HX_BENCHMARK(WriteCompressed<hxscLZW>);
-HX_BENCHMARK(WriteCompressed<hxscZIP>);
+HX_BENCHMARK(WriteTiff<hxscLZW>);
+HX_BENCHMARK(WriteTiff<hxscZIP>);
 
-void ReadManyPages(benchmark::State& state)
+void ReadTiffOf20000Pages(benchmark::State& state)
 {
     const TemporaryFile file("tif");
     const api::Image image = Stack(64, 20'000);
@@ -142,9 +142,9 @@ void ReadManyPages(benchmark::State& state)
         state, {2, "libtiff"}, [&] { Read(file.Path()); },
         [&] { ReadWithLibtiff(file.Path(), image); });
 }
-HX_BENCHMARK(ReadManyPages);
+HX_BENCHMARK(ReadTiffOf20000Pages);
 
-void ReadFourTimesThePages(benchmark::State& state)
+void GrowthOfReadingPages(benchmark::State& state)
 {
     const TemporaryFile many("tif"), few("tif");
     Write(many.Path(), Stack(64, 20'000), hxscNone);
@@ -152,9 +152,9 @@ void ReadFourTimesThePages(benchmark::State& state)
     Compare(
         state, {5, "5,000 pages"}, [&] { Read(many.Path()); }, [&] { Read(few.Path()); });
 }
-HX_BENCHMARK(ReadFourTimesThePages);
+HX_BENCHMARK(GrowthOfReadingPages);
 
-void WriteFourTimesThePages(benchmark::State& state)
+void GrowthOfWritingPages(benchmark::State& state)
 {
     const TemporaryFile manyFile("tif"), fewFile("tif");
     const api::Image many = Stack(64, 20'000), few = Stack(64, 5'000);
@@ -162,7 +162,7 @@ void WriteFourTimesThePages(benchmark::State& state)
         state, {5, "5,000 pages"}, [&] { Write(manyFile.Path(), many, hxscNone); },
         [&] { Write(fewFile.Path(), few, hxscNone); });
 }
-HX_BENCHMARK(WriteFourTimesThePages);
+HX_BENCHMARK(GrowthOfWritingPages);
 
 } // namespace
 } // namespace hx::bench

@@ -34,7 +34,7 @@ void WriteWorkspace(benchmark::State& state)
         state, {2, "one TIFF file"}, [&] { files.Write(kWorkspace, files.workspace); },
         [&] { files.Write(kTiff, files.tiff); });
 }
-HX_BENCHMARK(WriteWorkspace)->Arg(hxscNone)->Arg(hxscLZW);
+HX_BENCHMARK(WriteWorkspace)->ArgName("compression")->Arg(hxscNone)->Arg(hxscLZW);
 
 void ReadWorkspace(benchmark::State& state)
 {
@@ -46,7 +46,7 @@ void ReadWorkspace(benchmark::State& state)
         [&] { OpenStream(kWorkspace, files.workspace.Path(), hxSTREAM_READ).Read().Close(); },
         [&] { OpenStream(kTiff, files.tiff.Path(), hxSTREAM_READ).Read().Close(); });
 }
-HX_BENCHMARK(ReadWorkspace)->Arg(hxscNone)->Arg(hxscLZW);
+HX_BENCHMARK(ReadWorkspace)->ArgName("compression")->Arg(hxscNone)->Arg(hxscLZW);
 
 } // namespace
 } // namespace hx::bench
