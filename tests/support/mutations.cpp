@@ -27,9 +27,9 @@ namespace {
 constexpr std::uint32_t kDefaultCases = 150;
 constexpr int kMostFailures = 5;
 
-/// The limits of one case. They leave room for an unoptimised build under the sanitizers to decode
-/// the largest image that a small file may claim.
-constexpr int kProcessorSeconds = 20;
+/// The limits of one case. They are wide because a small file may validly hold a blank image of
+/// 64 MB, which is slow to decode without optimisation and under the sanitizers.
+constexpr int kProcessorSeconds = 60;
 constexpr int kWaitingSeconds = 200;
 constexpr std::int64_t kFilledBytes = 512 << 20;
 
