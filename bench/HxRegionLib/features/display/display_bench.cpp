@@ -28,7 +28,7 @@ void GrowthOfDisplay(benchmark::State& state)
 }
 HX_BENCHMARK(GrowthOfDisplay);
 
-void DeleteTenTimesAsManyObjects(benchmark::State& state)
+void GrowthOfDeletingObjects(benchmark::State& state)
 {
     const auto engine = api::Engine::Create(CLSID_HxApplication);
     const auto showAndDelete = [&](LONG count) {
@@ -40,7 +40,7 @@ void DeleteTenTimesAsManyObjects(benchmark::State& state)
         state, bench::kLinearGrowth, [&] { showAndDelete(10'000); }, [&] { showAndDelete(1'000); });
     engine.Reset();
 }
-HX_BENCHMARK(DeleteTenTimesAsManyObjects);
+HX_BENCHMARK(GrowthOfDeletingObjects);
 
 } // namespace
 } // namespace hx::region
