@@ -97,24 +97,6 @@ std::vector<COLORREF> ReadPalette(const tiff::TiffReader& file)
     return palette;
 }
 
-/// Images have no signed types, so signed samples can only be handed over bit for bit.
-void RequireReadableSign(const tiff::TiffReader& file, const FrameTarget& target)
-{
-    const FileLayout& layout = target.Layout();
-    const bool wide =
-        layout.dataType == DataType::SignedShort || layout.dataType == DataType::SignedLong;
-    if (!wide && layout.dataType != DataType::SignedChar)
-        return;
-    Require(!wide || TIFFIsTiled(file.Handle()), kReadFailed,
-            "Signed samples of more than 8 bits can be read only from tiles.");
-
-    const OutputGeometry& output = target.Output();
-    const bool whole = output.originX == 0 && output.originY == 0 && output.HasSizeOf(layout) &&
-                       output.channels == layout.channels;
-    Require(whole || output.IsPreview(), kReadFailed,
-            "Signed samples can be read only as a whole.");
-}
-
 /// Makes lines of whole pixels from the first three of separate planes.
 class PlaneJoiner {
 public:
@@ -212,7 +194,6 @@ FileLayout TiffLayout(const tiff::TiffReader& file)
 
 void ReadTiffPixels(tiff::TiffReader& file, FrameTarget& target)
 {
-    RequireReadableSign(file, target);
     const FileLayout& layout = target.Layout();
     // Even a preview needs room for a whole strip, which may be the whole frame.
     CheckFileHolds(layout, 0);

@@ -34,6 +34,9 @@ TEST_F(TiffTest, EveryLayoutGivesItsPixelsWholeInPartsAndOnDemand)
         {.bits = 16},
         {.bits = 32},
         {.bits = 32, .format = SAMPLEFORMAT_IEEEFP},
+        {.bits = 8, .format = SAMPLEFORMAT_INT},
+        {.bits = 16, .format = SAMPLEFORMAT_INT},
+        {.bits = 32, .samples = 3, .format = SAMPLEFORMAT_INT},
         {.bits = 8, .photometric = PHOTOMETRIC_MINISWHITE},
         {.bits = 8, .samples = 3, .photometric = PHOTOMETRIC_MINISBLACK},
         {.bits = 12, .samples = 3},
@@ -111,7 +114,9 @@ TEST_F(TiffTest, ReadsSamples)
                              "tiff/rgb8-lzw.tif",
                              "tiff/rgb8-packbits.tif",
                              "tiff/rgb8-planar-tiled.tif",
-                             "tiff/rgb8.tif"})
+                             "tiff/rgb8.tif",
+                             "tiff/signed16.tif",
+                             "tiff/multipage-grey16.tif"})
         EXPECT_TRUE(MatchesSample(Read(Sample(name)), name));
 
     // From tifffile and Pillow, with small samples stretched to 255 and a fourth sample dropped.
@@ -136,8 +141,6 @@ TEST_F(TiffTest, ReadsSamples)
     ExpectPartialReadsAgree(Sample("tiff/jpeg-tiled.tif"));
 
     EXPECT_REPORTED(kNotSupported, Open(Sample("tiff/grey-alpha8.tif")));
-    EXPECT_REPORTED(kReadFailed, Read(Sample("tiff/signed16.tif")));
-    EXPECT_REPORTED(kReadFailed, Read(Sample("tiff/multipage-grey16.tif")));
 }
 
 TEST_F(TiffTest, RefusesSamplesThatNoImageCanTake)
@@ -161,14 +164,11 @@ TEST_F(TiffTest, RefusesSamplesThatNoImageCanTake)
                     Open(MakeFile("text.tif", AsBytes(std::string("II is all it has")))));
 }
 
-TEST_F(TiffTest, SignedSamplesComeBitForBitOrNotAtAll)
+TEST_F(TiffTest, SignedSamplesComeBitForBit)
 {
-    const Page tiles{.bits = 16, .format = SAMPLEFORMAT_INT, .tiled = true};
-    const auto file = Build({tiles});
+    const auto file = Build({{.bits = 16, .format = SAMPLEFORMAT_INT}});
     EXPECT_EQ(Open(file).DataTypeString(), u"Signed Short");
-    EXPECT_TRUE(SameImage(Read(file), ExpectedImage(tiles)));
-    EXPECT_REPORTED(kReadFailed, Read(file, [](auto& s) { s.SetOriginX(3); }));
-    EXPECT_REPORTED(kReadFailed, Read(Build({{.bits = 16, .format = SAMPLEFORMAT_INT}})));
+    EXPECT_EQ(Read(file).PixelType().SampleClass(), hxpsUnsigned);
 }
 
 TEST_F(TiffTest, DamagedPixelsFailTheRead)
