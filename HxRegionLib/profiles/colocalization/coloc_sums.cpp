@@ -1,5 +1,6 @@
 #include "HxRegionLib/profiles/colocalization/coloc_sums.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace hx::region {
@@ -25,7 +26,11 @@ struct Spread {
     {
     }
 
-    double Pearson() const { return SafeRatio(joint, std::sqrt(first) * std::sqrt(second)); }
+    /// A variance cannot be negative, though rounding may leave a difference just below 0.
+    double Pearson() const
+    {
+        return SafeRatio(joint, std::sqrt(std::max(first, 0.0)) * std::sqrt(std::max(second, 0.0)));
+    }
     double Slope() const { return SafeRatio(joint, first); }
 
     double joint;

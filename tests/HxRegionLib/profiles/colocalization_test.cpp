@@ -74,6 +74,16 @@ TEST_F(Colocalization, KeepsTheChannelsApart)
     EXPECT_EQ(Stats()[hxclsi_m1], 1e-9);
 }
 
+TEST_F(Colocalization, AConstantChannelIsUncorrelatedThoughItsVarianceRoundsBelowZero)
+{
+    // Three times 0.1685 squared, times three, comes out below three times 0.1685, squared.
+    const Variant doubles = MakePixelType(hxpsFloat, hxpcMultiChannel, 64, 3);
+    Use(MakeImage(doubles, 3, 1, {0.1685, 0, 0, 0.1685, 0, 0, 0.1685, 0, 0}), 0, 0);
+    const Doubles stats = Stats();
+    EXPECT_EQ(stats[hxclsiPearson], 0);
+    EXPECT_EQ(stats[hxclsi_PearsonAbove], 0);
+}
+
 TEST_F(Colocalization, CoversEachRegionInTheCurrentFrameOrTheAreaOfInterestInAll)
 {
     Doubles frames = kRow;
