@@ -8,12 +8,18 @@ namespace hx::stream {
 
 CHxRasterFile::CHxRasterFile(const std::filesystem::path& path, File::Mode mode)
     : file_(path, mode, STG_E_FILENOTFOUND),
+      readOnly_(mode == File::Mode::Read),
       buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize))
 {
 }
 
 std::int64_t CHxRasterFile::Size() const
 {
+    if (readOnly_) {
+        if (!readLength_)
+            readLength_ = file_.Size();
+        return *readLength_;
+    }
     const bool writing = readEnd_ == 0 && cursor_ > 0;
     return std::max<std::int64_t>(file_.Size(), writing ? Position() : 0);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/files/file.h"
 
+#include <optional>
+
 namespace hx::stream {
 
 /// A file with a buffer, for codecs that read and write a few bytes at a time.
@@ -52,6 +54,9 @@ private:
     void RestartAt(std::int64_t position);
 
     File file_;
+    /// The length of a file that is only read, once it has been asked for: codecs ask often.
+    mutable std::optional<std::int64_t> readLength_;
+    bool readOnly_;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::int64_t bufferStart_ = 0;
     std::size_t cursor_ = 0;

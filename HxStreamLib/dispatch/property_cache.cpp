@@ -2,6 +2,8 @@
 
 #include "interfaces/HxStreamLib/stream_attributes.h"
 
+#include <algorithm>
+
 namespace hx::stream {
 namespace {
 
@@ -116,31 +118,33 @@ constexpr Setting kSettings[] = {
 
 void PropertyCache::Store(DISPID id, Variant value)
 {
-    entries_.insert_or_assign(id, Entry{std::move(value), Origin::Caller});
+    Put({id, std::move(value), Origin::Caller});
 }
 
 const Variant* PropertyCache::Lookup(DISPID id) const
 {
-    const auto found = entries_.find(id);
-    return found == entries_.end() ? nullptr : &found->second.value;
+    const Entry* found = Find(id);
+    return found ? &found->value : nullptr;
 }
 
 void PropertyCache::TakeSnapshot(IHxStream& format, std::u16string_view fileName)
 {
     const bool isSameFile = fileName == lastFile_;
     const auto wasChosen = [&](DISPID id) {
-        const auto old = entries_.find(id);
-        return old != entries_.end() && IsChosen(old->second.origin, isSameFile);
+        const Entry* old = Find(id);
+        return old && IsChosen(old->origin, isSameFile);
     };
 
-    std::map<DISPID, Entry> snapshot;
+    std::vector<Entry> snapshot;
+    snapshot.reserve(std::size(kSnapshot) + 1);
     if (!fileName.empty())
-        snapshot.emplace(S::kIdFullPathName, Entry{fileName, Origin::LastFile});
+        snapshot.push_back({S::kIdFullPathName, fileName, Origin::LastFile});
     for (const auto& [id, take] : kSnapshot) {
         const Origin origin = wasChosen(id) ? Origin::CallerForLastFile : Origin::LastFile;
         if (Variant value = take(format); value.vt != VT_EMPTY)
-            snapshot.emplace(id, Entry{std::move(value), origin});
+            snapshot.push_back({id, std::move(value), origin});
     }
+    std::ranges::sort(snapshot, {}, &Entry::id);
     entries_ = std::move(snapshot);
     lastFile_ = fileName;
 }
@@ -149,25 +153,38 @@ void PropertyCache::Replay(IHxStream& format, std::u16string_view fileToRead) co
 {
     const bool isSameFile = !fileToRead.empty() && fileToRead == lastFile_;
     for (const auto& [id, give, scope] : kSettings) {
-        const auto found = entries_.find(id);
-        if (found == entries_.end())
-            continue;
-        if (scope == Scope::AllFiles || IsChosen(found->second.origin, isSameFile))
-            give(format, found->second.value);
+        const Entry* found = Find(id);
+        if (found && (scope == Scope::AllFiles || IsChosen(found->origin, isSameFile)))
+            give(format, found->value);
     }
 }
 
 void PropertyCache::CopyTo(IHxStreamAttributes& attributes) const
 {
-    for (const auto& [id, entry] : entries_)
-        attributes.put_Item(Variant(id), entry.value);
+    for (const Entry& entry : entries_)
+        attributes.put_Item(Variant(entry.id), entry.value);
 }
 
 void PropertyCache::Merge(const PropertyCache& other)
 {
-    for (const auto& [id, entry] : other.entries_)
-        entries_.insert_or_assign(id, entry);
+    for (const Entry& entry : other.entries_)
+        Put(entry);
     lastFile_ = other.lastFile_;
+}
+
+const PropertyCache::Entry* PropertyCache::Find(DISPID id) const
+{
+    const auto found = std::ranges::lower_bound(entries_, id, {}, &Entry::id);
+    return found != entries_.end() && found->id == id ? &*found : nullptr;
+}
+
+void PropertyCache::Put(Entry entry)
+{
+    const auto found = std::ranges::lower_bound(entries_, entry.id, {}, &Entry::id);
+    if (found != entries_.end() && found->id == entry.id)
+        *found = std::move(entry);
+    else
+        entries_.insert(found, std::move(entry));
 }
 
 bool PropertyCache::IsChosen(Origin origin, bool isSameFile)

@@ -2,7 +2,7 @@
 
 #include "interfaces/HxStreamLib/stream.h"
 
-#include <map>
+#include <vector>
 
 namespace hx::stream {
 
@@ -41,6 +41,7 @@ private:
     };
 
     struct Entry {
+        DISPID id;
         Variant value;
         Origin origin;
     };
@@ -48,7 +49,11 @@ private:
     /// Whether a value is what the caller wants of the file in hand.
     static bool IsChosen(Origin origin, bool isSameFile);
 
-    std::map<DISPID, Entry> entries_;
+    const Entry* Find(DISPID id) const;
+    void Put(Entry entry);
+
+    /// Sorted by id. A few dozen entries, rebuilt at every Close: a map would cost more.
+    std::vector<Entry> entries_;
     std::u16string lastFile_;
 };
 
