@@ -1,3 +1,4 @@
+#include "common/host_access/aoi.h"
 #include "common/module/module.h"
 #include "common/sequence/sequence_access.h"
 #include "common/values/arrays.h"
@@ -161,6 +162,31 @@ TEST_F(SequenceAccessTest, RefusesFramesThatDoNotMeetTheRequirements)
 
     CHxSequenceAccess sequence(kNone, Variant(left), {});
     EXPECT_ERROR(hxheWrongPixelType, sequence.AccessFrameData({.type = hxptGray16}));
+}
+
+TEST_F(SequenceAccessTest, TheAreaOfInterestBoundsTheViewAndMasksWhatItsRectangleLeavesOut)
+{
+    using Rect = HXU::tCHxRect<LONG>;
+    const auto view = [&](const SequenceOptions& options, LONG flags = 0) {
+        CHxSequenceAccess sequence(kNone, Variant(tens), options);
+        const api::ImageData data = sequence.AccessFrameData({.flags = flags});
+        const Rect bounds{data.Left(), data.Top(), data.Right(), data.Bottom()};
+        return std::pair(bounds, bool(data.Mask()));
+    };
+    const Rect whole{0, 0, 3, 2};
+    const api::Regions aoi = HXU::GetImageAoi(tens.Get());
+    EXPECT_EQ(view({}), std::pair(whole, false));
+
+    aoi.SetBox(0, 1, -5, 9, 1);
+    EXPECT_EQ(view({}), std::pair(Rect{1, 0, 3, 1}, false));
+    EXPECT_EQ(view({.aoi = std::nullopt}), std::pair(whole, false));
+
+    aoi.SetFeaturePoints(0, HXU::MakeArray<float>({1, 0, 3, 0, 1, 2}));
+    EXPECT_EQ(view({}), std::pair(Rect{1, 0, 3, 2}, true));
+    EXPECT_EQ(view({}, HXU::FrameDataRequest::kNoMask), std::pair(Rect{1, 0, 3, 2}, false));
+
+    aoi.Reset();
+    EXPECT_EQ(view({}), std::pair(whole, false));
 }
 
 TEST_F(SequenceAccessTest, GivesEachStepOfEachFrameAnEqualShareOfTheProgress)
