@@ -22,6 +22,36 @@ const Picture kLid{"#####", "#####", "#####", "#####", "#####"};
 const Picture kRing{"#####", "#...#", "#...#", "#...#", "#####"};
 const Picture kRingWithIsland{"#####", "#...#", "#.#.#", "#...#", "#####"};
 
+/// The stack with every cavity filled: the background that cannot be reached from beyond its sides,
+/// nor from its first or last frame. The background of 4-connected objects is 26-connected.
+std::vector<Picture> FilledFromOutside(const std::vector<Picture>& stack, bool connect4)
+{
+    const int depth = int(stack.size());
+    const int height = int(stack[0].size()) + 2;
+    const int width = int(stack[0][0].size()) + 2;
+    std::vector<Picture> background(depth, Picture(height, std::string(width, '#')));
+    for (int z = 0; z < depth; ++z) {
+        for (int y = 1; y < height - 1; ++y) {
+            for (int x = 1; x < width - 1; ++x)
+                background[z][y][x] = stack[z][y - 1][x - 1] == '#' ? '.' : '#';
+        }
+    }
+    const std::vector<double> labels = FloodLabels(background, connect4);
+    std::vector<bool> outside(size_t(std::ranges::max(labels)) + 1);
+    for (int i = 0; i < std::ssize(labels); ++i) {
+        const int x = i % width, y = i / width % height, z = i / width / height;
+        if (x == 0 || y == 0 || z == 0 || z == depth - 1)
+            outside[size_t(labels[i])] = true;
+    }
+    std::vector<Picture> filled = stack;
+    for (int i = 0; i < std::ssize(labels); ++i) {
+        const int x = i % width, y = i / width % height, z = i / width / height;
+        if (labels[i] > 0 && !outside[size_t(labels[i])])
+            filled[z][y - 1][x - 1] = '#';
+    }
+    return filled;
+}
+
 struct ImageArguments {
     LONG type = 0;
     Variant frames;
@@ -254,6 +284,22 @@ TEST_F(LabellingTest, FillsAHoleAndTheIslandInIt)
         EXPECT_THAT(Longs(stack.PixelCountsForEachLabel()), ElementsAre(1, 125));
         EXPECT_FALSE(holes.ParentOfThisHoles3D());
         EXPECT_THAT(HoleSelector(), IsEmpty());
+    }
+}
+
+TEST_F(LabellingTest, FillsWhatAFloodFromOutsideTheStackCannotReach)
+{
+    for (const auto& [overlap, density] : {std::pair{hxroConnect4, 0.9}, {hxroConnect8, 0.7}}) {
+        std::vector<Picture> frames;
+        for (unsigned seed = 0; seed < 8; ++seed)
+            frames.push_back(RandomPicture(30, 20, density, seed + 40));
+        const std::vector<Picture> expected = FilledFromOutside(frames, overlap == hxroConnect4);
+        ASSERT_NE(expected, frames) << overlap;
+
+        Label(frames, overlap);
+        stack.FillHoles3D();
+        for (size_t z = 0; z < frames.size(); ++z)
+            EXPECT_EQ(PictureOf(masks[z], 30, 20), expected[z]) << overlap << ", frame " << z;
     }
 }
 
