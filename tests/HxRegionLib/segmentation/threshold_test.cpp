@@ -200,6 +200,52 @@ TEST_F(ThresholdTest, ExcludesByBorderBeforeArea)
     EXPECT_THAT(Longs(options.ExclusionCounts()), ElementsAre(2, 2, 0));
 }
 
+TEST_F(ThresholdTest, KeepsWhatAFloodFillFindsAwayFromTheBordersAndWithinTheLimits)
+{
+    constexpr int kWidth = 40;
+    constexpr int kHeight = 30;
+    constexpr double kMinimum = 3;
+    constexpr double kMaximum = 12;
+    const Picture picture = RandomPicture(kWidth, kHeight, 0.45, 3);
+    SetRanges({1, 255});
+    options.SetBorderExclusion(hxrbNorth | hxrbEast);
+    options.SetMinimumArea(kMinimum);
+    options.SetMaximumArea(kMaximum);
+
+    for (const bool connect8 : {false, true}) {
+        const std::vector<double> labels = FloodLabels({picture}, connect8);
+        const auto count = size_t(std::ranges::max(labels));
+        std::vector<int> areas(count + 1);
+        std::vector<bool> onBorder(count + 1);
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            ++areas[size_t(labels[i])];
+            if (i < kWidth || i % kWidth == kWidth - 1)
+                onBorder[size_t(labels[i])] = true;
+        }
+        const auto outside = [&](size_t label) {
+            return areas[label] < kMinimum || areas[label] > kMaximum;
+        };
+        std::vector<LONG> dropped(3);
+        for (size_t label = 1; label <= count; ++label) {
+            if (onBorder[label])
+                ++dropped[2];
+            else if (outside(label))
+                ++dropped[areas[label] < kMinimum ? 0 : 1];
+        }
+        ASSERT_THAT(dropped, testing::Each(testing::Gt(0)));
+        Picture kept = picture;
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            const auto label = size_t(labels[i]);
+            if (label > 0 && (onBorder[label] || outside(label)))
+                kept[i / kWidth][i % kWidth] = '.';
+        }
+
+        mask.SetConnect8(connect8);
+        EXPECT_EQ(Segment(ImageOf(picture)), kept) << connect8;
+        EXPECT_EQ(Longs(options.ExclusionCounts()), dropped) << connect8;
+    }
+}
+
 TEST_F(ThresholdTest, SmoothsOutlines)
 {
     const api::Image spiked = PaintImage(hxptGray8, 40, 40, 1, [](SamplePlace p) {
