@@ -62,8 +62,17 @@ std::size_t CHxRasterFile::ReadSome(MutableByteSpan target)
         bufferStart_ += count;
         return done + count;
     }
-    readEnd_ = file_.ReadSomeAt(bufferStart_, {buffer_.get(), kBufferSize});
+    readEnd_ = file_.ReadSomeAt(bufferStart_, {buffer_.get(), FillLength()});
     return done + takeBuffered(rest);
+}
+
+std::size_t CHxRasterFile::FillLength() const
+{
+    // Asking for no more than the known length spares a read that only finds the end. Beyond it,
+    // the file is asked again, since it may have grown.
+    if (readOnly_ && bufferStart_ < Size())
+        return static_cast<std::size_t>(std::min<std::int64_t>(kBufferSize, Size() - bufferStart_));
+    return kBufferSize;
 }
 
 void CHxRasterFile::WriteBuffered(ByteSpan bytes)

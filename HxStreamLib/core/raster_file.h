@@ -50,6 +50,8 @@ public:
 private:
     static constexpr std::size_t kBufferSize = 32768;
 
+    /// How much to read into the buffer.
+    std::size_t FillLength() const;
     /// Writes what waits, and empties the buffer at the given position.
     void RestartAt(std::int64_t position);
 
