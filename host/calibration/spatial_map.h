@@ -3,13 +3,15 @@
 #include "platform/base/types.h"
 
 #include <cmath>
-#include <numbers>
 #include <span>
 
 namespace hx::host {
 
 /// The numbers that take a pixel position to a calibrated one.
 struct SpatialMap {
+    /// pi / 180 to the 15 places that the measurements use: one step off the nearest double.
+    static constexpr double kRadiansPerDegree = 0.0174532925199433;
+
     double scaleX = 1;
     double scaleY = 1;
     LONG originX = 0;
@@ -21,7 +23,8 @@ struct SpatialMap {
     void Convert(std::span<Real> coordinates) const
     {
         // Rows count downwards, so a counter-clockwise angle on the screen is a negative one here.
-        const double radians = -degrees * std::numbers::pi / 180;
+        // The measurements turn by this very number, and the two must agree to the last bit.
+        const double radians = degrees * -kRadiansPerDegree;
         const double cosine = std::cos(radians);
         const double sine = std::sin(radians);
         for (std::size_t i = 0; i + 1 < coordinates.size(); i += 2) {

@@ -59,6 +59,14 @@ TEST_F(Calibrations, PointsAreShiftedTurnedAndThenScaled)
     EXPECT_THAT(ToVector<float>(points),
                 Pointwise(FloatNear(1e-6f), {0.f, 0.f, 2.f, 0.f, 0.f, -6.f}));
 
+    // Worked out apart, with the angle in radians as the measurements take it: 30 times
+    // -0.0174532925199433, which is not the double nearest to -pi / 6.
+    const api::SpatialCalib turned = Microscope();
+    turned.SetAngle(30);
+    Variant exact = MakeArray({13.25, 17.5});
+    turned.ConvertPoints(exact);
+    EXPECT_THAT(ToVector<double>(exact), ElementsAre(2.0322912811497127, 1.0801270189221928));
+
     Variant integers = MakeArray({1, 2});
     Variant odd = MakeArray({1.0, 2.0, 3.0});
     EXPECT_REPORTED(hxheWrongType, Spatial().ConvertPoints(integers));
