@@ -3,23 +3,24 @@
 #include "host/objects/item.h"
 
 namespace hx::host {
-namespace {
 
-template <class Index, class Key>
-Item* Lookup(const Index& index, const Key& key)
+std::size_t ChildList::ByName::Hash(Key name)
 {
-    const auto found = index.find(key);
-    return found == index.end() ? nullptr : found->second;
+    return HashNoCase{}(name);
 }
 
-template <class Index, class Key>
-void Forget(Index& index, const Key& key, const Item& child)
+bool ChildList::ByName::Matches(const Item& item, Key name, std::size_t)
 {
-    if (Lookup(index, key) == &child)
-        index.erase(key);
+    return EqualsNoCase(item.Name(), name);
 }
 
-} // namespace
+std::size_t ChildList::ById::Hash(Key id)
+{
+    // Odd factors and shifts that fold the top into the bottom both have inverses.
+    std::uint64_t hash = std::uint32_t(id) * std::uint64_t{0x9E3779B97F4A7C15};
+    hash ^= hash >> 32;
+    return std::size_t(hash);
+}
 
 ChildList::ChildList() = default;
 ChildList::~ChildList() = default;
@@ -28,29 +29,31 @@ void ChildList::Add(Item& child)
 {
     positions_[&child] = children_.emplace(children_.end(), &child);
     if (!child.Name().empty())
-        byName_.try_emplace(child.Name(), &child);
+        byName_.Insert(child.Name(), child);
     if (child.Id() > 0)
-        byId_.try_emplace(child.Id(), &child);
+        byId_.Insert(child.Id(), child);
 }
 
 void ChildList::Remove(Item& child)
 {
-    Forget(byName_, child.Name(), child);
-    Forget(byId_, child.Id(), child);
+    byName_.Erase(child.Name(), child);
+    byId_.Erase(child.Id(), child);
     if (const auto position = positions_.extract(&child))
         children_.erase(position.mapped());
 }
 
 void ChildList::ChangeId(Item& child, DISPID id)
 {
-    Forget(byId_, child.Id(), child);
+    byId_.Erase(child.Id(), child);
     if (id > 0)
-        byId_.try_emplace(id, &child);
+        byId_.Insert(id, child);
 }
 
 Item* ChildList::Find(MemberKey key) const
 {
-    return key.id != 0 ? Lookup(byId_, key.id) : Lookup(byName_, key.name);
+    if (key.id != 0)
+        return key.id > 0 ? byId_.Find(key.id) : nullptr;
+    return key.name.empty() ? nullptr : byName_.Find(key.name);
 }
 
 std::vector<ComPtr<Item>> ChildList::Snapshot() const

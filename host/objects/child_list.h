@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/objects/child_index.h"
 #include "host/objects/class_info.h"
 #include "platform/com/com_ptr.h"
 #include "platform/text/strings.h"
@@ -33,10 +34,23 @@ public:
 private:
     using Children = std::list<ComPtr<Item>>;
 
+    struct ByName {
+        using Key = std::u16string_view;
+        static std::size_t Hash(Key name);
+        static bool Matches(const Item& item, Key name, std::size_t hash);
+    };
+
+    struct ById {
+        using Key = DISPID;
+        /// One to one, so that equal hashes are equal identifiers.
+        static std::size_t Hash(Key id);
+        static bool Matches(const Item&, Key, std::size_t) { return true; }
+    };
+
     Children children_;
     std::unordered_map<const Item*, Children::iterator> positions_;
-    std::unordered_map<std::u16string, Item*, HashNoCase, EqualNoCase> byName_;
-    std::unordered_map<DISPID, Item*> byId_;
+    ChildIndex<ByName> byName_;
+    ChildIndex<ById> byId_;
 };
 
 } // namespace hx::host

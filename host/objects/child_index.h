@@ -1,0 +1,104 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace hx::host {
+
+class Item;
+
+/// Finds items by a key that each of them carries, in one flat table. A lookup among 100,000
+/// children then costs one or two misses of the cache, where the nodes of a std::unordered_map cost
+/// three or four.
+///
+/// `Traits` gives `Key`, `Hash(key)` and `Matches(item, key, hash)`; the hash of an entry is kept,
+/// so that a table grows without looking at its items.
+template <class Traits>
+class ChildIndex {
+public:
+    using Key = typename Traits::Key;
+
+    Item* Find(const Key& key) const
+    {
+        const std::size_t hash = Traits::Hash(key);
+        for (std::size_t i = First(hash); !slots_.empty(); i = Next(i)) {
+            const Slot& slot = slots_[i];
+            if (!slot.item && !slot.erased)
+                return nullptr;
+            if (slot.item && slot.hash == hash && Traits::Matches(*slot.item, key, hash))
+                return slot.item;
+        }
+        return nullptr;
+    }
+
+    /// Leaves the index as it is when another item has the key already.
+    void Insert(const Key& key, Item& item)
+    {
+        if (Find(key))
+            return;
+        if (2 * (used_ + 1) > slots_.size())
+            Rebuild(std::max<std::size_t>(8, 4 * live_));
+        Place({Traits::Hash(key), &item});
+    }
+
+    /// Takes the item out, if it is the one that has the key.
+    void Erase(const Key& key, const Item& item)
+    {
+        const std::size_t hash = Traits::Hash(key);
+        for (std::size_t i = First(hash); !slots_.empty(); i = Next(i)) {
+            Slot& slot = slots_[i];
+            if (!slot.item && !slot.erased)
+                return;
+            if (slot.item == &item && slot.hash == hash) {
+                slot = {.erased = true};
+                --live_;
+                return;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        Item* item = nullptr;
+        /// Lookups go on past it.
+        bool erased = false;
+    };
+
+    std::size_t First(std::size_t hash) const { return hash & (slots_.size() - 1); }
+    std::size_t Next(std::size_t i) const { return (i + 1) & (slots_.size() - 1); }
+
+    void Place(const Slot& entry)
+    {
+        std::size_t i = First(entry.hash);
+        while (slots_[i].item || slots_[i].erased)
+            i = Next(i);
+        slots_[i] = entry;
+        ++used_;
+        ++live_;
+    }
+
+    /// A power of two, at least twice the entries that are left, without the erased ones.
+    void Rebuild(std::size_t size)
+    {
+        std::size_t capacity = 8;
+        while (capacity < size)
+            capacity *= 2;
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity));
+        used_ = 0;
+        live_ = 0;
+        for (const Slot& slot : old) {
+            if (slot.item)
+                Place(slot);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    /// Entries and erased ones, which both end no search.
+    std::size_t used_ = 0;
+    std::size_t live_ = 0;
+};
+
+} // namespace hx::host
