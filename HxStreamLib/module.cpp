@@ -61,6 +61,7 @@ HXU::CHxModule& HXU::ThisModule()
                 ZviClass(),
             },
         .strings = {StringTable()},
+        .messageFacility = HXU::Facility::Files,
     });
     return module;
 }

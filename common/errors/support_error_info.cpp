@@ -2,6 +2,7 @@
 
 #include "common/errors/messages.h"
 #include "common/host_access/application.h"
+#include "common/module/module.h"
 #include "platform/base/scope.h"
 #include "platform/com/activation.h"
 #include "platform/text/encoding.h"
@@ -88,7 +89,7 @@ HRESULT CHxSupportErrorInfoImpl::ReportHResult(HRESULT code, DISPID member) noex
 
 HRESULT CHxSupportErrorInfoImpl::ReportMessageId(HRESULT idOrCode, DISPID member) noexcept
 {
-    return ReportHResult(CodeOfMessage(idOrCode, Facility::Files), member);
+    return ReportHResult(CodeOfMessage(idOrCode, ThisModule().MessageFacility()), member);
 }
 
 void CHxSupportErrorInfoImpl::LogErrorSource(const hx::ErrorDetails&, HRESULT) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/errors/codes.h"
 #include "platform/com/class_factory.h"
 
 #include <deque>
@@ -39,6 +40,9 @@ struct ModuleDescription {
     /// The object map, in the order of registration.
     std::vector<ClassEntry> classes;
     std::vector<std::span<const StringResource>> strings = {};
+    /// Where the library's own codes lie: the stream library raises its messages as 0x8C400000
+    /// plus their identifier, the region and alignment libraries as 0x8C000000 plus it.
+    Facility messageFacility = Facility::General;
     /// False for the host's own server, whose types are what the other libraries add to.
     bool registersOperators = true;
     /// The files of type libraries beside the server that are registered with its own.
@@ -52,6 +56,7 @@ public:
 
     std::span<const ClassEntry> Classes() const { return description_.classes; }
     bool RegistersOperators() const { return description_.registersOperators; }
+    Facility MessageFacility() const { return description_.messageFacility; }
 
     /// The class object of a class in the object map, or null.
     IClassFactory* FindClassObject(REFCLSID clsid);

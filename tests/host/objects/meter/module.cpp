@@ -113,6 +113,7 @@ HXU::CHxModule& HXU::ThisModule()
                                       hx::Allocate<Instrument<IHxSensor, CLSID_HxSensor>>},
                                      {CLSID_HxTester, u"HxMeterLib.HxTester", hx::Allocate<Tester>},
                                  },
-                             .strings = {kStrings}});
+                             .strings = {kStrings},
+                             .messageFacility = Facility::Files});
     return module;
 }
