@@ -67,6 +67,28 @@ TEST(ElementConversion, TruncatesAndWrapsLikeTheMachine)
     EXPECT_EQ(Converted<LONG>(std::int8_t{-2}), 254);
 }
 
+// The values of numpy's astype.
+TEST(ElementConversion, WrapsAndRoundsAsNumpyDoes)
+{
+    EXPECT_EQ(Converted<std::uint8_t>(std::int16_t{-300}), 212);
+    EXPECT_EQ(Converted<std::uint64_t>(std::int16_t{-300}), 18446744073709551316u);
+    EXPECT_EQ(Converted<std::int16_t>(std::uint16_t{65535}), -1);
+    EXPECT_EQ(Converted<std::int16_t>(LONG{-70000}), -4464);
+    EXPECT_EQ(Converted<std::uint16_t>(LONG{-70000}), 61072);
+    EXPECT_EQ(Converted<float>(LONG{16777217}), 16777216.0f);
+    EXPECT_EQ(Converted<LONG>(ULONG{4000000000}), -294967296);
+    EXPECT_EQ(Converted<std::int16_t>(ULONG{4000000000}), 10240);
+    EXPECT_EQ(Converted<ULONG>(std::int64_t{-1099511627781}), 4294967291u);
+    EXPECT_EQ(Converted<double>(std::int64_t{9007199254740993}), 9007199254740992.0);
+    EXPECT_EQ(Converted<std::int64_t>(std::uint64_t{9223372036854777857u}), INT64_MIN + 2049);
+    EXPECT_EQ(Converted<double>(std::uint64_t{9223372036854777857u}), 9223372036854777856.0);
+    EXPECT_EQ(Converted<float>(std::uint64_t{9223372036854777857u}), 9223372036854775808.0f);
+    EXPECT_EQ(Converted<std::int16_t>(-3.7), -3);
+    EXPECT_EQ(Converted<float>(-3.7), -3.7f);
+    EXPECT_EQ(Converted<std::uint16_t>(65535.9), 65535);
+    EXPECT_EQ(Converted<ULONG>(2.5e9), 2500000000u);
+}
+
 TEST(ElementConversion, EveryPairOfTypesKeepsValuesInRangeAndTheShape)
 {
     const VARTYPE types[] = {VT_UI1, VT_I2,   VT_UI2, VT_I4,  VT_UI4, VT_R4,
