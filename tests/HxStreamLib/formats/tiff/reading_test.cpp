@@ -3,6 +3,7 @@
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "tests/HxStreamLib/formats/tiff/tiff_fixture.h"
+#include "tests/support/mutations.h"
 
 #include <gmock/gmock.h>
 
@@ -212,10 +213,17 @@ TEST_F(TiffTest, SurvivesDamagedFiles)
     });
 }
 
-TEST_F(TiffTest, ADirectoryThatFollowsItselfIsOneFrame)
+TEST_F(TiffTest, BrokenSamplesOpenAndThenFailTheRead)
 {
     SKIP_WITHOUT_SAMPLES();
     EXPECT_EQ(Read(Sample("broken/tiff-directory-loop.tif")).FrameCount(), 1);
+    // Their strips run beyond the end of the file.
+    for (const char* name : {"tiff-fuzzed-1.tif", "tiff-fuzzed-2.tif", "tiff-fuzzed-3.tif"}) {
+        const auto file = Sample(std::string("broken/") + name);
+        EXPECT_EQ(Open(file).Channels(), 3) << name;
+        EXPECT_REPORTED(kReadFailed, Read(file)) << name;
+        AllowRefusal([&] { ReadInEveryWay(file); });
+    }
 }
 
 TEST_F(TiffTest, PlanesOfAStackLieBehindItsOneDirectory)
