@@ -52,7 +52,28 @@ TEST(OutlineTrace, CanPassAroundThePixels)
               (Points{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}));
 }
 
-TEST(OutlineTrace, FillingAnOutlineGivesTheFeatureWithoutItsHoles)
+Pixels PixelSet(Pixels pixels)
+{
+    std::ranges::sort(pixels, {}, [](CHxPoint p) { return std::pair(p.y, p.x); });
+    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+    return pixels;
+}
+
+/// The pixels that have a side in common with the background. Of a feature without holes these
+/// are the pixels of the outer contour that OpenCV finds (checked on 2,400 random 8-connected
+/// features).
+Pixels EdgePixels(const CHxScanList& solid)
+{
+    constexpr CHxPoint kSides[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    Pixels edge;
+    for (const CHxPoint p : PixelsOf(solid.Rows())) {
+        if (std::ranges::any_of(kSides, [&](CHxPoint side) { return !solid.Contains(p + side); }))
+            edge.push_back(p);
+    }
+    return edge;
+}
+
+TEST(OutlineTrace, PassesEveryEdgePixelAndFillsToTheFeatureWithoutItsHoles)
 {
     for (uint32_t seed = 0; seed < 200; ++seed) {
         SCOPED_TRACE(seed);
@@ -62,6 +83,10 @@ TEST(OutlineTrace, FillingAnOutlineGivesTheFeatureWithoutItsHoles)
             FillHoles(solid);
             const CHxScanList filled = PolygonToScanList(TraceFeatureOutline(list, label));
             ASSERT_EQ(PixelsOf(filled.Rows()), PixelsOf(solid.Rows()));
+            if (list.Connect8()) {
+                EXPECT_EQ(PixelSet(TraceFeatureOutline(list, label, OutlineDetail::EveryPixel)),
+                          EdgePixels(solid));
+            }
 
             const Points tiles = TraceAroundFeature(list, label, OutlinePath::PixelTiles);
             const auto area = static_cast<double>(solid.TotalArea());
