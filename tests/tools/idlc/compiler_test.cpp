@@ -58,6 +58,8 @@ TEST(Idlc, NamesTheFileAndLineOfEachFault)
          "'D' has the uuid of 'C'"},
         {"[@] interface IHxA {}\n[@] interface IA {}", "the wrapper name 'A' is taken"},
         {Dual("HRESULT F(long a) HRESULT G();"), "expected ';' but found 'HRESULT'"},
+        {"[@] interface IX : IDispatch {\nproperty long P\nHRESULT F(); };",
+         "expected ';' after 'P'"},
         {Dual("HRESULT F(Absent a);"), "unknown type 'Absent'"},
         {Dual("[id(kAbsent)] HRESULT F();"), "unknown constant 'kAbsent'"},
         {Dual("[propgett] HRESULT F();"), "the attribute 'propgett' has no meaning here"},

@@ -3,6 +3,14 @@
 #include <algorithm>
 
 namespace hx::idl {
+namespace {
+
+bool IsCloser(std::string_view expected)
+{
+    return expected == "';'" || expected == "')'" || expected == "']'" || expected == "'}'";
+}
+
+} // namespace
 
 const Token& TokenStream::Peek(std::size_t ahead) const
 {
@@ -48,6 +56,10 @@ void TokenStream::FailExpecting(std::string_view what) const
     const Token& found = Peek();
     if (AtEnd())
         Fail(found.where, "expected {} before the end of the file", what);
+    // A forgotten ';' or ')' belongs at the end of the line that lacks it, as C compilers say.
+    const Token* before = position_ > 0 ? &tokens_[position_ - 1] : nullptr;
+    if (before && before->where.line < found.where.line && IsCloser(what))
+        Fail(before->where, "expected {} after '{}'", what, before->text);
     Fail(found.where, "expected {} but found '{}'", what, found.text);
 }
 
