@@ -9,6 +9,12 @@ namespace hx::region {
 
 inline constexpr hxOptionFlags kDefaultOptions = hxofDefaultFreeEllipse | hxofDefaultFreeBox;
 
+/// Lines and points join pixels that meet at a corner, so that a thin diagonal stays one feature.
+constexpr hxOptionFlags DefaultOptionsOf(hxFeaturesType family)
+{
+    return family == hxftEmptyRegions ? kDefaultOptions : kDefaultOptions | hxofConnect8;
+}
+
 /// What the features data need to know of the object that holds them.
 class FeaturesOwner {
 public:
@@ -39,7 +45,10 @@ struct Removal {
 class CHxFeaturesData {
 public:
     /// `family` is hxftEmptyRegions, hxftEmptyLines or hxftEmptyPoints.
-    CHxFeaturesData(hxFeaturesType family, FeaturesOwner& owner) : family_(family), owner_(owner) {}
+    CHxFeaturesData(hxFeaturesType family, FeaturesOwner& owner)
+        : family_(family), owner_(owner), options_(DefaultOptionsOf(family))
+    {
+    }
     CHxFeaturesData(const CHxFeaturesData&) = delete;
     CHxFeaturesData& operator=(const CHxFeaturesData&) = delete;
 
@@ -183,7 +192,7 @@ private:
     hxFeaturesType family_;
     FeaturesOwner& owner_;
     FeaturesDisplay* display_ = &NoDisplay();
-    hxOptionFlags options_ = kDefaultOptions;
+    hxOptionFlags options_;
     uint32_t changeStamp_ = 0;
     uint64_t revision_ = 0;
 

@@ -124,9 +124,9 @@ TEST_F(Shapes, OutlineFormsFollowEveryChange)
     const api::Lines lines = NewLines();
     AppendPoints(lines, {0, 0, 2, 2});
     AppendPoints(lines, {0, 0, 10, 0});
-    EXPECT_THAT(OutlineOf(lines, hxotNoGaps), ElementsAre(0, 0, 1, 0, 1, 1, 2, 1, 2, 2));
-    lines.SetOptionFlags(hxofConnect8);
     EXPECT_THAT(OutlineOf(lines, hxotNoGaps), ElementsAre(0, 0, 1, 1, 2, 2));
+    lines.SetOptionFlags(hxofConnect8, hxofNoFlags);
+    EXPECT_THAT(OutlineOf(lines, hxotNoGaps), ElementsAre(0, 0, 1, 0, 1, 1, 2, 1, 2, 2));
     lines.RemoveFeature(0);
     EXPECT_EQ(OutlineOf(lines, hxotNoGaps).size(), 22);
 

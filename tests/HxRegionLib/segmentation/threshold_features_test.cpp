@@ -55,16 +55,34 @@ TEST_F(ThresholdFeaturesTest, RegionsAreTheConnectedParts)
 
 TEST_F(ThresholdFeaturesTest, LinesAndPointsGetOneFeatureForEachPart)
 {
-    const api::Image image = DrawImage({"#####..", ".......", "....###"});
+    const api::Image image =
+        DrawImage({"#####...", "........", "....###.", "........", "#......."});
     const auto lines = MemberOf<api::Features>(image.Get(), u"LineFeatures");
     const auto points = MemberOf<api::Features>(image.Get(), u"PointFeatures");
     ThresholdOf(lines).Execute();
     ThresholdOf(points).Execute();
 
+    // A single pixel has no line.
     EXPECT_EQ(lines.Count(), 2);
     EXPECT_THAT(Longs(lines.BoundingRect(0)), ElementsAre(0, 0, 4, 0));
-    EXPECT_EQ(points.Count(), 2);
+    EXPECT_EQ(points.Count(), 3);
     EXPECT_THAT(Longs(points.BoundingRect(1)), ElementsAre(5, 2, 5, 2));
+}
+
+TEST_F(ThresholdFeaturesTest, LinesAndPointsJoinPixelsAcrossCornersUnlessTheyAreToldOtherwise)
+{
+    const api::Image image = DrawImage({"#....", ".#...", "..#..", "...#."});
+    const auto lines = MemberOf<api::Features>(image.Get(), u"LineFeatures");
+    const auto points = MemberOf<api::Features>(image.Get(), u"PointFeatures");
+    ThresholdOf(lines).Execute();
+    ThresholdOf(points).Execute();
+    EXPECT_EQ(lines.Count(), 1);
+    EXPECT_THAT(Longs(lines.BoundingRect(0)), ElementsAre(0, 0, 3, 3));
+    EXPECT_EQ(points.Count(), 1);
+
+    points.SetOptionFlags(hxofConnect8, hxofNoFlags);
+    ThresholdOf(points).Execute();
+    EXPECT_EQ(points.Count(), 4);
 }
 
 TEST_F(ThresholdFeaturesTest, FindingNothingIsAnnouncedToo)
