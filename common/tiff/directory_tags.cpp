@@ -147,12 +147,8 @@ bool DirectoryTags::Set(std::uint32_t tag, TiffTagEntry value)
 {
     if (value.type == TIFF_NOTYPE || value.type != TypeOf(tag))
         return false;
-    if (const TIFFField* field = KnownField(tag)) {
-        if (!SetField(handle_, field, value))
-            return false;
-        fieldsSet_.insert(tag);
-        return true;
-    }
+    if (const TIFFField* field = KnownField(tag))
+        return SetField(handle_, field, value);
     private_[tag] = std::move(value);
     return true;
 }
@@ -178,7 +174,6 @@ void DirectoryTags::SetPrivate(std::uint16_t tag, TiffTagEntry value)
 void DirectoryTags::TakeFromHandle()
 {
     private_.clear();
-    fieldsSet_.clear();
     for (int i = 0; i < TIFFGetTagListCount(handle_); ++i) {
         const std::uint32_t tag = TIFFGetTagListEntry(handle_, i);
         const TIFFField* field = TIFFFindField(handle_, tag, TIFF_ANY);
@@ -192,7 +187,6 @@ void DirectoryTags::TakeFromHandle()
 bool DirectoryTags::GiveToHandle()
 {
     static char name[] = "Private";
-    fieldsSet_.clear();
     auto tags = std::exchange(private_, {});
     // A codec that was chosen after a tag was added may have brought a field of that number.
     std::erase_if(
@@ -209,15 +203,6 @@ bool DirectoryTags::GiveToHandle()
     return std::ranges::all_of(tags, [&](const auto& tag) {
         return SetField(handle_, KnownField(tag.first), tag.second);
     });
-}
-
-void DirectoryTags::CopySetTagsTo(DirectoryTags& other) const
-{
-    for (const std::uint32_t tag : fieldsSet_) {
-        if (const std::optional<TiffTagEntry> value = Get(tag))
-            other.Set(tag, *value);
-    }
-    other.private_ = private_;
 }
 
 const TIFFField* DirectoryTags::KnownField(std::uint32_t tag) const

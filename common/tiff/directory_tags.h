@@ -5,7 +5,6 @@
 #include <tiffio.h>
 
 #include <map>
-#include <set>
 
 namespace hx::tiff {
 
@@ -49,17 +48,11 @@ public:
     /// Moves the private tags into the directory that libtiff is about to write.
     bool GiveToHandle();
 
-    /// Gives a directory of another handle the tags that were set here since it was read or
-    /// written: the fields given to Set, and the private tags.
-    void CopySetTagsTo(DirectoryTags& other) const;
-
 private:
     const TIFFField* KnownField(std::uint32_t tag) const;
 
     TIFF* handle_;
     std::map<std::uint32_t, TiffTagEntry> private_;
-    /// In ascending order, so that a codec's fields follow the compression that brings them.
-    std::set<std::uint32_t> fieldsSet_;
 };
 
 } // namespace hx::tiff

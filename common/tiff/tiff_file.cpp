@@ -13,7 +13,6 @@ constexpr std::uint32_t kPlaneListTag = 33629;
 // Read no directory at once, map nothing, and leave large strips as the file has them.
 constexpr char kReadMode[] = "rhmc";
 constexpr char kWriteMode[] = "wl";
-constexpr char kBigWriteMode[] = "wl8";
 
 } // namespace
 
@@ -105,10 +104,7 @@ void TiffReader::FindPlanes()
     planeCount_ = planes;
 }
 
-TiffWriter::TiffWriter(File file, Format format)
-    : TiffFile(std::move(file), format == Format::Big ? kBigWriteMode : kWriteMode)
-{
-}
+TiffWriter::TiffWriter(File file) : TiffFile(std::move(file), kWriteMode) {}
 
 void TiffWriter::WriteStrip(std::uint32_t strip, MutableByteSpan lines)
 {

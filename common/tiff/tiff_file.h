@@ -66,17 +66,11 @@ private:
     std::uint64_t planeOffset_ = 0;
 };
 
-/// A little-endian file that is written, one directory after the other.
+/// A classic little-endian file that is written, one directory after the other.
 class TiffWriter : public TiffFile {
 public:
-    /// BigTIFF has offsets of 64 bits where the classic format has 32, but fewer readers know it.
-    enum class Format { Classic, Big };
-
     /// `file` is empty, and open for reading and writing.
-    explicit TiffWriter(File file, Format format = Format::Classic);
-
-    bool IsBig() const { return TIFFIsBigTIFF(Handle()) != 0; }
-    std::uint64_t Size() const { return client_.Size(); }
+    explicit TiffWriter(File file);
 
     /// Sets one of libtiff's fields, with the arguments that it documents for it.
     template <class... Values>

@@ -21,24 +21,7 @@ using tiff::TiffTagEntry;
 
 constexpr char kSoftware[] = "Halcyra Imaging Lumetra Vantage Ed.";
 
-/// Far more than the tags and the private metadata of a frame take, and of the first frame, which
-/// also holds the calibrations.
-constexpr std::uint64_t kDirectoryBytes = 8 << 10;
-constexpr std::uint64_t kFirstDirectoryBytes = 1 << 20;
-/// A strip of at least 8 KiB has 8 bytes of offset and count.
-constexpr std::uint64_t kPixelsPerStripEntryByte = 512;
-
-/// With the pixels stored as they are; a compression may make them smaller or a little larger.
-std::uint64_t FileBytes(const FileLayout& pixels)
-{
-    const auto frames = std::uint64_t(pixels.frames);
-    const auto samples = CheckedProduct<std::uint64_t>(pixels.FrameBytes(), frames);
-    return CheckedSum<std::uint64_t>(samples, samples / kPixelsPerStripEntryByte,
-                                     CheckedProduct<std::uint64_t>(kDirectoryBytes, frames),
-                                     kFirstDirectoryBytes);
-}
-
-void RequireWritable(const tiff::TiffWriter& file, const FileLayout& pixels, std::uint16_t scheme)
+void RequireWritable(const FileLayout& pixels, std::uint16_t scheme)
 {
     const int bits = pixels.bitDepth;
     Require(bits == 8 || bits == 12 || bits == 16 || bits == 32, kInvalidDestination,
@@ -49,9 +32,8 @@ void RequireWritable(const tiff::TiffWriter& file, const FileLayout& pixels, std
             "A TIFF file takes palette images of 8 bits.");
     Require(scheme != COMPRESSION_JPEG || (bits == 8 && pixels.colorModel != hxcmPalette),
             kInvalidDestination, "JPEG compression takes grey and RGB images of 8 bits.");
-    // Frames that are added to a classic file cannot make it BigTIFF.
-    Require(scheme != COMPRESSION_NONE || !NeedsBigTiff(file, pixels), kInvalidDestination,
-            "A classic TIFF file holds at most 4 GiB.");
+    Require(scheme != COMPRESSION_NONE || pixels.FrameBytes() <= UINT32_MAX / pixels.frames,
+            kInvalidDestination, "A TIFF file holds at most 4 GiB.");
 }
 
 Variant ExtendedProperty(const api::Image& image, DISPID id)
@@ -234,15 +216,10 @@ private:
 
 } // namespace
 
-bool NeedsBigTiff(const tiff::TiffWriter& file, const FileLayout& pixels)
-{
-    return !file.IsBig() && CheckedSum<std::uint64_t>(file.Size(), FileBytes(pixels)) > UINT32_MAX;
-}
-
 void WriteTiffImage(tiff::TiffWriter& file, WriteSource& source, const TiffCompression& compression,
                     const StreamMetadata& ranges)
 {
-    RequireWritable(file, source.Layout(), compression.Scheme());
+    RequireWritable(source.Layout(), compression.Scheme());
     ImageWriter(file, source, compression, ranges).Write();
 }
 

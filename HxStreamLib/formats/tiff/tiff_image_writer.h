@@ -6,9 +6,6 @@
 
 namespace hx::stream {
 
-/// Whether the frames may take a classic file beyond the 4 GiB that its offsets reach.
-bool NeedsBigTiff(const tiff::TiffWriter& file, const FileLayout& pixels);
-
 /// Adds a directory to the file for each frame of the source, or refuses the image before it has
 /// written anything. `ranges` are the image's.
 void WriteTiffImage(tiff::TiffWriter& file, WriteSource& source, const TiffCompression& compression,

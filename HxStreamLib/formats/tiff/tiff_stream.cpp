@@ -31,24 +31,12 @@ constexpr LONG kNoChoice = -1;
 /// can be saved over that file.
 struct TiffDestination {
     explicit TiffDestination(const std::filesystem::path& path)
-        : draft(std::in_place, path),
-          file(std::make_unique<tiff::TiffWriter>(File(draft->DraftPath(), File::Mode::Update)))
+        : draft(std::in_place, path), file(File(draft->DraftPath(), File::Mode::Update))
     {
-    }
-
-    /// Until the first frame is written, the file may still become BigTIFF.
-    void ChooseFormatFor(const FileLayout& pixels)
-    {
-        if (!draft || !NeedsBigTiff(*file, pixels))
-            return;
-        auto big = std::make_unique<tiff::TiffWriter>(File(draft->DraftPath(), File::Mode::Create),
-                                                      tiff::TiffWriter::Format::Big);
-        file->Tags().CopySetTagsTo(big->Tags());
-        file = std::move(big);
     }
 
     std::optional<ReplacementFile> draft;
-    std::unique_ptr<tiff::TiffWriter> file;
+    tiff::TiffWriter file;
 };
 
 Variant SizeTexts(const tiff::TiffReader& file, std::size_t count)
@@ -271,8 +259,7 @@ void CHxStreamtif::WriteFrameData(WriteSource& source)
         if (source.WasUsed())
             destination_.reset();
     });
-    destination_->ChooseFormatFor(source.Layout());
-    WriteTiffImage(*destination_->file, source, compression_, Metadata());
+    WriteTiffImage(destination_->file, source, compression_, Metadata());
     abandon.Dismiss();
     // The handle stays on the file under its new name, so a further write adds to it.
     if (destination_->draft)
@@ -315,7 +302,7 @@ void CHxStreamtif::ReadHeader(std::size_t directory)
 tiff::DirectoryTags& CHxStreamtif::Tags(HRESULT withoutFile)
 {
     Require(HasFile(), withoutFile);
-    return source_ ? source_->Tags() : destination_->file->Tags();
+    return source_ ? source_->Tags() : destination_->file.Tags();
 }
 
 HRESULT CHxStreamtif::GetText(DISPID member, std::uint32_t tag, BSTR* text)

@@ -83,30 +83,6 @@ TEST_F(TiffTest, ARefusedImageLeavesNoFile)
     EXPECT_REPORTED(stream::kInvalidDestination, Open(folder / "no/folder.tif", hxSTREAM_WRITE));
 }
 
-TEST_F(TiffTest, ImagesBeyondTheReachOfAClassicFileAreWrittenAsBigTiff)
-{
-    // Pixels that nobody has touched take no memory, and PackBits makes them small.
-    const api::Image large = NewImage(hxptGray8, 40'000, 36'000, 3);
-    const auto file = Write("large.tif", large, [](const api::Stream& s) {
-        s.SetCompression(hxscRLE);
-        s.AddTag(hxttdtSHORT, 60000);
-        s.SetTagValue(60000, SafeArray::From(std::vector<LONG>{1, 2}));
-        s.SetTagValue(hxttHostComputer, u"Bench");
-        s.SetTagValue(hxttXPosition, 1.5);
-    });
-    const TiffHandle tiff = OpenDirectory(file);
-    EXPECT_TRUE(TIFFIsBigTIFF(tiff.get()));
-    EXPECT_EQ(TIFFNumberOfDirectories(tiff.get()), 3u);
-    EXPECT_EQ(TagBytes(file, 60000), (Bytes{1, 0, 2, 0}));
-    EXPECT_EQ(FieldOf<float>(file, TIFFTAG_XPOSITION), 1.5);
-    const api::Stream stream = Open(file, hxSTREAM_READ_PROPERTIES);
-    EXPECT_EQ(stream.TotalFrames(), 3);
-    EXPECT_TRUE(SameValue(stream.TagValue(hxttHostComputer), Variant(u"Bench")));
-
-    const auto small = Write("small.tif", NewImage(hxptGray8, 40'000, 36'000, 1), With(hxscRLE));
-    EXPECT_FALSE(TIFFIsBigTIFF(OpenDirectory(small).get()));
-}
-
 TEST_F(TiffTest, WhatACancelledWriteLeftIsNeverPassedOffAsAFile)
 {
     const api::Image image = NoiseImage(hxptGray8, 5, 5, 2);
