@@ -55,34 +55,31 @@ TEST_F(ThresholdFeaturesTest, RegionsAreTheConnectedParts)
 
 TEST_F(ThresholdFeaturesTest, LinesAndPointsGetOneFeatureForEachPart)
 {
-    const api::Image image =
+    const auto segment = [this](const api::Image& image, std::u16string_view name) {
+        const auto features = MemberOf<api::Features>(image.Get(), name);
+        ThresholdOf(features).Execute();
+        return features;
+    };
+    const api::Image parts =
         DrawImage({"#####...", "........", "....###.", "........", "#......."});
-    const auto lines = MemberOf<api::Features>(image.Get(), u"LineFeatures");
-    const auto points = MemberOf<api::Features>(image.Get(), u"PointFeatures");
-    ThresholdOf(lines).Execute();
-    ThresholdOf(points).Execute();
-
     // A single pixel has no line.
+    const api::Features lines = segment(parts, u"LineFeatures");
     EXPECT_EQ(lines.Count(), 2);
     EXPECT_THAT(Longs(lines.BoundingRect(0)), ElementsAre(0, 0, 4, 0));
+    const api::Features points = segment(parts, u"PointFeatures");
     EXPECT_EQ(points.Count(), 3);
     EXPECT_THAT(Longs(points.BoundingRect(1)), ElementsAre(5, 2, 5, 2));
-}
 
-TEST_F(ThresholdFeaturesTest, LinesAndPointsJoinPixelsAcrossCornersUnlessTheyAreToldOtherwise)
-{
-    const api::Image image = DrawImage({"#....", ".#...", "..#..", "...#."});
-    const auto lines = MemberOf<api::Features>(image.Get(), u"LineFeatures");
-    const auto points = MemberOf<api::Features>(image.Get(), u"PointFeatures");
-    ThresholdOf(lines).Execute();
-    ThresholdOf(points).Execute();
-    EXPECT_EQ(lines.Count(), 1);
-    EXPECT_THAT(Longs(lines.BoundingRect(0)), ElementsAre(0, 0, 3, 3));
-    EXPECT_EQ(points.Count(), 1);
-
-    points.SetOptionFlags(hxofConnect8, hxofNoFlags);
-    ThresholdOf(points).Execute();
-    EXPECT_EQ(points.Count(), 4);
+    // They join pixels across corners, unless they are told otherwise.
+    const api::Image diagonal = DrawImage({"#...", ".#..", "..#.", "...#"});
+    const api::Features line = segment(diagonal, u"LineFeatures");
+    EXPECT_EQ(line.Count(), 1);
+    EXPECT_THAT(Longs(line.BoundingRect(0)), ElementsAre(0, 0, 3, 3));
+    const api::Features dots = segment(diagonal, u"PointFeatures");
+    EXPECT_EQ(dots.Count(), 1);
+    dots.SetOptionFlags(hxofConnect8, hxofNoFlags);
+    ThresholdOf(dots).Execute();
+    EXPECT_EQ(dots.Count(), 4);
 }
 
 TEST_F(ThresholdFeaturesTest, FindingNothingIsAnnouncedToo)
