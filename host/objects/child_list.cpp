@@ -6,7 +6,9 @@ namespace hx::host {
 
 std::size_t ChildList::ByName::Hash(Key name)
 {
-    return HashNoCase{}(name);
+    // The low bits pick the slot, and those of this hash see only the low bits of each character.
+    const std::size_t hash = HashNoCase{}(name);
+    return hash ^ hash >> 32;
 }
 
 bool ChildList::ByName::Matches(const Item& item, Key name, std::size_t)
