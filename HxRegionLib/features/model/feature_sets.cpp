@@ -27,7 +27,44 @@ struct EqualPoints {
     bool operator()(PointSpan a, PointSpan b) const { return std::ranges::equal(a, b); }
 };
 
-/// For each feature, whether the other collection has it too.
+/// Sorted, to be searched.
+class BoundsSet {
+public:
+    void Sort() { std::ranges::sort(bounds_, {}, Key); }
+    void Add(const CHxRectF& bounds) { bounds_.push_back(bounds); }
+
+    bool Contains(const CHxRectF& bounds) const
+    {
+        return std::ranges::binary_search(bounds_, Key(bounds), {}, Key);
+    }
+
+private:
+    static std::tuple<float, float, float, float> Key(const CHxRectF& r)
+    {
+        return {r.top, r.left, r.bottom, r.right};
+    }
+
+    std::vector<CHxRectF> bounds_;
+};
+
+/// Equal points have equal bounds, and the bounds of a set of pixels need no outline to be traced.
+CHxRectF GeometryBounds(const CHxFeaturesData& data, int32_t index)
+{
+    return data.IsPoints() ? CHxRectF::AtPoint(data.Record(index).point)
+                           : data.SubFeature(index).GetBounds();
+}
+
+BoundsSet AllGeometryBounds(const CHxFeaturesData& data)
+{
+    BoundsSet bounds;
+    for (int32_t index = 0; index < data.Count(); ++index)
+        bounds.Add(GeometryBounds(data, index));
+    bounds.Sort();
+    return bounds;
+}
+
+/// For each feature, whether the other collection has it too. Points are compared only where the
+/// bounds are the same.
 FeatureFlags MatchFeaturesIn(const CHxFeaturesData& data, const CHxFeaturesData& other)
 {
     data.CheckSameFamily(other);
@@ -35,12 +72,17 @@ FeatureFlags MatchFeaturesIn(const CHxFeaturesData& data, const CHxFeaturesData&
     if (found.empty())
         return found;
 
-    std::unordered_set<PointSpan, HashPoints, EqualPoints> outlines(other.Count());
-    for (int32_t index = 0; index < other.Count(); ++index)
-        outlines.insert(other.Points(index));
+    const BoundsSet ownBounds = AllGeometryBounds(data);
+    const BoundsSet otherBounds = AllGeometryBounds(other);
+    std::unordered_set<PointSpan, HashPoints, EqualPoints> outlines;
+    for (int32_t index = 0; index < other.Count(); ++index) {
+        if (ownBounds.Contains(GeometryBounds(other, index)))
+            outlines.insert(other.Points(index));
+    }
     for (int32_t index = 0; index < data.Count(); ++index) {
         found[index] = other.IndexFromId(data.Record(index).id) != kNoFeature ||
-                       outlines.contains(data.Points(index));
+                       (otherBounds.Contains(GeometryBounds(data, index)) &&
+                        outlines.contains(data.Points(index)));
     }
     return found;
 }

@@ -131,6 +131,38 @@ TEST_F(Pixels, RecordFormComparesWholeFeatures)
     EXPECT_EQ(regions.OptionFlags(), hxofKeepDuplicatesOnMerge);
 }
 
+TEST_F(Pixels, RecordFormKnowsTheSameFeatureByItsPoints)
+{
+    const std::string picture = RandomPicture(3, 20, 12);
+    const hxOptionFlags outlines[] = {hxofNoFlags, hxofOutlinePixelTiles, hxofOutlineOutsidePixels};
+    for (const hxOptionFlags style : outlines) {
+        for (const hxOptionFlags sourceForm : kBothForms) {
+            SCOPED_TRACE(testing::Message() << style << " " << sourceForm);
+            const api::Regions regions = RegionsOf(picture, style);
+            const api::Regions source = RegionsOf(picture, style | sourceForm);
+            source.RemoveFeature(MakeArray({0, 2}));
+            if (sourceForm == hxofNoFlags) {
+                regions.Move(0.25f, -0.5f);
+                source.Move(0.25f, -0.5f);
+            }
+            const LONG count = regions.Count();
+            regions.MaskOff(source);
+            EXPECT_EQ(regions.Count(), 2);
+            regions.Merge(source);
+            EXPECT_EQ(regions.Count(), count);
+        }
+    }
+
+    const api::Lines lines = NewLines();
+    AppendPoints(lines, {0, 0, 5, 5});
+    AppendPoints(lines, {0, 0, 5, 5, 9, 1});
+    const api::Lines others = NewLines();
+    AppendPoints(others, {0, 0, 5, 5, 9, 1});
+    AppendPoints(others, {5, 5, 0, 0});
+    lines.MaskOff(others);
+    EXPECT_EQ(PointsOf(lines, 0), (Floats{0, 0, 5, 5}));
+}
+
 TEST_F(Pixels, OverlappingRegionsAreJoinedOrCancel)
 {
     const api::Regions regions = NewRegions();
