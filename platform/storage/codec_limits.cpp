@@ -2,12 +2,9 @@
 
 #include "platform/base/byte_reader.h"
 
-#include <limits>
-
 namespace hx {
 namespace {
 
-constexpr std::uint64_t kLargestFile = std::numeric_limits<std::uint32_t>::max();
 constexpr int kLongestLinkChain = 20'000;
 
 constexpr std::size_t kHeaderSize = 512;
@@ -135,7 +132,7 @@ int LongestChain(const std::vector<Links>& links)
 
 bool IsWithinCodecLimits(const File& file)
 {
-    return file.Size() <= kLargestFile &&
+    return file.Size() <= kLargestCompoundFile &&
            LongestChain(DirectoryReader(file).ReadLinks()) <= kLongestLinkChain;
 }
 

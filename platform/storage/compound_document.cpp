@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::string_view kSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr std::string_view kBeyondLimits =
-    "A compound file can hold at most 4 GB, and 20,000 elements in one storage.";
+    "A compound file can hold at most 4 GiB, and 20,000 elements in one storage.";
 
 const CompoundCodec& Codec()
 {
@@ -33,6 +33,14 @@ CompoundEntry ToEntry(std::u16string_view name, const CompoundElement& element)
     for (const auto& [childName, child] : element.children)
         entry.children.push_back(ToEntry(childName, *child));
     return entry;
+}
+
+std::uint64_t ContentBytes(const CompoundElement& element)
+{
+    std::uint64_t total = element.content ? element.content->Size() : 0;
+    for (const auto& [name, child] : element.children)
+        total += ContentBytes(*child);
+    return total;
 }
 
 HRESULT StorageCodeOf(HRESULT code)
@@ -93,6 +101,8 @@ void CompoundDocument::Load(const File& file)
 
 void CompoundDocument::WriteTo(File& file) const
 {
+    // Spares writing gigabytes in vain; the tables are checked once they are written.
+    Require(ContentBytes(*root_) <= kLargestCompoundFile, STG_E_MEDIUMFULL, kBeyondLimits);
     Codec().Write(ToEntry({}, *root_), file.Descriptor());
     // Writing succeeds for files that could never be read back.
     Require(IsWithinCodecLimits(file), STG_E_MEDIUMFULL, kBeyondLimits);

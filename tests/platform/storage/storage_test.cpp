@@ -170,6 +170,12 @@ TEST(CompoundFiles, AFileBeyondTheReachOfTheCodecIsRefused)
     EXPECT_TRUE(Storage::Open(folder / "a").Elements().empty());
     File(folder / "a", File::Mode::Update).Resize(5'000'000'000);
     EXPECT_ERROR(STG_E_READFAULT, Storage::Open(folder / "a"));
+
+    const Storage large = Storage::Create(folder / "b");
+    for (const char16_t* name : {u"one", u"two"})
+        Check(large.CreateStream(name).Get()->SetSize(2'500'000'000));
+    EXPECT_ERROR(STG_E_MEDIUMFULL, large.Commit());
+    EXPECT_FALSE(std::filesystem::exists(folder / "b"));
 }
 
 TEST(CompoundFiles, DamageIsAnErrorAndNeverACrash)
