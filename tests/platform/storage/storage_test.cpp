@@ -2,14 +2,19 @@
 #include "platform/files/paths.h"
 #include "platform/files/replacement.h"
 #include "platform/storage/compound_storage.h"
+#include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
 #include "tests/support/disks.h"
 #include "tests/support/errors.h"
 #include "tests/support/folders.h"
 #include "tests/support/mutations.h"
 
+#include <gmock/gmock.h>
+
 namespace hx {
 namespace {
+
+using testing::ElementsAre;
 
 Bytes Pattern(std::size_t size)
 {
@@ -41,6 +46,24 @@ int ReadEveryStream(const Storage& storage)
     return count;
 }
 
+/// "path size" for each stream and "path/" for each storage, below `prefix`, in sorted order.
+std::vector<std::string> List(const Storage& storage, const std::string& prefix = "")
+{
+    std::vector<std::string> lines;
+    for (const Storage::Element& element : storage.Elements()) {
+        const std::string path = prefix + ToUtf8(element.name);
+        if (!element.isStorage) {
+            lines.push_back(fmt::format("{} {}", path, element.size));
+            continue;
+        }
+        lines.push_back(path + '/');
+        std::ranges::move(List(storage.OpenStorage(element.name), path + '/'),
+                          std::back_inserter(lines));
+    }
+    std::ranges::sort(lines);
+    return lines;
+}
+
 Storage OpenForUpdate(const std::filesystem::path& path)
 {
     ComPtr<IStorage> storage;
@@ -70,15 +93,29 @@ TEST(Streams, BothKindsSeekCutAndGrowAlike)
     }
 }
 
-// The sums are those of what `gsf cat` extracts.
+// The listings are those of `gsf list`, and the sums those of what `gsf cat` extracts.
 TEST(CompoundFiles, FilesOfOtherProgramsAreRead)
 {
     SKIP_WITHOUT_SAMPLES();
     const Storage document = Storage::Open(test::Sample("ole/document.doc"));
+    EXPECT_THAT(List(document),
+                ElementsAre("\1CompObj 114", "\5DocumentSummaryInformation 4096",
+                            "\5SummaryInformation 4096", "1Table 6438", "WordDocument 4096"));
     EXPECT_EQ(ReadEveryStream(document), 5);
     EXPECT_EQ(WeightedSum(document.ReadStream(u"\1COMPOBJ")), 393974u);
 
     const Storage nested = Storage::Open(test::Sample("ole/nested-storages.fpx"));
+    const std::string store = "Data Object Store 000001/";
+    EXPECT_THAT(List(nested),
+                ElementsAre("\1CompObj 182", "\5Data Object 000001 180", "\5Global Info 140",
+                            "\5SummaryInformation 7336", store, store + "\1CompObj 32",
+                            store + "\5Image Contents 360", store + "\5SummaryInformation 7336",
+                            store + "ICC Profile 0001 28", store + "Resolution 0000/",
+                            store + "Resolution 0000/Subimage 0000 Data 4152",
+                            store + "Resolution 0000/Subimage 0000 Header 80",
+                            store + "Resolution 0001/",
+                            store + "Resolution 0001/Subimage 0000 Data 8276",
+                            store + "Resolution 0001/Subimage 0000 Header 96"));
     EXPECT_EQ(ReadEveryStream(nested), 12);
     const Storage level =
         nested.OpenStorage(u"Data Object Store 000001").OpenStorage(u"Resolution 0001");
@@ -130,6 +167,7 @@ TEST(CompoundFiles, AnUpdateReplacesDeletesAndPatchesAtRelease)
     EXPECT_EQ(storage.ReadStream(u"patched"), expected);
     EXPECT_EQ(storage.ReadStream(u"replaced"), Pattern(3));
     EXPECT_FALSE(storage.TryOpenStream(u"deleted"));
+    EXPECT_THAT(List(storage), ElementsAre("Replaced 3", "kept 5000", "patched 5000"));
 }
 
 TEST(CompoundFiles, TheOldFileStaysUntilACommitSucceeds)
