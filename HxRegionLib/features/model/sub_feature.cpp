@@ -121,6 +121,37 @@ CSubFeature::CSubFeature(CHxScanList pixels, OutlineStyle style)
     geometry_ = Pixels{std::make_shared<CHxScanList>(std::move(pixels)), style};
 }
 
+CSubFeature::CSubFeature(const CSubFeature& other)
+    : geometry_(other.geometry_),
+      points_(other.points_),
+      bounds_(other.bounds_),
+      derived_(other.derived_ ? std::make_unique<Derived>(*other.derived_) : nullptr)
+{
+}
+
+CSubFeature& CSubFeature::operator=(const CSubFeature& other)
+{
+    if (this != &other)
+        *this = CSubFeature(other);
+    return *this;
+}
+
+CSubFeature::~CSubFeature() = default;
+
+CSubFeature::Derived& CSubFeature::Cache() const
+{
+    if (!derived_)
+        derived_ = std::make_unique<Derived>();
+    return *derived_;
+}
+
+void CSubFeature::DropCache()
+{
+    points_ = {};
+    bounds_ = {};
+    derived_.reset();
+}
+
 hxFeaturesType CSubFeature::Type() const
 {
     if (const Box* box = AsBox())
@@ -147,9 +178,9 @@ PointSpan CSubFeature::GetPoints() const
 {
     if (const auto* outline = std::get_if<Outline>(&geometry_))
         return outline->points;
-    if (derived_.points.empty())
-        derived_.points = MakePoints();
-    return derived_.points;
+    if (points_.empty())
+        points_ = MakePoints();
+    return points_;
 }
 
 std::vector<CHxPointF> CSubFeature::MakePoints() const
@@ -166,20 +197,21 @@ std::vector<CHxPointF> CSubFeature::MakePoints() const
 
 PixelSpan CSubFeature::GetPixelPoints() const
 {
-    if (!derived_.pixelPoints.empty())
-        return derived_.pixelPoints;
+    Derived& cache = Cache();
+    if (!cache.pixelPoints.empty())
+        return cache.pixelPoints;
     if (const auto* pixels = std::get_if<Pixels>(&geometry_))
-        return derived_.pixelPoints = TraceFeatureOutline(*pixels->list, 0);
+        return cache.pixelPoints = TraceFeatureOutline(*pixels->list, 0);
 
     std::vector<CHxPoint> rounded(GetPoints().size());
     std::ranges::transform(GetPoints(), rounded.begin(),
                            [](CHxPointF p) { return PointToPixel(p); });
-    return derived_.pixelPoints = WithoutRepeats(std::move(rounded), GetClosure());
+    return cache.pixelPoints = WithoutRepeats(std::move(rounded), GetClosure());
 }
 
 PixelSpan CSubFeature::Chain(bool connect8) const
 {
-    std::vector<CHxPoint>& chain = connect8 ? derived_.chain8 : derived_.chain4;
+    std::vector<CHxPoint>& chain = connect8 ? Cache().chain8 : Cache().chain4;
     if (chain.empty())
         chain = RasterizePolyline(GetPixelPoints(), GetClosure(), connect8);
     return chain;
@@ -189,11 +221,12 @@ const CHxScanList& CSubFeature::GetScanList(bool connect8) const
 {
     if (const auto* pixels = std::get_if<Pixels>(&geometry_))
         return *pixels->list;
-    if (!derived_.list || (GetClosure() == Closure::Open && derived_.listConnect8 != connect8)) {
-        derived_.list = std::make_shared<CHxScanList>(MakeScanList(connect8));
-        derived_.listConnect8 = connect8;
+    Derived& cache = Cache();
+    if (!cache.list || (GetClosure() == Closure::Open && cache.listConnect8 != connect8)) {
+        cache.list = std::make_shared<CHxScanList>(MakeScanList(connect8));
+        cache.listConnect8 = connect8;
     }
-    return *derived_.list;
+    return *cache.list;
 }
 
 CHxScanList CSubFeature::MakeScanList(bool connect8) const
@@ -209,9 +242,9 @@ CHxScanList CSubFeature::MakeScanList(bool connect8) const
 
 CHxRectF CSubFeature::GetBounds() const
 {
-    if (derived_.bounds.IsEmpty())
-        derived_.bounds = MakeBounds();
-    return derived_.bounds;
+    if (bounds_.IsEmpty())
+        bounds_ = MakeBounds();
+    return bounds_;
 }
 
 CHxRectF CSubFeature::MakeBounds() const
@@ -293,7 +326,7 @@ void CSubFeature::Move(CHxPointF delta)
     } else if (auto* box = std::get_if<Box>(&geometry_)) {
         box->rect.Offset(delta.x, delta.y);
     }
-    derived_ = {};
+    DropCache();
 }
 
 ClipResult CSubFeature::ClipToRect(const CHxRect& rect)
@@ -339,7 +372,7 @@ bool CSubFeature::SetOutlineStyle(OutlineStyle style)
     auto* pixels = std::get_if<Pixels>(&geometry_);
     if (!pixels || std::exchange(pixels->style, style) == style)
         return false;
-    derived_ = {};
+    DropCache();
     return true;
 }
 
@@ -358,7 +391,7 @@ int32_t CSubFeature::FillHoles()
 void CSubFeature::ReplacePixels(CHxScanList list)
 {
     std::get<Pixels>(geometry_).list = std::make_shared<CHxScanList>(std::move(list));
-    derived_ = {};
+    DropCache();
 }
 
 } // namespace hx::region

@@ -35,6 +35,12 @@ public:
 
     CSubFeature(CHxScanList pixels, OutlineStyle style);
 
+    CSubFeature(const CSubFeature& other);
+    CSubFeature& operator=(const CSubFeature& other);
+    CSubFeature(CSubFeature&&) noexcept = default;
+    CSubFeature& operator=(CSubFeature&&) noexcept = default;
+    ~CSubFeature();
+
     /// hxftEmptyAny, hxftHasCoordsAny, hxftEllipse, hxftBox, hxftRoundedBox or hxftScanList.
     hxFeaturesType Type() const;
     bool IsEmpty() const { return Is<std::monostate>(); }
@@ -97,13 +103,12 @@ private:
         CHxPointF fraction = {};
     };
 
+    /// What fewer callers ask for than the points and the bounds.
     struct Derived {
-        std::vector<CHxPointF> points;
         std::vector<CHxPoint> pixelPoints;
         std::vector<CHxPoint> chain4;
         std::vector<CHxPoint> chain8;
         std::shared_ptr<const CHxScanList> list;
-        CHxRectF bounds;
         bool listConnect8 = false;
     };
 
@@ -113,6 +118,10 @@ private:
         return std::holds_alternative<Geometry>(geometry_);
     }
 
+    /// Made on first use, which keeps features small that are only shown or compared.
+    Derived& Cache() const;
+    void DropCache();
+
     bool IsUprightBox() const;
     std::vector<CHxPointF> MakePoints() const;
     CHxScanList MakeScanList(bool connect8) const;
@@ -120,7 +129,9 @@ private:
     void ReplacePixels(CHxScanList list);
 
     std::variant<std::monostate, Outline, Ellipse, Box, Pixels> geometry_;
-    mutable Derived derived_;
+    mutable std::vector<CHxPointF> points_;
+    mutable CHxRectF bounds_;
+    mutable std::unique_ptr<Derived> derived_;
 };
 
 } // namespace hx::region
