@@ -5,6 +5,9 @@
 #include "interfaces/HxRegionLib/measures.h"
 #include "tests/HxRegionLib/profiles/profiles_fixture.h"
 
+#include <numeric>
+#include <random>
+
 namespace hx::test {
 namespace {
 
@@ -59,6 +62,47 @@ TEST_F(Colocalization, GivesTheSameStatisticsForEveryKindOfSample)
         Use(MakeImage(type, 4, 1, kRow));
         EXPECT_THAT(Stats(), Near(kRowStats, 1e-12));
     }
+}
+
+// Statistics from numpy's corrcoef and polyfit over the same pairs, and the plot's digest from its
+// histogram2d with bins 256 wide.
+TEST_F(Colocalization, AgreesWithAnotherToolOnRandomRegions)
+{
+    constexpr int kWidth = 40;
+    constexpr int kHeight = 30;
+    std::minstd_rand random;
+    Doubles samples;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const double first = random() % 65536;
+        samples.insert(samples.end(), {first, std::floor(first / 2) + random() % 32768, 0});
+    }
+    Use(MakeImage(hxptRGB16, kWidth, kHeight, samples), 20000, 30000);
+    regions.SetBox(0, 0, 0, 19, 14);
+    regions.SetBox(1, 5, 3, 38, 27);
+    regions.SetBox(2, 25, 20, 39, 29);
+    // clang-format off
+    EXPECT_THAT(Stats(false), Near({
+        0.7090402362708416, 0.9397965219735813, 0.8887011833263505, 0.9938295563057706,
+        0.7482301083423651, 0.8166397522988429, 0.53, 0.7429906542056075, 0.8594594594594595,
+        0.5253142517847229, 15768.068929204013, 0.5058569775623302,
+        0.7003791837210767, 0.9355673499105379, 0.8599494916946301, 1.0178345061798615,
+        0.740235175663574, 0.8120431322867434, 0.5152941176470588, 0.7251655629139073,
+        0.8848484848484849, 0.49447749820724796, 16073.101223863787, 0.41189394123648965,
+        0.7076685218403542, 0.9373399144756744, 0.8430668493480612, 1.0421547424723032,
+        0.7347008523121424, 0.7822743270158043, 0.5066666666666667, 0.7450980392156863,
+        0.8941176470588236, 0.46679992499195233, 16598.000891592907, 0.3951740388609224},
+        1e-8));
+    // clang-format on
+
+    const Doubles plot = Samples(Into(kMissing, hxclFrequency16));
+    double weighted = 0;
+    double squares = 0;
+    for (size_t bin = 0; bin < plot.size(); ++bin) {
+        weighted += plot[bin] * double(bin);
+        squares += plot[bin] * plot[bin];
+    }
+    EXPECT_EQ(std::tuple(std::reduce(plot.begin(), plot.end()), weighted, squares),
+              std::tuple(1200, 39548331, 1260));
 }
 
 TEST_F(Colocalization, KeepsTheChannelsApart)
