@@ -1,5 +1,7 @@
 #include "tests/HxRegionLib/profiles/profiles_fixture.h"
 
+#include <random>
+
 namespace hx::test {
 namespace {
 
@@ -38,6 +40,27 @@ TEST_F(LineProfiles, SampleTheMiddleOfEachStepAlongALine)
     EXPECT_THAT(Values(), Near(expected, 1e-4));
     profiles.SetVirtualWidth(3);
     EXPECT_THAT(Values(), Near(expected, 1e-4));
+}
+
+// From scipy's map_coordinates of order 1 at the positions that the samples average: two steps
+// along each, in five rows across, and one step in the short last sample.
+TEST_F(LineProfiles, AgreeWithAnotherToolOnRandomPixels)
+{
+    std::minstd_rand random;
+    Doubles pixels(32 * 32);
+    std::ranges::generate(pixels, [&] { return random() % 1000; });
+    Use(MakeImage(hxptGrayFloat, 32, 32, pixels), {{3.25, 4.75, 27.5, 20}});
+    profiles.SetLengthPerSampleDesired(1.5);
+    profiles.SetVirtualWidth(2.5);
+    // clang-format off
+    EXPECT_THAT(Values(), Near({
+        491.16752308030493, 364.3774541828098, 471.28054318229823, 502.79238243325415,
+        465.0802759780996, 493.8479213770379, 742.8419329781522, 299.93816792924935,
+        447.54784691361795, 531.03004053852, 507.9581797985422, 325.9467525032923,
+        377.17926694859, 346.0272545774918, 551.4611489439653, 414.74072226903337,
+        690.7321564934516, 552.9761864011222, 561.862143090241, 569.5205836863336}, 1e-3));
+    // clang-format on
+    EXPECT_NEAR(Numbers(profiles.LengthPerSample())[0], 0.1465530212624344, 1e-5);
 }
 
 TEST_F(LineProfiles, DivideAFeatureAsTheModeSays)
