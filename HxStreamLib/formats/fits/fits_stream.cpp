@@ -84,10 +84,13 @@ std::int64_t AvailableBytes(const FitsImage& image, DataType type, std::int64_t 
 /// Adds half their range to signed samples of 16 or 32 bits, which makes them unsigned.
 void FlipSignBits(MutableByteSpan samples, std::size_t sampleBytes)
 {
-    const std::uint64_t signs = sampleBytes == 2 ? 0x8000'8000'8000'8000 : 0x8000'0000'8000'0000;
+    // Sixteen bytes at a time: the compiler would not make a vector of a loop of unknown length.
+    using Block = std::uint64_t __attribute__((vector_size(16)));
+    const std::uint64_t sign = sampleBytes == 2 ? 0x8000'8000'8000'8000 : 0x8000'0000'8000'0000;
+    const Block signs = {sign, sign};
     std::size_t i = 0;
     for (; i + sizeof signs <= samples.size(); i += sizeof signs)
-        Store(&samples[i], Load<std::uint64_t>(&samples[i]) ^ signs);
+        Store(&samples[i], Load<Block>(&samples[i]) ^ signs);
     for (; i < samples.size(); i += sampleBytes)
         samples[i + sampleBytes - 1] ^= 0x80;
 }
