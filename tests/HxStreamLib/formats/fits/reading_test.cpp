@@ -34,8 +34,8 @@ TEST_F(FitsTest, ReadsTheSamplesAsOtherReadersDo)
     const auto first = Load<std::int16_t>(stored.data.data(), ByteOrder::Big);
     EXPECT_FLOAT_EQ(Samples(Read(Sample("fits/scaled.fits")))[0], 1500 + 0.045777764213996 * first);
 
-    ExpectPartialReadsAgree(Sample("fits/cube32.fits"));
-    ExpectPartialReadsAgree(Sample("fits/star-cluster.fits"));
+    for (const auto name : {"fits/cube32.fits", "fits/float32.fits", "fits/star-cluster.fits"})
+        ExpectPartialReadsAgree(Sample(name));
 }
 
 TEST_F(FitsTest, ReadsEveryTypeExactly)
