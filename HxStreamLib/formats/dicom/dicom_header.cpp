@@ -195,11 +195,14 @@ void CheckSamples(DicomHeader& header)
         Throw(kInvalidSource,
               fmt::format("DICOM samples of {} bits cannot be read.", header.bitsAllocated));
     }
+    // Four samples were ARGB, CMYK or HSV, which no image holds as it is.
+    if (header.samplesPerPixel != 1 && header.samplesPerPixel != 3) {
+        Throw(kInvalidSource,
+              fmt::format("DICOM pixels of {} samples cannot be read.", header.samplesPerPixel));
+    }
     if (header.bitsStored > header.bitsAllocated)
         header.bitsStored = 0;
-    header.isPlanar &= header.samplesPerPixel > 1;
-    Require(!header.isPlanar || header.samplesPerPixel == 3, kInvalidSource,
-            "Planar DICOM pixels must have three samples.");
+    header.isPlanar &= header.samplesPerPixel == 3;
 }
 
 } // namespace

@@ -25,7 +25,7 @@ struct DicomHeader {
 };
 
 /// Scans a file, with or without a preamble, up to its pixels. Throws unless they are uncompressed,
-/// little-endian and of 8 or 16 bits.
+/// little-endian, and of one or three samples of 8 or 16 bits.
 DicomHeader ReadDicomHeader(const std::filesystem::path& path);
 
 } // namespace hx::stream

@@ -153,6 +153,7 @@ TEST_F(DicomTest, RefusesWhatItCannotRead)
         DataSet(true, "1.2.840.10008.1.2.1.99").Shape(2, 1).Pixels("xx"),
         DataSet(true).Shape(2, 1, 12, 12).Pixels("xxxx"),
         DataSet(true).Shape(0, 1).Pixels("xx"),
+        DataSet(true).Add(0x0028'0002, 4).Shape(1, 1).Pixels("xxxx"),
         DataSet(true).Frames("-1").Shape(2, 1).Pixels("xx"),
         DataSet(true).Shape(2, 1),
     };
