@@ -30,6 +30,7 @@ constexpr Message kMessages[] = {
     {CO_E_DLLNOTFOUND, "The library of the class could not be loaded"},
     {CO_E_ERRORINDLL, "The library is not a COM server"},
     {CONNECT_E_NOCONNECTION, "No such connection"},
+    {CONNECT_E_ADVISELIMIT, "No more sinks can be connected"},
     {CONNECT_E_CANNOTCONNECT, "The sink lacks the event interface"},
     {DISP_E_UNKNOWNINTERFACE, "Unknown interface"},
     {DISP_E_MEMBERNOTFOUND, "Member not found"},

@@ -1,5 +1,7 @@
 #include "platform/com/connection_point.h"
 
+#include <limits>
+
 namespace hx {
 namespace {
 
@@ -64,37 +66,83 @@ HRESULT ConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer**
     return ToHResult([&] { ComPtr(&container_).CopyTo(container); });
 }
 
+bool ConnectionPoint::HasSinks() const
+{
+    const std::lock_guard lock(mutex_);
+    return std::ranges::any_of(slots_, [](const auto& slot) { return bool(slot); });
+}
+
 HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie)
 {
     return ToHResult([&] {
         Out(cookie) = 0;
         Require(sink, E_POINTER);
         ComPtr<IUnknown> events;
-        Require(SUCCEEDED(sink->QueryInterface(iid_, events.PutVoid())), CONNECT_E_CANNOTCONNECT);
-        connections_.push_back({std::move(events), ++lastCookie_});
-        *cookie = lastCookie_;
+        const HRESULT answer = sink->QueryInterface(iid_, events.PutVoid());
+        Require(answer != E_NOINTERFACE, CONNECT_E_CANNOTCONNECT);
+        Check(answer);
+        *cookie = Add(std::move(events));
     });
 }
 
 HRESULT ConnectionPoint::Unadvise(DWORD cookie)
 {
-    const auto found = std::ranges::find(connections_, cookie, &Connection::cookie);
-    if (found == connections_.end())
+    // Releasing the sink may call back here, so that happens after the lock is left.
+    ComPtr<IUnknown> sink;
+    const std::lock_guard lock(mutex_);
+    if (cookie == 0 || cookie > slots_.size() || !slots_[cookie - 1])
         return CONNECT_E_NOCONNECTION;
-    // Releasing the sink may call back here, so the list is put in order first.
-    const ComPtr<IUnknown> sink = std::move(found->sink);
-    connections_.erase(found);
+    sink = std::move(slots_[cookie - 1]);
     return S_OK;
 }
 
 HRESULT ConnectionPoint::EnumConnections(IEnumConnections** connections)
 {
-    return ToHResult([&] { Make<ConnectionEnumerator>(connections_).CopyTo(connections); });
+    return ToHResult([&] {
+        Out(connections) = nullptr;
+        Make<ConnectionEnumerator>(Connections()).CopyTo(connections);
+    });
 }
 
-bool ConnectionPoint::IsConnected(DWORD cookie) const
+std::size_t ConnectionPoint::SlotCount() const
 {
-    return std::ranges::binary_search(connections_, cookie, {}, &Connection::cookie);
+    const std::lock_guard lock(mutex_);
+    return slots_.size();
+}
+
+ComPtr<IUnknown> ConnectionPoint::SinkAt(std::size_t slot) const
+{
+    const std::lock_guard lock(mutex_);
+    return slot < slots_.size() ? slots_[slot] : nullptr;
+}
+
+DWORD ConnectionPoint::Add(ComPtr<IUnknown> sink)
+{
+    constexpr std::size_t kFirstSlots = 4;
+    const std::lock_guard lock(mutex_);
+    const auto empty = std::ranges::find_if(slots_, [](const auto& slot) { return !slot; });
+    const auto slot = static_cast<std::size_t>(empty - slots_.begin());
+    if (slot == slots_.size()) {
+        Require(slot < std::numeric_limits<DWORD>::max() / 2, CONNECT_E_ADVISELIMIT);
+        try {
+            slots_.resize(std::max(kFirstSlots, 2 * slot));
+        } catch (const std::bad_alloc&) {
+            Throw(CONNECT_E_ADVISELIMIT);
+        }
+    }
+    slots_[slot] = std::move(sink);
+    return static_cast<DWORD>(slot + 1);
+}
+
+std::vector<ConnectionPoint::Connection> ConnectionPoint::Connections() const
+{
+    const std::lock_guard lock(mutex_);
+    std::vector<Connection> connections;
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+        if (slots_[slot])
+            connections.push_back({slots_[slot], static_cast<DWORD>(slot + 1)});
+    }
+    return connections;
 }
 
 EventConnection::EventConnection(IUnknown* source, REFIID events, IUnknown* sink)

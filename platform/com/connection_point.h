@@ -2,6 +2,8 @@
 
 #include "platform/com/enumerator.h"
 
+#include <mutex>
+
 struct IConnectionPointContainer;
 
 struct CONNECTDATA {
@@ -54,6 +56,9 @@ private:
 };
 
 /// The sinks of one event interface. It shares its container's lifetime.
+///
+/// Each sink has a slot, and its cookie is the slot's number plus 1. The slots are 4 at first and
+/// double when they are full; one that a sink has left goes to the next, so cookies come again.
 class ConnectionPoint final : public IConnectionPoint {
 public:
     struct Connection {
@@ -67,16 +72,18 @@ public:
     ConnectionPoint& operator=(const ConnectionPoint&) = delete;
 
     const IID& Iid() const { return iid_; }
-    bool HasSinks() const { return !connections_.empty(); }
+    bool HasSinks() const;
 
-    /// Calls `fire(IUnknown* sink)` for each sink in the order of connection. A sink may connect
-    /// or disconnect sinks meanwhile: a new one is not called, and neither is one that has left.
+    /// Calls `fire(IUnknown* sink)` for the sink in each slot. A sink may connect or disconnect
+    /// sinks meanwhile: the slots are those that there were when firing began, and each is looked
+    /// at when its turn comes. No lock is held during a call.
     template <class Fire>
     void ForEachSink(Fire&& fire) const
     {
-        for (const Connection& connection : std::vector(connections_)) {
-            if (IsConnected(connection.cookie))
-                fire(connection.sink.Get());
+        const std::size_t count = SlotCount();
+        for (std::size_t slot = 0; slot < count; ++slot) {
+            if (const ComPtr<IUnknown> sink = SinkAt(slot))
+                fire(sink.Get());
         }
     }
 
@@ -91,12 +98,16 @@ public:
     HRESULT EnumConnections(IEnumConnections** connections) override;
 
 private:
-    bool IsConnected(DWORD cookie) const;
+    std::size_t SlotCount() const;
+    /// Null for an empty slot, or one that is no longer there.
+    ComPtr<IUnknown> SinkAt(std::size_t slot) const;
+    DWORD Add(ComPtr<IUnknown> sink);
+    std::vector<Connection> Connections() const;
 
     ConnectionPointContainer& container_;
     IID iid_;
-    std::vector<Connection> connections_;
-    DWORD lastCookie_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<ComPtr<IUnknown>> slots_;
 };
 
 /// A sink's connection to a source of events, ended on destruction. It keeps the source alive.
