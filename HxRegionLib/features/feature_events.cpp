@@ -97,7 +97,9 @@ void FeatureEvents::NotifyProperty(const Change& change)
 void FeatureEvents::NotifyDisplayLimit(LONG limit, LONG count)
 {
     const api::ObjMgrItem item = source_.HostItem();
-    const auto hostAllows = [&] { return item && !item.Notify(kDisplayLimitNotification, limit); };
+    if (!item)
+        return;
+    const auto hostAllows = [&] { return !item.Notify(kDisplayLimitNotification, limit); };
     Deliver({static_cast<PropertyId>(limit), hxfcmNoDisplayLimitHit, count}, hostAllows,
             [](auto, IHxFeatures*) {});
 }
