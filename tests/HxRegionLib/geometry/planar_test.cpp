@@ -128,6 +128,39 @@ TEST(Intersections, OfSegmentsAndOfTheirLines)
     EXPECT_EQ(std::tie(meeting.t, meeting.u), std::tuple(0.25, 0.75));
 }
 
+// The crossings from shapely. An upright segment lies on its own line x = x0.
+TEST(Intersections, OfUprightSegmentsAgreeWithAnotherTool)
+{
+    const std::optional<CHxPointF> kNone;
+    const struct {
+        CHxPointF a0, a1, b0, b1;
+        std::optional<CHxPointF> crossing;
+    } cases[] = {
+        {{4, -3}, {4, 9}, {0, 0}, {8, 2}, CHxPointF{4, 1}},
+        {{0, 0}, {8, 2}, {4, -3}, {4, 9}, CHxPointF{4, 1}},
+        {{3, 1}, {3, 7}, {0, 5}, {10, 5}, CHxPointF{3, 5}},
+        {{0, 5}, {10, 5}, {3, 1}, {3, 7}, CHxPointF{3, 5}},
+        {{3, 1}, {3, 4}, {0, 5}, {10, 5}, kNone},
+        {{6, 0}, {6, 10}, {0, 10}, {5, 0}, kNone},
+        {{2.5, -1}, {2.5, 6}, {1, 1}, {7, 4}, CHxPointF{2.5, 1.75}},
+        {{9, 2}, {9, 8}, {1, 1}, {7, 4}, kNone},
+        {{5, 1}, {5, 9}, {0, 1}, {10, 1}, CHxPointF{5, 1}},
+        {{5, 4}, {5, 6}, {4, 3}, {6, 1}, kNone},
+        {{6, 3}, {6, 6}, {1, 1}, {10, 6}, CHxPointF{6, 3.7777777777777777f}},
+        {{0, 4}, {0, 6}, {1, 10}, {10, 0}, kNone},
+        {{9, 4}, {9, 9}, {0, 3}, {6, 8}, kNone},
+        {{2, 2}, {2, 9}, {1, 8}, {6, 9}, CHxPointF{2, 8.2f}},
+    };
+    for (const auto& [a0, a1, b0, b1, crossing] : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::tie(a0, a1, b0, b1)));
+        if (crossing)
+            EXPECT_THAT(SegmentsIntersect(a0, a1, b0, b1),
+                        Optional(IsAt(crossing->x, crossing->y)));
+        else
+            EXPECT_EQ(SegmentsIntersect(a0, a1, b0, b1), std::nullopt);
+    }
+}
+
 TEST(Polylines, LengthsAndNearestPoints)
 {
     using enum Closure;
