@@ -17,12 +17,13 @@ double SafeRatio(double dividend, double divisor)
     return dividend / divisor;
 }
 
-/// The covariance and the variances, each times the square of the count.
+/// The covariance and the variances, each times the square of the count. A channel that does not
+/// vary has none, and so no covariance with the other.
 struct Spread {
-    explicit Spread(const PairMoments& m)
-        : joint(double(m.count) * m.s12 - m.s1 * m.s2),
-          first(double(m.count) * m.s11 - m.s1 * m.s1),
-          second(double(m.count) * m.s22 - m.s2 * m.s2)
+    Spread(const PairMoments& m, const PairVariation& v)
+        : joint(v.Both() ? double(m.count) * m.s12 - m.s1 * m.s2 : 0),
+          first(v.varies1 ? double(m.count) * m.s11 - m.s1 * m.s1 : 0),
+          second(v.varies2 ? double(m.count) * m.s22 - m.s2 * m.s2 : 0)
     {
     }
 
@@ -43,7 +44,7 @@ struct Spread {
 ColocStats ColocFinishStats(const ColocSums& sums)
 {
     const PairMoments& all = sums.all;
-    const Spread spread(all);
+    const Spread spread(all, sums.allVary);
     const auto count = double(all.count);
     const auto both = double(sums.bothAbove.count);
     const bool vanishes = sums.sum1WhereAbove2 == 0 && sums.sum2WhereAbove1 == 0 && all.s2 > all.s1;
@@ -60,7 +61,7 @@ ColocStats ColocFinishStats(const ColocSums& sums)
     stats[hxclsi_i2] = SafeRatio(both, double(sums.above2));
     stats[hxclsi_lM] = spread.Slope();
     stats[hxclsi_lB] = SafeRatio(all.s2 - spread.Slope() * all.s1, count);
-    stats[hxclsi_PearsonAbove] = Spread(sums.bothAbove).Pearson();
+    stats[hxclsi_PearsonAbove] = Spread(sums.bothAbove, sums.bothAboveVary).Pearson();
     return stats;
 }
 

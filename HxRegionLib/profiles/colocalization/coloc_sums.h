@@ -32,9 +32,37 @@ struct PairMoments {
     }
 };
 
+/// Whether the values of a channel have differed. A constant channel has no spread, which its sums
+/// need not show when its value is not a whole number.
+struct PairVariation {
+    bool varies1 = false;
+    bool varies2 = false;
+
+    bool Both() const { return varies1 && varies2; }
+
+    void Add(double p1, double p2)
+    {
+        if (!seen_) {
+            seen_ = true;
+            first1_ = p1;
+            first2_ = p2;
+        }
+        varies1 = varies1 || p1 != first1_;
+        varies2 = varies2 || p2 != first2_;
+    }
+
+private:
+    bool seen_ = false;
+    double first1_ = 0;
+    double first2_ = 0;
+};
+
 struct ColocSums {
     PairMoments all;
     PairMoments bothAbove;
+    /// Kept apart from the moments, since a look at the first values of a run mostly settles them.
+    PairVariation allVary;
+    PairVariation bothAboveVary;
     uint64_t above1 = 0;
     uint64_t above2 = 0;
     /// Each channel summed over the pixels that are above the threshold of the other.

@@ -5,6 +5,17 @@ namespace {
 
 constexpr uint8_t kMarked = 255;
 
+/// Looks at the pairs that `takes` only until both channels have been seen to vary.
+template <class Takes>
+void NoteVariation(std::span<const double> first, std::span<const double> second,
+                   PairVariation& variation, Takes takes)
+{
+    for (size_t i = 0; i < first.size() && !variation.Both(); ++i) {
+        if (takes(first[i], second[i]))
+            variation.Add(first[i], second[i]);
+    }
+}
+
 template <class Classify>
 void AddPairs(const PairScan& scan, std::span<const double> first, std::span<const double> second,
               ColocSums& sums, uint8_t* mask, Classify classify)
@@ -16,6 +27,14 @@ void AddPairs(const PairScan& scan, std::span<const double> first, std::span<con
         const PixelClass pixel = classify(first[i], second[i]);
         if (!skipColocalized || pixel != kAboveBoth)
             local.Add(first[i], second[i], pixel);
+    }
+
+    NoteVariation(first, second, local.allVary, [&](double p1, double p2) {
+        return !skipColocalized || classify(p1, p2) != kAboveBoth;
+    });
+    if (local.bothAbove.count != sums.bothAbove.count) {
+        NoteVariation(first, second, local.bothAboveVary,
+                      [&](double p1, double p2) { return classify(p1, p2) == kAboveBoth; });
     }
     sums = local;
 

@@ -118,14 +118,31 @@ TEST_F(Colocalization, KeepsTheChannelsApart)
     EXPECT_EQ(Stats()[hxclsi_m1], 1e-9);
 }
 
-TEST_F(Colocalization, AConstantChannelIsUncorrelatedThoughItsVarianceRoundsBelowZero)
+TEST_F(Colocalization, AConstantChannelIsUncorrelatedWhateverItsSumsRoundTo)
 {
-    // Three times 0.1685 squared, times three, comes out below three times 0.1685, squared.
-    const Variant doubles = MakePixelType(hxpsFloat, hxpcMultiChannel, 64, 3);
-    Use(MakeImage(doubles, 3, 1, {0.1685, 0, 0, 0.1685, 0, 0, 0.1685, 0, 0}), 0, 0);
+    // Ten times 0.1685 squared, times ten, comes out below ten times 0.1685, squared, and its
+    // products with the other channel leave a covariance that is not 0 either.
+    const Doubles second = {1, 2, 5, 3, 4, 1.5, 2.5, 9, 0.5, 7};
+    const auto useFirst = [&](double firstTwo, double threshold) {
+        Doubles samples;
+        for (size_t i = 0; i < second.size(); ++i)
+            samples.insert(samples.end(), {i < 2 ? firstTwo : 0.1685, second[i], 0});
+        const Variant doubles = MakePixelType(hxpsFloat, hxpcMultiChannel, 64, 3);
+        Use(MakeImage(doubles, 10, 1, samples), threshold, 0);
+    };
+    useFirst(0.1685, 0);
     const Doubles stats = Stats();
-    EXPECT_EQ(stats[hxclsiPearson], 0);
-    EXPECT_EQ(stats[hxclsi_PearsonAbove], 0);
+    EXPECT_EQ(std::tuple(stats[hxclsiPearson], stats[hxclsi_PearsonAbove], stats[hxclsi_lM]),
+              std::tuple(0, 0, 0));
+    EXPECT_DOUBLE_EQ(stats[hxclsi_lB], 3.55);
+    coloc.SetChannels(MakeArray({1, 0}));
+    EXPECT_EQ(Stats()[hxclsiPearson], 0);
+    EXPECT_NEAR(Stats()[hxclsi_lM], 0, 1e-15);
+
+    // Only the pixels above both thresholds are constant.
+    useFirst(0.05, 0.1);
+    EXPECT_NEAR(Stats()[hxclsiPearson], 0.3938668, 1e-6);
+    EXPECT_EQ(Stats()[hxclsi_PearsonAbove], 0);
 }
 
 TEST_F(Colocalization, CoversEachRegionInTheCurrentFrameOrTheAreaOfInterestInAll)
