@@ -179,6 +179,15 @@ std::string Entry(const FormatRegistration& format, const DirectoryEntry& entry)
 
 } // namespace
 
+SaveOption JpegQualityOption(DISPID property)
+{
+    return {.description = "JPEG Quality Factor (100 is best quality, lowest compression)",
+            .minimum = 1,
+            .maximum = 100,
+            .defaultValue = 25,
+            .property = property};
+}
+
 std::string FormatScript(const FormatRegistration& format)
 {
     std::string readable;

@@ -33,6 +33,9 @@ struct SaveOption {
     DISPID property;
 };
 
+/// The quality slider that the JPEG formats share: 1 to 100, 25 at first.
+SaveOption JpegQualityOption(DISPID property);
+
 struct FormatRegistration {
     /// The format's identifier is "HxStreamLib.HxStream" and this name.
     std::string_view name;

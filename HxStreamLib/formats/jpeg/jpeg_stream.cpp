@@ -225,12 +225,7 @@ std::string RegistryScript()
                      "DataTypes 8Bit Unsigned", "PixelTypes 8Bit", "PixelTypes 24Bit",
                      "Compression JPEG", "Byte Order RGB", "Byte Order BGR", "Thumbnail"},
         .denies = {"Compression Other"},
-        .saveOptions = {{.description =
-                             "JPEG Quality Factor (100 is best quality, lowest compression)",
-                         .minimum = 1,
-                         .maximum = 100,
-                         .defaultValue = 25,
-                         .property = IHxStreamjpg::kIdCompressionQuality}},
+        .saveOptions = {JpegQualityOption(IHxStreamjpg::kIdCompressionQuality)},
     });
 }
 

@@ -158,12 +158,7 @@ std::string RegistryScript()
                      "PixelTypes 8Bit", "PixelTypes 24Bit", "Compression JPEG",
                      "Compression JPEG2000 Lossless", "Byte Order RGB"},
         .denies = {"Compression Other"},
-        .saveOptions = {{.description =
-                             "JPEG Quality Factor (100 is best quality, lowest compression)",
-                         .minimum = 1,
-                         .maximum = 100,
-                         .defaultValue = 25,
-                         .property = IHxStreamJP2::kIdCompressionQuality}},
+        .saveOptions = {JpegQualityOption(IHxStreamJP2::kIdCompressionQuality)},
     });
 }
 
