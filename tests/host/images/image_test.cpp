@@ -3,6 +3,7 @@
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/frame.h"
+#include "interfaces/host/image_ex.h"
 #include "interfaces/host/images.h"
 #include "platform/automation/enum_variant.h"
 #include "tests/support/host.h"
@@ -139,8 +140,9 @@ TEST_F(ImageTest, AnnouncesWhatCachedResultsDependOn)
     image.SetRangeMaximum(99);
     image.SetSpatialCalibration(Create<api::SpatialCalib>(u"HxSpatialCalib"));
     image.SetIntensityCalibration(Create<api::IntensityCalib>(u"HxIntensityCalib"));
+    image.AppendFrames();
     Samples(image);
-    EXPECT_THAT(recorder.TakeChanges(), ElementsAre(5130, 5170, 5171, 5190, 5191));
+    EXPECT_THAT(recorder.TakeChanges(), ElementsAre(5130, 5170, 5171, 5190, 5191, 5131));
     EXPECT_EQ(engine.SpatialCalibrations().Count(), 1);
     EXPECT_FALSE(image.Modified());
 
@@ -151,6 +153,62 @@ TEST_F(ImageTest, AnnouncesWhatCachedResultsDependOn)
     EXPECT_EQ(api::Frame::Query(sent[0].data).Index(), 1);
     EXPECT_EQ(sent[1].data.As<LONG>(), 5130);
     EXPECT_TRUE(image.Modified());
+}
+
+TEST_F(ImageTest, AnnouncesWrittenPixelsOnceWhenAViewCommitsOrGoes)
+{
+    const api::Image image = NewImage(hxptGray16, 2, 1, 3);
+    NotificationRecorder recorder(image.Raw());
+    const auto framesAnnounced = [&] {
+        std::vector<LONG> frames;
+        for (const auto& [code, data] : recorder.Take()) {
+            if (code == hxoeFrameChanged)
+                frames.push_back(api::Frame::Query(data).Index());
+            else
+                EXPECT_EQ(data.As<LONG>(), IHxImage::kIdCurrentFrame);
+        }
+        return frames;
+    };
+
+    image.CreateDataAccess(hxptGray8, hxiiAllChannels, 0).ReadAll();
+    image.CreateDataAccess(Variant(), hxiiAllChannels, 0).RowPointer(0, hxdaRead);
+    EXPECT_THAT(framesAnnounced(), testing::IsEmpty());
+
+    {
+        const api::ImageData converted = image.CreateDataAccess(hxptGray8, hxiiAllChannels, 2);
+        converted.WriteRow(0, HXU::MakeArray<BYTE>({1, 1}));
+        EXPECT_THAT(framesAnnounced(), testing::IsEmpty()) << "nothing reached the image yet";
+    }
+    EXPECT_THAT(framesAnnounced(), ElementsAre(2));
+
+    const api::ImageData view = image.CreateDataAccess(Variant(), hxiiAllChannels, 1);
+    view.WriteAll(HXU::MakeArray<SHORT>({7, 7}));
+    view.Commit();
+    view.Commit();
+    EXPECT_THAT(framesAnnounced(), ElementsAre(1));
+    EXPECT_THAT(Samples(image), ElementsAre(0, 0, 7, 7, 257, 257));
+}
+
+TEST_F(ImageTest, CreationFlagsDecideListingAndVisibilityAndAreKept)
+{
+    const struct {
+        LONG flags;
+        bool listed;
+        bool visible;
+    } kCases[] = {
+        {hxicfNone, true, true},
+        {hxicfNotListed, false, true},
+        {hxicfHidden, true, false},
+        {hxicfTemporary | hxicfFromFile | 0x1000, false, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.flags);
+        const api::Image image = engine.Images().Add(u"flagged", 1, 1, 1, hxptGray8, c.flags);
+        EXPECT_EQ(engine.Images().Count(), c.listed ? 1 : 0);
+        EXPECT_EQ(image.Visible(), c.visible);
+        EXPECT_EQ(image.As<api::ImageEx>().CreationFlags(), c.flags);
+        image.Close();
+    }
 }
 
 TEST_F(ImageTest, FramesKeepWhatTheyAreToldAfterTheirObjectsGo)
