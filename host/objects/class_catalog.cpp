@@ -142,6 +142,12 @@ ComPtr<ITypeInfo> ClassCatalog::EngineTypeInfo()
 
 void ClassCatalog::Refresh()
 {
+    // Only a registration changes the operator library, and each one gives the registry a new
+    // root. Images are made by the thousand, and so each of them is spared a look at the disk.
+    auto registry = Registry::System().Root();
+    if (registry == registry_)
+        return;
+    registry_ = std::move(registry);
     const LibraryView* current = typelib::TryOpenLibrary(HXU::OperatorLibraryPath());
     if (std::exchange(operators_, current) != current) {
         classes_.clear();

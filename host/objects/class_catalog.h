@@ -2,6 +2,7 @@
 
 #include "host/objects/class_info.h"
 #include "platform/com/com_ptr.h"
+#include "platform/registry/registry_key.h"
 #include "platform/typelib/library_view.h"
 
 #include <map>
@@ -39,6 +40,7 @@ private:
     const typelib::LibraryView* operators_ = nullptr;
     std::map<CLSID, std::shared_ptr<const ClassInfo>> classes_;
     std::shared_ptr<typelib::LibraryView> engineLibrary_;
+    std::shared_ptr<const RegistryKey> registry_;
 };
 
 } // namespace hx::host
