@@ -26,6 +26,9 @@ void WriteSamples(const api::Image& image, std::FILE* out)
     }
 }
 
+/// What is read, and written, at a time.
+constexpr std::int64_t kBatchBytes = 1 << 20;
+
 /// Reads a few frames at a time, so that a stack of any length needs little memory, and the same
 /// memory over and over.
 class Dumper {
@@ -39,6 +42,10 @@ public:
 
     void WriteTo(std::FILE* out) const
     {
+        // Small frames would otherwise cost a system call or two each. The buffer is never freed,
+        // since the stream may be standard output.
+        static char buffer[kBatchBytes];
+        std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
         const LONG frames = stream_.TotalFrames();
         stream_.SetShowProgressMeter(frames == 1);
         progress_.Start();
@@ -70,7 +77,6 @@ public:
 private:
     static LONG FramesPerBatch(const api::Image& image)
     {
-        constexpr std::int64_t kBatchBytes = 1 << 20;
         const std::int64_t rowBytes = image.CreateDataAccess().RowStride();
         return static_cast<LONG>(
             std::max<std::int64_t>(kBatchBytes / (rowBytes * image.Height()), 1));
