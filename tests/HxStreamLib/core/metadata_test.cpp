@@ -76,6 +76,57 @@ TEST_F(FileMetadata, XmpFillsInWhatTheHeaderLeftEmpty)
     EXPECT_EQ(stream.Title(), u"Cells & dyes");
 }
 
+TEST_F(FileMetadata, XmpOfAnotherWriterGivesItsTexts)
+{
+    // As exiftool writes it: a byte-order mark in the header, a description for each namespace,
+    // and the date under the prefix "xmp", which is not read.
+    const std::string packet = "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+                               R"(
+<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Image::ExifTool 12.57'>
+<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>
+
+ <rdf:Description rdf:about=''
+  xmlns:dc='http://purl.org/dc/elements/1.1/'>
+  <dc:creator>
+   <rdf:Seq>
+    <rdf:li>Ada Lovelace</rdf:li>
+   </rdf:Seq>
+  </dc:creator>
+  <dc:description>
+   <rdf:Alt>
+    <rdf:li xml:lang='x-default'>Stained nuclei</rdf:li>
+   </rdf:Alt>
+  </dc:description>
+  <dc:rights>
+   <rdf:Alt>
+    <rdf:li xml:lang='x-default'>CC BY 4.0</rdf:li>
+   </rdf:Alt>
+  </dc:rights>
+  <dc:title>
+   <rdf:Alt>
+    <rdf:li xml:lang='x-default'>Cells &amp; dyes</rdf:li>
+   </rdf:Alt>
+  </dc:title>
+ </rdf:Description>
+
+ <rdf:Description rdf:about=''
+  xmlns:xmp='http://ns.adobe.com/xap/1.0/'>
+  <xmp:ModifyDate>2005-09-07T15:01:43+02:00</xmp:ModifyDate>
+ </rdf:Description>
+</rdf:RDF>
+</x:xmpmeta>
+<?xpacket end='w'?>)";
+    Open();
+    format->Metadata().acquisitionDate = kMarch21st2015;
+    format->Metadata().xmpPacket = packet;
+    const api::Image image = stream.Read();
+    EXPECT_EQ(image.Title(), u"Cells & dyes");
+    EXPECT_EQ(image.Artist(), u"Ada Lovelace");
+    EXPECT_EQ(image.Description(), u"Stained nuclei");
+    EXPECT_EQ(image.Get(u"Copyright").As<std::u16string>(), u"CC BY 4.0");
+    EXPECT_EQ(image.Date(hxiiWholeImage), kMarch21st2015);
+}
+
 TEST_F(FileMetadata, AMalformedPacketIsOnlyKept)
 {
     Open();
