@@ -154,5 +154,32 @@ TEST_F(ImageStorage, FindsALevelForAScale)
     EXPECT_THAT(Run(hxiscfDividingLevelForScale, 3), ElementsAre(1, 1, 640, 480, 0, 0));
 }
 
+/// Only whole frames at full resolution, as most file formats give them.
+struct Plain : hx::Implements<CHxImageStorageForFilesImpl> {
+    bool OpenStorage() override { return true; }
+    LONG GetStorageCapabilities() override { return hxiscReadRegions; }
+    StorageDimensions GetStorageDimensions() override { return {640, 480, 1}; }
+};
+
+TEST(PlainImageStorage, AnswersEveryLevelQuestionWithTheFullResolution)
+{
+    const hx::api::ImageStorage storage = hx::Make<Plain>();
+    LONG width = 0, height = 0, frames = 0;
+    EXPECT_ERROR(hxheWrongState, storage.GetDimensions(width, height, frames));
+    storage.Open();
+    for (const ULONG command : {hxiscfResolutionLevels, hxiscfIntegerResolutionLevels}) {
+        EXPECT_THAT(ToVector<double>(storage.DoCommand(command, {})),
+                    ElementsAre(1, 1, 640, 480, 0, 0));
+    }
+    for (const ULONG search : {hxiscfLevelForScale, hxiscfIntegerLevelForScale,
+                               hxiscfDividingLevelForScale, hxiscfFirstLevelAtLeast}) {
+        for (const double wanted : {1.0, 3.0, 1e6}) {
+            EXPECT_THAT(ToVector<double>(storage.DoCommand(search, wanted)),
+                        ElementsAre(1, 1, 640, 480, 0, 0))
+                << search << " " << wanted;
+        }
+    }
+}
+
 } // namespace
 } // namespace HXU
