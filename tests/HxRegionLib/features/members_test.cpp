@@ -39,18 +39,27 @@ TEST_F(Members, EditsAtTheEdgesAnnounceWhatTheyDid)
         {"merge of nothing", 2, none, [&](auto& r) { r.Merge(NewRegions()); }, {}},
         {"removal of the deselected",
          5,
-         [](auto& r) { r.SetSelected(MakeArray({1, 3}), false); },
+         [](auto& r) {
+             r.SetSelected(MakeArray({1, 3}), false);
+         },
          [](auto& r) { r.RemoveFeature(); },
          {"Removed -1"}},
         {"removal by index", 5, none, [](auto& r) { r.RemoveFeature(3); }, {"Removed 3"}},
         {"the same name again", 1, names, names, {}},
         {"the same source data again",
          1,
-         [](auto& r) { r.SetSourceData(0, MakeArray({1, 2})); },
-         [](auto& r) { r.SetSourceData(0, MakeArray({1, 2})); },
+         [](auto& r) {
+             r.SetSourceData(0, MakeArray({1, 2}));
+         },
+         [](auto& r) {
+             r.SetSourceData(0, MakeArray({1, 2}));
+         },
          {}},
         {"the same calibration again", 1, calibrate, calibrate, {}},
-        {"no calibration", 1, calibrate, [](auto& r) { r.SetSpatialCalibration(nullptr); },
+        {"no calibration",
+         1,
+         calibrate,
+         [](auto& r) { r.SetSpatialCalibration(nullptr); },
          {"Property 8029 -1"}},
         {"the display limit armed",
          1,
@@ -97,8 +106,8 @@ TEST_F(Members, StatusBitsReshapeTheType)
                 ElementsAre(hxftEllipse, hxftFreeEllipse, hxftRoundedBox, hxftFreeRoundedBox));
 
     regions.SetFeatureStatusFlags(MakeArray({0, 2, 3}), hxfsfCircle | hxfsfSquare, -1);
-    EXPECT_THAT(LongsOf(regions.Type()), ElementsAre(hxftCircle, hxftFreeEllipse,
-                                                     hxftRoundedSquare, hxftFreeRoundedSquare));
+    EXPECT_THAT(LongsOf(regions.Type()),
+                ElementsAre(hxftCircle, hxftFreeEllipse, hxftRoundedSquare, hxftFreeRoundedSquare));
     EXPECT_EQ(regions.Type(hxfsAll).As<LONG>(), hxftMultipleRegions);
 }
 
