@@ -29,11 +29,11 @@ void FeatureEvents::Deliver(const Change& change, MayFire mayFire, Detail detail
         return;
     const auto features = Query<IHxFeatures>(source_.ControllingUnknown());
     const ScopedValue announcing(announcing_, true);
-    // A change that the host kept from the sinks stays the context until the next one.
-    context_ = change.flags;
+    // The host hears of the change in this context too. Outside the delivery there is none, even
+    // when the host kept the change from the sinks.
+    const ScopedValue context(context_, change.flags);
     if (!mayFire())
         return;
-    const ScopeExit clearContext([&] { context_ = hxfcmNoChanges; });
 
     const auto fire = [&](const ConnectionPoint& sinks, auto callerOf) {
         sinks.ForEachSink([&](IUnknown* sink) {

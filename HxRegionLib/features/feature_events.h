@@ -28,8 +28,7 @@ public:
     /// `count` features are not shown, because there are more than `limit`.
     void NotifyDisplayLimit(LONG limit, LONG count);
 
-    /// The flags of the change that is being announced, or else of the last one that the host kept
-    /// from the sinks.
+    /// The flags of the change that is being announced, if any.
     Flags NotifyContext() const { return context_; }
 
 private:

@@ -220,7 +220,7 @@ TEST_F(Collection, FiresDirectSinksFirstAndDropsNestedEvents)
     regions.As<api::HasObject>().SetNotifyEnabled(false);
     regions.Reset();
     EXPECT_THAT(log.Take(), IsEmpty());
-    EXPECT_EQ(basic.NotifyContext(), hxfcmFeatureRemoved);
+    EXPECT_EQ(basic.NotifyContext(), hxfcmNoChanges);
 }
 
 TEST_F(Collection, UndoRestoresFeaturesAndTheModifiedFlag)
