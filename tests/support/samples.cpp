@@ -19,20 +19,40 @@ std::string SizeText(int width, int height, int frames)
     return fmt::format("{} frames of {} x {}", frames, width, height);
 }
 
+/// The fields of each line after the heading.
+std::vector<std::vector<std::string_view>> ManifestRows(const Bytes& manifest)
+{
+    std::vector<std::vector<std::string_view>> rows;
+    for (const std::string_view line : SplitLines(AsText(manifest))) {
+        if (auto fields = Split(line, '\t');
+            fields.size() > kPixelSha256 && fields[kFile] != "file")
+            rows.push_back(std::move(fields));
+    }
+    return rows;
+}
+
 } // namespace
 
 SampleFacts FactsOf(std::string_view name)
 {
     const Bytes manifest = ReadWholeFile(Sample("manifest.tsv"));
-    for (const std::string_view line : SplitLines(AsText(manifest))) {
-        const auto fields = Split(line, '\t');
-        if (fields.size() > kPixelSha256 && fields[kFile] == name) {
+    for (const auto& fields : ManifestRows(manifest)) {
+        if (fields[kFile] == name) {
             return {LeadingInt(fields[kWidth]), LeadingInt(fields[kHeight]),
                     LeadingInt(fields[kFrames]), LeadingInt(fields[kChannels]),
                     std::string(fields[kPixelSha256])};
         }
     }
     Throw(E_INVALIDARG, fmt::format("The manifest does not list {}.", name));
+}
+
+std::vector<std::string> SampleNames()
+{
+    const Bytes manifest = ReadWholeFile(Sample("manifest.tsv"));
+    std::vector<std::string> names;
+    for (const auto& fields : ManifestRows(manifest))
+        names.emplace_back(fields[kFile]);
+    return names;
 }
 
 std::string Sha256(ByteSpan bytes)

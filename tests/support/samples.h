@@ -7,6 +7,7 @@
 #include "tests/support/folders.h"
 
 #include <string>
+#include <vector>
 
 namespace hx::test {
 
@@ -21,6 +22,9 @@ struct SampleFacts {
 
 /// `name` is relative to the folder of samples. Throws for a file that the manifest lacks.
 SampleFacts FactsOf(std::string_view name);
+
+/// Every file that the manifest lists, relative to the folder of samples.
+std::vector<std::string> SampleNames();
 
 /// In lower-case hexadecimal digits.
 std::string Sha256(ByteSpan bytes);

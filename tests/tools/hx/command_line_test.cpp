@@ -1,10 +1,13 @@
 #include "platform/base/library_folder.h"
 #include "platform/files/file.h"
 #include "tests/support/process.h"
+#include "tests/support/samples.h"
 #include "tests/support/streams.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
+
+#include <map>
 
 namespace hx::test {
 namespace {
@@ -59,6 +62,86 @@ TEST_F(CommandLineTest, DescribesAFileAsJson)
     EXPECT_EQ(info, nlohmann::json::parse(R"({
         "width": 280, "height": 200, "frames": 1, "channels": 1, "bitsPerChannel": 8,
         "sampleType": "uint8", "pixelSize": [0.5, 0.5], "unit": "µm", "attributes": {}})"));
+}
+
+/// Samples whose dump is not what the file stores, and why. Their format's tests check the values.
+const std::map<std::string_view, std::string_view> kNotAsStored = {
+    {"avi/rle8.avi", "palette expanded"},
+    {"bmp/palette1.bmp", "1 bit as 0 and 255"},
+    {"bmp/palette4.bmp", "4 bits scaled"},
+    {"bmp/rgb565.bmp", "5 and 6 bits scaled"},
+    {"fits/cube32.fits", "signed, raised by half its range"},
+    {"fits/star-cluster.fits", "signed, raised by half its range"},
+    {"fits/scaled.fits", "rounded once, where the manifest's reader rounds in 32-bit floats"},
+    {"lsm/head.lsm", "fourth sample dropped"},
+    {"pict/rgba32.pct", "alpha dropped"},
+    {"png/grey-alpha8.png", "alpha dropped"},
+    {"png/grey1.png", "1 bit scaled"},
+    {"png/grey4-interlaced.png", "4 bits scaled"},
+    {"png/text.png", "4 bits scaled"},
+    {"png/palette2-odd-size.png", "palette expanded"},
+    {"png/palette8-transparent.png", "palette expanded"},
+    {"png/rgba16.png", "alpha dropped"},
+    {"tga/rgb16.tga", "5 bits scaled"},
+    {"tga/rgba32-rle.tga", "alpha dropped"},
+    {"tiff/bilevel-miniswhite.tif", "1 bit scaled"},
+    {"tiff/bilevel-packbits.tif", "1 bit scaled"},
+    {"tiff/ccitt-g3.tif", "1 bit scaled"},
+    {"tiff/ccitt-g4.tif", "1 bit scaled"},
+    {"tiff/cmyk8.tif", "K dropped"},
+    {"tiff/grey4.tif", "4 bits scaled"},
+    {"tiff/palette4.tif", "4 bits read as grey, scaled"},
+};
+
+/// Samples that are refused, with a part of the message that says why.
+const std::map<std::string_view, std::string_view> kRefused = {
+    {"dicom/dose32-multiframe.dcm", "32 bits"},
+    {"dicom/mr-big-endian.dcm", "big-endian"},
+    {"dicom/mr-rle.dcm", "run-length"},
+    {"dicom/rgb-jpeg.dcm", "compressed"},
+    {"dm/image.dm3", "no known format"},
+    {"dm/sequence.dm4", "no known format"},
+    {"dv/cells.dv", "only the properties"},
+    {"ics/chromosomes.ics", "only the properties"},
+    {"ics/grains.ics", "only the properties"},
+    {"jpeg/cmyk.jpg", "CMYK"},
+    {"jpeg2000/codestream.j2k", "no known format"},
+    {"tiff/grey-alpha8.tif", "2 samples"},
+};
+
+/// A sample whose pixels are not dumped as stored must still have the size of the file.
+void ExpectSizeOf(const std::string& name, const ProgramResult& info)
+{
+    if (info.exitCode != 0)
+        return;
+    const SampleFacts facts = FactsOf(name);
+    const auto json = nlohmann::json::parse(info.output);
+    EXPECT_EQ(json["width"], facts.width) << name;
+    EXPECT_EQ(json["height"], facts.height) << name;
+    EXPECT_EQ(json["frames"], facts.frames) << name;
+}
+
+TEST_F(CommandLineTest, ReadsEverySampleAsOtherReadersDoOrSaysWhyNot)
+{
+    SKIP_WITHOUT_SAMPLES();
+    for (const std::string& name : SampleNames()) {
+        const SampleFacts facts = FactsOf(name);
+        if (facts.width == 0)
+            continue; // not an image, or a broken one
+        const ProgramResult dump = Hx({"dump", Sample(name), "-"});
+        if (kRefused.contains(name)) {
+            EXPECT_EQ(dump.exitCode, 1) << name;
+            EXPECT_THAT(dump.errors, HasSubstr(kRefused.at(name))) << name;
+        } else {
+            EXPECT_EQ(dump.exitCode, 0) << dump.errors;
+            EXPECT_EQ(Sha256(AsBytes(dump.output)) == facts.pixelSha256,
+                      !kNotAsStored.contains(name))
+                << name;
+            if (!kNotAsStored.contains(name))
+                continue;
+        }
+        ExpectSizeOf(name, Hx({"info", Sample(name), "--json"}));
+    }
 }
 
 TEST_F(CommandLineTest, AConvertedStackDumpsTheSameSamples)
