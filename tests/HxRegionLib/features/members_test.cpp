@@ -2,6 +2,7 @@
 
 #include "interfaces/host/undoable.h"
 #include "tests/HxRegionLib/features/features_fixture.h"
+#include "tests/support/overlays.h"
 
 namespace hx::test {
 namespace {
@@ -194,6 +195,30 @@ TEST_F(Members, MasksAndMethodsAreAsAskedFor)
     lines.SetSetFromMaskMethod(hxsfmmLinesExtremeBoundaryAvg);
     EXPECT_THAT(log.Take(), ElementsAre("Property 8046 -1"));
     EXPECT_EQ(lines.SetFromMaskMethod(), hxsfmmLinesExtremeBoundaryAvg);
+}
+
+TEST_F(Members, AnOwnDisplayLimitComesBeforeTheHostsSetting)
+{
+    const auto points = Create<api::Points>(u"HxPoints");
+    points.SetAutoDisplay(true);
+    const auto shown = [&] {
+        points.SetFeaturePoints(-1, MakeArray(Floats{0, 0, 1, 1, 2, 2}));
+        return points.AutoDisplayOverlay().Count();
+    };
+    const auto nextIsTheLimit = [&] { points.SetSetFromMaskMethod(hxsfmmGetOrSetNoDisplayLimit); };
+
+    nextIsTheLimit();
+    points.SetSourceFlags(2);
+    EXPECT_EQ(shown(), 0);
+    nextIsTheLimit();
+    EXPECT_EQ(points.SourceFlags().As<LONG>(), 2);
+    EXPECT_THAT(LongsOf(points.SourceFlags()), ElementsAre(0, 0, 0));
+
+    nextIsTheLimit();
+    points.SetSourceFlags(-1);
+    EXPECT_EQ(shown(), 3);
+    points.SetSourceFlags(hxfsAll, -1, 4);
+    EXPECT_THAT(LongsOf(points.SourceFlags()), ElementsAre(4, 4, 4));
 }
 
 TEST_F(Members, ConnectivityChangedInRecordFormKeepsEachFeaturesPixels)
