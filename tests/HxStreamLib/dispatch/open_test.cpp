@@ -1,6 +1,7 @@
 #include "interfaces/HxStreamLib/png.h"
 #include "platform/files/file.h"
 #include "tests/HxStreamLib/dispatch/dispatcher_fixture.h"
+#include "tests/support/samples.h"
 
 namespace hx::test {
 namespace {
@@ -17,6 +18,24 @@ TEST_F(OpenTest, AFileIsKnownByItsExtensionOrElseByItsSignature)
         SCOPED_TRACE(name);
         EXPECT_TRUE(SameImage(ReadWithStream(PathText(MakeFile(name, png))), small));
         EXPECT_EQ(stream.Format(), u"png");
+    }
+}
+
+TEST_F(OpenTest, FilesOfOtherWritersAreKnownByTheirContentAloneOneAfterAnother)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // Each of them differs from the one before in size, depth or channels.
+    const std::pair<const char*, const char*> kFiles[] = {
+        {"tiff/grey16.tif", "grey16.png"}, {"png/rgb16.png", "rgb16"},
+        {"jpeg/grey.jpg", "grey.tif"},     {"tiff/grey8.tif", "grey8.jpg"},
+        {"png/grey8.png", "grey8.dat"},    {"jpeg/colour.jpg", "colour."},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& [sample, name] : kFiles) {
+            SCOPED_TRACE(name);
+            const auto file = MakeFile(name, ReadWholeFile(Sample(sample)));
+            EXPECT_TRUE(MatchesSample(ReadWithStream(PathText(file)), sample));
+        }
     }
 }
 
