@@ -40,10 +40,19 @@ Json ToJson(const Variant& value)
     }
 }
 
-/// Those of the image, then those of its first frame.
+/// The texts of the image, then the attributes of the image and those of its first frame.
 Json AttributesOf(const api::Image& image)
 {
     Json all = Json::object();
+    const std::pair<const char*, std::u16string> texts[] = {
+        {"Title", image.Title()},
+        {"Artist", image.Artist()},
+        {"Description", image.Description()},
+    };
+    for (const auto& [key, text] : texts) {
+        if (!text.empty())
+            all.emplace(key, ToUtf8(text));
+    }
     for (const api::Attributes& attributes : {image.Attributes(), image.Frame(0).Attributes()}) {
         for (LONG i = 0; i < attributes.Count(); ++i) {
             const std::u16string key = attributes.Key(i);

@@ -62,6 +62,14 @@ TEST_F(CommandLineTest, DescribesAFileAsJson)
     EXPECT_EQ(info, nlohmann::json::parse(R"({
         "width": 280, "height": 200, "frames": 1, "channels": 1, "bitsPerChannel": 8,
         "sampleType": "uint8", "pixelSize": [0.5, 0.5], "unit": "µm", "attributes": {}})"));
+
+    const api::Image image = NoiseImage(hxptGray8, 2, 2);
+    image.SetTitle(u"Zellkerne, gefärbt");
+    image.SetDescription(u"Fixed.\nStained.");
+    const auto texts = nlohmann::json::parse(Output({"info", Write("a.tif", image), "--json"}));
+    EXPECT_EQ(texts["attributes"]["Title"], "Zellkerne, gefärbt");
+    EXPECT_EQ(texts["attributes"]["Description"], "Fixed.\nStained.");
+    EXPECT_FALSE(texts["attributes"].contains("Artist"));
 }
 
 /// Samples whose dump is not what the file stores, and why. Their format's tests check the values.
