@@ -1,4 +1,5 @@
 #include "platform/com/activation.h"
+#include "platform/text/strings.h"
 #include "tools/hx/commands.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/heap.h"
@@ -71,9 +72,14 @@ void AddMeasure(CLI::App& app)
         ->check(CLI::Range(0, std::numeric_limits<int>::max()).description(""))
         ->type_name("N");
     command.add_flag("--fill-holes", options.fillHoles, "Count holes as part of their regions");
-    command.add_option("--measures", options.measures, "Names from --list, or all")
-        ->delimiter(',')
-        ->allow_extra_args(false)
+    command
+        .add_option_function<std::string>(
+            "--measures",
+            [&measures = options.measures](const std::string& names) {
+                const auto parts = Split(names, ',');
+                measures.assign(parts.begin(), parts.end());
+            },
+            "Names from --list, or all")
         ->type_name("NAME,...");
     command.add_option("--mask", options.mask, "Save the regions as an image, replacing OUT")
         ->type_name("OUT");
