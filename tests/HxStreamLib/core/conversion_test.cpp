@@ -166,6 +166,34 @@ TEST(SamplePacking, PlacesFieldsAsTheModeSays)
     }
 }
 
+TEST(SamplePacking, ReadsFieldsAsNumpysUnpackbitsDoes)
+{
+    const Bytes fields = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x23, 0x45, 0x67,
+                          0x89, 0xAB, 0xCD, 0xEF, 0x10, 0x32, 0x54};
+    // The fields that numpy finds in those bits, most significant first.
+    const std::pair<int, std::vector<unsigned>> kFields[] = {
+        {6, {55, 42, 54, 62, 59, 48, 4, 35, 17, 22, 30, 9, 42, 60, 55, 47, 4, 3, 9, 20}},
+        {10, {890, 731, 955, 769, 141, 86, 482, 427, 823, 753, 12, 596}},
+        {12, {3562, 3518, 3824, 291, 1110, 1929, 2748, 3567, 259, 596}},
+    };
+    for (const auto& [bits, expected] : kFields) {
+        const std::size_t size = PackedSize(1, bits);
+        Bytes samples(expected.size() * size);
+        UnpackSamples(samples, fields, expected.size(), bits, SampleMode::Unscaled, false);
+        std::vector<unsigned> values;
+        for (std::size_t i = 0; i < samples.size(); i += size)
+            values.push_back(size == 1 ? samples[i] : Load<std::uint16_t>(&samples[i]));
+        EXPECT_EQ(values, expected) << bits << " bits";
+    }
+
+    // And numpy's packbits of the ten low bits of each.
+    const std::vector<std::uint16_t> words = {1, 2, 3, 1023, 512};
+    Bytes packed(7, 0xEE);
+    EXPECT_EQ(
+        PackSamples(packed, AsBytes(std::span(words)), words.size(), 10, SampleMode::Unscaled), 7);
+    EXPECT_THAT(packed, ElementsAre(0x00, 0x40, 0x20, 0x0F, 0xFF, 0x80, 0x00));
+}
+
 TEST(PixelConversion, RearrangesSamples)
 {
     Bytes bytes = Counting(6);
