@@ -161,6 +161,111 @@ TEST_F(RegionShapes, OfDrawnRegionsFollowTheirVertices)
     ExpectValues(stroke, {{ID_mRgnPerimeterUncalib, 10}, {ID_mRgnPerimeter, 2 * std::hypot(6, 4)}});
 }
 
+// A drawn outline that is neither convex nor symmetric. The values are those of Shapely 1.8 and
+// NumPy: calipers by projection, the descriptor from 32 points equally far apart along the outline.
+TEST_F(RegionShapes, OfADrawnOutlineAgreeWithOtherTools)
+{
+    const api::Regions regions =
+        Polygon({10, 10, 60, 5, 80, 30, 55, 40, 70, 70, 30, 60, 20, 80, 5, 50, 25, 35});
+    ExpectValues(regions, {{ID_mRgnPolygonialArea, 3087.5, kFloat},
+                           {ID_mRgnPolygonialAreaUncalib, 3087.5, kFloat},
+                           {ID_mRgnPerimeter, 294.019358159, kFloat},
+                           {ID_mRgnPerimeterUncalib, 294.019358159, kFloat},
+                           {ID_mRgnConvexPerimeter, 248.338559089, kFloat},
+                           {ID_mRgnPerimeterRatio, 0.844633362388, kFloat},
+                           {ID_mRgnRoundness, 2.22810186073, kFloat},
+                           {ID_mRgnClockwise, 1},
+                           {ID_mRgnCentroidX, 40.2649318263, kFloat},
+                           {ID_mRgnCentroidY, 40.3654314148, kFloat},
+                           {ID_mRgnMinCaliper, 70.6058728484, kFloat},
+                           {ID_mRgnMaxCaliper, 84.9999642992, kFloat},
+                           {ID_mRgnMeanCaliper, 79.0307691115, kFloat},
+                           {ID_mRgnCircularity, 0.544101084917, kFloat}});
+    EXPECT_THAT(ValuesOf(regions, ID_maRgnCalipers),
+                Pointwise(DoubleNear(kFloat),
+                          Numbers{75,          78.55954011, 81.36250891, 83.38191227, 84.59830223,
+                                  84.9999643,  84.58303024, 83.35151537, 81.31727984, 78.49991445,
+                                  77.66668839, 76.4851127,  76.94463359, 77.57621873, 77.46070247,
+                                  76.59919731, 75,          72.67851169, 72.55677607, 74.83350078,
+                                  78.39377789, 81.19908007, 83.22239072, 84.44422425, 84.85281374,
+                                  84.44422425, 83.22239072, 81.19908007, 78.39377789, 74.83350078,
+                                  70.60587285, 70.71816889}));
+    EXPECT_THAT(ValuesOf(regions, ID_maRgnFourierDescriptor),
+                Pointwise(DoubleNear(1e-4), Numbers{0,
+                                                    25,
+                                                    2.039906248,
+                                                    2.17878354,
+                                                    1.817949363,
+                                                    2.398718217,
+                                                    0.2808926189,
+                                                    0.307527662,
+                                                    0.5599734823,
+                                                    0.05669770855,
+                                                    0.2809500411,
+                                                    0.2504643091,
+                                                    0.05955178541,
+                                                    0.1996055464,
+                                                    0.1605965594,
+                                                    0.09563875871,
+                                                    0.3850349587,
+                                                    0.06900795584,
+                                                    0.1705697143,
+                                                    0.1907348974,
+                                                    0.04832386851,
+                                                    0.2202875828,
+                                                    0.1277665315,
+                                                    0.3308460317,
+                                                    0.0493819858,
+                                                    0.6157017703,
+                                                    0.893541939,
+                                                    2.274562396,
+                                                    1.232402585,
+                                                    3.639005312,
+                                                    1.099425168,
+                                                    1.637229371}));
+
+    // Lengths and areas scale with the axes; the points of the descriptor are spaced in the unit.
+    image.SetSpatialCalibration(Calibration(2, 3));
+    ExpectValues(regions, {{ID_mRgnPolygonialArea, 18525, kFloat},
+                           {ID_mRgnPolygonialAreaUncalib, 3087.5, kFloat},
+                           {ID_mRgnPerimeter, 723.835956297, kFloat},
+                           {ID_mRgnPerimeterUncalib, 294.019358159, kFloat},
+                           {ID_mRgnConvexPerimeter, 627.461333369, kFloat}});
+    EXPECT_THAT(ValuesOf(regions, ID_maRgnFourierDescriptor),
+                Pointwise(DoubleNear(1e-4), Numbers{0,
+                                                    25,
+                                                    2.228297244,
+                                                    2.590738112,
+                                                    2.387217344,
+                                                    1.839188716,
+                                                    0.7099492384,
+                                                    0.3740587863,
+                                                    0.385870072,
+                                                    0.1635376228,
+                                                    0.4644178841,
+                                                    0.05894562059,
+                                                    0.2457474816,
+                                                    0.130800473,
+                                                    0.2883563475,
+                                                    0.0748351751,
+                                                    0.0890410417,
+                                                    0.1315754236,
+                                                    0.2465827912,
+                                                    0.1639856109,
+                                                    0.2676908614,
+                                                    0.1856060174,
+                                                    0.3521863468,
+                                                    0.2423003253,
+                                                    0.1833726309,
+                                                    0.2474254533,
+                                                    0.7578778864,
+                                                    2.274042377,
+                                                    1.740553544,
+                                                    3.608399486,
+                                                    1.265895925,
+                                                    1.968343584}));
+}
+
 TEST_F(RegionShapes, ThatAreConvexHaveAPerimeterRatioOfExactlyOne)
 {
     const auto shapes = Create<api::Regions>(u"HxRegions", image.Get());
