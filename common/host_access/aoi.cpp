@@ -65,6 +65,19 @@ bool CoversRect(const api::Regions& aoi, LONG index, const Rect& rect)
     return FollowsEdges(ToVector<Point>(points), rect);
 }
 
+/// An area that cannot tell whether it is set, or how many regions it has, is taken as set: it
+/// limits too much rather than too little.
+bool IsSetAndNotEmpty(const api::Regions& aoi)
+{
+    VARIANT_BOOL reset = VARIANT_FALSE;
+    LONG count = 0;
+    if (FAILED(aoi.Raw()->get_IsReset(&reset)))
+        reset = VARIANT_FALSE;
+    if (FAILED(aoi.Raw()->get_Count(&count)))
+        count = 1;
+    return reset == VARIANT_FALSE && count != 0;
+}
+
 bool FillsOwnBounds(const api::Regions& aoi)
 {
     const auto type = aoi.Type(hxfsAll).As<hxFeaturesType>() & ~hxftSquareAny;
@@ -106,7 +119,7 @@ api::Regions FindImageAoi(IUnknown* object, AoiScope scope)
 api::Regions GetActiveAoi(IUnknown* object, AoiScope scope)
 {
     const api::Regions aoi = FindImageAoi(object, scope);
-    return IsFeaturesReset(aoi) || aoi.Count() == 0 ? nullptr : aoi;
+    return aoi && IsSetAndNotEmpty(aoi) ? aoi : nullptr;
 }
 
 Rect GetAoiBounds(IUnknown* object, AoiScope scope)
