@@ -353,6 +353,58 @@ TEST_F(RegionShapes, ListsGoClockwiseFromTheTop)
     EXPECT_NEAR(diameters[31], (diameters[27] + 4 * diameters[0]) / 5, 1e-9);
 }
 
+// The values are those of a separate Python program that follows the definitions on the chains of
+// boundary pixels: 32 of the blob, whose eight directions leave gaps, and 112 of the disc.
+TEST_F(RegionShapes, FromTheChainAgreeWithASeparateProgram)
+{
+    const struct {
+        const char* name;
+        PixelRule pixels;
+        std::vector<Expected> expected;
+    } kCases[] = {
+        {"blob",
+         Blob(),
+         {{ID_mRgnMinRadius, 3.027029733390831},
+          {ID_mRgnMaxRadius, 7.8172338820078915},
+          {ID_mRgnMinDiameter, 7},
+          {ID_mRgnMaxDiameter, 15.297058540778355},
+          {ID_mRgnMeanDiameter, 9.85068051301522},
+          {ID_mRgnFractalDimension, 1.1430875653740369}}},
+        {"disc",
+         Disc(65, 65, 20),
+         {{ID_mRgnMinRadius, 19.026297590440446},
+          {ID_mRgnMaxRadius, 20},
+          {ID_mRgnMinDiameter, 38},
+          {ID_mRgnMaxDiameter, 40},
+          {ID_mRgnMeanDiameter, 39.12420892574132},
+          {ID_mRgnFractalDimension, 1.0927635480778015}}},
+    };
+    for (const auto& [name, pixels, expected] : kCases) {
+        SCOPED_TRACE(name);
+        ExpectValues(RegionsOf(pixels), expected);
+    }
+
+    const api::Regions blob = RegionsOf(Blob());
+    EXPECT_THAT(
+        ValuesOf(blob, ID_maRgnRadii),
+        Pointwise(DoubleNear(1e-9),
+                  {4.485520957, 3.536523014, 3.852314676, 3.744633701, 3.636952727, 4.029770378,
+                   4.422588029, 5.554391946, 6.686195863, 7.817233882, 7.129486354, 6.674579071,
+                   5.087620713, 3.027029733, 3.308183298, 3.589336863, 4.539137498, 4.719156269,
+                   4.474012995, 4.228869721, 4.205860351, 4.182850982, 4.594469019, 5.35929555,
+                   6.851895521, 7.479829894, 6.799075315, 5.958958752, 5.768739952, 5.578521153,
+                   5.045119581, 4.667608051}));
+    EXPECT_THAT(ValuesOf(blob, ID_maRgnDiameters),
+                Pointwise(DoubleNear(1e-8),
+                          Numbers{8,           8.075782687, 8.151565373, 8.22734806,  8.303130747,
+                                  8.179910479, 8.056690211, 7.933469944, 7.810249676, 8.111541848,
+                                  8.412834019, 8.714126191, 9.015418363, 10.02139595, 11.02737353,
+                                  12.03335111, 13.0393287,  13.32142944, 13.60353019, 13.88563093,
+                                  14.16773168, 13.28344114, 12.3991506,  11.51486006, 10.63056952,
+                                  9.932680995, 9.234792473, 8.53690395,  7.839015427, 7.87926157,
+                                  7.919507714, 7.959753857}));
+}
+
 TEST_F(RegionShapes, RelativeSizeCountsTheObjectsInAClump)
 {
     const api::Regions regions = RegionsOf(AnyOf(
