@@ -218,10 +218,10 @@ TEST_F(TiffTest, ReadsRecordsLaidOutByHand)
     const Words oldest =
         Words().Word(1).Word(1).Word(0).Word(0).Word(-1).Real(1).Real(2.5).Word(0x123456).Zeros(5);
 
-    const api::Image read =
-        Read(Build({{.tags = {kMarker, imageInfo.Tag(hxttIMAGE_INFO, TIFF_SBYTE),
-                              noRecord.Tag(hxttIMAGE_INFO2), first.Tag(hxttFRAME_INFO), ramp.Tag()}},
-                    {.tags = {second.Tag(hxttFRAME_INFO, TIFF_SBYTE), oldest.Tag()}}}));
+    const api::Image read = Read(
+        Build({{.tags = {kMarker, imageInfo.Tag(hxttIMAGE_INFO, TIFF_SBYTE),
+                         noRecord.Tag(hxttIMAGE_INFO2), first.Tag(hxttFRAME_INFO), ramp.Tag()}},
+               {.tags = {second.Tag(hxttFRAME_INFO, TIFF_SBYTE), oldest.Tag()}}}));
 
     ExpectExactly(read.Attributes(), {{u"ChannelName", u"Cy5"},
                                       {u"EmissionWavelength", 520.0},
@@ -284,6 +284,32 @@ TEST_F(TiffTest, TheScaleRecordHasItsPublishedLayout)
     image.SetSpatialCalibration(read);
     EXPECT_EQ(TagBytes(Write("out.tif", image), hxttLMWINSCALTAG),
               scaleWith(ToWindows1252(read.UnitName())).bytes());
+}
+
+TEST_F(TiffTest, TheRangeRecordsHaveTheirPublishedLayout)
+{
+    const auto withoutFit = [](const api::Stream& s) { s.SetBestFitMode(false); };
+    const Record range = Record(16).Put(0, -10.0).Put(8, 30.0);
+    // Black at 25 % of the range, white at 75 %, and the flag word clear.
+    const Record shown = Record(12)
+                             .Put<std::uint16_t>(0, 16383)
+                             .Put<std::uint16_t>(2, 49151)
+                             .Put<std::uint16_t>(6, 1)
+                             .Put<std::uint32_t>(8, 0x00FF0000);
+    const api::Image read = Read(Build({{.bits = 32,
+                                         .format = SAMPLEFORMAT_IEEEFP,
+                                         .tags = {kMarker, range.Tag(hxttFLOATRANGETAG, TIFF_SHORT),
+                                                  shown.Tag(hxttDISPRANGETAG)}}}),
+                                 withoutFit);
+    EXPECT_EQ(std::pair(read.RangeMinimum(), read.RangeMaximum()), std::pair(-10.0, 30.0));
+    EXPECT_NEAR(read.DisplayRange().Black(), 0, 0.001);
+    EXPECT_NEAR(read.DisplayRange().White(), 20, 0.001);
+
+    const auto file = Write("out.tif", read);
+    EXPECT_EQ(TIFFFieldDataType(TIFFFieldWithTag(OpenDirectory(file).get(), hxttFLOATRANGETAG)),
+              TIFF_SHORT);
+    EXPECT_EQ(TagBytes(file, hxttFLOATRANGETAG), range.bytes());
+    EXPECT_EQ(TagBytes(file, hxttDISPRANGETAG), shown.bytes());
 }
 
 } // namespace
