@@ -32,8 +32,9 @@ std::string_view WithRoomForNul(std::string_view text)
 
 bool HasOwnFileMarker(const DirectoryTags& tags)
 {
-    const TiffTagEntry& marker = tags.Private(hxttHXID);
-    return (marker.Count() != 0 ? marker : tags.Private(hxttHXIDOld)).Text() == kOwnFileMarker;
+    const std::optional<std::string_view> marker = tags.Private(hxttHXID).Text();
+    const bool isMarked = marker && !marker->empty();
+    return (isMarked ? marker : tags.Private(hxttHXIDOld).Text()) == kOwnFileMarker;
 }
 
 std::optional<double> ReadFrameRate(const DirectoryTags& tags, bool isOwnFile)

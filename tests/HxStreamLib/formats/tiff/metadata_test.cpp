@@ -255,6 +255,23 @@ TEST_F(TiffTest, TrustsNoPrivateTagOfAForeignFile)
     EXPECT_EQ(image.As<api::Dispatch>().Get(u"FramesPerSecond").As<double>(), 15);
 }
 
+TEST_F(TiffTest, TheMarkerMayStandUnderItsOlderNumber)
+{
+    const RawTag older = TextTag(hxttHXIDOld, "HX TIFF 4.0");
+    const std::pair<std::vector<RawTag>, bool> cases[] = {
+        {{kMarker}, true},
+        {{older}, true},
+        {{TextTag(hxttHXID, ""), older}, true},
+        {{TextTag(hxttHXID, "HX TIFF 4.1"), older}, false},
+        {{TextTag(hxttHXID, "HX TIFF 4.0 ")}, false},
+        {{TextTag(hxttHXIDOld, "hx tiff 4.0")}, false},
+    };
+    for (auto [tags, isOwn] : cases) {
+        tags.push_back(NumberTag<double>(hxttZPOSITION, TIFF_DOUBLE, {5}));
+        EXPECT_EQ(Read(Build({{.tags = tags}})).Frame(0).HasZ(), isOwn) << AsText(tags[0].data);
+    }
+}
+
 TEST_F(TiffTest, ForeignFilesGiveTheirIptcAndXmp)
 {
     const auto embed = [](TIFF* t) {
