@@ -39,6 +39,57 @@ TEST_F(OpenTest, FilesOfOtherWritersAreKnownByTheirContentAloneOneAfterAnother)
     }
 }
 
+/// The file without the segments that precede its first quantization table.
+Bytes WithoutLeadingSegments(const Bytes& jpeg)
+{
+    std::size_t next = 2;
+    while (jpeg.at(next + 1) != 0xDB)
+        next += 2 + (jpeg.at(next + 2) << 8 | jpeg.at(next + 3));
+    // The start of the image takes the place of the last two bytes before that table.
+    Bytes stripped(jpeg.begin() + next - 2, jpeg.end());
+    std::copy_n(jpeg.begin(), 2, stripped.begin());
+    return stripped;
+}
+
+TEST_F(OpenTest, ASignatureTellsTheFormatOnlyWhereItsEntryHasOne)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const Bytes jpeg = ReadWholeFile(Sample("jpeg/grey.jpg"));
+    Bytes almostDicom(130, 0);
+    almostDicom[128] = 'D';
+    almostDicom[129] = 'I';
+    const struct {
+        Bytes bytes;
+        hxfmFileMode mode;
+        std::u16string_view format;
+    } kCases[] = {
+        {jpeg, hxSTREAM_READ, u"jpg"},
+        // No signature of JPEG files begins with a quantization table.
+        {WithoutLeadingSegments(jpeg), hxSTREAM_READ, u""},
+        {ReadWholeFile(Sample("jpeg2000/grey16.jp2")), hxSTREAM_READ, u"jp2"},
+        {ReadWholeFile(Sample("dicom/grey8.dcm")), hxSTREAM_READ, u"dcm"},
+        {ReadWholeFile(Sample("dicom/grey8.dcm")), hxSTREAM_READ_PROPERTIES, u"dcm"},
+        // DICOM files cannot be written, so a file that is also to be written is none.
+        {ReadWholeFile(Sample("dicom/grey8.dcm")), hxSTREAM_READ_WRITE, u""},
+        {almostDicom, hxSTREAM_READ, u""},
+    };
+    int number = 0;
+    for (const auto& [bytes, mode, format] : kCases) {
+        const auto file = MakeFile(fmt::format("unnamed{}.dat", ++number), bytes);
+        SCOPED_TRACE(file);
+        if (format.empty()) {
+            EXPECT_REPORTED(kInvalidSource, stream.Open(PathText(file), mode));
+            continue;
+        }
+        stream.Open(PathText(file), mode);
+        EXPECT_EQ(stream.Format(), format);
+        stream.Close();
+    }
+    // Its name still leads to the format.
+    const auto named = MakeFile("stripped.jpg", WithoutLeadingSegments(jpeg));
+    EXPECT_TRUE(SameImage(ReadWithStream(PathText(named)), Read(Sample("jpeg/grey.jpg"))));
+}
+
 TEST_F(OpenTest, WhatCannotBeOpenedFailsAndLeavesTheStreamUsable)
 {
     const Bytes junk(200, 'x');
