@@ -302,6 +302,28 @@ TEST_F(Colocalization, FindsThresholdsAndKeepsThem)
     EXPECT_THAT(Numbers(coloc.Thresholds()), ElementsAre(166, 151));
 }
 
+// Values from numpy for pixels whose channels play unequal parts, so that no two of the
+// measurements could be swapped unseen.
+TEST_F(Colocalization, EachMeasurementIsItsOwnStatistic)
+{
+    Use(MakeImage(hxptRGB8, 4, 1, {10, 5, 0, 20, 30, 0, 30, 20, 0, 40, 60, 0}), 25, 15);
+    regions.SetBox(0, 0, 0, 3, 0);
+    const std::pair<LONG, double> kExpected[] = {
+        {ID_maRgnColocPearson, 0.8614435222839291},
+        {ID_maRgnColocOverlap, 0.949574666562523},
+        {ID_maRgnColocK1, 1.2166666666666666},
+        {ID_maRgnColocK2, 0.7411167512690355},
+        {ID_maRgnColocM1, 0.9},
+        {ID_maRgnColocM2, 0.6956521739130435},
+        {ID_maRgnColocIntersection, 0.5},
+        {ID_maRgnColocI1, 1},
+        {ID_maRgnColocI2, 2 / 3.},
+        {ID_maRgnColocPearsonAbove, 1},
+    };
+    for (const auto& [id, expected] : kExpected)
+        EXPECT_THAT(Measured(id), Near({expected}, 1e-12)) << id;
+}
+
 TEST_F(Colocalization, TheTenMeasurementsShareOnePassAndFollowTheSettings)
 {
     Use(NoiseImage(hxptRGB16, 30, 20), 20000, 40000);
