@@ -1,5 +1,5 @@
 // The private records byte by byte: what we write is compared with records laid out by hand from
-// their published layout, and records laid out by hand are read.
+// their published layout, and records laid out by hand are read, also from big-endian files.
 
 #include "interfaces/host/attributes.h"
 #include "interfaces/host/calibration.h"
@@ -221,7 +221,8 @@ TEST_F(TiffTest, ReadsRecordsLaidOutByHand)
     const api::Image read = Read(
         Build({{.tags = {kMarker, imageInfo.Tag(hxttIMAGE_INFO, TIFF_SBYTE),
                          noRecord.Tag(hxttIMAGE_INFO2), first.Tag(hxttFRAME_INFO), ramp.Tag()}},
-               {.tags = {second.Tag(hxttFRAME_INFO, TIFF_SBYTE), oldest.Tag()}}}));
+               {.tags = {second.Tag(hxttFRAME_INFO, TIFF_SBYTE), oldest.Tag()}}},
+              "wb"));
 
     ExpectExactly(read.Attributes(), {{u"ChannelName", u"Cy5"},
                                       {u"EmissionWavelength", 520.0},
@@ -299,7 +300,8 @@ TEST_F(TiffTest, TheRangeRecordsHaveTheirPublishedLayout)
     const api::Image read = Read(Build({{.bits = 32,
                                          .format = SAMPLEFORMAT_IEEEFP,
                                          .tags = {kMarker, range.Tag(hxttFLOATRANGETAG, TIFF_SHORT),
-                                                  shown.Tag(hxttDISPRANGETAG)}}}),
+                                                  shown.Tag(hxttDISPRANGETAG)}}},
+                                       "wb"),
                                  withoutFit);
     EXPECT_EQ(std::pair(read.RangeMinimum(), read.RangeMaximum()), std::pair(-10.0, 30.0));
     EXPECT_NEAR(read.DisplayRange().Black(), 0, 0.001);
