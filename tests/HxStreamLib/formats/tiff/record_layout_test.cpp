@@ -93,7 +93,9 @@ void ExpectExactly(const api::Attributes& attributes, const Values& values)
 
 TEST_F(TiffTest, WritesEachRecordFieldAtItsPlace)
 {
-    const api::Image image = NewImage(hxptGray8, 2, 2, 2);
+    const api::Image image = NewImage(hxptGray8, 2, 2, 3);
+    SetAll(image.Frame(1).Attributes(), {{u"_TimePhaseIndex", 0}});
+    SetAll(image.Frame(2).Attributes(), {{u"TimePoint", 9.5}});
     SetAll(image.Attributes(), {{u"ChannelName", u"Grün"},
                                 {u"EmissionWavelength", 520.0},
                                 {u"_2DRT_SphericalAberration", 0.5},
@@ -159,6 +161,10 @@ TEST_F(TiffTest, WritesEachRecordFieldAtItsPlace)
     EXPECT_EQ(TagBytes(file, hxttIMAGE_INFO2), capture.bytes());
     capture.Set(24).Text(28, "B2").Set(1520).Put(1524, 12.0).Put(1532, 2);
     EXPECT_EQ(TagBytes(file, hxttFRAME_INFO), capture.bytes());
+    // A time phase makes a record even when it is 0, and a time point alone makes none.
+    EXPECT_EQ(TagBytes(file, hxttFRAME_INFO, 1), Record(2504).Put<std::uint32_t>(0, 3).bytes());
+    EXPECT_EQ(TagBytes(file, hxttFRAME_INFO, 2), Bytes());
+    EXPECT_EQ(TagBytes(file, hxttTIMEPOINT, 2), Record(8).Put(0, 9.5).bytes());
 
     EXPECT_EQ(TagBytes(file, hxttPseudoColor), Words()
                                                    .Word(3)
