@@ -110,6 +110,32 @@ TEST_F(RegionIntensities, MarginationWeighsTheRingsByTheirRadius)
     }
 }
 
+// The values are those of a separate Python program: a chamfer distance of 17, 24 and 38 for the
+// rings, and SciPy's binary erosion for the clumps.
+TEST_F(RegionIntensities, OfTextureAgreeWithASeparateProgram)
+{
+    const struct {
+        const char* name;
+        PixelRule pixels;
+        std::vector<Expected> expected;
+    } kCases[] = {
+        {"blob",
+         [](int x, int y) { return x >= 40 && y >= 40 && Blob()(x - 40, y - 40); },
+         {{ID_mRgnMargination, 0.51739771617609},
+          {ID_mRgnHeterogeneity, 68.0 / 93},
+          {ID_mRgnClumpiness, 0}}},
+        {"disc",
+         Disc(65, 65, 20),
+         {{ID_mRgnMargination, 0.329324645106456},
+          {ID_mRgnHeterogeneity, 0.741447891805887},
+          {ID_mRgnClumpiness, 0.09549356223175966}}},
+    };
+    for (const auto& [name, pixels, expected] : kCases) {
+        SCOPED_TRACE(name);
+        ExpectValues(RegionsOn(image, pixels), expected);
+    }
+}
+
 TEST_F(RegionIntensities, HeterogeneityCountsThePixelsOutsideABand)
 {
     // The mean is 100.4. Whole levels have the band 74 to 125; floats have 74.9 to 125.9.
