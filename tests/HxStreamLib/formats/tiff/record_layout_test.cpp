@@ -121,6 +121,8 @@ TEST_F(TiffTest, WritesEachRecordFieldAtItsPlace)
                                          {u"Site", u"B2"},
                                          {u"DistanceFromCoverslip", 12.0},
                                          {u"_TimePhaseIndex", 2}});
+    // The tint on display counts before the attribute.
+    image.DisplayChannels().As<api::DisplayTint>().SetTint(0x00FFFF);
     const auto ramp = api::PseudoColor::Create(CLSID_HxPseudoColor);
     ramp.SetCount(16);
     ramp.SetStartColor(0x010203);
@@ -145,7 +147,7 @@ TEST_F(TiffTest, WritesEachRecordFieldAtItsPlace)
                                                   .Put(364, 4)
                                                   .Put(368, 0.25)
                                                   .Set(376)
-                                                  .Put(380, 0x00FF00)
+                                                  .Put(380, 0x00FFFF)
                                                   .Put(400, 5)
                                                   .Set(452)
                                                   .Put(456, 79.38)
@@ -261,6 +263,12 @@ TEST_F(TiffTest, ReadsRecordsLaidOutByHand)
     EXPECT_TRUE(colors.ViewerFlag());
     EXPECT_EQ(read.Frame(1).PseudoColor().GetEntry(0, low, high), 0x123456);
     EXPECT_EQ(std::pair(low, high), std::pair(1.0, 2.5));
+
+    // The image's record alone gives the frame nothing.
+    const Record imageOnly = Record(2504).Put<std::uint32_t>(0, 2).Set(300).Put(304, 3.0);
+    const api::Image alone = Read(Build({{.tags = {kMarker, imageOnly.Tag(hxttIMAGE_INFO2)}}}));
+    ExpectExactly(alone.Attributes(), {{u"CaptureGain", 3.0}});
+    ExpectExactly(alone.Frame(0).Attributes(), {});
 }
 
 TEST_F(TiffTest, TheScaleRecordHasItsPublishedLayout)
