@@ -40,8 +40,9 @@ struct ModuleDescription {
     /// The object map, in the order of registration.
     std::vector<ClassEntry> classes;
     std::vector<std::span<const StringResource>> strings = {};
-    /// Where the library's own codes lie: the stream library raises its messages as 0x8C400000
-    /// plus their identifier, the region and alignment libraries as 0x8C000000 plus it.
+    /// Where the library's own codes lie: HxStreamLib, HxVLIFilesLib and the image-set plug-ins
+    /// raise their messages as 0x8C400000 plus their identifier (Files), HxRegionLib and HxAlignLib
+    /// as 0x8C000000 plus it (General).
     Facility messageFacility = Facility::General;
     /// False for the host's own server, whose types are what the other libraries add to.
     bool registersOperators = true;
