@@ -27,11 +27,19 @@ TEST_F(BitMaskTest, StartsEmptyWithOnePixelOfBounds)
     EXPECT_EQ(mask.Type(), hxftEmptyAny);
     EXPECT_THAT(Longs(mask.BoundsRect()), ElementsAre(0, 0, 0, 0));
     EXPECT_EQ(mask.Width(), 1);
+    EXPECT_EQ(mask.Height(), 1);
     EXPECT_EQ(mask.BlobCount(), 0);
     EXPECT_THAT(Longs(mask.AllSegments()), IsEmpty());
+    EXPECT_THAT(Longs(mask.AllBlobTags()), IsEmpty());
     EXPECT_THAT(Longs(mask.SegmentCountsByLine()), ElementsAre(0));
+    EXPECT_EQ(mask.MaxSegmentsOnAnyLine(), 0);
+    LONG index = 5;
+    EXPECT_EQ(mask.GetLineIndexAndCount(0, index), 0);
+    EXPECT_EQ(index, 0);
     EXPECT_EQ(ops.HitTestPoint(0, 0), -1);
+    EXPECT_FALSE(ops.HitTestRect(0, 0, 0, 0));
     EXPECT_FALSE(mask.HolesBitMask());
+    EXPECT_THAT(Longs(mask.HolesBelongTo()), IsEmpty());
 }
 
 TEST_F(BitMaskTest, GivesBackItsSegmentsInOrderAndMerged)
@@ -94,6 +102,12 @@ TEST_F(BitMaskTest, PacksItsBitsIntoPaddedRows)
     mask.SetFromBitmapBits(bits, MakeArray({5, -3}), true);
     EXPECT_THAT(Longs(mask.BoundsRect()), ElementsAre(5, -3, 37, -2));
     EXPECT_TRUE(mask.Connect8());
+
+    // Bits that pad a row are pixels too.
+    Variant padded = HXU::NewArray<BYTE>({1, 4});
+    padded.Elements<BYTE>()[3] = 0x01;
+    mask.SetFromBitmapBits(padded, MakeArray({10, 20}));
+    EXPECT_THAT(Longs(mask.BoundsRect()), ElementsAre(41, 20, 41, 20));
 }
 
 TEST_F(BitMaskTest, DecimatesWithinTheRectangle)
@@ -107,6 +121,15 @@ TEST_F(BitMaskTest, DecimatesWithinTheRectangle)
     EXPECT_THAT(bits.Elements<BYTE>(), ElementsAre(0x40, 0, 0, 0, 0xC0, 0, 0, 0));
     EXPECT_ERROR(E_INVALIDARG,
                  ops.GetDecimatedBitmapBits(1, 1, width, height, MakeArray({7, 0, 9, 9})));
+    EXPECT_ERROR(E_INVALIDARG, ops.GetDecimatedBitmapBits(0, 1, width, height));
+    EXPECT_ERROR(E_INVALIDARG, ops.GetDecimatedBitmapBits(1, -1, width, height));
+    EXPECT_REPORTED(hxheTooFewElements,
+                    ops.GetDecimatedBitmapBits(1, 1, width, height, MakeArray({1, 2, 3})));
+
+    const api::BitMask noise = MaskOf(RandomPicture(37, 9, 0.5, 3));
+    const Variant whole = noise.As<api::BitMaskOps>().GetDecimatedBitmapBits(1, 1, width, height);
+    EXPECT_TRUE(SameValue(whole, noise.BitmapBits()));
+    EXPECT_EQ(std::pair(width, height), std::pair(37, 9));
 }
 
 TEST_F(BitMaskTest, LabelledImagesAgreeWithAFloodFill)
@@ -178,6 +201,11 @@ TEST_F(BitMaskTest, HolesFollowTheMask)
     EXPECT_THAT(Longs(holes.BoundsRect()), ElementsAre(3, 1, 3, 1));
     EXPECT_THAT(Longs(mask.HolesBelongTo()), ElementsAre(1));
     EXPECT_EQ(mask.HolesBitMask(), holes);
+
+    // The holes move with the mask.
+    mask.SetBoundsRect(MakeArray({5, 5}));
+    EXPECT_THAT(Longs(mask.HolesBitMask().BoundsRect()), ElementsAre(8, 6, 8, 6));
+    mask.SetBoundsRect(MakeArray({0, 0}));
 
     ops.MergeBitMask(holes);
     EXPECT_FALSE(mask.HolesBitMask());

@@ -131,6 +131,38 @@ TEST_F(LabellingTest, AgreesWithAFloodFill)
     }
 }
 
+// Labels that scipy.ndimage.label gave this stack with 6 and with 26 neighbours.
+TEST_F(LabellingTest, AgreesWithScipy)
+{
+    const std::vector<Picture> frames{
+        {"....#..#", "#.......", "...#...#", ".....#.#", "......#."},
+        {"........", "#.#.....", "........", "#....#..", ".......#"},
+        {"........", "#......#", ".#.#..#.", "...#...#", "##......"},
+        {"........", ".###..#.", "........", "........", "...##..."},
+    };
+    const std::pair<hxRequiredOverlap, std::vector<double>> cases[] = {
+        {hxroConnect4,
+         {0, 0, 0, 0,  1, 0,  0, 2,  3, 0, 0,  0, 0, 0, 0,  0,  0,  0,  0,  4,  0,  0,  0,
+          5, 0, 0, 0,  0, 0,  6, 0,  5, 0, 0,  0, 0, 0, 0,  7,  0,  0,  0,  0,  0,  0,  0,
+          0, 0, 3, 0,  8, 0,  0, 0,  0, 0, 0,  0, 0, 0, 0,  0,  0,  0,  9,  0,  0,  0,  0,
+          6, 0, 0, 0,  0, 0,  0, 0,  0, 0, 10, 0, 0, 0, 0,  0,  0,  0,  0,  3,  0,  0,  0,
+          0, 0, 0, 11, 0, 12, 0, 13, 0, 0, 14, 0, 0, 0, 0,  13, 0,  0,  0,  15, 16, 16, 0,
+          0, 0, 0, 0,  0, 0,  0, 0,  0, 0, 0,  0, 0, 0, 17, 17, 17, 0,  0,  18, 0,  0,  0,
+          0, 0, 0, 0,  0, 0,  0, 0,  0, 0, 0,  0, 0, 0, 0,  0,  0,  19, 19, 0,  0,  0}},
+        {hxroConnect8,
+         {0, 0, 0, 0, 1, 0, 0, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0,
+          0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 3, 0, 0, 0,
+          0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0,
+          0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 4, 0, 3, 0, 3, 0, 0, 4, 0, 0, 0, 0, 3,
+          0, 0, 0, 4, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 0, 0, 4,
+          0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 0, 0, 0}},
+    };
+    for (const auto& [overlap, labels] : cases) {
+        Label(frames, overlap);
+        EXPECT_EQ(Samples(Draw({.rect = MakeArray({0, 0, 7, 4})})), labels) << overlap;
+    }
+}
+
 TEST_F(LabellingTest, LinksByTheRequiredOverlap)
 {
     const std::vector<Picture> frames{{"#######..#", "#........."}, {"###.##....", "#.......#."}};
@@ -301,6 +333,30 @@ TEST_F(LabellingTest, FillsWhatAFloodFromOutsideTheStackCannotReach)
         for (size_t z = 0; z < frames.size(); ++z)
             EXPECT_EQ(PictureOf(masks[z], 30, 20), expected[z]) << overlap << ", frame " << z;
     }
+}
+
+// What scipy.ndimage.binary_fill_holes fills, with 6 neighbours for the background of 8-connected
+// objects.
+TEST_F(LabellingTest, FillsAsScipyDoes)
+{
+    const std::vector<Picture> frames{
+        {"#.#####", "#..####", "###.###", "...#.#.", "#######", "##.####"},
+        {"##.####", "#.##..#", ".#.#.##", "####..#", "##..#.#", "#######"},
+        {"#.#####", ".#####.", "##.####", "####.##", "#######", "##.####"},
+        {"#.###.#", ".######", "#####.#", "#.####.", "#######", "######."},
+        {"#######", "####.##", "##.####", "###..#.", "#.#####", ".##...#"},
+    };
+    const std::vector<Picture> filled{
+        {"#.#####", "#..####", "###.###", "...#.#.", "#######", "##.####"},
+        {"##.####", "#.##..#", ".###.##", "####..#", "#####.#", "#######"},
+        {"#.#####", ".#####.", "#######", "####.##", "#######", "##.####"},
+        {"#.###.#", ".######", "#######", "######.", "#######", "######."},
+        {"#######", "####.##", "##.####", "###..#.", "#.#####", ".##...#"},
+    };
+    Label(frames, hxroConnect8);
+    stack.FillHoles3D();
+    for (size_t z = 0; z < frames.size(); ++z)
+        EXPECT_EQ(PictureOf(masks[z], 7, 6), filled[z]) << "frame " << z;
 }
 
 TEST_F(LabellingTest, ACancelLeavesNothingHalfBuilt)

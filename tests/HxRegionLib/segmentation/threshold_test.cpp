@@ -246,6 +246,68 @@ TEST_F(ThresholdTest, KeepsWhatAFloodFillFindsAwayFromTheBordersAndWithinTheLimi
     }
 }
 
+// Labels as skimage.measure.label gave them, and what clear_border and remove_small_objects kept.
+TEST_F(ThresholdTest, AgreesWithSkimageOnEveryPixelType)
+{
+    const Picture picture{"...##.#...###.....", "..##.##......###.#", "##.##.....#...#.#.",
+                          "##.#.....#.#.#.#.#", "..#....##..#...#.#", "#...#.####.....#..",
+                          "#...#.#..#..#....#", "####..##..........", "..#...#.....#.###.",
+                          ".#....#....##....#"};
+    const struct {
+        bool connect8;
+        std::vector<double> labels;
+        Picture kept;
+        std::vector<LONG> dropped;
+    } cases[] = {
+        {false,
+         {0,  0, 0,  1, 1,  0,  2,  0,  0,  0, 3,  3,  3,  0,  0,  0, 0,  0,  0,  0,  1,  1,  0,
+          2,  2, 0,  0, 0,  0,  0,  0,  4,  4, 4,  0,  5,  6,  6,  0, 1,  1,  0,  0,  0,  0,  0,
+          7,  0, 0,  0, 4,  0,  8,  0,  6,  6, 0,  1,  0,  0,  0,  0, 0,  9,  0,  10, 0,  11, 0,
+          12, 0, 13, 0, 0,  14, 0,  0,  0,  0, 15, 15, 0,  0,  10, 0, 0,  0,  12, 0,  13, 16, 0,
+          0,  0, 17, 0, 15, 15, 15, 15, 0,  0, 0,  0,  0,  12, 0,  0, 16, 0,  0,  0,  17, 0,  15,
+          0,  0, 15, 0, 0,  18, 0,  0,  0,  0, 19, 16, 16, 16, 16, 0, 0,  15, 15, 0,  0,  0,  0,
+          0,  0, 0,  0, 0,  0,  0,  0,  16, 0, 0,  0,  15, 0,  0,  0, 0,  0,  20, 0,  21, 21, 21,
+          0,  0, 22, 0, 0,  0,  0,  15, 0,  0, 0,  0,  20, 20, 0,  0, 0,  0,  23},
+         {"..................", "..................", "..................", "...........#...#..",
+          "...........#...#..", "....#..........#..", "....#.............", "..................",
+          "..............###.", ".................."},
+         {6, 1, 12}},
+        {true,
+         {0, 0, 0, 1, 1, 0, 1, 0, 0, 0, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 1, 0, 0, 0, 0, 0,
+          0, 2, 2, 2, 0, 2, 1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 2, 0, 1, 1, 0, 1, 0, 0,
+          0, 0, 0, 3, 0, 3, 0, 2, 0, 2, 0, 2, 0, 0, 1, 0, 0, 0, 0, 3, 3, 0, 0, 3, 0, 0, 0, 2, 0, 2,
+          4, 0, 0, 0, 4, 0, 3, 3, 3, 3, 0, 0, 0, 0, 0, 2, 0, 0, 4, 0, 0, 0, 4, 0, 3, 0, 0, 3, 0, 0,
+          5, 0, 0, 0, 0, 6, 4, 4, 4, 4, 0, 0, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0,
+          3, 0, 0, 0, 0, 0, 7, 0, 8, 8, 8, 0, 0, 4, 0, 0, 0, 0, 3, 0, 0, 0, 0, 7, 7, 0, 0, 0, 0, 8},
+         Picture(10, std::string(18, '.')),
+         {1, 0, 7}},
+    };
+    const Variant all = MakeArray({0, 0, 17, 9});
+    for (const auto type : {hxptGray8, hxptGray16, hxptGray32, hxptGrayFloat}) {
+        Numbers values;
+        for (const std::string& row : picture)
+            std::ranges::transform(row, std::back_inserter(values),
+                                   [](char c) { return c == '#' ? 150 : 20; });
+        const api::Image image = MakeImage(type, 18, 10, values);
+        SetRanges({100, 200});
+        for (const auto& [connect8, labels, kept, dropped] : cases) {
+            mask.SetConnect8(connect8);
+            options.SetBorderExclusion(hxrbNoBorder);
+            options.SetMinimumArea(0);
+            options.SetMaximumArea(0);
+            Segment(image);
+            EXPECT_EQ(Samples(mask.CreateMaskImage(hxmit8BitLabeledImage, all)), labels)
+                << type << ", " << connect8;
+
+            options.SetBorderExclusion(hxrbAllBorders);
+            options.SetMinimumArea(2);
+            options.SetMaximumArea(3);
+            EXPECT_EQ(Segment(image), kept) << type << ", " << connect8;
+            EXPECT_EQ(Longs(options.ExclusionCounts()), dropped) << type << ", " << connect8;
+        }
+    }
+}
+
 TEST_F(ThresholdTest, SmoothsOutlines)
 {
     const api::Image spiked = PaintImage(hxptGray8, 40, 40, 1, [](SamplePlace p) {
