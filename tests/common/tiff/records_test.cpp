@@ -83,6 +83,43 @@ TEST(InfoRecords, LengthTypeAndVersionMakeARecord)
                 ElementsAre(NamedValue{u"CaptureBitDepth", 12}));
 }
 
+TEST(InfoRecords, TheOtherWritersImageRecordHasItsPublishedLayout)
+{
+    TiffTagEntry tag{TIFF_BYTE, Bytes(1349)};
+    const auto put = [&](std::size_t offset, auto value) { Store(&tag.data[offset], value); };
+    const auto text = [&](std::size_t offset, std::string_view value) {
+        std::ranges::copy(value, tag.data.begin() + std::ptrdiff_t(offset));
+    };
+    put(0, std::uint32_t{4});
+    put(52, std::uint32_t{1});
+    put(56, 1.33);
+    put(428, std::int32_t{12});
+    text(432, "Live");
+    // Without a NUL of its own, a text ends where its field does.
+    text(561, std::string(128, 'x'));
+    put(689, std::uint32_t{1});
+    for (int i = 0; i < 10; ++i)
+        put(693 + 4 * i, std::int32_t{i + 1});
+    text(733, std::string(616, 'y'));
+
+    EXPECT_THAT(DecodeVersionedImageInfo(tag).value(),
+                ElementsAre(NamedValue{u"RefractiveIndex", 1.33},
+                            NamedValue{u"CaptureBitDepth", 12},
+                            NamedValue{u"CaptureDescription", "Live"},
+                            NamedValue{u"CaptureResolutionDescription", std::string(128, 'x')},
+                            NamedValue{u"CaptureResolutionInfoSelected", 1},
+                            NamedValue{u"CaptureResolutionInfoWidth", 2},
+                            NamedValue{u"CaptureResolutionInfoHeight", 3},
+                            NamedValue{u"CaptureResolutionInfoScaleX", 4},
+                            NamedValue{u"CaptureResolutionInfoScaleY", 5},
+                            NamedValue{u"CaptureResolutionInfoCenterView", 6},
+                            NamedValue{u"CaptureResolutionInfoViewLeft", 7},
+                            NamedValue{u"CaptureResolutionInfoViewTop", 8},
+                            NamedValue{u"CaptureResolutionInfoViewRight", 9},
+                            NamedValue{u"CaptureResolutionInfoViewBottom", 10},
+                            NamedValue{u"CaptureCameraType", std::string(616, 'y')}));
+}
+
 TEST(PseudoColorRecord, EntriesMustFitTheLength)
 {
     constexpr std::int32_t kHighWordOfOne = 0x3FF00000;
