@@ -111,6 +111,26 @@ TEST_F(TiffTest, ImageValuesGoIntoTheFirstDirectoryAndComeBack)
                 ElementsAre(u"Title", u"5 µm", u"Artist"));
 }
 
+TEST_F(TiffTest, SettingsAreWrittenOnlyWithAValueForEachName)
+{
+    const Variant two = TextArray({u"Gain", u"Mode"});
+    const std::tuple<Variant, Variant, Variant, std::string_view> cases[] = {
+        {two, TextArray({u"2", u"a | b=c"}), Variant(), "Gain=2 \r\nMode=a | b=c \r\n\0"sv},
+        {two, TextArray({u"2", u"Fast"}), TextArray({u"dB"}), "Gain=2 \r\nMode=Fast \r\n\0"sv},
+        {two, TextArray({u"2"}), TextArray({u"dB", u""}), ""sv},
+        {two, SafeArray::From(std::vector<Variant>{Variant(u"2"), Variant(u"Fast")}), Variant(),
+         ""sv},
+        {TextArray({}), TextArray({}), Variant(), ""sv},
+    };
+    for (const auto& [names, values, units, text] : cases) {
+        const api::Image image = NewImage(hxptGray8, 2, 2);
+        SetAll(image.Attributes(), {{u"SettingsNameList", names}, {u"SettingsValueList", values}});
+        if (!units.IsEmpty())
+            image.Attributes().SetValue(u"SettingsUnitList", u"", units);
+        EXPECT_EQ(AsText(TagBytes(Write("out.tif", image), hxttLightFieldSettings)), text);
+    }
+}
+
 TEST_F(TiffTest, FrameValuesStayWithTheirPixels)
 {
     const Values camera = {
