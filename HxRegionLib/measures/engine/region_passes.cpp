@@ -133,9 +133,12 @@ std::span<const Moments> RegionPasses::AllMoments()
     return Keep(shapes_->moments, [&](int32_t index) { return MomentsOf(Rows(index)); });
 }
 
-std::vector<CHxRect> RegionPasses::Boxes() const
+std::vector<CHxRect> RegionPasses::Boxes()
 {
-    return AllFeatureBounds(regions_);
+    const std::span<const Moments> moments = AllMoments();
+    std::vector<CHxRect> boxes(moments.size());
+    std::ranges::transform(moments, boxes.begin(), &Moments::box);
+    return boxes;
 }
 
 std::vector<HoleTotals> RegionPasses::Holes() const

@@ -36,8 +36,8 @@ public:
     SearchedArea Surroundings() const;
 
     std::span<const Moments> AllMoments();
-    /// Around the outlines, which may run outside the pixels.
-    std::vector<CHxRect> Boxes() const;
+    /// Around the pixels, wherever the outlines run.
+    std::vector<CHxRect> Boxes();
     std::vector<HoleTotals> Holes() const;
     std::vector<double> PixelPerimeters();
 

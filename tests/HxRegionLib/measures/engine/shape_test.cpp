@@ -152,9 +152,14 @@ TEST_F(RegionShapes, OfDrawnRegionsFollowTheirVertices)
                                                            {ID_mRgnPerimeterRatio, 28.0 / 32}});
     ExpectValues(RegionsOf(Block(3, 3, 20, 10), hxofOutlinePixelTiles),
                  {{ID_mRgnPolygonialArea, 200}});
-    ExpectValues(
-        RegionsOf(Block(3, 3, 20, 10), hxofOutlineOutsidePixels),
-        {{ID_mRgnArea, 200}, {ID_mRgnBoundingBoxWidth, 22}, {ID_mRgnBoxArea, 200 / 264.0}});
+    // The outline grows, but the box is still that of the pixels, which fill it.
+    ExpectValues(RegionsOf(Block(3, 3, 20, 10), hxofOutlineOutsidePixels),
+                 {{ID_mRgnArea, 200},
+                  {ID_mRgnPolygonialArea, 21 * 11},
+                  {ID_mRgnBoundingBoxWidth, 20},
+                  {ID_mRgnBoundingBoxHeight, 10},
+                  {ID_mRgnBoxArea, 1},
+                  {ID_mRgnSizeCount, 120 * 130 / (140 * 140.0)}});
 
     const api::Regions stroke = Polygon({0, 0, 3, 4});
     image.SetSpatialCalibration(Calibration(2, 1));
