@@ -128,6 +128,13 @@ void Read(ByteReader& in, T& value)
     } else if constexpr (Is<T, Value>) {
         value = ReadAlternative(in);
         std::visit(read, value);
+    } else if constexpr (Is<T, std::u16string>) {
+        // Names are most of a library, so each is taken at once.
+        const std::uint32_t count = in.U32();
+        const ByteSpan units = in.Take(std::uint64_t{count} * sizeof(char16_t));
+        value.resize(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            value[i] = Load<char16_t>(&units[i * sizeof(char16_t)]);
     } else if constexpr (List<T>) {
         // Grown item by item, so that a forged count ends with the data and not in a huge list.
         for (std::uint32_t count = in.U32(); count > 0; --count) {
