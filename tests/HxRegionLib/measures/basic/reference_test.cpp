@@ -77,6 +77,23 @@ TEST_F(ReferenceMeasures, OutlinesAreApartAtTheirEdgesOrVertices)
                 AreNear({5}));
 }
 
+// The values are those of Shapely 1.8 and NumPy.
+TEST_F(ReferenceMeasures, OutlinesAgreeWithOtherTools)
+{
+    const Path outline = {10, 10, 40, 5, 55, 30, 35, 25, 20, 45};
+    const auto toRegion =
+        Against(Regions({outline}), Regions({{70, 20, 95, 40, 80, 70, 60, 55, 72, 44}}));
+    EXPECT_THAT(NumbersOf(toRegion, u"mRefMinDistance"), AreNear({15.7786411722}));
+    EXPECT_THAT(NumbersOf(toRegion, u"mRefMaxDistance"), AreNear({92.1954445729}));
+    EXPECT_THAT(PointsOf(ResultOf(toRegion, u"mlRefMinDistanceAsLine"), 0),
+                AreNear({55, 30, 70.72413793103448, 28.689655172413794}));
+
+    const auto toLine = Against(Regions({outline}), Lines({{30, 60, 50, 52, 75, 90}}));
+    EXPECT_THAT(NumbersOf(toLine, u"mRefMinDistance"), AreNear({18.0277563773}));
+    EXPECT_THAT(NumbersOf(toLine, u"mRefMaxDistance"), AreNear({103.07764064}));
+    EXPECT_THAT(NumbersOf(toLine, u"mRefPerpDistance"), AreNear({6.93375245282}));
+}
+
 TEST_F(ReferenceMeasures, GapsLieBetweenTheFacingParts)
 {
     // Over the feature the slope of the reference is 3/4. The last sample is at 149/150.
