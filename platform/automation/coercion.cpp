@@ -112,6 +112,17 @@ Variant Retyped(Variant value, VARTYPE type)
     return value;
 }
 
+/// A double holds a decimal half such as 0.00035 only nearly, so its exact product would round by
+/// that error instead of to even. Rounded to a double first, the product is the half again,
+/// wherever a double still has room for halves.
+Variant ToCurrency(Exact number)
+{
+    const Exact scaled = number * kCurrencyScale;
+    const bool holdsHalves = std::abs(scaled) < 0x1p52L;
+    return Retyped(Rounded<std::int64_t>(holdsHalves ? static_cast<double>(scaled) : scaled),
+                   VT_CY);
+}
+
 Variant FromNumber(Exact number, VARTYPE type)
 {
     switch (type) {
@@ -134,7 +145,7 @@ Variant FromNumber(Exact number, VARTYPE type)
     case VT_UI8:
         return Rounded<std::uint64_t>(number);
     case VT_CY:
-        return Retyped(Rounded<std::int64_t>(number * kCurrencyScale), VT_CY);
+        return ToCurrency(number);
     case VT_R4:
         Require(!std::isfinite(number) || std::abs(number) <= FLT_MAX, DISP_E_OVERFLOW);
         return static_cast<float>(number);

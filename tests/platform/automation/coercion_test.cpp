@@ -1,3 +1,4 @@
+#include "platform/automation/currency.h"
 #include "platform/automation/variant.h"
 #include "tests/support/errors.h"
 
@@ -51,6 +52,20 @@ TEST(Coercion, GivesTheExpectedValue)
         EXPECT_TRUE(SameValue(ChangeType(row.first, row.second.vt), row.second));
     }
     EXPECT_TRUE(SameValue(ChangeType(Variant(true), VT_BSTR, VARIANT_ALPHABOOL), Variant(u"True")));
+}
+
+TEST(Coercion, CurrencyRoundsDecimalHalvesToEven)
+{
+    const std::pair<double, std::int64_t> cases[] = {
+        {0.00025, 2},         {0.00035, 4},  {-0.00035, -4},  {0.12345, 1234},
+        {123.45675, 1234568}, {0.000251, 3}, {15.0, 150'000}, {-1e14, -1'000'000'000'000'000'000},
+    };
+    for (const auto& [value, expected] : cases) {
+        CY currency{};
+        EXPECT_EQ(VarCyFromR8(value, &currency), S_OK) << value;
+        EXPECT_EQ(currency.int64, expected) << value;
+        EXPECT_TRUE(SameValue(ChangeType(Variant(value), VT_CY), Currency(expected))) << value;
+    }
 }
 
 TEST(Coercion, FailureLeavesTheValueAlone)
