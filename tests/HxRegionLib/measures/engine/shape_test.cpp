@@ -75,6 +75,19 @@ TEST_F(RegionShapes, OfABlobAgreeWithOtherTools)
     }
 }
 
+// The values are those of scikit-image 0.19, in pixels whatever the calibration.
+TEST_F(RegionShapes, EquivalentEllipsesAgreeWithOtherTools)
+{
+    const api::Regions blob = RegionsOf(Blob());
+    image.SetSpatialCalibration(Calibration(2, 5));
+    Numbers ellipse(5);
+    api::Regions::Query(MeasureOf(blob, ID_mrRgnEquivEllipseAsRegions).Get(u"value"))
+        .GetEllipse(0, ellipse[0], ellipse[1], ellipse[2], ellipse[3], ellipse[4]);
+    EXPECT_THAT(ellipse,
+                Pointwise(DoubleNear(1e-5), Numbers{9.333333333333334, 5.473118279569892, 15.305821,
+                                                    8.292032, 360 - 16.86839922837852}));
+}
+
 // The values are those of NumPy, with the smoothed and the turned vertices in float32.
 TEST_F(RegionShapes, RoundTheirVerticesToFloats)
 {
