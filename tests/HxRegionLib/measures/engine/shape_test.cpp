@@ -443,13 +443,14 @@ TEST_F(RegionShapes, HolesBelongToTheRegionAroundThem)
 
 TEST_F(RegionShapes, DendritesAreTheBranchesOnePixelWide)
 {
-    const api::Regions regions =
-        RegionsOf(AnyOf({Block(0, 0, 10, 1), Block(20, 0, 1, 2), Block(30, 0, 8, 8),
-                         Block(38, 4, 6, 1), Block(50, 5, 11, 1), Block(55, 0, 1, 11)}));
-    EXPECT_THAT(ValuesOf(regions, ID_mRgnNumEndPoints), ElementsAre(2, 2, 1, 4));
-    EXPECT_THAT(ValuesOf(regions, ID_mRgnNumDendrites), ElementsAre(1, 1, 1, 4));
-    EXPECT_THAT(ValuesOf(regions, ID_mRgnDendriticLength), ElementsAre(9, 1, 5, 16));
-    EXPECT_THAT(ValuesOf(regions, ID_mvRgnBranchLengths), ElementsAre(9, 1, 5, 4, 4, 4, 4));
+    // The chain cuts the inner corner of the last, so the ways out and back part there.
+    const api::Regions regions = RegionsOf(
+        AnyOf({Block(0, 0, 10, 1), Block(20, 0, 1, 2), Block(30, 0, 8, 8), Block(38, 4, 6, 1),
+               Block(50, 5, 11, 1), Block(55, 0, 1, 11), Block(70, 0, 1, 8), Block(70, 7, 7, 1)}));
+    EXPECT_THAT(ValuesOf(regions, ID_mRgnNumEndPoints), ElementsAre(2, 2, 1, 4, 2));
+    EXPECT_THAT(ValuesOf(regions, ID_mRgnNumDendrites), ElementsAre(1, 1, 1, 4, 2));
+    EXPECT_THAT(ValuesOf(regions, ID_mRgnDendriticLength), ElementsAre(9, 1, 5, 16, 11));
+    EXPECT_THAT(ValuesOf(regions, ID_mvRgnBranchLengths), ElementsAre(9, 1, 5, 4, 4, 4, 4, 6, 5));
 }
 
 /// One step of the quadratic Koch island, whose dimension is 1.5.
