@@ -186,9 +186,12 @@ TEST_F(VirtualRegistryTest, SurvivesDamagedFiles)
     hx::test::ExpectSurvivesDamage({hx::EncodeTextFile(kText, hx::TextEncoding::Windows1252),
                                     hx::EncodeTextFile(kText, hx::TextEncoding::Utf16LeWithMark)},
                                    [&](const hx::Bytes& bytes) {
+                                       // Loading adds to what is there, and a case must not
+                                       // depend on those before it.
+                                       HxVirtualRegistry fresh{real};
                                        hx::WriteWholeFile(folder / "one.vreg", bytes);
-                                       registry.LoadFiles(folder / "one.vreg");
-                                       VisitAll(Open(u""));
+                                       fresh.LoadFiles(folder / "one.vreg");
+                                       VisitAll(fresh.OpenKey(Hive::ClassesRoot, u""));
                                    });
 }
 
