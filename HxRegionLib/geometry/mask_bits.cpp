@@ -16,7 +16,11 @@ struct Samples {
 
 Samples SampleGrid(int32_t low, int32_t high, int32_t step)
 {
-    const auto middleOfCell = [step](int64_t v) { return v / step * step + step / 2; };
+    // Cells are aligned to multiples of the step on both sides of 0.
+    const auto middleOfCell = [step](int64_t v) {
+        const int64_t cell = v >= 0 ? v / step : -((-v - 1) / step) - 1;
+        return cell * step + step / 2;
+    };
     const int64_t first = middleOfCell(low) + (middleOfCell(low) < low ? step : 0);
     const int64_t last = middleOfCell(high) - (middleOfCell(high) > high ? step : 0);
     if (last < first)

@@ -126,6 +126,12 @@ TEST_F(BitMaskTest, DecimatesWithinTheRectangle)
     EXPECT_REPORTED(hxheTooFewElements,
                     ops.GetDecimatedBitmapBits(1, 1, width, height, MakeArray({1, 2, 3})));
 
+    // Cells are aligned to multiples of the step also left of and above 0.
+    mask.SetBoundsRect(MakeArray({-7, -5}));
+    const Variant moved = ops.GetDecimatedBitmapBits(2, 2, width, height);
+    EXPECT_EQ(std::pair(width, height), std::pair(3, 2));
+    EXPECT_THAT(moved.Elements<BYTE>(), ElementsAre(0x80, 0, 0, 0, 0, 0, 0, 0));
+
     const api::BitMask noise = MaskOf(RandomPicture(37, 9, 0.5, 3));
     const Variant whole = noise.As<api::BitMaskOps>().GetDecimatedBitmapBits(1, 1, width, height);
     EXPECT_TRUE(SameValue(whole, noise.BitmapBits()));
