@@ -271,6 +271,27 @@ TEST_F(TiffTest, ReadsRecordsLaidOutByHand)
     ExpectExactly(alone.Frame(0).Attributes(), {});
 }
 
+TEST_F(TiffTest, LongChannelNamesAreCutInTheRecordAndRefusedInTheTag)
+{
+    const std::u16string name(300, u'c');
+    const api::Image image = NewImage(hxptGray8, 2, 2);
+    image.Attributes().SetValue(u"ChannelName", u"", name);
+    image.Frame(0).Attributes().SetValue(u"ChannelName", u"", name);
+    const auto file = Write("out.tif", image);
+    EXPECT_EQ(TagBytes(file, hxttIMAGE_INFO),
+              Record(1352).Set(64).Text(68, std::string(259, 'c')).bytes());
+    EXPECT_EQ(TagBytes(file, hxttCHANNEL).size(), 301u);
+    EXPECT_EQ(Read(file).Attributes().Value(u"ChannelName").As<std::u16string>(),
+              name.substr(0, 259));
+
+    const auto named = [&](std::size_t length) {
+        return Read(Build({{.tags = {kMarker, TextTag(hxttCHANNEL, std::string(length, 'c'))}}}))
+            .Attributes();
+    };
+    EXPECT_TRUE(named(255).HasValue(u"ChannelName"));
+    EXPECT_FALSE(named(300).HasValue(u"ChannelName"));
+}
+
 TEST_F(TiffTest, TheScaleRecordHasItsPublishedLayout)
 {
     const auto scaleWith = [](std::string_view unit) {
