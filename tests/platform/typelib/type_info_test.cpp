@@ -277,6 +277,116 @@ TEST_F(TypeInformation, ALibraryCanBeSearchedWhileItIsCreatedAndIsWrittenLast)
     EXPECT_EQ(type->LayOut(), TYPE_E_DUPLICATEID);
 }
 
+/// An enumeration, an alias, a dispinterface and a class, with every setting that they take.
+void CreateLibraryOfEveryKind(const std::filesystem::path& target)
+{
+    ComPtr<ICreateTypeLib2> creator;
+    Check(CreateTypeLib2(SYS_WIN64, PathText(target).c_str(), creator.Put()));
+    Check(creator->SetGuid(TestGuid(30)));
+    Check(creator->SetName(u"Made"));
+    Check(creator->SetVersion(2, 5));
+    Check(creator->SetDocString(u"Made here."));
+    Check(creator->SetLcid(0x409));
+    Check(creator->SetHelpContext(20000));
+    Check(creator->SetHelpFileName(u"Made.chm"));
+
+    ComPtr<ICreateTypeInfo2> kinds, width, tool, maker;
+    Check(creator->CreateTypeInfo(u"Kinds", TKIND_ENUM, kinds.Put()));
+    Variant seven = 7;
+    const VARDESC constant{.memid = 4, .lpvarValue = &seven, .varkind = VAR_CONST};
+    Check(kinds->AddVarDesc(0, &constant));
+    Check(kinds->SetVarName(0, u"kSeven"));
+
+    Check(creator->CreateTypeInfo(u"Width", TKIND_ALIAS, width.Put()));
+    const TYPEDESC real{.vt = VT_R8};
+    Check(width->SetTypeDescAlias(&real));
+
+    Check(creator->CreateTypeInfo(u"ITool", TKIND_DISPATCH, tool.Put()));
+    Check(tool->SetGuid(TestGuid(31)));
+    Check(tool->SetTypeFlags(TYPEFLAG_FHIDDEN | TYPEFLAG_FDISPATCHABLE));
+    Check(tool->SetDocString(u"A tool."));
+    Check(tool->SetHelpContext(12));
+    Check(tool->SetCustData(kCategory, &seven));
+    const FUNCDESC use{.memid = 9, .invkind = INVOKE_FUNC, .elemdescFunc = {{.vt = VT_VOID}}};
+    Check(tool->AddFuncDesc(0, &use));
+    const LPCOLESTR useName[] = {u"Use"};
+    Check(tool->SetFuncAndParamNames(0, useName, 1));
+    Check(tool->SetFuncDocString(0, u"Uses it."));
+    Check(tool->SetFuncHelpContext(0, 13));
+
+    Check(creator->CreateTypeInfo(u"Maker", TKIND_COCLASS, maker.Put()));
+    ComPtr<ITypeInfo> toolInfo;
+    HREFTYPE toolReference = 0;
+    Check(creator.As<ITypeLib>()->GetTypeInfoOfGuid(TestGuid(31), toolInfo.Put()));
+    Check(maker->AddRefTypeInfo(toolInfo.Get(), &toolReference));
+    Check(maker->AddImplType(0, toolReference));
+    Check(maker->SetImplTypeFlags(0, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE));
+    Check(creator->SaveAllChanges());
+}
+
+TEST_F(TypeInformation, EverySettingOfACreatedLibraryIsReadBack)
+{
+    const std::filesystem::path target = folder / "Made.tlb";
+    CreateLibraryOfEveryKind(target);
+    ComPtr<ITypeLib> made;
+    Check(LoadTypeLib(PathText(target).c_str(), made.Put()));
+    TLIBATTR* attributes = nullptr;
+    Check(made->GetLibAttr(&attributes));
+    EXPECT_TRUE(attributes->guid == TestGuid(30) && attributes->lcid == 0x409);
+    EXPECT_TRUE(attributes->wMajorVerNum == 2 && attributes->wMinorVerNum == 5);
+    made->ReleaseTLibAttr(attributes);
+    Bstr name, doc, helpFile;
+    DWORD helpContext = 0;
+    Check(made->GetDocumentation(-1, name.Put(), doc.Put(), &helpContext, helpFile.Put()));
+    EXPECT_TRUE(name == u"Made" && doc == u"Made here." && helpFile == u"Made.chm");
+    EXPECT_EQ(helpContext, 20000u);
+
+    ASSERT_EQ(made->GetTypeInfoCount(), 4u);
+    const TYPEKIND expectedKinds[] = {TKIND_ENUM, TKIND_ALIAS, TKIND_DISPATCH, TKIND_COCLASS};
+    for (UINT index = 0; index < 4; ++index) {
+        TYPEKIND kind{};
+        Check(made->GetTypeInfoType(index, &kind));
+        EXPECT_EQ(kind, expectedKinds[index]);
+        ComPtr<ITypeInfo> type;
+        Check(made->GetTypeInfo(index, type.Put()));
+        ComPtr<ITypeLib> container;
+        UINT position = 99;
+        Check(type->GetContainingTypeLib(container.Put(), &position));
+        EXPECT_EQ(position, index);
+    }
+
+    ComPtr<ITypeInfo> type;
+    Check(made->GetTypeInfo(0, type.Put()));
+    VARDESC* variable = nullptr;
+    Check(type->GetVarDesc(0, &variable));
+    EXPECT_TRUE(variable->memid == 4 && As<int>(*variable->lpvarValue) == 7);
+    type->ReleaseVarDesc(variable);
+    Check(type->GetDocumentation(4, name.Put(), nullptr, nullptr, nullptr));
+    EXPECT_EQ(name, u"kSeven");
+
+    Check(made->GetTypeInfo(1, type.Put()));
+    EXPECT_EQ(AttributesOf(type).tdescAlias.vt, VT_R8);
+
+    Check(made->GetTypeInfo(2, type.Put()));
+    EXPECT_EQ(AttributesOf(type).wTypeFlags, TYPEFLAG_FHIDDEN | TYPEFLAG_FDISPATCHABLE);
+    Check(type->GetDocumentation(MEMBERID_NIL, name.Put(), doc.Put(), &helpContext, nullptr));
+    EXPECT_TRUE(name == u"ITool" && doc == u"A tool." && helpContext == 12);
+    Check(type->GetDocumentation(9, name.Put(), doc.Put(), &helpContext, nullptr));
+    EXPECT_TRUE(name == u"Use" && doc == u"Uses it." && helpContext == 13);
+    CUSTDATA all{};
+    Check(type.As<ITypeInfo2>()->GetAllCustData(&all));
+    ASSERT_EQ(all.cCustData, 1u);
+    EXPECT_TRUE(all.prgCustData[0].guid == kCategory && As<int>(all.prgCustData[0].varValue) == 7);
+    ClearCustData(&all);
+
+    Check(made->GetTypeInfo(3, type.Put()));
+    INT flags = 0;
+    Check(type->GetImplTypeFlags(0, &flags));
+    EXPECT_EQ(flags, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE);
+    EXPECT_EQ(AttributesOf(Implemented(type, 0)).guid, TestGuid(31));
+    EXPECT_EQ(type->GetImplTypeFlags(1, &flags), TYPE_E_ELEMENTNOTFOUND);
+}
+
 TEST(TypeLibraryView, CyclesAndMissingImportsAreErrors)
 {
     Library library = ShapeLibrary();
