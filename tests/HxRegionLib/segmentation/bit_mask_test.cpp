@@ -82,6 +82,7 @@ TEST_F(BitMaskTest, BadInputLeavesItAsItWas)
     EXPECT_ERROR(E_INVALIDARG, ops.SetToRect(2, 0, 1, 0));
     EXPECT_ERROR(E_INVALIDARG, ops.MergeBitMask(nullptr));
     EXPECT_ERROR(E_INVALIDARG, mask.CreateMaskImage(hxMaskImageType(3)));
+    EXPECT_ERROR(E_INVALIDARG, mask.CreateMaskImage(hxMaskImageType(-1)));
     EXPECT_REPORTED(HXU::OwnCode(214), mask.CreateMaskImage({}, MakeArray({2, 0, 1, 0})));
 
     EXPECT_EQ(mask.Type(), hxftBox);

@@ -264,6 +264,12 @@ TEST_F(LabellingTest, DrawsTheSelectedLabels)
     EXPECT_ERROR(E_INVALIDARG, Draw({.rect = MakeArray({5, -1, 9, -1})}));
     EXPECT_ERROR(E_INVALIDARG, Draw({.selector = MakeArray({0, 3})}));
 
+    // Negative numbers keep the defaults.
+    ImageArguments part{.frames = MakeArray({-1, 1}), .rect = MakeArray({-1, -1, 2, -1})};
+    EXPECT_THAT(Samples(Draw(part)), ElementsAre(1, 0, 0, 1, 0, 2));
+    EXPECT_THAT(Longs(part.frames), ElementsAre(0, 1));
+    EXPECT_THAT(Longs(part.rect), ElementsAre(0, 0, 2, 0));
+
     Label(frames, hxroConnect4,
           hxcsf3dGetBoundsAndAreas | hxcsf3dTrimCreatedFrames | hxcsf3dTrimCreatedImageSizeXY |
               kRenumber);
@@ -274,6 +280,24 @@ TEST_F(LabellingTest, DrawsTheSelectedLabels)
     EXPECT_THAT(Samples(Draw(table)), ElementsAre(0, 0, 300));
     EXPECT_EQ(table.type, hxptGray12);
     EXPECT_REPORTED(hxheTooFewElements, Draw({.selector = MakeArray({0, 0})}));
+
+    // The type follows the largest label, and 2 stops at 12 bits.
+    const struct {
+        int labels;
+        LONG asked;
+        LONG chosen;
+    } types[] = {
+        {255, 0, hxptGray8}, {256, 0, hxptGray12}, {4096, 0, hxptGray16}, {4096, 2, hxptGray12}};
+    for (const auto& [labels, asked, chosen] : types) {
+        Picture dots{std::string(2 * labels, '.')};
+        for (int i = 0; i < labels; ++i)
+            dots[0][2 * i] = '#';
+        Label({dots}, hxroConnect4, hxcsf3dNone);
+        ImageArguments drawn{.type = asked};
+        const std::vector<double> samples = Samples(Draw(drawn));
+        EXPECT_EQ(drawn.type, chosen) << labels;
+        EXPECT_EQ(samples[2 * labels - 2], chosen == hxptGray12 && labels == 4096 ? 1 : labels);
+    }
 }
 
 TEST_F(LabellingTest, OnlyHolesThatAreClosedAllRoundAre3DHoles)
