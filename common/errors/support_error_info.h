@@ -2,6 +2,7 @@
 
 #include "common/errors/codes.h"
 #include "platform/automation/error_info.h"
+#include "platform/base/error.h"
 
 namespace HXU {
 
@@ -25,16 +26,7 @@ public:
     template <class Body>
     HRESULT Guarded(DISPID member, Body&& body) noexcept
     {
-        try {
-            if constexpr (std::is_void_v<decltype(body())>) {
-                body();
-                return S_OK;
-            } else {
-                return body();
-            }
-        } catch (...) {
-            return ReportCurrentException(member);
-        }
+        return hx::ToHResult(body, [&] { return ReportCurrentException(member); });
     }
 
     /// These publish the error information and give the code that the member must return.

@@ -54,10 +54,10 @@ T& Out(T* parameter)
 /// The code for the exception being handled. Call it only inside a catch block.
 HRESULT CurrentExceptionCode() noexcept;
 
-/// The plainest edge of an interface method: runs a body that returns nothing or a result code, and
-/// turns an exception into its code. It leaves no error information.
-template <class Body>
-HRESULT ToHResult(Body&& body) noexcept
+/// The edge of an interface method: runs a body that returns nothing or a result code. What it
+/// throws goes to `onFailure`, which runs inside the catch block and gives the code to return.
+template <class Body, class OnFailure>
+HRESULT ToHResult(Body&& body, OnFailure&& onFailure) noexcept
 {
     try {
         if constexpr (std::is_void_v<decltype(body())>) {
@@ -67,8 +67,15 @@ HRESULT ToHResult(Body&& body) noexcept
             return body();
         }
     } catch (...) {
-        return CurrentExceptionCode();
+        return onFailure();
     }
+}
+
+/// The plainest edge, which turns an exception into its code and leaves no error information.
+template <class Body>
+HRESULT ToHResult(Body&& body) noexcept
+{
+    return ToHResult(body, [] { return CurrentExceptionCode(); });
 }
 
 } // namespace hx
