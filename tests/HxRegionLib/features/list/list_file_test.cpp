@@ -33,6 +33,29 @@ std::string BlockOf(const Variant& value)
     return Block(*HXU::CHxVariantStream::Save(value));
 }
 
+std::string Little32(uint32_t value)
+{
+    const uint32_t values[] = {value};
+    return std::string(AsText(AsBytes(values)));
+}
+
+std::string Record(const Variant& value)
+{
+    const Bytes bytes = *HXU::CHxVariantStream::Save(value);
+    return Little32(uint32_t(bytes.size())) + std::string(AsText(bytes));
+}
+
+/// A command-flags store in its byte form: the flags, the data value and the numbered elements.
+std::string Store(std::string_view flags, const Variant& data,
+                  const std::vector<std::pair<LONG, Variant>>& elements = {})
+{
+    std::string store = std::string("\x76\x98\xDA\xEC\0\0\1\0", 8) + std::string(flags) +
+                        std::string(3, '\0') + Record(data) + Little32(uint32_t(elements.size()));
+    for (const auto& [number, element] : elements)
+        store += Little32(uint32_t(number)) + Record(element);
+    return Block(AsBytes(store));
+}
+
 std::string Wide(std::string_view ascii)
 {
     std::string record = fmt::format("{} ", 2 * ascii.size() + 2);
@@ -108,13 +131,6 @@ TEST_F(ListFileTest, WritesTheDocumentedText)
     boxes.As<api::BasicFeatures>().SetDescription(u"All");
     list.AddEx(boxes, u"Café", hxhtaflDefault, Variant::Missing(), Variant(boxes));
 
-    const auto store = [](std::string_view flags, const Variant& data) {
-        const Bytes value = *HXU::CHxVariantStream::Save(data);
-        const uint32_t size[] = {uint32_t(value.size())};
-        return Block(AsBytes(std::string("\x76\x98\xDA\xEC\0\0\1\0", 8) + std::string(flags) +
-                             std::string(3, '\0') + std::string(AsText(AsBytes(size))) +
-                             std::string(AsText(value)) + std::string(4, '\0')));
-    };
     const std::string text = SavedText();
     const size_t firstLine = text.find('\n') + 1;
     EXPECT_THAT(text.substr(0, firstLine),
@@ -122,12 +138,44 @@ TEST_F(ListFileTest, WritesTheDocumentedText)
                                       "[ 1-3][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\n"));
     EXPECT_EQ(text.substr(firstLine),
               "HxFeaturesList 3\nTypeOfList 0x10007000 ListCount 1\nCommandFlagsData " +
-                  store({"\0", 1}, {}) +
+                  Store({"\0", 1}, {}) +
                   "Name Caf\xE9\nType 0x1004 OptionFlags 0 Count 1\nExtraInfo 0\nGraphOverlay 0\n"
                   "ItemName 0\nItemDesc " +
-                  Wide("All") + "CoordNames 2\n0\n0\nItemCommandFlagsData " + store("\1", false) +
+                  Wide("All") + "CoordNames 2\n0\n0\nItemCommandFlagsData " + Store("\1", false) +
                   "0x1004 0 4 0.1 2 12.5 1e+09\nFN " + Wide("Rectangle") + "FD " + Wide("Big") +
                   "-1 0 0 -1\n");
+}
+
+TEST_F(ListFileTest, ReadsAWrittenTextAndWritesItAgain)
+{
+    const std::string body =
+        "HxFeaturesList 3\nTypeOfList 0x10007000 ListCount 1\nCommandFlagsData " +
+        Store({"\0", 1}, u"note") + "Name Cells\nType 0x1114 OptionFlags 0 Count 2\nExtraInfo " +
+        BlockOf(2.5) + "GraphOverlay 0\nItemName " + Wide("Nuclei") + "ItemDesc " +
+        Wide("Stained") + "CoordNames 2\n" + Wide("east") + Wide("south") +
+        "ItemCommandFlagsData " + Store("\1", false, {{0, 42}}) +
+        "0x1014 0 5 1 2 11 8 30\n0x1014 0x20 5 0 0 8 4 60\nFN " + Wide("Nucleus") + "FD " +
+        Wide("Big") + "-1 0 0 -1\nFN " + Wide("Cell") + "FD " + Wide("Small") + "-1 0x20 0x20 7\n";
+    ASSERT_EQ(LoadText("' HxFeaturesList file created Mon Dec 28 17:52:59 2026\n" + body), 1);
+
+    EXPECT_EQ(NamesIn(list), Names{"Cells"});
+    EXPECT_EQ(list.CommandData().As<std::u16string>(), u"note");
+    EXPECT_EQ(list.Item(0, hxhieExtraInfo).As<double>(), 2.5);
+    const api::Regions cells = ItemAt(0);
+    EXPECT_EQ(HXU::ToVector<LONG>(cells.FeatureStatusFlags()), (Longs{0, hxfsfDeselected}));
+    const auto basics = cells.As<api::BasicFeatures>();
+    EXPECT_EQ(basics.Name(), u"Nuclei");
+    EXPECT_EQ(basics.Description(), u"Stained");
+    EXPECT_TRUE(
+        SameValue(basics.CoordinateDimensionNames(), MakeArray({Bstr(u"east"), Bstr(u"south")})));
+    EXPECT_TRUE(SameValue(basics.FeatureNames(), MakeArray({Bstr(u"Nucleus"), Bstr(u"Cell")})));
+    EXPECT_TRUE(SameValue(basics.FeatureDescriptions(), MakeArray({Bstr(u"Big"), Bstr(u"Small")})));
+    EXPECT_EQ(HXU::ToVector<LONG>(basics.FeatureFrameIndices()), (Longs{-1, 7}));
+    EXPECT_EQ(basics.DoCommand(hxbfcfDataGet).As<LONG>(), 42);
+    EXPECT_EQ(basics.CommandFlags(), 0);
+
+    const std::string saved = SavedText();
+    EXPECT_EQ(saved.substr(saved.find('\n') + 1), body);
 }
 
 TEST_F(ListFileTest, EverythingComesBackAsItWasSaved)
