@@ -3,6 +3,7 @@
 #include "interfaces/host/image_classes.h"
 #include "interfaces/host/pseudo_color.h"
 #include "platform/base/byte_reader.h"
+#include "platform/base/byte_writer.h"
 #include "platform/files/file.h"
 #include "platform/video/avi_container.h"
 #include "tests/support/streams.h"
@@ -121,6 +122,37 @@ TEST_F(AviWritingTest, WritesTheHeadersThatPlayersExpect)
     }
 }
 
+TEST_F(AviWritingTest, AGreyMovieHasAGreyColorTable)
+{
+    const api::Image image =
+        MakeImage(hxptGray8, 3, 2, {1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    const Bytes file = ReadWholeFile(WriteWith(hxscDefault, image));
+
+    ByteReader header = ChunkIn(file, "strh");
+    EXPECT_EQ(header.FixedText(4), "vids");
+    EXPECT_EQ(header.U32(), 0u);
+    EXPECT_EQ(header.Seek(20).U32(), 1u);
+    EXPECT_EQ(header.U32(), 30u);
+    EXPECT_EQ(header.Skip(4).U32(), 3u);
+    EXPECT_EQ(header.Seek(40).I32(), -1);
+
+    ByteWriter bitmap;
+    bitmap.U32(40).I32(3).I32(2).U16(1).U16(8).U32(0).U32(8).Zeros(8).U32(256).U32(0);
+    for (int level = 0; level < 256; ++level)
+        bitmap.U8(level).U8(level).U8(level).U8(0);
+    EXPECT_THAT(ChunkIn(file, "strf").Take(40 + 1024), testing::ElementsAreArray(bitmap.Data()));
+
+    // Rows are padded to four bytes, and the bottom one comes first.
+    EXPECT_THAT(ChunkIn(file, "00db", "movi").Take(8), ElementsAre(4, 5, 6, 0, 1, 2, 3, 0));
+    ByteReader index = ChunkIn(file, "idx1");
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(index.FixedText(4), "00db");
+        EXPECT_EQ(index.U32(), 0x10u);
+        EXPECT_EQ(index.Skip(4).U32(), 8u);
+    }
+}
+
 TEST_F(AviWritingTest, EveryCompressorThatIsOfferedWorks)
 {
     const auto dispatcher = api::Stream::Create(u"HxStreamLib.HxStream");
@@ -195,6 +227,21 @@ TEST_F(AviWritingTest, SettingsBecomeATextStream)
     attributes.SetValue(u"SettingsUnitList", u"", TextList({u"µs", u""}));
     EXPECT_EQ(textInFile(), "\r\nA = 20 | \xB5s\r\nB = 2\r\n");
     EXPECT_EQ(Read(folder / "a.avi").FrameCount(), 3);
+
+    attributes.SetValue(u"SettingsNameList", u"", TextList({u"A"}));
+    attributes.SetValue(u"SettingsValueList", u"", TextList({u"1"}));
+    PutProperty(deep.Raw(), u"FramesPerSecond", 25.0);
+    EXPECT_EQ(textInFile(), "\r\nA = 1\r\n");
+    const Bytes file = ReadWholeFile(folder / "a.avi");
+    EXPECT_EQ(ChunkIn(file, "01tx", "movi").Size(), 9u);
+    ByteReader header(file);
+    header.Seek(AsText(file).find("txts"));
+    EXPECT_EQ(header.U32(), video::kTextStream);
+    EXPECT_EQ(header.U32(), 0u);
+    EXPECT_EQ(header.Skip(12).U32(), 10000u);
+    EXPECT_EQ(header.U32(), 250000u);
+    EXPECT_EQ(header.Skip(4).U32(), 1u);
+    EXPECT_EQ(ChunkIn(file, "strn", "txts").FixedText(5), "Info");
 }
 
 TEST_F(AviWritingTest, DeepImagesAreScaledByTheFirstFrameOrByEach)
