@@ -106,21 +106,36 @@ TEST_F(WorkspaceTest, EveryTypeComesBackFromTheOldestVersionThatHoldsIt)
         int width;
         int frames;
         std::string_view version;
+        /// Of a pixel in versions 1.x, of a sample in 2.0.
+        std::uint32_t bits;
+        std::uint32_t channels;
     } cases[] = {
-        {hxptGray8, 9, 1, "001.000"},     {hxptPalette, 9, 2, "001.001"},
-        {hxptRGB8, 9, 1, "001.000"},      {hxptGray12, 9, 2, "001.001"},
-        {hxptGrayFloat, 9, 1, "001.000"}, {hxptGray16, 9, 3, "001.001"},
-        {hxptRGB12, 9, 1, "001.000"},     {hxptRGB16, 9, 1, "001.000"},
-        {hxptRGBFloat, 9, 2, "002.000"},  {hxptGray32, 9, 1, "002.000"},
-        {hxptRGB32, 9, 1, "002.000"},     {hxptGray8, 65536, 1, "002.000"},
+        {hxptGray8, 9, 1, "001.000", 8, 1},      {hxptPalette, 9, 2, "001.001", 8, 1},
+        {hxptRGB8, 9, 1, "001.000", 24, 3},      {hxptGray12, 9, 2, "001.001", 12, 1},
+        {hxptGrayFloat, 9, 1, "001.000", 32, 1}, {hxptGray16, 9, 3, "001.001", 16, 1},
+        {hxptRGB12, 9, 1, "001.000", 36, 3},     {hxptRGB16, 9, 1, "001.000", 48, 3},
+        {hxptRGBFloat, 9, 2, "002.000", 32, 3},  {hxptGray32, 9, 1, "002.000", 32, 1},
+        {hxptRGB32, 9, 1, "002.000", 32, 3},     {hxptGray8, 65536, 1, "002.000", 8, 1},
     };
-    for (const auto& [type, width, frames, version] : cases) {
+    for (const auto& [type, width, frames, version, bits, channels] : cases) {
         SCOPED_TRACE(type);
         const api::Image image = NoiseImage(type, width, 2, frames);
         const path file = Write("a.lmw", image);
-        const Bytes contents = Storage::Open(file).ReadStream(u"CONTENTS");
+        const Storage root = Storage::Open(file);
+        const Bytes contents = root.ReadStream(u"CONTENTS");
         EXPECT_EQ(contents.size(), frames > 1 ? 42u : 38u);
         EXPECT_EQ(AsText(contents).substr(18, 7), version);
+        const Bytes info = root.ReadStream(u"ImageInfo");
+        ByteReader record(info);
+        if (version.starts_with("001")) {
+            EXPECT_EQ(record.Seek(4).U16(), type);
+            EXPECT_EQ(record.U16(), bits);
+        } else {
+            EXPECT_EQ(record.U32(), std::uint32_t(width));
+            EXPECT_EQ(record.Seek(12).U32(), bits);
+            EXPECT_EQ(record.Seek(20).U32(), channels);
+        }
+        EXPECT_EQ(bool(root.TryOpenStream(u"FrameInfo")), version == "001.001");
         EXPECT_TRUE(SameImage(Read(file), image));
     }
 }
@@ -167,11 +182,34 @@ TEST_F(WorkspaceTest, WritesTheRecordsOfASequence)
     EXPECT_EQ(in.U16(), 50);
     EXPECT_EQ(in.U16(), 90);
     EXPECT_EQ(in.U16(), 40);
-    EXPECT_EQ(in.Seek(42).U32(), 31u);
+    ByteWriter fixed;
+    for (const int word : {0, 0, 255, 255, 0, 0, 63, 63, 127, 127, 191, 191, 255, 255, 0, 0})
+        fixed.U16(word);
+    for (const int number :
+         {0, 31, 31, 63, 63, 95, 95, 127, 127, 159, 159, 191, 191, 223, 223, 255, 255})
+        fixed.U32(number);
+    EXPECT_THAT(in.Take(100), testing::ElementsAreArray(fixed.Data()));
     const api::DisplayRange shown = image.DisplayChannels().Item(0);
     EXPECT_EQ(in.Seek(106 + 2 * 200).I16(), HXU::ToVector<SHORT>(shown.ResponseCurve())[200] - 200);
     EXPECT_THAT(HXU::ToVector<BYTE>(shown.LookupTable()),
                 testing::ElementsAreArray(in.Seek(618).Take(256)));
+}
+
+TEST_F(WorkspaceTest, TheOnlyFrameOfAnOldFileLiesAtTheRoot)
+{
+    grey.Frame(0).SetPseudoColor(RampTo(0xFF));
+    const path file = Write("a.lmw", grey, JpegFrames);
+    const Storage root = Storage::Open(file);
+    EXPECT_THAT(NamesIn(root), UnorderedElementsAre(u"CONTENTS", u"ImageInfo", u"ImageResponse",
+                                                    u"ImageJPEG", u"FrameHxPseudoColor"));
+    const Bytes response = root.ReadStream(u"ImageResponse");
+    EXPECT_EQ(ByteReader(response).Seek(4).U16(), 20);
+
+    const api::Image read = Read(file);
+    EXPECT_EQ(read.FrameCount(), 1);
+    EXPECT_EQ(read.TypeCode(), hxptGray8);
+    EXPECT_TRUE(SameImage(read, grey, 8));
+    EXPECT_EQ(read.Frame(0).PseudoColor().EndColor(), 0xFF);
 }
 
 TEST_F(WorkspaceTest, TheDisplayStateSurvives)
