@@ -16,23 +16,6 @@ using namespace std::literals;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-using Values = std::vector<std::pair<std::u16string, Variant>>;
-
-const RawTag kMarker = TextTag(hxttHXID, "HX TIFF 4.0");
-
-void SetAll(const api::Attributes& attributes, const Values& values)
-{
-    for (const auto& [name, value] : values)
-        attributes.SetValue(name, u"", value);
-}
-
-void ExpectExactly(const api::Attributes& attributes, const Values& values)
-{
-    EXPECT_EQ(attributes.Count(), std::ssize(values));
-    for (const auto& [name, value] : values)
-        EXPECT_TRUE(SameValue(attributes.Value(name), value)) << ToUtf8(name);
-}
-
 Variant TextArray(const std::vector<std::u16string>& texts)
 {
     return SafeArray::From(texts);

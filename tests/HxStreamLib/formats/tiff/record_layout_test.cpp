@@ -15,10 +15,6 @@
 namespace hx::test {
 namespace {
 
-using Values = std::vector<std::pair<std::u16string, Variant>>;
-
-const RawTag kMarker = TextTag(hxttHXID, "HX TIFF 4.0");
-
 /// Little-endian whatever the file, and without padding.
 class Record {
 public:
@@ -78,17 +74,19 @@ private:
     std::vector<std::int32_t> words_;
 };
 
-void SetAll(const api::Attributes& attributes, const Values& values)
+/// Of kind 3: a ramp of 16 colours over 10 to 200, with a viewer style of 7 and the flag set.
+Words RampWords()
 {
-    for (const auto& [name, value] : values)
-        attributes.SetValue(name, u"", value);
-}
-
-void ExpectExactly(const api::Attributes& attributes, const Values& values)
-{
-    EXPECT_EQ(attributes.Count(), std::ssize(values));
-    for (const auto& [name, value] : values)
-        EXPECT_TRUE(SameValue(attributes.Value(name), value)) << ToUtf8(name);
+    return Words()
+        .Word(3)
+        .Word(16)
+        .Word(0x010203)
+        .Word(0xFF0000)
+        .Word(hxpmRamp)
+        .Word(7)
+        .Real(10)
+        .Real(200)
+        .Word(-1);
 }
 
 TEST_F(TiffTest, WritesEachRecordFieldAtItsPlace)
@@ -168,17 +166,7 @@ TEST_F(TiffTest, WritesEachRecordFieldAtItsPlace)
     EXPECT_EQ(TagBytes(file, hxttFRAME_INFO, 2), Bytes());
     EXPECT_EQ(TagBytes(file, hxttTIMEPOINT, 2), Record(8).Put(0, 9.5).bytes());
 
-    EXPECT_EQ(TagBytes(file, hxttPseudoColor), Words()
-                                                   .Word(3)
-                                                   .Word(16)
-                                                   .Word(0x010203)
-                                                   .Word(0xFF0000)
-                                                   .Word(hxpmRamp)
-                                                   .Word(7)
-                                                   .Real(10)
-                                                   .Real(200)
-                                                   .Word(-1)
-                                                   .bytes());
+    EXPECT_EQ(TagBytes(file, hxttPseudoColor), RampWords().bytes());
     EXPECT_EQ(TagBytes(file, hxttPseudoColor, 1),
               Words().Word(2).Word(1).Word(0).Real(1).Real(2.5).Word(0x123456).Zeros(5).bytes());
 }
@@ -213,24 +201,14 @@ TEST_F(TiffTest, ReadsRecordsLaidOutByHand)
     Record second(2504);
     second.Put<std::uint32_t>(0, 5).Set(300).Put(304, 3.0).Set(24).Text(28, "A2");
 
-    const Words ramp = Words()
-                           .Word(3)
-                           .Word(16)
-                           .Word(0x010203)
-                           .Word(0xFF0000)
-                           .Word(hxpmRamp)
-                           .Word(7)
-                           .Real(10)
-                           .Real(200)
-                           .Word(-1);
     const Words oldest =
         Words().Word(1).Word(1).Word(0).Word(0).Word(-1).Real(1).Real(2.5).Word(0x123456).Zeros(5);
 
-    const api::Image read = Read(
-        Build({{.tags = {kMarker, imageInfo.Tag(hxttIMAGE_INFO, TIFF_SBYTE),
-                         noRecord.Tag(hxttIMAGE_INFO2), first.Tag(hxttFRAME_INFO), ramp.Tag()}},
-               {.tags = {second.Tag(hxttFRAME_INFO, TIFF_SBYTE), oldest.Tag()}}},
-              "wb"));
+    const api::Image read = Read(Build(
+        {{.tags = {kMarker, imageInfo.Tag(hxttIMAGE_INFO, TIFF_SBYTE),
+                   noRecord.Tag(hxttIMAGE_INFO2), first.Tag(hxttFRAME_INFO), RampWords().Tag()}},
+         {.tags = {second.Tag(hxttFRAME_INFO, TIFF_SBYTE), oldest.Tag()}}},
+        "wb"));
 
     ExpectExactly(read.Attributes(), {{u"ChannelName", u"Cy5"},
                                       {u"EmissionWavelength", 520.0},

@@ -1,5 +1,7 @@
 #include "tests/HxStreamLib/formats/tiff/tiff_fixture.h"
 
+#include "platform/text/encoding.h"
+
 namespace hx::test {
 namespace {
 
@@ -95,6 +97,21 @@ RawTag TextTag(std::uint32_t number, std::string_view text)
     RawTag tag{number, TIFF_ASCII, {text.begin(), text.end()}};
     tag.data.push_back(0);
     return tag;
+}
+
+const RawTag kMarker = TextTag(hxttHXID, "HX TIFF 4.0");
+
+void SetAll(const api::Attributes& attributes, const Values& values)
+{
+    for (const auto& [name, value] : values)
+        attributes.SetValue(name, u"", value);
+}
+
+void ExpectExactly(const api::Attributes& attributes, const Values& values)
+{
+    EXPECT_EQ(attributes.Count(), std::ssize(values));
+    for (const auto& [name, value] : values)
+        EXPECT_TRUE(SameValue(attributes.Value(name), value)) << ToUtf8(name);
 }
 
 api::Image ExpectedImage(const Page& page, int frames, int firstDirectory)

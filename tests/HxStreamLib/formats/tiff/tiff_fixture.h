@@ -3,6 +3,7 @@
 // TIFF files made and taken apart with libtiff alone.
 
 #include "interfaces/HxStreamLib/tiff_tags.types.h"
+#include "interfaces/host/attributes.h"
 #include "tests/support/streams.h"
 
 #include <tiffio.h>
@@ -19,6 +20,9 @@ struct RawTag {
 };
 
 RawTag TextTag(std::uint32_t number, std::string_view text);
+
+/// Marks a file as one of our own.
+extern const RawTag kMarker;
 
 template <class Number>
 RawTag NumberTag(std::uint32_t number, TIFFDataType type, const std::vector<Number>& values)
@@ -46,6 +50,13 @@ struct Page {
 
 /// The image that pages like this one give. Each directory of a file has a pattern of its own.
 api::Image ExpectedImage(const Page& page, int frames = 1, int firstDirectory = 0);
+
+/// Attributes by name.
+using Values = std::vector<std::pair<std::u16string, Variant>>;
+
+void SetAll(const api::Attributes& attributes, const Values& values);
+/// These values, and no others.
+void ExpectExactly(const api::Attributes& attributes, const Values& values);
 
 using TiffHandle = std::unique_ptr<TIFF, decltype(&TIFFClose)>;
 
