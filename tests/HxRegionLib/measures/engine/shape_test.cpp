@@ -523,5 +523,32 @@ TEST_F(RegionShapes, FourierDescriptorIgnoresPlaceSizeTurnAndStart)
     EXPECT_THAT(descriptor({8, 6, 40, 30, 8, 30}), Pointwise(DoubleNear(0.05), original));
 }
 
+// A separate Python program that follows the definition finds the harmonic -2 the strongest after
+// the first, and of the three ways to turn both to the real axis takes the last. Its real and
+// imaginary parts go three coefficients to a line.
+TEST_F(RegionShapes, FourierDescriptorTurnsAsASeparateProgramDoes)
+{
+    // clang-format off
+    const Numbers realAndImaginary = {
+        0, 0, 25, 0, -2.476031284, 0.5127436993,
+        4.465457992, 0.2067668491, 3.499811162, -0.1123281038, -1.295725478, 0.1478274697,
+        0.2891650475, 0.09264646636, 1.05526852, -0.0253611135, 0.02002667625, 0.06893599309,
+        0.3725516046, -0.04137804126, 0.1738520128, 0.004023830577, -0.2120539627, 0.080754254,
+        0.1805228596, -0.1283779533, 0.164443454, -0.03961132094, -0.01131802178, 0.0127557095,
+        -0.03539307741, -0.1624600874, 0.06596676266, 0.09539192036, -0.04012140114, -0.04584892344,
+        -0.3853030659, -0.0172331735, 0.04574959649, 0.1103737128, 0.07363191987, -0.01568075375,
+        -0.288593937, 0.07297470243, -0.008519031736, 0.1108704826, -0.2760893953, -0.07963749868,
+        -0.367938682, 0.09231560675, 0.485561062, 0.1264273807, 0.2502553148, -0.1245432393,
+        -0.4406122786, 0.08721530751, -1.106553677, 0.1471960855, 0.8996200335, -0.1665107238,
+        10.86193037, 0, 0.8795252459, -0.2415324818,
+    };
+    // clang-format on
+    const api::Regions regions =
+        Polygon({0, 0, 60, 0, 60, 10, 36, 11, 35, 50, 25, 50, 24, 10, 0, 12});
+    DescriptorOf(regions).SetOutputType(hxfdRealImaginary);
+    EXPECT_THAT(ValuesOf(regions, ID_maRgnFourierDescriptor),
+                Pointwise(DoubleNear(1e-4), realAndImaginary));
+}
+
 } // namespace
 } // namespace hx::test
