@@ -165,6 +165,8 @@ TEST_F(ThresholdFeaturesTest, A3DHoleIsFilledInTheRegionsThatAFrameCameFrom)
     for (const Variant& frame : {Variant(MaskOf(lid)), Variant(regions), Variant(MaskOf(lid))})
         stack.AppendBitMaskForLabeling(frame);
     stack.DoLabeling();
+    // Regions that hold a frame of a stack are kept as one union, as their mask has them.
+    EXPECT_EQ(regions.OptionFlags(hxofKeepRegionsAsUnion), hxofKeepRegionsAsUnion);
     NotificationRecorder recorder(regions.Get());
     stack.FillHoles3D();
 
