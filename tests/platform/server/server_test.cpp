@@ -63,6 +63,16 @@ TEST(Server, CanBeAggregated)
     EXPECT_TRUE(gauge == outer);
 }
 
+TEST(Server, IsFoundByItsProgIdInAnyCase)
+{
+    CLSID clsid{};
+    EXPECT_EQ(CLSIDFromProgID(u"hxsamplelib.HXGAUGE", &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_HxGauge);
+    EXPECT_EQ(CLSIDFromProgID(u"HxSampleLib.HxGauges", &clsid), CO_E_CLASSSTRING);
+    EXPECT_EQ(clsid, CLSID_NULL);
+    EXPECT_ERROR(CO_E_CLASSSTRING, CreateObject(u"CLSID\\HxSampleLib.HxGauge"));
+}
+
 TEST(Wrapper, ConvertsArgumentsAndResults)
 {
     const auto gauge = api::Gauge::Create(CLSID_HxGauge);
