@@ -53,6 +53,21 @@ TEST_F(ThresholdFeaturesTest, RegionsAreTheConnectedParts)
     }
 }
 
+TEST_F(ThresholdFeaturesTest, OnlyTheCurrentFrameIsSegmented)
+{
+    // Frame f has a pixel in column f.
+    const api::Image image =
+        PaintImage(hxptGray8, 3, 1, 3, [](SamplePlace p) { return p.x == p.frame ? 200 : 0; });
+    const api::Regions regions = RegionsOf(image);
+    const api::Threshold threshold = ThresholdOf(regions);
+    for (const LONG frame : {2, 1}) {
+        image.SetCurrentFrame(frame);
+        threshold.Execute();
+        EXPECT_EQ(regions.Count(), 1);
+        EXPECT_THAT(Longs(regions.BoundingRect(0)), ElementsAre(frame, 0, frame, 0));
+    }
+}
+
 TEST_F(ThresholdFeaturesTest, LinesAndPointsGetOneFeatureForEachPart)
 {
     const auto segment = [this](const api::Image& image, std::u16string_view name) {
