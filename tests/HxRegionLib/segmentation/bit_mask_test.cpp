@@ -61,6 +61,11 @@ TEST_F(BitMaskTest, GivesBackItsSegmentsInOrderAndMerged)
     const api::BitMask copy = MaskOf({});
     copy.SetFromSegments(mask.SegmentCountsByLine(), mask.AllSegments(), 10);
     EXPECT_TRUE(SameValue(copy.AllSegments(), mask.AllSegments()));
+
+    // Runs that touch are one.
+    mask.SetFromSegments(MakeArray({2}), MakeArray({3, 4, 1, 2}));
+    EXPECT_THAT(Longs(mask.AllSegments()), ElementsAre(1, 4));
+    EXPECT_EQ(mask.Type(), hxftBox);
 }
 
 TEST_F(BitMaskTest, BadInputLeavesItAsItWas)
