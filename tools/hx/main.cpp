@@ -25,7 +25,7 @@ std::pair<CLI::App&, Options&> AddCommand(CLI::App& app, const char* name, const
 void AddInfo(CLI::App& app)
 {
     auto [command, options] = AddCommand<InfoOptions>(app, "info", "Describe an image file", Info);
-    command.add_option("FILE", options.file)->required();
+    command.add_option("FILE", options.file, "An image file")->required();
     command.add_flag("--json", options.json, "Print JSON");
 }
 
@@ -33,7 +33,7 @@ void AddDump(CLI::App& app)
 {
     auto [command, options] = AddCommand<DumpOptions>(
         app, "dump", "Write the raw samples: little-endian, [frame][y][x][channel]", Dump);
-    command.add_option("FILE", options.file)->required();
+    command.add_option("FILE", options.file, "An image file")->required();
     command.add_option("OUT", options.out, "A file, or - for standard output")->required();
 }
 
@@ -41,8 +41,10 @@ void AddConvert(CLI::App& app)
 {
     auto [command, options] = AddCommand<ConvertOptions>(
         app, "convert", "Convert an image file, or a folder of them", Convert);
-    command.add_option("SOURCE", options.source)->required();
-    command.add_option("DESTINATION", options.destination)->required();
+    command.add_option("SOURCE", options.source, "An image file, or a folder of them")->required();
+    command
+        .add_option("DESTINATION", options.destination, "A file, or a folder when SOURCE is one")
+        ->required();
     command.add_option("--compression", options.write.compression, "Such as None, LZW or JPEG")
         ->type_name("NAME");
     command.add_option("--format", options.write.format, "By default the destination's, or tif")
@@ -60,7 +62,7 @@ void AddMeasure(CLI::App& app)
                 throw UsageError("FILE is required");
             *list ? ListMeasures() : Measure(options);
         });
-    command.add_option("FILE", options.file);
+    command.add_option("FILE", options.file, "An image file");
     command
         .add_option("--range", options.range,
                     "Raw values, ends included; by default the bright ones")
@@ -93,12 +95,15 @@ void AddRegistration(CLI::App& app, const char* name, const char* description,
         app, name, description, [change](const std::filesystem::path& library) {
             Concerning(library, [&] { change(library); });
         });
-    command.add_option("LIBRARY", library)->required();
+    command.add_option("LIBRARY", library, "Its file, such as lib/HxStreamLib.so")->required();
 }
 
 int Run(int argc, char** argv)
 {
     CLI::App app("Reads, converts and measures scientific images.", "hx");
+    // The usage line shows what is required, and that a path is text goes without saying.
+    app.get_formatter()->label("TEXT", "");
+    app.get_formatter()->label("REQUIRED", "");
     app.require_subcommand(0, 1);
     app.add_subcommand("formats", "List the image formats")->callback(ListFormats);
     AddInfo(app);
