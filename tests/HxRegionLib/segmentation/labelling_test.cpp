@@ -202,6 +202,12 @@ TEST_F(LabellingTest, CanLeaveOutBlobsOfOneFrame)
     EXPECT_THAT(Longs(tags), ElementsAre(0));
     EXPECT_ERROR(E_INVALIDARG, stack.GetTagsWithGivenLabelForOneFrame(1, 2, tags));
     EXPECT_ERROR(E_INVALIDARG, Pairs(4));
+
+    // A single frame links nothing, so nothing is labelled, unless single blobs count.
+    Label({{"#.#"}}, hxroConnect4, hxcsf3dExcludeSingleFrameLabels);
+    EXPECT_REPORTED(hxheWrongState, stack.CountOfAllFrames());
+    Label({{"#.#"}}, hxroConnect4, hxcsf3dNone);
+    EXPECT_THAT(Pairs(0), ElementsAre(0, 1, 1, 2));
 }
 
 TEST_F(LabellingTest, GoesThroughItsStages)
