@@ -400,7 +400,15 @@ TEST_F(ListFileTest, TravelsInFilesStreamsStoragesAndBytes)
         EXPECT_EQ(list.SaveList(&carrier), expected);
         EXPECT_EQ(list.LoadList(carrier), 1);
     }
-    EXPECT_EQ(std::ssize(storage.ReadStream(u"Contents")), size);
+    const auto afterDate = [](std::string_view text) { return text.substr(text.find('\n')); };
+    EXPECT_EQ(afterDate(AsText(storage.ReadStream(u"Contents"))), afterDate(SavedText()));
+
+    // A stream is written where it stands, but read from its start: a second text there is damage.
+    const ByteStream twice = ByteStream::InMemory();
+    for (Variant carrier : {Variant(twice.Get()), Variant(twice.Get())})
+        list.SaveList(&carrier);
+    EXPECT_EQ(twice.Size(), 2u * size);
+    EXPECT_REPORTED(kDamaged, list.LoadList(Variant(twice.Get())));
 
     const auto saveTo = [&](Variant carrier) { list.SaveList(&carrier); };
     const Variant nowhere = PathText(userFolder / "absent" / "cells.txt");
