@@ -95,6 +95,30 @@ TEST_F(RandomRegions, AgreeWithOtherTools)
     for (const auto& [id, expected] : kAxes)
         EXPECT_THAT(ValuesOf(regions, id), Pointwise(IsNearOrUnknown(1e-6), expected)) << id;
 
+    // The outlines run through the centres of the boundary pixels; these values are those of
+    // Shapely 1.8 and NumPy for them, and good to the float vertices.
+    const std::pair<hxMeasurementIDs, Numbers> kOutlines[] = {
+        {ID_mRgnPerimeter,
+         {41.5563491861, 11.4142135624, 19.6568542495, 13.6568542495, 1, 32.7279220614,
+          12.2426406871}},
+        {ID_mRgnPolygonialArea, {51.5, 6.5, 21, 11, 0, 48.5, 5.5}},
+        {ID_mRgnCentroidX,
+         {13.9094372812, 1.84292450732, 26.3350376593, 29.1715728753, 5, 18.0630950891,
+          1.85355339059}},
+        {ID_mRgnCentroidY,
+         {2.02421041969, 2.15707549268, 2.97892777974, 7.88388347648, 8, 12.3655736552,
+          14.0647648852}},
+        {ID_mRgnMinCaliper, {6, 2, 4, 3.53553390593, 0, 7, 2}},
+        {ID_mRgnMaxCaliper,
+         {17.2586207329, 4.47047853105, 7.27915170463, 4.99522166594, 0, 12.3546943309,
+          4.47047853105}},
+        {ID_mRgnMeanCaliper,
+         {12.23945119, 3.5743659584, 5.98647594543, 4.26446268163, 0, 9.89406132458,
+          3.63033835365}},
+    };
+    for (const auto& [id, expected] : kOutlines)
+        EXPECT_THAT(ValuesOf(regions, id), Pointwise(IsNearOrUnknown(1e-6), expected)) << id;
+
     EXPECT_THAT(ValuesOf(regions, ID_mRgnDirection),
                 Pointwise(IsSameDirection(), {8.25565000546, 168.690067526, 2.35867869079,
                                               35.2487757467, kNone, 168.636284933, 8.97808257631}));
