@@ -76,6 +76,53 @@ private:
     std::unordered_map<CLSID, std::weak_ptr<const SharedLibrary>> classes_;
 };
 
+std::optional<CLSID> ClassOfProgId(const RegistryKey& root, std::u16string_view progId)
+{
+    const RegistryKey* key = root.Find(progId);
+    if (!key)
+        return std::nullopt;
+
+    std::optional<std::u16string> text = key->ValueAt(u"CLSID");
+    if (const auto current = key->ValueAt(u"CurVer"); !text && current)
+        text = root.ValueAt(*current + u"\\CLSID");
+    return text ? ParseGuid(ToUtf8(*text)) : std::nullopt;
+}
+
+/// The classes of ProgIDs, looked up once in each state of the registry, since a stream creates a
+/// format object by its ProgID for every file. Only registered names are kept, so that names read
+/// from files cannot fill the memory.
+class KnownClasses {
+public:
+    /// Never destroyed, like the servers.
+    static KnownClasses& Instance()
+    {
+        static auto* classes = new KnownClasses;
+        return *classes;
+    }
+
+    std::optional<CLSID> Find(std::u16string_view progId)
+    {
+        auto root = Registry::System().Root();
+        const std::lock_guard lock(mutex_);
+        if (root != registry_) {
+            classes_.clear();
+            registry_ = root;
+        }
+        std::u16string name(progId);
+        if (const auto known = classes_.find(name); known != classes_.end())
+            return known->second;
+        const std::optional<CLSID> clsid = ClassOfProgId(*root, progId);
+        if (clsid)
+            classes_.emplace(std::move(name), *clsid);
+        return clsid;
+    }
+
+private:
+    std::mutex mutex_;
+    std::shared_ptr<const RegistryKey> registry_;
+    std::unordered_map<std::u16string, CLSID> classes_;
+};
+
 std::shared_ptr<const SharedLibrary> ServerOf(REFCLSID clsid, DWORD context)
 {
     const bool inProcess = (context & CLSCTX_INPROC_SERVER) != 0;
@@ -112,15 +159,7 @@ std::optional<CLSID> FindClass(std::u16string_view progId)
 {
     if (progId.empty() || progId.find(u'\\') != progId.npos)
         return std::nullopt;
-    const auto root = Registry::System().Root();
-    const RegistryKey* key = root->Find(progId);
-    if (!key)
-        return std::nullopt;
-
-    std::optional<std::u16string> text = key->ValueAt(u"CLSID");
-    if (const auto current = key->ValueAt(u"CurVer"); !text && current)
-        text = root->ValueAt(*current + u"\\CLSID");
-    return text ? ParseGuid(ToUtf8(*text)) : std::nullopt;
+    return KnownClasses::Instance().Find(progId);
 }
 
 std::u16string ProgIdOf(REFCLSID clsid)
