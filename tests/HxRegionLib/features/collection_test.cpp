@@ -161,6 +161,24 @@ TEST_F(Collection, DescribesItselfAndRunsCommands)
     EXPECT_THAT(LongsOf(basic.DoCommand(hxbfcfWhichFeaturesOverlap)), ElementsAre(2, 0));
 }
 
+TEST_F(Collection, CopiesAreMadeUnderItInTheHostWithItsOptionsButTheLook)
+{
+    const hxOptionFlags options = hxofConnect8 | hxofOneFeatureOnly | hxofCopyDisplayedObjects;
+    const api::Regions regions = RowOfBoxes(2, options);
+    for (const api::Features& copy : {api::Features::Query(regions.Duplicate()),
+                                      api::Features::Query(regions.GetFeatures(1))}) {
+        EXPECT_EQ(copy.OptionFlags(), regions.OptionFlags() & ~hxofCopyDisplayedObjects);
+        EXPECT_EQ(engine.ItemOf(copy).Parent(), engine.ItemOf(regions));
+    }
+
+    // Lines and points have no holes and no union form.
+    const hxOptionFlags regionsOnly = hxofKeepRegionsAsUnion | hxofDisplayRegionHoles;
+    for (const api::Features& features : {api::Features(NewLines()), api::Features(NewPoints())}) {
+        features.SetOptionFlags(regionsOnly | hxofConnect8, hxofAllFlags);
+        EXPECT_EQ(features.OptionFlags(regionsOnly | hxofConnect8), hxofConnect8);
+    }
+}
+
 TEST_F(Collection, AnnouncesEachEdit)
 {
     using Edit = std::function<void(const api::Regions&)>;

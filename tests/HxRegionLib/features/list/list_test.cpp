@@ -46,6 +46,7 @@ TEST_F(ListTest, FindsItemsInEveryWayAndGivesThemInEveryForm)
         EXPECT_EQ(list.Item(absent, hxhieAsIndex).As<LONG>(), -1);
         EXPECT_EQ(list.Item(absent, hxhieAsType).As<LONG>(), 0);
         EXPECT_REPORTED(E_INVALIDARG, list.Item(absent, hxhieAsName));
+        EXPECT_REPORTED(E_INVALIDARG, list.Item(absent, hxhieExtraInfo));
     }
     EXPECT_REPORTED(E_INVALIDARG, list.Item(2));
     EXPECT_REPORTED(E_INVALIDARG, list.Item(0, hxHowItemIsExposed(5)));
