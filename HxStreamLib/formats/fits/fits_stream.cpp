@@ -23,8 +23,6 @@ constexpr FormatTraits kTraits{
     .readsPropertiesAlone = true,
 };
 
-/// The BZERO by which a file of 16 bits says that its samples are unsigned.
-constexpr double kUnsignedZero = 32768;
 constexpr std::int64_t kLargestTileExpansion = 10000;
 /// Few enough calls to cost nothing, and runs that are still in the cache when they are converted.
 constexpr std::int64_t kRunBytes = 1 << 19;
@@ -43,6 +41,41 @@ FitsImage FindImage(FitsFile& file)
     return file.Image().value_or(FitsImage());
 }
 
+struct ValueBounds {
+    double lowest = 0;
+    double highest = 0;
+};
+
+/// Those of the values that the stored integers stand for once BZERO and BSCALE are applied.
+ValueBounds PhysicalBounds(const FitsImage& image, const FitsKeywords& keywords)
+{
+    const bool isByte = image.bitpix == 8;
+    const double half = std::ldexp(1, image.bitpix - 1);
+    const double first = keywords.zero + keywords.scale * (isByte ? 0 : -half);
+    const double last = keywords.zero + keywords.scale * (isByte ? 255 : half - 1);
+    return {std::min(first, last), std::max(first, last)};
+}
+
+/// CFITSIO gives the values only in a type that holds them all, and refuses any other. So the
+/// standard's signed bytes and unsigned longs are read wider, and a type too narrow for any
+/// integer is read as reals.
+DataType IntegerTypeOf(const FitsImage& image, const FitsKeywords& keywords)
+{
+    constexpr std::tuple<DataType, double, double> kNarrowestFirst[] = {
+        {DataType::UnsignedChar, 0, 255},
+        {DataType::UnsignedShort, 0, 65535},
+        {DataType::SignedShort, -32768, 32767},
+        {DataType::UnsignedLong, 0, 4294967295.0},
+        {DataType::SignedLong, -2147483648.0, 2147483647},
+    };
+    const auto [lowest, highest] = PhysicalBounds(image, keywords);
+    for (const auto& [type, smallest, largest] : kNarrowestFirst) {
+        if (lowest >= smallest && highest <= largest)
+            return type;
+    }
+    return DataType::Double;
+}
+
 /// Integers that stand for values with fractions are read as reals, which alone can hold those.
 DataType DataTypeOf(const FitsImage& image, const FitsKeywords& keywords)
 {
@@ -50,13 +83,10 @@ DataType DataTypeOf(const FitsImage& image, const FitsKeywords& keywords)
         keywords.scale != std::trunc(keywords.scale) || keywords.zero != std::trunc(keywords.zero);
     switch (image.bitpix) {
     case 8:
-        return hasFractions ? DataType::Float : DataType::UnsignedChar;
     case 16:
-        if (hasFractions)
-            return DataType::Float;
-        return keywords.zero == kUnsignedZero ? DataType::UnsignedShort : DataType::SignedShort;
+        return hasFractions ? DataType::Float : IntegerTypeOf(image, keywords);
     case 32:
-        return hasFractions ? DataType::Double : DataType::SignedLong;
+        return hasFractions ? DataType::Double : IntegerTypeOf(image, keywords);
     case -32:
         return DataType::Float;
     case -64:

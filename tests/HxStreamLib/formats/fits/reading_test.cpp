@@ -62,6 +62,36 @@ TEST_F(FitsTest, ReadsEveryTypeExactly)
     }
 }
 
+TEST_F(FitsTest, AnOffsetThatLeavesTheStoredTypeIsReadInOneThatHoldsIt)
+{
+    // The standard's signed bytes and unsigned longs, and an offset that no 16 bits hold.
+    const std::tuple<Hdu, std::string, std::vector<double>> cases[] = {
+        {ImageHdu(true, 8, {4, 1}, {"BZERO   = -128"}, {0, 127, 128, 255}),
+         "Signed Short of 16",
+         {-128, -1, 0, 127}},
+        {ImageHdu(true, 8, {4, 1}, {"BSCALE  = -1"}, {0, 1, 128, 255}),
+         "Signed Short of 16",
+         {0, -1, -128, -255}},
+        {ImageHdu(true, 16, {4, 1}, {"BZERO   = 1000"},
+                  BigEndian<std::int16_t>({-32768, -1, 0, 32767})),
+         "Signed Long of 32",
+         {-31768, 999, 1000, 33767}},
+        {ImageHdu(true, 32, {4, 1}, {"BZERO   = 2147483648"},
+                  BigEndian<std::int32_t>({INT32_MIN, -1, 0, INT32_MAX})),
+         "Unsigned Long of 32",
+         {0, 2147483647, 2147483648, 4294967295}},
+        {ImageHdu(true, 32, {4, 1}, {"BZERO   = 4294967296"},
+                  BigEndian<std::int32_t>({INT32_MIN, -1, 0, INT32_MAX})),
+         "Double of 64",
+         {2147483648, 4294967295, 4294967296, 6442450943}},
+    };
+    for (const auto& [hdu, type, values] : cases) {
+        const api::Stream stream = Open(FileOf({hdu}));
+        EXPECT_EQ(ShapeOf(stream), "4 x 1 x 1, " + type + " bits");
+        EXPECT_EQ(CalibratedSamples(stream.Read()), values) << type;
+    }
+}
+
 TEST_F(FitsTest, TakesTheFirstImageWithDataAndItsFurtherAxesAsFrames)
 {
     const auto file =
