@@ -187,6 +187,7 @@ TEST_F(DisplayedObjectsTest, LabelsTakeColourFontAndPlace)
     for (const char16_t* text : {u"%s", u"%n", u"%d %d", u"%*d", u"50%", u"%99999999d"})
         EXPECT_ERROR(E_INVALIDARG, objects.SetLabelText(text, hxsltLabelInside | hxsltDefault));
     EXPECT_REPORTED(hxheWrongInterface, objects.SetLabelText(u"%d", hxsltDefault, -1, regions));
+    EXPECT_REPORTED(hxheObjectRequired, objects.SetLabelText(u"%d", hxsltDefault, -1, 9));
     EXPECT_EQ(shown[0].Style(hxgsLabelInside), hxgsNone);
 
     objects.SetLabelText(u"other", hxsltNoFlags);
