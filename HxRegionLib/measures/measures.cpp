@@ -12,6 +12,7 @@
 #include "interfaces/HxRegionLib/ref_features.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/frame.h"
+#include "interfaces/host/host_members.h"
 #include "platform/automation/enum_variant.h"
 #include "platform/base/flags.h"
 #include "platform/base/scope.h"
@@ -192,7 +193,8 @@ void CHxMeasures::ConnectTo(const api::ObjMgrItem& item)
     item.SetKind(u"MeasuresCollection");
     FollowImage();
     FollowFeatures();
-    FollowAoi(!FindAncestor<api::RefFeatures>(item));
+    underReference_ = bool(FindAncestor<api::RefFeatures>(item));
+    FollowAoi(!underReference_);
     FollowSpatialCalibration();
     FollowIntensityCalibration();
 }
@@ -238,10 +240,19 @@ void CHxMeasures::OnPropertyChanged(const api::ObjMgrItem& item, LONG property)
         WatchIntensityCalibration();
 
     // The features that are measured may themselves be the area of interest.
-    if (changed == hxmdfFeatureData && item == AoiItem())
+    if (underReference_ && IsAreaOfInterestOf(item, property))
+        SetValuesStale(hxmdfAoi);
+    else if (changed == hxmdfFeatureData && item == AoiItem())
         SetValuesStale(item == FeaturesItem() ? hxmdfAoi | hxmdfFeatureData : hxmdfAoi);
     else if (changed != hxmdfNoDependencies)
         SetValuesStale(changed);
+}
+
+// An area of interest tells its image or image set of its lasting changes.
+bool CHxMeasures::IsAreaOfInterestOf(const api::ObjMgrItem& item, LONG property) const
+{
+    const bool fromImage = item == ImageItem() || item == ImageSetItem();
+    return fromImage && (property == ID_IHxRegions_Aoi || property == hxhmImageSetAoi);
 }
 
 void CHxMeasures::OnMemberGoneStale(const api::ObjMgrItem& item)

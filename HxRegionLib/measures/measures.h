@@ -51,6 +51,7 @@ private:
     void OnItemEvent(const api::ObjMgrItem& item, LONG code, const VARIANT& data) override;
 
     void OnPropertyChanged(const api::ObjMgrItem& item, LONG property);
+    bool IsAreaOfInterestOf(const api::ObjMgrItem& item, LONG property) const;
     void OnMemberGoneStale(const api::ObjMgrItem& item);
     void FireMeasuresGoneStale();
     /// Calls `fire(sink)` for the dispatch sinks and then for the others.
@@ -72,6 +73,8 @@ private:
     hxMeasurementDependencyFlags staleFlags_ = hxmdfNoDependencies;
     int staleNesting_ = 0;
     ULONG selectChangeCount_ = 0;
+    /// Below a reference the area of interest is heard of only through its image.
+    bool underReference_ = false;
 
     ConnectionPoint events_{*this, _IHxMeasuresEvents::kIid};
     ConnectionPoint dispatchEvents_{*this, _DHxMeasuresEvents::kIid};

@@ -1,6 +1,7 @@
 #include "HxRegionLib/frame/messages.h"
 #include "interfaces/HxRegionLib/bit_mask.h"
 #include "interfaces/HxRegionLib/property_ids.types.h"
+#include "interfaces/HxRegionLib/ref_features.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/errors.h"
 #include "platform/automation/enum_variant.h"
@@ -282,6 +283,36 @@ TEST_F(Measures, FollowsANewAreaOfInterest)
     const auto aoi = [&] { return MemberOf<api::Regions>(image.Raw(), u"Aoi"); };
     EXPECT_EQ(StaleAfter([&] { engine.ItemOf(aoi()).Remove(); }), Names{u"aoi"});
     EXPECT_EQ(StaleAfter([&] { aoi().SetBox(0, 0, 0, 9, 9); }), Names{u"aoi"});
+}
+
+TEST_F(Measures, BelowAReferenceTheAreaOfInterestIsHeardOfThroughItsImage)
+{
+    AddBoxes(2);
+    const auto pair = MemberOf<api::RefFeatures>(regions.Raw(), u"Reference");
+    pair.SetReferenceFeature(regions);
+    std::vector<api::Measure> dependents;
+    for (const auto& [name, dependency] :
+         {std::pair{u"aoi", hxmdfAoi}, {u"data", hxmdfFeatureData}}) {
+        const ComPtr<Script> script = Register(
+            name, {{hxmaidDependencies, dependency}, {hxmaidAllowedParent, hxmpChildOfRefFeatures}},
+            hxmpChildOfRefFeatures);
+        script->value = MakeArray({1.0, 2.0});
+        dependents.push_back(MemberOf<api::Measure>(pair.Raw(), name));
+    }
+
+    const auto aoi = [&] { return MemberOf<api::Regions>(image.Raw(), u"Aoi"); };
+    const std::function<void()> changes[] = {
+        [&] { aoi().SetBox(0, 0, 0, 9, 9); },
+        [&] { engine.ItemOf(aoi()).Remove(); },
+        [&] { aoi().SetBox(0, 1, 1, 5, 5); },
+    };
+    for (const auto& change : changes) {
+        for (const api::Measure& measure : dependents)
+            measure.Compute();
+        change();
+        EXPECT_TRUE(dependents[0].IsValueStale());
+        EXPECT_FALSE(dependents[1].IsValueStale());
+    }
 }
 
 TEST_F(Measures, AHandlerFindsAllMembersStaleAndMayComputeThemButNotRemoveThem)
