@@ -94,6 +94,11 @@ TEST_F(Shapes, GiveBackTheirParametersAndRefuseBadOnes)
     EXPECT_ERROR(E_INVALIDARG, regions.SetBox(2'000'000'000, 0, 0, 1, 1));
     EXPECT_ERROR(E_INVALIDARG, regions.Move(NAN, 0));
     EXPECT_EQ(regions.Count(), 2);
+
+    // Many turns are taken off at once, not one by one.
+    regions.SetRotatableBox(0, MakeArray({0, 0, 8, 4}), std::ldexp(360.0, 40) - 30);
+    regions.GetRotatableBox(0, bounds, e[0]);
+    EXPECT_EQ(e[0], 330);
 }
 
 TEST_F(Shapes, PointsComeInTheCallersElementType)
