@@ -182,6 +182,33 @@ TEST_F(EdgeFinding, AddsAndRemovesEdgesByDistance)
     EXPECT_EQ(edges.RemoveEdges(), 2);
 }
 
+// Automation callers tell one value from a list by its type, so the shapes are part of the answer.
+TEST_F(EdgeFinding, GivesOneValueForANumberAndAListForAnyOtherSelector)
+{
+    edges.SetRawProfiles(MakeArray(Doubles(30), {3, 10}));
+    edges.AddEdges(Lists({MakeArray({4.5, 2.0}), MakeArray(Doubles{}), 7}));
+
+    EXPECT_EQ(edges.EdgeCounts(0).Type(), VT_I4);
+    EXPECT_EQ(edges.EdgeCounts(0).As<LONG>(), 2);
+    const Variant one = edges.EdgeCounts(MakeArray({LONG{2}}));
+    EXPECT_EQ(one.Type(), VT_ARRAY | VT_I4);
+    EXPECT_THAT(Numbers(one), ElementsAre(1));
+    EXPECT_THAT(Numbers(edges.EdgeCounts(MakeArray({LONG{2}, LONG{1}, LONG{0}}))),
+                ElementsAre(1, 0, 2));
+
+    EXPECT_EQ(edges.EdgeDistances(0).Type(), VT_ARRAY | VT_R8);
+    EXPECT_EQ(edges.EdgeAttributes(0).Type(), VT_ARRAY | VT_I4);
+    for (const Variant& all : {edges.EdgeDistances(), edges.EdgeAttributes()}) {
+        ASSERT_EQ(all.Type(), VT_ARRAY | VT_VARIANT);
+        const auto lists = all.Elements<Variant>();
+        ASSERT_EQ(lists.size(), 3);
+        EXPECT_THAT(Numbers(lists[1]), IsEmpty());
+    }
+    const Variant distances = edges.EdgeDistances();
+    EXPECT_THAT(Numbers(distances.Elements<Variant>()[0]), ElementsAre(2, 4.5));
+    EXPECT_THAT(Numbers(edges.EdgeAttributes(2)), ElementsAre(0x80));
+}
+
 TEST_F(EdgeFinding, TakesRawProfilesWholeOrNotAtAll)
 {
     edges.SetRawProfiles(
