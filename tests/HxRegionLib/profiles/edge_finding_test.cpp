@@ -102,6 +102,72 @@ TEST_F(EdgeFinding, WeighsByEveryMethod)
     }
 }
 
+// A one-hot kernel shows which sample each weight reads. Worked by hand from the border rules: a
+// mirror repeats the last sample but not the first, and folds again until the index is inside.
+TEST_F(EdgeFinding, ReadsBeyondTheEndsByMirrorOrWrap)
+{
+    struct Case {
+        Doubles weights;
+        double hotspot;
+        bool closed;
+        Doubles expected;
+    };
+    const Doubles kLast = {0, 0, 0, 0, 1};
+    const Doubles kFirst = {1, 0, 0, 0, 0};
+    // clang-format off
+    const Case kCases[] = {
+        {kLast, 0, false, {41, 41, 31, 21, 11}},
+        {kLast, 0, true, {41, 1, 11, 21, 31}},
+        {kFirst, 100, false, {31, 21, 11, 1, 11}},
+        {kFirst, 100, true, {21, 31, 41, 1, 11}},
+        {kLast, -100, false, {21, 11, 1, 11, 21}},
+        {kLast, -100, true, {21, 31, 41, 1, 11}},
+    };
+    // clang-format on
+    edges.SetEdgeFindingMethod(hxpefmPeaks);
+    edges.SetMatchLength(5);
+    for (const Case& one : kCases) {
+        SCOPED_TRACE(&one - kCases);
+        // The range reaches one below the smallest value, to 9.
+        Use({10, 20, 30, 40, 50}, one.closed);
+        edges.SetWeights(MakeArray(one.weights));
+        edges.SetMatchHotspot(one.hotspot);
+        edges.FindEdges();
+        EXPECT_THAT(Numbers(edges.WeightedProfiles(0)), Near(one.expected));
+    }
+}
+
+// Worked by hand: averaging sub-samples when the kernel is shorter than the weights, interpolating
+// when it is longer, and the last source value alone at the end.
+TEST_F(EdgeFinding, ResamplesTheWeightsToTheMatchLength)
+{
+    struct Case {
+        Doubles weights;
+        LONG length;
+        Doubles expected;
+    };
+    // clang-format off
+    const Case kCases[] = {
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 5,
+         {1, 1, 1, 38.777778, 29.888889, 21, 12.111111, 3.222222, 1, 1, 1}},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4,
+         {1, 1, 1, 46.288754, 32.914894, 19.237082, 5.559271, 1, 1, 1, 1}},
+        {{0, 1, 0}, 7, {1, 1, 1, 12.111111, 23.222222, 34.333333, 23.222222, 12.111111, 1, 1, 1}},
+    };
+    // clang-format on
+    Doubles impulse(11);
+    impulse[5] = 100;
+    Use(impulse);
+    edges.SetEdgeFindingMethod(hxpefmPeaks);
+    for (const Case& one : kCases) {
+        SCOPED_TRACE(one.length);
+        edges.SetWeights(MakeArray(one.weights));
+        edges.SetMatchLength(one.length);
+        edges.FindEdges();
+        EXPECT_THAT(Numbers(edges.WeightedProfiles(0)), Near(one.expected));
+    }
+}
+
 TEST_F(EdgeFinding, StaysWithinTheProfileWhateverTheSettings)
 {
     for (const bool closed : {false, true}) {
