@@ -385,6 +385,17 @@ TEST_F(ListFileTest, LoadModesAndTheirNotifications)
                                          "Name L\nType 0x2000 OptionFlags 0 Count 0\n"));
     EXPECT_EQ(NamesIn(list), Names{"HxFLItem"});
     EXPECT_EQ(notifications.TakeChanges(), Longs{});
+
+    // Only a list that is replaced takes the settings of the text.
+    const std::string settings = "HxFeaturesList 3\nTypeOfList 0x10007000 ListCount 0\n"
+                                 "CommandFlagsData " +
+                                 Store({"\0", 1}, u"read");
+    list.SetCommandData(u"kept");
+    LoadText(settings, hxhlflMergeWithList);
+    LoadText(settings, hxhlflAppendToList);
+    EXPECT_EQ(list.CommandData().As<std::u16string>(), u"kept");
+    LoadText(settings);
+    EXPECT_EQ(list.CommandData().As<std::u16string>(), u"read");
 }
 
 TEST_F(ListFileTest, TravelsInFilesStreamsStoragesAndBytes)
