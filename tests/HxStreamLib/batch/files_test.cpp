@@ -265,6 +265,23 @@ TEST_F(FilesTest, SignsFilesByTheirContent)
               files.FileSignature(PathText(folder / "in/a.tif")));
     const ProgressRecorder cancel([](const auto& report) { return report.fraction > 0.5; });
     EXPECT_REPORTED(hxheCancelled, files.FileSignature(PathText(folder / "file")));
+    EXPECT_EQ(cancel.Count(hxpeStopped), cancel.Count(hxpeStarted));
+}
+
+TEST_F(FilesTest, ASignatureStepsOnceForEachBlock)
+{
+    const api::Files files = NewFiles();
+    for (const auto& [size, steps] : {std::pair{4096, 1}, {4097, 2}, {3 * 4096 + 5, 4}}) {
+        SCOPED_TRACE(size);
+        const path file = MakeFile("file", Bytes(size, 'a'));
+        const ProgressRecorder progress;
+        files.FileSignature(PathText(file));
+        EXPECT_EQ(progress.Count(hxpeStepped), steps);
+        EXPECT_TRUE(std::ranges::all_of(progress.Reports(), [](const auto& report) {
+            return report.event != hxpeStepped || report.title == u"Computing File Signature...";
+        }));
+        EXPECT_EQ(progress.Count(hxpeStopped), 1);
+    }
 }
 
 TEST_F(FilesTest, TheEngineHasTwoOfItsOwn)
