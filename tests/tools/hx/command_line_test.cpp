@@ -7,7 +7,10 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <deque>
+#include <future>
 #include <map>
+#include <optional>
 
 namespace hx::test {
 namespace {
@@ -117,6 +120,41 @@ const std::map<std::string_view, std::string_view> kRefused = {
     {"tiff/grey-alpha8.tif", "2 samples"},
 };
 
+/// What hx made of a sample: its dump, and its description where the dump is not as stored.
+struct SampleRun {
+    std::string name;
+    ProgramResult dump;
+    std::string dumpSha256;
+    std::optional<ProgramResult> info;
+};
+
+SampleRun RunOnSample(const std::string& name)
+{
+    SampleRun run{name, CommandLineTest::Hx({"dump", Sample(name), "-"})};
+    run.dumpSha256 = Sha256(AsBytes(std::exchange(run.dump.output, {})));
+    if (kRefused.contains(name) || kNotAsStored.contains(name))
+        run.info = CommandLineTest::Hx({"info", Sample(name), "--json"});
+    return run;
+}
+
+/// Runs hx on a few samples at a time, since a sanitized process takes long to start.
+std::vector<SampleRun> RunOnSamples(const std::vector<std::string>& names)
+{
+    constexpr std::size_t kAtOnce = 4;
+    std::deque<std::future<SampleRun>> pending;
+    std::vector<SampleRun> runs;
+    for (const std::string& name : names) {
+        if (pending.size() == kAtOnce) {
+            runs.push_back(pending.front().get());
+            pending.pop_front();
+        }
+        pending.push_back(std::async(std::launch::async, RunOnSample, name));
+    }
+    for (std::future<SampleRun>& run : pending)
+        runs.push_back(run.get());
+    return runs;
+}
+
 /// A sample whose pixels are not dumped as stored must still have the size of the file.
 void ExpectSizeOf(const std::string& name, const ProgramResult& info)
 {
@@ -132,23 +170,23 @@ void ExpectSizeOf(const std::string& name, const ProgramResult& info)
 TEST_F(CommandLineTest, ReadsEverySampleAsOtherReadersDoOrSaysWhyNot)
 {
     SKIP_WITHOUT_SAMPLES();
-    for (const std::string& name : SampleNames()) {
-        const SampleFacts facts = FactsOf(name);
-        if (facts.width == 0)
-            continue; // not an image, or a broken one
-        const ProgramResult dump = Hx({"dump", Sample(name), "-"});
-        if (kRefused.contains(name)) {
-            EXPECT_EQ(dump.exitCode, 1) << name;
-            EXPECT_THAT(dump.errors, HasSubstr(kRefused.at(name))) << name;
+    // The others are no images, or broken ones.
+    std::vector<std::string> images;
+    std::ranges::copy_if(SampleNames(), std::back_inserter(images),
+                         [](const std::string& name) { return FactsOf(name).width > 0; });
+
+    for (const SampleRun& run : RunOnSamples(images)) {
+        if (kRefused.contains(run.name)) {
+            EXPECT_EQ(run.dump.exitCode, 1) << run.name;
+            EXPECT_THAT(run.dump.errors, HasSubstr(kRefused.at(run.name))) << run.name;
         } else {
-            EXPECT_EQ(dump.exitCode, 0) << dump.errors;
-            EXPECT_EQ(Sha256(AsBytes(dump.output)) == facts.pixelSha256,
-                      !kNotAsStored.contains(name))
-                << name;
-            if (!kNotAsStored.contains(name))
-                continue;
+            EXPECT_EQ(run.dump.exitCode, 0) << run.dump.errors;
+            EXPECT_EQ(run.dumpSha256 == FactsOf(run.name).pixelSha256,
+                      !kNotAsStored.contains(run.name))
+                << run.name;
         }
-        ExpectSizeOf(name, Hx({"info", Sample(name), "--json"}));
+        if (run.info)
+            ExpectSizeOf(run.name, *run.info);
     }
 }
 
