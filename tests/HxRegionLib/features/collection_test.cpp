@@ -1,6 +1,7 @@
 // A collection's state, the values of its features, its events and its place in the host.
 
 #include "common/host_access/aoi.h"
+#include "interfaces/HxRegionLib/features_events.h"
 #include "interfaces/HxRegionLib/measures.h"
 #include "interfaces/host/undoable.h"
 #include "tests/HxRegionLib/features/features_fixture.h"
@@ -239,6 +240,42 @@ TEST_F(Collection, FiresDirectSinksFirstAndDropsNestedEvents)
     regions.Reset();
     EXPECT_THAT(log.Take(), IsEmpty());
     EXPECT_EQ(basic.NotifyContext(), hxfcmNoChanges);
+}
+
+/// Takes the events for scripts as they come, with the types of their arguments in order.
+class ScriptArguments final : public Implements<_DHxFeaturesEvents> {
+public:
+    std::vector<std::pair<DISPID, std::vector<VARTYPE>>> calls;
+
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* arguments, VARIANT*, EXCEPINFO*,
+                   UINT*) override
+    {
+        EXPECT_EQ(flags, DISPATCH_METHOD);
+        EXPECT_EQ(arguments->cNamedArgs, 0u);
+        std::vector<VARTYPE> types;
+        for (UINT i = arguments->cArgs; i-- > 0;)
+            types.push_back(arguments->rgvarg[i].vt);
+        calls.emplace_back(id, std::move(types));
+        return S_OK;
+    }
+};
+
+TEST_F(Collection, ScriptsGetTheirArgumentsAsTheyAlwaysHave)
+{
+    const api::Regions regions = RowOfBoxes(2);
+    const auto script = Make<ScriptArguments>();
+    const EventConnection connection(regions.Get(), _DHxFeaturesEvents::kIid, script.Get());
+    regions.SetSelected(1, false);
+
+    using Call = std::pair<DISPID, std::vector<VARTYPE>>;
+    EXPECT_THAT(script->calls, ElementsAre(Call{_DHxFeaturesEvents::kIdChangeMade,
+                                                {VT_DISPATCH, VT_I4, VT_I4, VT_I4}},
+                                           Call{_DHxFeaturesEvents::kIdPropertyChanged,
+                                                {VT_DISPATCH, VT_I4, VT_I2, VT_I4}}));
 }
 
 TEST_F(Collection, UndoRestoresFeaturesAndTheModifiedFlag)
