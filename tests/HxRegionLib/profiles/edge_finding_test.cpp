@@ -221,6 +221,48 @@ TEST_F(EdgeFinding, KeepsTheCountWithinItsLimits)
     EXPECT_THAT(PeaksOf(weights, 90), ElementsAre(1, 3, 5));
 }
 
+// From a separate program that follows the rules of the search step by step, against which this
+// search agreed on 1,200 random profiles; these take the relative level, its retries, the wider
+// hysteresis of weights below 0 and the scan round a closed profile.
+TEST_F(EdgeFinding, AgreesWithAnotherReadingOfTheRules)
+{
+    struct Case {
+        bool closed;
+        bool absolute;
+        double threshold;
+        LONG minEdges;
+        LONG maxEdges;
+        Doubles weights;
+        Doubles distances;
+        double level;
+    };
+    // clang-format off
+    const Case kCases[] = {
+        {true, false, 75, 0, 99, {2, 4, 0, 3, 1, 5, 4, 1, 3, 2}, {5}, 4.217183574095818},
+        {false, false, 50, 3, 3, {8, 3, 1, 2, 0, 4, 2, 9}, {5}, 3.651875},
+        {false, false, 90, 2, 2, {2, -1, 6, 0, -1, 8, 4, -3, 3}, {2, 5}, 2.054},
+        {true, false, 90, 0, 1, {6, 1, 1, -3, 3, 3, 0, 3}, {0}, 5.575},
+        {true, true, 50, 3, 3, {5, 3, 1, 8, 4, 4, 3, 0}, {0, 3}, 3.509},
+        {false, true, 50, 1, 2, {8, 2, 2, 2, 7, 4, -3, 3}, {4}, 4},
+    };
+    // clang-format on
+    edges.SetEdgeFindingMethod(hxpefmPeaks);
+    edges.SetMatchLength(1);
+    edges.SetMaxEdgesPerProfile(99);
+    for (const Case& one : kCases) {
+        SCOPED_TRACE(&one - kCases);
+        Use(Doubles(one.weights.size()), one.closed);
+        edges.SetOptionFlags(one.absolute ? hxpeofAbsoluteThresholding : hxpeofNoOptionFlags);
+        edges.SetThresholdForEdge(one.threshold);
+        edges.SetMinEdgesPerProfile(one.minEdges);
+        edges.SetMaxEdgesPerProfile(one.maxEdges);
+        edges.SetAbsoluteMaxWeightValue(10);
+        edges.SetWeightedProfiles(MakeArray(one.weights));
+        EXPECT_THAT(Distances(), testing::ElementsAreArray(one.distances));
+        EXPECT_NEAR(extra.WeightedThresholds(0).As<double>(), one.level, 1e-12);
+    }
+}
+
 TEST_F(EdgeFinding, AddsAndRemovesEdgesByDistance)
 {
     edges.SetRawProfiles(MakeArray(Doubles(40), {2, 20}));
