@@ -295,6 +295,14 @@ TEST_F(ListFileTest, ReadsEveryVersion)
         EXPECT_EQ(ItemAt(u"Old").Type(hxfsAll).As<LONG>(), c.type);
         EXPECT_THAT(BoundsOf(ItemAt(0), 0), testing::Pointwise(testing::FloatEq(), c.bounds));
     }
+    // An overlay without content after one with content has nothing to be added.
+    list.RemoveAll();
+    list.AddEx(overlay, u"Overlay");
+    const std::string empty = "Name Empty\nType 0x10000000 OptionFlags 0 Count 0\nExtraInfo 0\n"
+                              "GraphOverlay 0\n";
+    EXPECT_EQ(LoadText(SavedText() + empty), 1);
+    EXPECT_EQ(NamesIn(list), Names{"Overlay"});
+
     LoadText("Box 0 2\nWell 7 1 2 3 4\nPolygon 0 0\nWell 8\n");
     EXPECT_EQ(NamesIn(list), (Names{"Well 7", "Well 8"}));
     EXPECT_EQ(ItemAt(0).OptionFlags(), 0x600F0);
