@@ -133,6 +133,15 @@ TEST_F(Measures, ItemCreatesMembersWhichAreListedByIdentifier)
     EXPECT_ERROR(E_INVALIDARG, measures.Remove(-1));
 }
 
+TEST_F(Measures, TagTheirItemsByKind)
+{
+    const api::Measure user = Define(u"m", {}).measure;
+    const auto area = MemberOf<api::Measure>(regions.Raw(), u"mRgnArea");
+    EXPECT_EQ(engine.ItemOf(measures).Kind(), u"MeasuresCollection");
+    EXPECT_EQ(engine.ItemOf(area).Kind(), u"Measurement");
+    EXPECT_EQ(engine.ItemOf(user).Kind(), u"UserMeasurement");
+}
+
 TEST_F(Measures, ARemovedMemberLosesItsDataButStillGoesStale)
 {
     const api::Measure measure = Define(u"m", {1}).measure;
