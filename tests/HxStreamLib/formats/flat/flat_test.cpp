@@ -141,6 +141,7 @@ TEST_F(FlatTest, ReadsEveryDepthAndLayout)
         {"GRAY { bits: 16 width: 2", hxptGray16, {0x1B34, 0x5678}},
         {"GRAY { bits: 16 width: 2 datatype: lsb_msb next_sample: 4", hxptGray16, {0x341B, 0xBC9A}},
         {"GRAY { bits: 16 width: 1 datatype: msb_lsb_high", hxptGray16, {0x1B3}},
+        {"GRAY { bits: 16 width: 1 datatype: msb_lsb_low", hxptGray16, {0x1B34}},
         {"GRAY { bits: 16 width: 1 bit_offset: -4", hxptGray16, {0xB340}},
         {"GRAY { bits: 32 width: 1", hxptGray32, {0x7856341B}},
         {"GRAY { bits: 32 width: 1 datatype: lsb_msb_low", hxptGray32, {0x1B345678}},
@@ -159,12 +160,23 @@ TEST_F(FlatTest, ReadsEveryDepthAndLayout)
     const auto indexed = "IFFCL_PALETTE { bits: 1 width: 2 height: 1 palette: 0 start_offset: 5 }";
     EXPECT_EQ(ColorSha256(OpenText(indexed, data).Read()),
               Sha256(Bytes{0x78, 0x9A, 0xBC, 0x1B, 0x34, 0x56}));
+
+    const auto ramp = "IFFCL_PALETTE { bits: 1 width: 8 height: 1 palette: 0 start_offset: 6 }";
+    const api::Image grey = OpenText(ramp, {0, 0, 0, 1, 1, 1, 0xA5}).Read();
+    EXPECT_EQ(grey.TypeCode(), hxptGray8);
+    EXPECT_THAT(Samples(grey), ElementsAre(255, 0, 255, 0, 0, 255, 0, 255));
 }
 
 TEST_F(FlatTest, HasAsManyFramesAsFit)
 {
-    const api::Stream stream = OpenText("IFFCL_GRAY { width: 3 height: 2 bits: 8 }", Counting(20));
-    EXPECT_EQ(stream.TotalFrames(), 2);
+    const auto text = u"@IFFCL_GRAY { width: 3 height: 2 bits: 8 }"sv;
+    const auto described = NewStream().As<api::FlatFileStream>();
+    described.SetDescriptor(text);
+    described.Open(PathText(MakeFile("a.flf", Counting(20))), hxSTREAM_READ_PROPERTIES);
+    EXPECT_EQ(std::tuple(described.Width(), described.Height(), described.TotalFrames()),
+              std::tuple(3, 2, 2));
+
+    const api::Stream stream = OpenAs(text, Counting(20));
     stream.SetStartFrame(1);
     stream.SetOriginY(1);
     EXPECT_THAT(Samples(stream.Read()), ElementsAre(12, 13, 14));

@@ -117,6 +117,27 @@ TEST_F(JpegTest, RemembersItsSettings)
     EXPECT_EQ(colorSpace(), 2);
 }
 
+TEST_F(JpegTest, OffersItsQualityWhenSaving)
+{
+    // JPEG 2000 offers the same option for its own property.
+    for (const auto& [format, property] :
+         {std::pair(u"jpg"sv, 11250), std::pair(u"jp2"sv, 11280)}) {
+        LONG number = 0, id = 0;
+        std::u16string description;
+        hxsovtValueType type = hxsovtString;
+        hxsguiGuiRepresentation gui = hxsguiFile;
+        Variant minimum, maximum, initial;
+        api::Stream::Create(u"HxStreamLib.HxStream")
+            .GetAdditionalOptions(number, format, hxSTREAM_WRITE, description, type, gui, minimum,
+                                  maximum, initial, id);
+        EXPECT_EQ(description, u"JPEG Quality Factor (100 is best quality, lowest compression)");
+        EXPECT_EQ(std::tuple(number, type, gui, id),
+                  std::tuple(0, hxsovtInteger, hxsguiSlider, property));
+        EXPECT_EQ(std::tuple(minimum.As<LONG>(), maximum.As<LONG>(), initial.As<LONG>()),
+                  std::tuple(1, 100, 25));
+    }
+}
+
 TEST_F(JpegTest, RefusesOtherImagesAndLeavesNoFile)
 {
     const api::PixelType twoChannels = MakePixelType(hxpsUnsigned, hxpcMultiChannel, 8, 2);
