@@ -79,6 +79,14 @@ TEST_F(Operator, AnImageSetStandsInForTheImage)
     EXPECT_TRUE(probe->Hears(probe->ImageSetItem()));
     probe->FollowImage(true);
     EXPECT_FALSE(probe->Hears(probe->ImageSetItem()));
+
+    // An image below the set comes first.
+    const api::Image member = test::NewImage(hxptGray8, 4, 4);
+    engine.ItemOf(member).SetParent(engine.ItemOf(set));
+    item.SetParent(engine.ItemOf(member));
+    EXPECT_EQ(probe->CachedImage(), member);
+    EXPECT_FALSE(probe->ImageSetItem());
+    EXPECT_TRUE(probe->Hears(engine.ItemOf(member)));
 }
 
 } // namespace
