@@ -18,14 +18,14 @@ constexpr char16_t kTextMark = u'@';
 
 constexpr FormatTraits kTraits{.hasStreamInfo = false};
 
-/// A name without a folder may also be that of a descriptor beside the library.
+/// A name without a folder is that of a descriptor beside the library, wherever the process runs.
 std::string LoadDescriptor(std::u16string_view descriptor)
 {
     if (descriptor.starts_with(kTextMark))
         return ToWindows1252(UpToNul(descriptor.substr(1)));
 
     std::filesystem::path path = ToPath(descriptor);
-    if (!path.has_parent_path() && !FileExists(path))
+    if (!path.has_parent_path())
         path = LibraryFolder() / path;
     File file(path, File::Mode::Read, STG_E_FILENOTFOUND);
     return std::string(UpToNul(AsText(file.Read(file.Size()))));

@@ -190,6 +190,13 @@ TEST_F(FlatTest, HasAsManyFramesAsFit)
 
 TEST_F(FlatTest, UsesTheDescriptorBesideTheLibrary)
 {
+    const auto stream = NewStream().As<api::FlatFileStream>();
+    EXPECT_EQ(stream.Descriptor(), u"iffflat.des");
+    // One of the same name where the process runs is not taken for it.
+    MakeFile("iffflat.des", AsBytes(RowOf("1")));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    const ScopeExit back([&] { std::filesystem::current_path(previous); });
     EXPECT_THAT(Samples(Read(MakeFile("a.flf", SunRaster(1, 2, 24)))),
                 ElementsAre(2, 1, 0, 6, 5, 4));
     ExpectPartialReadsAgree(MakeFile("a.flf", SunRaster(13, 11, 8)));
