@@ -90,6 +90,36 @@ TEST_F(EdgeTracking, ATicAtACornerHalvesTheAngleTheShortWayRound)
     EXPECT_THAT(VerticesOf(tics, 1), Near({7, 10, 7 - std::sqrt(50), 10 - std::sqrt(50)}));
 }
 
+// Worked by hand, and by a separate program that agreed on 300 random lines and outlines. A pixel is
+// 0.5 wide and 2 high, so the line's legs are 10 and 20 long; at the corner the tic halves the turn
+// from 0 to 270 degrees, and a distance past the end is moved to it.
+TEST_F(EdgeTracking, TicsFollowTheCalibratedLengthAndTheClosingSide)
+{
+    FindOn(Bars(), {{10, 10, 30, 10, 30, 20}});
+    Calibrate(0.5, 2);
+    profiles.SetCalibratedLength(true);
+    edges.RemoveEdges();
+    edges.AddEdges(MakeArray({5, 10, 20, 40}));
+    EXPECT_THAT(Numbers(edges.EdgeDistances(0)), ElementsAre(5, 10, 20, 30));
+    const api::Lines tics = edges.EdgeTicMarksAsHxLines();
+    const double kDiagonal = 10 / std::sqrt(2);
+    EXPECT_THAT(VerticesOf(tics, 0), Near({20, 10, 20, 0}));
+    EXPECT_THAT(VerticesOf(tics, 1), Near({30, 10, 30 + kDiagonal, 10 - kDiagonal}));
+    EXPECT_THAT(VerticesOf(tics, 2), Near({30, 15, 40, 15}));
+    EXPECT_THAT(VerticesOf(tics, 3), Near({30, 20, 40, 20}));
+
+    // Round an outline the start and the end are one place, between its last and first sides.
+    const auto regions = MemberOf<api::Regions>(image.Get(), u"RegionFeatures");
+    regions.SetFeaturePoints(0, MakeArray(Doubles{10, 10, 20, 10, 20, 20, 10, 20}));
+    profiles = MemberOf<api::LineProfiles>(regions.Get(), u"Profiles");
+    edges = MemberOf<api::ProfileEdges>(profiles.Get(), u"ProfileEdges");
+    edges.AddEdges(MakeArray({0, 35, 40}));
+    const api::Lines round = edges.EdgeTicMarksAsHxLines();
+    EXPECT_THAT(VerticesOf(round, 0), Near({10, 10, 10 - kDiagonal, 10 - kDiagonal}));
+    EXPECT_THAT(VerticesOf(round, 1), Near({10, 15, 0, 15}));
+    EXPECT_THAT(VerticesOf(round, 2), Near({10, 10, 10 - kDiagonal, 10 - kDiagonal}));
+}
+
 TEST_F(EdgeTracking, EdgesGoWithTheirFeatures)
 {
     FindOn(Bars(), {LineAt(10), LineAt(20), LineAt(30), LineAt(40)});
