@@ -90,9 +90,9 @@ TEST_F(EdgeTracking, ATicAtACornerHalvesTheAngleTheShortWayRound)
     EXPECT_THAT(VerticesOf(tics, 1), Near({7, 10, 7 - std::sqrt(50), 10 - std::sqrt(50)}));
 }
 
-// Worked by hand, and by a separate program that agreed on 300 random lines and outlines. A pixel is
-// 0.5 wide and 2 high, so the line's legs are 10 and 20 long; at the corner the tic halves the turn
-// from 0 to 270 degrees, and a distance past the end is moved to it.
+// Worked by hand, and by a separate program that agreed on 300 random lines and outlines. A pixel
+// is 0.5 wide and 2 high, so the line's legs are 10 and 20 long; at the corner the tic halves the
+// turn from 0 to 270 degrees, and a distance past the end is moved to it.
 TEST_F(EdgeTracking, TicsFollowTheCalibratedLengthAndTheClosingSide)
 {
     FindOn(Bars(), {{10, 10, 30, 10, 30, 20}});
