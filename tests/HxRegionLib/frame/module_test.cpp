@@ -1,9 +1,12 @@
 #include "common/registration/operators.h"
+#include "common/values/arrays.h"
 #include "interfaces/HxRegionLib/features.h"
 #include "interfaces/HxRegionLib/library.h"
 #include "interfaces/HxRegionLib/measure.h"
+#include "interfaces/HxRegionLib/measure_classes.h"
 #include "interfaces/HxRegionLib/measures.h"
 #include "interfaces/HxRegionLib/regions.h"
+#include "interfaces/HxRegionLib/threshold.h"
 #include "interfaces/HxRegionLib/user_measure.h"
 #include "interfaces/host/custom_data.h"
 #include "interfaces/host/image.h"
@@ -69,6 +72,9 @@ protected:
         EXPECT_EQ(bool(TryQuery<IHxHasObject>(plain.Raw())), isOperator);
         EXPECT_EQ(bool(TryQuery<IHxObjConnection>(plain.Raw())), isOperator);
         EXPECT_EQ(bool(TryQuery<IHxObjStandardNotify>(plain.Raw())), isOperator);
+        if (const auto measure = api::Measure::TryQuery(plain.Raw())) {
+            EXPECT_EQ(std::pair(measure.Enabled(), measure.IsValueStale()), std::pair(false, true));
+        }
 
         const ComPtr<Outer> outer = Make<Outer>();
         const ComPtr<IUnknown> inner = CreateObject(coclass.guid, outer->ControllingUnknown());
@@ -99,6 +105,26 @@ TEST_F(RegionLibClasses, EachIsCreatedAggregatedAndAttachedAndLeavesNothingBehin
         ++registered;
     }
     EXPECT_EQ(registered, 24);
+}
+
+TEST_F(RegionLibClasses, ThresholdAndFractalDimensionStartFromTheirDefaults)
+{
+    const auto threshold = api::Threshold::Create(u"HxRegionLib.HxThreshold");
+    EXPECT_EQ(threshold.AutoFindPhase(), 65535);
+    EXPECT_EQ(threshold.Interpretation(), 1);
+    EXPECT_EQ(threshold.ChannelMask(), -1);
+    EXPECT_EQ(threshold.Smoothing(), 0);
+    const auto options = threshold.As<api::ThresholdEx>();
+    EXPECT_EQ(std::tuple(options.MinimumArea(), options.MaximumArea(), options.BorderExclusion()),
+              std::tuple(0.0, 0.0, 0));
+    EXPECT_EQ(HXU::ToVector<double>(options.ScalingSizeRatio()), (std::vector{1.0, 1.0}));
+    for (LONG range = 0; range < 3; ++range) {
+        EXPECT_EQ(HXU::ToVector<double>(threshold.IntensityRange(range)),
+                  (std::vector{128.0, 255.0}));
+    }
+
+    const auto fractal = api::FractalDimension::Create(u"HxRegionLib.HxFractalDimension");
+    EXPECT_EQ(std::pair(fractal.StrideLengthMin(), fractal.StrideLengthMax()), std::pair(2, 100));
 }
 
 // A measurement attaches only as the property of its features, and it and its collection hold each
