@@ -11,7 +11,20 @@ namespace {
 
 using namespace std::literals;
 
-struct JpegMetadataTest : JpegTest {};
+struct JpegMetadataTest : JpegTest {
+    /// Changes the configuration that an earlier read saved for the user, as the user may.
+    void EditSavedConfiguration(std::u16string_view from, std::u16string_view to) const
+    {
+        const std::filesystem::recursive_directory_iterator userFiles(userFolder.Path());
+        const auto saved = std::ranges::find_if(userFiles, [](const auto& entry) {
+            return entry.path().filename() == "VesFilePropertyConfig.xml";
+        });
+        ASSERT_NE(saved, end(userFiles));
+        const std::u16string edited =
+            ReplaceAll(DecodeTextFile(ReadWholeFile(saved->path())), from, to);
+        WriteWholeFile(saved->path(), AsBytes(ToUtf8(edited)));
+    }
+};
 
 enum TiffType : std::uint16_t {
     kAscii = 2,
@@ -183,16 +196,21 @@ TEST_F(JpegMetadataTest, AddsUnknownItemsToAConfigurationThatTheUserMayEdit)
     const auto file = FileWith({{kApp13, Iptc({{200, "new"}, {120, "Cells"}})}});
     EXPECT_EQ(FrameText(Read(file), u"IPTC::Adobe IPTC Tag #200"), u"new");
 
-    const std::filesystem::recursive_directory_iterator userFiles(userFolder.Path());
-    const auto saved = std::ranges::find_if(userFiles, [](const auto& entry) {
-        return entry.path().filename() == "VesFilePropertyConfig.xml";
-    });
-    ASSERT_NE(saved, end(userFiles));
-    const std::u16string edited =
-        ReplaceAll(DecodeTextFile(ReadWholeFile(saved->path())), u"<Property>Adobe IPTC Tag #200<",
-                   u"<Property>description<");
-    WriteWholeFile(saved->path(), AsBytes(ToUtf8(edited)));
+    EditSavedConfiguration(u"<Property>Adobe IPTC Tag #200<", u"<Property>description<");
     EXPECT_EQ(Read(file).Description(), u"Adobe IPTC Tag #200 = new\r\nCells");
+}
+
+TEST_F(JpegMetadataTest, StoresNoExifWithoutItsCollection)
+{
+    Exif exif(ByteOrder::Little);
+    exif.Text(271, "abc").Text(270, "Cells").Number(50000, kSignedByte, std::int8_t{-3});
+    const auto file = FileWith({{kApp1, exif.Segment()}, {kComment, "Remark"}});
+    EXPECT_EQ(Read(file).Frame(0).Attributes().Count(), 2);
+
+    EditSavedConfiguration(u"<Name>EXIF<", u"<Name>Camera<");
+    const api::Image image = Read(file);
+    EXPECT_EQ(image.Description(), u"Remark");
+    EXPECT_EQ(image.Frame(0).Attributes().Count(), 0);
 }
 
 TEST_F(JpegMetadataTest, SurvivesDamagedMarkers)
