@@ -119,6 +119,14 @@ void ExpectValues(const api::Regions& regions, const std::vector<Expected>& expe
     }
 }
 
+void EngineTest::ExpectEach(std::span<const RegionCase> cases, hxOptionFlags options) const
+{
+    for (const auto& [name, pixels, expected] : cases) {
+        SCOPED_TRACE(name);
+        ExpectValues(RegionsOf(pixels, options), expected);
+    }
+}
+
 api::Regions EngineTest::Polygon(const std::vector<float>& coordinates) const
 {
     const auto regions = Create<api::Regions>(u"HxRegions", image.Get());

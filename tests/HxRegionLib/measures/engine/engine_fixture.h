@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 
+#include <span>
+
 namespace hx::test {
 
 using HXU::MakeArray;
@@ -51,6 +53,13 @@ struct Expected {
 /// For a collection of one region.
 void ExpectValues(const api::Regions& regions, const std::vector<Expected>& expected);
 
+/// The pixels of one region and what it measures.
+struct RegionCase {
+    const char* name;
+    PixelRule pixels;
+    std::vector<Expected> expected;
+};
+
 class EngineTest : public HostTest {
 protected:
     api::Regions RegionsOf(const PixelRule& pixels, hxOptionFlags options = hxofNoFlags) const
@@ -59,6 +68,9 @@ protected:
     }
 
     api::Regions Polygon(const std::vector<float>& coordinates) const;
+
+    /// Each case as a region of its own on the image.
+    void ExpectEach(std::span<const RegionCase> cases, hxOptionFlags options = hxofNoFlags) const;
 
     const api::Image image =
         PaintScene(hxptGray8, [](int x, int y) { return (7 * x * x + 31 * y) % 200 + 20; });

@@ -114,11 +114,7 @@ TEST_F(RegionIntensities, MarginationWeighsTheRingsByTheirRadius)
 // rings, and SciPy's binary erosion for the clumps.
 TEST_F(RegionIntensities, OfTextureAgreeWithASeparateProgram)
 {
-    const struct {
-        const char* name;
-        PixelRule pixels;
-        std::vector<Expected> expected;
-    } kCases[] = {
+    const RegionCase kCases[] = {
         {"blob",
          [](int x, int y) { return x >= 40 && y >= 40 && Blob()(x - 40, y - 40); },
          {{ID_mRgnMargination, 0.51739771617609},
@@ -130,10 +126,7 @@ TEST_F(RegionIntensities, OfTextureAgreeWithASeparateProgram)
           {ID_mRgnHeterogeneity, 0.741447891805887},
           {ID_mRgnClumpiness, 0.09549356223175966}}},
     };
-    for (const auto& [name, pixels, expected] : kCases) {
-        SCOPED_TRACE(name);
-        ExpectValues(RegionsOn(image, pixels), expected);
-    }
+    ExpectEach(kCases);
 }
 
 TEST_F(RegionIntensities, HeterogeneityCountsThePixelsOutsideABand)

@@ -100,11 +100,7 @@ TEST_F(RegionShapes, RoundTheirVerticesToFloats)
 
 TEST_F(RegionShapes, OfTinyAndThinRegionsStayReasonable)
 {
-    const struct {
-        const char* name;
-        PixelRule pixels;
-        std::vector<Expected> expected;
-    } kCases[] = {
+    const RegionCase kCases[] = {
         {"pixel",
          Block(5, 5, 1, 1),
          {{ID_mRgnPerimeter, 1},
@@ -136,10 +132,7 @@ TEST_F(RegionShapes, OfTinyAndThinRegionsStayReasonable)
          Drawing({"#####", "#...#", "#...#", "#####"}),
          {{ID_mRgnPerimeter, 14}, {ID_mRgnPerimeter2, 14 + 6 + 4 * 1.414}}},
     };
-    for (const auto& [name, pixels, expected] : kCases) {
-        SCOPED_TRACE(name);
-        ExpectValues(RegionsOf(pixels, hxofConnect8), expected);
-    }
+    ExpectEach(kCases, hxofConnect8);
 }
 
 TEST_F(RegionShapes, OfADiscAreThoseOfACircle)
@@ -375,11 +368,7 @@ TEST_F(RegionShapes, ListsGoClockwiseFromTheTop)
 // boundary pixels: 32 of the blob, whose eight directions leave gaps, and 112 of the disc.
 TEST_F(RegionShapes, FromTheChainAgreeWithASeparateProgram)
 {
-    const struct {
-        const char* name;
-        PixelRule pixels;
-        std::vector<Expected> expected;
-    } kCases[] = {
+    const RegionCase kCases[] = {
         {"blob",
          Blob(),
          {{ID_mRgnMinRadius, 3.027029733390831},
@@ -397,10 +386,7 @@ TEST_F(RegionShapes, FromTheChainAgreeWithASeparateProgram)
           {ID_mRgnMeanDiameter, 39.12420892574132},
           {ID_mRgnFractalDimension, 1.0927635480778015}}},
     };
-    for (const auto& [name, pixels, expected] : kCases) {
-        SCOPED_TRACE(name);
-        ExpectValues(RegionsOf(pixels), expected);
-    }
+    ExpectEach(kCases);
 
     const api::Regions blob = RegionsOf(Blob());
     EXPECT_THAT(
