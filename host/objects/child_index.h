@@ -39,7 +39,7 @@ public:
         if (Find(key))
             return;
         if (2 * (used_ + 1) > slots_.size())
-            Rebuild(std::max<std::size_t>(8, 4 * live_));
+            Rebuild(std::max(kFewestSlots, 4 * live_));
         Place({Traits::Hash(key), &item});
     }
 
@@ -60,6 +60,9 @@ public:
     }
 
 private:
+    /// The slots of the first table, which a few children fill to half.
+    static constexpr std::size_t kFewestSlots = 8;
+
     struct Slot {
         std::size_t hash = 0;
         Item* item = nullptr;
@@ -80,10 +83,10 @@ private:
         ++live_;
     }
 
-    /// A power of two, at least twice the entries that are left, without the erased ones.
+    /// A power of two of at least `size` slots, with the entries that are left and no erased ones.
     void Rebuild(std::size_t size)
     {
-        std::size_t capacity = 8;
+        std::size_t capacity = kFewestSlots;
         while (capacity < size)
             capacity *= 2;
         std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity));
