@@ -83,6 +83,10 @@ TEST_F(FeaturesMeasure, RefusesTheWrongFeaturesAndKnowsNothingOfOtherIdentifiers
 
     const api::Measure unknown = Attach(21088);
     EXPECT_EQ(unknown.Description(), u"x measurement");
+    const api::ObjMgrItem elsewhere =
+        application.CreateValueItem(hxvtDispatch, nullptr, engine.ItemOf(regions), u"y", 21001);
+    EXPECT_EQ(unknown.As<api::ObjConnection>().AcceptConnection(elsewhere), hxcaAlreadyConnected);
+    EXPECT_EQ(unknown.Attributes(hxmaidID).As<LONG>(), 21088);
     EXPECT_EQ(unknown.Attributes(hxmaidDependencies).As<LONG>(), hxmdfAssumedDependencies);
     EXPECT_ERROR(E_FAIL, unknown.Compute());
 }
