@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include <limits>
+
 namespace hx::stream {
 namespace {
 
@@ -56,17 +58,25 @@ ValueBounds PhysicalBounds(const FitsImage& image, const FitsKeywords& keywords)
     return {std::min(first, last), std::max(first, last)};
 }
 
+/// A type, with the lowest and the highest value of the integers that it holds.
+template <class Integer>
+constexpr std::tuple<DataType, double, double> Holding(DataType type)
+{
+    return {type, double(std::numeric_limits<Integer>::lowest()),
+            double(std::numeric_limits<Integer>::max())};
+}
+
 /// CFITSIO gives the values only in a type that holds them all, and refuses any other. So the
 /// standard's signed bytes and unsigned longs are read wider, and a type too narrow for any
 /// integer is read as reals.
 DataType IntegerTypeOf(const FitsImage& image, const FitsKeywords& keywords)
 {
     constexpr std::tuple<DataType, double, double> kNarrowestFirst[] = {
-        {DataType::UnsignedChar, 0, 255},
-        {DataType::UnsignedShort, 0, 65535},
-        {DataType::SignedShort, -32768, 32767},
-        {DataType::UnsignedLong, 0, 4294967295.0},
-        {DataType::SignedLong, -2147483648.0, 2147483647},
+        Holding<std::uint8_t>(DataType::UnsignedChar),
+        Holding<std::uint16_t>(DataType::UnsignedShort),
+        Holding<std::int16_t>(DataType::SignedShort),
+        Holding<std::uint32_t>(DataType::UnsignedLong),
+        Holding<std::int32_t>(DataType::SignedLong),
     };
     const auto [lowest, highest] = PhysicalBounds(image, keywords);
     for (const auto& [type, smallest, largest] : kNarrowestFirst) {
