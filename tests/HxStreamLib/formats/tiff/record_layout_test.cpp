@@ -15,6 +15,10 @@
 namespace hx::test {
 namespace {
 
+/// The published sizes of the image's record, and of the capture record of the image and frames.
+constexpr std::size_t kImageInfoBytes = 1352;
+constexpr std::size_t kFrameInfoBytes = 2504;
+
 /// Little-endian whatever the file, and without padding.
 class Record {
 public:
@@ -135,7 +139,7 @@ TEST_F(TiffTest, WritesEachRecordFieldAtItsPlace)
     image.Frame(1).SetPseudoColor(table);
     const auto file = Write("out.tif", image);
 
-    EXPECT_EQ(TagBytes(file, hxttIMAGE_INFO), Record(1352)
+    EXPECT_EQ(TagBytes(file, hxttIMAGE_INFO), Record(kImageInfoBytes)
                                                   .Set(4)
                                                   .Put(8, 520.0)
                                                   .Set(64)
@@ -151,7 +155,7 @@ TEST_F(TiffTest, WritesEachRecordFieldAtItsPlace)
                                                   .Put(456, 79.38)
                                                   .bytes());
 
-    Record capture(2504);
+    Record capture(kFrameInfoBytes);
     capture.Put<std::uint32_t>(0, 3).Set(4).Put(8, 63.0);
     capture.Set(16).Put<std::uint16_t>(20, 2).Put<std::uint16_t>(22, 40000);
     capture.Set(324).Put(328, 0.8);
@@ -162,7 +166,7 @@ TEST_F(TiffTest, WritesEachRecordFieldAtItsPlace)
     capture.Set(24).Text(28, "B2").Set(1520).Put(1524, 12.0).Put(1532, 2);
     EXPECT_EQ(TagBytes(file, hxttFRAME_INFO), capture.bytes());
     // A time phase makes a record even when it is 0, and a time point alone makes none.
-    EXPECT_EQ(TagBytes(file, hxttFRAME_INFO, 1), Record(2504).Put<std::uint32_t>(0, 3).bytes());
+    EXPECT_EQ(TagBytes(file, hxttFRAME_INFO, 1), Record(kFrameInfoBytes).Put<std::uint32_t>(0, 3).bytes());
     EXPECT_EQ(TagBytes(file, hxttFRAME_INFO, 2), Bytes());
     EXPECT_EQ(TagBytes(file, hxttTIMEPOINT, 2), Record(8).Put(0, 9.5).bytes());
 
@@ -173,7 +177,7 @@ TEST_F(TiffTest, WritesEachRecordFieldAtItsPlace)
 
 TEST_F(TiffTest, ReadsRecordsLaidOutByHand)
 {
-    const Record imageInfo = Record(1352)
+    const Record imageInfo = Record(kImageInfoBytes)
                                  .Set(4)
                                  .Put(8, 520.0)
                                  .Set(40)
@@ -192,13 +196,13 @@ TEST_F(TiffTest, ReadsRecordsLaidOutByHand)
                                  .Set(428)
                                  .Put(432, 0.5);
     // A version of 0 makes no record, and the frame's record stands for the image's.
-    const Record noRecord = Record(2504).Set(288).Put(292, 9.0);
-    Record first(2504);
+    const Record noRecord = Record(kFrameInfoBytes).Set(288).Put(292, 9.0);
+    Record first(kFrameInfoBytes);
     first.Put<std::uint32_t>(0, 1).Set(288).Put(292, 0.25);
     first.Set(336).Put(340, 1.0).Put(348, 2.0).Put(356, 3.0);
     first.Set(700).Text(704, "Cam");
     first.Set(24).Text(28, "A1").Set(1508).Put(1512, -1.5).Put(1532, 7);
-    Record second(2504);
+    Record second(kFrameInfoBytes);
     second.Put<std::uint32_t>(0, 5).Set(300).Put(304, 3.0).Set(24).Text(28, "A2");
 
     const Words oldest =
@@ -243,7 +247,7 @@ TEST_F(TiffTest, ReadsRecordsLaidOutByHand)
     EXPECT_EQ(std::pair(low, high), std::pair(1.0, 2.5));
 
     // The image's record alone gives the frame nothing.
-    const Record imageOnly = Record(2504).Put<std::uint32_t>(0, 2).Set(300).Put(304, 3.0);
+    const Record imageOnly = Record(kFrameInfoBytes).Put<std::uint32_t>(0, 2).Set(300).Put(304, 3.0);
     const api::Image alone = Read(Build({{.tags = {kMarker, imageOnly.Tag(hxttIMAGE_INFO2)}}}));
     ExpectExactly(alone.Attributes(), {{u"CaptureGain", 3.0}});
     ExpectExactly(alone.Frame(0).Attributes(), {});
@@ -257,7 +261,7 @@ TEST_F(TiffTest, LongChannelNamesAreCutInTheRecordAndRefusedInTheTag)
     image.Frame(0).Attributes().SetValue(u"ChannelName", u"", name);
     const auto file = Write("out.tif", image);
     EXPECT_EQ(TagBytes(file, hxttIMAGE_INFO),
-              Record(1352).Set(64).Text(68, std::string(259, 'c')).bytes());
+              Record(kImageInfoBytes).Set(64).Text(68, std::string(259, 'c')).bytes());
     EXPECT_EQ(TagBytes(file, hxttCHANNEL).size(), 301u);
     EXPECT_EQ(Read(file).Attributes().Value(u"ChannelName").As<std::u16string>(),
               name.substr(0, 259));
