@@ -166,7 +166,8 @@ TEST_F(TiffTest, WritesEachRecordFieldAtItsPlace)
     capture.Set(24).Text(28, "B2").Set(1520).Put(1524, 12.0).Put(1532, 2);
     EXPECT_EQ(TagBytes(file, hxttFRAME_INFO), capture.bytes());
     // A time phase makes a record even when it is 0, and a time point alone makes none.
-    EXPECT_EQ(TagBytes(file, hxttFRAME_INFO, 1), Record(kFrameInfoBytes).Put<std::uint32_t>(0, 3).bytes());
+    EXPECT_EQ(TagBytes(file, hxttFRAME_INFO, 1),
+              Record(kFrameInfoBytes).Put<std::uint32_t>(0, 3).bytes());
     EXPECT_EQ(TagBytes(file, hxttFRAME_INFO, 2), Bytes());
     EXPECT_EQ(TagBytes(file, hxttTIMEPOINT, 2), Record(8).Put(0, 9.5).bytes());
 
@@ -247,7 +248,8 @@ TEST_F(TiffTest, ReadsRecordsLaidOutByHand)
     EXPECT_EQ(std::pair(low, high), std::pair(1.0, 2.5));
 
     // The image's record alone gives the frame nothing.
-    const Record imageOnly = Record(kFrameInfoBytes).Put<std::uint32_t>(0, 2).Set(300).Put(304, 3.0);
+    const Record imageOnly =
+        Record(kFrameInfoBytes).Put<std::uint32_t>(0, 2).Set(300).Put(304, 3.0);
     const api::Image alone = Read(Build({{.tags = {kMarker, imageOnly.Tag(hxttIMAGE_INFO2)}}}));
     ExpectExactly(alone.Attributes(), {{u"CaptureGain", 3.0}});
     ExpectExactly(alone.Frame(0).Attributes(), {});
