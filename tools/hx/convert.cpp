@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace hx::cli {
 namespace {
 
@@ -29,14 +31,16 @@ api::Files NewConverter(const Session& session, const WriteOptions& options)
     return files;
 }
 
-/// What the libraries have told the user through the host's log.
+/// What the libraries have told the user through the host's log, each text once: a movie that is
+/// split into frames tells of its name for every frame that fails.
 std::string Complaints(const Session& session)
 {
     const api::ErrorLog log = session.Engine().ErrorLog();
     std::vector<std::string> texts;
     for (LONG i = 0; i < log.Count(); ++i) {
-        if (log.Audience(i) == hxlaUser)
-            texts.push_back(ToUtf8(log.Text(i)));
+        std::string text = ToUtf8(log.Text(i));
+        if (log.Audience(i) == hxlaUser && std::ranges::find(texts, text) == texts.end())
+            texts.push_back(std::move(text));
     }
     return fmt::format("{}", fmt::join(texts, "\n"));
 }
