@@ -198,6 +198,9 @@ TEST_F(JpegMetadataTest, AddsUnknownItemsToAConfigurationThatTheUserMayEdit)
 
     EditSavedConfiguration(u"<Property>Adobe IPTC Tag #200<", u"<Property>description<");
     EXPECT_EQ(Read(file).Description(), u"Adobe IPTC Tag #200 = new\r\nCells");
+    // Only a caption makes the lines worth keeping.
+    EXPECT_EQ(Read(FileWith({{kComment, "Remark"}, {kApp13, Iptc({{200, "new"}})}})).Description(),
+              u"Remark");
 }
 
 TEST_F(JpegMetadataTest, StoresNoExifWithoutItsCollection)
