@@ -49,7 +49,7 @@ TEST_F(TiffTest, CalibrationsSurviveAlsoWhereOnlyTheirRecordCanBeRead)
     ASSERT_EQ(record.data.size(), 307u);
     EXPECT_EQ(Load<double>(&record.data[267]), 4);
     const auto ofAnotherHost = [&] {
-        return Read(Build({{.tags = {TextTag(hxttHXID, "HX TIFF 4.0"),
+        return Read(Build({{.tags = {kMarker,
                                      record,
                                      {hxttSpatialCalib, TIFF_BYTE, Bytes(600)},
                                      {hxttIntensityCalib, TIFF_BYTE, Bytes(600)}}}}));
@@ -84,8 +84,7 @@ TEST_F(TiffTest, TheFirstForeignSourceThatExistsGivesThePixelSize)
         ExpectPixelSize(Read(Build({{.tags = tags, .more = Described("Resolution (mm)=3")}})), size,
                         unit);
     }
-    EXPECT_FALSE(
-        Read(Build({{.tags = {keys, TextTag(hxttHXID, "HX TIFF 4.0")}}})).SpatialCalibration());
+    EXPECT_FALSE(Read(Build({{.tags = {keys, kMarker}}})).SpatialCalibration());
 }
 
 TEST_F(TiffTest, TheDescriptionMayGiveAUnitOfItsOwnAndAStagePosition)
@@ -131,8 +130,7 @@ TEST_F(TiffTest, SurvivesDamagedCalibrations)
     };
     ReadDamagedCopies({
         own,
-        with({TextTag(hxttHXID, "HX TIFF 4.0"),
-              {hxttLMWINSCALTAG, TIFF_BYTE, TagBytes(own, hxttLMWINSCALTAG)}}),
+        with({kMarker, {hxttLMWINSCALTAG, TIFF_BYTE, TagBytes(own, hxttLMWINSCALTAG)}}),
         with({TextTag(34682, "[Scan]\r\nPixelWidth=2.5e-09\r\nPixelHeight=2.5e-09\r\n")}),
         with({TextTag(34118, "0\r\nImage Pixel Size = 1.2 \xB5m\r\n")}),
         with({}, "Resolution (mm)=3\nX offset=100\r\nY offset=200"),
