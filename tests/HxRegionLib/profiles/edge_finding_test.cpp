@@ -472,6 +472,38 @@ TEST_F(EdgeFinding, ARoughGuessGoesByTheExamplesAlone)
     EXPECT_NEAR(edges.ThresholdForEdge(), 80, 1e-9);
 }
 
+// From a separate program that follows the rules of the tuning step by step, against which it
+// agreed on 900 random profiles. The step up to 100 runs across the end of the closed profile; only
+// its size and its offset tell it from the three examples.
+TEST_F(EdgeFinding, LearnsAcrossTheEndOfAClosedProfile)
+{
+    Use({100, 100, 10, 10, 11, 30, 50, 51, 50, 30, 10, 10, 12, 10, 31,
+         49,  50,  52, 30, 10, 11, 10, 10, 30, 50, 50, 10, 10, 55, 100},
+        true);
+    edges.SetMatchLength(5);
+    edges.SetMatchHotspot(50);
+    edges.SetSizeWeighting(50);
+    edges.SetThresholdForEdge(50);
+    edges.SetOptionFlags(hxpeofNoOptionFlags);
+    edges.AddEdges(MakeArray({4, 13, 22}));
+    EXPECT_THAT(
+        Numbers(edges.AdjustPropertiesByExample(hxapbefAnalyzeOnly)),
+        Near({0,          1,          3,          22.2666667, 15.7175062, 3,         0.9993609,
+              0.00027588, 0.9989708,  0.999556,   22.2666667, 0.0942809,  22.2,      22.4,
+              15.7275076, 0.1793638,  15.4738489, 15.8543369, 1,          0.8941556, 0,
+              0.8941556,  0.8941556,  45,         0,          45,         45,        33.4664011,
+              0,          33.4664011, 33.4664011}));
+
+    const Doubles results = Numbers(edges.AdjustPropertiesByExample(hxapbefSetPointsForSameSize |
+                                                                    hxapbefSetPointsForSameOffset));
+    EXPECT_THAT(std::span(results).first(3), ElementsAre(4, 0, 0));
+    EXPECT_THAT(Numbers(edges.Pattern()), Near({31 / 3., 32 / 3., 31 / 3., 91 / 3., 149 / 3.}));
+    EXPECT_EQ(edges.WeightingFlags(),
+              hxpewfWrapAtEnds | hxpewfPointsForSameSize | hxpewfPointsForSameOffset);
+    EXPECT_NEAR(edges.SizeWeighting(), 22.833514692, 1e-7);
+    EXPECT_NEAR(edges.ThresholdForEdge(), 53.144909491, 1e-7);
+}
+
 TEST_F(EdgeFinding, DropsFlatAndIllFittingExamplesAndKeepsWhatItIsTold)
 {
     EXPECT_REPORTED(kNoEdgePlaced, edges.AdjustPropertiesByExample());
