@@ -52,10 +52,19 @@ MATCHER(IsSameDirection, "")
     return std::isnan(expected) || std::min(difference, 180 - difference) < 1e-7;
 }
 
+using Column = std::pair<hxMeasurementIDs, Numbers>;
+
+/// Each measurement region by region, each value within a share `tolerance` of the given one.
+void ExpectColumns(const api::Regions& regions, std::span<const Column> columns, double tolerance)
+{
+    for (const auto& [id, expected] : columns)
+        EXPECT_THAT(ValuesOf(regions, id), Pointwise(IsNearOrUnknown(tolerance), expected)) << id;
+}
+
 TEST_F(RandomRegions, AgreeWithOtherTools)
 {
     const api::Regions regions = RegionsOf(Field());
-    const std::pair<hxMeasurementIDs, Numbers> kColumns[] = {
+    const Column kColumns[] = {
         {ID_mRgnArea, {71, 13, 31, 18, 1, 59, 12}},
         {ID_mRgnPixelCentroidX,
          {13.676056338, 1.76923076923, 26.0967741935, 29.2222222222, 5, 17.9322033898,
@@ -80,11 +89,10 @@ TEST_F(RandomRegions, AgreeWithOtherTools)
         {ID_mRgnNumHoles, {0, 0, 0, 0, 0, 1, 0}},
         {ID_mRgnHoleArea, {0, 0, 0, 0, 0, 5, 0}},
     };
-    for (const auto& [id, expected] : kColumns)
-        EXPECT_THAT(ValuesOf(regions, id), Pointwise(IsNearOrUnknown(1e-10), expected)) << id;
+    ExpectColumns(regions, kColumns, 1e-10);
 
     // The ellipse takes 4/pi as 1.27324, which changes its axes by 1e-7 of their length.
-    const std::pair<hxMeasurementIDs, Numbers> kAxes[] = {
+    const Column kAxes[] = {
         {ID_mRgnMajorAxis,
          {16.8124764341, 5.56990481582, 7.91615119163, 5.77825066689, kNone, 11.3082481771,
           5.65824135903}},
@@ -92,12 +100,11 @@ TEST_F(RandomRegions, AgreeWithOtherTools)
          {5.67460212942, 2.94731659379, 5.04433352674, 3.98164454519, kNone, 7.65195463652,
           2.8538697534}},
     };
-    for (const auto& [id, expected] : kAxes)
-        EXPECT_THAT(ValuesOf(regions, id), Pointwise(IsNearOrUnknown(1e-6), expected)) << id;
+    ExpectColumns(regions, kAxes, 1e-6);
 
     // The outlines run through the centres of the boundary pixels; these values are those of
     // Shapely 1.8 and NumPy for them, and good to the float vertices.
-    const std::pair<hxMeasurementIDs, Numbers> kOutlines[] = {
+    const Column kOutlines[] = {
         {ID_mRgnPerimeter,
          {41.5563491861, 11.4142135624, 19.6568542495, 13.6568542495, 1, 32.7279220614,
           12.2426406871}},
@@ -116,8 +123,7 @@ TEST_F(RandomRegions, AgreeWithOtherTools)
          {12.23945119, 3.5743659584, 5.98647594543, 4.26446268163, 0, 9.89406132458,
           3.63033835365}},
     };
-    for (const auto& [id, expected] : kOutlines)
-        EXPECT_THAT(ValuesOf(regions, id), Pointwise(IsNearOrUnknown(1e-6), expected)) << id;
+    ExpectColumns(regions, kOutlines, 1e-6);
 
     EXPECT_THAT(ValuesOf(regions, ID_mRgnDirection),
                 Pointwise(IsSameDirection(), {8.25565000546, 168.690067526, 2.35867869079,
