@@ -42,8 +42,9 @@ TEST_F(OpenTest, FilesOfOtherWritersAreKnownByTheirContentAloneOneAfterAnother)
 /// The file without the segments that precede its first quantization table.
 Bytes WithoutLeadingSegments(const Bytes& jpeg)
 {
+    constexpr std::uint8_t kQuantizationTableMarker = 0xDB;
     std::size_t next = 2;
-    while (jpeg.at(next + 1) != 0xDB)
+    while (jpeg.at(next + 1) != kQuantizationTableMarker)
         next += 2 + (jpeg.at(next + 2) << 8 | jpeg.at(next + 3));
     // The start of the image takes the place of the last two bytes before that table.
     Bytes stripped(jpeg.begin() + next - 2, jpeg.end());
@@ -55,9 +56,11 @@ TEST_F(OpenTest, ASignatureTellsTheFormatOnlyWhereItsEntryHasOne)
 {
     SKIP_WITHOUT_SAMPLES();
     const Bytes jpeg = ReadWholeFile(Sample("jpeg/grey.jpg"));
-    Bytes almostDicom(130, 0);
-    almostDicom[128] = 'D';
-    almostDicom[129] = 'I';
+    // The preamble, and only the start of the word that follows it in a DICOM file.
+    constexpr std::size_t kDicomPreamble = 128;
+    Bytes almostDicom(kDicomPreamble, 0);
+    almostDicom.push_back('D');
+    almostDicom.push_back('I');
     const struct {
         Bytes bytes;
         hxfmFileMode mode;
