@@ -225,12 +225,14 @@ TEST_F(ThresholdTest, KeepsWhatAFloodFillFindsAwayFromTheBordersAndWithinTheLimi
         const auto outside = [&](size_t label) {
             return areas[label] < kMinimum || areas[label] > kMaximum;
         };
-        std::vector<LONG> dropped(3);
+        // In the order of the exclusion counts.
+        enum Reason { kTooSmall, kTooLarge, kOnBorder, kReasons };
+        std::vector<LONG> dropped(kReasons);
         for (size_t label = 1; label <= count; ++label) {
             if (onBorder[label])
-                ++dropped[2];
+                ++dropped[kOnBorder];
             else if (outside(label))
-                ++dropped[areas[label] < kMinimum ? 0 : 1];
+                ++dropped[areas[label] < kMinimum ? kTooSmall : kTooLarge];
         }
         ASSERT_THAT(dropped, testing::Each(testing::Gt(0)));
         Picture kept = picture;
