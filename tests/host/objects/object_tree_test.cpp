@@ -218,31 +218,34 @@ TEST_F(ObjectTree, AnItemMovesAnywhereButBelowItself)
 TEST_F(ObjectTree, ChildrenAreFoundByNameAndIdentifierWhileTheyComeAndGo)
 {
     const api::ObjMgrItem parent = application.CreateItem(u"User", u"parent");
+    // Enough that the index of the children grows several times.
+    constexpr int kChildren = 3000;
+    constexpr int kFirstId = 1000;
     const auto name = [](int i) { return FromUtf8("Child " + std::to_string(i)); };
     std::vector<api::ObjMgrItem> children;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < kChildren; ++i) {
         children.push_back(application.CreateItem(u"User", name(i), parent));
-        children.back().SetId(1000 + i);
+        children.back().SetId(kFirstId + i);
     }
     // Gaps where removed children were must not hide those that came after them.
-    for (int i = 0; i < 3000; i += 2)
+    for (int i = 0; i < kChildren; i += 2)
         children[i].Remove();
-    for (int i = 1; i < 3000; i += 4)
+    for (int i = 1; i < kChildren; i += 4)
         children[i].SetId(-1);
-    for (int i = 0; i < 3000; i += 6)
+    for (int i = 0; i < kChildren; i += 6)
         children[i] = application.CreateItem(u"User", name(i), parent);
 
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < kChildren; ++i) {
         SCOPED_TRACE(i);
         const bool removed = i % 2 == 0 && i % 6 != 0;
         const bool named = !removed;
         const bool numbered = i % 2 == 1 && i % 4 != 1;
         EXPECT_EQ(application.FindItem(ToUpper(name(i)), parent).Raw(),
                   named ? children[i].Raw() : nullptr);
-        EXPECT_EQ(application.GetService(1000 + i, parent).Raw(),
+        EXPECT_EQ(application.GetService(kFirstId + i, parent).Raw(),
                   numbered ? children[i].Raw() : nullptr);
     }
-    EXPECT_REPORTED(hxheNameInUse, children[3].SetId(1007));
+    EXPECT_REPORTED(hxheNameInUse, children[3].SetId(kFirstId + 7));
 }
 
 TEST_F(ObjectTree, SinksMayComeAndGoWhileTheyAreNotified)
