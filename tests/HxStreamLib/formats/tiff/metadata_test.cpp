@@ -210,7 +210,7 @@ TEST_F(TiffTest, ReadsTheTagsOfOlderFiles)
     std::ranges::copy(std::array{1.0, 2.0, 0.003}, stage.begin());
     const std::uint64_t epoch = 116444736000000000; // 1 January 1970
     const Page page{.tags = {
-                        TextTag(hxttHXIDOld, "HX TIFF 4.0"),
+                        kOlderMarker,
                         NumberTag<std::uint16_t>(hxttFRAME_RATE, TIFF_SHORT, {40}),
                         NumberTag<double>(hxttXYPOSITION, TIFF_DOUBLE, {8, 9}),
                         NumberTag(hxttSTAGE_FRAMEINFO, TIFF_BYTE, stage),
@@ -260,12 +260,11 @@ TEST_F(TiffTest, TrustsNoPrivateTagOfAForeignFile)
 
 TEST_F(TiffTest, TheMarkerMayStandUnderItsOlderNumber)
 {
-    const RawTag older = TextTag(hxttHXIDOld, "HX TIFF 4.0");
     const std::pair<std::vector<RawTag>, bool> cases[] = {
         {{kMarker}, true},
-        {{older}, true},
-        {{TextTag(hxttHXID, ""), older}, true},
-        {{TextTag(hxttHXID, "HX TIFF 4.1"), older}, false},
+        {{kOlderMarker}, true},
+        {{TextTag(hxttHXID, ""), kOlderMarker}, true},
+        {{TextTag(hxttHXID, "HX TIFF 4.1"), kOlderMarker}, false},
         {{TextTag(hxttHXID, "HX TIFF 4.0 ")}, false},
         {{TextTag(hxttHXIDOld, "hx tiff 4.0")}, false},
     };
@@ -328,7 +327,7 @@ TEST_F(TiffTest, SurvivesDamagedPrivateTags)
 
     const Page older{.width = 2,
                      .height = 2,
-                     .tags = {TextTag(hxttHXIDOld, "HX TIFF 4.0"),
+                     .tags = {kOlderMarker,
                               NumberTag<std::uint16_t>(hxttFRAME_RATE, TIFF_SHORT, {40}),
                               NumberTag<double>(hxttXYPOSITION, TIFF_DOUBLE, {8, 9}),
                               NumberTag<double>(hxttLENS, TIFF_DOUBLE, {461, 1.4, 1.5}),

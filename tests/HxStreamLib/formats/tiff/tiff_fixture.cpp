@@ -100,6 +100,7 @@ RawTag TextTag(std::uint32_t number, std::string_view text)
 }
 
 const RawTag kMarker = TextTag(hxttHXID, "HX TIFF 4.0");
+const RawTag kOlderMarker = TextTag(hxttHXIDOld, "HX TIFF 4.0");
 
 void SetAll(const api::Attributes& attributes, const Values& values)
 {

@@ -23,6 +23,8 @@ RawTag TextTag(std::uint32_t number, std::string_view text);
 
 /// Marks a file as one of our own.
 extern const RawTag kMarker;
+/// The same mark under the number that older files give it.
+extern const RawTag kOlderMarker;
 
 template <class Number>
 RawTag NumberTag(std::uint32_t number, TIFFDataType type, const std::vector<Number>& values)
