@@ -67,6 +67,8 @@ std::vector<int32_t> Curvature(PixelSpan outline, size_t window)
 }
 
 /// Averages in place, each value with its already smoothed predecessor, and flattens faint bends.
+/// Spreading convex values into the flattened stretches between them would turn zeros positive and
+/// leave every concave value as it is; only concave stretches give cuts, so that is not done.
 void SmoothCurvature(std::vector<int32_t>& curvature)
 {
     constexpr int32_t kFaintlyConcave = -30;

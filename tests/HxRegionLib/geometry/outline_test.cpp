@@ -213,6 +213,16 @@ TEST(SplitAtNecks, PartsTouchingDiscsAndLeavesOthersWhole)
             EXPECT_GT(std::ranges::min(list.FeatureAreas()), 1150u);
         }
     }
+
+    // An oval bends least at the ends of its long axis, but nowhere the other way.
+    const auto inOval = [](CHxPoint p) {
+        return std::pow((p.x - 50) / 90.0, 2) + std::pow(p.y / 25.0, 2) <= 1;
+    };
+    for (const bool connect8 : {true, false}) {
+        CHxScanList oval = ListWhere({-50, -50, 150, 50}, inOval, connect8);
+        EXPECT_FALSE(SplitAtNecks(oval)) << connect8;
+        EXPECT_EQ(oval.FeatureCount(), 1);
+    }
 }
 
 TEST(SplitAtNecks, MeasuresDirectionsInEveryOctant)
