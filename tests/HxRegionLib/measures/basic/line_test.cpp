@@ -1,10 +1,29 @@
+#include "interfaces/HxRegionLib/measures.h"
+#include "platform/com/connection_point.h"
 #include "platform/text/encoding.h"
 #include "tests/HxRegionLib/measures/basic/measuring.h"
 
 namespace hx::test {
 namespace {
 
+using testing::ElementsAre;
 using LineMeasures = MeasuringTest;
+
+/// How many members each announcement of stale values names, and why.
+class StaleLog final : public Implements<_IHxMeasuresEvents> {
+public:
+    HRESULT MeasuresGoneStale(IHxMeasures*, VARIANT stale,
+                              hxMeasurementDependencyFlags reason) override
+    {
+        heard.emplace_back(ShapeOf(ArrayOf(stale)).ElementCount(), reason);
+        return S_OK;
+    }
+    HRESULT SelectChanged(IHxMeasures*) override { return S_OK; }
+    HRESULT ComputeDone(IHxMeasures*) override { return S_OK; }
+    HRESULT FilterDone(IHxMeasures*) override { return S_OK; }
+
+    std::vector<std::pair<size_t, hxMeasurementDependencyFlags>> heard;
+};
 
 TEST_F(LineMeasures, FollowFromTheCalibratedVertices)
 {
@@ -84,6 +103,32 @@ TEST_F(LineMeasures, AResultIsRefilledAndAnnouncedOnce)
 
     lines.Reset();
     EXPECT_THAT(NumbersOf(ResultOf(lines, u"mlLnChordAsLine"), u"mLnLength"), testing::IsEmpty());
+}
+
+TEST_F(LineMeasures, ACollectionHearsOnceOfEachNewScale)
+{
+    const api::Features line = Lines({{10, 10, 13, 6}});
+    const auto measures = MemberOf<api::Measures>(line.Raw(), u"Measures");
+    const auto log = Make<StaleLog>();
+    const EventConnection connection(measures.Raw(), _IHxMeasuresEvents::kIid, log.Get());
+    measures.Select(SafeArray::From(
+        std::vector<std::u16string>{u"mLnLength", u"mLnAngle", u"mLnLengthUncalib"}));
+    const auto column = [&](std::u16string_view name) {
+        return HXU::ToVector<double>(measures.Item(name).Get(u"value"));
+    };
+
+    measures.Compute();
+    EXPECT_THAT(column(u"mLnLength"), AreNear({5}));
+    EXPECT_THAT(column(u"mLnAngle"), AreNear({53.130102}, 1e-6));
+
+    const api::SpatialCalib calibration = Calibrate(image, 2, 2);
+    measures.Compute();
+    calibration.SetScaleY(-2);
+    EXPECT_THAT(log->heard, ElementsAre(std::pair(size_t{2}, hxmdfSpatialCalib), //
+                                        std::pair(size_t{2}, hxmdfSpatialCalib)));
+    EXPECT_THAT(column(u"mLnLength"), AreNear({10}));
+    EXPECT_THAT(column(u"mLnAngle"), AreNear({53.130102}, 1e-6));
+    EXPECT_THAT(column(u"mLnLengthUncalib"), AreNear({5}));
 }
 
 } // namespace
