@@ -16,6 +16,56 @@ using testing::ElementsAre;
 
 constexpr double kThreshold = 128;
 
+/// Parts joined across corners, and holes joined only through sides, of the set pixels of a grid
+/// with background all around.
+std::pair<int, int> PartsAndHoles(std::vector<std::string> rows)
+{
+    rows.insert(rows.begin(), std::string(rows[0].size(), '.'));
+    rows.emplace_back(rows[0].size(), '.');
+    for (std::string& row : rows)
+        row = '.' + row + '.';
+    const auto fill = [&](int x, int y, char kind, bool corners) {
+        std::vector<std::pair<int, int>> pending = {{x, y}};
+        while (!pending.empty()) {
+            const auto [px, py] = pending.back();
+            pending.pop_back();
+            if (py < 0 || py >= std::ssize(rows) || px < 0 || px >= std::ssize(rows[py]) ||
+                rows[py][px] != kind)
+                continue;
+            rows[py][px] = 'x';
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (corners || dx == 0 || dy == 0)
+                        pending.emplace_back(px + dx, py + dy);
+                }
+            }
+        }
+    };
+    int parts = 0;
+    int spaces = 0;
+    for (int y = 0; y < std::ssize(rows); ++y) {
+        for (int x = 0; x < std::ssize(rows[y]); ++x) {
+            if (rows[y][x] == '#')
+                ++parts, fill(x, y, '#', true);
+            else if (rows[y][x] == '.')
+                ++spaces, fill(x, y, '.', false);
+        }
+    }
+    return {parts, spaces - 1};
+}
+
+std::vector<std::string> RowsOf(const api::Image& image)
+{
+    std::vector<std::string> rows(image.Height(), std::string(image.Width(), '.'));
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            if (PixelAt(image, x, y)[0] >= kThreshold)
+                rows[y][x] = '#';
+        }
+    }
+    return rows;
+}
+
 class Filter3DOperator : public HostTest {
 protected:
     std::vector<double> PathLengths(const api::Image& image) const
@@ -62,6 +112,42 @@ TEST_F(Filter3DOperator, ThinningKeepsTheMiddleAndTheHoles)
                                             "#########.#.#", //
                                             "...........#."})));
     EXPECT_THAT(PathLengths(image), ElementsAre(DoubleEq(4 * std::sqrt(2)), 8));
+}
+
+TEST_F(Filter3DOperator, ThinnedShapesAreLinesWithTheirPartsAndHoles)
+{
+    const std::vector<std::string_view> shape = {
+        "..............................", //
+        ".##########.......######......", //
+        ".##########......########.....", //
+        ".####..####.....###....###....", //
+        ".####..####.....###....###....", //
+        ".##########......########.....", //
+        ".##########.......######......", //
+        "..........................###.", //
+        "..####################....###.", //
+        "..####################....###.", //
+        "..####################....###.", //
+        "..........................###.", //
+        "........##...##...........###.", //
+        ".......#######......#.........",
+    };
+    // Counted by skimage.measure.label on the drawing.
+    constexpr std::pair kPartsAndHoles(6, 2);
+    ASSERT_EQ(PartsAndHoles({shape.begin(), shape.end()}), kPartsAndHoles);
+
+    const api::Image image = DrawImage(shape);
+    filter.Thin(kThreshold, image);
+    const std::vector<std::string> thinned = RowsOf(image);
+    EXPECT_EQ(PartsAndHoles(thinned), kPartsAndHoles) << testing::PrintToString(thinned);
+    for (int y = 0; y + 1 < std::ssize(shape); ++y) {
+        for (int x = 0; x + 1 < std::ssize(shape[y]); ++x) {
+            const std::string block = {thinned[y][x], thinned[y][x + 1], thinned[y + 1][x],
+                                       thinned[y + 1][x + 1]};
+            EXPECT_NE(block, "####") << "a thick block at " << x << ", " << y;
+            EXPECT_TRUE(thinned[y][x] == '.' || shape[y][x] == '#') << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(Filter3DOperator, PruningTakesShortBranchesButNoShortLines)
