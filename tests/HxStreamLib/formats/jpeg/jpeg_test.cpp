@@ -1,4 +1,5 @@
 #include "interfaces/HxStreamLib/jpeg.h"
+#include "interfaces/HxStreamLib/jpeg2000.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/settings.h"
@@ -121,7 +122,8 @@ TEST_F(JpegTest, OffersItsQualityWhenSaving)
 {
     // JPEG 2000 offers the same option for its own property.
     for (const auto& [format, property] :
-         {std::pair(u"jpg"sv, 11250), std::pair(u"jp2"sv, 11280)}) {
+         {std::pair(u"jpg"sv, IHxStreamjpg::kIdCompressionQuality),
+          std::pair(u"jp2"sv, IHxStreamJP2::kIdCompressionQuality)}) {
         LONG number = 0, id = 0;
         std::u16string description;
         hxsovtValueType type = hxsovtString;
