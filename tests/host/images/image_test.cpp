@@ -191,6 +191,8 @@ TEST_F(ImageTest, AnnouncesWrittenPixelsOnceWhenAViewCommitsOrGoes)
 
 TEST_F(ImageTest, CreationFlagsDecideListingAndVisibilityAndAreKept)
 {
+    // No flag has this bit, and it is kept all the same.
+    constexpr LONG kUnknownFlag = 0x1000;
     const struct {
         LONG flags;
         bool listed;
@@ -199,7 +201,7 @@ TEST_F(ImageTest, CreationFlagsDecideListingAndVisibilityAndAreKept)
         {hxicfNone, true, true},
         {hxicfNotListed, false, true},
         {hxicfHidden, true, false},
-        {hxicfTemporary | hxicfFromFile | 0x1000, false, false},
+        {hxicfTemporary | hxicfFromFile | kUnknownFlag, false, false},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.flags);
