@@ -107,7 +107,10 @@ void GraphOverlay::Delete(GraphObject& object)
 
 void GraphOverlay::DropAll(Event event)
 {
-    for (const auto& [id, object] : std::exchange(objects_, {})) {
+    // One at a time, so that an object that a sink removes meanwhile is reported once, while it
+    // still knows its overlay, and one that a sink adds goes too.
+    while (!objects_.empty()) {
+        const ComPtr<GraphObject> object = std::move(objects_.extract(objects_.begin()).mapped());
         Fire(event, *object);
         object->LeaveOverlay();
     }
@@ -139,9 +142,8 @@ OverlayContent GraphOverlay::Content() const
 
 void GraphOverlay::Replace(OverlayContent content)
 {
-    // What a sink adds meanwhile must go too: its identifier may be among the new ones.
-    while (!objects_.empty())
-        DropAll(&_IHxGraphOverlayEvents::ObjectDetached);
+    // What a sink adds meanwhile goes too: its identifier may be among the new ones.
+    DropAll(&_IHxGraphOverlayEvents::ObjectDetached);
     DropTemplates();
 
     settings_ = content.settings;

@@ -46,6 +46,30 @@ private:
     Events events_;
 };
 
+/// Removes one object when another is removed, as a features object does with the other objects
+/// of a deleted feature.
+class Remover final : public Implements<DispatchImpl<_IHxGraphOverlayEvents>> {
+public:
+    Remover(LONG trigger, api::GraphObj victim) : trigger_(trigger), victim_(std::move(victim)) {}
+
+    HRESULT ObjectRemoved(IHxGraphOverlay*, IHxGraphObj* object) override
+    {
+        if (api::GraphObj(object).ID() == trigger_)
+            victim_.Remove();
+        return S_OK;
+    }
+
+    HRESULT ObjectCreated(IHxGraphOverlay*, IHxGraphObj*) override { return S_OK; }
+    HRESULT ObjectChanged(IHxGraphOverlay*, IHxGraphObj*) override { return S_OK; }
+    HRESULT ObjectDragged(IHxGraphOverlay*, IHxGraphObj*) override { return S_OK; }
+    HRESULT ObjectDetached(IHxGraphOverlay*, IHxGraphObj*) override { return S_OK; }
+    HRESULT ObjectPropertyChanged(IHxGraphOverlay*, IHxGraphObj*, LONG) override { return S_OK; }
+
+private:
+    const LONG trigger_;
+    const api::GraphObj victim_;
+};
+
 class OverlayTest : public HostTest {
 protected:
     api::GraphOverlay NewOverlay() const { return Create<api::GraphOverlay>(u"HxGraphOverlay"); }
@@ -157,6 +181,22 @@ TEST_F(OverlayTest, ReportsEachChangeOfAnObject)
     overlay.CreateObject(kGraphObjLineClass);
     overlay.CopyFrom(NewOverlay());
     EXPECT_EQ(log->Take(), (Events{"removed 2", "gone 3"}));
+}
+
+TEST_F(OverlayTest, ClearingReportsEachObjectOnceWhateverTheSinksRemove)
+{
+    const api::GraphObj first = overlay.CreateObject(kGraphObjLineClass);
+    const api::GraphObj second = overlay.CreateObject(kGraphObjLineClass);
+    overlay.CreateObject(kGraphObjLineClass);
+    const auto log = Make<EventLog>();
+    const EventConnection logged(overlay.Raw(), _IHxGraphOverlayEvents::kIid, log.Get());
+    const auto remover = Make<Remover>(first.ID(), second);
+    const EventConnection removing(overlay.Raw(), _IHxGraphOverlayEvents::kIid, remover.Get());
+
+    overlay.Clear();
+    EXPECT_THAT(log->Take(), testing::UnorderedElementsAre("removed 1", "removed 2", "removed 3"));
+    EXPECT_EQ(overlay.Count(), 0);
+    EXPECT_FALSE(second.Overlay());
 }
 
 TEST_F(OverlayTest, ObjectsOutliveTheirOverlay)
