@@ -224,6 +224,43 @@ TEST(Polygons, ContainmentCountsAVertexOnceAndIncludesTheBoundary)
         EXPECT_EQ(LocatePoint(vertex, uneven), OnBoundary);
 }
 
+// The values from shapely, for a concave outline with uneven vertices.
+TEST(Polygons, AgreeWithAnotherTool)
+{
+    using enum PointLocation;
+    const Points outline{{0.5, 0.25}, {12.75, 1.5}, {9.25, 6}, {14, 11.5}, {3.5, 9.75}, {5, 5.5}};
+    EXPECT_NEAR(PolygonAreaScaled(outline), 73.90625, 1e-4);
+    EXPECT_NEAR(PolylineLength(outline, Closure::Closed), 47.3481402737163, 1e-4);
+    const CHxPointD centroid = OutlineCentroid(outline, Closure::Closed);
+    EXPECT_NEAR(centroid.x, 7.6049631732458485, 1e-5);
+    EXPECT_NEAR(centroid.y, 5.556444223562485, 1e-5);
+
+    const struct {
+        CHxPointF p;
+        PointLocation location;
+        CHxPointD nearest;
+        int32_t index;
+        double distance;
+    } cases[] = {
+        {{6, 3}, Inside, {6.2210428689200326, 0.8337798845836768}, 0, 2.177468607887312},
+        {{10, 6}, Outside, {9.570414201183432, 6.3710059171597635}, 2, 0.5676172558268697},
+        {{2, 8}, Outside, {3.8830769230769233, 8.664615384615384}, 4, 1.9969207064108248},
+        {{13, 2}, Outside, {12.601923076923077, 1.6903846153846154}, 1, 0.5043083611015418},
+        {{9.25, 6}, OnBoundary, {9.25, 6}, 2, 0},
+        {{4, 5.5}, Outside, {4.576470588235294, 5.0058823529411764}, 5, 0.7592566023652966},
+        {{11.3f, 9.2f}, Inside, {11.708757396449704, 8.84698224852071}, 2, 0.5400964191807173},
+        {{-3, -1}, Outside, {0.5, 0.25}, 0, 3.7165171868296265},
+    };
+    for (const auto& [p, location, nearest, index, distance] : cases) {
+        SCOPED_TRACE(testing::PrintToString(p));
+        EXPECT_EQ(LocatePoint(p, outline), location);
+        const PolylineHit hit = PointToPolylineDistance(p, outline, Closure::Closed);
+        EXPECT_THAT(hit.point, IsAt(nearest.x, nearest.y));
+        EXPECT_EQ(hit.index, index);
+        EXPECT_NEAR(hit.distance, distance, 1e-5);
+    }
+}
+
 TEST(Polygons, Areas)
 {
     EXPECT_EQ(PolygonSignedArea(kTriangle), -6);
