@@ -11,6 +11,8 @@ CHxRasterFile::CHxRasterFile(const std::filesystem::path& path, File::Mode mode)
       readOnly_(mode == File::Mode::Read),
       buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize))
 {
+    if (const std::optional<std::uint64_t> size = file_.SizeWhenOpened(); size && readOnly_)
+        readLength_ = static_cast<std::int64_t>(*size);
 }
 
 std::int64_t CHxRasterFile::Size() const

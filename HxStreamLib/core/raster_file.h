@@ -56,7 +56,7 @@ private:
     void RestartAt(std::int64_t position);
 
     File file_;
-    /// The length of a file that is only read, once it has been asked for: codecs ask often.
+    /// The length of a file that is only read, as it was opened: codecs ask often.
     mutable std::optional<std::int64_t> readLength_;
     bool readOnly_;
     std::unique_ptr<std::uint8_t[]> buffer_;

@@ -33,8 +33,9 @@ int FlagsOf(File::Mode mode)
     return O_RDONLY;
 }
 
-/// The descriptor, or -1 with errno set.
-int OpenDescriptor(const std::filesystem::path& path, File::Mode mode)
+/// The descriptor, or -1 with errno set. `size` is what an existing file holds.
+int OpenDescriptor(const std::filesystem::path& path, File::Mode mode,
+                   std::optional<std::uint64_t>& size)
 {
     // Without O_NONBLOCK, opening a named pipe would wait for its other end.
     const int flags = FlagsOf(mode) | O_CLOEXEC | O_NONBLOCK;
@@ -43,8 +44,10 @@ int OpenDescriptor(const std::filesystem::path& path, File::Mode mode)
         return descriptor;
 
     struct stat status {};
-    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        size = static_cast<std::uint64_t>(status.st_size);
         return descriptor;
+    }
     close(descriptor);
     errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
     return -1;
@@ -54,7 +57,7 @@ int OpenDescriptor(const std::filesystem::path& path, File::Mode mode)
 
 File::File(const std::filesystem::path& path, Mode mode, HRESULT failure) : path_(path)
 {
-    descriptor_ = OpenDescriptor(path, mode);
+    descriptor_ = OpenDescriptor(path, mode, sizeWhenOpened_);
     if (descriptor_ < 0)
         ThrowFileError(errno, (FlagsOf(mode) & O_CREAT) != 0 ? "create" : "open", path, failure);
 }
@@ -66,7 +69,10 @@ File::File(int descriptor, std::filesystem::path path)
 
 File File::TryOpen(const std::filesystem::path& path, Mode mode)
 {
-    return {OpenDescriptor(path, mode), path};
+    std::optional<std::uint64_t> size;
+    File file(OpenDescriptor(path, mode, size), path);
+    file.sizeWhenOpened_ = size;
+    return file;
 }
 
 File::File(File&& other) noexcept
@@ -82,6 +88,7 @@ File& File::operator=(File&& other) noexcept
     path_ = std::move(other.path_);
     position_ = other.position_;
     errorCode_ = other.errorCode_;
+    sizeWhenOpened_ = other.sizeWhenOpened_;
     return *this;
 }
 

@@ -44,6 +44,8 @@ public:
     void SetErrorCode(HRESULT code) { errorCode_ = code; }
 
     std::uint64_t Size() const;
+    /// What an existing file held when it was opened by its path, without asking again.
+    std::optional<std::uint64_t> SizeWhenOpened() const { return sizeWhenOpened_; }
 
     /// Reads less than `target` holds only at the end of the file.
     std::size_t ReadSomeAt(std::uint64_t offset, MutableByteSpan target) const;
@@ -73,6 +75,7 @@ private:
     std::filesystem::path path_;
     std::uint64_t position_ = 0;
     HRESULT errorCode_ = S_OK;
+    std::optional<std::uint64_t> sizeWhenOpened_;
 };
 
 Bytes ReadWholeFile(const std::filesystem::path& path);
