@@ -63,7 +63,9 @@ void ApplyHeaderMetadata(StreamState& stream, const api::Image& image)
     SetTexts(image, metadata.title, metadata.comments, metadata.artist, metadata.rights);
 
     if (metadata.acquisitionDate == 0) {
-        if (const std::optional<FILETIME> written = LastWriteTime(stream.Path()))
+        const std::optional<FILETIME> written =
+            metadata.fileWritten ? metadata.fileWritten : LastWriteTime(stream.Path());
+        if (written)
             metadata.acquisitionDate = DateFromFileTime(*written).value_or(0);
     }
     if (metadata.acquisitionDate != 0)

@@ -180,9 +180,9 @@ LONG StreamSession::TotalFrames() const
 std::optional<std::uint64_t> StreamSession::StorageSize()
 {
     if (storageSize_.value_or(0) == 0) {
-        std::error_code failure;
-        const std::uint64_t size = std::filesystem::file_size(stream_.Path(), failure);
-        storageSize_ = failure ? std::nullopt : std::optional(size);
+        const std::optional<FileStatus> status = StatusOfFile(stream_.Path());
+        storageSize_ = status ? std::optional(status->size) : std::nullopt;
+        stream_.metadata.fileWritten = status ? std::optional(status->lastWrite) : std::nullopt;
     }
     return storageSize_;
 }
@@ -293,6 +293,7 @@ bool StreamSession::WriteFrames(std::optional<LONG> onlyFrame)
     stream_.layout = pixels->Layout();
     stream_.extent = {.endFrame = stream_.layout.frames - 1};
     storageSize_.reset();
+    stream_.metadata.fileWritten.reset();
     return pixels->WasTakenWhole();
 }
 

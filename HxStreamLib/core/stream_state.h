@@ -36,6 +36,8 @@ struct StreamMetadata {
     std::string xmpPacket;
     /// While this is 0, the image gets the time of the file's last change.
     DATE acquisitionDate = 0;
+    /// That time, if it was taken with the size of the file that was opened.
+    std::optional<FILETIME> fileWritten;
     LONG dotsPerInchX = 100;
     LONG dotsPerInchY = 100;
     /// Goes to the image if the file has several frames.

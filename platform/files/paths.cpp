@@ -80,6 +80,17 @@ private:
     std::unordered_map<std::u16string, fs::path, HashNoCase, EqualNoCase> names_;
 };
 
+FILETIME FileTimeOf(const timespec& time)
+{
+    constexpr std::uint64_t kSecondsFrom1601To1970 = 11'644'473'600;
+    constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+    constexpr std::uint64_t kNanosecondsPerTick = 100;
+
+    const std::uint64_t ticks = (time.tv_sec + kSecondsFrom1601To1970) * kTicksPerSecond +
+                                time.tv_nsec / kNanosecondsPerTick;
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
 } // namespace
 
 fs::path ToPath(std::u16string_view text)
@@ -157,16 +168,18 @@ bool IsSameFile(const fs::path& a, const fs::path& b)
 
 std::optional<FILETIME> LastWriteTime(const fs::path& path)
 {
-    constexpr std::uint64_t kSecondsFrom1601To1970 = 11'644'473'600;
-    constexpr std::uint64_t kTicksPerSecond = 10'000'000;
-    constexpr std::uint64_t kNanosecondsPerTick = 100;
-
     struct stat status {};
     if (stat(path.c_str(), &status) != 0)
         return std::nullopt;
-    const std::uint64_t ticks = (status.st_mtim.tv_sec + kSecondsFrom1601To1970) * kTicksPerSecond +
-                                status.st_mtim.tv_nsec / kNanosecondsPerTick;
-    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    return FileTimeOf(status.st_mtim);
+}
+
+std::optional<FileStatus> StatusOfFile(const fs::path& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return FileStatus{static_cast<std::uint64_t>(status.st_size), FileTimeOf(status.st_mtim)};
 }
 
 bool RemoveFile(const fs::path& path) noexcept

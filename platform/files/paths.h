@@ -36,6 +36,14 @@ bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 std::optional<FILETIME> LastWriteTime(const std::filesystem::path& path);
 
+/// What one look at a regular file tells.
+struct FileStatus {
+    std::uint64_t size = 0;
+    FILETIME lastWrite{};
+};
+/// Nothing if the path does not lead to a regular file.
+std::optional<FileStatus> StatusOfFile(const std::filesystem::path& path);
+
 /// Whether there was a file and it could be removed.
 bool RemoveFile(const std::filesystem::path& path) noexcept;
 

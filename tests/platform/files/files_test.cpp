@@ -99,6 +99,24 @@ TEST_F(Files, ACopyKeepsTheTimeAndNeverHarmsItsSource)
     EXPECT_EQ(LastWriteTime(folder_ / "copy"), (FILETIME{0xD53E8000, 0x019DB1DE}));
 }
 
+TEST_F(Files, OneLookGivesTheSizeAndTimeOfRegularFilesOnly)
+{
+    const fs::path file = Put("file", "pixels");
+    const timespec unixEpoch[2] = {};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), unixEpoch, 0), 0);
+    const std::optional<FileStatus> status = StatusOfFile(file);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->size, 6u);
+    EXPECT_EQ(status->lastWrite, (FILETIME{0xD53E8000, 0x019DB1DE}));
+    EXPECT_EQ(status->lastWrite, LastWriteTime(file));
+    EXPECT_FALSE(StatusOfFile(folder_.Path()));
+    EXPECT_FALSE(StatusOfFile(folder_ / "missing"));
+
+    EXPECT_EQ(File(file).SizeWhenOpened(), 6u);
+    EXPECT_EQ(File::TryOpen(file, File::Mode::Update).SizeWhenOpened(), 6u);
+    EXPECT_FALSE(File(folder_ / "new", File::Mode::Create).SizeWhenOpened());
+}
+
 TEST_F(Files, AnyNameSurvivesAsText)
 {
     for (const fs::path name : {"caf\xC3\xA9/\xF0\x9F\x92\x80.tif", "caf\xE9.tif"})
