@@ -37,14 +37,22 @@ bool Exists(const fs::path& path)
 /// which mostly do not exist, so without it a folder of n images would be listed n times.
 class FolderIndex {
 public:
-    std::optional<fs::path> Find(const fs::path& folder, const struct stat& status,
-                                 const fs::path& name)
+    struct Match {
+        /// The first name, in sorted order, that differs from the one asked for only in case.
+        std::optional<fs::path> path;
+        /// Whether the folder could be listed, so that no match means that there is no such name.
+        bool isComplete = false;
+    };
+
+    Match Find(const fs::path& folder, const struct stat& status, const fs::path& name)
     {
         const std::scoped_lock lock(mutex_);
         if (VersionOf(status) != version_)
             Rebuild(folder, status);
         const auto found = names_.find(PathText(name));
-        return found == names_.end() ? std::nullopt : std::optional(folder / found->second);
+        if (found == names_.end())
+            return {.isComplete = isComplete_};
+        return {folder / found->second, isComplete_};
     }
 
 private:
@@ -69,6 +77,10 @@ private:
         const bool settled = IsSettled(status.st_ctim);
         version_.reset();
         names_.clear();
+        // A folder that can be searched but not read hides names that still lead to files.
+        std::error_code unreadable;
+        fs::directory_iterator(folder.empty() ? "." : folder, unreadable);
+        isComplete_ = !unreadable;
         for (const fs::path& entry : ListEntries(folder))
             names_.emplace(PathText(entry.filename()), entry.filename());
         if (settled)
@@ -77,6 +89,7 @@ private:
 
     std::mutex mutex_;
     std::optional<Version> version_;
+    bool isComplete_ = false;
     std::unordered_map<std::u16string, fs::path, HashNoCase, EqualNoCase> names_;
 };
 
@@ -133,15 +146,20 @@ fs::path FullPath(const fs::path& path)
 
 std::optional<fs::path> FindCompanion(const fs::path& path)
 {
-    if (Exists(path))
-        return path;
     if (!path.has_filename())
-        return std::nullopt;
+        return Exists(path) ? std::optional(path) : std::nullopt;
 
+    // Most companions do not exist, which the kept listing tells without asking for the name.
     static FolderIndex index;
     const fs::path folder = path.parent_path();
-    if (struct stat status; stat(folder.empty() ? "." : folder.c_str(), &status) == 0)
-        return index.Find(folder, status, path.filename());
+    if (struct stat status; stat(folder.empty() ? "." : folder.c_str(), &status) == 0) {
+        FolderIndex::Match match = index.Find(folder, status, path.filename());
+        if (!match.path && match.isComplete)
+            return std::nullopt;
+        return Exists(path) ? path : std::move(match.path);
+    }
+    if (Exists(path))
+        return path;
     const std::optional<fs::path> respelled = FindCompanion(folder);
     if (!respelled || *respelled == folder)
         return std::nullopt;
