@@ -3,6 +3,7 @@
 #include "interfaces/HxStreamLib/stream_attributes.h"
 
 #include <algorithm>
+#include <array>
 
 namespace hx::stream {
 namespace {
@@ -31,7 +32,9 @@ Variant Take(IHxStream& format)
     return ValueFrom(format, getter);
 }
 
-constexpr std::pair<DISPID, Variant (*)(IHxStream&)> kSnapshot[] = {
+using Taker = std::pair<DISPID, Variant (*)(IHxStream&)>;
+
+constexpr Taker kSnapshot[] = {
     {S::kIdHeight, Take<&S::get_Height>},
     {S::kIdWidth, Take<&S::get_Width>},
     {S::kIdChannels, Take<&S::get_Channels>},
@@ -67,6 +70,14 @@ constexpr std::pair<DISPID, Variant (*)(IHxStream&)> kSnapshot[] = {
     {S::kIdResolution, Take<&S::get_Resolution>},
     {S::kIdIsLossy, Take<&S::get_IsLossy>},
 };
+
+/// In the order of the cache, so that a snapshot is made sorted.
+constexpr auto kSnapshotById = [] {
+    std::array<Taker, std::size(kSnapshot)> sorted{};
+    std::ranges::copy(kSnapshot, sorted.begin());
+    std::ranges::sort(sorted, {}, &Taker::first);
+    return sorted;
+}();
 
 template <class T>
 void SetValue(IHxStream& format, HRESULT (IHxStream::*setter)(T), const Variant& value)
@@ -130,21 +141,24 @@ const Variant* PropertyCache::Lookup(DISPID id) const
 void PropertyCache::TakeSnapshot(IHxStream& format, std::u16string_view fileName)
 {
     const bool isSameFile = fileName == lastFile_;
+    // Both go by rising identifiers, so one pass over the old entries finds what they had.
+    auto old = entries_.cbegin();
     const auto wasChosen = [&](DISPID id) {
-        const Entry* old = Find(id);
-        return old && IsChosen(old->origin, isSameFile);
+        old = std::ranges::lower_bound(old, entries_.cend(), id, {}, &Entry::id);
+        return old != entries_.cend() && old->id == id && IsChosen(old->origin, isSameFile);
     };
 
     std::vector<Entry> snapshot;
-    snapshot.reserve(std::size(kSnapshot) + 1);
-    if (!fileName.empty())
-        snapshot.push_back({S::kIdFullPathName, fileName, Origin::LastFile});
-    for (const auto& [id, take] : kSnapshot) {
+    snapshot.reserve(std::size(kSnapshotById) + 1);
+    for (const auto& [id, take] : kSnapshotById) {
         const Origin origin = wasChosen(id) ? Origin::CallerForLastFile : Origin::LastFile;
         if (Variant value = take(format); value.vt != VT_EMPTY)
             snapshot.push_back({id, std::move(value), origin});
     }
-    std::ranges::sort(snapshot, {}, &Entry::id);
+    if (!fileName.empty()) {
+        const auto place = std::ranges::lower_bound(snapshot, S::kIdFullPathName, {}, &Entry::id);
+        snapshot.insert(place, {S::kIdFullPathName, fileName, Origin::LastFile});
+    }
     entries_ = std::move(snapshot);
     lastFile_ = fileName;
 }
