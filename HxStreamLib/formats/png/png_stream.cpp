@@ -40,6 +40,7 @@ public:
         return Guarded(kIdCompressionLevel, [&] {
             Require(level >= kFastestLevel && level <= kSmallestLevel, E_INVALIDARG);
             level_ = level;
+            levelChosen_ = true;
         });
     }
 
@@ -60,6 +61,8 @@ private:
     std::optional<ReplacementFile> draft_;
     LONG level_ =
         std::clamp(ReadSetting(kSection, kLevelKey, kFastestLevel), kFastestLevel, kSmallestLevel);
+    /// Whether a caller has set the level since it was last stored for the streams to come.
+    bool levelChosen_ = false;
 };
 
 void CHxStreampng::OpenFile(hxfmFileMode mode)
@@ -79,7 +82,8 @@ void CHxStreampng::CloseFile() noexcept
 {
     decoder_.reset();
     draft_.reset();
-    SaveSetting(kSection, kLevelKey, level_);
+    if (std::exchange(levelChosen_, false))
+        SaveSetting(kSection, kLevelKey, level_);
 }
 
 void CHxStreampng::SeekFrame(LONG)

@@ -3,6 +3,7 @@
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
 #include "platform/files/file.h"
+#include "platform/files/paths.h"
 #include "platform/registry/registry.h"
 #include "tests/support/mutations.h"
 #include "tests/support/streams.h"
@@ -207,8 +208,15 @@ TEST_F(PngTest, AppliesAndRemembersTheCompressionLevel)
     const auto effort = [](const auto& file) {
         return std::uint8_t(ChunksOf(file)[1].data[1]) >> 6;
     };
+    const api::Stream earlier = NewStream();
     EXPECT_EQ(effort(Write("a.png", image)), 0);
     EXPECT_EQ(effort(Write("b.png", image, [](auto& s) { s.Put(u"CompressionLevel", 9); })), 3);
+    EXPECT_EQ(NewStream().As<api::PngStream>().CompressionLevel(), 9);
+
+    // A stream that took the old level but never had one chosen does not bring it back.
+    earlier.Open(PathText(folder / "a.png"), hxSTREAM_READ);
+    earlier.Read().Close();
+    earlier.Close();
     EXPECT_EQ(NewStream().As<api::PngStream>().CompressionLevel(), 9);
 }
 
