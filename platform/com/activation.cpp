@@ -3,6 +3,7 @@
 #include "platform/com/shared_library.h"
 #include "platform/registry/registry.h"
 #include "platform/text/encoding.h"
+#include "platform/text/strings.h"
 
 #include <map>
 #include <memory>
@@ -89,8 +90,8 @@ std::optional<CLSID> ClassOfProgId(const RegistryKey& root, std::u16string_view 
 }
 
 /// The classes of ProgIDs, looked up once in each state of the registry, since a stream creates a
-/// format object by its ProgID for every file. Only registered names are kept, so that names read
-/// from files cannot fill the memory.
+/// format object by its ProgID for every file. Only registered names are kept, each in one entry
+/// whatever its case, so that names read from files cannot fill the memory.
 class KnownClasses {
 public:
     /// Never destroyed, like the servers.
@@ -108,19 +109,18 @@ public:
             classes_.clear();
             registry_ = root;
         }
-        std::u16string name(progId);
-        if (const auto known = classes_.find(name); known != classes_.end())
+        if (const auto known = classes_.find(progId); known != classes_.end())
             return known->second;
         const std::optional<CLSID> clsid = ClassOfProgId(*root, progId);
         if (clsid)
-            classes_.emplace(std::move(name), *clsid);
+            classes_.emplace(progId, *clsid);
         return clsid;
     }
 
 private:
     std::mutex mutex_;
     std::shared_ptr<const RegistryKey> registry_;
-    std::unordered_map<std::u16string, CLSID> classes_;
+    std::unordered_map<std::u16string, CLSID, HashNoCase, EqualNoCase> classes_;
 };
 
 std::shared_ptr<const SharedLibrary> ServerOf(REFCLSID clsid, DWORD context)
