@@ -159,6 +159,10 @@ TEST(Holes, AreTheBackgroundThatFloodFillCannotReach)
         EXPECT_EQ(list.TotalArea() + background[0].size(),
                   kRandomArea.Width() * kRandomArea.Height());
     }
+
+    // Bays that open to the side only further down are no holes.
+    EXPECT_EQ(Picture("#####.. #.#.#.. #.....# #######").ExtractHoles().Count(), 0);
+    EXPECT_EQ(Picture("..##### ..#.#.# #.....# #######").ExtractHoles().Count(), 0);
 }
 
 TEST(Holes, BelongToTheInnermostFeatureAroundThem)
