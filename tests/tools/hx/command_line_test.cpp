@@ -155,9 +155,13 @@ std::vector<SampleRun> RunOnSamples(const std::vector<std::string>& names)
     return runs;
 }
 
-/// A sample whose pixels are not dumped as stored must still have the size of the file.
+/// A sample whose pixels are not dumped as stored must still be described with the size of the
+/// file; a refused one, where it can be described at all.
 void ExpectSizeOf(const std::string& name, const ProgramResult& info)
 {
+    if (!kRefused.contains(name)) {
+        EXPECT_EQ(info.exitCode, 0) << name << ": " << info.errors;
+    }
     if (info.exitCode != 0)
         return;
     const SampleFacts facts = FactsOf(name);
