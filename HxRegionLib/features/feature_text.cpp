@@ -4,31 +4,25 @@
 #include "HxRegionLib/features/model/feature_queries.h"
 #include "HxRegionLib/frame/messages.h"
 #include "common/values/geometry.h"
-#include "platform/text/encoding.h"
 
-#include <fmt/format.h>
+#include <array>
+#include <charconv>
 
 namespace hx::region {
 namespace {
 
-constexpr size_t kMaxPieceLength = 300;
+/// Room for any double in fixed notation, which may have 309 digits before the point.
+constexpr size_t kMaxNumberLength = 320;
 
-/// The host may have translated the text, so it is not trusted as a printf format.
-std::u16string Formatted(FeatureTextId id, std::initializer_list<double> values)
+/// The number, whose characters are all ASCII, as UTF-16. A double is written with so many
+/// decimals, as printf would write it.
+template <class... Format>
+std::u16string Digits(auto value, Format... format)
 {
-    constexpr std::u16string_view kDecimal = u"%.1f";
-    constexpr std::u16string_view kInteger = u"%d";
-
-    std::u16string text = HostText(id);
-    for (const double value : values) {
-        const size_t decimalAt = text.find(kDecimal);
-        const size_t integerAt = text.find(kInteger);
-        if (decimalAt < integerAt)
-            text.replace(decimalAt, kDecimal.size(), FromUtf8(fmt::format("{:.1f}", value)));
-        else if (integerAt < decimalAt)
-            text.replace(integerAt, kInteger.size(), FromUtf8(fmt::format("{:.0f}", value)));
-    }
-    return text.substr(0, kMaxPieceLength);
+    std::array<char, kMaxNumberLength> buffer;
+    char* const end =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format...).ptr;
+    return {buffer.data(), end};
 }
 
 bool IsCircle(hxFeaturesType type)
@@ -80,25 +74,6 @@ hxFeaturesType ApparentType(const DescribedShape& shape)
     return type;
 }
 
-std::u16string PlaceText(hxFeaturesType type, const DescribedShape& shape)
-{
-    const CHxRectD& b = shape.bounds;
-    if (NounOf(type) == kPointText)
-        return Formatted(kAtFormat, {b.left, b.top});
-    if (NounOf(type) == kLineText)
-        return Formatted(kFromToFormat, {b.left, b.top, b.right, b.bottom});
-
-    std::u16string text;
-    if (HasAll(type, kTextObjectType))
-        text = Formatted(kObjectCountFormat, {static_cast<double>(shape.objectCount)});
-    text += Formatted(kBoundedByFormat, {b.left, b.top, b.right, b.bottom});
-    if (shape.roundness != CHxPointD{})
-        text += Formatted(kRoundedByFormat, {shape.roundness.x, shape.roundness.y});
-    if (shape.degrees != 0 && !IsCircle(type))
-        text += Formatted(kRotatedByFormat, {shape.degrees});
-    return text;
-}
-
 DescribedShape ShapeOf(const CHxFeaturesData& data, int32_t index)
 {
     const bool numbered = data.Count() > 1 && !data.HasOption(hxofNoIndexOnFeatureName);
@@ -129,47 +104,103 @@ auto TextMember(TextKind kind)
 
 } // namespace
 
-std::u16string FeatureTypeText(hxFeaturesType type, int32_t number)
+std::u16string FeatureTexts::TypeText(hxFeaturesType type, int32_t number)
 {
-    const std::optional<FeatureTextId> noun = NounOf(type);
-    if (!noun)
-        return {};
-
     std::u16string text;
-    if (HasAll(type, hxftEmptyRegions | hxftRotatableAny) && noun != kCircleText)
-        text += HostText(kRotatedText);
-    if (HasAll(type, hxftRoundedBox))
-        text += HostText(kRoundedText);
-    text += HostText(*noun);
-    return number < 0 ? text : text + FromUtf8(fmt::format(" {}", number));
+    AppendTypeText(text, type, number);
+    return text;
 }
 
-std::u16string FeatureDescriptionText(TextKind kind, const DescribedShape& shape)
+std::u16string FeatureTexts::DescriptionText(TextKind kind, const DescribedShape& shape)
 {
     const hxFeaturesType type = ApparentType(shape);
     if (kind == TextKind::Name || !NounOf(type))
-        return FeatureTypeText(type, shape.index);
+        return TypeText(type, shape.index);
 
     std::u16string text;
     if (shape.index >= 0)
-        text = Formatted(kIndexFormat, {static_cast<double>(shape.index)});
-    text += FeatureTypeText(type & ~(hxftRoundedBoxAny | hxftRotatableAny), -1);
-    return text + PlaceText(type, shape);
+        AppendFormatted(text, kIndexFormat, {static_cast<double>(shape.index)});
+    AppendTypeText(text, type & ~(hxftRoundedBoxAny | hxftRotatableAny), -1);
+    AppendPlace(text, type, shape);
+    return text;
 }
 
-std::u16string FeatureText(const CHxFeaturesData& data, int32_t index, TextKind kind)
+std::u16string FeatureTexts::Get(const CHxFeaturesData& data, int32_t index, TextKind kind)
 {
     const std::u16string& own = data.Record(index).*TextMember(kind);
-    return own.empty() ? FeatureDescriptionText(kind, ShapeOf(data, index)) : own;
+    return own.empty() ? DescriptionText(kind, ShapeOf(data, index)) : own;
 }
 
-bool SetFeatureText(CHxFeaturesData& data, int32_t index, TextKind kind, std::u16string_view text)
+bool FeatureTexts::Set(CHxFeaturesData& data, int32_t index, TextKind kind,
+                       std::u16string_view text)
 {
     std::u16string& own = data.Record(index).*TextMember(kind);
-    if (text == own || text == FeatureText(data, index, kind))
+    if (text == own || (own.empty() && text == DescriptionText(kind, ShapeOf(data, index))))
         return false;
     own = text;
     return true;
+}
+
+const std::u16string& FeatureTexts::Word(FeatureTextId id)
+{
+    std::optional<std::u16string>& word = words_.at(id - kRotatedText);
+    if (!word)
+        word = HostText(id);
+    return *word;
+}
+
+void FeatureTexts::AppendTypeText(std::u16string& text, hxFeaturesType type, int32_t number)
+{
+    const std::optional<FeatureTextId> noun = NounOf(type);
+    if (!noun)
+        return;
+
+    if (HasAll(type, hxftEmptyRegions | hxftRotatableAny) && noun != kCircleText)
+        text += Word(kRotatedText);
+    if (HasAll(type, hxftRoundedBox))
+        text += Word(kRoundedText);
+    text += Word(*noun);
+    if (number >= 0)
+        text += u' ' + Digits(number);
+}
+
+/// The host may have translated the text, so it is not trusted as a printf format.
+void FeatureTexts::AppendFormatted(std::u16string& text, FeatureTextId id,
+                                   std::initializer_list<double> values)
+{
+    constexpr std::u16string_view kDecimal = u"%.1f";
+    constexpr std::u16string_view kInteger = u"%d";
+    constexpr size_t kMaxPieceLength = 300;
+
+    const size_t start = text.size();
+    text += Word(id);
+    for (const double value : values) {
+        const size_t decimalAt = text.find(kDecimal, start);
+        const size_t integerAt = text.find(kInteger, start);
+        if (decimalAt < integerAt)
+            text.replace(decimalAt, kDecimal.size(), Digits(value, std::chars_format::fixed, 1));
+        else if (integerAt < decimalAt)
+            text.replace(integerAt, kInteger.size(), Digits(value, std::chars_format::fixed, 0));
+    }
+    text.resize(std::min(text.size(), start + kMaxPieceLength));
+}
+
+void FeatureTexts::AppendPlace(std::u16string& text, hxFeaturesType type,
+                               const DescribedShape& shape)
+{
+    const CHxRectD& b = shape.bounds;
+    if (NounOf(type) == kPointText)
+        return AppendFormatted(text, kAtFormat, {b.left, b.top});
+    if (NounOf(type) == kLineText)
+        return AppendFormatted(text, kFromToFormat, {b.left, b.top, b.right, b.bottom});
+
+    if (HasAll(type, kTextObjectType))
+        AppendFormatted(text, kObjectCountFormat, {static_cast<double>(shape.objectCount)});
+    AppendFormatted(text, kBoundedByFormat, {b.left, b.top, b.right, b.bottom});
+    if (shape.roundness != CHxPointD{})
+        AppendFormatted(text, kRoundedByFormat, {shape.roundness.x, shape.roundness.y});
+    if (shape.degrees != 0 && !IsCircle(type))
+        AppendFormatted(text, kRotatedByFormat, {shape.degrees});
 }
 
 } // namespace hx::region

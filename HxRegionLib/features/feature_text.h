@@ -2,7 +2,11 @@
 
 // Names and descriptions for features and graphic objects that have none of their own.
 
+#include "HxRegionLib/features/messages.h"
 #include "HxRegionLib/features/model/features_data.h"
+
+#include <array>
+#include <optional>
 
 namespace hx::region {
 
@@ -26,15 +30,30 @@ struct DescribedShape {
     bool allowSquare = true;
 };
 
-/// Such as "Rotated Rectangle 3"; a negative number is left out. Empty for an unknown type.
-std::u16string FeatureTypeText(hxFeaturesType type, int32_t number);
+/// Makes the texts of features that have none of their own. It asks the host for each word of them
+/// only once, so one maker serves a whole pass over many features.
+class FeatureTexts {
+public:
+    /// Such as "Rotated Rectangle 3"; a negative number is left out. Empty for an unknown type.
+    std::u16string TypeText(hxFeaturesType type, int32_t number);
 
-std::u16string FeatureDescriptionText(TextKind kind, const DescribedShape& shape);
+    std::u16string DescriptionText(TextKind kind, const DescribedShape& shape);
 
-/// The feature's own text, or else one that is made from its shape.
-std::u16string FeatureText(const CHxFeaturesData& data, int32_t index, TextKind kind);
+    /// The feature's own text, or else one that is made from its shape.
+    std::u16string Get(const CHxFeaturesData& data, int32_t index, TextKind kind);
 
-/// Tells whether the text changed. An empty one brings the default back.
-bool SetFeatureText(CHxFeaturesData& data, int32_t index, TextKind kind, std::u16string_view text);
+    /// Tells whether the text changed. An empty one brings the default back.
+    bool Set(CHxFeaturesData& data, int32_t index, TextKind kind, std::u16string_view text);
+
+private:
+    const std::u16string& Word(FeatureTextId id);
+    void AppendTypeText(std::u16string& text, hxFeaturesType type, int32_t number);
+    void AppendFormatted(std::u16string& text, FeatureTextId id,
+                         std::initializer_list<double> values);
+    void AppendPlace(std::u16string& text, hxFeaturesType type, const DescribedShape& shape);
+
+    /// The host's words by their FeatureTextId, each asked for when it is first needed.
+    std::array<std::optional<std::u16string>, kObjectCountFormat - kRotatedText + 1> words_;
+};
 
 } // namespace hx::region

@@ -172,19 +172,21 @@ void PutFrameIndices(CHxFeaturesImpl& core, const VARIANT& selector, const VARIA
 Variant GetTexts(const CHxFeaturesImpl& core, const VARIANT& selector, TextKind kind)
 {
     const CHxSelector selection = core.Select(selector);
+    FeatureTexts texts;
     if (selection.IsSingle())
-        return FeatureText(core.Data(), selection.FirstIndex(), kind);
-    Variant texts = HXU::NewArray<Bstr>(selection.ValidCount());
-    std::ranges::transform(selection, texts.Elements<Bstr>().begin(),
-                           [&](LONG index) { return Bstr(FeatureText(core.Data(), index, kind)); });
-    return texts;
+        return texts.Get(core.Data(), selection.FirstIndex(), kind);
+    Variant all = HXU::NewArray<Bstr>(selection.ValidCount());
+    std::ranges::transform(selection, all.Elements<Bstr>().begin(),
+                           [&](LONG index) { return Bstr(texts.Get(core.Data(), index, kind)); });
+    return all;
 }
 
 void PutTexts(CHxFeaturesImpl& core, const VARIANT& selector, TextKind kind, const VARIANT& values)
 {
     const Variant noText = u"";
+    FeatureTexts texts;
     const auto put = [&](LONG index, const Bstr& text) {
-        return SetFeatureText(core.Data(), index, kind, text.View());
+        return texts.Set(core.Data(), index, kind, text.View());
     };
     const auto changed =
         PutInTurn<Bstr>(core.Select(selector), IsMissing(values) ? noText.Get() : values, put);

@@ -93,14 +93,15 @@ void ReadAllFeatureProperties(ListTextReader& in, int32_t count, CHxFeaturesData
 {
     // A bitmap may fall into other parts than it was saved with.
     const bool apply = count == data.Count();
+    FeatureTexts texts;
     for (int32_t index = 0; index < count; ++index) {
         const FeatureProperties properties = ReadFeatureProperties(in);
         if (!apply)
             continue;
         data.SetStatusFlags(index, {hxfsfAllFlags, properties.status});
         data.SetFrameIndex(index, properties.frame);
-        SetFeatureText(data, index, TextKind::Name, properties.name);
-        SetFeatureText(data, index, TextKind::Description, properties.description);
+        texts.Set(data, index, TextKind::Name, properties.name);
+        texts.Set(data, index, TextKind::Description, properties.description);
         if (overlays && properties.graphObjId >= 0)
             Link(overlays, index, properties.graphObjId);
     }

@@ -83,9 +83,10 @@ void WriteFeatureProperties(ListTextWriter& out, const FeatureDisplay& display,
                             const api::GraphOverlay& overlay)
 {
     const CHxFeaturesData& data = display.Data();
+    FeatureTexts texts;
     for (int32_t index = 0; index < data.Count(); ++index) {
-        out.Word("FN").WideText(FeatureText(data, index, TextKind::Name));
-        out.Word("FD").WideText(FeatureText(data, index, TextKind::Description));
+        out.Word("FN").WideText(texts.Get(data, index, TextKind::Name));
+        out.Word("FD").WideText(texts.Get(data, index, TextKind::Description));
         const FeatureRecord& record = data.Record(index);
         out.Decimal(GraphObjId(display, index, overlay)).Hex(record.status).Hex(record.status);
         out.Decimal(record.frameIndex).EndLine();
