@@ -21,6 +21,9 @@ enum class RecordKind { Points, Box, RotatedBox, RoundedBox, Ellipse };
 constexpr size_t kRoomForName = 255;
 constexpr size_t kRoomForPoint = 30;
 
+/// The type, the flags and the count of values of an empty feature: "0 0 0" and a line feed.
+constexpr size_t kShortestRecord = 6;
+
 RecordKind KindOf(hxFeaturesType type, ListVersion version)
 {
     const bool hasAngles = version >= ListVersion::Properties;
@@ -164,6 +167,8 @@ void ReadFeatureRecords(ListTextReader& in, int32_t count, ListVersion version,
                         CHxFeaturesData& data)
 {
     std::vector<FeatureRecord> records;
+    // As many as the rest of the text can hold, whatever a damaged count claims.
+    records.reserve(std::min<size_t>(count, in.RemainingBytes() / kShortestRecord));
     while (std::ssize(records) < count)
         records.push_back(ReadFeatureRecord(in, version, data));
     if (count > 0)

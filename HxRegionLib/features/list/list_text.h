@@ -44,6 +44,7 @@ public:
     /// Skips white space with at most one comment line in it. Tells whether there is more.
     bool SkipCommentAndSpace();
     bool NextIs(char c) const { return rest_.starts_with(c); }
+    size_t RemainingBytes() const { return rest_.size(); }
 
     /// May follow a comment.
     ListTextReader& Keyword(std::string_view keyword);
