@@ -290,6 +290,9 @@ TEST(Fitting, Circles)
     const CircleFit oval =
         BestFitCircleIterative(Points{{16, 5}, {5, 14}, {-6, 5}, {5, -4}}).value();
     EXPECT_THAT(oval, FieldsAre(IsAt(5, 5), 10, FieldsAre(1, 1, 1, 2)));
+    const CircleFit round =
+        BestFitCircleIterative(Points{{15, 5}, {5, 15}, {-5, 5}, {5, -5}}).value();
+    EXPECT_THAT(round, FieldsAre(IsAt(5, 5), 10, FieldsAre(0, 0, 0, 0)));
 
     const CircleFit most =
         BestFitCircleIterative(EllipseArcPoints({{30, -20}, 200, 200}, 40, {0, 270})).value();
@@ -321,6 +324,7 @@ TEST(Fitting, Lines)
         {{{0, 1}, {1, 0}, {9, 10}, {10, 9}}, {0.5, 0.5}, {9.5, 9.5}, std::sqrt(0.5)},
         {{{4, -8}, {0, 0}, {1, -2}}, {0, 0}, {4, -8}, 0},
         {{{3, 0}, {3, 5}, {3, 9}}, {3, 0}, {3, 9}, 0},
+        {{{20, 0}, {0, 0}, {10, 0}}, {0, 0}, {20, 0}, 0},
         {{{0, 0}, {10, 3}, {20, 0}}, {0, 1}, {20, 1}, 2},
         {{{4000, 10.3f}, {4000.03125, 900.7f}}, {4000, 10.3f}, {4000.03125, 900.7f}, 0},
     };
