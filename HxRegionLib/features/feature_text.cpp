@@ -7,6 +7,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace hx::region {
 namespace {
@@ -23,6 +24,20 @@ std::u16string Digits(auto value, Format... format)
     char* const end =
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format...).ptr;
     return {buffer.data(), end};
+}
+
+/// As printf writes the number with so many decimals. The places of features are mostly whole
+/// numbers, which need no rounding and are written much faster as integers.
+std::u16string Fixed(double value, int decimals)
+{
+    constexpr double kLargestExactWhole = 0x1p53;
+    if (value != std::trunc(value) || !(std::abs(value) < kLargestExactWhole))
+        return Digits(value, std::chars_format::fixed, decimals);
+    std::u16string text = std::signbit(value) ? u"-" : u"";
+    text += Digits(static_cast<int64_t>(std::abs(value)));
+    if (decimals > 0)
+        text.append(1, u'.').append(decimals, u'0');
+    return text;
 }
 
 bool IsCircle(hxFeaturesType type)
@@ -178,9 +193,9 @@ void FeatureTexts::AppendFormatted(std::u16string& text, FeatureTextId id,
         const size_t decimalAt = text.find(kDecimal, start);
         const size_t integerAt = text.find(kInteger, start);
         if (decimalAt < integerAt)
-            text.replace(decimalAt, kDecimal.size(), Digits(value, std::chars_format::fixed, 1));
+            text.replace(decimalAt, kDecimal.size(), Fixed(value, 1));
         else if (integerAt < decimalAt)
-            text.replace(integerAt, kInteger.size(), Digits(value, std::chars_format::fixed, 0));
+            text.replace(integerAt, kInteger.size(), Fixed(value, 0));
     }
     text.resize(std::min(text.size(), start + kMaxPieceLength));
 }
