@@ -32,7 +32,7 @@ public:
 
     HRESULT get_CompressionLevel(LONG* level) override
     {
-        return Guarded(kIdCompressionLevel, [&] { Result(level) = level_; });
+        return Guarded(kIdCompressionLevel, [&] { Result(level) = Level(); });
     }
 
     HRESULT put_CompressionLevel(LONG level) override
@@ -55,12 +55,20 @@ private:
 
     void ReadHeader();
     void TakeText(const PngText& chunk);
+    /// The level that a caller has chosen, or else the one stored, looked up when it is needed:
+    /// most streams only read.
+    LONG Level()
+    {
+        if (!level_)
+            level_ = std::clamp(ReadSetting(kSection, kLevelKey, kFastestLevel), kFastestLevel,
+                                kSmallestLevel);
+        return *level_;
+    }
 
     std::optional<PngDecoder> decoder_;
     /// From Open until the one image has been written.
     std::optional<ReplacementFile> draft_;
-    LONG level_ =
-        std::clamp(ReadSetting(kSection, kLevelKey, kFastestLevel), kFastestLevel, kSmallestLevel);
+    std::optional<LONG> level_;
     /// Whether a caller has set the level since it was last stored for the streams to come.
     bool levelChosen_ = false;
 };
@@ -83,7 +91,7 @@ void CHxStreampng::CloseFile() noexcept
     decoder_.reset();
     draft_.reset();
     if (std::exchange(levelChosen_, false))
-        SaveSetting(kSection, kLevelKey, level_);
+        SaveSetting(kSection, kLevelKey, *level_);
 }
 
 void CHxStreampng::SeekFrame(LONG)
@@ -116,7 +124,7 @@ void CHxStreampng::WriteFrameData(WriteSource& source)
             "A PNG file takes integer samples of up to 8 bits, or of 16.");
 
     PngEncoder encoder(draft_->DraftPath());
-    encoder.Begin({image.width, image.height, image.channels, image.bitDepth}, level_);
+    encoder.Begin({image.width, image.height, image.channels, image.bitDepth}, Level());
     for (LONG y = 0; y < image.height; ++y)
         encoder.WriteRow(source.Row(y));
     encoder.Finish();
