@@ -134,8 +134,7 @@ std::shared_ptr<const SharedLibrary> ServerOf(REFCLSID clsid, DWORD context)
 
 HRESULT GetClassObject(const SharedLibrary& server, REFCLSID clsid, REFIID iid, void** object)
 {
-    return server.Function<HRESULT(REFCLSID, REFIID, void**)>("DllGetClassObject")(clsid, iid,
-                                                                                   object);
+    return server.ClassObjectEntry()(clsid, iid, object);
 }
 
 HRESULT CreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object)

@@ -27,4 +27,14 @@ void* SharedLibrary::Address(const char* name) const
     return address;
 }
 
+SharedLibrary::ClassObjectGetter* SharedLibrary::ClassObjectEntry() const
+{
+    ClassObjectGetter* entry = classObjectEntry_.load(std::memory_order_acquire);
+    if (!entry) {
+        entry = Function<ClassObjectGetter>("DllGetClassObject");
+        classObjectEntry_.store(entry, std::memory_order_release);
+    }
+    return entry;
+}
+
 } // namespace hx

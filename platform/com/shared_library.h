@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/base/guid.h"
+#include "platform/base/types.h"
+
+#include <atomic>
 #include <filesystem>
 
 namespace hx {
@@ -20,10 +24,15 @@ public:
         return reinterpret_cast<Signature*>(Address(name));
     }
 
+    using ClassObjectGetter = HRESULT(REFCLSID, REFIID, void**);
+    /// DllGetClassObject, looked up once: objects are made by the thousand.
+    ClassObjectGetter* ClassObjectEntry() const;
+
 private:
     void* Address(const char* name) const;
 
     void* handle_;
+    mutable std::atomic<ClassObjectGetter*> classObjectEntry_ = nullptr;
 };
 
 } // namespace hx
