@@ -4,6 +4,7 @@
 #include "platform/text/encoding.h"
 #include "platform/text/strings.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <unordered_map>
@@ -110,6 +111,9 @@ fs::path ToPath(std::u16string_view text)
 {
     // The system stops reading there, so nothing beyond it may pass for the name or the extension.
     text = UpToNul(text);
+    // Most names are plain ASCII, which is the same in UTF-8.
+    if (std::ranges::all_of(text, [](char16_t c) { return c < kFirstNonAscii; }))
+        return std::string(text.begin(), text.end());
     std::string native;
     std::size_t runStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
