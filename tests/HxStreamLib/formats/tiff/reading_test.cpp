@@ -46,18 +46,30 @@ TEST_F(TiffTest, EveryLayoutGivesItsPixelsWholeInPartsAndOnDemand)
         {.bits = 12, .samples = 3, .planar = true},
         {.bits = 32, .samples = 3, .format = SAMPLEFORMAT_IEEEFP, .planar = true},
     };
-    const std::tuple<const char*, bool, int> storages[] = {
-        {"wl", false, COMPRESSION_NONE},    {"wb", false, COMPRESSION_NONE},
-        {"wb", false, COMPRESSION_LZW},     {"wb", true, COMPRESSION_NONE},
-        {"w8b", true, COMPRESSION_DEFLATE}, {"w8l", false, COMPRESSION_PACKBITS},
+    // libtiff predicts whole bytes only, and in big-endian files swaps floats before predicting
+    // them, which its own reader does not undo.
+    const std::tuple<const char*, bool, int, bool> storages[] = {
+        {"wl", false, COMPRESSION_NONE, false},    {"wb", false, COMPRESSION_NONE, false},
+        {"wb", false, COMPRESSION_LZW, false},     {"wb", true, COMPRESSION_NONE, false},
+        {"w8b", true, COMPRESSION_DEFLATE, false}, {"w8l", false, COMPRESSION_PACKBITS, false},
+        {"wb", false, COMPRESSION_LZW, true},      {"wl", true, COMPRESSION_ADOBE_DEFLATE, true},
     };
     for (Page page : kinds) {
-        for (const auto& [mode, tiled, compression] : storages) {
-            SCOPED_TRACE(fmt::format("{} x {} bits, planar {}, {}, tiled {}, compression {}",
-                                     page.samples, page.bits, page.planar, mode, tiled,
-                                     compression));
+        for (const auto& [mode, tiled, compression, predicted] : storages) {
+            const bool isFloat = page.format == SAMPLEFORMAT_IEEEFP;
+            const bool bigEndian = std::string_view(mode).ends_with('b');
+            const int predictor = !predicted                      ? PREDICTOR_NONE
+                                  : isFloat && !bigEndian         ? PREDICTOR_FLOATINGPOINT
+                                  : isFloat || page.bits % 8 != 0 ? -1
+                                                                  : PREDICTOR_HORIZONTAL;
+            if (predictor < 0)
+                continue;
+            SCOPED_TRACE(fmt::format(
+                "{} x {} bits, planar {}, {}, tiled {}, compression {}, predictor {}", page.samples,
+                page.bits, page.planar, mode, tiled, compression, predictor));
             page.tiled = tiled;
             page.compression = compression;
+            page.more = [predictor](TIFF* t) { TIFFSetField(t, TIFFTAG_PREDICTOR, predictor); };
             const auto file = Build({page, page}, mode);
             const api::Image expected = ExpectedImage(page, 2);
             EXPECT_TRUE(SameImage(Read(file), expected));
