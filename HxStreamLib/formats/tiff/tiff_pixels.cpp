@@ -40,14 +40,31 @@ constexpr SampleKind kSampleKinds[] = {
     {SAMPLEFORMAT_IEEEFP, 32, DataType::Float},
 };
 
+const SampleKind* FindSampleKind(std::uint16_t format, std::uint16_t bits)
+{
+    for (const SampleKind& kind : kSampleKinds) {
+        if (kind.format == format && kind.bits == bits)
+            return &kind;
+    }
+    return nullptr;
+}
+
+std::uint16_t SampleFormatOf(const tiff::DirectoryInfo& directory)
+{
+    return directory.sampleFormat == SAMPLEFORMAT_VOID ? SAMPLEFORMAT_UINT : directory.sampleFormat;
+}
+
+/// Signed samples of a depth that only unsigned ones come in open as unsigned, so that their
+/// properties can be had, and fail when their pixels are read.
 DataType DataTypeOf(const tiff::DirectoryInfo& directory)
 {
-    const std::uint16_t format =
-        directory.sampleFormat == SAMPLEFORMAT_VOID ? SAMPLEFORMAT_UINT : directory.sampleFormat;
-    for (const SampleKind& kind : kSampleKinds) {
-        if (kind.format == format && kind.bits == directory.bitsPerSample)
-            return kind.type;
-    }
+    const std::uint16_t format = SampleFormatOf(directory);
+    const std::uint16_t bits = directory.bitsPerSample;
+    if (const SampleKind* kind = FindSampleKind(format, bits))
+        return kind->type;
+    if (const SampleKind* kind = FindSampleKind(SAMPLEFORMAT_UINT, bits);
+        kind != nullptr && format == SAMPLEFORMAT_INT)
+        return kind->type;
     Throw(kNotSupported, fmt::format("Samples of {} bits in sample format {} cannot be read.",
                                      directory.bitsPerSample, format));
 }
@@ -198,6 +215,10 @@ void ReadTiffPixels(tiff::TiffReader& file, FrameTarget& target)
     // Even a preview needs room for a whole strip, which may be the whole frame.
     CheckFileHolds(layout, 0);
     tiff::RowDecoder decoder(file);
+    const std::uint16_t format = SampleFormatOf(decoder.Directory());
+    Require(FindSampleKind(format, decoder.Directory().bitsPerSample) != nullptr, kReadFailed,
+            fmt::format("Signed samples of {} bits cannot be read.",
+                        decoder.Directory().bitsPerSample));
     PlaneJoiner planes(decoder, layout);
     const bool separate = decoder.Directory().HasSeparatePlanes();
     const std::size_t rowBytes =

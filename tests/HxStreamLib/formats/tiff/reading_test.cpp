@@ -172,6 +172,13 @@ TEST_F(TiffTest, RefusesSamplesThatNoImageCanTake)
     };
     for (const Page& page : refused)
         EXPECT_REPORTED(kNotSupported, Open(Build({page})));
+    // Signed samples of depths that unsigned ones come in open, and only their pixels fail.
+    for (const int bits : {4, 12}) {
+        const auto file = Build({{.bits = bits, .format = SAMPLEFORMAT_INT}});
+        EXPECT_EQ(Open(file).Width(), 37);
+        EXPECT_REPORTED(kReadFailed, Read(file)) << bits;
+        EXPECT_REPORTED(kReadFailed, Open(file).Read(hxicfFramesOnDemand).Width()) << bits;
+    }
     EXPECT_REPORTED(kInvalidSource, Open(folder / "missing.tif"));
     EXPECT_REPORTED(kInvalidSource,
                     Open(MakeFile("text.tif", AsBytes(std::string("II is all it has")))));

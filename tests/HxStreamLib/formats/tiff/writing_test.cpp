@@ -72,6 +72,8 @@ TEST_F(TiffTest, ARefusedImageLeavesNoFile)
     const std::pair<Variant, LONG> refused[] = {
         {MakePixelType(hxpsUnsigned, hxpcGray, 10, 1), hxscNone},
         {MakePixelType(hxpsUnsigned, hxpcGray, 1, 1), hxscNone},
+        {MakePixelType(hxpsUnsigned, hxpcGray, 4, 1), hxscNone},
+        {MakePixelType(hxpsUnsigned, hxpcGray, 6, 1), hxscNone},
         {MakePixelType(hxpsFloat, hxpcGray, 64, 1), hxscNone},
         {hxptGray16, hxscJPEG},
         {hxptPalette, hxscJPEG},
