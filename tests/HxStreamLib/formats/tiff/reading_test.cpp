@@ -152,6 +152,7 @@ TEST_F(TiffTest, ReadsSamples)
     EXPECT_THAT(palette.Elements<LONG>().first(3), ElementsAre(28, 20, 13));
     ExpectPartialReadsAgree(Sample("stk/stack.stk"));
     ExpectPartialReadsAgree(Sample("tiff/jpeg-tiled.tif"));
+    ExpectPartialReadsAgree(Sample("tiff/palette8.tif"));
 
     EXPECT_REPORTED(kNotSupported, Open(Sample("tiff/grey-alpha8.tif")));
 }

@@ -61,9 +61,11 @@ TEST_F(TiffTest, WritesPalettesAndJpeg)
     for (const hxPixelTypeCode code : {hxptGray8, hxptRGB8}) {
         const api::Image smooth =
             PaintImage(code, 150, 90, 1, [](auto& at) { return at.x + at.y + 5 * at.channel; });
-        const api::Stream stream = Open(Write("lossy.tif", smooth, With(hxscJPEG)));
+        const auto lossy = Write("lossy.tif", smooth, With(hxscJPEG));
+        const api::Stream stream = Open(lossy);
         EXPECT_TRUE(stream.IsLossy());
         EXPECT_TRUE(SameImage(stream.Read(), smooth, 3));
+        ExpectPartialReadsAgree(lossy);
     }
 }
 
