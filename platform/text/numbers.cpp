@@ -19,7 +19,9 @@ struct Lead {
 
 Lead SkipSpaceAndSign(std::string_view text)
 {
-    text = TrimLeft(text);
+    // As TrimLeft would, but without searching the set of spaces for every character of a number.
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
     const bool negative = text.starts_with('-');
     if (negative || text.starts_with('+'))
         text.remove_prefix(1);
