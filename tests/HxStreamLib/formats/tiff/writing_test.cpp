@@ -85,6 +85,18 @@ TEST_F(TiffTest, ARefusedImageLeavesNoFile)
         EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
     }
     EXPECT_REPORTED(stream::kInvalidDestination, Open(folder / "no/folder.tif", hxSTREAM_WRITE));
+
+    // Over 4 GiB of frames that are read only when they are written.
+    const Page stack{.width = 1024,
+                     .height = 1024,
+                     .rowsPerStrip = 1024,
+                     .tags = {NumberTag(33629, TIFF_LONG, std::vector<LONG>(4097))}};
+    const auto source = Build({stack}, "wl", "stack.stk");
+    const api::Image planes = Open(source).Read(hxicfFramesOnDemand);
+    EXPECT_EQ(planes.FrameCount(), 4097);
+    const std::filesystem::path written = folder / "large.tif";
+    EXPECT_REPORTED(kWriteRefused, Write(written.filename(), planes));
+    EXPECT_FALSE(std::filesystem::exists(written));
 }
 
 TEST_F(TiffTest, WhatACancelledWriteLeftIsNeverPassedOffAsAFile)
