@@ -226,6 +226,33 @@ TEST_F(ReferenceMeasures, ADuplicateGoesItsOwnWay)
     EXPECT_NO_THROW(reference.Move(1, 1));
 }
 
+TEST_F(ReferenceMeasures, ClearingTheReferenceIsAnnouncedAndCopied)
+{
+    const api::Features reference = Points({3, 4});
+    const auto pair = Against(Points({0, 0}), reference);
+    const auto distance = MemberOf<api::Measure>(pair.Raw(), u"mRefDistance");
+    EXPECT_THAT(NumbersOf(pair, u"mRefDistance"), AreNear({5}));
+
+    NotificationRecorder notifications(pair.Raw());
+    pair.SetReferenceFeature(nullptr);
+    pair.SetReferenceFeature(nullptr);
+    EXPECT_THAT(notifications.TakeChanges(), ElementsAre(8195));
+    EXPECT_TRUE(distance.IsValueStale());
+    EXPECT_FALSE(pair.ReferenceFeature());
+    EXPECT_REPORTED(HXU::OwnCode(350), distance.Compute());
+
+    const api::RefFeatures copy = pair.Duplicate();
+    EXPECT_FALSE(copy.ReferenceFeature());
+    EXPECT_REPORTED(HXU::OwnCode(350),
+                    MemberOf<api::Measure>(copy.Raw(), u"mRefDistance").Compute());
+
+    // The old reference is no longer followed.
+    pair.SetReferenceFeature(Points({0, 7}));
+    EXPECT_THAT(NumbersOf(pair, u"mRefDistance"), AreNear({7}));
+    reference.Move(1, 1);
+    EXPECT_FALSE(distance.IsValueStale());
+}
+
 TEST_F(ReferenceMeasures, FeaturesThatAreTheirOwnReferenceAreStillReleased)
 {
     api::Regions regions = Circle(5);
