@@ -72,6 +72,22 @@ TEST_F(UserEditsTest, CirclesAreDrawnByRadiusOrByDiameter)
     EXPECT_EQ(PositionsOf(circle), (Positions{{15, 10}, {15, 20}}));
 }
 
+TEST_F(UserEditsTest, ARectangleIsFreeWhenTurnedAndSquareWhenItsObjectIs)
+{
+    const auto typeOf = [&](LONG index) { return regions.Type(index).As<LONG>(); };
+    for (const bool square : {false, true}) {
+        SCOPED_TRACE(square);
+        regions.SetOptionFlags(hxofDefaultFreeBox | hxofDefaultSquare,
+                               square ? hxofDefaultSquare : hxofNoFlags);
+        const api::GraphObj box = Draw(overlay, kGraphObjRectClass, {{0, 0}, {6, 6}});
+        const LONG index = regions.Count() - 1;
+        EXPECT_EQ(typeOf(index), square ? hxftSquare : hxftBox);
+        box.SetAngle(30);
+        EXPECT_EQ(typeOf(index), square ? hxftFreeSquare : hxftFreeBox);
+        EXPECT_EQ(ObjectOf(regions, index), box);
+    }
+}
+
 TEST_F(UserEditsTest, OnlyObjectsOfTheAutoDisplayTemplatesAndTheRightFormAreTaken)
 {
     const Positions corners{{0, 0}, {5, 5}};
