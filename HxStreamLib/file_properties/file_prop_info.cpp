@@ -60,6 +60,7 @@ bool CHxStreamFilePropInfo::LocateConfigFile(const fs::path& path)
         changed_ = false;
         return true;
     }
+    unreadable_ = FileExists(configPath_) ? configPath_ : fs::path();
     if (!templates.empty())
         TryCreateFolders(configPath_.parent_path());
 
@@ -85,8 +86,15 @@ bool CHxStreamFilePropInfo::LoadConfig(const fs::path& path)
 bool CHxStreamFilePropInfo::SaveIfChanged(const fs::path& path) noexcept
 {
     const fs::path& target = path.empty() ? configPath_ : path;
-    if (changed_ && !target.empty())
-        changed_ = FAILED(ToHResult([&] { WriteConfig(Config()).Save(target); }));
+    if (!changed_ || target.empty())
+        return !changed_;
+    changed_ = FAILED(ToHResult([&] {
+        // A file that the user may have edited by hand is not lost for a typing error.
+        if (!unreadable_.empty() && target == unreadable_)
+            fs::rename(target, fs::path(target) += ".unreadable");
+        unreadable_.clear();
+        WriteConfig(Config()).Save(target);
+    }));
     return !changed_;
 }
 

@@ -25,7 +25,8 @@ public:
     static constexpr int kNoCollection = -1;
 
     /// Loads the user's file, which is `path` or else lies in the host's user folder. Failing that
-    /// it loads the default beside the library, which the next save then makes the user's.
+    /// it loads the default beside the library, which the next save then makes the user's; a file
+    /// of the user's that could not be read is kept beside it, with the ending ".unreadable".
     bool LocateConfigFile(const std::filesystem::path& path = {});
     /// A failure changes nothing.
     bool LoadConfig(const std::filesystem::path& path);
@@ -57,6 +58,8 @@ private:
     std::shared_ptr<const FilePropertyConfig> loaded_;
     std::unique_ptr<FilePropertyConfig> own_;
     std::filesystem::path configPath_;
+    /// The user's file that is there but could not be read, until the default takes its place.
+    std::filesystem::path unreadable_;
     bool changed_ = false;
 };
 

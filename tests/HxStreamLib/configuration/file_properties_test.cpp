@@ -1,4 +1,5 @@
 #include "HxStreamLib/file_properties/file_prop_info.h"
+#include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/replacement.h"
 #include "tests/support/host.h"
@@ -143,6 +144,20 @@ TEST_F(FilePropertiesTest, TheDefaultBecomesTheUsersAndGrowsOnceForEachNewItem)
     ASSERT_TRUE(config.LocateConfigFile(userFolder / "absent.xml"));
     EXPECT_EQ(config.FindCollection(u"Scanner"), CHxStreamFilePropInfo::kNoCollection)
         << "the default that all streams share has stayed as it was";
+}
+
+TEST_F(FilePropertiesTest, AUsersFileThatCannotBeReadIsKeptBesideTheDefault)
+{
+    const auto usersFile = userFolder / "Templates/File Properties/VesFilePropertyConfig.xml";
+    CreateFolders(usersFile.parent_path());
+    const std::string typo = ReplaceAll(kExample, "</FilePropertyConfig>", "</FilePropertyConfg>");
+    WriteWholeFile(usersFile, AsBytes(typo));
+
+    ASSERT_TRUE(config.LocateConfigFile());
+    EXPECT_NE(config.FindCollection(u"EXIF"), CHxStreamFilePropInfo::kNoCollection);
+    EXPECT_TRUE(config.SaveIfChanged());
+    EXPECT_EQ(AsText(ReadWholeFile(std::filesystem::path(usersFile) += ".unreadable")), typo);
+    EXPECT_TRUE(config.LoadConfig(usersFile)) << "the default has taken its place";
 }
 
 TEST_F(FilePropertiesTest, SurvivesDamagedFiles)
