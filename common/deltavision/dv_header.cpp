@@ -2,6 +2,7 @@
 
 #include "platform/base/byte_reader.h"
 #include "platform/base/numeric.h"
+#include "platform/text/encoding.h"
 
 #include <algorithm>
 
@@ -9,11 +10,15 @@ namespace HXU {
 namespace {
 
 constexpr std::size_t kSpacingOffset = 40;
+constexpr std::size_t kExtendedHeaderSizeOffset = 92;
 constexpr std::size_t kIdentifierOffset = 96;
+constexpr std::size_t kSectionRecordShapeOffset = 128;
 constexpr std::size_t kTimeCountOffset = 180;
+constexpr std::size_t kImageSequenceOffset = 182;
 constexpr std::size_t kWaveCountOffset = 196;
 constexpr std::size_t kWavelengthsOffset = 198;
 constexpr std::size_t kZOriginOffset = 208;
+constexpr std::size_t kTitlesOffset = 224;
 /// Of the minimum and the maximum of each wavelength.
 constexpr std::size_t kRangeOffsets[] = {76, 136, 144, 152, 172};
 
@@ -50,6 +55,21 @@ DvWave ReadWave(hx::ByteReader& in, std::size_t index)
     return wave;
 }
 
+void ReadTitles(hx::ByteReader& in, DvHeader& header)
+{
+    in.Seek(kTitlesOffset);
+    for (std::string& title : header.titles)
+        title = in.FixedText(DvHeader::kTitleWidth);
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
 } // namespace
 
 std::int32_t DvHeader::SampleBytes() const
@@ -61,6 +81,23 @@ std::int32_t DvHeader::BitDepth() const
 {
     const auto fits = [](const DvWave& wave) { return wave.maximum <= kLargest12BitValue; };
     return SampleBytes() == 2 && std::ranges::all_of(waves, fits) ? 12 : 8 * SampleBytes();
+}
+
+std::uint64_t DvHeader::RowBytes() const
+{
+    return hx::CheckedProduct<std::uint64_t>(hx::Narrow<std::uint32_t>(width), SampleBytes());
+}
+
+std::uint64_t DvHeader::PlaneBytes() const
+{
+    return hx::CheckedProduct<std::uint64_t>(RowBytes(), hx::Narrow<std::uint32_t>(height));
+}
+
+std::uint64_t DvHeader::PlaneOffset(std::int32_t section) const
+{
+    const auto before =
+        hx::CheckedProduct<std::uint64_t>(PlaneBytes(), hx::Narrow<std::uint32_t>(section));
+    return hx::CheckedSum<std::uint64_t>(FirstPlaneOffset(), before);
 }
 
 DvHeader ParseDvHeader(hx::ByteSpan bytes)
@@ -75,6 +112,11 @@ DvHeader ParseDvHeader(hx::ByteSpan bytes)
     header.pixelHeight = in.F32();
     header.zStep = in.F32();
     header.zOrigin = in.Seek(kZOriginOffset).F32();
+    header.extendedHeaderSize = in.Seek(kExtendedHeaderSizeOffset).U32();
+    header.integersPerSection = in.Seek(kSectionRecordShapeOffset).I16();
+    header.floatsPerSection = in.I16();
+    header.imageSequence = in.Seek(kImageSequenceOffset).I16();
+    ReadTitles(in, header);
 
     header.timeCount = ToCount(in.Seek(kTimeCountOffset).I16());
     header.waveCount = ToCount(in.Seek(kWaveCountOffset).I16());
@@ -84,6 +126,20 @@ DvHeader ParseDvHeader(hx::ByteSpan bytes)
     for (std::size_t i = 0; i < described; ++i)
         header.waves.push_back(ReadWave(in, i));
     return header;
+}
+
+std::u16string JoinDvTitles(const DvHeader& header)
+{
+    std::string joined;
+    bool first = true;
+    for (const std::string& title : header.titles) {
+        if (title.empty())
+            continue;
+        if (!std::exchange(first, false))
+            joined += "\r\n";
+        joined += TrimBlanks(title);
+    }
+    return hx::FromWindows1252(joined);
 }
 
 } // namespace HXU
