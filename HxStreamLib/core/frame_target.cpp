@@ -2,7 +2,7 @@
 
 #include "HxStreamLib/core/messages.h"
 #include "HxStreamLib/core/pixel_conversion.h"
-#include "HxStreamLib/core/sample_packing.h"
+#include "common/pixels/sample_packing.h"
 #include "platform/base/numeric.h"
 #include "platform/files/file.h"
 

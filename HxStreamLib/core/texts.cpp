@@ -3,8 +3,6 @@
 #include "common/errors/messages.h"
 #include "interfaces/HxStreamLib/stream_types.types.h"
 
-#include <algorithm>
-
 namespace hx::stream {
 namespace {
 
@@ -68,23 +66,6 @@ constexpr HXU::StringResource kStrings[] = {
 std::span<const HXU::StringResource> StringTable()
 {
     return kStrings;
-}
-
-std::u16string HxFormatStringResource(LONG id, std::initializer_list<std::u16string_view> arguments)
-{
-    constexpr std::size_t kConversionLength = 2;
-    const auto* resource = std::ranges::find(kStrings, id, &HXU::StringResource::id);
-    Require(resource != std::end(kStrings), E_FAIL);
-
-    std::u16string text(resource->text);
-    std::size_t position = 0;
-    for (const std::u16string_view argument : arguments) {
-        position = text.find(u'%', position);
-        Require(position != text.npos, E_FAIL);
-        text.replace(position, kConversionLength, argument);
-        position += argument.size();
-    }
-    return text;
 }
 
 std::u16string CompressionName(LONG compression)

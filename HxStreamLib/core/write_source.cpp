@@ -2,8 +2,8 @@
 
 #include "HxStreamLib/core/host_services.h"
 #include "HxStreamLib/core/image_reader.h"
-#include "HxStreamLib/core/sample_packing.h"
 #include "common/host_access/object_properties.h"
+#include "common/pixels/sample_packing.h"
 #include "common/values/arrays.h"
 #include "platform/base/flags.h"
 

@@ -3,7 +3,7 @@
 #include "HxStreamLib/core/messages.h"
 #include "HxStreamLib/core/pixel_conversion.h"
 #include "HxStreamLib/core/raster_codec.h"
-#include "HxStreamLib/core/sample_packing.h"
+#include "common/pixels/sample_packing.h"
 #include "platform/graphics/color.h"
 
 #include <algorithm>

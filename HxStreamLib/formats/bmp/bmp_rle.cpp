@@ -1,7 +1,7 @@
 #include "HxStreamLib/formats/bmp/bmp_rle.h"
 
 #include "HxStreamLib/core/messages.h"
-#include "HxStreamLib/core/sample_packing.h"
+#include "common/pixels/sample_packing.h"
 #include "platform/base/byte_writer.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "HxStreamLib/core/host_services.h"
 #include "HxStreamLib/core/messages.h"
 #include "HxStreamLib/core/pixel_conversion.h"
-#include "HxStreamLib/core/sample_packing.h"
+#include "common/pixels/sample_packing.h"
 #include "common/tiff/row_decoder.h"
 #include "interfaces/host/image_data.h"
 #include "interfaces/host/images.h"

@@ -1,7 +1,7 @@
 #include "HxStreamLib/core/frame_target.h"
 #include "HxStreamLib/core/messages.h"
 #include "HxStreamLib/core/pixel_conversion.h"
-#include "HxStreamLib/core/sample_packing.h"
+#include "common/pixels/sample_packing.h"
 #include "platform/files/replacement.h"
 #include "tests/support/errors.h"
 #include "tests/support/folders.h"

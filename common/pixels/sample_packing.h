@@ -5,7 +5,7 @@
 
 #include "platform/base/byte_order.h"
 
-namespace hx::stream {
+namespace hx {
 
 /// How a field of fewer bits sits in its byte or, above 8 bits, in its 16-bit word.
 enum class SampleMode {
@@ -36,4 +36,4 @@ void UnpackSamples(MutableByteSpan target, ByteSpan source, std::size_t count, i
 std::size_t PackSamples(MutableByteSpan target, ByteSpan source, std::size_t count, int bits,
                         SampleMode mode);
 
-} // namespace hx::stream
+} // namespace hx

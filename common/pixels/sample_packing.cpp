@@ -1,11 +1,11 @@
-#include "HxStreamLib/core/sample_packing.h"
+#include "common/pixels/sample_packing.h"
 
 #include "platform/base/error.h"
 
 #include <algorithm>
 #include <array>
 
-namespace hx::stream {
+namespace hx {
 namespace {
 
 constexpr int kByteBits = 8;
@@ -123,4 +123,4 @@ std::size_t PackSamples(MutableByteSpan target, ByteSpan source, std::size_t cou
     return size;
 }
 
-} // namespace hx::stream
+} // namespace hx

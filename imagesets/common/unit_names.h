@@ -1,0 +1,20 @@
+#pragma once
+
+#include "common/units/length_units.h"
+
+#include <string_view>
+
+namespace hx::imagesets {
+
+/// The unit of a name that a file holds in its own code page, Windows-1252; nothing for a name
+/// that no group of the table has.
+std::optional<hxLengthUnit> ParseLengthUnit(std::string_view name);
+
+/// Whether the name is one of `names`, in any case.
+bool MatchesAnyOf(std::string_view name, std::span<const std::string_view> names);
+
+/// Reads hexadecimal digits; the empty text is 0. More than 8 digits, or any other character,
+/// gives 0xFFFFFFFF, which a text of eight Fs gives too.
+std::uint32_t ParseHexText(std::string_view text);
+
+} // namespace hx::imagesets
