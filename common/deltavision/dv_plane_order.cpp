@@ -22,17 +22,15 @@ DvPlaneIndex DvPlaneOrder::IndexOf(std::int32_t section) const
 {
     switch (order_) {
     case DvSectionOrder::ZTimeWave:
-        return {.wave = section / (zs_ * times_),
-                .z = section % zs_,
-                .time = section / zs_ % times_};
+        return {
+            .wave = section / (zs_ * times_), .z = section % zs_, .time = section / zs_ % times_};
     case DvSectionOrder::WaveZTime:
         return {.wave = section % waves_,
                 .z = section / waves_ % zs_,
                 .time = section / (waves_ * zs_)};
     case DvSectionOrder::ZWaveTime:
-        return {.wave = section / zs_ % waves_,
-                .z = section % zs_,
-                .time = section / (zs_ * waves_)};
+        return {
+            .wave = section / zs_ % waves_, .z = section % zs_, .time = section / (zs_ * waves_)};
     }
     return {};
 }

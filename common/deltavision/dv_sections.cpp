@@ -46,9 +46,9 @@ std::vector<DvSectionRecord> ReadDvSectionRecords(const hx::File& file, const Dv
         return {};
     const std::uint64_t fileSize = file.Size();
     const std::uint64_t afterHeader = fileSize > DvHeader::kSize ? fileSize - DvHeader::kSize : 0;
-    const std::uint64_t count = std::min({std::uint64_t(header.sections),
-                                          header.extendedHeaderSize / kRecordBytes,
-                                          afterHeader / kRecordBytes});
+    const std::uint64_t count =
+        std::min({std::uint64_t(header.sections), header.extendedHeaderSize / kRecordBytes,
+                  afterHeader / kRecordBytes});
     const hx::Bytes bytes = file.ReadAt(DvHeader::kSize, count * kRecordBytes);
     hx::ByteReader in(bytes, header.byteOrder);
     std::vector<DvSectionRecord> records;

@@ -14,7 +14,8 @@ std::optional<hxLengthUnit> ParseLengthUnit(std::string_view name)
 
 bool MatchesAnyOf(std::string_view name, std::span<const std::string_view> names)
 {
-    return std::ranges::any_of(names, [&](std::string_view each) { return EqualsNoCase(name, each); });
+    return std::ranges::any_of(names,
+                               [&](std::string_view each) { return EqualsNoCase(name, each); });
 }
 
 std::uint32_t ParseHexText(std::string_view text)

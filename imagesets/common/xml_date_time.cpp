@@ -50,7 +50,8 @@ int ZoneOffset(std::string_view zone)
 {
     const int sign = zone.front() == '-' ? -1 : 1;
     zone.remove_prefix(1);
-    const std::size_t digits = std::ranges::find_if_not(zone, [](char c) { return IsDigit(c); }) - zone.begin();
+    const std::size_t digits =
+        std::ranges::find_if_not(zone, [](char c) { return IsDigit(c); }) - zone.begin();
     int hours = LeadingInt(zone);
     int minutes = 0;
     if (digits == 4) {
@@ -108,14 +109,14 @@ bool MoveToUtc(TimeFields& t, int offsetMinutes)
         return false;
     constexpr std::int64_t kTicksPerMinute = 600'000'000;
     const std::int64_t moved = std::int64_t(TicksOf(*ticks)) - offsetMinutes * kTicksPerMinute;
-    const std::optional<DATE> utc = moved < 0 ? std::nullopt
-                                              : DateFromFileTime(FileTimeFromTicks(moved));
+    const std::optional<DATE> utc =
+        moved < 0 ? std::nullopt : DateFromFileTime(FileTimeFromTicks(moved));
     const std::optional<CalendarTime> fields = utc ? CalendarFromDate(*utc) : std::nullopt;
     if (!fields)
         return false;
-    t = {std::uint16_t(fields->year),   std::uint16_t(fields->month),
-         std::uint16_t(fields->day),    std::uint16_t(fields->hour),
-         std::uint16_t(fields->minute), std::uint16_t(fields->second),
+    t = {std::uint16_t(fields->year),       std::uint16_t(fields->month),
+         std::uint16_t(fields->day),        std::uint16_t(fields->hour),
+         std::uint16_t(fields->minute),     std::uint16_t(fields->second),
          std::uint16_t(fields->millisecond)};
     return true;
 }
@@ -166,8 +167,8 @@ DATE ParseXmlDateTime(std::string_view text)
             return kNoDate;
         day = DayNumber(fields);
     }
-    const double seconds = 3600.0 * fields.hour + 60.0 * fields.minute + fields.second +
-                           fields.millisecond / 1000.0;
+    const double seconds =
+        3600.0 * fields.hour + 60.0 * fields.minute + fields.second + fields.millisecond / 1000.0;
     return double(day) + seconds / 86400;
 }
 

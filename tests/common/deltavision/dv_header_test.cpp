@@ -41,7 +41,9 @@ hx::Bytes FileOf(const Shape& shape)
         const auto section = static_cast<float>(i);
         out.Zeros(kRecordBytes);
         out.Patch(at + 36, section).Patch(at + 40, 10 + section).Patch(at + 44, 20 + section);
-        out.Patch(at + 48, 30 + section).Patch(at + 72, 400 + section).Patch(at + 76, 500 + section);
+        out.Patch(at + 48, 30 + section)
+            .Patch(at + 72, 400 + section)
+            .Patch(at + 76, 500 + section);
     }
     return out.Release();
 }
@@ -140,8 +142,9 @@ TEST(DvHeaderTest, TheSampleTitlesAreTheBytesOfTheFile)
     const DvHeader header = ParseDvHeader(hx::ReadWholeFile(Sample("dv/cells.dv")));
     EXPECT_EQ(header.extendedHeaderSize, 0U);
     EXPECT_EQ(header.imageSequence, 0);
-    EXPECT_EQ(JoinDvTitles(header), u"IMGCORR:  Norm=on  Method=1\r\nBleach=on  Zline=on\r\n"
-                                    u"DECON3D:  4    0.1010    5    0.3050    1.0000   11    0.0115");
+    EXPECT_EQ(JoinDvTitles(header),
+              u"IMGCORR:  Norm=on  Method=1\r\nBleach=on  Zline=on\r\n"
+              u"DECON3D:  4    0.1010    5    0.3050    1.0000   11    0.0115");
 }
 
 TEST(DvHeaderTest, TheSampleRecordsAreThoseOfTheFile)

@@ -57,10 +57,10 @@ TEST(VariantTypes, IgnoreTheReferenceBit)
 TEST(WavelengthColours, FollowTheRampsOfTheSpectrum)
 {
     const std::pair<double, std::uint32_t> kColours[] = {
-        {250, 0x6100FF}, {300, 0x0000FF}, {380, 0xFF00FF}, {400, 0xFF00AA}, {440, 0xFF0000},
-        {460, 0xFF6600}, {490, 0xFFFF00}, {500, 0x7FFF00}, {510, 0x00FF00}, {530, 0x00FF48},
-        {580, 0x00FFFF}, {600, 0x00B0FF}, {645, 0x0000FF}, {700, 0x5A00FF}, {800, 0xFF00FF},
-        {801, 0xFFFFFF},
+        {250, 0x6100FF}, {300, 0x0000FF}, {380, 0xFF00FF}, {400, 0xFF00AA},
+        {440, 0xFF0000}, {460, 0xFF6600}, {490, 0xFFFF00}, {500, 0x7FFF00},
+        {510, 0x00FF00}, {530, 0x00FF48}, {580, 0x00FFFF}, {600, 0x00B0FF},
+        {645, 0x0000FF}, {700, 0x5A00FF}, {800, 0xFF00FF}, {801, 0xFFFFFF},
     };
     for (const auto& [wavelength, colour] : kColours)
         EXPECT_EQ(WavelengthToRgb(wavelength), colour) << wavelength << " nm";
@@ -103,7 +103,8 @@ TEST(SetMessages, CoverTheirRangeWithCodesOfTheFilesFacility)
         EXPECT_EQ(strings[i].id, HRESULT(0x8C40CB21 + i));
     EXPECT_EQ(kCorruptSetData, HRESULT(0x8C40CB29));
     const auto foreign = std::ranges::find(strings, kForeignImageSet, &HXU::StringResource::id);
-    EXPECT_EQ(foreign->text, u"The image set provided is not the set opened by this File instance.");
+    EXPECT_EQ(foreign->text,
+              u"The image set provided is not the set opened by this File instance.");
 }
 
 } // namespace
