@@ -1,0 +1,113 @@
+#include "HxAlignLib/alignment/kernels/bilinear.h"
+
+#include "HxAlignLib/alignment/kernels/matrix3.h"
+
+#include <cmath>
+#include <type_traits>
+
+namespace hx::align {
+namespace {
+
+template <class Sample>
+Sample FromSum(double sum)
+{
+    if constexpr (std::is_floating_point_v<Sample>)
+        return Sample(sum);
+    else
+        return Sample(std::int64_t(sum));
+}
+
+/// The map from a destination offset about the centre to a source offset.
+Matrix3 SourceMap(const Placement& placement)
+{
+    const double k = 1.0 / double(placement.scale);
+    return Multiply(Matrix3::Rotation(-double(placement.angle)), Matrix3::Scale(k, k));
+}
+
+template <class Sample>
+class BilinearRow {
+public:
+    BilinearRow(const Plane<const Sample>& source) : source_(source) {}
+
+    /// Interpolates all samples of one destination pixel whose source position is (sx, sy).
+    void Pixel(double sx, double sy, Sample* out) const
+    {
+        const int width = source_.Width();
+        const int height = source_.Height();
+        const int samples = source_.SamplesPerPixel();
+        if (!(sx >= -1.0 && sx < width && sy >= -1.0 && sy < height)) {
+            for (int c = 0; c < samples; ++c)
+                out[c] = Sample(0);
+            return;
+        }
+        const int ix = int(std::floor(sx));
+        const int iy = int(std::floor(sy));
+        const double fx = sx - ix;
+        const double fy = sy - iy;
+        const double w00 = (1 - fx) * (1 - fy);
+        const double w10 = fx * (1 - fy);
+        const double w01 = (1 - fx) * fy;
+        const double w11 = fx * fy;
+        if (ix >= 0 && iy >= 0 && ix < width - 1 && iy < height - 1) {
+            const Sample* p0 = source_.Row(iy) + std::ptrdiff_t(ix) * samples;
+            const Sample* p1 = source_.Row(iy + 1) + std::ptrdiff_t(ix) * samples;
+            for (int c = 0; c < samples; ++c) {
+                out[c] = FromSum<Sample>(p0[c] * w00 + p0[c + samples] * w10 + p1[c] * w01 +
+                                         p1[c + samples] * w11);
+            }
+            return;
+        }
+        for (int c = 0; c < samples; ++c) {
+            out[c] = FromSum<Sample>(At(ix, iy, c) * w00 + At(ix + 1, iy, c) * w10 +
+                                     At(ix, iy + 1, c) * w01 + At(ix + 1, iy + 1, c) * w11);
+        }
+    }
+
+private:
+    double At(int x, int y, int c) const
+    {
+        if (x < 0 || y < 0 || x >= source_.Width() || y >= source_.Height())
+            return 0.0;
+        return double(source_.Row(y)[std::ptrdiff_t(x) * source_.SamplesPerPixel() + c]);
+    }
+
+    const Plane<const Sample>& source_;
+};
+
+} // namespace
+
+template <class Sample>
+void ResampleBilinear(const Plane<const Sample>& source, const Plane<Sample>& target,
+                      const Placement& placement)
+{
+    const int width = target.Width();
+    const int samples = target.SamplesPerPixel();
+    const double cx = (source.Width() - 1) * 0.5;
+    const double cy = (source.Height() - 1) * 0.5;
+    const Matrix3 map = SourceMap(placement);
+    const Point2 step = TransformPoint(map, {1.0, 0.0});
+    const BilinearRow<Sample> row(source);
+    for (int y = 0; y < target.Height(); ++y) {
+        const Point2 first = TransformPoint(map, {-placement.shift.x - cx, y - placement.shift.y - cy});
+        double sx = cx + first.x;
+        double sy = cy + first.y;
+        Sample* out = target.Row(y);
+        for (int x = 0; x < width; ++x) {
+            row.Pixel(sx, sy, out + std::ptrdiff_t(x) * samples);
+            sx += step.x;
+            sy += step.y;
+        }
+    }
+}
+
+template void ResampleBilinear(const Plane<const std::uint8_t>&, const Plane<std::uint8_t>&,
+                               const Placement&);
+template void ResampleBilinear(const Plane<const std::uint16_t>&, const Plane<std::uint16_t>&,
+                               const Placement&);
+template void ResampleBilinear(const Plane<const std::uint32_t>&, const Plane<std::uint32_t>&,
+                               const Placement&);
+template void ResampleBilinear(const Plane<const float>&, const Plane<float>&, const Placement&);
+template void ResampleBilinear(const Plane<const double>&, const Plane<double>&,
+                               const Placement&);
+
+} // namespace hx::align

@@ -1,0 +1,104 @@
+#include "HxAlignLib/alignment/kernels/log_polar.h"
+#include "HxAlignLib/alignment/kernels/windows.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace hx::align {
+namespace {
+
+TEST(RadialWindow, KeepsTheDiscAndFallsToZeroJustInsideTheEdge)
+{
+    const FloatImage quarter = RadialWindowQuarter(256, 0.85f, 0.99f);
+    ASSERT_EQ(std::pair(quarter.Width(), quarter.Height()), std::pair(128, 128));
+    EXPECT_EQ(quarter.At(127, 127), 1.0f); // next to the centre
+    EXPECT_EQ(quarter.At(0, 0), 0.0f);     // the corner
+    EXPECT_EQ(quarter.At(0, 127), 0.0f);   // 128.004 from the centre, beyond 126.72
+    // 118.004 from the centre, on the ramp from 108.8 to 126.72 (numpy).
+    EXPECT_NEAR(quarter.At(10, 127), 0.48637097, 1e-6);
+    EXPECT_EQ(quarter.At(10, 127), quarter.At(127, 10));
+}
+
+TEST(RectangularWindow, RisesAcrossABandAlongEachEdge)
+{
+    const FloatImage quarter = RectangularWindowQuarter(256, 128, 0.85f, 0.99f);
+    ASSERT_EQ(std::pair(quarter.Width(), quarter.Height()), std::pair(128, 64));
+    const int inner = 63; // the row factor is 1 there
+    EXPECT_EQ(quarter.At(0, inner), 0.0f);
+    EXPECT_EQ(quarter.At(1, inner), 0.0f);
+    EXPECT_NEAR(quarter.At(10, inner), (10 - 1.28) / (19.2 - 1.28), 1e-6);
+    EXPECT_EQ(quarter.At(20, inner), 1.0f);
+    EXPECT_EQ(quarter.At(127, inner), 1.0f);
+    // Rows of 128 ramp from 0.64 to 9.6.
+    EXPECT_NEAR(quarter.At(20, 5), (5 - 0.64) / (9.6 - 0.64), 1e-6);
+}
+
+TEST(ApplyWindow, BlendsTowardTheValueAndRefusesAnotherSize)
+{
+    FloatImage image(4, 2);
+    for (int i = 0; i < 8; ++i)
+        image.Samples()[std::size_t(i)] = float(i);
+    FloatImage quarter(2, 1);
+    quarter.At(0, 0) = 0.0f;
+    quarter.At(1, 0) = 0.5f;
+    ASSERT_TRUE(ApplyWindow(image.View(), quarter, 10.0f));
+    // The quarter is mirrored: columns 0 and 3 weigh 0, columns 1 and 2 weigh 0.5.
+    EXPECT_THAT(image.Samples(), testing::ElementsAre(10, 5.5f, 6, 10, 10, 7.5f, 8, 10));
+
+    FloatImage wrong(3, 1, 1.0f);
+    const std::vector<float> before = image.Samples();
+    EXPECT_FALSE(ApplyWindow(image.View(), wrong, 0.0f));
+    EXPECT_EQ(image.Samples(), before);
+}
+
+TEST(SuppressCentre, TakesTheMeanOfTheEightNeighbours)
+{
+    FloatImage spectrum(6, 4, 1.0f);
+    spectrum.At(3, 2) = 1000.0f;
+    spectrum.At(2, 1) = 9.0f;
+    SuppressCentre(spectrum.View());
+    EXPECT_EQ(spectrum.At(3, 2), 2.0f);
+}
+
+TEST(LogPolarTransform, WeighsEachSampleByItsRadius)
+{
+    const FloatImage flat(64, 64, 1.0f);
+    const FloatImage grid = LogPolarTransform(flat.View(), 32, 32);
+    ASSERT_EQ(std::pair(grid.Width(), grid.Height()), std::pair(32, 32));
+    const double base = LogPolarBase(32);
+    EXPECT_NEAR(base, std::pow(32.0, 1.0 / 32), 1e-6);
+    for (int j = 0; j < 32; ++j) {
+        EXPECT_EQ(grid.At(j, 0), 0.0f);
+        // A flat spectrum gives the radius itself: (32 / 32) (b^i - 1).
+        EXPECT_NEAR(grid.At(j, 20), std::pow(base, 20) - 1, 1e-5);
+    }
+    // The last row reaches 31 of the 32 pixels to the edge.
+    EXPECT_NEAR(grid.At(0, 31), std::pow(base, 31) - 1, 1e-4);
+}
+
+TEST(LogPolarTransform, MovesATurnedSpectrumByWholeColumns)
+{
+    // A ray at angle 4 steps from the x axis lights column 4 only.
+    FloatImage spectrum(128, 128);
+    for (int r = 1; r < 60; ++r) {
+        const double theta = 4 * std::numbers::pi / 32;
+        const int x = int(std::lround(64 + r * std::cos(theta)));
+        const int y = int(std::lround(64 + r * std::sin(theta)));
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                spectrum.At(x + dx, y + dy) = 1.0f;
+    }
+    const FloatImage grid = LogPolarTransform(std::as_const(spectrum).View(), 32, 32);
+    std::vector<double> columns(32);
+    for (int j = 0; j < 32; ++j)
+        for (int i = 0; i < 32; ++i)
+            columns[std::size_t(j)] += grid.At(j, i);
+    EXPECT_EQ(std::max_element(columns.begin(), columns.end()) - columns.begin(), 4);
+}
+
+} // namespace
+} // namespace hx::align
