@@ -17,3 +17,11 @@ pkg_check_modules(Md REQUIRED IMPORTED_TARGET libmd)
 pkg_check_modules(OpenJpeg REQUIRED IMPORTED_TARGET libopenjp2)
 
 find_library(HX_CHM chm REQUIRED)
+
+# OpenCV's own package file comes only with all of its modules, so the two in use are found by hand.
+find_path(HX_OPENCV_INCLUDE opencv2/imgproc.hpp PATH_SUFFIXES opencv4 REQUIRED)
+find_library(HX_OPENCV_CORE opencv_core REQUIRED)
+find_library(HX_OPENCV_IMGPROC opencv_imgproc REQUIRED)
+add_library(OpenCV::Imgproc INTERFACE IMPORTED)
+target_include_directories(OpenCV::Imgproc INTERFACE ${HX_OPENCV_INCLUDE})
+target_link_libraries(OpenCV::Imgproc INTERFACE ${HX_OPENCV_IMGPROC} ${HX_OPENCV_CORE})

@@ -13,4 +13,11 @@ ComPtr<HostImage> ImageFor(const HXU::CHxHasObjectImpl& operatorObject, const VA
     return image;
 }
 
+api::ImageData ViewOf(const VARIANT& argument)
+{
+    if (api::ImageData view = api::ImageData::TryQuery(argument))
+        return view;
+    return api::Image(HostImage::Of(ObjectOf(argument)).Get()).CreateDataAccess();
+}
+
 } // namespace hx::host

@@ -1,31 +1,110 @@
 #include "interfaces/host/operations.h"
+#include "common/values/arrays.h"
 #include "host/operators/image_argument.h"
 #include "host/operators/operator_classes.h"
+#include "host/operators/sample_grid.h"
+#include "interfaces/host/errors.h"
 #include "interfaces/host/image_data.h"
-#include "platform/base/numeric.h"
 
 namespace hx::host {
 namespace {
 
-void FillView(const api::ImageData& view, double value)
+bool IsNumberType(VARTYPE type)
 {
-    const api::PixelType type = view.PixelType();
-    const PixelFormat format = {type.SampleClass(), type.ColorClass(), type.BitsPerChannel(),
-                                type.Channels()};
-    const ValueRange limits = format.Limits();
-    const double held =
-        std::clamp(format.IsFloat() ? value : std::round(value), limits.low, limits.high);
-    const size_t count = size_t(view.Width()) * format.channels;
+    switch (type) {
+    case VT_I1:
+    case VT_I2:
+    case VT_I4:
+    case VT_I8:
+    case VT_INT:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_UI8:
+    case VT_UINT:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DECIMAL:
+    case VT_BOOL:
+        return true;
+    default:
+        return false;
+    }
+}
 
-    WithSampleType(format, [&]<class Sample>(Sample sample) {
-        if constexpr (std::is_integral_v<Sample>)
-            sample = Saturate<Sample>(held);
-        else
-            sample = static_cast<Sample>(held);
-        for (LONG y = 0, height = view.Height(); y < height; ++y)
-            std::fill_n(static_cast<Sample*>(view.RowPointer(y, hxdaWrite)), count, sample);
+/// The fill value of each channel: one number for all, or one for each.
+std::vector<double> FillValues(const VARIANT& value, int channels)
+{
+    const VARTYPE type = Dereferenced(value).vt;
+    if (!(type & VT_ARRAY)) {
+        Require(IsNumberType(type), DISP_E_TYPEMISMATCH, "The value is no number.");
+        return std::vector<double>(channels, As<double>(value));
+    }
+    const VARTYPE element = type & VT_TYPEMASK;
+    Require(IsNumberType(element) || element == VT_VARIANT, DISP_E_TYPEMISMATCH,
+            "The values are no numbers.");
+    std::vector<double> values = HXU::ToVector<double>(value);
+    Require(std::ssize(values) == channels, E_INVALIDARG,
+            "There must be one value for each channel.");
+    return values;
+}
+
+/// Replaces every sample x by what `change` makes of it as a double.
+template <class Change>
+void TransformSamples(const Plane& pixels, Change change)
+{
+    const double greatest = pixels.format.Limits().high;
+    const std::size_t count = pixels.SamplesPerRow();
+    WithSampleType(pixels.format, [&]<class Sample>(Sample) {
+        for (int y = 0; y < pixels.height; ++y) {
+            Sample* row = pixels.Row<Sample>(y);
+            for (std::size_t i = 0; i < count; ++i)
+                row[i] = StoredSample<Sample>(change(double(row[i])), greatest);
+        }
     });
-    view.Commit();
+}
+
+void FillSamples(const Plane& pixels, std::span<const double> values)
+{
+    const double greatest = pixels.format.Limits().high;
+    WithSampleType(pixels.format, [&]<class Sample>(Sample) {
+        std::vector<Sample> pixel;
+        for (const double value : values)
+            pixel.push_back(StoredSample<Sample>(value, greatest));
+        for (int y = 0; y < pixels.height; ++y) {
+            Sample* row = pixels.Row<Sample>(y);
+            for (int x = 0; x < pixels.width; ++x, row += pixel.size())
+                std::ranges::copy(pixel, row);
+        }
+    });
+}
+
+/// Each sample of the target takes that of the operand where `takes(operand, target)`.
+template <class Takes>
+void MergeSamples(const Plane& operand, const Plane& target, Takes takes)
+{
+    const std::size_t count = target.SamplesPerRow();
+    WithSampleType(target.format, [&]<class Sample>(Sample) {
+        for (int y = 0; y < target.height; ++y) {
+            const Sample* from = operand.Row<Sample>(y);
+            Sample* row = target.Row<Sample>(y);
+            for (std::size_t i = 0; i < count; ++i)
+                row[i] = takes(from[i], row[i]) ? from[i] : row[i];
+        }
+    });
+}
+
+/// The operand as a view in the type of the target.
+api::ImageData OperandFor(const VARIANT& operand, const api::ImageData& target)
+{
+    const api::ImageData given = ViewOf(operand);
+    Require(given.Width() == target.Width() && given.Height() == target.Height() &&
+                given.PixelType().Channels() == target.PixelType().Channels(),
+            hxheSizesDiffer, "The operand differs from the target in size or channels.");
+    return given.Image().CreateDataAccess(Variant(target.PixelType().Raw()), hxiiAllChannels,
+                                          given.Frame(), given.Left(), given.Top(), given.Right(),
+                                          given.Bottom());
 }
 
 class Operations final : public HXU::CHxOperator<IHxOperations2> {
@@ -35,17 +114,82 @@ public:
     HRESULT Fill(VARIANT value, VARIANT target, IDispatch** result) override
     {
         return Guarded(kIdFill, [&] {
-            const auto number = As<double>(value);
-            if (const auto view = api::ImageData::TryQuery(target)) {
-                FillView(view, number);
-                return view.CopyTo(result);
-            }
-            const ComPtr<HostImage> host = ImageFor(*this, target);
-            const api::Image image = host;
-            for (const int frame : host->Model().SelectedFrames())
-                FillView(image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, frame),
-                         number);
-            image.CopyTo(result);
+            ForEachTarget(target, result, [&](const api::ImageData& view) {
+                const Plane pixels = PlaneOf(view, hxdaWrite);
+                FillSamples(pixels, FillValues(value, pixels.format.channels));
+            });
+        });
+    }
+
+    HRESULT Subtract(double value, VARIANT target, IDispatch** result) override
+    {
+        return Guarded(kIdSubtract,
+                       [&] { Change(target, result, [value](double x) { return x - value; }); });
+    }
+
+    HRESULT Multiply(double factor, VARIANT target, IDispatch** result) override
+    {
+        return Guarded(kIdMultiply,
+                       [&] { Change(target, result, [factor](double x) { return x * factor; }); });
+    }
+
+    HRESULT Divide(double divisor, VARIANT target, IDispatch** result) override
+    {
+        return Guarded(kIdDivide, [&] {
+            Require(divisor != 0, E_INVALIDARG, "The divisor is 0.");
+            Change(target, result, [divisor](double x) { return x / divisor; });
+        });
+    }
+
+    HRESULT Maximum(VARIANT operand, VARIANT target, IDispatch** result) override
+    {
+        return Guarded(kIdMaximum, [&] {
+            Merge(operand, target, result, [](auto from, auto to) { return from > to; });
+        });
+    }
+
+    HRESULT Minimum(VARIANT operand, VARIANT target, IDispatch** result) override
+    {
+        return Guarded(kIdMinimum, [&] {
+            Merge(operand, target, result, [](auto from, auto to) { return from < to; });
+        });
+    }
+
+private:
+    /// Works on a view, or on each selected frame of an image, and commits what was written.
+    template <class Work>
+    void ForEachTarget(const VARIANT& target, IDispatch** result, Work work) const
+    {
+        if (const auto view = api::ImageData::TryQuery(target)) {
+            work(view);
+            view.Commit();
+            return view.CopyTo(result);
+        }
+        const ComPtr<HostImage> host = ImageFor(*this, target);
+        const api::Image image = host;
+        for (const int frame : host->Model().SelectedFrames()) {
+            const api::ImageData view =
+                image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, frame);
+            work(view);
+            view.Commit();
+        }
+        image.CopyTo(result);
+    }
+
+    template <class Function>
+    void Change(const VARIANT& target, IDispatch** result, Function function) const
+    {
+        ForEachTarget(target, result, [&](const api::ImageData& view) {
+            TransformSamples(PlaneOf(view, hxdaWrite), function);
+        });
+    }
+
+    template <class Takes>
+    void Merge(const VARIANT& operand, const VARIANT& target, IDispatch** result, Takes takes) const
+    {
+        ForEachTarget(target, result, [&](const api::ImageData& view) {
+            const api::ImageData from = OperandFor(operand, view);
+            MergeSamples(PlaneOf(from, hxdaRead), PlaneOf(view, hxdaWrite), takes);
         });
     }
 };

@@ -1,3 +1,5 @@
+#include "common/values/arrays.h"
+#include "interfaces/host/errors.h"
 #include "interfaces/host/operations.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
@@ -9,6 +11,9 @@ namespace {
 
 using Operations = HostTest;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST_F(Operations, FillTheSelectedFramesOrAViewWithAValueThatFits)
 {
@@ -19,6 +24,129 @@ TEST_F(Operations, FillTheSelectedFramesOrAViewWithAValueThatFits)
     operations.Fill(6.7,
                     image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0, 1, 0, 1, 0));
     EXPECT_THAT(Samples(image), ElementsAre(0, 7, 4095, 4095));
+}
+
+TEST_F(Operations, FillRoundsHalvesToEvenAndTakesAValueForEachChannel)
+{
+    const auto operations = Create<api::Operations2>(u"HxOperations");
+    const api::Image grey = NewImage(hxptGray8, 1, 1);
+    const struct {
+        double value;
+        double stored;
+    } kFills[] = {{2.5, 2}, {3.5, 4}, {-1, 0}, {1e6, 255}, {kNaN, 0}, {254.5, 254}};
+    for (const auto& [value, stored] : kFills) {
+        operations.Fill(value, grey);
+        EXPECT_EQ(Samples(grey)[0], stored) << value;
+    }
+
+    const api::Image rgb = NewImage(hxptRGB16, 2, 1);
+    operations.Fill(HXU::MakeArray({1.5, 70000.0, 3.0}), rgb);
+    EXPECT_THAT(Samples(rgb), ElementsAre(2, 65535, 3, 2, 65535, 3));
+    EXPECT_REPORTED(E_INVALIDARG, operations.Fill(HXU::MakeArray({1.0, 2.0}), rgb));
+    EXPECT_REPORTED(DISP_E_TYPEMISMATCH, operations.Fill(u"5", rgb));
+    EXPECT_REPORTED(DISP_E_TYPEMISMATCH, operations.Fill(grey, rgb));
+}
+
+struct ArithmeticCase {
+    hxPixelTypeCode type;
+    std::vector<double> samples;
+    /// Expected after multiplying, subtracting and dividing, from numpy:
+    /// np.clip(np.rint(a * f), lo, hi), or (a.astype(float64) * f).astype(float32).
+    double factor;
+    std::vector<double> products;
+    double subtrahend;
+    std::vector<double> differences;
+    double divisor;
+    std::vector<double> quotients;
+};
+
+const ArithmeticCase kArithmetic[] = {
+    {hxptGray8,
+     {0, 5, 100, 255},
+     0.5,
+     {0, 2, 50, 128},
+     3.5,
+     {0, 2, 96, 252},
+     0.3,
+     {0, 17, 255, 255}},
+    {hxptGray12,
+     {0, 7, 1000, 4095},
+     2.5,
+     {0, 18, 2500, 4095},
+     7.5,
+     {0, 0, 992, 4088},
+     4,
+     {0, 2, 250, 1024}},
+    {hxptGray16,
+     {0, 3, 40000, 65535},
+     1.5,
+     {0, 4, 60000, 65535},
+     2.5,
+     {0, 0, 39998, 65532},
+     8,
+     {0, 0, 5000, 8192}},
+    {hxptGrayFloat,
+     {double(1 / 3.0f), -2.5, double(1e30f), 7},
+     3,
+     {1, -7.5, double(3.0000002e30f), 21},
+     0.1,
+     {double(0.23333335f), double(-2.6f), double(1e30f), double(6.9f)},
+     3,
+     {double(0.11111111f), double(-0.8333333f), double(3.3333334e29f), double(2.3333333f)}},
+};
+
+TEST_F(Operations, ArithmeticRoundsOnceAsNumpyDoes)
+{
+    const auto operations = Create<api::Operations2>(u"HxOperations");
+    for (const ArithmeticCase& test : kArithmetic) {
+        const auto run = [&](auto operation, double operand) {
+            const api::Image image = MakeImage(test.type, 2, 2, test.samples);
+            (operations.*operation)(operand, image);
+            return Samples(image);
+        };
+        EXPECT_THAT(run(&api::Operations2::Multiply, test.factor), ElementsAreArray(test.products))
+            << test.type;
+        EXPECT_THAT(run(&api::Operations2::Subtract, test.subtrahend),
+                    ElementsAreArray(test.differences))
+            << test.type;
+        EXPECT_THAT(run(&api::Operations2::Divide, test.divisor), ElementsAreArray(test.quotients))
+            << test.type;
+    }
+    EXPECT_REPORTED(E_INVALIDARG, operations.Divide(0, NewImage(hxptGray8, 1, 1)));
+}
+
+TEST_F(Operations, ArithmeticCoversTheSelectedFramesOrTheAreaOfAView)
+{
+    const api::Image image = MakeImage(hxptRGB8, 2, 1, {1, 2, 3, 4, 5, 6, 10, 20, 30, 40, 50, 60});
+    image.SetFrameSelection(HXU::MakeArray<LONG>({1}));
+    // Late bound under the image, which stands in for the missing target.
+    const auto operations = engine.CreateObject(u"HxOperations", image.Get()).As<api::Dispatch>();
+    operations.Call(u"Multiply", {2});
+    EXPECT_THAT(Samples(image), ElementsAre(1, 2, 3, 4, 5, 6, 20, 40, 60, 80, 100, 120));
+
+    operations.Call(u"Subtract", {10, image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0,
+                                                             1, 0, 1, 0)});
+    EXPECT_THAT(Samples(image, 0), ElementsAre(1, 2, 3, 0, 0, 0));
+}
+
+TEST_F(Operations, MaximumAndMinimumTakeTheOperandInTheTargetsType)
+{
+    const auto operations = Create<api::Operations2>(u"HxOperations");
+    const api::Image target = MakeImage(hxptGray8, 3, 1, {10, 20, 30});
+    const api::Image floats = MakeImage(hxptGrayFloat, 3, 1, {25.4, 5, 30.6});
+    // So that a view in bytes keeps the values.
+    floats.SetRangeMinimum(0);
+    floats.SetRangeMaximum(255);
+    EXPECT_EQ(operations.Maximum(floats, target), target);
+    EXPECT_THAT(Samples(target), ElementsAre(25, 20, 31));
+
+    const api::Image wide = MakeImage(hxptGray8, 4, 2, {0, 0, 0, 0, 9, 19, 29, 39});
+    operations.Minimum(wide.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0, 1, 1, 3, 1),
+                       target);
+    EXPECT_THAT(Samples(target), ElementsAre(19, 20, 31));
+
+    EXPECT_REPORTED(hxheSizesDiffer, operations.Maximum(wide, target));
+    EXPECT_REPORTED(hxheSizesDiffer, operations.Maximum(NewImage(hxptRGB8, 3, 1), target));
 }
 
 } // namespace

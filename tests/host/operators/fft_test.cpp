@@ -1,10 +1,16 @@
 #include "common/values/arrays.h"
+#include "interfaces/host/errors.h"
 #include "interfaces/host/fft.h"
+#include "interfaces/host/images.h"
+#include "interfaces/host/operations.h"
+#include "platform/base/library_folder.h"
 #include "tests/support/host.h"
+#include "tests/support/images.h"
 
 #include <gmock/gmock.h>
 
 #include <complex>
+#include <dlfcn.h>
 #include <numbers>
 
 namespace hx::test {
@@ -57,6 +63,198 @@ TEST_F(FourierOperator, UsesThePositiveExponent)
         HXU::ToVector<double>(fft.TransformArray(HXU::MakeArray(circle)));
     EXPECT_NEAR(coefficients[2], 16, 1e-12);
     EXPECT_NEAR(std::abs(coefficients[14]) + std::abs(coefficients[15]), 0, 1e-12);
+}
+
+/// An integer pattern with no symmetry that a transform could hide a mistake in.
+api::Image Pattern(const Variant& type, int width, int height)
+{
+    return PaintImage(type, width, height, 1, [](const SamplePlace& at) {
+        return (at.x * 7 + at.y * 13 + at.x * at.y) % 17;
+    });
+}
+
+struct Coefficient {
+    int u;
+    int v;
+    std::complex<double> value;
+};
+
+struct TransformCase {
+    int width;
+    int height;
+    /// Of Pattern(), for the tolerance of a transform in floats.
+    double rms;
+    /// From numpy.fft.fft2.
+    std::vector<Coefficient> coefficients;
+};
+
+const TransformCase kTransforms[] = {
+    {5,
+     3,
+     8.748333174572933,
+     {{0, 0, {112, 0}},
+      {1, 0, {-0.5, 4.10198503}},
+      {2, 0, {-0.5, 38.02201624}},
+      {3, 0, {-0.5, -38.02201624}},
+      {4, 0, {-0.5, -4.10198503}},
+      {0, 1, {-2, -8.660254038}},
+      {1, 1, {-16.22995427, -7.326495711}},
+      {2, 1, {-13.95347178, -3.38351237}},
+      {3, 1, {-12.54652822, -0.9466146486}},
+      {4, 1, {-10.27004573, 2.996368692}},
+      {0, 2, {-2, 8.660254038}},
+      {1, 2, {-10.27004573, -2.996368692}},
+      {2, 2, {-12.54652822, 0.9466146486}},
+      {3, 2, {-13.95347178, 3.38351237}},
+      {4, 2, {-16.22995427, 7.326495711}}}},
+    {64,
+     32,
+     9.501182081062336,
+     {{0, 0, {16802, 0}},
+      {1, 0, {36.3851683, 4.931422249}},
+      {0, 1, {47.9199434, -20.45453923}},
+      {3, 5, {-23.00669482, -54.61164881}},
+      {63, 31, {17.82294972, 3.672846637}},
+      {32, 16, {2, 0}},
+      {17, 25, {-49.25883522, 15.11787902}},
+      {21, 6, {179.8743917, -78.69201004}}}},
+    {128,
+     1024,
+     9.489507401989941,
+     {{0, 0, {1073028, 0}},
+      {1, 0, {1444.117826, 35.45110278}},
+      {0, 1, {-124.0460593, -0.3805697375}},
+      {3, 5, {-41.72506354, -3.722142314}},
+      {127, 1023, {-34.38352585, 0.9496273707}},
+      {64, 512, {60, 0}},
+      {17, 1017, {35.2250018, 14.71744563}},
+      {42, 204, {4.356082808, -50.58457103}}}},
+};
+
+TEST_F(FourierOperator, TransformsImagesAsNumpyDoes)
+{
+    for (const TransformCase& test : kTransforms) {
+        const api::Image image = Pattern(hxptGray8, test.width, test.height);
+        const auto fft = Create<api::FFT>(u"HxFFT", image.Get());
+        const api::Image polar = fft.Forward(hxfoPolar, hxicfTemporary, image);
+        const api::Image magnitude = fft.Forward(hxfoMagnitude, hxicfTemporary, image);
+        ASSERT_EQ(polar.ColorClass(), hxpcComplexPolar);
+        EXPECT_EQ(polar.TypeCode(), hxptNone);
+        EXPECT_EQ(magnitude.TypeCode(), hxptGrayFloat);
+
+        // A phase in floats off by 2e-4, as fast approximations are, fails this.
+        const double noise = 1e-5 * std::sqrt(test.width * test.height) * test.rms;
+        for (const auto& [u, v, value] : test.coefficients) {
+            const std::vector<double> pair = PixelAt(polar, u, v);
+            EXPECT_NEAR(std::abs(std::polar(pair[0], pair[1]) - value), 0,
+                        noise + 2e-6 * std::abs(value))
+                << test.width << " x " << test.height << " at " << u << ", " << v;
+            const int x = (u + test.width / 2) % test.width;
+            const int y = (v + test.height / 2) % test.height;
+            EXPECT_NEAR(PixelAt(magnitude, x, y)[0], std::abs(value),
+                        noise + 2e-6 * std::abs(value));
+        }
+    }
+}
+
+TEST_F(FourierOperator, TransformsAViewsAreaAndRefusesSeveralChannels)
+{
+    const api::Image image = NewImage(hxptGray16, 9, 6);
+    image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0, 2, 1, 6, 3)
+        .WriteAll(HXU::MakeArray<std::int16_t>({0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0}));
+    const auto fft = Create<api::FFT>(u"HxFFT");
+    const api::Image polar = fft.Forward(
+        hxfoPolar, 0, image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0, 2, 1, 6, 3));
+    ASSERT_EQ(polar.Width(), 5);
+    ASSERT_EQ(polar.Height(), 3);
+    // One sample of 4 at (1, 1): F(u, v) = 4 exp(-2 pi i (u / 5 + v / 3)).
+    const std::vector<double> pair = PixelAt(polar, 2, 1);
+    EXPECT_FLOAT_EQ(pair[0], 4);
+    EXPECT_NEAR(pair[1],
+                std::remainder(-2 * std::numbers::pi * (2.0 / 5 + 1.0 / 3), 2 * std::numbers::pi),
+                1e-6);
+
+    EXPECT_REPORTED(hxheWrongPixelType, fft.Forward(hxfoPolar, 0, NewImage(hxptRGB8, 4, 4)));
+    EXPECT_REPORTED(E_INVALIDARG, fft.Forward(hxFFTOutput(2), 0, image));
+}
+
+TEST_F(FourierOperator, InvertsItsTransformIntoATargetOfTheSameSize)
+{
+    const api::Image image = Pattern(hxptGrayFloat, 64, 32);
+    const auto fft = Create<api::FFT>(u"HxFFT", image.Get());
+    const api::Image polar = fft.Forward(hxfoPolar, hxicfTemporary, image);
+
+    const api::Image floats = NewImage(hxptGrayFloat, 64, 32);
+    EXPECT_EQ(fft.Inverse(polar, floats), floats);
+    EXPECT_TRUE(SameImage(floats, image, 1e-5));
+    const api::Image bytes = NewImage(hxptGray8, 64, 32);
+    fft.Inverse(polar, bytes.CreateDataAccess());
+    EXPECT_TRUE(SameImage(bytes.ConvertedCopy(hxptGrayFloat, hxicfTemporary), image));
+
+    EXPECT_REPORTED(hxheSizesDiffer, fft.Inverse(polar, NewImage(hxptGrayFloat, 32, 64)));
+    EXPECT_REPORTED(hxheWrongPixelType, fft.Inverse(image, floats));
+    EXPECT_REPORTED(hxheWrongPixelType, fft.Inverse(polar, NewImage(hxptRGB8, 64, 32)));
+}
+
+/// Noise of whole numbers, repeated with the period of the image.
+double Noise(int x, int y, int width, int height)
+{
+    const unsigned cell = unsigned((x % width + width) % width) * 7919u +
+                          unsigned((y % height + height) % height) * 104729u;
+    return double((cell * 2654435761u) >> 24);
+}
+
+TEST_F(FourierOperator, CorrelationPeaksAtTheShiftOfTheSecondImage)
+{
+    // Pixel (x, y) of the second image shows (x + 5, y - 3) of the first.
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 32;
+    const api::Image first =
+        PaintImage(hxptGrayFloat, kWidth, kHeight, 1,
+                   [](const SamplePlace& at) { return Noise(at.x, at.y, kWidth, kHeight); });
+    const api::Image second =
+        PaintImage(hxptGrayFloat, kWidth, kHeight, 1, [](const SamplePlace& at) {
+            return Noise(at.x + 5, at.y - 3, kWidth, kHeight);
+        });
+
+    // Late bound, as a library calls it: FA conj(FB), inverted into the first image and swapped.
+    const api::Dispatch fft = engine.CreateObject(u"HxFFT", first.Get()).As<api::Dispatch>();
+    const api::Image fa =
+        fft.Call(u"Forward", {hxfoPolar, hxicfTemporary, first}).As<ComPtr<IHxImage>>();
+    const api::Image fb =
+        fft.Call(u"Forward", {hxfoPolar, hxicfTemporary, second}).As<ComPtr<IHxImage>>();
+    std::vector<float> product = HXU::ToVector<float>(fa.CreateDataAccess().ReadAll());
+    const std::vector<float> other = HXU::ToVector<float>(fb.CreateDataAccess().ReadAll());
+    for (std::size_t i = 0; i < product.size(); i += 2) {
+        product[i] *= other[i];
+        product[i + 1] -= other[i + 1];
+    }
+    fa.CreateDataAccess().WriteAll(HXU::MakeArray(product));
+    fft.Call(u"Inverse", {fa, first});
+
+    const std::vector<double> correlation = Samples(first);
+    const auto peak = std::ranges::max_element(correlation) - correlation.begin();
+    EXPECT_EQ((peak % kWidth + kWidth / 2) % kWidth, kWidth / 2 + 5);
+    EXPECT_EQ((peak / kWidth + kHeight / 2) % kHeight, kHeight / 2 - 3);
+}
+
+TEST(FourierDeathTest, OnlyATransformLoadsTheKernels)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto isLoaded = [] {
+        return dlopen((LibraryFolder() / "libhx_image_kernels.so").c_str(),
+                      RTLD_LAZY | RTLD_NOLOAD) != nullptr ||
+               dlopen("libopencv_core.so", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
+    };
+    const auto transform = [&] {
+        const api::Image image = NewImage(hxptGray8, 8, 8);
+        const auto fft = api::FFT::Create(u"HxImageLib.HxFFT");
+        api::Operations2::Create(u"HxImageLib.HxOperations").Fill(3, image);
+        const bool loadedBefore = isLoaded();
+        fft.Forward(hxfoMagnitude, hxicfTemporary, image);
+        _exit(!loadedBefore && isLoaded() ? 0 : 1);
+    };
+    EXPECT_EXIT(transform(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

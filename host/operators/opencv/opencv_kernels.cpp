@@ -1,0 +1,104 @@
+#include "host/operators/image_kernels.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace hx::host {
+namespace {
+
+constexpr int kBorder = cv::BORDER_REFLECT;
+
+template <class T>
+constexpr int kMatType = cv::DataType<std::remove_const_t<T>>::type;
+
+/// The grid's own samples, which OpenCV writes in place when their size and type fit.
+template <class T>
+cv::Mat MatOver(Grid<T> grid)
+{
+    using Sample = std::remove_const_t<T>;
+    return cv::Mat(grid.height, grid.width, kMatType<T>, const_cast<Sample*>(grid.data),
+                   grid.stride * sizeof(T));
+}
+
+/// The anchor that gives a window the offsets -floor(k/2) to k - 1 - floor(k/2).
+cv::Point AnchorOf(int width, int height)
+{
+    return {width / 2, height / 2};
+}
+
+class Kernels final : public ImageKernels {
+public:
+    /// Nothing starts a thread of its own.
+    Kernels() { cv::setNumThreads(0); }
+
+    void Transform(Grid<const float> samples, Grid<Spectrum> coefficients) const override
+    {
+        cv::Mat target = MatOver(coefficients);
+        cv::dft(MatOver(samples), target, cv::DFT_COMPLEX_OUTPUT);
+    }
+
+    void InverseOfSymmetric(Grid<const Spectrum> coefficients, Grid<float> samples) const override
+    {
+        cv::Mat target = MatOver(samples);
+        cv::dft(MatOver(coefficients), target,
+                cv::DFT_INVERSE | cv::DFT_SCALE | cv::DFT_REAL_OUTPUT);
+    }
+
+    void WindowMean(Grid<const double> samples, Grid<double> means, int width, int height,
+                    bool squared) const override
+    {
+        cv::Mat target = MatOver(means);
+        const cv::Size size(width, height);
+        if (squared)
+            cv::sqrBoxFilter(MatOver(samples), target, CV_64F, size, AnchorOf(width, height), true,
+                             kBorder);
+        else
+            cv::boxFilter(MatOver(samples), target, CV_64F, size, AnchorOf(width, height), true,
+                          kBorder);
+    }
+
+    void WindowMaximum(Grid<const double> samples, Grid<double> maxima, int width,
+                       int height) const override
+    {
+        Dilate(samples, maxima, cv::getStructuringElement(cv::MORPH_RECT, {width, height}),
+               AnchorOf(width, height));
+    }
+
+    void CrossMaximum(Grid<const double> samples, Grid<double> maxima) const override
+    {
+        Dilate(samples, maxima, cv::getStructuringElement(cv::MORPH_CROSS, {3, 3}), {1, 1});
+    }
+
+    void SobelMagnitude(Grid<const double> samples, Grid<double> magnitudes) const override
+    {
+        cv::Mat gx, gy;
+        cv::Sobel(MatOver(samples), gx, CV_64F, 1, 0, 3, 1, 0, kBorder);
+        cv::Sobel(MatOver(samples), gy, CV_64F, 0, 1, 3, 1, 0, kBorder);
+        cv::Mat target = MatOver(magnitudes);
+        cv::magnitude(gx, gy, target);
+    }
+
+    void Laplacian(Grid<const double> samples, Grid<double> result, int size) const override
+    {
+        // OpenCV's size 1 is the 3 x 3 cross.
+        cv::Mat target = MatOver(result);
+        cv::Laplacian(MatOver(samples), target, CV_64F, size == 3 ? 1 : size, 1, 0, kBorder);
+    }
+
+private:
+    static void Dilate(Grid<const double> samples, Grid<double> maxima, const cv::Mat& shape,
+                       cv::Point anchor)
+    {
+        cv::Mat target = MatOver(maxima);
+        cv::dilate(MatOver(samples), target, shape, anchor, 1, kBorder);
+    }
+};
+
+} // namespace
+} // namespace hx::host
+
+const hx::host::ImageKernels* HxImageKernels()
+{
+    static const hx::host::Kernels kernels;
+    return &kernels;
+}
