@@ -28,6 +28,11 @@ bool BatchConverter::Run(std::span<const BatchFile> files)
 
 void BatchConverter::ConvertFile(const BatchFile& file)
 {
+    // Opening a pipe would wait for a writer.
+    if (!file.isFile) {
+        Attempt(file.source, [] { Throw(kInvalidBatchSource, "It is not a file."); });
+        return;
+    }
     api::Image image;
     bool isMovie = false;
     const auto read = [&] {

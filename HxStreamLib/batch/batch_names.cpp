@@ -27,8 +27,15 @@ void CollectFolder(const Search& search, const std::u16string& folder,
                    std::vector<BatchFile>& files)
 {
     const std::filesystem::path path = ToPath(search.root + folder);
-    for (const std::filesystem::path& file : ListFiles(path, search.name))
-        files.push_back(search.FileAt(folder, PathText(file.filename())));
+    for (const std::filesystem::path& entry : ListEntries(path, search.name)) {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(entry, error);
+        if (std::filesystem::is_directory(status))
+            continue;
+        BatchFile file = search.FileAt(folder, PathText(entry.filename()));
+        file.isFile = std::filesystem::is_regular_file(status);
+        files.push_back(std::move(file));
+    }
     if (!search.recursive)
         return;
     for (const std::filesystem::path& below : ListSubfolders(path))

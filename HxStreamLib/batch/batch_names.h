@@ -14,10 +14,13 @@ struct BatchFile {
     std::u16string source;
     /// The path below the folder of the batch, without the extension.
     std::u16string stem;
+    /// False for a pipe, a device or a link that leads nowhere, which is passed over but counts as
+    /// not converted.
+    bool isFile = true;
 };
 
-/// The file of this name, or those that its wildcards find. The files of a folder come before
-/// those of its sub-folders.
+/// The file of this name, or the entries other than folders that its wildcards find. The files of a
+/// folder come before those of its sub-folders.
 std::vector<BatchFile> ListBatchFiles(std::u16string_view source, bool recursive);
 
 /// The number of a frame, in as many digits as all numbers of its sequence get.

@@ -7,6 +7,12 @@
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/replacement.h"
+#include "platform/files/system_error.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace hx::stream {
 namespace {
@@ -29,6 +35,26 @@ fs::path UserTemplatesFolder()
 void TryCreateFolders(const fs::path& folder)
 {
     ToHResult([&] { CreateFolders(folder); });
+}
+
+/// Moves the file to the first of its names with ".unreadable", ".unreadable.1", ... that is free,
+/// so that no copy kept before is lost.
+void KeepAside(const fs::path& file)
+{
+    for (int copy = 0;; ++copy) {
+        fs::path aside = fs::path(file) += ".unreadable";
+        if (copy > 0)
+            aside += "." + std::to_string(copy);
+        if (renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return;
+        // A file system that cannot refuse a name that exists is asked first.
+        if (errno == EINVAL && !FileExists(aside)) {
+            fs::rename(file, aside);
+            return;
+        }
+        if (errno != EEXIST && errno != EINVAL)
+            ThrowFileError(errno, "rename", file);
+    }
 }
 
 void CopyCompanionFile(const fs::path& shippedFolder, const fs::path& templates)
@@ -91,7 +117,7 @@ bool CHxStreamFilePropInfo::SaveIfChanged(const fs::path& path) noexcept
     changed_ = FAILED(ToHResult([&] {
         // A file that the user may have edited by hand is not lost for a typing error.
         if (!unreadable_.empty() && target == unreadable_)
-            fs::rename(target, fs::path(target) += ".unreadable");
+            KeepAside(target);
         unreadable_.clear();
         WriteConfig(Config()).Save(target);
     }));

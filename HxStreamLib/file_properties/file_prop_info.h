@@ -26,7 +26,8 @@ public:
 
     /// Loads the user's file, which is `path` or else lies in the host's user folder. Failing that
     /// it loads the default beside the library, which the next save then makes the user's; a file
-    /// of the user's that could not be read is kept beside it, with the ending ".unreadable".
+    /// of the user's that could not be read is kept beside it, with the ending ".unreadable", or
+    /// ".unreadable.1" and so on where that is taken.
     bool LocateConfigFile(const std::filesystem::path& path = {});
     /// A failure changes nothing.
     bool LoadConfig(const std::filesystem::path& path);

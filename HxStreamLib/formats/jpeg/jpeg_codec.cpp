@@ -4,9 +4,13 @@
 #include "platform/base/numeric.h"
 #include "platform/files/file.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <exception>
+#include <functional>
 
 #include <jpeglib.h>
 // The messages depend on the version, so they follow it.
@@ -21,6 +25,11 @@ constexpr int kMostSmoothing = 100;
 
 /// A block of 64 pixels with three channels takes at least one bit.
 constexpr int kLargestExpansion = 64 * 3 * 8;
+
+/// Each scan costs a pass over its components' blocks, even one that holds no data, so a file that
+/// repeats empty scans would cost time without end. Refining each coefficient of a component bit by
+/// bit takes far fewer than this.
+constexpr int kMostScansPerComponent = 4 * 64;
 
 /// What reading and writing share: the file with its buffer, and the way out of libjpeg's errors.
 template <class Codec>
@@ -44,9 +53,38 @@ struct Session {
         // After an error, libjpeg's structures are fit only to be destroyed.
         if (failure[0] != '\0')
             Throw(E_FAIL, failure);
-        if (setjmp(exit))
+        if (setjmp(exit)) {
+            if (pending)
+                std::rethrow_exception(std::exchange(pending, nullptr));
             Throw(E_FAIL, failure);
+        }
         calls();
+    }
+
+    /// Leaves libjpeg with a message of ours. The longjmp skips destructors, so nothing is made
+    /// on the heap for it.
+    template <class... Arguments>
+    [[noreturn]] void Fail(fmt::format_string<Arguments...> text, Arguments&&... arguments)
+    {
+        *fmt::format_to_n(failure, sizeof failure - 1, text, std::forward<Arguments>(arguments)...)
+             .out = '\0';
+        std::longjmp(exit, 1);
+    }
+
+    /// Runs code of ours inside a callback, and lets its failure reach the caller as it is.
+    template <class Action>
+    void RunKeepingFailure(const Action& action)
+    {
+        try {
+            action();
+        } catch (...) {
+            pending = std::current_exception();
+        }
+        // Not from inside the handler, which would never end.
+        if (pending) {
+            std::copy_n("Stopped.", sizeof "Stopped.", failure);
+            std::longjmp(exit, 1);
+        }
     }
 
     /// Runs code of ours inside a callback, which no exception may leave.
@@ -70,6 +108,8 @@ struct Session {
     jpeg_error_mgr errors{};
     std::jmp_buf exit{};
     char failure[JMSG_LENGTH_MAX] = {};
+    /// What a callback of ours threw, to be thrown again once libjpeg has been left.
+    std::exception_ptr pending;
 };
 
 template <class Library, class Codec>
@@ -138,6 +178,16 @@ struct JpegDecoder::Library : Session<jpeg_decompress_struct> {
         return TRUE;
     }
 
+    /// libjpeg calls it before each row group that it takes in, and before each row that it gives.
+    void Monitor()
+    {
+        const int mostScans = kMostScansPerComponent * codec.num_components;
+        if (codec.input_scan_number > mostScans)
+            Fail("The file has more than {} scans.", mostScans);
+        if (takingScans && checkpoint)
+            RunKeepingFailure(checkpoint);
+    }
+
     jpeg_source_mgr source{
         .init_source = [](j_decompress_ptr) {},
         .fill_input_buffer = OnEmptyBuffer,
@@ -145,7 +195,14 @@ struct JpegDecoder::Library : Session<jpeg_decompress_struct> {
         .resync_to_restart = jpeg_resync_to_restart,
         .term_source = [](j_decompress_ptr) {},
     };
+    jpeg_progress_mgr progress{
+        .progress_monitor =
+            [](j_common_ptr c) { Of(reinterpret_cast<j_decompress_ptr>(c)).Monitor(); },
+    };
     JpegMarkers markers;
+    std::function<void()> checkpoint;
+    /// While a file of several scans is taken in whole, before its first row.
+    bool takingScans = false;
 };
 
 JpegDecoder::JpegDecoder(const std::filesystem::path& path)
@@ -155,6 +212,7 @@ JpegDecoder::JpegDecoder(const std::filesystem::path& path)
     library_->Run([&] {
         jpeg_create_decompress(&codec);
         codec.src = &library_->source;
+        codec.progress = &library_->progress;
         for (const int marker : {kApp1, kApp13, JPEG_COM})
             jpeg_set_marker_processor(&codec, marker, Library::OnMarker);
         jpeg_read_header(&codec, TRUE);
@@ -202,7 +260,14 @@ void JpegDecoder::Start()
     // A progressive file is held whole by libjpeg, however little of it is wanted.
     Require(CheckedProduct(header_.width, header_.height, header_.channels) <= MostDecodedBytes(),
             E_FAIL, "The file is too short for an image of its size.");
+    library_->takingScans = true;
     library_->Run([&] { jpeg_start_decompress(&library_->codec); });
+    library_->takingScans = false;
+}
+
+void JpegDecoder::SetCheckpoint(std::function<void()> checkpoint)
+{
+    library_->checkpoint = std::move(checkpoint);
 }
 
 struct JpegEncoder::Library : Session<jpeg_compress_struct> {

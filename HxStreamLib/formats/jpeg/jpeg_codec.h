@@ -6,6 +6,7 @@
 #include "platform/base/byte_order.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace hx::stream {
@@ -29,7 +30,8 @@ struct JpegMarkers {
 };
 
 /// A file that ends among its pixels is padded. One with four components opens as RGB, but its rows
-/// cannot be read.
+/// cannot be read. One with more than 256 scans for each component is refused when its rows are
+/// first read.
 class JpegDecoder {
 public:
     /// Reads the markers before the pixels.
@@ -42,6 +44,9 @@ public:
     std::int64_t MostDecodedBytes() const;
 
     bool HasStarted() const { return started_; }
+    /// Called between the scans of a progressive file, which are all taken in before the first
+    /// row; what it throws ends the read.
+    void SetCheckpoint(std::function<void()> checkpoint);
     /// Skips the rows before this one. A row that has been passed cannot be had again.
     void ReadRow(std::int32_t row, MutableByteSpan line);
 

@@ -107,6 +107,7 @@ private:
     void OpenFile(hxfmFileMode mode) override;
     void CloseFile() noexcept override;
     void SeekFrame(LONG frame) override;
+    void ReadFrame(const FrameTransfer& frame) override;
     bool ReadLine(LONG row, MutableByteSpan line) override;
     void ReadFrameProperties(const FrameTransfer& frame) override;
     void WriteFrameData(WriteSource& source) override;
@@ -153,6 +154,15 @@ void CHxStreamjpg::SeekFrame(LONG)
     // libjpeg cannot go back, so a second read starts the file anew.
     if (!decoder_ || decoder_->HasStarted())
         ReadHeader();
+}
+
+void CHxStreamjpg::ReadFrame(const FrameTransfer& frame)
+{
+    // A progressive file is taken in whole before its first row, which may be long after a cancel.
+    if (frame.rowObserver)
+        decoder_->SetCheckpoint([&] { frame.rowObserver(0); });
+    const ScopeExit forget([&] { decoder_->SetCheckpoint({}); });
+    StreamFormat::ReadFrame(frame);
 }
 
 bool CHxStreamjpg::ReadLine(LONG row, MutableByteSpan line)

@@ -12,6 +12,7 @@
 #include "tests/support/streams.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 namespace hx::test {
 namespace {
@@ -95,6 +96,22 @@ TEST_F(FilesTest, ConvertsATreeAndPassesOverACorruptFile)
     EXPECT_THAT(Outputs(), ElementsAre("a.b.png", "v1.0/empty.tif/deep/Y.png"));
     EXPECT_THAT(Reports(), ElementsAre(ReportOf(corrupt)));
     EXPECT_EQ(Convert(files, "absent/*.*"), S_OK);
+}
+
+TEST_F(FilesTest, CountsEntriesThatAreNoFilesAsNotConverted)
+{
+    AddSource("a.tif");
+    AddSource("deep/b.tif");
+    const path pipe = folder / "in/pipe.tif";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const path nowhere = folder / "in/nowhere.tif";
+    std::filesystem::create_symlink(folder / "absent.tif", nowhere);
+    std::filesystem::create_directory_symlink(folder / "in/deep", folder / "in/link.tif");
+    const api::Files files = Converter(u"png");
+
+    EXPECT_EQ(Convert(files, "*.tif"), kSomeFailed);
+    EXPECT_THAT(Outputs(), ElementsAre("a.png"));
+    EXPECT_THAT(Reports(), ElementsAre(ReportOf(nowhere), ReportOf(pipe)));
 }
 
 TEST_F(FilesTest, SplitsASequenceWhereTheFormatOrTheCallerAsks)

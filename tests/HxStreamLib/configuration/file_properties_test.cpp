@@ -146,18 +146,26 @@ TEST_F(FilePropertiesTest, TheDefaultBecomesTheUsersAndGrowsOnceForEachNewItem)
         << "the default that all streams share has stayed as it was";
 }
 
-TEST_F(FilePropertiesTest, AUsersFileThatCannotBeReadIsKeptBesideTheDefault)
+TEST_F(FilePropertiesTest, EachUsersFileThatCannotBeReadIsKeptBesideTheDefault)
 {
     const auto usersFile = userFolder / "Templates/File Properties/VesFilePropertyConfig.xml";
     CreateFolders(usersFile.parent_path());
     const std::string typo = ReplaceAll(kExample, "</FilePropertyConfig>", "</FilePropertyConfg>");
-    WriteWholeFile(usersFile, AsBytes(typo));
 
-    ASSERT_TRUE(config.LocateConfigFile());
-    EXPECT_NE(config.FindCollection(u"EXIF"), CHxStreamFilePropInfo::kNoCollection);
-    EXPECT_TRUE(config.SaveIfChanged());
-    EXPECT_EQ(AsText(ReadWholeFile(std::filesystem::path(usersFile) += ".unreadable")), typo);
-    EXPECT_TRUE(config.LoadConfig(usersFile)) << "the default has taken its place";
+    const std::string truncated(kExample.substr(0, kExample.size() / 2));
+    for (const std::string& broken : {typo, truncated, typo}) {
+        WriteWholeFile(usersFile, AsBytes(broken));
+        CHxStreamFilePropInfo stream;
+        ASSERT_TRUE(stream.LocateConfigFile());
+        EXPECT_NE(stream.FindCollection(u"EXIF"), CHxStreamFilePropInfo::kNoCollection);
+        EXPECT_TRUE(stream.SaveIfChanged());
+        EXPECT_TRUE(stream.LoadConfig(usersFile)) << "the default has taken its place";
+    }
+    const auto kept = [&](std::string_view ending) -> std::string {
+        return std::string(AsText(ReadWholeFile(std::filesystem::path(usersFile) += ending)));
+    };
+    EXPECT_EQ(std::tuple(kept(".unreadable"), kept(".unreadable.1"), kept(".unreadable.2")),
+              std::tuple(typo, truncated, typo));
 }
 
 TEST_F(FilePropertiesTest, SurvivesDamagedFiles)

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include <deque>
 #include <future>
@@ -266,9 +267,11 @@ TEST_F(CommandLineTest, ConvertsAFolderAndNamesWhatItCouldNot)
     EXPECT_THAT(Hx({"convert", folder.Path(), out / "new"}).errors, HasSubstr("--force"));
 
     MakeFile("c.png", Bytes{1, 2, 3});
+    ASSERT_EQ(mkfifo((folder / "d.tif").c_str(), 0600), 0);
     const ProgramResult result = Hx({"convert", folder.Path(), out / "png", "--format", "png"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.errors, HasSubstr("c.png could not be converted"));
+    EXPECT_THAT(result.errors, HasSubstr("d.tif could not be converted"));
     EXPECT_EQ(NamesIn(out / "png").size(), 3 + 1) << "a file for each frame, and the bitmap";
 }
 

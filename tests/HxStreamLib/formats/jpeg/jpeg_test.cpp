@@ -74,6 +74,51 @@ TEST_F(JpegTest, RefusesBrokenFilesButPadsOneThatEndsEarly)
     EXPECT_NO_THROW(Read(Sample("broken/jpeg-truncated.jpg")));
 }
 
+/// A grey progressive picture of 64 x 64 pixels: its DC scan, then AC scans that hold no data.
+Bytes ProgressiveFile(int emptyScans)
+{
+    ByteWriter out(ByteOrder::Big);
+    out.Text("\xFF\xD8\xFF\xDB\0\x43\0"sv).Append(Bytes(64, 1));
+    out.Text("\xFF\xC2\0\x0B\x08\0\x40\0\x40\1\1\x11\0"sv);
+    // Each table has one code of one bit, for the value 0.
+    for (const std::uint8_t table : {0x00, 0x10})
+        out.U16(0xFFC4).U16(20).U8(table).U8(1).Zeros(15).U8(0);
+    out.Text("\xFF\xDA\0\x08\1\1\0\0\0\0"sv).Zeros(8);
+    for (int scan = 0; scan < emptyScans; ++scan)
+        out.Text("\xFF\xDA\0\x08\1\1\0\1\x3F\x10"sv);
+    return out.Text("\xFF\xD9"sv).Data();
+}
+
+TEST_F(JpegTest, RefusesMoreScansThanRefiningEveryCoefficientTakes)
+{
+    const auto detail = [&](const std::filesystem::path& file) -> std::string {
+        try {
+            Read(file);
+        } catch (const Error& error) {
+            EXPECT_EQ(error.Code(), HXU::ReportedCode(kReadFailed));
+            return error.Detail();
+        }
+        return "read";
+    };
+    EXPECT_EQ(detail(MakeFile("a.jpg", ProgressiveFile(255))), "read");
+    for (const int emptyScans : {256, 100'000})
+        EXPECT_THAT(detail(MakeFile("a.jpg", ProgressiveFile(emptyScans))),
+                    testing::HasSubstr("The file has more than 256 scans."));
+}
+
+TEST_F(JpegTest, CanBeCancelledAmongTheScansBeforeTheFirstRow)
+{
+    const auto file = MakeFile("a.jpg", ProgressiveFile(100));
+    double cancelledAt = -1;
+    const ProgressRecorder progress([&](const auto& report) {
+        if (report.event == hxpeStepped)
+            cancelledAt = report.fraction;
+        return report.event == hxpeStepped;
+    });
+    EXPECT_ERROR(E_ABORT, Read(file));
+    EXPECT_EQ(cancelledAt, 0);
+}
+
 TEST_F(JpegTest, WritesTheFilesThatOtherWritersDo)
 {
     // The hashes are those of Pillow's files for the same settings.
