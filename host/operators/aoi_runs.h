@@ -15,6 +15,8 @@ public:
     /// Shows a visitor those parts of a plane that covers Bounds().
     void Visit(const Plane& pixels, const PlaneVisitor& visit) const;
 
+    bool operator==(const AoiRuns&) const = default;
+
 private:
     PixelRect bounds_;
     /// Rectangles of one row each, or the whole image.

@@ -3,6 +3,7 @@
 #include "common/values/arrays.h"
 #include "host/objects/service.h"
 #include "host/operators/euclidean_distance.h"
+#include "host/operators/frame_filter.h"
 #include "host/operators/image_argument.h"
 #include "host/operators/operator_classes.h"
 #include "host/operators/skeleton.h"
@@ -124,6 +125,58 @@ public:
         });
     }
 
+    HRESULT get_FilterWidth(LONG* value) override
+    {
+        return Guarded(kIdFilterWidth, [&] { Out(value) = window_[0]; });
+    }
+
+    HRESULT put_FilterWidth(LONG value) override
+    {
+        return Guarded(kIdFilterWidth, [&] { window_[0] = value; });
+    }
+
+    HRESULT get_FilterHeight(LONG* value) override
+    {
+        return Guarded(kIdFilterHeight, [&] { Out(value) = window_[1]; });
+    }
+
+    HRESULT put_FilterHeight(LONG value) override
+    {
+        return Guarded(kIdFilterHeight, [&] { window_[1] = value; });
+    }
+
+    HRESULT get_FilterDepth(LONG* value) override
+    {
+        return Guarded(kIdFilterDepth, [&] { Out(value) = window_[2]; });
+    }
+
+    HRESULT put_FilterDepth(LONG value) override
+    {
+        return Guarded(kIdFilterDepth, [&] { window_[2] = value; });
+    }
+
+    HRESULT Filter(hxFilter3DCode code, double value, VARIANT image, IHxImage** result) override
+    {
+        return Guarded(kIdFilter, [&] {
+            Require(code == hxf3LocalMaxima, E_INVALIDARG, "There is no filter of that code.");
+            Require(window_[2] <= 1, E_INVALIDARG, "The filter works within one frame.");
+            const ComPtr<HostImage> target = FilterTarget(*this, image);
+            const double floor = api::Image(target.Get()).RangeMinimum();
+            const int width = std::max(window_[0], LONG{1});
+            const int height = std::max(window_[1], LONG{1});
+            FilterChannels(*target, [&](const Grid<double>& samples) {
+                OwnedGrid<double> maxima(samples.width, samples.height);
+                LoadImageKernels().WindowMaximum(samples, *maxima, width, height);
+                const std::span<const double> greatest = maxima.Values();
+                for (std::size_t i = 0; i < greatest.size(); ++i) {
+                    if (!(samples.data[i] >= greatest[i] - value))
+                        samples.data[i] = floor;
+                }
+            });
+            api::Image(target.Get()).CopyTo(result);
+        });
+    }
+
     HRESULT Paths(double threshold, VARIANT image, IHxPathList** paths) override
     {
         return Guarded(kIdPaths, [&] {
@@ -132,6 +185,10 @@ public:
                 .CopyTo(paths);
         });
     }
+
+private:
+    /// Width, height and depth.
+    std::array<LONG, 3> window_ = {3, 3, 1};
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "host/operators/aoi_runs.h"
 #include "host/operators/image_argument.h"
 #include "host/operators/operator_classes.h"
+#include "host/operators/value_bins.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/image_classes.h"
 #include "platform/base/flags.h"
@@ -41,6 +42,14 @@ Phases Split(const Distribution& distribution, const PixelFormat& format)
 struct Population {
     PixelFormat format;
     PixelSet pixels;
+};
+
+/// Bins counted once, and what they were counted of.
+struct KeptBins {
+    ComPtr<HostImage> image;
+    LONG revision;
+    AoiRuns aoi;
+    ValueBins bins;
 };
 
 class Histogram final : public HXU::CHxOperator<IHxHistogram> {
@@ -138,6 +147,39 @@ public:
         return Guarded(kIdPhaseSeparation, [&] { phaseSeparation_ = value; });
     }
 
+    HRESULT get_BinCount(LONG* value) override
+    {
+        return Guarded(kIdBinCount, [&] { Out(value) = binCount_; });
+    }
+
+    HRESULT put_BinCount(LONG value) override
+    {
+        return Guarded(kIdBinCount, [&] {
+            Require(value >= 1 && value <= ValueBins::kMaxBinCount, E_INVALIDARG,
+                    "There are from 1 to 1,048,576 bins.");
+            if (value != binCount_)
+                kept_.reset();
+            Change(binCount_, value, kIdBinCount);
+        });
+    }
+
+    HRESULT BinPopulation(LONG bin, LONG channel, VARIANT image, LONG* population) override
+    {
+        return Guarded(kIdBinPopulation, [&] {
+            const ValueBins& bins = BinsOf(image);
+            Require(channel < bins.Channels(), hxheIndexOutOfRange);
+            Out(population) = LONG(bins.Population(BinIndex(bins, bin), channel));
+        });
+    }
+
+    HRESULT BinValue(LONG bin, VARIANT image, double* value) override
+    {
+        return Guarded(kIdBinValue, [&] {
+            const ValueBins& bins = BinsOf(image);
+            Out(value) = bins.Edge(BinIndex(bins, bin));
+        });
+    }
+
     HRESULT get_ChangeCount(LONG* count) override
     {
         return Guarded(kIdChangeCount, [&] {
@@ -150,13 +192,39 @@ private:
     template <class Setting>
     void Change(Setting& setting, Setting value, DISPID id)
     {
-        if (std::exchange(setting, value) != value)
-            FireObjectNotify(id);
+        if (std::exchange(setting, value) == value)
+            return;
+        kept_.reset();
+        FireObjectNotify(id);
+    }
+
+    static int BinIndex(const ValueBins& bins, LONG bin)
+    {
+        Require(bin >= 0 && bin < bins.BinCount(), hxheIndexOutOfRange);
+        return int(bin);
+    }
+
+    const ValueBins& BinsOf(const VARIANT& argument)
+    {
+        ComPtr<HostImage> image = ImageFor(*this, argument);
+        AoiRuns aoi(*image, /*ignoreAoi*/ HasAny(options_, hxhoIgnoreAoi));
+        const LONG revision = image->Model().Revision();
+        if (kept_ && kept_->image == image && kept_->revision == revision && kept_->aoi == aoi)
+            return kept_->bins;
+        kept_.reset();
+        const auto [format, pixels] = Select(hxiiAllChannels, image);
+        kept_.emplace(std::move(image), revision, std::move(aoi),
+                      ValueBins(pixels, format, binCount_));
+        return kept_->bins;
     }
 
     Population Select(LONG channel, const VARIANT& argument) const
     {
-        const ComPtr<HostImage> image = ImageFor(*this, argument);
+        return Select(channel, ImageFor(*this, argument));
+    }
+
+    Population Select(LONG channel, const ComPtr<HostImage>& image) const
+    {
         ImageModel& model = image->Model();
         const AoiRuns aoi(*image, /*ignoreAoi*/ HasAny(options_, hxhoIgnoreAoi));
         const ViewRequest request = {.format = model.Format().InterpretedAs(interpretation_),
@@ -184,6 +252,8 @@ private:
     LONG options_ = hxhoNone;
     hxColorClass interpretation_ = hxpcAny;
     double phaseSeparation_ = 0;
+    LONG binCount_ = 256;
+    std::optional<KeptBins> kept_;
 };
 
 } // namespace

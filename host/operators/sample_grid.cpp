@@ -13,8 +13,8 @@ Plane PlaneOf(const api::ImageData& view, hxDataAccess access)
     const api::PixelType type = view.PixelType();
     const PixelFormat format = {type.SampleClass(), type.ColorClass(), type.BitsPerChannel(),
                                 type.Channels()};
-    return {PixelMemory(PixelMemory(), first), view.Width(), height,
-            std::size_t(view.RowStride()), format};
+    return {PixelMemory(PixelMemory(), first), view.Width(), height, std::size_t(view.RowStride()),
+            format};
 }
 
 template <class T>

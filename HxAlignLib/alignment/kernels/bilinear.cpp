@@ -88,7 +88,8 @@ void ResampleBilinear(const Plane<const Sample>& source, const Plane<Sample>& ta
     const Point2 step = TransformPoint(map, {1.0, 0.0});
     const BilinearRow<Sample> row(source);
     for (int y = 0; y < target.Height(); ++y) {
-        const Point2 first = TransformPoint(map, {-placement.shift.x - cx, y - placement.shift.y - cy});
+        const Point2 first =
+            TransformPoint(map, {-placement.shift.x - cx, y - placement.shift.y - cy});
         double sx = cx + first.x;
         double sy = cy + first.y;
         Sample* out = target.Row(y);
@@ -107,7 +108,6 @@ template void ResampleBilinear(const Plane<const std::uint16_t>&, const Plane<st
 template void ResampleBilinear(const Plane<const std::uint32_t>&, const Plane<std::uint32_t>&,
                                const Placement&);
 template void ResampleBilinear(const Plane<const float>&, const Plane<float>&, const Placement&);
-template void ResampleBilinear(const Plane<const double>&, const Plane<double>&,
-                               const Placement&);
+template void ResampleBilinear(const Plane<const double>&, const Plane<double>&, const Placement&);
 
 } // namespace hx::align

@@ -23,8 +23,8 @@ template <class Sample>
 void ResampleBilinear(const Plane<const Sample>& source, const Plane<Sample>& target,
                       const Placement& placement);
 
-extern template void ResampleBilinear(const Plane<const std::uint8_t>&,
-                                      const Plane<std::uint8_t>&, const Placement&);
+extern template void ResampleBilinear(const Plane<const std::uint8_t>&, const Plane<std::uint8_t>&,
+                                      const Placement&);
 extern template void ResampleBilinear(const Plane<const std::uint16_t>&,
                                       const Plane<std::uint16_t>&, const Placement&);
 extern template void ResampleBilinear(const Plane<const std::uint32_t>&,

@@ -52,7 +52,10 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    float& At(int x, int y) { return samples_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
+    float& At(int x, int y)
+    {
+        return samples_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
+    }
     float At(int x, int y) const
     {
         return samples_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];

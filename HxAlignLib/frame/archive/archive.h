@@ -26,8 +26,7 @@ private:
 
 class ArchiveReader {
 public:
-    explicit ArchiveReader(ByteSpan bytes,
-                           HRESULT truncated = HRESULT_FROM_WIN32(ERROR_HANDLE_EOF))
+    explicit ArchiveReader(ByteSpan bytes, HRESULT truncated = HRESULT_FROM_WIN32(ERROR_HANDLE_EOF))
         : in_(bytes, ByteOrder::Little, truncated)
     {
     }

@@ -150,5 +150,112 @@ TEST_F(HistogramTest, TakesItsImageFromTheArgumentOrFromAbove)
     EXPECT_EQ(nested.Maximum(), 9);
 }
 
+TEST_F(HistogramTest, CountsBinsAsNumpyDoes)
+{
+    // Values on and just off the edges of 1000 bins from -1.3f to 2.9f.
+    const api::Image image = MakeImage(hxptGrayFloat, 6, 5,
+                                       {-1.2999999523162842,
+                                        -1.2999999523162842,
+                                        -1.295799970626831,
+                                        -1.291599988937378,
+                                        -1.2874000072479248,
+                                        -1.2705999612808228,
+                                        -0.8799999356269836,
+                                        -0.8757999539375305,
+                                        0.09860006719827652,
+                                        0.10280006378889084,
+                                        0.8000000715255737,
+                                        1.4972001314163208,
+                                        1.501400113105774,
+                                        2.8916001319885254,
+                                        2.8958001136779785,
+                                        -0.24999994039535522,
+                                        -0.2457999438047409,
+                                        -1.2579998970031738,
+                                        -1.2537999153137207,
+                                        -1.2495999336242676,
+                                        -1.2453999519348145,
+                                        0,
+                                        1,
+                                        -1,
+                                        2,
+                                        2.9000000953674316,
+                                        0.5,
+                                        0.5,
+                                        0.5,
+                                        0.5});
+    const api::Histogram histogram = HistogramOf(image);
+    EXPECT_EQ(histogram.BinCount(), 256);
+    histogram.SetBinCount(1000);
+
+    // numpy.histogram(a.astype(numpy.float64), 1000): the bins that are not empty.
+    const std::map<int, LONG> kPopulations = {
+        {0, 3},   {1, 1},   {2, 1},   {6, 1},   {10, 1},  {11, 1},  {12, 2},
+        {71, 1},  {100, 2}, {250, 2}, {309, 1}, {333, 1}, {334, 1}, {428, 4},
+        {500, 1}, {547, 1}, {666, 1}, {667, 1}, {785, 1}, {998, 1}, {999, 2}};
+    for (int bin = 0; bin < 1000; ++bin) {
+        const auto found = kPopulations.find(bin);
+        EXPECT_EQ(histogram.BinPopulation(bin, hxhiAllChannels),
+                  found == kPopulations.end() ? 0 : found->second)
+            << bin;
+    }
+    EXPECT_EQ(histogram.BinValue(0), -1.2999999523162842);
+    EXPECT_EQ(histogram.BinValue(1), -1.2957999522686006);
+    EXPECT_EQ(histogram.BinValue(333), 0.09860006356239337);
+    EXPECT_EQ(histogram.BinValue(999), 2.895800095319748);
+    EXPECT_REPORTED(hxheIndexOutOfRange, histogram.BinValue(1000));
+    EXPECT_REPORTED(hxheIndexOutOfRange, histogram.BinPopulation(-1, 0));
+    EXPECT_REPORTED(hxheIndexOutOfRange, histogram.BinPopulation(0, 1));
+    EXPECT_REPORTED(E_INVALIDARG, histogram.SetBinCount(0));
+    EXPECT_REPORTED(E_INVALIDARG, histogram.SetBinCount((1 << 20) + 1));
+}
+
+TEST_F(HistogramTest, BinsSpanAllChannelsAndOneAroundAValueAlone)
+{
+    const api::Histogram histogram = Create<api::Histogram>(u"HxHistogram");
+    histogram.SetBinCount(4);
+    const api::Image alone = MakeImage(hxptGray8, 3, 1, {7, 7, 7});
+    EXPECT_EQ(histogram.BinValue(0, alone), 6.5);
+    EXPECT_EQ(histogram.BinValue(2, alone), 7);
+    EXPECT_EQ(histogram.BinPopulation(2, 0, alone), 3);
+
+    // Edges 0, 10, 20 and 30 up to 40, of both channels.
+    const api::Image rgb = MakeImage(hxptRGB8, 2, 1, {0, 10, 40, 25, 30, 39});
+    const std::vector<std::array<LONG, 3>> kCounts = {{1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 1, 2}};
+    for (int bin = 0; bin < 4; ++bin) {
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_EQ(histogram.BinPopulation(bin, channel, rgb), kCounts[bin][channel]);
+        EXPECT_EQ(histogram.BinPopulation(bin, hxhiAllChannels, rgb),
+                  kCounts[bin][0] + kCounts[bin][1] + kCounts[bin][2]);
+    }
+    EXPECT_EQ(histogram.BinPopulation(2, hxhiAllChannels, NewImage(hxptGray8, 2, 2)), 4);
+    const api::Image none =
+        MakeImage(hxptGrayFloat, 1, 1, {std::numeric_limits<double>::quiet_NaN()});
+    EXPECT_EQ(histogram.BinPopulation(3, hxhiAllChannels, none), 0);
+    EXPECT_EQ(histogram.BinValue(3, none), 0);
+}
+
+TEST_F(HistogramTest, BinsFollowThePixelsAndTheAreaOfInterest)
+{
+    const api::Image image = DrawImage({"2#4", "#6#"});
+    const auto aoi = Make<Diagonals>();
+    aoi->isReset = true;
+    application.CreateValueItem(hxvtDispatch, aoi, engine.ItemOf(image), u"Aoi");
+    const api::Histogram histogram = HistogramOf(image);
+    histogram.SetBinCount(2);
+    EXPECT_EQ(histogram.BinPopulation(0, 0), 3);
+    EXPECT_EQ(histogram.BinValue(1), 128.5);
+
+    image.CreateDataAccess().WriteArea(0, 0, 0, 0, HXU::MakeArray<std::uint8_t>({255}));
+    EXPECT_EQ(histogram.BinPopulation(0, 0), 2);
+    EXPECT_EQ(histogram.BinValue(1), 129.5);
+
+    // On row y it covers x = y and y + 2: 255, 4 and 6.
+    aoi->isReset = false;
+    EXPECT_EQ(histogram.BinPopulation(1, 0), 1);
+    histogram.SetOptions(hxhoIgnoreAoi);
+    EXPECT_EQ(histogram.BinPopulation(1, 0), 4);
+}
+
 } // namespace
 } // namespace hx::test

@@ -165,5 +165,67 @@ TEST_F(Filter3DOperator, PruningTakesShortBranchesButNoShortLines)
     EXPECT_REPORTED(hxheIndexOutOfRange, paths.Points(2));
 }
 
+/// Samples of whole numbers with ties, 20 x 7.
+api::Image Peaks()
+{
+    return PaintImage(hxptGrayFloat, 20, 7, 1, [](const SamplePlace& at) {
+        return (at.x * 5 + at.y * 3 + at.x * at.y * 7) % 11;
+    });
+}
+
+TEST_F(Filter3DOperator, KeepsTheLocalMaximaAsScipysMaximumFilterFindsThem)
+{
+    // a >= scipy.ndimage.maximum_filter(a, (height, width), mode="reflect") - tolerance.
+    const struct {
+        LONG width;
+        LONG height;
+        double tolerance;
+        std::string kept;
+    } kCases[] = {
+        {3, 3, 0,
+         "..#.#.....#..#.#...........#..........#.......#...#......#..#..#....#..#..#....#......."
+         ".................#..#..#....#..#..#......#...#......#"},
+        {18, 9, 0,
+         "..#..........#.............#..........#.......#..........#.....#..........#..........."
+         "..................#..........#.....#..........#......."},
+        {3, 3, 2,
+         "..#.#.#...#..#.#.#......####.......####....#..#...#...#..#..#..#....#..#..#....#......"
+         "..................#..#..#....#..#..#..#...#...#..#...#"},
+        {0, 0, 0, std::string(140, '#')},
+    };
+    for (const auto& [width, height, tolerance, kept] : kCases) {
+        const api::Image image = Peaks();
+        const std::vector<double> before = Samples(image);
+        image.SetRangeMinimum(-5);
+        // Late bound, made with its class under the image, as the alignment library does.
+        const auto filter =
+            engine.CreateObject(u"HxFilter3D", image.Get(), u"").As<api::Dispatch>();
+        filter.Put(u"FilterWidth", width);
+        filter.Put(u"FilterHeight", height);
+        filter.Put(u"FilterDepth", 1);
+        filter.Call(u"Filter", {hxf3LocalMaxima, tolerance});
+
+        std::vector<double> expected = before;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            expected[i] = kept[i] == '#' ? before[i] : -5;
+        EXPECT_THAT(Samples(image), testing::ElementsAreArray(expected))
+            << width << " x " << height;
+    }
+}
+
+TEST_F(Filter3DOperator, FiltersImagesOfOneFrameOnly)
+{
+    const api::Image image = Peaks();
+    const auto filter = Create<api::Filter3D>(u"HxFilter3D");
+    EXPECT_EQ(filter.FilterWidth(), 3);
+    EXPECT_EQ(filter.FilterDepth(), 1);
+    EXPECT_REPORTED(E_INVALIDARG, filter.Filter(hxFilter3DCode(20), 0, image));
+    EXPECT_REPORTED(hxheImageDataRefused,
+                    filter.Filter(hxf3LocalMaxima, 0, image.CreateDataAccess()));
+    EXPECT_REPORTED(hxheImageRequired, filter.Filter(hxf3LocalMaxima, 0));
+    filter.SetFilterDepth(2);
+    EXPECT_REPORTED(E_INVALIDARG, filter.Filter(hxf3LocalMaxima, 0, image));
+}
+
 } // namespace
 } // namespace hx::test

@@ -46,10 +46,9 @@ std::vector<Sample> Resampled(const std::vector<Sample>& source, int width, int 
                               const Placement& placement, int samples = 1)
 {
     std::vector<Sample> target(source.size(), Sample(77));
-    ResampleBilinear(Plane<const Sample>::Block(source.data(), width, height, width * samples,
-                                                samples),
-                     Plane<Sample>::Block(target.data(), width, height, width * samples, samples),
-                     placement);
+    ResampleBilinear(
+        Plane<const Sample>::Block(source.data(), width, height, width * samples, samples),
+        Plane<Sample>::Block(target.data(), width, height, width * samples, samples), placement);
     return target;
 }
 

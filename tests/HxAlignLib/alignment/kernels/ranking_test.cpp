@@ -18,9 +18,14 @@ TEST(LargestPowerOfTwo, TakesTheLimitOnlyBelowThePower)
         std::int32_t limit;
         std::int32_t expected;
     } kCases[] = {
-        {1000, 0, 512},  {1024, 0, 1024},   {1000, 300, 300},
-        {1000, 600, 512}, {1, 64, -1},      {-5, 0, -1},
-        {2, 0, 2},       {1 << 30, 0, 1 << 30},
+        {1000, 0, 512},
+        {1024, 0, 1024},
+        {1000, 300, 300},
+        {1000, 600, 512},
+        {1, 64, -1},
+        {-5, 0, -1},
+        {2, 0, 2},
+        {1 << 30, 0, 1 << 30},
         // Doubling past 2^30 in 32 bits would never end.
         {std::numeric_limits<std::int32_t>::max(), 0, 1 << 30},
         {std::numeric_limits<std::int32_t>::max(), 4096, 4096},

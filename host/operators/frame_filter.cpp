@@ -1,0 +1,61 @@
+#include "host/operators/frame_filter.h"
+
+#include "interfaces/host/errors.h"
+
+namespace hx::host {
+
+ComPtr<HostImage> FilterTarget(const HXU::CHxHasObjectImpl& operatorObject, const VARIANT& argument)
+{
+    Require(!api::ImageData::TryQuery(argument), hxheImageDataRefused,
+            "The filter works on images, not on views.");
+    return ImageFor(operatorObject, argument);
+}
+
+void FilterChannels(HostImage& image, const ChannelFilter& filter)
+{
+    ImageModel& model = image.Model();
+    const int frame = model.CurrentFrame();
+    const Plane pixels = model.Frames().PixelsToWrite(frame);
+    OwnedGrid<double> samples(pixels.width, pixels.height);
+    for (int channel = 0; channel < pixels.format.channels; ++channel) {
+        ReadChannel(pixels, channel, *samples);
+        filter(*samples);
+        StoreChannel<double>(*samples, pixels, channel);
+    }
+    model.NotePixelsChanged();
+    image.AnnouncePixels(frame);
+}
+
+ChannelFilter Repeated(int passes, double strength, ChannelFilter once)
+{
+    Require(passes >= 1, E_INVALIDARG, "A filter runs at least once.");
+    return [=](const Grid<double>& samples) {
+        std::vector<double> original;
+        if (strength != 100)
+            original.assign(samples.data,
+                            samples.data + std::size_t(samples.width) * samples.height);
+        for (int pass = 0; pass < passes; ++pass)
+            once(samples);
+        if (original.empty())
+            return;
+        const double weight = strength / 100;
+        for (std::size_t i = 0; i < original.size(); ++i)
+            samples.data[i] = original[i] + weight * (samples.data[i] - original[i]);
+    };
+}
+
+ChannelFilter InPlace(GridFilter once)
+{
+    return [once = std::move(once)](const Grid<double>& samples) {
+        OwnedGrid<double> result(samples.width, samples.height);
+        once(samples, *result);
+        std::ranges::copy(result.Values(), samples.data);
+    };
+}
+
+void RequireWindow(LONG width, LONG height)
+{
+    Require(width >= 1 && height >= 1, E_INVALIDARG, "A window is at least 1 x 1.");
+}
+
+} // namespace hx::host

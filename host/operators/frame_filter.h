@@ -1,0 +1,35 @@
+#pragma once
+
+// What the filters of the current frame share.
+
+#include "host/operators/image_argument.h"
+#include "host/operators/sample_grid.h"
+
+#include <functional>
+
+namespace hx::host {
+
+/// The image that a filter works on: its argument or the nearest image above the operator. A view
+/// is refused, since a filter needs the pixels beyond it.
+ComPtr<HostImage> FilterTarget(const HXU::CHxHasObjectImpl& operatorObject,
+                               const VARIANT& argument);
+
+/// Changes the samples of one channel in place.
+using ChannelFilter = std::function<void(const Grid<double>& samples)>;
+
+/// Filters each channel of the current frame in doubles, stores the result as the type holds it
+/// and announces the change.
+void FilterChannels(HostImage& image, const ChannelFilter& filter);
+
+/// A filter of `passes` (at least 1) runs of `once`, whose result is blended with the samples it
+/// started from: x + strength / 100 (filtered - x).
+ChannelFilter Repeated(int passes, double strength, ChannelFilter once);
+
+/// Makes `once` a filter that writes into a grid of its own, so that it can work in place.
+using GridFilter = std::function<void(Grid<const double> samples, Grid<double> result)>;
+ChannelFilter InPlace(GridFilter once);
+
+/// Throws E_INVALIDARG unless a window size is at least 1.
+void RequireWindow(LONG width, LONG height);
+
+} // namespace hx::host
