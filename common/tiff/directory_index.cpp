@@ -172,9 +172,9 @@ bool DirectoryInfo::HasSeparatePlanes() const
 
 bool DirectoryIndex::IsSequence() const
 {
-    return frames.size() == directoryCount && std::ranges::all_of(frames, [&](const auto& frame) {
-               return frame.HasPixelsLike(frames.front());
-           });
+    return frames.size() == directories.size() &&
+           std::ranges::all_of(
+               frames, [&](const auto& frame) { return frame.HasPixelsLike(frames.front()); });
 }
 
 DirectoryIndex IndexDirectories(ClientFile& file)
@@ -184,7 +184,7 @@ DirectoryIndex IndexDirectories(ClientFile& file)
     DirectoryInfo previous;
     bool intact = true;
     while (const std::optional<DirectoryInfo> directory = chain.Next()) {
-        ++index.directoryCount;
+        index.directories.push_back(*directory);
         intact = intact && directory->width != 0;
         if (intact)
             (IsThumbnail(*directory, previous) ? index.thumbnails : index.frames)

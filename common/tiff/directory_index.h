@@ -31,8 +31,9 @@ struct DirectoryIndex {
     /// Both in file order. They end before the first directory that describes no image.
     std::vector<DirectoryInfo> frames;
     std::vector<DirectoryInfo> thumbnails;
-    /// All directories of the chain, whatever they hold.
-    std::size_t directoryCount = 0;
+    /// Every directory of the chain, in file order, whatever it holds. One without pixels has no
+    /// width.
+    std::vector<DirectoryInfo> directories;
 
     /// Whether every directory is a frame like the first.
     bool IsSequence() const;

@@ -45,6 +45,14 @@ void TiffReader::SelectThumbnail(std::size_t thumbnail)
     planeOffset_ = 0;
 }
 
+void TiffReader::SelectChainDirectory(std::size_t directory)
+{
+    Require(directory < index_.directories.size() && index_.directories[directory].width != 0,
+            E_INVALIDARG, "The file has no such directory.");
+    SelectDirectory(index_.directories[directory].offset);
+    planeOffset_ = 0;
+}
+
 DirectoryInfo TiffReader::Current() const
 {
     const DirectoryTags& tags = Tags();

@@ -43,6 +43,8 @@ public:
     /// Selecting what is selected costs nothing, and keeps the changes made to its tags.
     void SelectFrame(std::size_t frame);
     void SelectThumbnail(std::size_t thumbnail);
+    /// Any directory of the chain that describes an image, by its place in the chain.
+    void SelectChainDirectory(std::size_t directory);
 
     /// The selected directory as libtiff understands it, which mends some faults of a file.
     DirectoryInfo Current() const;
