@@ -22,6 +22,7 @@ std::vector<HXU::ClassEntry> HostClasses()
         kDisplayClass,
         kGraphOverlayClass,
         kImageSetClass,
+        kImageSetsClass,
         kImageSetLocationsClass,
         kImageSetExtentsClass,
         kFFTClass,

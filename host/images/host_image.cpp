@@ -24,11 +24,13 @@ ComPtr<HostImage> HostImage::Nearest(api::ObjMgrItem item)
     return nullptr;
 }
 
-void HostImage::AnnouncePixels(int frame)
+void HostImage::AnnouncePixels(std::span<const int> frames)
 {
     modified_ = true;
-    if (const api::ObjMgrItem item = HostItem(); item && IsNotifyEnabled())
-        item.Notify(hxoeFrameChanged, MakeFrame(*this, frame));
+    if (const api::ObjMgrItem item = HostItem(); item && IsNotifyEnabled()) {
+        for (const int frame : frames)
+            item.Notify(hxoeFrameChanged, MakeFrame(*this, frame));
+    }
     FireObjectNotify(kIdCurrentFrame);
 }
 

@@ -19,7 +19,8 @@ public:
     ImageModel& Model() { return model_; }
 
     /// Tells whoever follows the image that pixels of a frame were written.
-    void AnnouncePixels(int frame);
+    void AnnouncePixels(int frame) { AnnouncePixels(std::span(&frame, 1)); }
+    void AnnouncePixels(std::span<const int> frames);
 
 protected:
     explicit HostImage(FrameStore frames);

@@ -1,6 +1,7 @@
 #include "host/images/image.h"
 
 #include "common/host_access/application.h"
+#include "common/host_access/extended_properties.h"
 #include "common/values/arrays.h"
 #include "host/images/arguments.h"
 #include "host/images/attributes.h"
@@ -12,6 +13,7 @@
 #include "host/images/storage_source.h"
 #include "host/objects/service.h"
 #include "interfaces/host/errors.h"
+#include "interfaces/host/host_members.h"
 #include "interfaces/host/image_ex.h"
 #include "platform/base/flags.h"
 
@@ -409,6 +411,16 @@ public:
         return Guarded(kIdProcessId, [&] { Out(value) = getpid(); });
     }
 
+    HRESULT AnnounceChange(VARIANT frames, LONG) override
+    {
+        return Guarded(kIdAnnounceChange, [&] {
+            const std::vector<int> selected =
+                Model().FramesOf(IsWholeImage(frames) ? Variant(hxiiAllFrames) : Variant(frames));
+            Model().NotePixelsChanged();
+            AnnouncePixels(selected);
+        });
+    }
+
     HRESULT Close() override
     {
         return Guarded(kIdClose, [&] {
@@ -466,10 +478,41 @@ public:
     HRESULT DoCommand(ULONG command, VARIANT data, VARIANT* result) override
     {
         return Guarded(kNoMember, [&] {
-            if (command == hxiscfLevelForScale)
+            if (command == hxiscfLevelForScale) {
                 Out(result) = LevelFor(NaturalRatio(RatioFrom(data)));
-            else
-                Out(result) = source_ ? source_->Storage().DoCommand(command, data) : Variant();
+                return;
+            }
+            Variant answer = source_ ? source_->Storage().DoCommand(command, data) : Variant();
+            if (command == hxiscfOwner && IsMissing(answer))
+                answer = OwningSet();
+            Out(result) = std::move(answer);
+        });
+    }
+
+    HRESULT get_Flags(VARIANT frames, LONG mask, LONG* value) override
+    {
+        return Guarded(kNoMember, [&] {
+            if (IsWholeImage(frames)) {
+                Out(value) = imageFlags_ & mask;
+                return;
+            }
+            const std::vector<int> selected = Model().FramesOf(frames);
+            Require(!selected.empty(), hxheNoFrames);
+            const auto found = frameFlags_.find(selected.front());
+            Out(value) = found == frameFlags_.end() ? 0 : found->second & mask;
+        });
+    }
+
+    HRESULT put_Flags(VARIANT frames, LONG mask, LONG value) override
+    {
+        return Guarded(kNoMember, [&] {
+            const auto merge = [&](LONG& bits) { bits = (bits & ~mask) | (value & mask); };
+            if (IsWholeImage(frames)) {
+                merge(imageFlags_);
+                return;
+            }
+            for (const int frame : Model().FramesOf(frames))
+                merge(frameFlags_[frame]);
         });
     }
 
@@ -478,6 +521,21 @@ private:
     {
         list_->Unlist(*this);
         HostImage::FinalRelease();
+    }
+
+    static bool IsWholeImage(const VARIANT& frames)
+    {
+        const VARIANT& given = Dereferenced(frames);
+        return !IsMissing(given) && (given.vt & VT_ARRAY) == 0 && As<LONG>(given) == hxiiWholeImage;
+    }
+
+    /// The set that the image belongs to, if any.
+    Variant OwningSet()
+    {
+        const api::ObjMgrItem link =
+            HXU::GetExtendedPropertyItem(ControllingUnknown(), hxhmImageSet);
+        const api::ObjMgrItem set = link ? link.LinkedItem() : nullptr;
+        return set && set.Target() ? Variant(set.Target().Get()) : Variant();
     }
 
     ImageInfo& Info() { return Model().Info(); }
@@ -506,6 +564,8 @@ private:
     std::u16string name_;
     std::u16string fileName_;
     std::unique_ptr<StorageSource> source_;
+    LONG imageFlags_ = 0;
+    std::unordered_map<int, LONG> frameFlags_;
 };
 
 } // namespace

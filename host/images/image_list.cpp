@@ -4,15 +4,18 @@
 #include "host/images/image.h"
 #include "host/images/image_classes.h"
 #include "host/objects/host_object.h"
+#include "host/objects/service.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/image_classes.h"
+#include "interfaces/host/image_ex.h"
+#include "interfaces/host/image_storage.h"
 #include "platform/automation/enum_variant.h"
 #include "platform/base/flags.h"
 #include "platform/text/strings.h"
 
 namespace hx::host {
 
-ImageList::ImageList() : CHxDispatchImpl(CLSID_HxImages) {}
+ImageList::ImageList() : Implements(CLSID_HxImages) {}
 
 ComPtr<HostImage> ImageList::AddImage(std::u16string_view name, FrameStore frames, LONG flags)
 {
@@ -52,6 +55,26 @@ HRESULT ImageList::Add(BSTR name, LONG width, LONG height, LONG frames, VARIANT 
                                                                   : FrameStore::Residence::InMemory;
         AddImage(View(name), FrameStore(width, height, frames, FormatFrom(type), residence), flags)
             .CopyTo(image);
+    });
+}
+
+HRESULT ImageList::AddOverStorage(BSTR name, LONG width, LONG height, LONG frames, VARIANT type,
+                                  LONG flags, IUnknown* storage, IHxImage** image)
+{
+    return Guarded(kNoMember, [&] {
+        const auto source = api::ImageStorage::Query(storage);
+        flags |= hxicfFramesOnDemand;
+        const ComPtr<HostImage> added = AddImage(
+            View(name),
+            FrameStore(width, height, frames, FormatFrom(type), FrameStore::Residence::OnDemand),
+            flags);
+        try {
+            api::ImageEx::Query(added).AttachStorage(source);
+        } catch (...) {
+            api::Image(added.Get()).Close();
+            throw;
+        }
+        added.CopyTo(image);
     });
 }
 

@@ -7,7 +7,7 @@
 namespace hx::host {
 
 /// The parent of every image in the tree, and the list of those that asked to be listed.
-class ImageList final : public HXU::CHxOperator<IHxImages> {
+class ImageList final : public Implements<HXU::CHxOperator<IHxImages>, IHxImagesEx> {
 public:
     ImageList();
 
@@ -22,6 +22,10 @@ public:
     HRESULT get__NewEnum(IUnknown** images) override;
     HRESULT Add(BSTR name, LONG width, LONG height, LONG frames, VARIANT type, LONG flags,
                 IHxImage** image) override;
+
+    // IHxImagesEx
+    HRESULT AddOverStorage(BSTR name, LONG width, LONG height, LONG frames, VARIANT type,
+                           LONG flags, IUnknown* storage, IHxImage** image) override;
 
 private:
     ComPtr<HostImage> Find(const VARIANT& key) const;

@@ -9,14 +9,20 @@ StorageSource::StorageSource(api::ImageStorage storage, const FrameStore& frames
     : storage_(std::move(storage))
 {
     Require(storage_.Open(), hxheFrameUnavailable, "The storage cannot be opened.");
-    Require(HasAny(storage_.GetCapabilities(), hxiscReadRegions), hxheFrameUnavailable,
-            "The storage cannot read pixels.");
-    LONG width = 0;
-    LONG height = 0;
-    storage_.GetDimensions(width, height, frameCount_);
-    Require(width == frames.Width() && height == frames.Height(), hxheSizesDiffer,
-            "The frames of the storage are not of the image's size.");
-    storage_.DoCommand(hxiscfAddUser, Variant());
+    try {
+        Require(HasAny(storage_.GetCapabilities(), hxiscReadRegions), hxheFrameUnavailable,
+                "The storage cannot read pixels.");
+        LONG width = 0;
+        LONG height = 0;
+        storage_.GetDimensions(width, height, frameCount_);
+        Require(width == frames.Width() && height == frames.Height(), hxheSizesDiffer,
+                "The frames of the storage are not of the image's size.");
+        storage_.DoCommand(hxiscfAddUser, Variant());
+    } catch (...) {
+        // An image that cannot use the storage must not keep its file open.
+        ToHResult([&] { storage_.Close(); });
+        throw;
+    }
 }
 
 StorageSource::~StorageSource()

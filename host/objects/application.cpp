@@ -355,4 +355,13 @@ void AttachToTree(IUnknown* object, REFCLSID coclass, IUnknown* parent)
                                 *tree.ItemOrRoot(parent));
 }
 
+api::ObjMgrItem AdoptIntoTree(IUnknown* object, REFCLSID coclass, IUnknown* parent)
+{
+    Require(object, E_POINTER);
+    ObjectTree& tree = Application::Instance().Tree();
+    const ComPtr<Item> item = tree.ItemOrRoot(parent)->AddChild({});
+    item->Connect(*object, tree.Classes().Describe(coclass));
+    return item;
+}
+
 } // namespace hx::host

@@ -22,8 +22,11 @@ std::vector<Member> BuiltInMembers(std::u16string_view className)
         members.push_back(Operator(hxhmHistogramSampled, u"HistogramSampled", u"HxHistogram"));
         members.push_back(Operator(hxhmMorphology, u"Morphology", u"HxMorpho"));
         members.push_back({hxhmImageSet, u"ImageSet", u"Properties", Role::WeakLink, hxvtUnknown});
-    } else if (className == u"HxImageSet" && FindBareClass(u"HxRegions")) {
-        members.push_back(Operator(hxhmImageSetAoi, u"Aoi", u"HxRegions"));
+    } else if (className == u"HxImageSet") {
+        members.push_back(
+            {hxhmImageSetFile, u"ImageSetFile", u"Properties", Role::Value, hxvtUnknown});
+        if (FindBareClass(u"HxRegions"))
+            members.push_back(Operator(hxhmImageSetAoi, u"Aoi", u"HxRegions"));
     }
     return members;
 }

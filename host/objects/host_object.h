@@ -15,4 +15,8 @@ api::Engine TheEngine();
 /// the coclass. The parent is an item or an object that has one; otherwise it is the engine.
 void AttachToTree(IUnknown* object, REFCLSID coclass, IUnknown* parent);
 
+/// Gives an object an item below the parent's, which owns the object as a parent owns what it
+/// makes. Removing the item releases the object.
+api::ObjMgrItem AdoptIntoTree(IUnknown* object, REFCLSID coclass, IUnknown* parent);
+
 } // namespace hx::host

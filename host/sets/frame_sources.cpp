@@ -26,6 +26,17 @@ public:
         return Guarded(kIdLocation, [&] { MakeLocation(plane_.location).CopyTo(value); });
     }
 
+    HRESULT get_FilePath(BSTR* value) override
+    {
+        return Guarded(kIdFilePath,
+                       [&] { Out(value) = AllocBstr(plane_.file ? *plane_.file : u""); });
+    }
+
+    HRESULT get_FileFrame(LONG* value) override
+    {
+        return Guarded(kIdFileFrame, [&] { Out(value) = plane_.fileFrame; });
+    }
+
 private:
     SetPlane plane_;
 };

@@ -1,9 +1,13 @@
 #include "common/objects/operator.h"
+#include "common/values/arrays.h"
 #include "host/objects/host_object.h"
 #include "host/sets/frame_sources.h"
 #include "host/sets/locations.h"
 #include "host/sets/set_classes.h"
+#include "host/sets/set_records.h"
 #include "host/sets/set_region.h"
+#include "interfaces/HxRecordLib/records.h"
+#include "interfaces/host/calibration.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/host_members.h"
 
@@ -60,7 +64,7 @@ public:
         return Guarded(kIdFrameCount, [&] { Out(value) = layout_.PlaneCount(); });
     }
 
-    HRESULT get_Length(hxSetDimension dimension, LONG* value) override
+    HRESULT get_Length(hxSetDimension dimension, IHxImageSetLocations*, LONG* value) override
     {
         return Guarded(kIdLength, [&] { Out(value) = layout_.Lengths()[SlotOf(dimension)]; });
     }
@@ -77,7 +81,7 @@ public:
             Require(std::ranges::equal(location, layout_.Lengths(), std::less()),
                     hxheIndexOutOfRange);
             if (std::exchange(current_, location) != location)
-                FireObjectNotify(kIdCurrentLocation);
+                Announce(kIdCurrentLocation);
         });
     }
 
@@ -86,15 +90,15 @@ public:
         return Guarded(kIdActiveRegion, [&] { MakeSetRegion(this, activeRegion_).CopyTo(value); });
     }
 
-    HRESULT get_FrameSource(IHxImageSetLocations* location, IHxFrameSource** source) override
+    HRESULT get_FrameSource(IHxImageSetLocations* location, LONG, IHxFrameSource** source) override
     {
         return Guarded(kIdFrameSource, [&] {
-            const SetPlane* plane = layout_.Find(IndicesOf(location));
+            const std::optional<SetPlane> plane = layout_.Find(IndicesOf(location));
             (plane ? MakeFrameSource(*plane) : nullptr).CopyTo(source);
         });
     }
 
-    HRESULT get_FrameSources(IHxSetRegion* region, IHxFrameSources** sources) override
+    HRESULT get_FrameSources(IHxSetRegion* region, LONG, LONG, IHxFrameSources** sources) override
     {
         return Guarded(kIdFrameSources, [&] {
             MakeFrameSources(layout_.PlanesWithin(SectionsOf(region))).CopyTo(sources);
@@ -112,14 +116,278 @@ public:
         });
     }
 
+    HRESULT DeclareSource(VARIANT source, IHxImageSetExtents* extents,
+                          IHxImageSetLocations* locations) override
+    {
+        return Guarded(kIdDeclareSource, [&] {
+            layout_.Declare(As<std::u16string>(source), BlockOf(extents, locations));
+        });
+    }
+
+    HRESULT AddFrameSource(VARIANT path, LONG fileFrame, IHxImageSetLocations* location) override
+    {
+        return Guarded(kIdAddFrameSource, [&] {
+            layout_.Declare(As<std::u16string>(path), fileFrame, IndicesOf(location));
+        });
+    }
+
+    HRESULT get_Description(BSTR* value) override
+    {
+        return Guarded(kIdDescription, [&] { Out(value) = AllocBstr(description_); });
+    }
+
+    HRESULT put_Description(BSTR value) override
+    {
+        return Guarded(kIdDescription, [&] { description_ = View(value); });
+    }
+
+    HRESULT get_Experimenter(BSTR* value) override
+    {
+        return Guarded(kIdExperimenter, [&] { Out(value) = AllocBstr(experimenter_); });
+    }
+
+    HRESULT put_Experimenter(BSTR value) override
+    {
+        return Guarded(kIdExperimenter, [&] { experimenter_ = View(value); });
+    }
+
+    HRESULT get_FileName(BSTR* value) override
+    {
+        return Guarded(kIdFileName, [&] { Out(value) = AllocBstr(fileName_); });
+    }
+
+    HRESULT put_FileName(BSTR value) override
+    {
+        return Guarded(kIdFileName, [&] { fileName_ = View(value); });
+    }
+
+    HRESULT get_Updating(VARIANT_BOOL* value) override
+    {
+        return Guarded(kIdUpdating, [&] { Out(value) = ToVariantBool(updating_); });
+    }
+
+    HRESULT put_Updating(VARIANT_BOOL value) override
+    {
+        updating_ = value != VARIANT_FALSE;
+        return S_OK;
+    }
+
+    HRESULT SetSize(LONG frames, LONGLONG bytes) override
+    {
+        size_ = {frames, bytes};
+        return S_OK;
+    }
+
+    HRESULT get_SizeFrames(LONG* value) override
+    {
+        return Guarded(kIdSizeFrames, [&] { Out(value) = size_.frames; });
+    }
+
+    HRESULT get_SizeBytes(LONGLONG* value) override
+    {
+        return Guarded(kIdSizeBytes, [&] { Out(value) = size_.bytes; });
+    }
+
+    HRESULT SetLoadedSize(LONG frames, LONGLONG bytes) override
+    {
+        loaded_ = {frames, bytes};
+        return S_OK;
+    }
+
+    HRESULT get_LoadedFrames(LONG* value) override
+    {
+        return Guarded(kIdLoadedFrames, [&] { Out(value) = loaded_.frames; });
+    }
+
+    HRESULT get_LoadedBytes(LONGLONG* value) override
+    {
+        return Guarded(kIdLoadedBytes, [&] { Out(value) = loaded_.bytes; });
+    }
+
+    HRESULT SetDates(DATE creation, DATE modified, DATE start) override
+    {
+        dates_ = {creation, modified, start};
+        return S_OK;
+    }
+
+    HRESULT get_CreationDate(DATE* value) override
+    {
+        return Guarded(kIdCreationDate, [&] { Out(value) = dates_.creation; });
+    }
+
+    HRESULT get_ModifiedDate(DATE* value) override
+    {
+        return Guarded(kIdModifiedDate, [&] { Out(value) = dates_.modified; });
+    }
+
+    HRESULT get_StartDate(DATE* value) override
+    {
+        return Guarded(kIdStartDate, [&] { Out(value) = dates_.start; });
+    }
+
+    HRESULT get_Channels(IHxImageChannels** value) override
+    {
+        return Guarded(kIdChannels, [&] { channels_.CopyTo(value); });
+    }
+
+    HRESULT get_ZPositions(IHxZPositions** value) override
+    {
+        return Guarded(kIdZPositions, [&] { zPositions_.CopyTo(value); });
+    }
+
+    HRESULT get_TimePoints(IHxTimePoints** value) override
+    {
+        return Guarded(kIdTimePoints, [&] { timePoints_.CopyTo(value); });
+    }
+
+    HRESULT get_SpatialCalibration(IHxSpatialCalib** value) override
+    {
+        return Guarded(kIdSpatialCalibration, [&] { calibration_.CopyTo(value); });
+    }
+
+    HRESULT put_SpatialCalibration(IHxSpatialCalib* value) override
+    {
+        return Guarded(kIdSpatialCalibration, [&] {
+            calibration_ = value;
+            Announce(kIdSpatialCalibration);
+        });
+    }
+
+    HRESULT get_DimensionCount(LONG* value) override
+    {
+        return Guarded(kIdDimensionCount, [&] {
+            Out(value) =
+                LONG(std::ranges::count_if(layout_.Lengths(), [](LONG n) { return n > 1; }));
+        });
+    }
+
+    HRESULT get_IsComplete(VARIANT_BOOL* value) override
+    {
+        return Guarded(kIdIsComplete, [&] { Out(value) = ToVariantBool(layout_.IsComplete()); });
+    }
+
+    HRESULT get_IsEmpty(VARIANT_BOOL* value) override
+    {
+        return Guarded(kIdIsEmpty, [&] { Out(value) = ToVariantBool(layout_.PlaneCount() == 0); });
+    }
+
+    HRESULT get_IsCompact(VARIANT_BOOL* value) override
+    {
+        return Guarded(kIdIsCompact, [&] { Out(value) = ToVariantBool(compact_); });
+    }
+
+    HRESULT put_IsCompact(VARIANT_BOOL value) override
+    {
+        compact_ = value != VARIANT_FALSE;
+        return S_OK;
+    }
+
+    HRESULT get_ActiveDimension(LONG* value) override
+    {
+        return Guarded(kIdActiveDimension, [&] { Out(value) = activeDimension_; });
+    }
+
+    HRESULT put_ActiveDimension(LONG value) override
+    {
+        activeDimension_ = value;
+        return S_OK;
+    }
+
+    HRESULT get_NavigationRange(hxSetDimension dimension, VARIANT* value) override
+    {
+        return Guarded(kIdNavigationRange, [&] {
+            const std::size_t slot = SlotOf(dimension);
+            const LONGRANGE whole{0, layout_.Lengths()[slot] - 1};
+            Out(value) = HXU::MakeRecord(navigation_[slot].value_or(whole));
+        });
+    }
+
+    HRESULT put_NavigationRange(hxSetDimension dimension, VARIANT value) override
+    {
+        return Guarded(kIdNavigationRange, [&] {
+            const std::size_t slot = SlotOf(dimension);
+            const HXU::ArrayArgument<LONG> ends(value, 2);
+            navigation_[slot] = LONGRANGE{ends[0], ends[1]};
+        });
+    }
+
+    HRESULT get_FrameRate(double* value) override
+    {
+        return Guarded(kIdFrameRate, [&] { Out(value) = frameRate_; });
+    }
+
+    HRESULT put_FrameRate(double value) override
+    {
+        frameRate_ = value;
+        return S_OK;
+    }
+
+    HRESULT get_WrapType(LONG* value) override
+    {
+        return Guarded(kIdWrapType, [&] { Out(value) = wrapType_; });
+    }
+
+    HRESULT put_WrapType(LONG value) override
+    {
+        return Guarded(kIdWrapType, [&] {
+            Require(value >= 0 && value <= 2, E_INVALIDARG, "The wrap type is 0, 1 or 2.");
+            wrapType_ = value;
+        });
+    }
+
+    HRESULT get_HasThumbnail(VARIANT_BOOL* value) override
+    {
+        return Guarded(kIdHasThumbnail, [&] { Out(value) = ToVariantBool(hasThumbnail_); });
+    }
+
+    HRESULT put_HasThumbnail(VARIANT_BOOL value) override
+    {
+        hasThumbnail_ = value != VARIANT_FALSE;
+        return S_OK;
+    }
+
 private:
+    struct Size {
+        LONG frames = 0;
+        LONGLONG bytes = 0;
+    };
+
+    struct Dates {
+        DATE creation = -1;
+        DATE modified = -1;
+        DATE start = -1;
+    };
+
+    void Announce(DISPID property)
+    {
+        if (!updating_)
+            FireObjectNotify(property);
+    }
+
     const std::vector<api::Image>& Images() const { return layout_.Images(); }
 
     std::u16string name_;
+    std::u16string description_;
+    std::u16string experimenter_;
+    std::u16string fileName_;
     bool modified_ = false;
+    bool updating_ = false;
     SetLayout layout_;
     SetVector current_{};
     SetSections activeRegion_;
+    Size size_;
+    Size loaded_;
+    Dates dates_;
+    ComPtr<IHxImageChannels> channels_ = MakeChannels();
+    ComPtr<IHxZPositions> zPositions_ = MakeZPositions();
+    ComPtr<IHxTimePoints> timePoints_ = MakeTimePoints();
+    api::SpatialCalib calibration_;
+    bool compact_ = false;
+    LONG activeDimension_ = 0;
+    std::array<std::optional<LONGRANGE>, kSetDimensionCount> navigation_;
+    double frameRate_ = 0;
+    LONG wrapType_ = 0;
+    bool hasThumbnail_ = false;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "host/objects/service.h"
 #include "host/sets/set_classes.h"
 #include "interfaces/host/errors.h"
+#include "platform/automation/enum_variant.h"
 
 namespace hx::host {
 namespace {
@@ -76,6 +77,25 @@ private:
     std::map<std::size_t, LONG> indices_;
 };
 
+class Extent final : public Service<IHxImageSetExtent> {
+public:
+    Extent(hxSetDimension dimension, LONG length) : dimension_(dimension), length_(length) {}
+
+    HRESULT get_Dimension(hxSetDimension* value) override
+    {
+        return Guarded(kIdDimension, [&] { Out(value) = dimension_; });
+    }
+
+    HRESULT get_Length(LONG* value) override
+    {
+        return Guarded(kIdLength, [&] { Out(value) = length_; });
+    }
+
+private:
+    hxSetDimension dimension_;
+    LONG length_;
+};
+
 class Extents final : public Service<IHxImageSetExtents> {
 public:
     HRESULT get_Length(hxSetDimension dimension, LONG* value) override
@@ -88,17 +108,49 @@ public:
         return Guarded(kIdLength, [&] {
             Require(value >= 1, E_INVALIDARG, "A dimension has at least one index.");
             lengths_[SlotOf(dimension)] = value;
+            if (std::ranges::find(given_, dimension) == given_.end())
+                given_.push_back(dimension);
         });
     }
 
     HRESULT Clear() override
     {
         lengths_ = kOnePlane;
+        given_.clear();
         return S_OK;
     }
 
+    HRESULT get_Count(LONG* value) override
+    {
+        return Guarded(kIdCount, [&] { Out(value) = LONG(given_.size()); });
+    }
+
+    HRESULT get_Item(VARIANT dimension, IHxImageSetExtent** extent) override
+    {
+        return Guarded(kIdItem, [&] {
+            const auto d = hxSetDimension(As<LONG>(dimension));
+            ExtentOf(d).CopyTo(extent);
+        });
+    }
+
+    HRESULT get__NewEnum(IUnknown** extents) override
+    {
+        return Guarded(kIdNewEnum, [&] {
+            std::vector<Variant> items;
+            for (const hxSetDimension d : given_)
+                items.emplace_back(ExtentOf(d).Get());
+            MakeEnumerator(std::move(items)).CopyTo(extents);
+        });
+    }
+
 private:
+    ComPtr<IHxImageSetExtent> ExtentOf(hxSetDimension dimension) const
+    {
+        return Make<Extent>(dimension, lengths_[SlotOf(dimension)]);
+    }
+
     SetVector lengths_ = kOnePlane;
+    std::vector<hxSetDimension> given_;
 };
 
 } // namespace
@@ -128,6 +180,20 @@ SetVector LengthsOf(const api::ImageSetExtents& extents)
     for (int d = 0; extents && d < kSetDimensionCount; ++d)
         lengths[d] = extents.Length(hxSetDimension(d));
     return lengths;
+}
+
+} // namespace hx::host
+
+namespace hx::host {
+
+SetBlock BlockOf(const api::ImageSetExtents& extents, const api::ImageSetLocations& locations)
+{
+    SetBlock block{.origin = IndicesOf(locations), .extents = LengthsOf(extents)};
+    if (extents) {
+        for (const Variant& item : Enumerate(extents.Get()))
+            block.order.push_back(api::ImageSetExtent::Query(item).Dimension());
+    }
+    return block;
 }
 
 } // namespace hx::host

@@ -14,4 +14,8 @@ SetVector IndicesOf(const api::ImageSetLocations& location);
 /// One plane for null.
 SetVector LengthsOf(const api::ImageSetExtents& extents);
 
+/// The block of the extents that starts at the locations, in the order in which the extents were
+/// given.
+SetBlock BlockOf(const api::ImageSetExtents& extents, const api::ImageSetLocations& locations);
+
 } // namespace hx::host

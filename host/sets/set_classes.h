@@ -7,6 +7,7 @@
 namespace hx::host {
 
 extern const HXU::ClassEntry kImageSetClass;
+extern const HXU::ClassEntry kImageSetsClass;
 extern const HXU::ClassEntry kImageSetLocationsClass;
 extern const HXU::ClassEntry kImageSetExtentsClass;
 

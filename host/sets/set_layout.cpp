@@ -11,24 +11,55 @@ namespace {
 constexpr hxSetDimension kFastestFirst[] = {hxsdZ,     hxsdScanPosition, hxsdSite,   hxsdTime,
                                             hxsdUser1, hxsdUser2,        hxsdChannel};
 
-LONG PlanesInBlock(const SetVector& extents, const SetVector& origin, LONG framesAvailable)
+/// Far more planes than any acquisition has; a stray length must not decide how much is allocated.
+constexpr int64_t kMaxPlanes = int64_t{1} << 24;
+
+int64_t PlanesInBlock(const SetVector& extents, const SetVector& origin)
 {
     int64_t planes = 1;
     for (const hxSetDimension d : kFastestFirst) {
-        Require(origin[d] <= std::numeric_limits<LONG>::max() - extents[d], hxheIndexOutOfRange);
+        Require(extents[d] >= 1, E_INVALIDARG, "A dimension has at least one index.");
+        Require(origin[d] >= 0 && origin[d] <= std::numeric_limits<LONG>::max() - extents[d],
+                hxheIndexOutOfRange);
         planes *= extents[d];
-        Require(planes <= framesAvailable, hxheTooFewFrames);
+        Require(planes <= kMaxPlanes, E_INVALIDARG, "A set holds at most 16,777,216 planes.");
     }
-    return LONG(planes);
+    return planes;
 }
 
-SetVector LocationOfFrame(LONG frame, const SetVector& extents, SetVector origin)
+/// The given dimensions, then the others in walking order.
+std::vector<hxSetDimension> FullOrder(const std::vector<hxSetDimension>& given)
 {
+    std::vector<hxSetDimension> order;
+    for (const hxSetDimension d : given) {
+        if (std::ranges::find(order, d) == order.end())
+            order.push_back(d);
+    }
     for (const hxSetDimension d : kFastestFirst) {
-        origin[d] += frame % extents[d];
+        if (std::ranges::find(order, d) == order.end())
+            order.push_back(d);
+    }
+    return order;
+}
+
+SetVector LocationOfFrame(int64_t frame, const SetVector& extents, SetVector origin,
+                          std::span<const hxSetDimension> order)
+{
+    for (const hxSetDimension d : order) {
+        origin[d] += LONG(frame % extents[d]);
         frame /= extents[d];
     }
     return origin;
+}
+
+bool InWalkingOrder(const SetVector& a, const SetVector& b)
+{
+    for (std::size_t i = std::size(kFastestFirst); i-- > 0;) {
+        const hxSetDimension d = kFastestFirst[i];
+        if (a[d] != b[d])
+            return a[d] < b[d];
+    }
+    return false;
 }
 
 } // namespace
@@ -46,43 +77,115 @@ bool SetSection::Contains(LONG index) const
     return index >= location && (!extent || index - location < *extent);
 }
 
-bool SetLayout::WalkingOrder::operator()(const SetVector& a, const SetVector& b) const
+std::size_t SetLayout::LocationHash::operator()(const SetVector& location) const noexcept
 {
-    for (std::size_t i = std::size(kFastestFirst); i-- > 0;) {
-        const hxSetDimension d = kFastestFirst[i];
-        if (a[d] != b[d])
-            return a[d] < b[d];
-    }
-    return false;
+    std::uint64_t hash = 0;
+    for (const LONG index : location)
+        hash = (hash ^ std::uint32_t(index)) * 0x9E3779B97F4A7C15u;
+    return hash ^ (hash >> 29);
 }
 
 void SetLayout::Place(const api::Image& image, const SetVector& extents, const SetVector& origin)
 {
-    const LONG count = PlanesInBlock(extents, origin, image.FrameCount());
-    if (std::ranges::find(images_, image.Raw(), &api::Image::Raw) == images_.end())
+    const int64_t count = PlanesInBlock(extents, origin);
+    Require(count <= image.FrameCount(), hxheTooFewFrames);
+    auto found = std::ranges::find(images_, image.Raw(), &api::Image::Raw);
+    const auto index = std::int32_t(found - images_.begin());
+    if (found == images_.end())
         images_.push_back(image);
-    for (LONG frame = 0; frame < count; ++frame) {
-        const SetVector location = LocationOfFrame(frame, extents, origin);
-        planes_.insert_or_assign(location, SetPlane{location, image, frame});
+    for (int64_t frame = 0; frame < count; ++frame) {
+        Entry& entry = EntryAt(LocationOfFrame(frame, extents, origin, kFastestFirst));
+        entry.image = index;
+        entry.frame = LONG(frame);
     }
-    for (const hxSetDimension d : kFastestFirst)
-        lengths_[d] = std::max(lengths_[d], origin[d] + extents[d]);
+    Extend(origin, extents);
 }
 
-const SetPlane* SetLayout::Find(const SetVector& location) const
+void SetLayout::Declare(std::u16string file, const SetBlock& block)
+{
+    const int64_t count = PlanesInBlock(block.extents, block.origin);
+    const std::int32_t index = FileIndex(std::move(file));
+    const std::vector<hxSetDimension> order = FullOrder(block.order);
+    planes_.reserve(planes_.size() + std::size_t(count));
+    for (int64_t frame = 0; frame < count; ++frame) {
+        Entry& entry = EntryAt(LocationOfFrame(frame, block.extents, block.origin, order));
+        entry.file = index;
+        entry.fileFrame = LONG(frame);
+    }
+    Extend(block.origin, block.extents);
+}
+
+void SetLayout::Declare(std::u16string file, LONG fileFrame, const SetVector& location)
+{
+    Require(fileFrame >= 0, hxheIndexOutOfRange);
+    PlanesInBlock(kOnePlane, location);
+    const std::int32_t index = FileIndex(std::move(file));
+    Entry& entry = EntryAt(location);
+    entry.file = index;
+    entry.fileFrame = fileFrame;
+    Extend(location, kOnePlane);
+}
+
+bool SetLayout::IsComplete() const
+{
+    int64_t locations = 1;
+    for (const LONG length : lengths_)
+        locations *= length;
+    return int64_t(planes_.size()) == locations;
+}
+
+std::optional<SetPlane> SetLayout::Find(const SetVector& location) const
 {
     const auto found = planes_.find(location);
-    return found == planes_.end() ? nullptr : &found->second;
+    if (found == planes_.end())
+        return std::nullopt;
+    return PlaneOf(location, found->second);
 }
 
 std::vector<SetPlane> SetLayout::PlanesWithin(const SetSections& sections) const
 {
-    std::vector<SetPlane> planes;
-    for (const auto& [location, plane] : planes_) {
+    std::vector<SetVector> locations;
+    for (const auto& [location, entry] : planes_) {
         if (std::ranges::equal(sections, location, &SetSection::Contains))
-            planes.push_back(plane);
+            locations.push_back(location);
     }
+    std::ranges::sort(locations, InWalkingOrder);
+    std::vector<SetPlane> planes;
+    planes.reserve(locations.size());
+    for (const SetVector& location : locations)
+        planes.push_back(PlaneOf(location, planes_.at(location)));
     return planes;
+}
+
+SetLayout::Entry& SetLayout::EntryAt(const SetVector& location)
+{
+    if (planes_.size() >= kMaxPlanes && !planes_.contains(location))
+        Throw(E_INVALIDARG, "A set holds at most 16,777,216 planes.");
+    return planes_[location];
+}
+
+void SetLayout::Extend(const SetVector& origin, const SetVector& extents)
+{
+    for (const hxSetDimension d : kFastestFirst)
+        lengths_[d] = std::max(lengths_[d], origin[d] + extents[d]);
+}
+
+std::int32_t SetLayout::FileIndex(std::u16string file)
+{
+    const auto [found, added] = fileIndices_.try_emplace(file, std::int32_t(files_.size()));
+    if (added)
+        files_.push_back(std::make_shared<const std::u16string>(std::move(file)));
+    return found->second;
+}
+
+SetPlane SetLayout::PlaneOf(const SetVector& location, const Entry& entry) const
+{
+    SetPlane plane{.location = location, .frame = entry.frame, .fileFrame = entry.fileFrame};
+    if (entry.image >= 0)
+        plane.image = images_[entry.image];
+    if (entry.file >= 0)
+        plane.file = files_[entry.file];
+    return plane;
 }
 
 } // namespace hx::host

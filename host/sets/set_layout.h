@@ -4,8 +4,10 @@
 #include "interfaces/host/set_location.types.h"
 
 #include <array>
-#include <map>
+#include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace hx::host {
@@ -33,32 +35,68 @@ struct SetSection {
 
 using SetSections = std::array<SetSection, kSetDimensionCount>;
 
+/// What lies at one location: a frame of an image, a frame of a file, or both.
 struct SetPlane {
     SetVector location;
     api::Image image;
-    LONG frame;
+    /// -1 without an image.
+    LONG frame = -1;
+    std::shared_ptr<const std::u16string> file;
+    /// -1 without a file.
+    LONG fileFrame = -1;
+};
+
+/// The size of a block, and the order in which its planes are counted: the dimensions of `order`
+/// first, the first fastest.
+struct SetBlock {
+    SetVector origin{};
+    SetVector extents = kOnePlane;
+    std::vector<hxSetDimension> order;
 };
 
 /// Which frame lies at each location of a set.
 class SetLayout {
 public:
+    /// Lays the frames of the image over the block in walking order.
     void Place(const api::Image& image, const SetVector& extents, const SetVector& origin);
+    /// Declares that the planes of the block are the frames of a file, counted in the block's
+    /// order and then the walking order.
+    void Declare(std::u16string file, const SetBlock& block);
+    void Declare(std::u16string file, LONG fileFrame, const SetVector& location);
 
     const std::vector<api::Image>& Images() const { return images_; }
     const SetVector& Lengths() const { return lengths_; }
+    /// The locations that have a frame of an image or of a file.
     LONG PlaneCount() const { return LONG(planes_.size()); }
+    /// Whether every location within the lengths has one.
+    bool IsComplete() const;
 
-    const SetPlane* Find(const SetVector& location) const;
+    std::optional<SetPlane> Find(const SetVector& location) const;
     /// In walking order: Z fastest, the channel slowest.
     std::vector<SetPlane> PlanesWithin(const SetSections& sections) const;
 
 private:
-    struct WalkingOrder {
-        bool operator()(const SetVector& a, const SetVector& b) const;
+    // Kept small, since a set may have a great many.
+    struct Entry {
+        std::int32_t image = -1;
+        LONG frame = -1;
+        std::int32_t file = -1;
+        LONG fileFrame = -1;
     };
 
+    struct LocationHash {
+        std::size_t operator()(const SetVector& location) const noexcept;
+    };
+
+    Entry& EntryAt(const SetVector& location);
+    void Extend(const SetVector& origin, const SetVector& extents);
+    std::int32_t FileIndex(std::u16string file);
+    SetPlane PlaneOf(const SetVector& location, const Entry& entry) const;
+
     std::vector<api::Image> images_;
-    std::map<SetVector, SetPlane, WalkingOrder> planes_;
+    std::vector<std::shared_ptr<const std::u16string>> files_;
+    std::unordered_map<std::u16string, std::int32_t> fileIndices_;
+    std::unordered_map<SetVector, Entry, LocationHash> planes_;
     SetVector lengths_ = kOnePlane;
 };
 

@@ -187,6 +187,26 @@ TEST_F(ImageTest, AnnouncesWrittenPixelsOnceWhenAViewCommitsOrGoes)
     view.Commit();
     EXPECT_THAT(framesAnnounced(), ElementsAre(1));
     EXPECT_THAT(Samples(image), ElementsAre(0, 0, 7, 7, 257, 257));
+
+    // As a library does whose storage has new pixels.
+    image.AnnounceChange(hxiiWholeImage);
+    EXPECT_THAT(framesAnnounced(), ElementsAre(0, 1, 2));
+    image.AnnounceChange(HXU::MakeArray({2, 0}));
+    EXPECT_THAT(framesAnnounced(), ElementsAre(2, 0));
+}
+
+TEST_F(ImageTest, KeepsTheFlagsOfLibrariesForTheImageAndEachFrame)
+{
+    const auto image = NewImage(hxptGray8, 2, 1, 3).As<api::ImageEx>();
+    image.SetFlags(hxiiWholeImage, 0x8000000, -1);
+    image.SetFlags(HXU::MakeArray({0, 2}), 0xFF, 0x1234);
+    image.SetFlags(2, 0x0F, 0);
+
+    EXPECT_EQ(image.Flags(hxiiWholeImage, -1), 0x8000000);
+    EXPECT_EQ(image.Flags(0, -1), 0x34);
+    EXPECT_EQ(image.Flags(1, -1), 0);
+    EXPECT_EQ(image.Flags(2, 0xF0), 0x30);
+    EXPECT_REPORTED(hxheIndexOutOfRange, image.Flags(3, -1));
 }
 
 TEST_F(ImageTest, CreationFlagsDecideListingAndVisibilityAndAreKept)

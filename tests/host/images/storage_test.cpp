@@ -2,6 +2,7 @@
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/image_ex.h"
+#include "interfaces/host/images.h"
 #include "platform/com/object.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
@@ -105,6 +106,33 @@ TEST_F(StorageTest, RefusesFramesThatWouldNotFit)
     EXPECT_REPORTED(hxheSizesDiffer,
                     image.AttachStorage(Make<NumberedFrames>(HXU::StorageDimensions{4, 5, 1})));
     EXPECT_REPORTED(hxheWrongState, AttachFrames(NewImage(hxptGray8, 4, 4)));
+}
+
+TEST_F(StorageTest, AnImageOverAStorageReadsNothingUntilAViewAsks)
+{
+    auto storage = Make<NumberedFrames>(HXU::StorageDimensions{3, 2, 4});
+    const api::Image image = engine.Images().As<api::ImagesEx>().AddOverStorage(
+        u"over", 3, 2, 4, hxptGray8, hxicfHidden, storage->ControllingUnknown());
+    EXPECT_TRUE(storage->IsOpen());
+    EXPECT_THAT(storage->reads, IsEmpty());
+    EXPECT_EQ(image.As<api::ImageEx>().CreationFlags(), hxicfHidden | hxicfFramesOnDemand);
+
+    EXPECT_EQ(FirstPixel(image, 2), 12);
+    EXPECT_THAT(storage->reads, ElementsAre(2));
+    storage->failure = STG_E_READFAULT;
+    EXPECT_ERROR(STG_E_READFAULT, image.CreateDataAccess(Variant(), 0, 3).RowPointer(0, hxdaRead));
+}
+
+TEST_F(StorageTest, AnImageOverAStorageThatDoesNotFitIsNotMade)
+{
+    auto storage = Make<NumberedFrames>(HXU::StorageDimensions{3, 2, 4});
+    const api::Images images = engine.Images();
+    const LONG before = images.Count();
+    EXPECT_REPORTED(hxheSizesDiffer,
+                    images.As<api::ImagesEx>().AddOverStorage(u"over", 4, 2, 4, hxptGray8, 0,
+                                                              storage->ControllingUnknown()));
+    EXPECT_EQ(images.Count(), before);
+    EXPECT_FALSE(storage->IsOpen());
 }
 
 } // namespace

@@ -1,7 +1,12 @@
 #include "common/host_access/extended_properties.h"
 #include "common/values/arrays.h"
+#include "interfaces/HxRecordLib/records.h"
+#include "interfaces/host/calibration.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/host_members.h"
+#include "platform/automation/enum_variant.h"
+#include "platform/automation/late_binding.h"
+#include "platform/text/encoding.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
@@ -13,6 +18,21 @@ namespace {
 
 using testing::ElementsAre;
 using ImageSetTest = HostTest;
+
+struct Kept {
+    std::u16string_view member;
+    Variant value;
+};
+
+void ExpectKeepsThroughDispatch(const api::ImageSet& set, std::initializer_list<Kept> members)
+{
+    for (const auto& [member, value] : members) {
+        PutProperty(set.Get(), member, value);
+        const Variant read = GetProperty(set.Get(), member);
+        EXPECT_EQ(read.Type(), value.Type()) << ToUtf8(member);
+        EXPECT_EQ(read.As<std::u16string>(), value.As<std::u16string>()) << ToUtf8(member);
+    }
+}
 
 std::vector<LONG> FramesOf(const api::FrameSources& planes)
 {
@@ -44,6 +64,7 @@ TEST_F(ImageSetTest, LaysFramesOutWithZFastest)
 
     EXPECT_THAT(FramesOf(set.FrameSources()), ElementsAre(0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5));
     EXPECT_EQ(set.FrameSources().Item(0).Image().Raw(), first.Raw());
+    EXPECT_EQ(set.FrameSources().Item(0).FilePath(), u"");
     EXPECT_REPORTED(hxheTooFewFrames, set.AddImage(first, SetExtents({{hxsdZ, 7}})));
 }
 
@@ -70,6 +91,143 @@ TEST_F(ImageSetTest, KeepsAndAnnouncesItsCurrentLocation)
     EXPECT_REPORTED(hxheIndexOutOfRange, set.SetCurrentLocation(location));
     EXPECT_EQ(set.CurrentLocation().Index(hxsdZ), 3);
     EXPECT_THAT(recorder.TakeChanges(), ElementsAre(IHxImageSet::kIdCurrentLocation));
+}
+
+struct DeclaredPlane {
+    std::u16string path;
+    LONG fileFrame;
+};
+
+DeclaredPlane DeclaredAt(const api::ImageSet& set, const SetCoordinates& location)
+{
+    const api::FrameSource source = set.FrameSource(SetLocation(location));
+    return source ? DeclaredPlane{source.FilePath(), source.FileFrame()}
+                  : DeclaredPlane{u"none", -2};
+}
+
+TEST_F(ImageSetTest, DeclaredSourcesCountTheirExtentsInTheOrderGiven)
+{
+    const auto set = Create<api::ImageSet>(u"HxImageSet");
+    // A file that stores its planes time first, then Z, for two channels.
+    set.DeclareSource(u"/data/cells.tif", SetExtents({{hxsdTime, 2}, {hxsdZ, 3}}),
+                      SetLocation({{hxsdChannel, 1}}));
+    EXPECT_EQ(set.FrameCount(), 6);
+    EXPECT_FALSE(set.IsComplete());
+    EXPECT_FALSE(set.IsEmpty());
+    EXPECT_EQ(set.Length(hxsdChannel), 2);
+
+    const struct {
+        SetCoordinates location;
+        LONG fileFrame;
+    } kPlanes[] = {
+        {{{hxsdChannel, 1}}, 0},
+        {{{hxsdChannel, 1}, {hxsdTime, 1}}, 1},
+        {{{hxsdChannel, 1}, {hxsdZ, 1}}, 2},
+        {{{hxsdChannel, 1}, {hxsdZ, 2}, {hxsdTime, 1}}, 5},
+    };
+    for (const auto& [location, fileFrame] : kPlanes) {
+        const DeclaredPlane plane = DeclaredAt(set, location);
+        EXPECT_EQ(plane.path, u"/data/cells.tif");
+        EXPECT_EQ(plane.fileFrame, fileFrame);
+    }
+    EXPECT_EQ(DeclaredAt(set, {}).fileFrame, -2);
+
+    // A file whose channels run fastest.
+    set.DeclareSource(u"/data/more.tif", SetExtents({{hxsdChannel, 2}, {hxsdTime, 2}, {hxsdZ, 3}}),
+                      SetLocation({{hxsdSite, 1}}));
+    EXPECT_EQ(DeclaredAt(set, {{hxsdSite, 1}, {hxsdZ, 2}, {hxsdChannel, 1}}).fileFrame, 9);
+}
+
+TEST_F(ImageSetTest, AnImageOverDeclaredPlanesKeepsTheirFileAndFrame)
+{
+    const auto set = Create<api::ImageSet>(u"HxImageSet");
+    set.DeclareSource(u"/data/z.tif", SetExtents({{hxsdZ, 4}}), nullptr);
+    set.AddFrameSource(u"/data/extra.tif", 7, SetLocation({{hxsdChannel, 1}}));
+    EXPECT_EQ(set.FrameCount(), 5);
+
+    const api::FrameSource declared = set.FrameSource(SetLocation({{hxsdZ, 3}}));
+    EXPECT_FALSE(declared.Image());
+    EXPECT_EQ(declared.Frame(), -1);
+
+    const api::Image image = NewImage(hxptGray8, 3, 3, 4);
+    set.AddImage(image, SetExtents({{hxsdZ, 4}}));
+    const api::FrameSource placed = set.FrameSource(SetLocation({{hxsdZ, 3}}));
+    EXPECT_EQ(placed.Image(), image);
+    EXPECT_EQ(placed.Frame(), 3);
+    EXPECT_EQ(placed.FilePath(), u"/data/z.tif");
+    EXPECT_EQ(placed.FileFrame(), 3);
+    EXPECT_EQ(DeclaredAt(set, {{hxsdChannel, 1}}).fileFrame, 7);
+    EXPECT_EQ(set.FrameCount(), 5);
+    EXPECT_FALSE(set.IsComplete());
+
+    set.AddImage(NewImage(hxptGray8, 3, 3, 4), SetExtents({{hxsdZ, 4}}),
+                 SetLocation({{hxsdChannel, 1}}));
+    EXPECT_TRUE(set.IsComplete());
+    EXPECT_EQ(set.FrameSources().Item(0).FilePath(), u"/data/z.tif");
+    EXPECT_EQ(set.FrameSources().Item(4).FilePath(), u"/data/extra.tif");
+    EXPECT_EQ(set.FrameSources().Item(5).FilePath(), u"");
+    EXPECT_EQ(set.FrameSources().Item(5).FileFrame(), -1);
+}
+
+TEST_F(ImageSetTest, RefusesBlocksThatCannotBeLaidOut)
+{
+    const auto set = Create<api::ImageSet>(u"HxImageSet");
+    EXPECT_ERROR(E_INVALIDARG,
+                 set.DeclareSource(u"/huge.tif",
+                                   SetExtents({{hxsdZ, 100'000}, {hxsdTime, 100'000}}), nullptr));
+    EXPECT_REPORTED(hxheIndexOutOfRange,
+                    set.AddFrameSource(u"/a.tif", -1, SetLocation({{hxsdZ, 1}})));
+    EXPECT_TRUE(set.IsEmpty());
+}
+
+TEST_F(ImageSetTest, ExtentsListTheDimensionsGivenInTheirOrder)
+{
+    const api::ImageSetExtents extents = SetExtents({{hxsdTime, 5}, {hxsdZ, 3}, {hxsdTime, 6}});
+    EXPECT_EQ(extents.Count(), 2);
+    std::vector<std::pair<hxSetDimension, LONG>> given;
+    for (const Variant& item : Enumerate(extents.Get())) {
+        const auto extent = api::ImageSetExtent::Query(item);
+        given.emplace_back(extent.Dimension(), extent.Length());
+    }
+    EXPECT_THAT(given, ElementsAre(std::pair(hxsdTime, 6), std::pair(hxsdZ, 3)));
+    EXPECT_EQ(extents.Item(LONG{hxsdSite}).Length(), 1);
+    EXPECT_EQ(extents.Item(LONG{hxsdZ}).Dimension(), hxsdZ);
+    extents.Clear();
+    EXPECT_EQ(extents.Count(), 0);
+}
+
+TEST_F(ImageSetTest, KeepsWhatItsOwnerTellsOfIt)
+{
+    const auto set = Create<api::ImageSet>(u"HxImageSet");
+    EXPECT_EQ(set.CreationDate(), -1.0);
+    EXPECT_EQ(set.StartDate(), -1.0);
+    set.SetDates(45000.5, 45001.0, -1.0);
+    set.SetSize(12, LONGLONG{5} << 32);
+    set.SetLoadedSize(3, 1000);
+    EXPECT_EQ(set.ModifiedDate(), 45001.0);
+    EXPECT_EQ(set.SizeFrames(), 12);
+    EXPECT_EQ(set.SizeBytes(), LONGLONG{5} << 32);
+    EXPECT_EQ(set.LoadedFrames(), 3);
+    EXPECT_EQ(set.LoadedBytes(), 1000);
+
+    set.AddImage(NewImage(hxptGray8, 2, 2, 6), SetExtents({{hxsdZ, 3}, {hxsdTime, 2}}));
+    EXPECT_EQ(set.DimensionCount(), 2);
+    const LONGRANGE whole = HXU::ToRecord<LONGRANGE>(set.NavigationRange(hxsdZ));
+    EXPECT_EQ(whole.low, 0);
+    EXPECT_EQ(whole.high, 2);
+    set.SetNavigationRange(hxsdZ, HXU::MakeArray({1, 1}));
+    EXPECT_EQ(HXU::ToRecord<LONGRANGE>(set.NavigationRange(hxsdZ)).low, 1);
+
+    ExpectKeepsThroughDispatch(set, {{u"Description", u"two days"},
+                                     {u"Experimenter", u"A. N. Other"},
+                                     {u"FileName", u"/data/cells.set"},
+                                     {u"ActiveDimension", LONG{2}},
+                                     {u"IsCompact", true},
+                                     {u"FrameRate", 12.5},
+                                     {u"WrapType", LONG{2}},
+                                     {u"HasThumbnail", true}});
+    EXPECT_REPORTED(E_INVALIDARG, set.SetWrapType(3));
+    EXPECT_FALSE(set.SpatialCalibration());
 }
 
 TEST_F(ImageSetTest, AnImageKnowsItsSetButDoesNotKeepItAlive)

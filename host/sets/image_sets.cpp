@@ -1,0 +1,101 @@
+#include "interfaces/host/image_sets.h"
+#include "common/objects/operator.h"
+#include "host/objects/host_object.h"
+#include "host/sets/set_classes.h"
+#include "interfaces/host/errors.h"
+#include "interfaces/host/image_set.h"
+#include "platform/automation/enum_variant.h"
+#include "platform/text/strings.h"
+
+namespace hx::host {
+namespace {
+
+class ImageSets final : public HXU::CHxOperator<IHxImageSets> {
+public:
+    ImageSets() : CHxDispatchImpl(CLSID_HxImageSets) {}
+
+    HRESULT get_Item(VARIANT key, IHxImageSet** set) override
+    {
+        return Guarded(kIdItem, [&] { SetAt(Find(key)).CopyTo(set); });
+    }
+
+    HRESULT get_Count(LONG* value) override
+    {
+        return Guarded(kIdCount, [&] { Out(value) = LONG(Sets().size()); });
+    }
+
+    HRESULT get__NewEnum(IUnknown** sets) override
+    {
+        return Guarded(kIdNewEnum, [&] {
+            std::vector<Variant> snapshot;
+            for (const api::ObjMgrItem& item : Sets())
+                snapshot.emplace_back(item.Target().As<api::ImageSet>().Get());
+            MakeEnumerator(std::move(snapshot)).CopyTo(sets);
+        });
+    }
+
+    HRESULT Add(BSTR name, IHxImageSet** set) override
+    {
+        return Guarded(kIdAdd, [&] {
+            Require(HostItem(), hxheNotConnected);
+            const auto added = api::ImageSet::Create(CLSID_HxImageSet);
+            items_.push_back(AdoptIntoTree(added.Get(), CLSID_HxImageSet, ControllingUnknown()));
+            added.SetName(View(name));
+            added.CopyTo(set);
+        });
+    }
+
+    HRESULT Remove(VARIANT set) override
+    {
+        return Guarded(kIdRemove, [&] {
+            const std::size_t index = Find(set);
+            const api::ObjMgrItem item = items_[index];
+            items_.erase(items_.begin() + std::ptrdiff_t(index));
+            item.Remove();
+        });
+    }
+
+private:
+    /// The sets that are still in the tree.
+    const std::vector<api::ObjMgrItem>& Sets()
+    {
+        std::erase_if(items_, [](const api::ObjMgrItem& item) { return !item.IsAlive(); });
+        return items_;
+    }
+
+    api::ImageSet SetAt(std::size_t index) { return Sets()[index].Target().As<api::ImageSet>(); }
+
+    std::size_t Find(const VARIANT& key)
+    {
+        const std::vector<api::ObjMgrItem>& sets = Sets();
+        const VARIANT& given = Dereferenced(key);
+        if (given.vt == VT_DISPATCH || given.vt == VT_UNKNOWN) {
+            const auto wanted = api::Unknown::Query(given);
+            for (std::size_t i = 0; i < sets.size(); ++i) {
+                if (sets[i].Target() == wanted)
+                    return i;
+            }
+            Throw(E_INVALIDARG, "The set is not in this collection.");
+        }
+        if (given.vt != VT_BSTR) {
+            const LONG index = As<LONG>(key);
+            Require(index >= 0 && index < std::ssize(sets), hxheIndexOutOfRange);
+            return std::size_t(index);
+        }
+        const auto name = As<std::u16string>(key);
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            if (EqualsNoCase(SetAt(i).Name(), name))
+                return i;
+        }
+        Throw(E_INVALIDARG, "No image set has this name.");
+    }
+
+    std::vector<api::ObjMgrItem> items_;
+};
+
+} // namespace
+
+const HXU::ClassEntry kImageSetsClass{CLSID_HxImageSets, u"HxImageSetLib.HxImageSets",
+                                      Allocate<ImageSets>};
+
+} // namespace hx::host

@@ -1,0 +1,46 @@
+#pragma once
+
+// The descriptions that an image set keeps for whoever fills and reads them: plain records that
+// give back what was stored.
+
+#include "host/objects/service.h"
+#include "interfaces/host/errors.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_positions.h"
+
+#include <vector>
+
+namespace hx::host {
+
+ComPtr<IHxImageChannels> MakeChannels();
+ComPtr<IHxZPositions> MakeZPositions();
+ComPtr<IHxTimePoints> MakeTimePoints();
+
+/// The DOUBLERANGE of a record or of two reals; E_INVALIDARG for anything else.
+Variant RangeRecord(const VARIANT& value);
+
+/// The items of a list, in the order in which they were added.
+template <class Item>
+class RecordItems {
+public:
+    ComPtr<Item> Add(ComPtr<Item> item)
+    {
+        items_.push_back(item);
+        return item;
+    }
+
+    const ComPtr<Item>& At(LONG index) const
+    {
+        Require(index >= 0 && index < std::ssize(items_), hxheIndexOutOfRange);
+        return items_[index];
+    }
+
+    LONG Count() const { return LONG(items_.size()); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    std::vector<ComPtr<Item>> items_;
+};
+
+} // namespace hx::host
