@@ -1,0 +1,187 @@
+#include "imagesets/HxImageSetFileDm3Lib/foundation/sinks.h"
+
+#include "imagesets/HxImageSetFileDm3Lib/foundation/buffers.h"
+#include "imagesets/HxImageSetFileDm3Lib/foundation/errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hx::dm {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 << 10;
+/// The largest piece that one system call writes.
+constexpr std::uint64_t kWritePiece = 0xFFFFFFFFull;
+
+[[noreturn]] void RaiseNotProvided()
+{
+    RaiseError(kNotProvided, 1);
+}
+
+[[noreturn]] void RaiseLastOsError()
+{
+    ReportOsError(static_cast<std::uint32_t>(errno), 1);
+    RaiseError(kSystemError, 0);
+}
+
+} // namespace
+
+std::uint64_t AbstractSink::GetPosition()
+{
+    RaiseNotProvided();
+}
+
+std::uint64_t AbstractSink::GetSize()
+{
+    RaiseNotProvided();
+}
+
+std::uint64_t AbstractSink::Read(void*, std::uint64_t, bool)
+{
+    RaiseNotProvided();
+}
+
+void AbstractSink::Seek(std::int32_t, std::int64_t)
+{
+    RaiseNotProvided();
+}
+
+void AbstractSink::SetSize(std::uint64_t)
+{
+    RaiseNotProvided();
+}
+
+std::uint64_t AbstractSink::Write(const void*, std::uint64_t, bool)
+{
+    RaiseNotProvided();
+}
+
+std::uint64_t AbstractSink::WriteBuffer(const std::shared_ptr<I_Buffer>& buffer,
+                                        std::uint64_t maximum)
+{
+    BufferLock lock(*buffer);
+    return Write(lock.Data(), std::min(maximum, buffer->GetSize()), true);
+}
+
+FileSinkObj::FileSinkObj(const File& file) : file_(&file) {}
+
+FileSinkObj::FileSinkObj(File&& file) : owned_(std::move(file)), file_(&owned_) {}
+
+std::uint64_t FileSinkObj::GetSize()
+{
+    if (!sizeKnown_) {
+        struct stat status {};
+        if (::fstat(file_->Descriptor(), &status) != 0)
+            RaiseLastOsError();
+        size_ = static_cast<std::uint64_t>(status.st_size);
+        sizeKnown_ = true;
+    }
+    return size_;
+}
+
+std::uint64_t FileSinkObj::ReadDirect(std::uint8_t* target, std::uint64_t offset,
+                                      std::uint64_t count)
+{
+    std::uint64_t done = 0;
+    while (done < count) {
+        const std::uint64_t piece = std::min(count - done, kReadPiece);
+        const ssize_t got =
+            ::pread(file_->Descriptor(), target + done, piece, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            RaiseLastOsError();
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::uint64_t>(got);
+    }
+    return done;
+}
+
+bool FileSinkObj::Refill()
+{
+    buffer_.resize(kBufferSize);
+    bufferStart_ = position_;
+    bufferLength_ = static_cast<std::size_t>(ReadDirect(buffer_.data(), position_, kBufferSize));
+    return bufferLength_ > 0;
+}
+
+std::uint64_t FileSinkObj::Read(void* buffer, std::uint64_t count, bool /*exact*/)
+{
+    auto* target = static_cast<std::uint8_t*>(buffer);
+    std::uint64_t done = 0;
+    while (done < count) {
+        const bool buffered = position_ >= bufferStart_ && position_ < bufferStart_ + bufferLength_;
+        if (buffered) {
+            const std::uint64_t at = position_ - bufferStart_;
+            const std::uint64_t piece = std::min(count - done, bufferLength_ - at);
+            std::memcpy(target + done, buffer_.data() + at, piece);
+            done += piece;
+            position_ += piece;
+            continue;
+        }
+        // A large run goes straight into the caller's memory.
+        if (count - done >= kBufferSize) {
+            const std::uint64_t got = ReadDirect(target + done, position_, count - done);
+            done += got;
+            position_ += got;
+            break;
+        }
+        if (!Refill())
+            break;
+    }
+    return done;
+}
+
+void FileSinkObj::Seek(std::int32_t origin, std::int64_t offset)
+{
+    const std::uint64_t base = origin == 0 ? 0 : origin == 1 ? position_ : GetSize();
+    const std::uint64_t target = base + static_cast<std::uint64_t>(offset);
+    const bool wrapped = offset < 0 ? target > base : target < base;
+    if (origin < 0 || origin > 2 || wrapped) {
+        ReportOsError(EINVAL, 1);
+    }
+    if (target > GetSize())
+        RaiseError(kSeekPastEnd, 0);
+    position_ = target;
+}
+
+void FileSinkObj::SetSize(std::uint64_t size)
+{
+    if (::ftruncate(file_->Descriptor(), static_cast<off_t>(size)) != 0)
+        RaiseLastOsError();
+    size_ = size;
+    sizeKnown_ = true;
+    bufferLength_ = 0;
+}
+
+std::uint64_t FileSinkObj::Write(const void* buffer, std::uint64_t count, bool /*exact*/)
+{
+    const auto* source = static_cast<const std::uint8_t*>(buffer);
+    bufferLength_ = 0;
+    std::uint64_t done = 0;
+    while (done < count) {
+        const std::uint64_t piece = std::min(count - done, kWritePiece);
+        const ssize_t put = ::pwrite(file_->Descriptor(), source + done, piece,
+                                     static_cast<off_t>(position_ + done));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            RaiseLastOsError();
+        }
+        // A write that makes no progress reports the short count.
+        if (put == 0)
+            break;
+        done += static_cast<std::uint64_t>(put);
+    }
+    position_ += done;
+    if (sizeKnown_)
+        size_ = std::max(size_, position_);
+    return done;
+}
+
+} // namespace hx::dm
