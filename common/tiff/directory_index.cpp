@@ -114,6 +114,10 @@ private:
             return TakeFirstValue(info.planarConfiguration, entry);
         case TIFFTAG_COMPRESSION:
             return TakeFirstValue(info.compression, entry);
+        case TIFFTAG_TILEWIDTH:
+            return TakeFirstValue(info.tileWidth, entry);
+        case TIFFTAG_TILELENGTH:
+            return TakeFirstValue(info.tileLength, entry);
         }
     }
 

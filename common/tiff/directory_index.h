@@ -20,7 +20,11 @@ struct DirectoryInfo {
     std::uint16_t sampleFormat = 1;
     std::uint16_t planarConfiguration = 1;
     std::uint16_t compression = 1;
+    /// Both 0 in a file of strips.
+    std::uint32_t tileWidth = 0;
+    std::uint32_t tileLength = 0;
 
+    bool IsTiled() const { return tileWidth != 0 && tileLength != 0; }
     /// Whether both could be frames of one image, however they are stored.
     bool HasPixelsLike(const DirectoryInfo& other) const;
     bool HasSeparatePlanes() const;

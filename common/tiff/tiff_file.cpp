@@ -68,6 +68,8 @@ DirectoryInfo TiffReader::Current() const
         .sampleFormat = tags.Field<std::uint16_t>(TIFFTAG_SAMPLEFORMAT),
         .planarConfiguration = tags.Field<std::uint16_t>(TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG),
         .compression = tags.Field<std::uint16_t>(TIFFTAG_COMPRESSION, COMPRESSION_NONE),
+        .tileWidth = tags.Field<std::uint32_t>(TIFFTAG_TILEWIDTH),
+        .tileLength = tags.Field<std::uint32_t>(TIFFTAG_TILELENGTH),
     };
 }
 

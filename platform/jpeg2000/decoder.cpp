@@ -92,6 +92,11 @@ Decoder::Decoder(ByteSpan codeStream, ColorSpace colorSpace) : colorSpace_(color
 
 Decoder::~Decoder() = default;
 
+int Decoder::ComponentCount() const
+{
+    return static_cast<int>(library_->image->numcomps);
+}
+
 void Decoder::ReadMainHeader()
 {
     const CodecSession& session = library_->session;

@@ -19,6 +19,8 @@ public:
     ~Decoder();
 
     const ImageFormat& Format() const { return format_; }
+    /// All that the code stream has, those that are dropped included.
+    int ComponentCount() const;
 
     /// The first call decodes the whole image, and takes four bytes for each of its samples.
     void ReadRow(std::int32_t row, MutableByteSpan line);

@@ -1,0 +1,275 @@
+#include "HxVLIFilesLib/pyramid/level_reader.h"
+
+#include "HxVLIFilesLib/core/messages.h"
+#include "common/pixels/sample_packing.h"
+#include "platform/base/numeric.h"
+#include "platform/jpeg2000/code_stream.h"
+#include "platform/jpeg2000/decoder.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace hx::vli {
+namespace {
+
+constexpr std::uint16_t kJpeg2000YCbCr = 33003;
+constexpr std::uint16_t kJpeg2000Rgb = 33005;
+constexpr std::uint16_t kJpeg2000File = 34712;
+
+constexpr HRESULT kReadFailed = OwnCode(kReadingFailed);
+
+bool IsJpeg2000(std::uint16_t compression)
+{
+    return compression == kJpeg2000YCbCr || compression == kJpeg2000Rgb ||
+           compression == kJpeg2000File;
+}
+
+/// What three components of a code stream mean, where a TIFF tag or a JP2 box does not say.
+jpeg2000::ColorSpace ColorSpaceOf(std::uint16_t compression, ByteSpan codeStream)
+{
+    if (compression == kJpeg2000YCbCr)
+        return jpeg2000::ColorSpace::YCbCr;
+    if (compression == kJpeg2000Rgb || jpeg2000::AppliesComponentTransform(codeStream))
+        return jpeg2000::ColorSpace::Rgb;
+    return jpeg2000::ColorSpace::YCbCr;
+}
+
+} // namespace
+
+LevelReader::LevelReader(PyramidFile& file, const SampleLayout& layout)
+    : file_(file), layout_(layout), pixelBytes_(layout.PixelBytes())
+{
+}
+
+LevelReader::~LevelReader() = default;
+
+void LevelReader::Prepare()
+{
+    const tiff::DirectoryInfo& directory = file_.SelectedInfo();
+    // A level stored with other samples than the first would be copied as something it is not.
+    Require(directory.bitsPerSample == layout_.storedBits &&
+                directory.samplesPerPixel == layout_.samples,
+            kReadFailed, "A level has other samples than the full resolution.");
+    tiled_ = directory.IsTiled();
+    separatePlanes_ = directory.HasSeparatePlanes();
+    compression_ = directory.compression;
+    jpeg2000_ = IsJpeg2000(compression_);
+    width_ = directory.width;
+    height_ = directory.length;
+    tileWidth_ = directory.tileWidth;
+    tileHeight_ = directory.tileLength;
+    rowsPerStrip_ = height_;
+    TIFFGetFieldDefaulted(file_.Handle(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip_);
+    rowsPerStrip_ = std::clamp(rowsPerStrip_, 1u, std::max(height_, 1u));
+    decodedStrip_ = UINT32_MAX;
+    lastSample_ = UINT16_MAX;
+    if (compression_ == COMPRESSION_JPEG)
+        TIFFSetField(file_.Handle(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+}
+
+void LevelReader::ReadArea(const HXU::tCHxRect<LONG>& area, std::uint8_t* target)
+{
+    Require(area.left >= 0 && area.top >= 0 && area.left <= area.right && area.top <= area.bottom &&
+                std::cmp_less(area.right, width_) && std::cmp_less(area.bottom, height_),
+            E_INVALIDARG);
+    if (tiled_)
+        ReadTiles(area, target);
+    else
+        ReadStrips(area, target);
+}
+
+void LevelReader::ReadTiles(const HXU::tCHxRect<LONG>& area, std::uint8_t* target)
+{
+    const std::size_t rowBytes = pixelBytes_ * (area.right - area.left + 1);
+    const std::size_t tileRowBytes = pixelBytes_ * tileWidth_;
+    block_.resize(tileRowBytes * tileHeight_);
+    const std::uint32_t left = area.left, top = area.top, right = area.right, bottom = area.bottom;
+    for (std::uint32_t tileTop = top / tileHeight_ * tileHeight_; tileTop <= bottom;
+         tileTop += tileHeight_) {
+        const std::uint32_t firstRow = std::max(top, tileTop);
+        const std::uint32_t endRow = std::min(bottom + 1, tileTop + tileHeight_);
+        for (std::uint32_t tileLeft = left / tileWidth_ * tileWidth_; tileLeft <= right;
+             tileLeft += tileWidth_) {
+            DecodeTile(tileLeft, tileTop);
+            const std::uint32_t firstColumn = std::max(left, tileLeft);
+            const std::size_t columnBytes =
+                pixelBytes_ * (std::min(right + 1, tileLeft + tileWidth_) - firstColumn);
+            const std::uint8_t* from = block_.data() + (firstRow - tileTop) * tileRowBytes +
+                                       (firstColumn - tileLeft) * pixelBytes_;
+            std::uint8_t* to =
+                target + (firstRow - top) * rowBytes + (firstColumn - left) * pixelBytes_;
+            for (std::uint32_t row = firstRow; row < endRow; ++row) {
+                std::memcpy(to, from, columnBytes);
+                from += tileRowBytes;
+                to += rowBytes;
+            }
+        }
+    }
+}
+
+void LevelReader::ReadStrips(const HXU::tCHxRect<LONG>& area, std::uint8_t* target)
+{
+    const std::size_t rowBytes = pixelBytes_ * (area.right - area.left + 1);
+    block_.resize(pixelBytes_ * width_);
+    for (LONG row = area.top; row <= area.bottom; ++row) {
+        DecodeRow(row);
+        std::memcpy(target, block_.data() + pixelBytes_ * area.left, rowBytes);
+        target += rowBytes;
+    }
+}
+
+void LevelReader::DecodeTile(std::uint32_t x, std::uint32_t y)
+{
+    TIFF* handle = file_.Handle();
+    if (jpeg2000_)
+        return DecodeJpeg2000Tile(TIFFComputeTile(handle, x, y, 0, 0));
+    const bool direct = !separatePlanes_ && !layout_.IsPacked();
+    const std::uint16_t planes = separatePlanes_ ? layout_.samples : 1;
+    for (std::uint16_t sample = 0; sample < planes; ++sample) {
+        MutableByteSpan into = block_;
+        if (!direct) {
+            stored_.resize(TIFFTileSize(handle));
+            into = stored_;
+        }
+        file_.ForgetMessage();
+        if (TIFFReadTile(handle, into.data(), x, y, 0, sample) < 0)
+            file_.FailReading("A tile cannot be read");
+        if (!direct)
+            Distribute(separatePlanes_ ? sample : UINT16_MAX, tileWidth_, tileHeight_);
+    }
+}
+
+void LevelReader::DecodeRow(std::uint32_t y)
+{
+    if (jpeg2000_)
+        return DecodeJpeg2000Row(y);
+    TIFF* handle = file_.Handle();
+    const bool direct = !separatePlanes_ && !layout_.IsPacked();
+    const std::uint16_t planes = separatePlanes_ ? layout_.samples : 1;
+    for (std::uint16_t sample = 0; sample < planes; ++sample) {
+        MutableByteSpan into = block_;
+        if (!direct) {
+            stored_.resize(TIFFScanlineSize64(handle));
+            into = stored_;
+        }
+        ReadScanline(y, sample, into.data());
+        if (!direct)
+            Distribute(separatePlanes_ ? sample : UINT16_MAX, width_, 1);
+    }
+}
+
+void LevelReader::ReadScanline(std::uint32_t y, std::uint16_t sample, std::uint8_t* into)
+{
+    TIFF* handle = file_.Handle();
+    file_.ForgetMessage();
+    // Most codecs only decode a strip from its start, so libtiff is led there row by row.
+    if (compression_ != COMPRESSION_NONE) {
+        const std::uint32_t stripTop = y / rowsPerStrip_ * rowsPerStrip_;
+        const bool onTheWay = sample == lastSample_ && nextRow_ > stripTop && y >= nextRow_;
+        for (std::uint32_t row = onTheWay ? nextRow_ : stripTop; row < y; ++row) {
+            if (TIFFReadScanline(handle, into, row, sample) < 0)
+                file_.FailReading("A row cannot be read");
+        }
+    }
+    lastSample_ = UINT16_MAX;
+    if (TIFFReadScanline(handle, into, y, sample) < 0)
+        file_.FailReading("A row cannot be read");
+    lastSample_ = sample;
+    nextRow_ = y + 1;
+}
+
+void LevelReader::Distribute(std::uint16_t sample, std::uint32_t width, std::uint32_t rows)
+{
+    const bool oneSample = sample != UINT16_MAX;
+    const std::size_t fields = std::size_t{width} * (oneSample ? 1 : layout_.samples);
+    const std::size_t sampleBytes = layout_.SampleBytes();
+    const std::size_t storedRowBytes =
+        layout_.IsPacked() ? PackedSize(fields, layout_.storedBits) : fields * sampleBytes;
+    Require(stored_.size() >= storedRowBytes * rows, kReadFailed);
+    Bytes words;
+    for (std::uint32_t row = 0; row < rows; ++row) {
+        const ByteSpan stored = ByteSpan(stored_).subspan(row * storedRowBytes, storedRowBytes);
+        std::uint8_t* line = block_.data() + row * pixelBytes_ * width;
+        if (layout_.IsPacked() && !oneSample) {
+            Unpack({line, pixelBytes_ * width}, stored, fields);
+            continue;
+        }
+        ByteSpan samples = stored;
+        if (layout_.IsPacked()) {
+            words.resize(fields * sizeof(std::uint16_t));
+            Unpack(words, stored, fields);
+            samples = words;
+        }
+        for (std::uint32_t x = 0; x < width; ++x)
+            std::memcpy(line + x * pixelBytes_ + sample * sampleBytes,
+                        samples.data() + x * sampleBytes, sampleBytes);
+    }
+}
+
+void LevelReader::Unpack(MutableByteSpan words, ByteSpan fields, std::size_t count) const
+{
+    try {
+        UnpackSamples(words, fields, count, layout_.storedBits, SampleMode::Unscaled);
+    } catch (const Error& failure) {
+        Throw(kReadFailed, failure.Detail());
+    }
+}
+
+void LevelReader::DecodeJpeg2000Tile(std::uint32_t tile)
+{
+    file_.ReadRawTile(tile, stored_);
+    DecodeCodeStream(stored_, tileWidth_, tileHeight_, block_.data());
+}
+
+void LevelReader::DecodeJpeg2000Row(std::uint32_t y)
+{
+    // A code stream decodes whole, so a strip is kept while its rows are read.
+    const std::uint32_t strip = y / rowsPerStrip_;
+    const std::uint32_t stripTop = strip * rowsPerStrip_;
+    const std::uint32_t rows = std::min(rowsPerStrip_, height_ - stripTop);
+    const std::size_t rowBytes = pixelBytes_ * width_;
+    if (strip != decodedStrip_) {
+        decodedStrip_ = UINT32_MAX;
+        strip_.resize(rowBytes * rows);
+        file_.ReadRawStrip(strip, stored_);
+        DecodeCodeStream(stored_, width_, rows, strip_.data());
+        decodedStrip_ = strip;
+    }
+    std::memcpy(block_.data(), strip_.data() + (y - stripTop) * rowBytes, rowBytes);
+}
+
+void LevelReader::DecodeCodeStream(ByteSpan stored, std::uint32_t width, std::uint32_t rows,
+                                   std::uint8_t* target)
+{
+    try {
+        std::optional<File> jp2;
+        std::optional<jpeg2000::Decoder> decoder;
+        if (compression_ == kJpeg2000File && jpeg2000::IsJp2File(stored)) {
+            jp2 = jpeg2000::MemoryFile(stored);
+            decoder.emplace(*jp2);
+        } else {
+            const auto space = layout_.samples == 1 ? jpeg2000::ColorSpace::Grey
+                                                    : ColorSpaceOf(compression_, stored);
+            decoder.emplace(stored, space);
+        }
+        const jpeg2000::ImageFormat& format = decoder->Format();
+        const bool palette = decoder->ComponentCount() == 1 && format.channels == 3;
+        Require(std::cmp_equal(format.width, width) && std::cmp_equal(format.height, rows) &&
+                    std::cmp_equal(format.channels, layout_.samples) &&
+                    format.SampleBytes() == layout_.SampleBytes() &&
+                    (palette || std::cmp_equal(format.bits, layout_.storedBits)) &&
+                    (palette || decoder->ComponentCount() == layout_.samples),
+                kReadFailed, "A JPEG 2000 tile differs from its directory.");
+        const std::size_t rowBytes = pixelBytes_ * width;
+        for (std::uint32_t row = 0; row < rows; ++row)
+            decoder->ReadRow(Narrow<std::int32_t>(row), {target + row * rowBytes, rowBytes});
+    } catch (const Error& failure) {
+        if (failure.Code() == kReadFailed)
+            throw;
+        Throw(kReadFailed, failure.Detail());
+    }
+}
+
+} // namespace hx::vli

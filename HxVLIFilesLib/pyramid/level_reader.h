@@ -1,0 +1,74 @@
+#pragma once
+
+#include "HxVLIFilesLib/pyramid/pyramid_file.h"
+#include "HxVLIFilesLib/pyramid/sample_layout.h"
+#include "common/values/point_rect.h"
+
+#include <memory>
+
+namespace hx::jpeg2000 {
+class Decoder;
+}
+
+namespace hx::vli {
+
+/// Reads areas of the level that the file has selected, as packed rows of whole samples in the
+/// machine's byte order: three samples of a pixel side by side, and packed fields widened to
+/// 16-bit words. It holds one tile or one row, and only decodes what an area touches.
+///
+/// Failures throw the "reading failed" code.
+class LevelReader {
+public:
+    LevelReader(PyramidFile& file, const SampleLayout& layout);
+    ~LevelReader();
+
+    /// Takes the selected directory. JPEG data is then delivered as RGB.
+    void Prepare();
+
+    /// `area` holds inclusive corners in pixels of the level; rows follow each other directly.
+    void ReadArea(const HXU::tCHxRect<LONG>& area, std::uint8_t* target);
+
+private:
+    void ReadTiles(const HXU::tCHxRect<LONG>& area, std::uint8_t* target);
+    void ReadStrips(const HXU::tCHxRect<LONG>& area, std::uint8_t* target);
+
+    /// Into `block_`, `tileWidth_` pixels to a row.
+    void DecodeTile(std::uint32_t x, std::uint32_t y);
+    /// Into `block_`, one row of the level.
+    void DecodeRow(std::uint32_t y);
+
+    void ReadScanline(std::uint32_t y, std::uint16_t sample, std::uint8_t* into);
+    void DecodeJpeg2000Tile(std::uint32_t tile);
+    void DecodeJpeg2000Row(std::uint32_t y);
+    void DecodeCodeStream(ByteSpan stored, std::uint32_t width, std::uint32_t rows,
+                          std::uint8_t* target);
+    /// Spreads the decoded `stored_` of one sample, or of all, into the rows of `block_`.
+    void Distribute(std::uint16_t sample, std::uint32_t width, std::uint32_t rows);
+    /// Packed fields of the file into 16-bit words.
+    void Unpack(MutableByteSpan words, ByteSpan fields, std::size_t count) const;
+
+    PyramidFile& file_;
+    const SampleLayout layout_;
+    const std::size_t pixelBytes_;
+    bool tiled_ = false;
+    bool separatePlanes_ = false;
+    bool jpeg2000_ = false;
+    std::uint16_t compression_ = 1;
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+    std::uint32_t tileWidth_ = 0;
+    std::uint32_t tileHeight_ = 0;
+    std::uint32_t rowsPerStrip_ = 0;
+    /// A tile or a row as the area wants it.
+    Bytes block_;
+    /// As libtiff or the file gives it.
+    Bytes stored_;
+    /// The decoded rows of the strip last read, for JPEG 2000 strips.
+    Bytes strip_;
+    std::uint32_t decodedStrip_ = UINT32_MAX;
+    /// Where libtiff's decoder stands after the last row it gave.
+    std::uint16_t lastSample_ = UINT16_MAX;
+    std::uint32_t nextRow_ = 0;
+};
+
+} // namespace hx::vli

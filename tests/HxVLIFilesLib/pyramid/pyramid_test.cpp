@@ -1,0 +1,232 @@
+#include "HxVLIFilesLib/core/messages.h"
+#include "HxVLIFilesLib/pyramid/pyramid.h"
+#include "platform/automation/date.h"
+#include "tests/HxVLIFilesLib/pyramid/pyramid_writer.h"
+#include "tests/support/errors.h"
+#include "tests/support/folders.h"
+#include "tests/support/mutations.h"
+#include "tests/support/samples.h"
+
+#include <gmock/gmock.h>
+#include <tiffio.h>
+
+#include <cstring>
+
+namespace hx::vli {
+namespace {
+
+using test::PyramidSpec;
+using testing::ElementsAre;
+using Rect = HXU::tCHxRect<LONG>;
+
+Bytes ReadArea(Pyramid& pyramid, std::size_t level, const Rect& area)
+{
+    pyramid.SelectLevel(level);
+    Bytes pixels(pyramid.Layout().PixelBytes() * area.Width() * area.Height());
+    pyramid.ReadArea(area, pixels.data());
+    return pixels;
+}
+
+/// The first place where an area differs from what the spec wrote, or an empty text.
+std::string FirstDifference(const PyramidSpec& spec, std::size_t level, const Rect& area,
+                            const Bytes& pixels, std::size_t sampleBytes)
+{
+    const std::uint8_t* next = pixels.data();
+    for (LONG y = area.top; y <= area.bottom; ++y) {
+        for (LONG x = area.left; x <= area.right; ++x) {
+            for (std::uint16_t s = 0; s < spec.samples; ++s, next += sampleBytes) {
+                std::uint32_t value = 0;
+                std::memcpy(&value, next, sampleBytes);
+                if (value != test::SampleAt(spec, level, x, y, s))
+                    return fmt::format("level {} ({}, {}) sample {}: {}", level, x, y, s, value);
+            }
+        }
+    }
+    return {};
+}
+
+struct LayoutCase {
+    const char* name;
+    PyramidSpec spec;
+};
+
+const LayoutCase kLayouts[] = {
+    {"RGB tiles", {}},
+    {"RGB strips", {.tile = 0}},
+    {"LZW grey tiles of 16 bits", {.samples = 1, .bits = 16, .compression = COMPRESSION_LZW}},
+    {"PackBits strips", {.compression = COMPRESSION_PACKBITS, .tile = 0}},
+    {"separate planes in tiles", {.planar = PLANARCONFIG_SEPARATE}},
+    {"separate planes in strips", {.planar = PLANARCONFIG_SEPARATE, .tile = 0}},
+    {"12-bit packed tiles", {.samples = 1, .bits = 12}},
+    {"10-bit packed strips of RGB", {.bits = 10, .tile = 0}},
+    {"14-bit separate planes", {.bits = 14, .planar = PLANARCONFIG_SEPARATE}},
+    {"32-bit unsigned", {.samples = 1, .bits = 32}},
+    {"signed 16-bit", {.samples = 1, .bits = 16, .sampleFormat = SAMPLEFORMAT_INT}},
+    {"BigTIFF", {.bigTiff = true}},
+    {"JPEG 2000 RGB tiles", {.jpeg2000Scheme = 33005}},
+    {"JPEG 2000 16-bit grey tiles", {.samples = 1, .bits = 16, .jpeg2000Scheme = 33003}},
+    {"JPEG 2000 strips", {.samples = 1, .tile = 0, .jpeg2000Scheme = 34712}},
+};
+
+class PyramidLayoutTest : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PyramidLayoutTest, ReadsEveryAreaAsItWasWritten)
+{
+    const PyramidSpec& spec = GetParam().spec;
+    const hx::test::ScratchFolder folder;
+    test::WritePyramid(folder / "pyramid.tif", spec);
+    Pyramid pyramid(folder / "pyramid.tif");
+    const LevelTable& table = pyramid.Levels();
+    ASSERT_EQ(table.levels.size(), 3u);
+    EXPECT_EQ(table.fullWidth, 600);
+    EXPECT_TRUE(table.hasReducedLevels);
+
+    const std::size_t sampleBytes = pyramid.Layout().SampleBytes();
+    for (std::size_t level = 0; level < 3; ++level) {
+        const LONG width = spec.widths[level], height = spec.heights[level];
+        EXPECT_EQ(table.levels[level].width, width);
+        for (const Rect& area : {Rect{0, 0, width - 1, height - 1}, Rect{60, 5, 70, 90},
+                                 Rect{width - 1, height - 1, width - 1, height - 1}}) {
+            const Bytes pixels = ReadArea(pyramid, level, area);
+            EXPECT_EQ(FirstDifference(spec, level, area, pixels, sampleBytes), "")
+                << area.left << ", " << area.top;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PyramidLayoutTest, testing::ValuesIn(kLayouts),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::ranges::replace_if(name, [](char c) { return !isalnum(c); }, '_');
+                             return name;
+                         });
+
+/// The conversion of slide scanners, from the weights 0.299, 0.587 and 0.114.
+std::array<int, 3> ScannerRgb(int y, int cb, int cr)
+{
+    const int lr = 2990 * 65536 / 10000, lg = 5870 * 65536 / 10000, lb = 1140 * 65536 / 10000;
+    const int cR = 65536 - lr, cB = 65536 - lb, kR = cR * lr / lg, kB = cB * lb / lg;
+    const auto clamp = [](int v) { return std::clamp(v, 0, 255); };
+    const int crR = (cR * (2 * cr - 255) + 32768) >> 16;
+    const int cbB = (cB * (2 * cb - 255) + 32768) >> 16;
+    const int g = (kB * (255 - 2 * cb) + 32768 + kR * (255 - 2 * cr)) >> 16;
+    return {clamp(y + crR), clamp(y + g), clamp(y + cbB)};
+}
+
+TEST(PyramidTest, TurnsJpeg2000YCbCrIntoRgbAsScannersDo)
+{
+    EXPECT_THAT(ScannerRgb(128, 128, 128), ElementsAre(129, 127, 129));
+    const PyramidSpec spec{.jpeg2000Scheme = 33003};
+    const hx::test::ScratchFolder folder;
+    test::WritePyramid(folder / "ycbcr.tif", spec);
+    Pyramid pyramid(folder / "ycbcr.tif");
+    const Rect area{100, 30, 163, 93};
+    const Bytes pixels = ReadArea(pyramid, 0, area);
+    const std::uint8_t* next = pixels.data();
+    for (LONG y = area.top; y <= area.bottom; ++y) {
+        for (LONG x = area.left; x <= area.right; ++x, next += 3) {
+            const auto expected = ScannerRgb(test::SampleAt(spec, 0, x, y, 0),
+                                             test::SampleAt(spec, 0, x, y, 1),
+                                             test::SampleAt(spec, 0, x, y, 2));
+            const std::array<int, 3> found{next[0], next[1], next[2]};
+            ASSERT_EQ(found, expected) << x << ", " << y;
+        }
+    }
+}
+
+TEST(PyramidTest, FailsTheReadOfADamagedTileInsteadOfCopyingAnother)
+{
+    const hx::test::ScratchFolder folder;
+    test::WritePyramid(folder / "pyramid.tif", {.compression = COMPRESSION_LZW});
+    {
+        // The codes of the second tile of the full resolution become nonsense.
+        std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(
+            TIFFOpen((folder / "pyramid.tif").c_str(), "r"), TIFFClose);
+        const std::uint64_t offset = TIFFGetStrileOffset(tiff.get(), 1);
+        const std::uint64_t size = TIFFGetStrileByteCount(tiff.get(), 1);
+        File(folder / "pyramid.tif", File::Mode::Update).WriteAt(offset, Bytes(size, 0xFF));
+    }
+    Pyramid pyramid(folder / "pyramid.tif");
+    EXPECT_NO_THROW(ReadArea(pyramid, 0, {0, 0, 63, 63}));
+    EXPECT_ERROR(OwnCode(kReadingFailed), ReadArea(pyramid, 0, {0, 0, 127, 63}));
+}
+
+TEST(PyramidTest, RefusesFilesItCannotReadWithTheirCodes)
+{
+    const hx::test::ScratchFolder folder;
+    std::filesystem::path text = folder / "text.tif";
+    File(text, File::Mode::Create).WriteAt(0, hx::test::BytesOf("not a TIFF file at all"));
+    EXPECT_ERROR(OwnCode(kSourceInvalid), Pyramid{text});
+
+    test::WritePyramid(folder / "rgba.tif", {.samples = 4});
+    EXPECT_ERROR(OwnCode(kOptionsUnsupported), Pyramid(folder / "rgba.tif"));
+}
+
+TEST(PyramidTest, SurvivesDamage)
+{
+    const hx::test::ScratchFolder folder;
+    std::vector<Bytes> intact;
+    for (const PyramidSpec& spec : {PyramidSpec{.widths = {64, 32}, .heights = {48, 24},
+                                                .compression = COMPRESSION_LZW, .tile = 16},
+                                    PyramidSpec{.widths = {40, 20}, .heights = {30, 15},
+                                                .tile = 0, .jpeg2000Scheme = 33005}}) {
+        test::WritePyramid(folder / "intact.tif", spec);
+        intact.push_back(ReadWholeFile(folder / "intact.tif"));
+    }
+    hx::test::ExpectSurvivesDamage(intact, [&](const Bytes& bytes) {
+        const std::filesystem::path path = folder / "damaged.tif";
+        File(path, File::Mode::Create).WriteAt(0, bytes);
+        Pyramid pyramid(path);
+        for (std::size_t level = 0; level < pyramid.Levels().levels.size(); ++level) {
+            const VLILevelRecord& record = pyramid.Levels().levels[level];
+            ReadArea(pyramid, level, {0, 0, record.width - 1, record.height - 1});
+        }
+    });
+}
+
+TEST(PyramidTest, ReadsAnAperioSlideWithItsThumbnailAsALevel)
+{
+    SKIP_WITHOUT_SAMPLES();
+    Pyramid pyramid(hx::test::Sample("slide/small-region.svs"));
+    const LevelTable& table = pyramid.Levels();
+    ASSERT_EQ(table.levels.size(), 2u);
+    EXPECT_EQ(table.levels[0].width, 2220);
+    EXPECT_EQ(table.levels[0].height, 2967);
+    EXPECT_EQ(table.levels[0].tileWidth, 240);
+    EXPECT_DOUBLE_EQ(table.levels[1].scaleX, 2220.0 / 574);
+    EXPECT_DOUBLE_EQ(table.levels[1].scaleY, 2967.0 / 768);
+    EXPECT_EQ(table.levels[1].tileCount, 0);
+    EXPECT_EQ(pyramid.CompressionClass(), hxscJPEG);
+    EXPECT_DOUBLE_EQ(pyramid.Description().micronsPerPixel, 0.499);
+    EXPECT_EQ(pyramid.Description().magnification, 20);
+    EXPECT_EQ(pyramid.Description().date, *DateFromCalendar({2009, 12, 29, 9, 59, 15}));
+
+    const Bytes level0 = ReadArea(pyramid, 0, {0, 0, 2219, 2966});
+    EXPECT_EQ(hx::test::Sha256(level0), hx::test::FactsOf("slide/small-region.svs").pixelSha256);
+}
+
+TEST(PyramidTest, DecodesAperioJpeg2000TilesExactly)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const hx::test::SampleFacts facts = hx::test::FactsOf("slide/aperio-j2k-33005.svs");
+    Pyramid pyramid(hx::test::Sample("slide/aperio-j2k-33005.svs"));
+    EXPECT_EQ(pyramid.CompressionClass(), hxscJPEG2000);
+    ASSERT_EQ(pyramid.Levels().fullWidth, facts.width);
+    const Bytes level0 = ReadArea(pyramid, 0, {0, 0, facts.width - 1, facts.height - 1});
+    EXPECT_EQ(hx::test::Sha256(level0), facts.pixelSha256);
+}
+
+TEST(PyramidTest, TakesTheLevelsOfABigTiffChain)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // Its tiles are of a compression that the stream does not read.
+    Pyramid pyramid(hx::test::Sample("bigtiff/pyramid-10000x5000-zstd.tif"));
+    EXPECT_EQ(pyramid.CompressionClass(), kUnknownCompression);
+    const LevelTable& table = pyramid.Levels();
+    ASSERT_EQ(table.levels.size(), 5u);
+    EXPECT_EQ(table.levels[4].scaleX, 16);
+    EXPECT_EQ(table.levels[4].tileWidth, 1024);
+}
+
+} // namespace
+} // namespace hx::vli

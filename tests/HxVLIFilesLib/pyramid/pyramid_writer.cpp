@@ -1,0 +1,149 @@
+#include "tests/HxVLIFilesLib/pyramid/pyramid_writer.h"
+
+#include "common/pixels/sample_packing.h"
+#include "platform/base/error.h"
+#include "platform/jpeg2000/boxes.h"
+#include "platform/jpeg2000/encoder.h"
+
+#include <tiffio.h>
+
+#include <cstring>
+#include <memory>
+
+namespace hx::vli::test {
+namespace {
+
+std::size_t SampleBytes(const PyramidSpec& spec)
+{
+    return spec.bits <= 8 ? 1 : spec.bits <= 16 ? 2 : 4;
+}
+
+/// Samples of one block, one plane or all, as whole bytes or words.
+Bytes BlockSamples(const PyramidSpec& spec, std::size_t level, std::uint32_t left,
+                   std::uint32_t top, std::uint32_t width, std::uint32_t rows, int plane)
+{
+    const std::uint16_t perPixel = plane < 0 ? spec.samples : 1;
+    const std::size_t bytes = SampleBytes(spec);
+    Bytes block(std::size_t{width} * rows * perPixel * bytes);
+    std::uint8_t* next = block.data();
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            for (std::uint16_t s = 0; s < perPixel; ++s, next += bytes) {
+                const std::uint32_t value =
+                    SampleAt(spec, level, left + x, top + y, plane < 0 ? s : plane);
+                std::memcpy(next, &value, bytes);
+            }
+        }
+    }
+    return block;
+}
+
+/// As the file holds it: packed fields row by row.
+Bytes Stored(const PyramidSpec& spec, const Bytes& samples, std::uint32_t width,
+             std::uint32_t rows, std::uint16_t perPixel)
+{
+    if (spec.bits % 8 == 0)
+        return samples;
+    const std::size_t fields = std::size_t{width} * perPixel;
+    const std::size_t rowBytes = PackedSize(fields, spec.bits);
+    Bytes packed(rowBytes * rows);
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        PackSamples(MutableByteSpan(packed).subspan(y * rowBytes, rowBytes),
+                    ByteSpan(samples).subspan(y * fields * 2, fields * 2), fields, spec.bits,
+                    SampleMode::Unscaled);
+    }
+    return packed;
+}
+
+Bytes CodeStream(const PyramidSpec& spec, const Bytes& samples, std::uint32_t width,
+                 std::uint32_t rows)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tile-" + std::to_string(getpid()) + ".jp2");
+    jpeg2000::ImageFormat format{std::int32_t(width), std::int32_t(rows), spec.samples, spec.bits};
+    {
+        File file(path, File::Mode::Create);
+        jpeg2000::WriteJp2(file, format, {}, [&](std::int32_t row) {
+            return ByteSpan(samples).subspan(row * format.RowBytes(), format.RowBytes());
+        });
+    }
+    const File file(path);
+    const jpeg2000::Jp2Header header = jpeg2000::ReadJp2Header(file);
+    Bytes stream = file.ReadAt(header.codeStreamOffset, header.codeStreamSize);
+    std::filesystem::remove(path);
+    return stream;
+}
+
+void WriteLevel(TIFF* tiff, const PyramidSpec& spec, std::size_t level)
+{
+    const std::uint32_t width = spec.widths[level], height = spec.heights[level];
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, spec.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, spec.sampleFormat);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, spec.planar);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                 spec.samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION,
+                 spec.jpeg2000Scheme ? spec.jpeg2000Scheme : spec.compression);
+    if (level == 0 && !spec.description.empty())
+        TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, spec.description.c_str());
+    const std::uint32_t blockWidth = spec.tile ? spec.tile : width;
+    const std::uint32_t blockRows = spec.tile ? spec.tile : spec.rowsPerStrip;
+    if (spec.tile) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, spec.tile);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, spec.tile);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, spec.rowsPerStrip);
+    }
+    const bool separate = spec.planar == PLANARCONFIG_SEPARATE;
+    for (int plane = separate ? 0 : -1; plane < (separate ? spec.samples : 0); ++plane) {
+        for (std::uint32_t top = 0; top < height; top += blockRows) {
+            for (std::uint32_t left = 0; left < width; left += blockWidth) {
+                const std::uint32_t rows = spec.tile ? blockRows : std::min(blockRows, height - top);
+                const Bytes samples = BlockSamples(spec, level, left, top, blockWidth, rows, plane);
+                const std::uint16_t perPixel = plane < 0 ? spec.samples : 1;
+                const std::uint16_t sample = plane < 0 ? 0 : plane;
+                if (spec.jpeg2000Scheme) {
+                    const Bytes stream = CodeStream(spec, samples, blockWidth, rows);
+                    const std::uint32_t block = spec.tile ? TIFFComputeTile(tiff, left, top, 0, 0)
+                                                          : TIFFComputeStrip(tiff, top, 0);
+                    const auto write = spec.tile ? TIFFWriteRawTile : TIFFWriteRawStrip;
+                    Require(write(tiff, block, const_cast<std::uint8_t*>(stream.data()),
+                                  tmsize_t(stream.size())) >= 0,
+                            E_FAIL);
+                    continue;
+                }
+                Bytes stored = Stored(spec, samples, blockWidth, rows, perPixel);
+                const tmsize_t written =
+                    spec.tile ? TIFFWriteTile(tiff, stored.data(), left, top, 0, sample)
+                              : TIFFWriteEncodedStrip(tiff, TIFFComputeStrip(tiff, top, sample),
+                                                      stored.data(), tmsize_t(stored.size()));
+                Require(written >= 0, E_FAIL, "A block cannot be written.");
+            }
+        }
+    }
+    Require(TIFFWriteDirectory(tiff), E_FAIL);
+}
+
+} // namespace
+
+std::uint32_t SampleAt(const PyramidSpec& spec, std::size_t level, std::uint32_t x,
+                       std::uint32_t y, std::uint16_t sample)
+{
+    const std::uint64_t value = 3ull * x + 7ull * y + 50ull * sample + 11ull * level +
+                                (spec.bits > 8 ? 257ull * x : 0);
+    return spec.bits >= 32 ? std::uint32_t(value * 65537) : std::uint32_t(value % (1ull << spec.bits));
+}
+
+void WritePyramid(const std::filesystem::path& path, const PyramidSpec& spec)
+{
+    std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(
+        TIFFOpen(path.c_str(), spec.bigTiff ? "w8" : "w"), TIFFClose);
+    Require(tiff, E_FAIL, "The pyramid cannot be written.");
+    for (std::size_t level = 0; level < spec.widths.size(); ++level)
+        WriteLevel(tiff.get(), spec, level);
+}
+
+} // namespace hx::vli::test

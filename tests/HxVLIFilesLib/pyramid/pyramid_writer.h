@@ -1,0 +1,37 @@
+#pragma once
+
+// Pyramids written with libtiff whose every sample follows from its place, so that a region of any
+// level can be checked without another reader.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace hx::vli::test {
+
+struct PyramidSpec {
+    /// Full resolution first; each level is a directory in this order.
+    std::vector<std::uint32_t> widths{600, 300, 150};
+    std::vector<std::uint32_t> heights{400, 200, 100};
+    std::uint16_t samples = 3;
+    std::uint16_t bits = 8;
+    std::uint16_t sampleFormat = 1;
+    std::uint16_t compression = 1;
+    std::uint16_t planar = 1;
+    /// Strips when 0.
+    std::uint32_t tile = 64;
+    std::uint32_t rowsPerStrip = 7;
+    bool bigTiff = false;
+    std::string description;
+    /// JPEG 2000 tiles are written as they come from the encoder, under this scheme.
+    std::uint16_t jpeg2000Scheme = 0;
+};
+
+/// The sample of a level at a place: whole numbers that use the full width of the samples.
+std::uint32_t SampleAt(const PyramidSpec& spec, std::size_t level, std::uint32_t x,
+                       std::uint32_t y, std::uint16_t sample);
+
+void WritePyramid(const std::filesystem::path& path, const PyramidSpec& spec);
+
+} // namespace hx::vli::test
