@@ -61,8 +61,8 @@ void ReadColourMap(const tiff::TiffReader& file, PlaneLayout& layout)
 
     if (IsGreyMap(layout)) {
         layout.isPalette = false;
-    } else if (const std::int32_t tint = SingleHueTint(layout.red, layout.green, layout.blue,
-                                                       layout.fileBitsPerSample);
+    } else if (const std::int32_t tint =
+                   SingleHueTint(layout.red, layout.green, layout.blue, layout.fileBitsPerSample);
                tint > 0) {
         layout.paletteTint = tint;
         layout.isPalette = false;
@@ -85,8 +85,8 @@ int DataTypeCodeOf(std::uint16_t sampleFormat, int bits)
 bool PlaneLayout::HoldsPlanesOf(const PlaneLayout& other) const
 {
     return width == other.width && height == other.height &&
-           outputBitsPerSample == other.outputBitsPerSample &&
-           sampleFormat == other.sampleFormat && channels == other.channels;
+           outputBitsPerSample == other.outputBitsPerSample && sampleFormat == other.sampleFormat &&
+           channels == other.channels;
 }
 
 int CompressionClassOf(std::uint16_t compression, std::uint16_t predictor)
@@ -151,9 +151,9 @@ PlaneLayout ScanTiffDirectory(const tiff::TiffReader& file)
     if (layout.isPalette)
         ReadColourMap(file, layout);
     // The decoder gives JPEG's YCbCr as RGB.
-    const bool rgb = directory.photometric == PHOTOMETRIC_RGB ||
-                     (directory.photometric == PHOTOMETRIC_YCBCR &&
-                      directory.compression == COMPRESSION_JPEG);
+    const bool rgb =
+        directory.photometric == PHOTOMETRIC_RGB ||
+        (directory.photometric == PHOTOMETRIC_YCBCR && directory.compression == COMPRESSION_JPEG);
     layout.colourModel = layout.isPalette || rgb ? 4 : 1;
     layout.channels = layout.colourModel == 4 ? 3 : 1;
     layout.planarSeparate = directory.HasSeparatePlanes();

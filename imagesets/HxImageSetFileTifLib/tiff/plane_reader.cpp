@@ -156,9 +156,9 @@ void CHxBigTiffReader::ReadConverted(MutableByteSpan destination, const PlaneLay
             const MutableByteSpan decoded(work_.data(), std::size_t{rows} * rowBytes);
             decoder.Read(plane, row, decoded);
             for (std::uint32_t r = 0; r < rows; ++r)
-                ConvertRow(layout, plane, decoded.subspan(r * rowBytes, rowBytes),
-                           destination.subspan((row + r) * layout.BytesPerRow(),
-                                               layout.BytesPerRow()));
+                ConvertRow(
+                    layout, plane, decoded.subspan(r * rowBytes, rowBytes),
+                    destination.subspan((row + r) * layout.BytesPerRow(), layout.BytesPerRow()));
         }
     }
 }

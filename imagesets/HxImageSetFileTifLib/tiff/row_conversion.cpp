@@ -63,8 +63,8 @@ void MapColours(const PlaneLayout& layout, ByteSpan source, MutableByteSpan targ
 bool IsDirectLayout(const PlaneLayout& layout)
 {
     const int bits = layout.fileBitsPerSample;
-    return (bits == 8 || bits == 16 || bits == 32) && !layout.isPalette &&
-           !layout.planarSeparate && layout.samplesPerPixel == layout.channels;
+    return (bits == 8 || bits == 16 || bits == 32) && !layout.isPalette && !layout.planarSeparate &&
+           layout.samplesPerPixel == layout.channels;
 }
 
 void ConvertRow(const PlaneLayout& layout, std::uint16_t plane, ByteSpan source,

@@ -157,8 +157,7 @@ PrivateTag TextTag(std::uint32_t number, std::string_view text)
 void WritePlaneFile(const std::filesystem::path& path, const std::vector<PlaneFile>& pages,
                     const char* mode)
 {
-    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(path.c_str(), mode),
-                                                           TIFFClose);
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(path.c_str(), mode), TIFFClose);
     ASSERT_TRUE(tiff);
     for (int directory = 0; const PlaneFile& page : pages) {
         SetFields(tiff.get(), page);

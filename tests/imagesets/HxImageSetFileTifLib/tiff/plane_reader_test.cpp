@@ -30,19 +30,32 @@ struct PlaneCase {
 };
 
 const PlaneCase kPlanes[] = {
-    {"grey8_lzw_short_strip", {.width = 13, .height = 11, .compression = COMPRESSION_LZW}, "w", "eff8495fa861430a959a5a39e4fb7d1f4cda234db043cc51796ef9821c4dccd7"},
+    {"grey8_lzw_short_strip",
+     {.width = 13, .height = 11, .compression = COMPRESSION_LZW},
+     "w",
+     "eff8495fa861430a959a5a39e4fb7d1f4cda234db043cc51796ef9821c4dccd7"},
     {"grey16_deflate_tiles_big_endian",
      {.bits = 16, .tiled = true, .compression = COMPRESSION_ADOBE_DEFLATE},
      "wb",
      "a004d9727c389c2f76f6ceb1af0d1ed09ae42053692199e5ddef653bbbf2358b"},
-    {"grey32_bigtiff", {.bits = 32}, "w8", "3bbc25b5b67eac1e4acdec81cf12e84c6a7f56481ea0e77ff16f12023f75079a"},
-    {"int16_signed", {.bits = 16, .format = SAMPLEFORMAT_INT}, "w", "a004d9727c389c2f76f6ceb1af0d1ed09ae42053692199e5ddef653bbbf2358b"},
-    {"float32", {.bits = 32, .format = SAMPLEFORMAT_IEEEFP}, "w", "9664cc38adcea8f07cc42d46c0665221dc86c0c549bfccec579ad4dcf12a29e8"},
+    {"grey32_bigtiff",
+     {.bits = 32},
+     "w8",
+     "3bbc25b5b67eac1e4acdec81cf12e84c6a7f56481ea0e77ff16f12023f75079a"},
+    {"int16_signed",
+     {.bits = 16, .format = SAMPLEFORMAT_INT},
+     "w",
+     "a004d9727c389c2f76f6ceb1af0d1ed09ae42053692199e5ddef653bbbf2358b"},
+    {"float32",
+     {.bits = 32, .format = SAMPLEFORMAT_IEEEFP},
+     "w",
+     "9664cc38adcea8f07cc42d46c0665221dc86c0c549bfccec579ad4dcf12a29e8"},
     {"rgb8_packbits",
      {.samples = 3, .photometric = PHOTOMETRIC_RGB, .compression = COMPRESSION_PACKBITS},
      "w",
      "e895f7198ad274b8137405268e9326f6666eb154a024fb1b0ee919bf9e465b7a"},
-    {"rgb16_planar_strips", {.bits = 16, .samples = 3, .photometric = PHOTOMETRIC_RGB, .planar = true},
+    {"rgb16_planar_strips",
+     {.bits = 16, .samples = 3, .photometric = PHOTOMETRIC_RGB, .planar = true},
      "w",
      "e44abd94b451072087b8a33a00abd54329717b69cf90cf8350fa6070edef725b"},
     {"rgb8_planar_tiles",
@@ -57,34 +70,66 @@ const PlaneCase kPlanes[] = {
       .compression = COMPRESSION_LZW},
      "w",
      "86816d8eb8615d4335cc0ddb9359e11d791466702a1e8d6bf3f5a4b4b1523775"},
-    {"rgba8", {.samples = 4, .photometric = PHOTOMETRIC_RGB}, "w", "e895f7198ad274b8137405268e9326f6666eb154a024fb1b0ee919bf9e465b7a"},
-    {"rgba16_planar", {.bits = 16, .samples = 4, .photometric = PHOTOMETRIC_RGB, .planar = true},
+    {"rgba8",
+     {.samples = 4, .photometric = PHOTOMETRIC_RGB},
+     "w",
+     "e895f7198ad274b8137405268e9326f6666eb154a024fb1b0ee919bf9e465b7a"},
+    {"rgba16_planar",
+     {.bits = 16, .samples = 4, .photometric = PHOTOMETRIC_RGB, .planar = true},
      "w",
      "e44abd94b451072087b8a33a00abd54329717b69cf90cf8350fa6070edef725b"},
-    {"grey_alpha16", {.bits = 16, .samples = 2}, "w", "a004d9727c389c2f76f6ceb1af0d1ed09ae42053692199e5ddef653bbbf2358b"},
-    {"palette8_colours", {.photometric = PHOTOMETRIC_PALETTE, .map = ColourMap::Colours}, "w", "62fbecdb9bda4eafdf08750624712fc3b5090a5a97d99a12b91cea1bb8b25066"},
-    {"palette8_grey", {.photometric = PHOTOMETRIC_PALETTE, .map = ColourMap::Grey}, "w", "8782ef2bff663e2be11bba6eb933708dd4bb19123b2169e3a4d36373e188dadd"},
-    {"palette8_one_hue", {.photometric = PHOTOMETRIC_PALETTE, .map = ColourMap::OneHue}, "w", "8782ef2bff663e2be11bba6eb933708dd4bb19123b2169e3a4d36373e188dadd"},
+    {"grey_alpha16",
+     {.bits = 16, .samples = 2},
+     "w",
+     "a004d9727c389c2f76f6ceb1af0d1ed09ae42053692199e5ddef653bbbf2358b"},
+    {"palette8_colours",
+     {.photometric = PHOTOMETRIC_PALETTE, .map = ColourMap::Colours},
+     "w",
+     "62fbecdb9bda4eafdf08750624712fc3b5090a5a97d99a12b91cea1bb8b25066"},
+    {"palette8_grey",
+     {.photometric = PHOTOMETRIC_PALETTE, .map = ColourMap::Grey},
+     "w",
+     "8782ef2bff663e2be11bba6eb933708dd4bb19123b2169e3a4d36373e188dadd"},
+    {"palette8_one_hue",
+     {.photometric = PHOTOMETRIC_PALETTE, .map = ColourMap::OneHue},
+     "w",
+     "8782ef2bff663e2be11bba6eb933708dd4bb19123b2169e3a4d36373e188dadd"},
     {"palette16_colours",
      {.bits = 16, .photometric = PHOTOMETRIC_PALETTE, .map = ColourMap::Colours},
      "w",
      "59b63af7ae27082b09db50af1482b9e5ca15a6776d88644b0f2cddaf2c36395b"},
-    {"palette1_colours", {.bits = 1, .photometric = PHOTOMETRIC_PALETTE, .map = ColourMap::Colours},
+    {"palette1_colours",
+     {.bits = 1, .photometric = PHOTOMETRIC_PALETTE, .map = ColourMap::Colours},
      "w",
      "e38c249a48ad525b6b6d2a90fd97e0566365ca3bb0ac8b759135a8c27f4e1e84"},
-    {"bilevel_g4", {.bits = 1, .compression = COMPRESSION_CCITTFAX4}, "w", "d8227400390984825cc46bb42115b35cd123a422fac21a59b1f9870cd5f7d337"},
+    {"bilevel_g4",
+     {.bits = 1, .compression = COMPRESSION_CCITTFAX4},
+     "w",
+     "d8227400390984825cc46bb42115b35cd123a422fac21a59b1f9870cd5f7d337"},
     {"bilevel_packbits_min_is_white",
      {.bits = 1, .photometric = PHOTOMETRIC_MINISWHITE, .compression = COMPRESSION_PACKBITS},
      "w",
      "d8227400390984825cc46bb42115b35cd123a422fac21a59b1f9870cd5f7d337"},
-    {"grey16_min_is_white", {.bits = 16, .photometric = PHOTOMETRIC_MINISWHITE}, "w", "06ec7295baf157737a7fece2e77c9123fc57de9afaa605c2827226aceab6d6b2"},
+    {"grey16_min_is_white",
+     {.bits = 16, .photometric = PHOTOMETRIC_MINISWHITE},
+     "w",
+     "06ec7295baf157737a7fece2e77c9123fc57de9afaa605c2827226aceab6d6b2"},
     {"float32_min_is_white",
      {.bits = 32, .format = SAMPLEFORMAT_IEEEFP, .photometric = PHOTOMETRIC_MINISWHITE},
      "w",
      "9664cc38adcea8f07cc42d46c0665221dc86c0c549bfccec579ad4dcf12a29e8"},
-    {"grey12_packed", {.width = 5, .bits = 12}, "w", "3c5a3b39f7b732782057a92fefb695c5d70998be701230323390787153ef1085"},
-    {"grey12_min_is_white", {.bits = 12, .photometric = PHOTOMETRIC_MINISWHITE}, "w", "493276338b8fe0a5f269c1e4dc184c7c3674c538ead02c3033a89b95a7885459"},
-    {"rgb12_packed", {.bits = 12, .samples = 3, .photometric = PHOTOMETRIC_RGB}, "w", "3ff3b552cf536fb447086923f4313b0ebfcdef0d0fe87c7809a0d3de3af5208b"},
+    {"grey12_packed",
+     {.width = 5, .bits = 12},
+     "w",
+     "3c5a3b39f7b732782057a92fefb695c5d70998be701230323390787153ef1085"},
+    {"grey12_min_is_white",
+     {.bits = 12, .photometric = PHOTOMETRIC_MINISWHITE},
+     "w",
+     "493276338b8fe0a5f269c1e4dc184c7c3674c538ead02c3033a89b95a7885459"},
+    {"rgb12_packed",
+     {.bits = 12, .samples = 3, .photometric = PHOTOMETRIC_RGB},
+     "w",
+     "3ff3b552cf536fb447086923f4313b0ebfcdef0d0fe87c7809a0d3de3af5208b"},
 };
 
 /// Reads the first directory in its own layout.
@@ -146,8 +191,8 @@ TEST(PlaneReader, RefusesJpeg2000AndDamagedStripsAsUnreadable)
     const std::uint64_t first = reader.File().StrileOffset(0);
     reader.Close();
     std::fill_n(bytes.begin() + first + 1, 8, 0xFF);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     EXPECT_EQ(CodeOfFirstPlane(path), imagesets::kSetReadFailed);
 
     test::WritePlaneFile(path, {{.compression = COMPRESSION_JP2000}});
@@ -158,7 +203,9 @@ TEST(PlaneReader, ReadsOnlyDirectoriesLikeItsFrame)
 {
     test::ScratchFolder folder;
     const auto path = folder / "pages.tif";
-    test::WritePlaneFile(path, {{.bits = 16}, {.height = 30, .bits = 16}, {.bits = 8},
+    test::WritePlaneFile(path, {{.bits = 16},
+                                {.height = 30, .bits = 16},
+                                {.bits = 8},
                                 {.bits = 16, .format = SAMPLEFORMAT_INT},
                                 {.bits = 16, .samples = 3, .photometric = PHOTOMETRIC_RGB},
                                 {.bits = 16}});
@@ -235,10 +282,10 @@ TEST(PlaneReader, GivesTheSampleFilesAsTheyAreStoredOrConverted)
     SKIP_WITHOUT_SAMPLES();
     // Files whose frames hold their samples as stored.
     constexpr std::string_view kAsStored[] = {
-        "grey8.tif",       "grey16.tif",          "grey16-big-endian-deflate.tif",
-        "grey32.tif",      "signed16.tif",        "float32.tif",
-        "rgb8.tif",        "rgb16.tif",           "rgb16-planar.tif",
-        "rgb8-lzw.tif",    "rgb8-packbits.tif",   "rgb8-planar-tiled.tif",
+        "grey8.tif",        "grey16.tif",        "grey16-big-endian-deflate.tif",
+        "grey32.tif",       "signed16.tif",      "float32.tif",
+        "rgb8.tif",         "rgb16.tif",         "rgb16-planar.tif",
+        "rgb8-lzw.tif",     "rgb8-packbits.tif", "rgb8-planar-tiled.tif",
         "rgb8-bigtiff.tif", "rgb-float32.tif"};
     for (const std::string_view name : kAsStored) {
         const std::string file = fmt::format("tiff/{}", name);
@@ -247,8 +294,10 @@ TEST(PlaneReader, GivesTheSampleFilesAsTheyAreStoredOrConverted)
     // Taken from tifffile's arrays: bilevel data as 0 and 255, the first sample of grey with an
     // extra one, the high bytes of the colour map.
     const std::pair<std::string_view, std::string_view> kConverted[] = {
-        {"bilevel-miniswhite.tif", "4b1f3656b4f4c590710672c48f383c20326ac9e2219bce92c017222c3ad050b0"},
-        {"bilevel-packbits.tif", "47ef9c8e6772ba891679926f857c139c2b987c1c88271d230fa2393accbcc76b"},
+        {"bilevel-miniswhite.tif",
+         "4b1f3656b4f4c590710672c48f383c20326ac9e2219bce92c017222c3ad050b0"},
+        {"bilevel-packbits.tif",
+         "47ef9c8e6772ba891679926f857c139c2b987c1c88271d230fa2393accbcc76b"},
         {"ccitt-g3.tif", "47ef9c8e6772ba891679926f857c139c2b987c1c88271d230fa2393accbcc76b"},
         {"ccitt-g4.tif", "07a9af07b3416844782885e5c190e3943ed428a1402d607cdd3ac1946d042e5a"},
         {"grey-alpha8.tif", "e6e9c586ef677847860cb1e3b53437f2c73963bb24c8ea8e31eb2fa1bac85f89"},

@@ -33,8 +33,7 @@ protected:
                        test::NumberTag(kUndefined, TIFF_UNDEFINED, std::vector<std::uint8_t>{1, 2}),
                        test::NumberTag(kTwoShorts, TIFF_SHORT, std::vector<std::uint16_t>{7, 9}),
                        test::NumberTag(kOneLong, TIFF_LONG, std::vector<std::uint32_t>{70000}),
-                       test::NumberTag(kOneSignedShort, TIFF_SSHORT,
-                                       std::vector<std::int16_t>{-3}),
+                       test::NumberTag(kOneSignedShort, TIFF_SSHORT, std::vector<std::int16_t>{-3}),
                        test::NumberTag(kRational, TIFF_RATIONAL, std::vector{1.5f})},
               .description = "abc"}},
             GetParam());
@@ -62,7 +61,8 @@ TEST_P(TagAccess, GivesTypesAndCountsAlikeInClassicAndBigFiles)
     EXPECT_EQ(shape(kAbsent), std::pair(-1, std::uint64_t{0}));
 
     EXPECT_EQ(GetTiffTagInfo(Tags(), kTwoShorts), std::pair(VARTYPE(VT_I2), std::uint64_t{2}));
-    EXPECT_EQ(GetTiffTagInfo(Tags(), TIFFTAG_XRESOLUTION), std::pair(VARTYPE(VT_I4), std::uint64_t{1}));
+    EXPECT_EQ(GetTiffTagInfo(Tags(), TIFFTAG_XRESOLUTION),
+              std::pair(VARTYPE(VT_I4), std::uint64_t{1}));
     EXPECT_EQ(GetTiffTagInfo(Tags(), kUndefined), std::nullopt);
     EXPECT_EQ(GetTiffTagText(Tags(), TIFFTAG_IMAGEDESCRIPTION), "abc");
     EXPECT_EQ(GetTiffTagText(Tags(), kText), "eleven char");
