@@ -12,6 +12,7 @@ std::vector<HXU::ClassEntry> HostClasses()
     using namespace hx::host;
     return {
         kApplicationClass,
+        kSystemInfoClass,
         kSpatialCalibrationClass,
         kIntensityCalibrationClass,
         kPixelTypeClass,
@@ -23,6 +24,8 @@ std::vector<HXU::ClassEntry> HostClasses()
         kGraphOverlayClass,
         kImageSetClass,
         kImageSetsClass,
+        kSetResolutionsClass,
+        kImageSetTemplatesClass,
         kImageSetLocationsClass,
         kImageSetExtentsClass,
         kFFTClass,

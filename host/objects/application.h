@@ -5,5 +5,6 @@
 namespace hx::host {
 
 extern const HXU::ClassEntry kApplicationClass;
+extern const HXU::ClassEntry kSystemInfoClass;
 
 } // namespace hx::host

@@ -10,6 +10,7 @@
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/host_members.h"
+#include "interfaces/host/set_templates.h"
 
 namespace hx::host {
 namespace {
@@ -346,6 +347,40 @@ public:
         return S_OK;
     }
 
+    HRESULT get_ScanPositions(IHxScanPositions** value) override
+    {
+        return Guarded(kIdScanPositions, [&] { scanPositions_.CopyTo(value); });
+    }
+
+    HRESULT get_Sites(IHxSites** value) override
+    {
+        return Guarded(kIdSites, [&] { sites_.CopyTo(value); });
+    }
+
+    HRESULT get_TimePhases(IHxTimePhases** value) override
+    {
+        return Guarded(kIdTimePhases, [&] { timePhases_.CopyTo(value); });
+    }
+
+    HRESULT get_UserPositions(LONG list, IHxUserPositions** value) override
+    {
+        return Guarded(kIdUserPositions, [&] {
+            Require(list == 1 || list == 2, hxheIndexOutOfRange);
+            userPositions_[list - 1].CopyTo(value);
+        });
+    }
+
+    HRESULT get_Template(IHxImageSetTemplate** value) override
+    {
+        return Guarded(kIdTemplate, [&] { template_.CopyTo(value); });
+    }
+
+    HRESULT putref_Template(IHxImageSetTemplate* value) override
+    {
+        template_ = value;
+        return S_OK;
+    }
+
 private:
     struct Size {
         LONG frames = 0;
@@ -381,6 +416,12 @@ private:
     ComPtr<IHxImageChannels> channels_ = MakeChannels();
     ComPtr<IHxZPositions> zPositions_ = MakeZPositions();
     ComPtr<IHxTimePoints> timePoints_ = MakeTimePoints();
+    ComPtr<IHxScanPositions> scanPositions_ = MakeScanPositions();
+    ComPtr<IHxSites> sites_ = MakeSites();
+    ComPtr<IHxTimePhases> timePhases_ = MakeTimePhases();
+    std::array<ComPtr<IHxUserPositions>, 2> userPositions_{MakeUserPositions(),
+                                                           MakeUserPositions()};
+    ComPtr<IHxImageSetTemplate> template_;
     api::SpatialCalib calibration_;
     bool compact_ = false;
     LONG activeDimension_ = 0;

@@ -8,6 +8,8 @@ namespace hx::host {
 
 extern const HXU::ClassEntry kImageSetClass;
 extern const HXU::ClassEntry kImageSetsClass;
+extern const HXU::ClassEntry kSetResolutionsClass;
+extern const HXU::ClassEntry kImageSetTemplatesClass;
 extern const HXU::ClassEntry kImageSetLocationsClass;
 extern const HXU::ClassEntry kImageSetExtentsClass;
 

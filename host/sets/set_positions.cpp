@@ -176,6 +176,140 @@ private:
     LONG userFlags_ = 0;
 };
 
+class TimePhase final : public Service<IHxTimePhase> {
+public:
+    explicit TimePhase(std::u16string name) : name_(std::move(name)) {}
+
+    HRESULT get_Name(BSTR* value) override
+    {
+        return Guarded(kIdName, [&] { Out(value) = AllocBstr(name_); });
+    }
+
+    HRESULT put_Name(BSTR value) override
+    {
+        return Guarded(kIdName, [&] { name_ = View(value); });
+    }
+
+    HRESULT get_Description(BSTR* value) override
+    {
+        return Guarded(kIdDescription, [&] { Out(value) = AllocBstr(description_); });
+    }
+
+    HRESULT put_Description(BSTR value) override
+    {
+        return Guarded(kIdDescription, [&] { description_ = View(value); });
+    }
+
+    HRESULT get_NumberToAcquire(LONG* value) override
+    {
+        return Guarded(kIdNumberToAcquire, [&] { Out(value) = toAcquire_; });
+    }
+
+    HRESULT put_NumberToAcquire(LONG value) override
+    {
+        toAcquire_ = value;
+        return S_OK;
+    }
+
+    HRESULT get_NumberAcquired(LONG* value) override
+    {
+        return Guarded(kIdNumberAcquired, [&] { Out(value) = acquired_; });
+    }
+
+    HRESULT put_NumberAcquired(LONG value) override
+    {
+        acquired_ = value;
+        return S_OK;
+    }
+
+    HRESULT get_IntervalMs(double* value) override
+    {
+        return Guarded(kIdIntervalMs, [&] { Out(value) = intervalMs_; });
+    }
+
+    HRESULT put_IntervalMs(double value) override
+    {
+        intervalMs_ = value;
+        return S_OK;
+    }
+
+    HRESULT get_ChannelIndex(LONG* value) override
+    {
+        return Guarded(kIdChannelIndex, [&] { Out(value) = channel_; });
+    }
+
+    HRESULT put_ChannelIndex(LONG value) override
+    {
+        channel_ = value;
+        return S_OK;
+    }
+
+private:
+    std::u16string name_;
+    std::u16string description_;
+    LONG toAcquire_ = 0;
+    LONG acquired_ = 0;
+    double intervalMs_ = 0;
+    LONG channel_ = 0;
+};
+
+class TimePhases final : public Service<IHxTimePhases> {
+public:
+    HRESULT get_Item(LONG index, IHxTimePhase** phase) override
+    {
+        return Guarded(kIdItem, [&] { phases_.At(index).CopyTo(phase); });
+    }
+
+    HRESULT get_Count(LONG* value) override
+    {
+        return Guarded(kIdCount, [&] { Out(value) = phases_.Count(); });
+    }
+
+    HRESULT get_Name(BSTR* value) override
+    {
+        return Guarded(kIdName, [&] { Out(value) = AllocBstr(name_); });
+    }
+
+    HRESULT put_Name(BSTR value) override
+    {
+        return Guarded(kIdName, [&] { name_ = View(value); });
+    }
+
+    HRESULT get_Description(BSTR* value) override
+    {
+        return Guarded(kIdDescription, [&] { Out(value) = AllocBstr(description_); });
+    }
+
+    HRESULT put_Description(BSTR value) override
+    {
+        return Guarded(kIdDescription, [&] { description_ = View(value); });
+    }
+
+    HRESULT get_UserFlags(LONG* value) override
+    {
+        return Guarded(kIdUserFlags, [&] { Out(value) = userFlags_; });
+    }
+
+    HRESULT put_UserFlags(LONG value) override
+    {
+        userFlags_ = value;
+        return S_OK;
+    }
+
+    HRESULT Add(BSTR name, IHxTimePhase** phase) override
+    {
+        return Guarded(kIdAdd, [&] {
+            phases_.Add(Make<TimePhase>(std::u16string(View(name)))).CopyTo(phase);
+        });
+    }
+
+private:
+    RecordItems<TimePhase> phases_;
+    std::u16string name_;
+    std::u16string description_;
+    LONG userFlags_ = 0;
+};
+
 } // namespace
 
 Variant RangeRecord(const VARIANT& value)
@@ -198,6 +332,11 @@ ComPtr<IHxZPositions> MakeZPositions()
 ComPtr<IHxTimePoints> MakeTimePoints()
 {
     return Make<TimePoints>();
+}
+
+ComPtr<IHxTimePhases> MakeTimePhases()
+{
+    return Make<TimePhases>();
 }
 
 } // namespace hx::host

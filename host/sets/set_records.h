@@ -15,6 +15,10 @@ namespace hx::host {
 ComPtr<IHxImageChannels> MakeChannels();
 ComPtr<IHxZPositions> MakeZPositions();
 ComPtr<IHxTimePoints> MakeTimePoints();
+ComPtr<IHxTimePhases> MakeTimePhases();
+ComPtr<IHxScanPositions> MakeScanPositions();
+ComPtr<IHxSites> MakeSites();
+ComPtr<IHxUserPositions> MakeUserPositions();
 
 /// The DOUBLERANGE of a record or of two reals; E_INVALIDARG for anything else.
 Variant RangeRecord(const VARIANT& value);

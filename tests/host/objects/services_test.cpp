@@ -4,12 +4,14 @@
 #include "interfaces/host/error_log.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/settings.h"
+#include "interfaces/host/system_info.h"
 #include "platform/com/activation.h"
 #include "tests/support/host.h"
 
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <fstream>
 #include <thread>
 
 namespace hx::test {
@@ -23,6 +25,24 @@ TEST_F(HostServices, ThereIsOneApplicationAndItBelongsToOneThread)
     EXPECT_TRUE(IsSameObject(CreateObject(CLSID_HxApplication).Get(), engine.Raw()));
     EXPECT_TRUE(IsSameObject(HXU::GetHostApplication().Raw(), engine.Raw()));
     std::thread([] { EXPECT_FALSE(HXU::GetHostEngine()); }).join();
+}
+
+TEST_F(HostServices, TheSystemInformationGivesThePhysicalMemory)
+{
+    // MemTotal leaves out what the kernel keeps for itself, so it is a little below the whole.
+    std::ifstream meminfo("/proc/meminfo");
+    std::string label;
+    double kibibytes = 0;
+    meminfo >> label >> kibibytes;
+    ASSERT_EQ(label, "MemTotal:");
+
+    const auto info = api::SystemInfo::Create(CLSID_HxSystemInfo);
+    const double mebibytes = info.Quantity(hxsqPhysicalMemory);
+    EXPECT_GE(mebibytes, kibibytes / 1024);
+    EXPECT_LT(mebibytes, kibibytes / 1024 * 1.1);
+    EXPECT_EQ(api::SystemInfo::Create(CLSID_HxSystemInfo).Quantity(hxsqPhysicalMemory), mebibytes);
+    EXPECT_FALSE(api::SystemInfo::Create(CLSID_HxSystemInfo) == info);
+    EXPECT_ERROR(E_INVALIDARG, info.Quantity(16));
 }
 
 TEST_F(HostServices, AFailureHasItsTextAndIsRecordedAndLogged)

@@ -97,6 +97,24 @@ TEST_F(ImageSetsTest, ASetOfTheCollectionHasTheMembersAndEventsOfASet)
     EXPECT_TRUE(alive);
 }
 
+TEST_F(ImageSetsTest, SetFileEventsReachTheSinksOfTheSetOnly)
+{
+    const api::ImageSet set = Collection(engine.Get()).Add(u"cells");
+    NotificationRecorder recorder(set.Get());
+    bool alive = false;
+    const auto writer = Make<SetRecord>(set, alive);
+    const api::ObjMgrItem item = engine.ItemOf(set.Get());
+    EXPECT_FALSE(item.Notify(hxiseSaving, Variant(writer.Get())));
+    EXPECT_FALSE(item.Notify(hxiseRead, Variant(writer.Get())));
+
+    const auto sent = recorder.Take();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].code, hxiseSaving);
+    EXPECT_EQ(sent[1].code, hxiseRead);
+    EXPECT_EQ(api::Unknown::Query(sent[1].data), api::Unknown(writer.Get()));
+    EXPECT_FALSE(set.Modified());
+}
+
 TEST_F(ImageSetsTest, RemovingASetReleasesItAndWhatOpenedIt)
 {
     const api::ImageSets sets = Collection(engine.Get());

@@ -1,15 +1,20 @@
 #include "common/values/arrays.h"
 #include "interfaces/HxRecordLib/records.h"
+#include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_positions.h"
+#include "interfaces/host/set_resolutions.h"
+#include "interfaces/host/set_templates.h"
 #include "platform/automation/late_binding.h"
 #include "platform/text/encoding.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
 
 #include <gmock/gmock.h>
+
+#include <cmath>
 
 namespace hx::test {
 namespace {
@@ -124,6 +129,124 @@ TEST_F(SetRecordTest, ListsKeepTheirOrderAndChannelsTheirNames)
     for (LONG i = 0; i < times.Count(); ++i)
         added.push_back(times.Item(i).Time());
     EXPECT_THAT(added, ElementsAre(3.0, 1.0, 2.0, 0.0));
+}
+
+TEST_F(SetRecordTest, PositionsSitesAndPhasesKeepWhatTheyAreGiven)
+{
+    const api::ImageSet set = Create<api::ImageSet>(u"HxImageSet");
+    const api::ScanPositions scan = set.ScanPositions();
+    ExpectKeeps(scan.Get(), {{u"Name", u"grid"},
+                             {u"Description", u"3 by 2 tiles"},
+                             {u"CoordinateType", LONG{hxscPolar}},
+                             {u"ScanType", LONG{16}},
+                             {u"XNumber", LONG{3}},
+                             {u"YNumber", LONG{2}},
+                             {u"XSpacing", 0.5},
+                             {u"YSpacing", 0.75},
+                             {u"XExtent", 512.0},
+                             {u"YExtent", 256.0},
+                             {u"UserFlags", LONG{1}}});
+    Variant x;
+    Variant y;
+    scan.Locations(x, y);
+    EXPECT_TRUE(x.IsMissing());
+    scan.SetLocation(2, 10.0, 20.0);
+    scan.SetLocation(0, -1.0, -2.0);
+    scan.Locations(x, y);
+    const std::vector<double> xs = HXU::ToVector<double>(x);
+    ASSERT_EQ(xs.size(), 3);
+    EXPECT_EQ(xs[0], -1.0);
+    EXPECT_TRUE(std::isnan(xs[1]));
+    EXPECT_EQ(HXU::ToVector<double>(y)[2], 20.0);
+    EXPECT_REPORTED(hxheIndexOutOfRange, scan.SetLocation(-1, 0, 0));
+
+    const api::Sites sites = set.Sites();
+    const api::Site well = sites.Site(u"A1");
+    ExpectKeeps(well.Get(), {{u"Description", u"first well"},
+                             {u"X", 1.5},
+                             {u"Y", -2.5},
+                             {u"Z", 3.0},
+                             {u"PlaneCount", LONG{7}},
+                             {u"UserFlags", LONG{2}}});
+    sites.Site(u"B1");
+    EXPECT_EQ(sites.Site(u"A1"), well);
+    EXPECT_EQ(sites.Count(), 2);
+    EXPECT_EQ(sites.Item(1).Name(), u"B1");
+
+    const api::TimePhases phases = set.TimePhases();
+    ExpectKeeps(phases.Get(),
+                {{u"Name", u"protocol"}, {u"Description", u"two phases"}, {u"UserFlags", LONG{4}}});
+    phases.Add(u"baseline");
+    const api::TimePhase recovery = phases.Add(u"recovery");
+    ExpectKeeps(recovery.Get(), {{u"Description", u"after the wash"},
+                                 {u"NumberToAcquire", LONG{10}},
+                                 {u"NumberAcquired", LONG{8}},
+                                 {u"IntervalMs", 1500.0},
+                                 {u"ChannelIndex", LONG{1}}});
+    EXPECT_EQ(phases.Item(0).Name(), u"baseline");
+    EXPECT_EQ(phases.Item(1), recovery);
+}
+
+TEST_F(SetRecordTest, UserPositionsKeepAnyValueAndResolutionsTheirLevels)
+{
+    const api::ImageSet set = Create<api::ImageSet>(u"HxImageSet");
+    const api::UserPositions first = set.UserPositions(1);
+    EXPECT_FALSE(first == set.UserPositions(2));
+    EXPECT_REPORTED(hxheIndexOutOfRange, set.UserPositions(3));
+    const api::UserPosition position = first.Add();
+    ExpectKeeps(position.Get(), {{u"Name", u"p"}, {u"Description", u"d"}, {u"UserFlags", LONG{3}}});
+    EXPECT_EQ(first.Count(), 1);
+
+    // Set files keep the levels of a scanned slide here.
+    const auto levels = api::SetResolutions::Create(CLSID_HxSetResolutions);
+    ExpectKeeps(levels.Get(), {{u"NativeWidth", LONG{40000}},
+                               {u"NativeHeight", LONG{30000}},
+                               {u"XUnitsPerPixel", 0.25},
+                               {u"YUnitsPerPixel", 0.5},
+                               {u"Unit", LONG{hxluMicrometer}}});
+    levels.Add(0, 0, 0, 0, 1, 1, true);
+    const api::SetResolution reduced = levels.Add(10, 20, 1400, 1000, 4, 4.5, false);
+    first.SetCustomValue(levels.Get());
+    const auto kept = api::SetResolutions::Query(first.CustomValue());
+    EXPECT_EQ(kept.Count(), 2);
+    EXPECT_EQ(kept.Item(1), reduced);
+    EXPECT_EQ(reduced.XPosition(), 10);
+    EXPECT_EQ(reduced.YExtent(), 1000);
+    EXPECT_EQ(reduced.YResolution(), 4.5);
+    EXPECT_EQ(reduced.Scale(), 4);
+    EXPECT_FALSE(reduced.SingleTile());
+    EXPECT_TRUE(kept.Item(0).SingleTile());
+    reduced.ScanPositions().SetXNumber(3);
+    EXPECT_EQ(reduced.ScanPositions().XNumber(), 3);
+}
+
+TEST_F(SetRecordTest, TemplatesDescribeSetsWithoutPlanes)
+{
+    const auto templates = api::ImageSetTemplates::Create(u"HxImageSetLib.HxImageSetTemplates");
+    const api::ImageSetTemplate plan = templates.Add(u"plan");
+    templates.Add(u"other");
+    EXPECT_EQ(templates.Count(), 2);
+    EXPECT_EQ(templates.Item(0), plan);
+    EXPECT_EQ(plan.CreationDate(), -1.0);
+    ExpectKeeps(plan.Get(), {{u"Name", u"renamed"},
+                             {u"Description", u"two colours"},
+                             {u"Experimenter", u"A. N. Other"},
+                             {u"CreationDate", Variant::Date(45000.5)},
+                             {u"ModifiedDate", Variant::Date(45001.5)}});
+    plan.ChannelSet().Channels().Add(u"GFP", 0);
+    EXPECT_EQ(plan.ChannelSet().Channels().Count(), 1);
+    plan.ZPositions().SetPlaneCount(5);
+    plan.TimePoints().Add(2.0);
+    plan.Sites().Site(u"A1");
+    plan.TimePhases().Add(u"one");
+    plan.ScanPositions().SetScanType(1);
+    EXPECT_EQ(plan.ZPositions().PlaneCount(), 5);
+    EXPECT_EQ(plan.TimePoints().Count(), 1);
+
+    const api::ImageSet set = Create<api::ImageSet>(u"HxImageSet");
+    EXPECT_FALSE(set.Template());
+    set.SetTemplate(plan);
+    EXPECT_EQ(set.Template(), plan);
 }
 
 } // namespace
