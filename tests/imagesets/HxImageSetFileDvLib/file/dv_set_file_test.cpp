@@ -25,8 +25,8 @@ struct Shape {
     ByteOrder order = ByteOrder::Little;
 };
 
-constexpr int kWidth = 3;
-constexpr int kHeight = 2;
+constexpr int kWidth = 5;
+constexpr int kHeight = 3;
 
 /// A file whose sample i of section s has the value s * 100 + i, and whose records give section s
 /// an emission of 500 + s and an elapsed time of 10 s.

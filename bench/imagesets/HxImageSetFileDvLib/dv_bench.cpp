@@ -1,0 +1,87 @@
+#include "bench/support/fresh_memory.h"
+#include "bench/support/ratio.h"
+#include "imagesets/HxImageSetFileDvLib/file/dv_set_file.h"
+#include "platform/base/byte_writer.h"
+#include "platform/files/temporary.h"
+
+namespace hx::bench {
+namespace {
+
+using namespace hx::imagesets;
+
+constexpr int kSide = 1024;
+constexpr int kWaves = 2;
+constexpr int kZs = 50;
+constexpr std::uint64_t kPlaneBytes = 2ULL * kSide * kSide;
+
+/// 16-bit planes of two wavelengths, all Z positions of the first before those of the second.
+class DvStackFile {
+public:
+    explicit DvStackFile(ByteOrder order, int zs = kZs) : file_("bench", ".dv")
+    {
+        const std::int32_t sections = kWaves * zs;
+        ByteWriter header(order);
+        header.I32(kSide).I32(kSide).I32(sections).I32(6).Zeros(1024 - 16);
+        header.Patch<std::uint16_t>(96, 0xC0A0).Patch<std::int16_t>(196, kWaves);
+        header.Patch<std::int16_t>(180, 1);
+        File out(file_.Path(), File::Mode::Update);
+        out.Write(header.Data());
+        out.Write(Bytes(kPlaneBytes * sections, 1));
+        out.Close();
+    }
+
+    const std::filesystem::path& Path() const { return file_.Path(); }
+
+    void Load() const
+    {
+        const std::shared_ptr<DvSetFile> dv = DvSetFile::Open(Path());
+        const HXU::DvPlaneOrder& order = dv->Order();
+        for (int wave = 0; wave < order.Waves(); ++wave) {
+            const Memory frames = FreshMemory(kPlaneBytes * order.FramesPerWave());
+            for (int frame = 0; frame < order.FramesPerWave(); ++frame)
+                dv->ReadPlane(order.SectionOf(wave, frame),
+                              {frames.get() + frame * kPlaneBytes, kPlaneBytes});
+        }
+    }
+
+    void ReadPlainly() const
+    {
+        const std::uint64_t size = File(Path()).Size();
+        const Memory pixels = FreshMemory(size);
+        File(Path()).Read({pixels.get(), size});
+    }
+
+private:
+    TemporaryFile file_;
+};
+
+void LoadDvStack(benchmark::State& state)
+{
+    const DvStackFile file(ByteOrder::Little);
+    Compare(
+        state, {1.3, "a plain read of the file"}, [&] { file.Load(); },
+        [&] { file.ReadPlainly(); });
+}
+HX_BENCHMARK(LoadDvStack);
+
+void LoadByteReversedDvStack(benchmark::State& state)
+{
+    const DvStackFile file(ByteOrder::Big);
+    Compare(
+        state, {1.5, "a plain read of the file"}, [&] { file.Load(); },
+        [&] { file.ReadPlainly(); });
+}
+HX_BENCHMARK(LoadByteReversedDvStack);
+
+void OpenDvReadsNoPixels(benchmark::State& state)
+{
+    const DvStackFile small(ByteOrder::Little, kZs / 10);
+    const DvStackFile large(ByteOrder::Little, kZs);
+    Compare(
+        state, {1.2, "opening a tenth of the pixels"}, [&] { DvSetFile::Open(large.Path()); },
+        [&] { DvSetFile::Open(small.Path()); });
+}
+HX_BENCHMARK(OpenDvReadsNoPixels);
+
+} // namespace
+} // namespace hx::bench
