@@ -36,7 +36,10 @@ std::u16string_view CHxModule::FindString(LONG id) const
 
 std::filesystem::path CHxModule::TypeLibraryPath() const
 {
-    return std::filesystem::path(path_).replace_extension(".tlb");
+    const std::filesystem::path server(path_);
+    if (description_.typeLibraryName.empty())
+        return std::filesystem::path(server).replace_extension(".tlb");
+    return server.parent_path() / (std::string(description_.typeLibraryName) + ".tlb");
 }
 
 std::filesystem::path OperatorLibraryPath()

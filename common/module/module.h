@@ -46,6 +46,8 @@ struct ModuleDescription {
     Facility messageFacility = Facility::General;
     /// False for the host's own server, whose types are what the other libraries add to.
     bool registersOperators = true;
+    /// The name of the server's type library, where it differs from the server's.
+    std::string_view typeLibraryName = {};
     /// The files of type libraries beside the server that are registered with its own.
     std::vector<std::filesystem::path> companionLibraries = {};
 };

@@ -116,4 +116,9 @@ ProgressLevel::ProgressLevel(CHxProgressMeter& meter, std::u16string_view title,
     meter_.SetRange(first, last);
 }
 
+bool CHxProgressMeter::IsCancelled() const
+{
+    return progress_ && progress_.Cancelled() != VARIANT_FALSE;
+}
+
 } // namespace HXU

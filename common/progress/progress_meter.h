@@ -54,6 +54,8 @@ public:
     [[nodiscard]] bool StepProgress(LONG position);
     /// Throws E_ABORT if the user has cancelled.
     void StepOrAbort(LONG position);
+    /// Whether the user has asked to stop, without moving the bar; false without a progress object.
+    [[nodiscard]] bool IsCancelled() const;
 
 private:
     hx::api::Progress progress_;

@@ -42,14 +42,14 @@ void RegisterServerWithHelp(const CHxModule& module)
     for (const std::filesystem::path& file : module.CompanionLibraries())
         RegisterTypeLibWithHelp(hx::typelib::OpenLibrary(module.Folder() / file));
     if (module.RegistersOperators() && !IsCapturingRegistration())
-        hx::Check(RegisterOperators(module.Path(), true));
+        hx::Check(RegisterOperators(module.TypeLibraryPath(), true));
 }
 
 void UnregisterServer(const CHxModule& module)
 {
     // The classes go even if the operator library cannot be rewritten.
     if (module.RegistersOperators())
-        RegisterOperators(module.Path(), false);
+        RegisterOperators(module.TypeLibraryPath(), false);
 
     const hx::typelib::Library& library =
         hx::typelib::OpenLibrary(module.TypeLibraryPath()).Model();

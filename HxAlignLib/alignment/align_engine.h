@@ -1,0 +1,88 @@
+#pragma once
+
+#include "HxAlignLib/alignment/fft_settings.h"
+#include "HxAlignLib/alignment/user_shifts.h"
+#include "HxAlignLib/frame/frames_container.h"
+
+namespace hx::align {
+
+/// Each frame's candidates against the frame before it, best first; frame 0 holds the identity.
+struct FrameResults {
+    std::vector<float> angles{0.0f};
+    std::vector<float> angleRanks{1.0f};
+    std::vector<float> scales{1.0f};
+    std::vector<float> scaleRanks{1.0f};
+    std::vector<Shift> shifts{Shift{}};
+    std::vector<float> shiftRanks{1.0f};
+};
+
+/// The transform of every frame relative to the reference frame.
+struct FrameTransforms {
+    std::vector<float> angles;
+    std::vector<float> scales;
+    std::vector<Shift> shifts;
+};
+
+enum class AlignMethod : LONG { Fft = 1, User = 2 };
+
+/// The engine of one alignment: it aligns each frame of its source to the one before it with the
+/// chosen aligner and keeps the ranked candidates of every frame.
+class AlignEngine : public FramesContainer {
+public:
+    explicit AlignEngine(OperatorContext& context);
+
+    std::int32_t Calculate();
+
+    /// Drops results that do not cover the frames of the source; whether results are valid.
+    bool CheckResultsValid();
+    /// Every frame the identity.
+    void InitResultArrays();
+    void InvalidateResults() { resultsValid_ = false; }
+    /// Results that are not valid start from the identity.
+    const std::vector<FrameResults>& Results();
+
+    FrameTransforms FirstCandidates();
+    /// Angles and shifts add up from the reference frame, scales multiply.
+    FrameTransforms Accumulated();
+
+    std::int32_t SetAlignMethod(LONG method);
+    AlignMethod Method() const { return method_; }
+    HRESULT SetReferenceFrame(LONG frame);
+    LONG ReferenceFrame() const { return referenceFrame_; }
+    /// One frame's transform, or every frame's for kAllFrames, from element 0 (or k) of each list
+    /// that is given. -7 for another index.
+    static constexpr LONG kAllFrames = -4;
+    std::int32_t SetFrameTransform(LONG frame, const std::vector<float>* angles,
+                                   const std::vector<float>* scales,
+                                   const std::vector<Shift>* shifts);
+
+    /// The centred power-of-two window that the FFT aligner correlates.
+    PixelArea CorrelationWindow() const;
+
+    AlignAlgorithm& Current() { return *current_; }
+    UserShiftAlgorithm& User() { return user_; }
+    FftAlgorithm& Fft() { return fft_; }
+    OperatorContext& Context() { return context_; }
+
+    bool doTranslation = true;
+    bool doScaling = true;
+    bool doRotation = true;
+    bool trimBorders = false;
+    bool expandBorders = false;
+    LONG maxAlignSize = 1024;
+
+private:
+    std::int32_t AlignAll(bool rotation, bool scaling, bool translation, const PixelArea& window);
+    void StoreCandidates(FrameResults& frame, bool rotation, bool scaling, bool translation) const;
+
+    OperatorContext& context_;
+    UserShiftAlgorithm user_;
+    FftAlgorithm fft_;
+    AlignAlgorithm* current_ = &fft_;
+    AlignMethod method_ = AlignMethod::Fft;
+    LONG referenceFrame_ = -1;
+    bool resultsValid_ = false;
+    std::vector<FrameResults> results_;
+};
+
+} // namespace hx::align

@@ -1,0 +1,242 @@
+#include "HxAlignLib/alignment/aligned_image.h"
+#include "HxAlignLib/alignment/classes.h"
+#include "HxAlignLib/alignment/method_settings.h"
+#include "HxAlignLib/module/messages.h"
+#include "common/host_access/application.h"
+#include "common/values/arrays.h"
+#include "common/values/records.h"
+#include "interfaces/HxAlignLib/alignment.h"
+#include "interfaces/host/item.h"
+#include "platform/base/numeric.h"
+
+namespace hx::align {
+namespace {
+
+/// Answered without error information, as callers of the first version expect.
+constexpr HRESULT kTooFewFramesToBuild = HRESULT(0xFFFFFF92);
+
+/// The stored form of a transform: a whole-pixel shift, a turn in radians and a magnification.
+struct AffineRecord {
+    double dx;
+    double dy;
+    double angle;
+    double scale;
+};
+
+class CHxAlignment final : public HXU::CHxOperator<IHxAlignment> {
+public:
+    CHxAlignment() : CHxDispatchImpl(CLSID_HxAlignment)
+    {
+        fftSettings_ = Make<CHxAlignAlgFFT>();
+        fftSettings_->Attach(&engine_);
+        userSettings_ = Make<CHxAlignAlgUser>();
+        userSettings_->Attach(&engine_);
+    }
+
+    ~CHxAlignment() override
+    {
+        // Settings objects that a caller keeps must not reach the engine that goes now.
+        fftSettings_->Attach(nullptr);
+        userSettings_->Attach(nullptr);
+    }
+
+    HRESULT SetSourceForAlignment(VARIANT frames) override
+    {
+        return Guarded(kIdSetSourceForAlignment, [&] {
+            auto source = std::make_unique<HXU::CHxSequenceAccess>(
+                OwnImage(), frames, HXU::SequenceOptions{.source = HXU::kAnyFrames});
+            ConnectEngine();
+            Require(engine_.SetSource(std::move(source)) >= 2, kTooFewFrames);
+        });
+    }
+
+    HRESULT CalculateAlignment() override
+    {
+        if (engine_.FrameCount() < 2)
+            return E_INVALIDARG;
+        return Guarded(kIdCalculateAlignment, [&] {
+            ConnectEngine();
+            LentProgressMeter meter(context_, ControllingUnknown());
+            return engine_.Calculate() == 0 ? S_OK : S_FALSE;
+        });
+    }
+
+    HRESULT CreateAlignedImage(LONG flags, IHxImage** result) override
+    {
+        if (engine_.FrameCount() < 2)
+            return kTooFewFramesToBuild;
+        return Guarded(kIdCreateAlignedImage, [&] {
+            ConnectEngine();
+            LentProgressMeter meter(context_, ControllingUnknown());
+            BuildAlignedImage(engine_, flags).CopyTo(result);
+        });
+    }
+
+    HRESULT GetAlignTransforms(VARIANT* transforms) override
+    {
+        return Guarded(kIdGetAlignTransforms, [&] {
+            if (engine_.FrameCount() == 0)
+                return;
+            const FrameTransforms first = engine_.FirstCandidates();
+            std::vector<AffineRecord> records;
+            for (std::size_t i = 0; i < first.angles.size(); ++i) {
+                records.push_back({double(first.shifts[i].x), double(first.shifts[i].y),
+                                   double(first.angles[i]), double(first.scales[i])});
+            }
+            Variant value;
+            HXU::CreateRecordArray(value, HXU::kAffineTransform, records.data(), records.size(),
+                                   false);
+            Out(transforms) = std::move(value);
+        });
+    }
+
+    HRESULT SetAlignTransforms(VARIANT transforms) override
+    {
+        return Guarded(kIdSetAlignTransforms, [&] {
+            const VARTYPE type = HXU::GetVariantElementType(transforms, true, false);
+            Require(BaseType(type) == HXU::kAffineTransform, kNotTransforms);
+            const std::vector<double> numbers = HXU::ToVector<double>(transforms);
+            const std::size_t count = numbers.size() / 4;
+            Require(count == std::size_t(engine_.FrameCount()), kWrongTransformCount);
+            std::vector<float> angles(count);
+            std::vector<float> scales(count);
+            std::vector<Shift> shifts(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                const double* record = &numbers[4 * i];
+                shifts[i] = {Truncate(record[0]), Truncate(record[1])};
+                angles[i] = float(record[2]);
+                scales[i] = float(record[3]);
+            }
+            engine_.InvalidateResults();
+            engine_.SetFrameTransform(AlignEngine::kAllFrames, &angles, &scales, &shifts);
+        });
+    }
+
+    HRESULT GetTransformRanks(VARIANT_BOOL translation, VARIANT* ranks) override
+    {
+        return Guarded(kIdGetTransformRanks, [&] {
+            if (engine_.FrameCount() == 0)
+                return;
+            std::vector<double> values;
+            for (const FrameResults& frame : engine_.Results()) {
+                const std::vector<float>& list = translation ? frame.shiftRanks : frame.angleRanks;
+                values.push_back(list.empty() ? 0.0 : double(list.front()));
+            }
+            Out(ranks) = HXU::MakeArray(values);
+        });
+    }
+
+    HRESULT get_TrimBorders(VARIANT_BOOL* value) override
+    {
+        return GetSwitch(engine_.trimBorders, value);
+    }
+    HRESULT put_TrimBorders(VARIANT_BOOL value) override
+    {
+        engine_.trimBorders = value != VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT get_ExpandBorders(VARIANT_BOOL* value) override
+    {
+        return GetSwitch(engine_.expandBorders, value);
+    }
+    HRESULT put_ExpandBorders(VARIANT_BOOL value) override
+    {
+        engine_.expandBorders = value != VARIANT_FALSE;
+        return S_OK;
+    }
+
+    HRESULT get_AlignMethodFFT(IHxAlignAlgFFT** value) override
+    {
+        if (!value)
+            return E_INVALIDARG;
+        ComPtr<IHxAlignAlgFFT>(fftSettings_.Get()).CopyTo(value);
+        return S_OK;
+    }
+    HRESULT get_AlignMethodUser(IHxAlignAlgUser** value) override
+    {
+        if (!value)
+            return E_INVALIDARG;
+        ComPtr<IHxAlignAlgUser>(userSettings_.Get()).CopyTo(value);
+        return S_OK;
+    }
+
+    HRESULT get_ReferenceFrame(LONG* frame) override
+    {
+        return GetNumber(engine_.ReferenceFrame(), frame);
+    }
+    HRESULT put_ReferenceFrame(LONG frame) override
+    {
+        return Guarded(kIdReferenceFrame, [&] { Check(engine_.SetReferenceFrame(frame)); });
+    }
+
+    HRESULT get_AlignMethod(hxAlignMethod* method) override
+    {
+        if (!method)
+            return E_INVALIDARG;
+        *method = hxAlignMethod(engine_.Method());
+        return S_OK;
+    }
+    HRESULT put_AlignMethod(hxAlignMethod method) override
+    {
+        // Another method leaves the choice as it was, and the call succeeds all the same.
+        engine_.SetAlignMethod(method);
+        return S_OK;
+    }
+
+    HRESULT get_NumberOfFrames(LONG* count) override
+    {
+        return GetNumber(engine_.FrameCount(), count);
+    }
+
+    HRESULT get_MaxAlignSize(LONG* size) override { return GetNumber(engine_.maxAlignSize, size); }
+    HRESULT put_MaxAlignSize(LONG size) override
+    {
+        engine_.maxAlignSize = size;
+        return S_OK;
+    }
+
+private:
+    static HRESULT GetSwitch(bool setting, VARIANT_BOOL* value)
+    {
+        if (!value)
+            return E_INVALIDARG;
+        *value = setting ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+
+    static HRESULT GetNumber(LONG number, LONG* value)
+    {
+        if (!value)
+            return E_INVALIDARG;
+        *value = number;
+        return S_OK;
+    }
+
+    /// The image that the object belongs to, or missing.
+    Variant OwnImage() const
+    {
+        for (api::ObjMgrItem item = HostItem(); item && (item = item.Parent());) {
+            if (const auto image = api::Image::TryQuery(item.Target()))
+                return Variant(image);
+        }
+        return Variant::Missing();
+    }
+
+    void ConnectEngine()
+    {
+        if (!context_.HasHostEngine())
+            context_.SetHostEngine(HXU::GetHostEngine(HostItem() ? HostItem().Get() : nullptr));
+    }
+
+    OperatorContext context_;
+    AlignEngine engine_{context_};
+    ComPtr<CHxAlignAlgFFT> fftSettings_;
+    ComPtr<CHxAlignAlgUser> userSettings_;
+};
+
+} // namespace
+
+const HXU::ClassEntry kAlignmentClass{CLSID_HxAlignment, u"HxAlignLib.HxAlignment",
+                                      Allocate<CHxAlignment>};
+
+} // namespace hx::align

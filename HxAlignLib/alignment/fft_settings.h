@@ -1,0 +1,83 @@
+#pragma once
+
+#include "HxAlignLib/alignment/align_algorithm.h"
+#include "interfaces/host/image.h"
+
+namespace hx::align {
+
+/// The numbered settings of the FFT aligner, and the two presets that its owners choose: alignment
+/// of frames, and tiling, which pads the pair, normalises the overlap and fixes the peak search.
+class FftSettings {
+public:
+    enum Parameter : std::int16_t {
+        kCorrelationMethod = 1,
+        kAngles = 2,
+        kScales = 3,
+        kInnerRadius = 4,
+        kPreset = 30050,
+        kOwnerMode = 30060,
+        kPeakThreshold = 30061,
+        kPeakFilter = 30062,
+        kPeakFilterWidth = 30063,
+        kPeakFilterHeight = 30064,
+    };
+    enum Preset : std::int16_t { kNoPreset = 0, kAlignmentPreset = 1, kTilingPreset = 2 };
+
+    /// Every value but the peak threshold, a double, travels as a 16-bit integer.
+    std::int32_t Get(std::int16_t id, void* value) const;
+    std::int32_t Set(std::int16_t id, const void* value);
+
+    std::int16_t correlationMethod = 1;
+    std::int32_t angles = 512;
+    std::int32_t scales = 512;
+    float innerRadius = 0.0f;
+    std::int16_t preset = kNoPreset;
+    std::int32_t ownerMode = 0;
+    double peakThreshold = 1.0;
+    bool peakFilter = false;
+    std::int16_t peakFilterWidth = 3;
+    std::int16_t peakFilterHeight = 3;
+    bool padPair = false;
+    bool normaliseOverlap = false;
+    bool fixedPeakSearch = false;
+};
+
+/// Which intermediate images a correlation keeps, and how it makes them.
+struct KeptImages {
+    LONG kinds = 0;
+    LONG creationFlags = 0;
+    bool stopAfterCreation = false;
+    std::vector<api::Image> images;
+};
+
+/// The FFT aligner: rotation and scale from the log-polar magnitude spectra of the pair, then the
+/// shift from their cross-correlation.
+class FftAlgorithm final : public AlignAlgorithm {
+public:
+    bool SupportsRotation() const override { return true; }
+    bool SupportsScaling() const override { return true; }
+    bool SupportsTranslation() const override { return true; }
+    bool NeedsPowerOfTwoWindow() const override { return true; }
+
+    std::int32_t AlignPair(const api::ImageData& reference, const api::ImageData& image,
+                           bool rotation, bool scaling, bool translation,
+                           std::int32_t position) override;
+
+    std::int32_t GetParameter(std::int16_t id, void* value) const override
+    {
+        return settings_.Get(id, value);
+    }
+    std::int32_t SetParameter(std::int16_t id, const void* value) override
+    {
+        return settings_.Set(id, value);
+    }
+
+    const FftSettings& Settings() const { return settings_; }
+    KeptImages& Kept() { return kept_; }
+
+private:
+    FftSettings settings_;
+    KeptImages kept_;
+};
+
+} // namespace hx::align

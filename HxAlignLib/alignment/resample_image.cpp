@@ -1,0 +1,77 @@
+#include "HxAlignLib/alignment/resample_image.h"
+
+#include "interfaces/host/pixel_type.h"
+
+#include <cstring>
+
+namespace hx::align {
+namespace {
+
+template <class Sample>
+void Bilinear(const api::ImageData& source, const api::ImageData& target,
+              const Placement& placement)
+{
+    ResampleBilinear(RowsOf<const Sample>(source), RowsOf<Sample>(target), placement);
+}
+
+void ResampleBySampleType(const api::ImageData& source, const api::ImageData& target,
+                          const Placement& placement)
+{
+    const api::PixelType type = source.PixelType();
+    const bool floats = type.SampleClass() == hxpsFloat;
+    switch (type.BytesPerSample()) {
+    case 1: return Bilinear<std::uint8_t>(source, target, placement);
+    case 2: return Bilinear<std::uint16_t>(source, target, placement);
+    case 4:
+        return floats ? Bilinear<float>(source, target, placement)
+                      : Bilinear<std::uint32_t>(source, target, placement);
+    case 8: return Bilinear<double>(source, target, placement);
+    default: return; // No kernel: the target stays as it was made.
+    }
+}
+
+/// Copies the source's pixels of `from` to `to` in the target, both in view coordinates.
+void CopyArea(const api::ImageData& source, const api::ImageData& target, const PixelArea& from,
+              LONG toLeft, LONG toTop)
+{
+    const std::size_t pixelBytes = std::size_t(source.PixelType().BitsPerPixel() / 8);
+    const std::size_t rowBytes = std::size_t(from.Width()) * pixelBytes;
+    for (LONG y = 0; y < from.Height(); ++y) {
+        const auto* in = static_cast<const std::uint8_t*>(source.RowPointer(from.top + y, hxdaRead));
+        auto* out = static_cast<std::uint8_t*>(target.RowPointer(toTop + y, hxdaWrite));
+        std::memcpy(out + std::size_t(toLeft) * pixelBytes, in + std::size_t(from.left) * pixelBytes,
+                    rowBytes);
+    }
+}
+
+void ShiftFrame(const api::ImageData& source, const api::ImageData& target, Shift shift,
+                const std::optional<ShiftBounds>& bounds, Shift offset)
+{
+    const PixelArea frame{0, 0, source.Width() - 1, source.Height() - 1};
+    const Shift move = bounds ? Shift{shift.x - bounds->lowest.x, shift.y - bounds->lowest.y}
+                              : shift;
+    // Where the frame lands on the canvas; without bounds the canvas is the frame.
+    PixelArea landing = frame.Moved(move.x, move.y);
+    if (!bounds)
+        landing = landing.Intersected(frame);
+    const PixelArea onTarget = landing.Moved(-offset.x, -offset.y)
+                                   .Intersected({0, 0, target.Width() - 1, target.Height() - 1});
+    if (onTarget.IsEmpty())
+        return;
+    const PixelArea from = onTarget.Moved(offset.x - move.x, offset.y - move.y);
+    CopyArea(source, target, from, onTarget.left, onTarget.top);
+}
+
+} // namespace
+
+void ResampleFrame(const api::ImageData& source, const api::ImageData& target,
+                   const Placement& placement, const std::optional<ShiftBounds>& bounds,
+                   Shift offset)
+{
+    if (placement.angle == 0.0f && placement.scale == 1.0f)
+        ShiftFrame(source, target, placement.shift, bounds, offset);
+    else
+        ResampleBySampleType(source, target, placement);
+}
+
+} // namespace hx::align

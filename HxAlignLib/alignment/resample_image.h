@@ -1,0 +1,23 @@
+#pragma once
+
+#include "HxAlignLib/alignment/kernels/bilinear.h"
+#include "HxAlignLib/frame/image_views.h"
+
+#include <optional>
+
+namespace hx::align {
+
+/// The smallest and largest shift of a sequence: a canvas that holds every shifted frame.
+struct ShiftBounds {
+    Shift lowest;
+    Shift highest;
+};
+
+/// Writes `source` moved by `placement` into `target`, which is zero. A pure shift copies rows:
+/// onto a target of the source's size the pixels shifted out are lost; onto the canvas of `bounds`
+/// none are. `offset` is where the target's top-left pixel lies on that canvas.
+void ResampleFrame(const api::ImageData& source, const api::ImageData& target,
+                   const Placement& placement, const std::optional<ShiftBounds>& bounds,
+                   Shift offset = {});
+
+} // namespace hx::align

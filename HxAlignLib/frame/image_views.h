@@ -1,0 +1,60 @@
+#pragma once
+
+#include "HxAlignLib/alignment/kernels/plane.h"
+#include "interfaces/host/engine.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_data.h"
+#include "interfaces/host/pixel_type.h"
+
+namespace hx::align {
+
+/// Views of a frame: mode 1 reads, 2 writes.
+enum class ViewMode { Read = 1, Write = 2 };
+
+/// An inclusive rectangle of pixels, as the host's views give their areas.
+struct PixelArea {
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = -1;
+    LONG bottom = -1;
+    LONG Width() const { return right - left + 1; }
+    LONG Height() const { return bottom - top + 1; }
+    bool IsEmpty() const { return right < left || bottom < top; }
+    PixelArea Moved(LONG dx, LONG dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    PixelArea Intersected(const PixelArea& other) const;
+};
+
+PixelArea AreaOf(const api::ImageData& view);
+
+/// A view of one frame of `image`, over `area` or the whole frame.
+api::ImageData AccessImageData(const api::Image& image, ViewMode mode, LONG frame,
+                               const PixelArea* area = nullptr);
+
+/// A view of another area, or of the same, of the frame that `view` shows.
+api::ImageData ViewOfSameFrame(const api::ImageData& view, ViewMode mode,
+                               const PixelArea* area = nullptr);
+
+/// A new black image of one frame in the engine's list of images.
+api::Image NewHostImage(const api::Engine& engine, LONG width, LONG height, LONG typeCode,
+                        LONG creationFlags, LONG frames = 1);
+
+/// The rows of a view, as samples of one type.
+template <class Sample>
+Plane<Sample> RowsOf(const api::ImageData& view)
+{
+    const LONG height = view.Height();
+    std::vector<Sample*> rows(static_cast<std::size_t>(height));
+    const hxDataAccess access = std::is_const_v<Sample> ? hxdaRead : hxdaWrite;
+    for (LONG y = 0; y < height; ++y)
+        rows[std::size_t(y)] = static_cast<Sample*>(view.RowPointer(y, access));
+    return Plane<Sample>(std::move(rows), view.Width(), view.PixelType().Channels());
+}
+
+/// The mean of a float view, summed in single precision row by row; 0 for any other type.
+float MeanOfFloatFrame(const api::ImageData& view);
+
+/// Exchanges the quadrants of a view diagonally, which moves the zero shift of a correlation from
+/// the corner to the centre. -117 without a view, -121 for an odd size.
+LONG SwapQuadrants(const api::ImageData& view);
+
+} // namespace hx::align

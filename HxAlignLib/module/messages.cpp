@@ -1,0 +1,29 @@
+#include "HxAlignLib/module/messages.h"
+
+#include "common/module/module.h"
+
+namespace hx::align {
+namespace {
+
+constexpr HXU::StringResource kStrings[] = {
+    {kTextCalculating, u"Calculate image registration..."},
+    {kSuffixAligned, u"_Aligned"},
+    {kTextAffineTransform, u"Affine transform"},
+    {kSuffixCorrelated, u"_Correlated"},
+    {kSuffixPadded1, u"_Padded1"},
+    {kSuffixPadded2, u"_Padded2"},
+    {kSuffixClipped, u"_Clipped"},
+    {kNotTransforms, u"Wrong argument type. The parameter has to be an array of AFFINE_TRANSFORM."},
+    {kWrongTransformCount,
+     u"Wrong number of elements. The size of the array must be the same as the number of frames."},
+    {kTooFewFrames, u"Not enough frames. The number of frames must be more than one."},
+};
+
+} // namespace
+
+std::span<const HXU::StringResource> LibraryStrings()
+{
+    return kStrings;
+}
+
+} // namespace hx::align

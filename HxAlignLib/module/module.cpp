@@ -1,0 +1,24 @@
+#include "common/module/module.h"
+
+#include "HxAlignLib/alignment/classes.h"
+#include "HxAlignLib/module/messages.h"
+
+namespace {
+
+using namespace hx::align;
+
+/// The object map.
+std::vector<HXU::ClassEntry> Classes()
+{
+    return {kAlignmentClass, kAlignAlgFftClass, kAlignAlgUserClass};
+}
+
+} // namespace
+
+HXU::CHxModule& HXU::ThisModule()
+{
+    static CHxModule module({.classes = Classes(),
+                             .strings = {LibraryStrings()},
+                             .typeLibraryName = "HxAlignmentLib"});
+    return module;
+}

@@ -1,0 +1,266 @@
+#include "common/values/arrays.h"
+#include "common/values/records.h"
+#include "interfaces/HxAlignLib/align_methods.h"
+#include "interfaces/HxAlignLib/alignment.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/images.h"
+#include "platform/base/hresult.h"
+#include "tests/support/host.h"
+#include "tests/support/images.h"
+
+#include <gmock/gmock.h>
+
+#include <numbers>
+
+namespace hx::test {
+namespace {
+
+struct Transform {
+    double dx = 0;
+    double dy = 0;
+    double angle = 0;
+    double scale = 1;
+    friend bool operator==(const Transform&, const Transform&) = default;
+};
+
+class Alignment : public HostTest {
+protected:
+    api::Alignment NewAlignment() const { return Create<api::Alignment>(u"HxAlignLib.HxAlignment"); }
+
+    /// An alignment of a noise image of `frames` frames.
+    api::Alignment AlignmentOf(const api::Image& image) const
+    {
+        const api::Alignment alignment = NewAlignment();
+        alignment.SetSourceForAlignment(Variant(image));
+        return alignment;
+    }
+
+    static std::vector<Transform> TransformsOf(const api::Alignment& alignment)
+    {
+        const std::vector<double> numbers = HXU::ToVector<double>(alignment.GetAlignTransforms());
+        std::vector<Transform> transforms;
+        for (std::size_t i = 0; i + 3 < numbers.size(); i += 4)
+            transforms.push_back({numbers[i], numbers[i + 1], numbers[i + 2], numbers[i + 3]});
+        return transforms;
+    }
+
+    static Variant Records(const std::vector<Transform>& transforms)
+    {
+        Variant value;
+        HXU::CreateRecordArray(value, HXU::kAffineTransform, transforms.data(), transforms.size(),
+                               false);
+        return value;
+    }
+};
+
+TEST_F(Alignment, StartsFromTheDefaultsAndRefusesValuesWithoutFailing)
+{
+    const api::Alignment alignment = NewAlignment();
+    const api::AlignAlgFFT fft = alignment.AlignMethodFFT();
+    EXPECT_EQ(std::tuple(fft.NumberOfAngles(), fft.NumberOfScales(), fft.CorrelationMethod()),
+              std::tuple(SHORT(512), SHORT(512), hxCorrelationFFTFull));
+    EXPECT_TRUE(fft.DoRotation() && fft.DoScaling() && fft.DoTranslation());
+    const api::AlignAlgUser user = alignment.AlignMethodUser();
+    EXPECT_EQ(std::pair(user.PlaneShiftX(), user.PlaneShiftY()), std::pair(0.0f, 0.0f));
+    EXPECT_EQ(std::tuple(alignment.NumberOfFrames(), alignment.ReferenceFrame(),
+                         alignment.AlignMethod(), alignment.MaxAlignSize()),
+              std::tuple(0, -1, hxAlignMethodFFT, 1024));
+
+    fft.SetNumberOfAngles(300);
+    fft.SetNumberOfScales(256);
+    EXPECT_EQ(std::pair(fft.NumberOfAngles(), fft.NumberOfScales()), std::pair(SHORT(512), SHORT(256)));
+    fft.SetCorrelationMethod(hxCorrelationFFTMethod(65538)); // the low word is 2
+    EXPECT_EQ(fft.CorrelationMethod(), hxCorrelationFFTPhase);
+    fft.SetCorrelationMethod(hxCorrelationFFTMethod(3));
+    EXPECT_EQ(fft.CorrelationMethod(), hxCorrelationFFTPhase);
+    alignment.SetAlignMethod(hxAlignMethod(3));
+    EXPECT_EQ(alignment.AlignMethod(), hxAlignMethodFFT);
+    alignment.SetTrimBorders(true);
+    EXPECT_TRUE(alignment.TrimBorders());
+    EXPECT_EQ(alignment.Get()->put_ExpandBorders(1), S_OK);
+    VARIANT_BOOL expand = 0;
+    alignment.Get()->get_ExpandBorders(&expand);
+    EXPECT_EQ(expand, VARIANT_TRUE);
+    EXPECT_EQ(alignment.Get()->get_NumberOfFrames(nullptr), E_INVALIDARG);
+}
+
+TEST_F(Alignment, SettingsObjectsWithoutTheirMakerAnswerUnexpected)
+{
+    const auto alone = Create<api::AlignAlgFFT>(u"HxAlignLib.HxAlignAlgFFT");
+    SHORT angles = 0;
+    EXPECT_EQ(alone.Get()->get_NumberOfAngles(&angles), E_UNEXPECTED);
+    EXPECT_EQ(alone.Get()->put_DoRotation(VARIANT_TRUE), E_UNEXPECTED);
+
+    api::AlignAlgUser kept;
+    {
+        const api::Alignment alignment = NewAlignment();
+        kept = alignment.AlignMethodUser();
+        kept.SetPlaneShiftX(1.5f);
+        EXPECT_EQ(kept.PlaneShiftX(), 1.5f);
+    }
+    FLOAT shift = 0;
+    EXPECT_EQ(kept.Get()->get_PlaneShiftX(&shift), E_UNEXPECTED);
+}
+
+TEST_F(Alignment, NeedsTwoFramesAndAReferenceAmongThem)
+{
+    const api::Alignment alignment = NewAlignment();
+    EXPECT_EQ(alignment.Get()->CalculateAlignment(), E_INVALIDARG);
+    EXPECT_EQ(ToHResult([&] { alignment.SetReferenceFrame(0); }), E_INVALIDARG);
+    IHxImage* none = nullptr;
+    EXPECT_EQ(alignment.Get()->CreateAlignedImage(0, &none), HRESULT(0xFFFFFF92));
+
+    EXPECT_EQ(ToHResult([&] { alignment.SetSourceForAlignment(Variant(NewImage(hxptGray8, 8, 8))); }),
+              HRESULT(0x8400007D));
+    EXPECT_EQ(alignment.NumberOfFrames(), 1); // the short source stays
+
+    alignment.SetSourceForAlignment(Variant(NewImage(hxptGray8, 8, 8, 5)));
+    EXPECT_EQ(alignment.NumberOfFrames(), 5);
+    for (LONG frame = 0; frame < 5; ++frame) {
+        alignment.SetReferenceFrame(frame);
+        EXPECT_EQ(alignment.ReferenceFrame(), frame);
+    }
+    EXPECT_EQ(ToHResult([&] { alignment.SetReferenceFrame(5); }), E_INVALIDARG);
+    EXPECT_EQ(alignment.ReferenceFrame(), 4);
+}
+
+TEST_F(Alignment, ShiftsEachPlaneByTheRoundedRunningShift)
+{
+    const api::Alignment alignment = AlignmentOf(NewImage(hxptGray8, 16, 16, 5));
+    alignment.SetAlignMethod(hxAlignMethodUser);
+    alignment.AlignMethodUser().SetPlaneShiftX(0.4f);
+    alignment.AlignMethodUser().SetPlaneShiftY(-0.6f);
+    EXPECT_EQ(alignment.Get()->CalculateAlignment(), S_OK);
+    // Running shifts 0.4 k and -0.6 k rounded half up: 0, 1, 1, 2 and -1, -1, -2, -2.
+    const std::vector<Transform> expected{
+        {0, 0, 0, 1}, {0, -1, 0, 1}, {1, 0, 0, 1}, {0, -1, 0, 1}, {1, 0, 0, 1}};
+    EXPECT_EQ(TransformsOf(alignment), expected);
+    EXPECT_THAT(HXU::ToVector<double>(alignment.GetTransformRanks(true)),
+                testing::ElementsAre(1, 1, 1, 1, 1));
+}
+
+TEST_F(Alignment, TakesTransformsOfItsFrameCountOnly)
+{
+    const api::Alignment alignment = AlignmentOf(NewImage(hxptGray8, 8, 8, 4));
+    EXPECT_EQ(TransformsOf(alignment), std::vector<Transform>(4));
+    EXPECT_EQ(ToHResult([&] { alignment.SetAlignTransforms(Records(std::vector<Transform>(3))); }),
+              HRESULT(0x8400007B));
+    EXPECT_EQ(ToHResult([&] {
+                  alignment.SetAlignTransforms(HXU::MakeArray(std::vector<double>(16, 1.0)));
+              }),
+              HRESULT(0x8400007A));
+    alignment.SetAlignTransforms(Records({{}, {-2.7, 3.9, 0.25, 1.5}, {}, {}}));
+    EXPECT_EQ(TransformsOf(alignment)[1], (Transform{-2, 3, 0.25, 1.5}));
+
+    // A source of another length restarts from the identity, for ranks too.
+    alignment.SetSourceForAlignment(Variant(NewImage(hxptGray8, 8, 8, 6)));
+    EXPECT_THAT(HXU::ToVector<double>(alignment.GetTransformRanks(false)),
+                testing::ElementsAre(1, 1, 1, 1, 1, 1));
+    EXPECT_EQ(TransformsOf(alignment), std::vector<Transform>(6));
+}
+
+class AlignedImage : public Alignment {
+protected:
+    static constexpr int kWidth = 24;
+    static constexpr int kHeight = 16;
+
+    const api::Image source_ = NoiseImage(hxptGray16, kWidth, kHeight, 3);
+
+    api::Alignment ShiftedBy(const std::vector<Transform>& transforms) const
+    {
+        const api::Alignment alignment = AlignmentOf(source_);
+        alignment.SetAlignMethod(hxAlignMethodUser);
+        alignment.SetAlignTransforms(Records(transforms));
+        return alignment;
+    }
+
+    /// Whether result frame `frame` shows source frame `frame` moved by (dx, dy) and then seen from
+    /// (left, top), with zeros where nothing lands.
+    void ExpectShifted(const api::Image& result, int frame, int dx, int dy, int left, int top) const
+    {
+        const std::vector<double> in = Samples(source_, frame);
+        const std::vector<double> out = Samples(result, frame);
+        const int width = result.Width();
+        for (int y = 0; y < result.Height(); ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int sx = x + left - dx;
+                const int sy = y + top - dy;
+                const bool inside = sx >= 0 && sy >= 0 && sx < kWidth && sy < kHeight;
+                const double expected = inside ? in[std::size_t(sy * kWidth + sx)] : 0.0;
+                ASSERT_EQ(out[std::size_t(y * width + x)], expected)
+                    << "frame " << frame << " at " << x << "," << y;
+            }
+        }
+    }
+};
+
+TEST_F(AlignedImage, TrimsToTheAreaThatEveryShiftedFrameCovers)
+{
+    const api::Alignment alignment = ShiftedBy({{0, 0}, {5, 2}, {9, -3}});
+    alignment.SetTrimBorders(true);
+    const api::Image result = alignment.CreateAlignedImage(hxicfTemporary);
+    // Running shifts (0, 0), (5, 2), (14, -1): left 14, top 2, right W - 1, bottom H - 2.
+    ASSERT_EQ(std::tuple(result.Width(), result.Height(), result.FrameCount()),
+              std::tuple(kWidth - 14, kHeight - 3, 3));
+    EXPECT_EQ(result.TypeCode(), hxptGray16);
+    ExpectShifted(result, 0, 0, 0, 14, 2);
+    ExpectShifted(result, 1, 5, 2, 14, 2);
+    ExpectShifted(result, 2, 14, -1, 14, 2);
+}
+
+TEST_F(AlignedImage, WidensTheCanvasOrLosesWhatIsShiftedOut)
+{
+    const api::Alignment alignment = ShiftedBy({{0, 0}, {5, 2}, {9, -3}});
+    alignment.SetExpandBorders(true);
+    const api::Image wide = alignment.CreateAlignedImage(hxicfTemporary);
+    // Bounds (0, -1) and (14, 2).
+    ASSERT_EQ(std::pair(wide.Width(), wide.Height()), std::pair(kWidth + 14, kHeight + 3));
+    ExpectShifted(wide, 0, 0, 1, 0, 0);
+    ExpectShifted(wide, 2, 14, 0, 0, 0);
+
+    alignment.SetExpandBorders(false);
+    alignment.SetReferenceFrame(1);
+    const api::Image same = alignment.CreateAlignedImage(hxicfTemporary);
+    ASSERT_EQ(std::pair(same.Width(), same.Height()), std::pair(kWidth, kHeight));
+    ExpectShifted(same, 0, -5, -2, 0, 0);
+    ExpectShifted(same, 1, 0, 0, 0, 0);
+    ExpectShifted(same, 2, 9, -3, 0, 0);
+}
+
+TEST_F(AlignedImage, IsNamedForItsSourceAndListedAsTheFlagsSay)
+{
+    source_.SetName(u"cells.tif");
+    const api::Alignment alignment = ShiftedBy({{}, {1, 1}, {1, 1}});
+    const LONG before = engine.Images().Count();
+    const api::Image listed = alignment.CreateAlignedImage(0);
+    EXPECT_EQ(listed.Name(), u"cells_Aligned");
+    EXPECT_TRUE(listed.Visible());
+    EXPECT_EQ(engine.Images().Count(), before + 1);
+    const api::Image hidden = alignment.CreateAlignedImage(hxicfTemporary);
+    EXPECT_FALSE(hidden.Visible());
+    EXPECT_EQ(engine.Images().Count(), before + 1);
+    listed.Close();
+}
+
+TEST_F(AlignedImage, TurnsAndMagnifiesAboutTheCentre)
+{
+    // A float frame turned by a quarter turn about the centre of a square lands on the grid.
+    const api::Image square = PaintImage(hxptGrayFloat, 5, 5, 2, [](const SamplePlace& p) {
+        return double(p.y * 5 + p.x + 1);
+    });
+    const api::Alignment alignment = AlignmentOf(square);
+    alignment.SetAlignTransforms(Records({{}, {0, 0, std::numbers::pi / 2, 1}}));
+    const api::Image result = alignment.CreateAlignedImage(hxicfTemporary);
+    const std::vector<double> in = Samples(square, 1);
+    const std::vector<double> out = Samples(result, 1);
+    // Output (x, y) reads the source at c + R(90 degrees)(p - c), that is (4 - y, x).
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 5; ++x)
+            EXPECT_NEAR(out[std::size_t(y * 5 + x)], in[std::size_t(x * 5 + 4 - y)], 1e-4)
+                << x << "," << y;
+    }
+    EXPECT_EQ(Samples(result, 0), Samples(square, 0));
+}
+
+} // namespace
+} // namespace hx::test
