@@ -1,3 +1,4 @@
+#include "interfaces/HxAlignLib/alignment.h"
 #include "HxAlignLib/alignment/aligned_image.h"
 #include "HxAlignLib/alignment/classes.h"
 #include "HxAlignLib/alignment/method_settings.h"
@@ -5,7 +6,6 @@
 #include "common/host_access/application.h"
 #include "common/values/arrays.h"
 #include "common/values/records.h"
-#include "interfaces/HxAlignLib/alignment.h"
 #include "interfaces/host/item.h"
 #include "platform/base/numeric.h"
 

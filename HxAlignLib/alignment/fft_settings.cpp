@@ -26,13 +26,26 @@ void PutShort(void* value, std::int32_t number)
 std::int32_t FftSettings::Get(std::int16_t id, void* value) const
 {
     switch (id) {
-    case kCorrelationMethod: PutShort(value, correlationMethod); return 0;
-    case kAngles: PutShort(value, angles); return 0;
-    case kScales: PutShort(value, scales); return 0;
-    case kInnerRadius: PutShort(value, std::int32_t(std::lround(innerRadius * 100.0f))); return 0;
-    case kPreset: PutShort(value, preset); return 0;
-    case kOwnerMode: PutShort(value, ownerMode); return 0;
-    default: return status::kBadArgument;
+    case kCorrelationMethod:
+        PutShort(value, correlationMethod);
+        return 0;
+    case kAngles:
+        PutShort(value, angles);
+        return 0;
+    case kScales:
+        PutShort(value, scales);
+        return 0;
+    case kInnerRadius:
+        PutShort(value, std::int32_t(std::lround(innerRadius * 100.0f)));
+        return 0;
+    case kPreset:
+        PutShort(value, preset);
+        return 0;
+    case kOwnerMode:
+        PutShort(value, ownerMode);
+        return 0;
+    default:
+        return status::kBadArgument;
     }
 }
 
@@ -69,16 +82,25 @@ std::int32_t FftSettings::Set(std::int16_t id, const void* value)
         innerRadius = number == kAlignmentPreset ? 0.85f : 0.60f;
         padPair = normaliseOverlap = fixedPeakSearch = number == kTilingPreset;
         return 0;
-    case kOwnerMode: ownerMode = number; return 0;
-    case kPeakFilter: peakFilter = number != 0; return 0;
-    case kPeakFilterWidth: peakFilterWidth = number; return 0;
-    case kPeakFilterHeight: peakFilterHeight = number; return 0;
-    default: return status::kBadArgument;
+    case kOwnerMode:
+        ownerMode = number;
+        return 0;
+    case kPeakFilter:
+        peakFilter = number != 0;
+        return 0;
+    case kPeakFilterWidth:
+        peakFilterWidth = number;
+        return 0;
+    case kPeakFilterHeight:
+        peakFilterHeight = number;
+        return 0;
+    default:
+        return status::kBadArgument;
     }
 }
 
-std::int32_t FftAlgorithm::AlignPair(const api::ImageData&, const api::ImageData&, bool, bool,
-                                     bool, std::int32_t)
+std::int32_t FftAlgorithm::AlignPair(const api::ImageData&, const api::ImageData&, bool, bool, bool,
+                                     std::int32_t)
 {
     // The spectra and the correlation come from the host's forward and inverse transforms.
     ClearResults();

@@ -20,13 +20,17 @@ void ResampleBySampleType(const api::ImageData& source, const api::ImageData& ta
     const api::PixelType type = source.PixelType();
     const bool floats = type.SampleClass() == hxpsFloat;
     switch (type.BytesPerSample()) {
-    case 1: return Bilinear<std::uint8_t>(source, target, placement);
-    case 2: return Bilinear<std::uint16_t>(source, target, placement);
+    case 1:
+        return Bilinear<std::uint8_t>(source, target, placement);
+    case 2:
+        return Bilinear<std::uint16_t>(source, target, placement);
     case 4:
         return floats ? Bilinear<float>(source, target, placement)
                       : Bilinear<std::uint32_t>(source, target, placement);
-    case 8: return Bilinear<double>(source, target, placement);
-    default: return; // No kernel: the target stays as it was made.
+    case 8:
+        return Bilinear<double>(source, target, placement);
+    default:
+        return; // No kernel: the target stays as it was made.
     }
 }
 
@@ -37,10 +41,11 @@ void CopyArea(const api::ImageData& source, const api::ImageData& target, const 
     const std::size_t pixelBytes = std::size_t(source.PixelType().BitsPerPixel() / 8);
     const std::size_t rowBytes = std::size_t(from.Width()) * pixelBytes;
     for (LONG y = 0; y < from.Height(); ++y) {
-        const auto* in = static_cast<const std::uint8_t*>(source.RowPointer(from.top + y, hxdaRead));
+        const auto* in =
+            static_cast<const std::uint8_t*>(source.RowPointer(from.top + y, hxdaRead));
         auto* out = static_cast<std::uint8_t*>(target.RowPointer(toTop + y, hxdaWrite));
-        std::memcpy(out + std::size_t(toLeft) * pixelBytes, in + std::size_t(from.left) * pixelBytes,
-                    rowBytes);
+        std::memcpy(out + std::size_t(toLeft) * pixelBytes,
+                    in + std::size_t(from.left) * pixelBytes, rowBytes);
     }
 }
 
@@ -48,8 +53,8 @@ void ShiftFrame(const api::ImageData& source, const api::ImageData& target, Shif
                 const std::optional<ShiftBounds>& bounds, Shift offset)
 {
     const PixelArea frame{0, 0, source.Width() - 1, source.Height() - 1};
-    const Shift move = bounds ? Shift{shift.x - bounds->lowest.x, shift.y - bounds->lowest.y}
-                              : shift;
+    const Shift move =
+        bounds ? Shift{shift.x - bounds->lowest.x, shift.y - bounds->lowest.y} : shift;
     // Where the frame lands on the canvas; without bounds the canvas is the frame.
     PixelArea landing = frame.Moved(move.x, move.y);
     if (!bounds)

@@ -29,8 +29,8 @@ float PlaneShift(float angle, float distance, float depth)
 
 } // namespace
 
-std::int32_t UserShiftAlgorithm::AlignPair(const api::ImageData&, const api::ImageData&, bool,
-                                           bool, bool, std::int32_t position)
+std::int32_t UserShiftAlgorithm::AlignPair(const api::ImageData&, const api::ImageData&, bool, bool,
+                                           bool, std::int32_t position)
 {
     ClearResults();
     const auto step = [position](float shift) {
@@ -45,11 +45,20 @@ std::int32_t UserShiftAlgorithm::GetParameter(std::int16_t id, void* value) cons
 {
     const float* setting = nullptr;
     switch (id) {
-    case kShiftX: setting = &shiftX_; break;
-    case kShiftY: setting = &shiftY_; break;
-    case kAngleX: setting = &angleX_; break;
-    case kAngleY: setting = &angleY_; break;
-    default: return status::kBadArgument;
+    case kShiftX:
+        setting = &shiftX_;
+        break;
+    case kShiftY:
+        setting = &shiftY_;
+        break;
+    case kAngleX:
+        setting = &angleX_;
+        break;
+    case kAngleY:
+        setting = &angleY_;
+        break;
+    default:
+        return status::kBadArgument;
     }
     std::memcpy(value, setting, sizeof(float));
     return 0;
@@ -64,14 +73,29 @@ std::int32_t UserShiftAlgorithm::SetParameter(std::int16_t id, const void* value
     if ((isAngle && !(number > -90.0f && number < 90.0f)) || (isDistance && !(number > 0.0f)))
         return status::kBadArgument;
     switch (id) {
-    case kShiftX: shiftX_ = number; break;
-    case kShiftY: shiftY_ = number; break;
-    case kAngleX: angleX_ = number; break;
-    case kAngleY: angleY_ = number; break;
-    case kDistanceX: distanceX_ = number; break;
-    case kDistanceY: distanceY_ = number; break;
-    case kDistanceZ: distanceZ_ = number; break;
-    default: return status::kBadArgument;
+    case kShiftX:
+        shiftX_ = number;
+        break;
+    case kShiftY:
+        shiftY_ = number;
+        break;
+    case kAngleX:
+        angleX_ = number;
+        break;
+    case kAngleY:
+        angleY_ = number;
+        break;
+    case kDistanceX:
+        distanceX_ = number;
+        break;
+    case kDistanceY:
+        distanceY_ = number;
+        break;
+    case kDistanceZ:
+        distanceZ_ = number;
+        break;
+    default:
+        return status::kBadArgument;
     }
     if (isAngle)
         UpdateShifts();

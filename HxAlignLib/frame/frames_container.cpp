@@ -130,10 +130,9 @@ api::ImageData FramesContainer::MakeCompatible(const api::ImageData& frame)
     const PixelArea overlap{0, 0, std::min(frame.Width(), width_) - 1,
                             std::min(frame.Height(), height_) - 1};
     const api::ImageData target = AccessImageData(copy, ViewMode::Write, 0, &overlap);
-    const api::ImageData source =
-        frame.Image().CreateDataAccess(Variant(compatibleType_), hxiiAllChannels, frameIndex,
-                                       frame.Left(), frame.Top(), frame.Left() + overlap.right,
-                                       frame.Top() + overlap.bottom);
+    const api::ImageData source = frame.Image().CreateDataAccess(
+        Variant(compatibleType_), hxiiAllChannels, frameIndex, frame.Left(), frame.Top(),
+        frame.Left() + overlap.right, frame.Top() + overlap.bottom);
     const std::size_t rowBytes =
         std::size_t(overlap.Width()) * std::size_t(target.PixelType().BitsPerPixel() / 8);
     for (LONG y = 0; y < overlap.Height(); ++y)

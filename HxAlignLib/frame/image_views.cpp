@@ -27,8 +27,8 @@ api::ImageData AccessImageData(const api::Image& image, ViewMode mode, LONG fram
     Require(bool(image), E_POINTER);
     if (!area)
         return image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, frame);
-    return image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, frame, area->left,
-                                  area->top, area->right, area->bottom);
+    return image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, frame, area->left, area->top,
+                                  area->right, area->bottom);
 }
 
 api::ImageData ViewOfSameFrame(const api::ImageData& view, ViewMode mode, const PixelArea* area)

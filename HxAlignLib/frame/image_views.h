@@ -20,7 +20,10 @@ struct PixelArea {
     LONG Width() const { return right - left + 1; }
     LONG Height() const { return bottom - top + 1; }
     bool IsEmpty() const { return right < left || bottom < top; }
-    PixelArea Moved(LONG dx, LONG dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    PixelArea Moved(LONG dx, LONG dy) const
+    {
+        return {left + dx, top + dy, right + dx, bottom + dy};
+    }
     PixelArea Intersected(const PixelArea& other) const;
 };
 

@@ -17,8 +17,7 @@ std::vector<HXU::ClassEntry> Classes()
 
 HXU::CHxModule& HXU::ThisModule()
 {
-    static CHxModule module({.classes = Classes(),
-                             .strings = {LibraryStrings()},
-                             .typeLibraryName = "HxAlignmentLib"});
+    static CHxModule module(
+        {.classes = Classes(), .strings = {LibraryStrings()}, .typeLibraryName = "HxAlignmentLib"});
     return module;
 }

@@ -30,7 +30,8 @@ struct PyramidTexts {
 class Pyramid {
 public:
     /// Throws the "source invalid" code for a file that libtiff refuses, "header corrupt" for a
-    /// first directory that it cannot read, and "options unsupported" for samples that are not read.
+    /// first directory that it cannot read, and "options unsupported" for samples that are not
+    /// read.
     explicit Pyramid(const std::filesystem::path& path);
 
     const LevelTable& Levels() const { return levels_; }

@@ -50,7 +50,8 @@ TEST_P(DescriptionTest, GivesPixelSizeMagnificationAndDate)
 INSTANTIATE_TEST_SUITE_P(Texts, DescriptionTest, testing::ValuesIn(kDescriptions),
                          [](const auto& info) {
                              std::string name = info.param.name;
-                             std::ranges::replace_if(name, [](char c) { return !isalnum(c); }, '_');
+                             std::ranges::replace_if(
+                                 name, [](char c) { return !isalnum(c); }, '_');
                              return name;
                          });
 

@@ -32,10 +32,10 @@ auto Level(double scale, std::int32_t width, std::size_t directory)
 
 TEST(LevelTableTest, SortsLevelsOfWholeEqualFactorsBehindTheLargest)
 {
-    const tiff::DirectoryInfo chain[] = {
-        Directory(250, 125), Directory(1000, 500, 0, 256), Directory(500, 250),
-        // Four times narrower but three times lower.
-        Directory(250, 166)};
+    const tiff::DirectoryInfo chain[] = {Directory(250, 125), Directory(1000, 500, 0, 256),
+                                         Directory(500, 250),
+                                         // Four times narrower but three times lower.
+                                         Directory(250, 166)};
     const LevelTable table = ScanLevels(chain, false, false);
     EXPECT_EQ(table.fullWidth, 1000);
     EXPECT_EQ(table.fullHeight, 500);
@@ -53,9 +53,9 @@ TEST(LevelTableTest, KeepsReducedImagesOfAperioSlidesOut)
                                          Directory(555, 741, FILETYPE_REDUCEDIMAGE)};
     EXPECT_THAT(ScanLevels(chain, false, true).levels,
                 ElementsAre(Level(1, 2220, 0), Level(2220.0 / 574, 574, 1)));
-    EXPECT_THAT(ScanLevels(chain, false, false).levels,
-                ElementsAre(Level(1, 2220, 0), Level(2220.0 / 574, 574, 1),
-                            Level(2220.0 / 555, 555, 3)));
+    EXPECT_THAT(
+        ScanLevels(chain, false, false).levels,
+        ElementsAre(Level(1, 2220, 0), Level(2220.0 / 574, 574, 1), Level(2220.0 / 555, 555, 3)));
 }
 
 struct NoPyramidCase {
@@ -115,12 +115,11 @@ TEST(SampleLayoutTest, NormalisesWidthsAndRefusesWhatIsNotRead)
         {8, SAMPLEFORMAT_VOID, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, std::nullopt},
     };
     for (const LayoutCase& test : cases) {
-        const std::optional<SampleLayout> layout =
-            LayoutOf({.bitsPerSample = test.bits,
-                      .samplesPerPixel = test.samples,
-                      .photometric = test.photometric,
-                      .sampleFormat = test.sampleFormat,
-                      .compression = test.compression});
+        const std::optional<SampleLayout> layout = LayoutOf({.bitsPerSample = test.bits,
+                                                             .samplesPerPixel = test.samples,
+                                                             .photometric = test.photometric,
+                                                             .sampleFormat = test.sampleFormat,
+                                                             .compression = test.compression});
         ASSERT_EQ(layout.has_value(), test.normalisedBits.has_value()) << test.bits;
         if (layout) {
             EXPECT_EQ(layout->bits, *test.normalisedBits);

@@ -97,7 +97,8 @@ TEST_P(PyramidLayoutTest, ReadsEveryAreaAsItWasWritten)
 INSTANTIATE_TEST_SUITE_P(Layouts, PyramidLayoutTest, testing::ValuesIn(kLayouts),
                          [](const auto& info) {
                              std::string name = info.param.name;
-                             std::ranges::replace_if(name, [](char c) { return !isalnum(c); }, '_');
+                             std::ranges::replace_if(
+                                 name, [](char c) { return !isalnum(c); }, '_');
                              return name;
                          });
 
@@ -125,9 +126,9 @@ TEST(PyramidTest, TurnsJpeg2000YCbCrIntoRgbAsScannersDo)
     const std::uint8_t* next = pixels.data();
     for (LONG y = area.top; y <= area.bottom; ++y) {
         for (LONG x = area.left; x <= area.right; ++x, next += 3) {
-            const auto expected = ScannerRgb(test::SampleAt(spec, 0, x, y, 0),
-                                             test::SampleAt(spec, 0, x, y, 1),
-                                             test::SampleAt(spec, 0, x, y, 2));
+            const auto expected =
+                ScannerRgb(test::SampleAt(spec, 0, x, y, 0), test::SampleAt(spec, 0, x, y, 1),
+                           test::SampleAt(spec, 0, x, y, 2));
             const std::array<int, 3> found{next[0], next[1], next[2]};
             ASSERT_EQ(found, expected) << x << ", " << y;
         }
@@ -166,10 +167,11 @@ TEST(PyramidTest, SurvivesDamage)
 {
     const hx::test::ScratchFolder folder;
     std::vector<Bytes> intact;
-    for (const PyramidSpec& spec : {PyramidSpec{.widths = {64, 32}, .heights = {48, 24},
-                                                .compression = COMPRESSION_LZW, .tile = 16},
-                                    PyramidSpec{.widths = {40, 20}, .heights = {30, 15},
-                                                .tile = 0, .jpeg2000Scheme = 33005}}) {
+    for (const PyramidSpec& spec :
+         {PyramidSpec{
+              .widths = {64, 32}, .heights = {48, 24}, .compression = COMPRESSION_LZW, .tile = 16},
+          PyramidSpec{
+              .widths = {40, 20}, .heights = {30, 15}, .tile = 0, .jpeg2000Scheme = 33005}}) {
         test::WritePyramid(folder / "intact.tif", spec);
         intact.push_back(ReadWholeFile(folder / "intact.tif"));
     }

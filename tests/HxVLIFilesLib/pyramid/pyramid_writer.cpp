@@ -39,8 +39,8 @@ Bytes BlockSamples(const PyramidSpec& spec, std::size_t level, std::uint32_t lef
 }
 
 /// As the file holds it: packed fields row by row.
-Bytes Stored(const PyramidSpec& spec, const Bytes& samples, std::uint32_t width,
-             std::uint32_t rows, std::uint16_t perPixel)
+Bytes Stored(const PyramidSpec& spec, const Bytes& samples, std::uint32_t width, std::uint32_t rows,
+             std::uint16_t perPixel)
 {
     if (spec.bits % 8 == 0)
         return samples;
@@ -101,7 +101,8 @@ void WriteLevel(TIFF* tiff, const PyramidSpec& spec, std::size_t level)
     for (int plane = separate ? 0 : -1; plane < (separate ? spec.samples : 0); ++plane) {
         for (std::uint32_t top = 0; top < height; top += blockRows) {
             for (std::uint32_t left = 0; left < width; left += blockWidth) {
-                const std::uint32_t rows = spec.tile ? blockRows : std::min(blockRows, height - top);
+                const std::uint32_t rows =
+                    spec.tile ? blockRows : std::min(blockRows, height - top);
                 const Bytes samples = BlockSamples(spec, level, left, top, blockWidth, rows, plane);
                 const std::uint16_t perPixel = plane < 0 ? spec.samples : 1;
                 const std::uint16_t sample = plane < 0 ? 0 : plane;
@@ -129,12 +130,13 @@ void WriteLevel(TIFF* tiff, const PyramidSpec& spec, std::size_t level)
 
 } // namespace
 
-std::uint32_t SampleAt(const PyramidSpec& spec, std::size_t level, std::uint32_t x,
-                       std::uint32_t y, std::uint16_t sample)
+std::uint32_t SampleAt(const PyramidSpec& spec, std::size_t level, std::uint32_t x, std::uint32_t y,
+                       std::uint16_t sample)
 {
-    const std::uint64_t value = 3ull * x + 7ull * y + 50ull * sample + 11ull * level +
-                                (spec.bits > 8 ? 257ull * x : 0);
-    return spec.bits >= 32 ? std::uint32_t(value * 65537) : std::uint32_t(value % (1ull << spec.bits));
+    const std::uint64_t value =
+        3ull * x + 7ull * y + 50ull * sample + 11ull * level + (spec.bits > 8 ? 257ull * x : 0);
+    return spec.bits >= 32 ? std::uint32_t(value * 65537)
+                           : std::uint32_t(value % (1ull << spec.bits));
 }
 
 void WritePyramid(const std::filesystem::path& path, const PyramidSpec& spec)

@@ -29,8 +29,8 @@ struct PyramidSpec {
 };
 
 /// The sample of a level at a place: whole numbers that use the full width of the samples.
-std::uint32_t SampleAt(const PyramidSpec& spec, std::size_t level, std::uint32_t x,
-                       std::uint32_t y, std::uint16_t sample);
+std::uint32_t SampleAt(const PyramidSpec& spec, std::size_t level, std::uint32_t x, std::uint32_t y,
+                       std::uint16_t sample);
 
 void WritePyramid(const std::filesystem::path& path, const PyramidSpec& spec);
 

@@ -25,7 +25,10 @@ struct Transform {
 
 class Alignment : public HostTest {
 protected:
-    api::Alignment NewAlignment() const { return Create<api::Alignment>(u"HxAlignLib.HxAlignment"); }
+    api::Alignment NewAlignment() const
+    {
+        return Create<api::Alignment>(u"HxAlignLib.HxAlignment");
+    }
 
     /// An alignment of a noise image of `frames` frames.
     api::Alignment AlignmentOf(const api::Image& image) const
@@ -68,7 +71,8 @@ TEST_F(Alignment, StartsFromTheDefaultsAndRefusesValuesWithoutFailing)
 
     fft.SetNumberOfAngles(300);
     fft.SetNumberOfScales(256);
-    EXPECT_EQ(std::pair(fft.NumberOfAngles(), fft.NumberOfScales()), std::pair(SHORT(512), SHORT(256)));
+    EXPECT_EQ(std::pair(fft.NumberOfAngles(), fft.NumberOfScales()),
+              std::pair(SHORT(512), SHORT(256)));
     fft.SetCorrelationMethod(hxCorrelationFFTMethod(65538)); // the low word is 2
     EXPECT_EQ(fft.CorrelationMethod(), hxCorrelationFFTPhase);
     fft.SetCorrelationMethod(hxCorrelationFFTMethod(3));
@@ -110,8 +114,9 @@ TEST_F(Alignment, NeedsTwoFramesAndAReferenceAmongThem)
     IHxImage* none = nullptr;
     EXPECT_EQ(alignment.Get()->CreateAlignedImage(0, &none), HRESULT(0xFFFFFF92));
 
-    EXPECT_EQ(ToHResult([&] { alignment.SetSourceForAlignment(Variant(NewImage(hxptGray8, 8, 8))); }),
-              HRESULT(0x8400007D));
+    EXPECT_EQ(
+        ToHResult([&] { alignment.SetSourceForAlignment(Variant(NewImage(hxptGray8, 8, 8))); }),
+        HRESULT(0x8400007D));
     EXPECT_EQ(alignment.NumberOfFrames(), 1); // the short source stays
 
     alignment.SetSourceForAlignment(Variant(NewImage(hxptGray8, 8, 8, 5)));
@@ -245,9 +250,8 @@ TEST_F(AlignedImage, IsNamedForItsSourceAndListedAsTheFlagsSay)
 TEST_F(AlignedImage, TurnsAndMagnifiesAboutTheCentre)
 {
     // A float frame turned by a quarter turn about the centre of a square lands on the grid.
-    const api::Image square = PaintImage(hxptGrayFloat, 5, 5, 2, [](const SamplePlace& p) {
-        return double(p.y * 5 + p.x + 1);
-    });
+    const api::Image square = PaintImage(
+        hxptGrayFloat, 5, 5, 2, [](const SamplePlace& p) { return double(p.y * 5 + p.x + 1); });
     const api::Alignment alignment = AlignmentOf(square);
     alignment.SetAlignTransforms(Records({{}, {0, 0, std::numbers::pi / 2, 1}}));
     const api::Image result = alignment.CreateAlignedImage(hxicfTemporary);
