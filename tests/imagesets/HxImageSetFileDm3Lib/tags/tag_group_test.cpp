@@ -52,8 +52,7 @@ TEST(TagGroups, RefuseEntriesOfTheWrongKind)
 {
     TagGroupRef group = TagGroup::NewGroup();
     TagGroupRef list = TagGroup::NewList();
-    EXPECT_EQ(GroupErrorOf([&] { list->AddEntry(std::make_unique<TagEntry>("x")); }),
-              kLabelInList);
+    EXPECT_EQ(GroupErrorOf([&] { list->AddEntry(std::make_unique<TagEntry>("x")); }), kLabelInList);
     EXPECT_EQ(GroupErrorOf([&] { group->AddEntry(std::make_unique<TagEntry>()); }),
               kNoLabelInGroup);
     EXPECT_EQ(GroupErrorOf([&] { group->FindLabel(""); }), kEmptyLabel);
@@ -79,8 +78,8 @@ TEST(TagGroups, ListsInsertBesideAnIndexAndReorder)
         AddNumber(*three, "", Predefined::Double, value);
     const std::uint64_t order[] = {2, 0, 1};
     three->Reorder(order);
-    EXPECT_THAT(FlattenTree(*three),
-                testing::ElementsAre("Data0\tfloat:30.0", "Data1\tfloat:10.0", "Data2\tfloat:20.0"));
+    EXPECT_THAT(FlattenTree(*three), testing::ElementsAre("Data0\tfloat:30.0", "Data1\tfloat:10.0",
+                                                          "Data2\tfloat:20.0"));
     const std::uint64_t tooMany[] = {0, 1, 2, 3};
     EXPECT_EQ(GroupErrorOf([&] { three->Reorder(tooMany); }), kBadIndex);
     const std::uint64_t twice[] = {0, 0};
