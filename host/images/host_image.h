@@ -21,6 +21,8 @@ public:
     /// Tells whoever follows the image that pixels of a frame were written.
     void AnnouncePixels(int frame) { AnnouncePixels(std::span(&frame, 1)); }
     void AnnouncePixels(std::span<const int> frames);
+    /// Tells whoever follows the image that it has more or fewer frames.
+    void AnnounceFrameCount() { FireObjectNotify(kIdFrameCount); }
 
 protected:
     explicit HostImage(FrameStore frames);

@@ -9,6 +9,7 @@
 #include "host/images/frames.h"
 #include "host/images/image_copy.h"
 #include "host/images/image_data.h"
+#include "host/images/image_metadata.h"
 #include "host/images/pixel_type.h"
 #include "host/images/storage_source.h"
 #include "host/objects/service.h"
@@ -428,6 +429,69 @@ public:
             CleanupNotify();
             Store().Clear();
             source_.reset();
+        });
+    }
+
+    HRESULT Duplicate(VARIANT area, BSTR name, LONG creationFlags, VARIANT frames, LONG metadata,
+                      IHxImage** copy) override
+    {
+        return Guarded(kIdDuplicate, [&] {
+            const std::u16string_view given = View(name);
+            const CopyRequest request = {
+                .frames = Model().FramesOf(frames),
+                .format = Format(),
+                .creationFlags = creationFlags,
+                .area = AreaFrom(area, Store().Bounds()),
+                .name = given.empty() ? name_ : std::u16string(given),
+                .metadata = metadata,
+            };
+            CopyImage(*this, request, *list_).CopyTo(copy);
+        });
+    }
+
+    HRESULT MoveFramesTo(IHxImage* target) override
+    {
+        return Guarded(kIdMoveFramesTo, [&] {
+            const ComPtr<HostImage> other = HostImage::Of(target);
+            Require(other.Get() != this, E_INVALIDARG, "An image cannot take its own frames.");
+            ImageModel& to = other->Model();
+            Require(to.Frames().Width() == Store().Width() &&
+                        to.Frames().Height() == Store().Height(),
+                    hxheSizesDiffer);
+            Require(to.Format().SameLayout(Format()), hxhePixelTypesDiffer);
+
+            const int first = to.Frames().Count();
+            const int count = Store().Count();
+            to.Frames().TakeFrames(Store());
+            for (int frame = 0; frame < count; ++frame)
+                to.InfoOf(first + frame) = std::move(Model().InfoOf(frame));
+            to.NotePixelsChanged();
+            other->AnnounceFrameCount();
+            Close();
+        });
+    }
+
+    HRESULT CopyMetadataFrom(IHxImage* source, LONG mask) override
+    {
+        return Guarded(kIdCopyMetadataFrom, [&] {
+            const ComPtr<HostImage> from = HostImage::Of(source);
+            std::vector<int> frames(std::min(from->Model().Frames().Count(), Store().Count()));
+            std::iota(frames.begin(), frames.end(), 0);
+            CopyMetadataGroups(*from, *this, mask, frames);
+        });
+    }
+
+    HRESULT get_Images(IHxImages** value) override
+    {
+        return Guarded(kIdImages, [&] { list_.CopyTo(value); });
+    }
+
+    HRESULT putref_Images(IHxImages* value) override
+    {
+        return Guarded(kIdImages, [&] {
+            Require(IsSameObject(value, list_->ControllingUnknown()), E_INVALIDARG,
+                    "An image can only join the list that made it.");
+            list_->List(*this);
         });
     }
 

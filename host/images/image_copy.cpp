@@ -1,5 +1,7 @@
 #include "host/images/image_copy.h"
 
+#include "host/images/image_metadata.h"
+
 #include "platform/automation/enum_variant.h"
 #include "platform/base/flags.h"
 
@@ -59,14 +61,20 @@ void CopyExtendedValues(const HostImage& source, const HostImage& copy)
 ComPtr<HostImage> CopyImage(HostImage& source, const CopyRequest& request, ImageList& list)
 {
     FrameStore& original = source.Model().Frames();
-    FrameStore frames(original.Width(), original.Height(), int(request.frames.size()),
-                      request.format, FrameStore::Residence::InMemory);
+    const PixelRect area = request.area.value_or(original.Bounds());
+    FrameStore frames(area.Width(), area.Height(), int(request.frames.size()), request.format,
+                      FrameStore::Residence::InMemory);
     const ValueScaling scaling = ScalingFor(source.Model(), request);
     for (int index = 0; const int frame : request.frames)
-        ConvertPixels(original.Pixels(frame), frames.PixelsToWrite(index++), scaling);
+        ConvertPixels(original.Pixels(frame).Crop(area), frames.PixelsToWrite(index++), scaling);
 
-    ComPtr<HostImage> copy = list.AddImage(api::Image(&source).Name(), std::move(frames),
-                                           request.creationFlags & ~LONG{hxicfFramesOnDemand});
+    ComPtr<HostImage> copy =
+        list.AddImage(request.name.value_or(api::Image(&source).Name()), std::move(frames),
+                      request.creationFlags & ~LONG{hxicfFramesOnDemand});
+    if (request.metadata) {
+        CopyMetadataGroups(source, *copy, *request.metadata, request.frames);
+        return copy;
+    }
     CopyMetadata(source.Model(), request, scaling.map.IsIdentity(), copy->Model());
     CopyExtendedValues(source, *copy);
     return copy;

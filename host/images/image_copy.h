@@ -13,6 +13,12 @@ struct CopyRequest {
     /// By default all that an integer format can hold; floats then keep their values.
     std::optional<ValueRange> targetRange = {};
     LONG creationFlags = hxicfNone;
+    /// The part of each frame; all of it by default.
+    std::optional<PixelRect> area = {};
+    /// Of the copy; the source's by default.
+    std::optional<std::u16string> name = {};
+    /// The hxImageMetadata groups to copy; by default all that still hold.
+    std::optional<LONG> metadata = {};
 };
 
 /// A new image in `list` with converted pixels of `source`, and all of its metadata that still

@@ -1,10 +1,13 @@
 #include "host/images/image_data.h"
 
+#include "common/host_access/application.h"
 #include "common/values/arrays.h"
+#include "host/images/arguments.h"
 #include "host/images/pixel_type.h"
 #include "host/images/pixels/interpolation.h"
 #include "host/objects/service.h"
 #include "interfaces/host/errors.h"
+#include "interfaces/host/images.h"
 
 namespace hx::host {
 namespace {
@@ -190,6 +193,27 @@ public:
         return Guarded(kIdCommit, [&] {
             if (view_.Commit())
                 image_->AnnouncePixels(view_.Frame());
+        });
+    }
+
+    HRESULT CopyToImage(VARIANT type, LONG creationFlags, IHxImage** copy) override
+    {
+        return Guarded(kIdCopyToImage, [&] {
+            std::optional<PixelView> converted;
+            if (!IsMissing(type)) {
+                ViewRequest request = view_.Request();
+                request.format = FormatFrom(type);
+                converted.emplace(image_->Model(), std::move(request));
+            }
+            PixelView& source = converted ? *converted : view_;
+            const Plane& pixels = source.Pixels();
+            const api::Image image =
+                HXU::GetHostEngine(image_->ControllingUnknown())
+                    .Images()
+                    .Add(api::Image(image_.Get()).Name(), pixels.width, pixels.height, 1,
+                         Variant(MakePixelType(source.Format()).Get()), creationFlags);
+            CopyPixels(pixels, HostImage::Of(image.Raw())->Model().Frames().PixelsToWrite(0));
+            image.CopyTo(copy);
         });
     }
 

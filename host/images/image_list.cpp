@@ -27,6 +27,12 @@ ComPtr<HostImage> ImageList::AddImage(std::u16string_view name, FrameStore frame
     return image;
 }
 
+void ImageList::List(HostImage& image)
+{
+    if (std::ranges::find(listed_, &image) == listed_.end())
+        listed_.push_back(&image);
+}
+
 HRESULT ImageList::get_Item(VARIANT key, IHxImage** image)
 {
     return Guarded(kIdItem, [&] { Find(key).CopyTo(image); });

@@ -14,6 +14,9 @@ public:
     /// Makes an image and gives it its place. `flags` are hxImageCreationFlags.
     ComPtr<HostImage> AddImage(std::u16string_view name, FrameStore frames, LONG flags);
 
+    /// Lists an image that this list made, if it is not listed yet.
+    void List(HostImage& image);
+
     /// An image leaves the list before it is destroyed, as the list holds no reference.
     void Unlist(HostImage& image) { std::erase(listed_, &image); }
 

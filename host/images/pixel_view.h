@@ -28,6 +28,7 @@ public:
     /// Throws for a frame, a channel or an area that the image does not have.
     PixelView(ImageModel& image, ViewRequest request);
 
+    const ViewRequest& Request() const { return request_; }
     int Frame() const { return request_.frame; }
     SizeRatio Ratio() const { return request_.ratio; }
     PixelFormat Format() const;

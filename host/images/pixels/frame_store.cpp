@@ -26,6 +26,19 @@ void FrameStore::Append(int count)
     count_ = total;
 }
 
+void FrameStore::TakeFrames(FrameStore& source)
+{
+    const int total = Narrow<int>(std::int64_t{count_} + source.count_, E_OUTOFMEMORY);
+    std::vector<PixelMemory> taken;
+    for (int frame = 0; frame < source.count_; ++frame)
+        taken.push_back(source.Pixels(frame).memory);
+    // Each frame becomes a block of its own, which keeps the block that it lies in alive.
+    for (int frame = 0; PixelMemory & memory : taken)
+        blocks_.emplace(count_ + frame++, std::move(memory));
+    count_ = total;
+    source.Clear();
+}
+
 Plane FrameStore::Pixels(int frame)
 {
     Require(frame >= 0 && frame < count_, E_INVALIDARG, "The image has no such frame.");

@@ -33,6 +33,10 @@ public:
 
     void Append(int count);
 
+    /// Appends the frames of another store of the same size and format, and leaves that empty.
+    /// Pixels in memory stay where they are; frames that were never loaded are loaded first.
+    void TakeFrames(FrameStore& source);
+
     /// A frame's own memory. Every plane of a frame is the same memory while any of them lives.
     Plane Pixels(int frame);
 

@@ -1,0 +1,91 @@
+#include "host/images/image_metadata.h"
+
+#include "platform/automation/enum_variant.h"
+#include "platform/base/flags.h"
+
+namespace hx::host {
+namespace {
+
+/// The values of libraries that travel with the metadata: the frame rate and its unit.
+constexpr LONG kTravellingValues[] = {11690, 11691};
+
+/// As items of their own, since no library need have declared them.
+void CopyValueMembers(const HostImage& source, const HostImage& target)
+{
+    const api::ObjMgrItem owner = target.HostItem();
+    if (!source.HostItem() || !owner)
+        return;
+    for (const Variant& child : Enumerate(source.HostItem().Raw())) {
+        const auto item = api::ObjMgrItem::Query(child);
+        if (HasAny(item.Flags(), hxifValue) && std::ranges::count(kTravellingValues, item.Id())) {
+            owner.Application().CreateValueItem(hxvtVariant, item.Value(), owner, item.Name(),
+                                                item.Id(), item.Category());
+        }
+    }
+}
+
+void CopyImageGroups(ImageModel& from, ImageModel& to, LONG mask)
+{
+    ImageInfo& source = from.Info();
+    ImageInfo& target = to.Info();
+    if (HasAny(mask, hximTexts)) {
+        target.title = source.title;
+        target.artist = source.artist;
+        target.description = source.description;
+    }
+    if (HasAny(mask, hximDates))
+        target.date = source.date;
+    if (HasAny(mask, hximDotsPerInch)) {
+        target.dotsPerInchX = source.dotsPerInchX;
+        target.dotsPerInchY = source.dotsPerInchY;
+    }
+    if (HasAny(mask, hximRangeAndDisplay)) {
+        to.RangeSettings() = from.RangeSettings();
+        if (from.Format().channels == to.Format().channels)
+            std::ranges::copy(from.Displays(), to.Displays().begin());
+    }
+    if (HasAny(mask, hximAttributes))
+        target.attributes = source.attributes;
+    if (HasAny(mask, hximColors)) {
+        target.tint = source.tint;
+        target.pseudoColor = source.pseudoColor;
+    }
+}
+
+void CopyFrameGroups(const FrameInfo& source, FrameInfo& target, LONG mask)
+{
+    if (HasAny(mask, hximDates))
+        target.time = source.time;
+    if (HasAny(mask, hximFramePositions)) {
+        target.x = source.x;
+        target.y = source.y;
+        target.z = source.z;
+    }
+    if (HasAny(mask, hximAttributes))
+        target.attributes = source.attributes;
+    if (HasAny(mask, hximColors))
+        target.pseudoColor = source.pseudoColor;
+}
+
+} // namespace
+
+void CopyMetadataGroups(HostImage& source, HostImage& target, LONG mask,
+                        std::span<const int> sourceFrames)
+{
+    ImageModel& from = source.Model();
+    ImageModel& to = target.Model();
+    CopyImageGroups(from, to, mask);
+    for (int frame = 0; const int sourceFrame : sourceFrames)
+        CopyFrameGroups(from.InfoOf(sourceFrame), to.InfoOf(frame++), mask);
+
+    // Through the image, which announces the change.
+    const api::Image image(&target);
+    if (HasAny(mask, hximIntensityCalibration))
+        image.SetIntensityCalibration(from.Info().intensityCalibration);
+    if (HasAny(mask, hximSpatialCalibration))
+        image.SetSpatialCalibration(from.Info().spatialCalibration);
+    if (HasAny(mask, hximValueMembers))
+        CopyValueMembers(source, target);
+}
+
+} // namespace hx::host
