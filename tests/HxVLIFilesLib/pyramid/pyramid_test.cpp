@@ -1,7 +1,7 @@
 #include "HxVLIFilesLib/core/messages.h"
 #include "HxVLIFilesLib/pyramid/pyramid.h"
 #include "platform/automation/date.h"
-#include "tests/HxVLIFilesLib/pyramid/pyramid_writer.h"
+#include "tests/HxVLIFilesLib/support/pyramid_writer.h"
 #include "tests/support/errors.h"
 #include "tests/support/folders.h"
 #include "tests/support/mutations.h"

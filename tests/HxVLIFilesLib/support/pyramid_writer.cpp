@@ -1,4 +1,4 @@
-#include "tests/HxVLIFilesLib/pyramid/pyramid_writer.h"
+#include "tests/HxVLIFilesLib/support/pyramid_writer.h"
 
 #include "common/pixels/sample_packing.h"
 #include "platform/base/error.h"

@@ -1,0 +1,105 @@
+#include "HxVLIFilesLib/core/messages.h"
+#include "interfaces/HxVLIFilesLib/vli_files.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_ex.h"
+#include "interfaces/host/images.h"
+#include "platform/automation/safe_array.h"
+#include "platform/files/file.h"
+#include "tests/HxVLIFilesLib/support/pyramid_writer.h"
+#include "tests/support/host.h"
+#include "tests/support/mutations.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::vli {
+namespace {
+
+using testing::ElementsAre;
+using VLIFilesTest = hx::test::HostTest;
+
+constexpr HRESULT kVeryLargeImage = 0x84008C82;
+
+api::VLIFiles NewService()
+{
+    return api::VLIFiles::Create(u"HxVLIFilesLib.HxVLIFiles");
+}
+
+std::vector<std::u16string> Texts(const VARIANT& array)
+{
+    std::vector<std::u16string> texts;
+    for (const BSTR text : Elements<BSTR>(Dereferenced(array).parray))
+        texts.emplace_back(View(text));
+    return texts;
+}
+
+TEST_F(VLIFilesTest, ListsTheOpenFormatsOfItsTable)
+{
+    const api::VLIFiles service = NewService();
+    Variant extensions, descriptions;
+    LONG count = 0;
+    ASSERT_EQ(service.Raw()->GetAllFileFormats(hxsvliOpen, &extensions, &descriptions, &count),
+              S_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_THAT(Texts(extensions), ElementsAre(u"*.tif;*.tiff;*.svs"));
+    EXPECT_THAT(Texts(descriptions), ElementsAre(u"Pyramidal TIFF"));
+
+    // The save table needs an image to be listed.
+    EXPECT_EQ(service.Raw()->GetAllFileFormats(hxsvliSave, &extensions, &descriptions, &count),
+              E_POINTER);
+    EXPECT_EQ(count, -1);
+
+    const api::Image image = engine.Images().Add(u"plain", 4, 4, 1, Variant(hxptGray8));
+    Variant flags;
+    ASSERT_EQ(service.Raw()->GetCompatibleFileFormats(hxsvliSave, image.Raw(), &flags, &extensions,
+                                                      &descriptions, &count),
+              S_OK);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(VLIFilesTest, TellsAPyramidByItsLevelsWithTheCodeOfThe64BitRelease)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const api::VLIFiles service = NewService();
+    LONG answer = -5;
+    const auto ask = [&](const std::filesystem::path& path) {
+        return service.Raw()->IsVeryLargeImage(Bstr(path.u16string()).Get(), &answer);
+    };
+    EXPECT_EQ(ask(hx::test::Sample("slide/small-region.svs")), kVeryLargeImage);
+    EXPECT_EQ(answer, 0);
+    // One Deflate directory is no pyramid, and a name without an extension is no format's.
+    EXPECT_EQ(ask(hx::test::Sample("slide/pyramid.tif")), S_OK);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(ask(u"no-extension"), S_OK);
+    EXPECT_EQ(service.Raw()->IsVeryLargeImage(Bstr(u"x.tif").Get(), nullptr), E_POINTER);
+}
+
+TEST_F(VLIFilesTest, OpensAPyramidIntoAHiddenImageOverItsFile)
+{
+    const hx::test::ScratchFolder folder;
+    const test::PyramidSpec spec{};
+    test::WritePyramid(folder / "pyramid.TIF", spec);
+    const api::Image image = NewService().Open((folder / "pyramid.TIF").u16string(), 0);
+    EXPECT_EQ(image.Width(), 600);
+    EXPECT_EQ(image.Height(), 400);
+    EXPECT_FALSE(image.Visible());
+    const auto extended = image.As<api::ImageEx>();
+    EXPECT_EQ(extended.CreationFlags() & 0x548, 0x548);
+    EXPECT_EQ(extended.Flags(Variant(-3), 0x8000000), 0x8000000);
+}
+
+TEST_F(VLIFilesTest, PassesOnWhyAFileCannotBeOpened)
+{
+    const hx::test::ScratchFolder folder;
+    File(folder / "text.tif", File::Mode::Create).WriteAt(0, hx::test::BytesOf("no TIFF file"));
+    const api::VLIFiles service = NewService();
+    IHxImage* image = nullptr;
+    EXPECT_EQ(service.Raw()->Open(Bstr(u"picture.bmp").Get(), 0, &image),
+              HXU::ReportedCode(OwnCode(kOptionsUnsupported)));
+    EXPECT_EQ(service.Raw()->Open(Bstr((folder / "text.tif").u16string()).Get(), 0, &image),
+              HXU::ReportedCode(OwnCode(kSourceInvalid)));
+    EXPECT_EQ(service.Raw()->Open(Bstr(u"picture.tif").Get(), 0, nullptr), E_POINTER);
+    EXPECT_EQ(image, nullptr);
+}
+
+} // namespace
+} // namespace hx::vli

@@ -1,0 +1,178 @@
+#include "HxVLIFilesLib/core/messages.h"
+#include "interfaces/HxStreamLib/stream.h"
+#include "interfaces/host/attributes.h"
+#include "interfaces/host/calibration.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_storage.h"
+#include "interfaces/host/pixel_type.h"
+#include "platform/automation/date.h"
+#include "platform/files/file.h"
+#include "platform/text/encoding.h"
+#include "tests/HxVLIFilesLib/support/pyramid_writer.h"
+#include "tests/support/host.h"
+#include "tests/support/mutations.h"
+#include "tests/support/samples.h"
+
+#include <gmock/gmock.h>
+#include <tiffio.h>
+
+#include <cstring>
+
+namespace hx::vli {
+namespace {
+
+using testing::HasSubstr;
+using StreamTest = hx::test::HostTest;
+
+constexpr std::u16string_view kProgId = u"HxVLIFilesLib.HxStreamVLITIF";
+
+api::Stream NewStream()
+{
+    return api::Stream::Create(kProgId);
+}
+
+api::Stream OpenStream(const std::filesystem::path& path)
+{
+    const api::Stream stream = NewStream();
+    stream.Open(Variant(path.u16string()));
+    return stream;
+}
+
+TEST_F(StreamTest, OpensAnAperioSlideIntoAnImageWithItsFacts)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const std::filesystem::path path = hx::test::Sample("slide/small-region.svs");
+    const api::Stream stream = OpenStream(path);
+    EXPECT_EQ(stream.Width(), 2220);
+    EXPECT_EQ(stream.Height(), 2967);
+    EXPECT_EQ(stream.Channels(), 1);
+    EXPECT_TRUE(stream.IsOpen());
+    EXPECT_EQ(stream.Flags(), hxsfFlagReserved);
+    EXPECT_EQ(stream.FileName(), u"small-region.svs");
+    EXPECT_EQ(stream.FullPathName(), path.u16string());
+
+    const api::Image image = stream.Read(0);
+    EXPECT_EQ(image.Width(), 2220);
+    EXPECT_EQ(image.Height(), 2967);
+    EXPECT_EQ(image.PixelType().TypeCode(), hxptRGB8);
+    EXPECT_THAT(ToUtf8(image.Description()), HasSubstr("Aperio Image Library"));
+    EXPECT_EQ(image.Date(-3), *DateFromCalendar({2009, 12, 29, 9, 59, 15}));
+    EXPECT_EQ(image.Attributes().Value(u"Magnification").As<double>(), 20);
+    const api::SpatialCalib calibration = image.SpatialCalibration();
+    ASSERT_TRUE(calibration);
+    EXPECT_DOUBLE_EQ(calibration.ScaleX(), 0.499);
+    EXPECT_EQ(calibration.Unit(), hxluMicrometer);
+    EXPECT_EQ(calibration.Name(), u"small-region.svs");
+}
+
+TEST_F(StreamTest, DeliversTileAlignedRegionsOfTheLevelThatFitsTheScale)
+{
+    const hx::test::ScratchFolder folder;
+    const test::PyramidSpec spec{.compression = COMPRESSION_LZW};
+    test::WritePyramid(folder / "pyramid.tif", spec);
+    const api::Stream stream = OpenStream(folder / "pyramid.tif");
+    const auto storage = stream.As<api::ImageStorage>();
+    EXPECT_EQ(storage.GetCapabilities(), 0x67);
+    ASSERT_TRUE(storage.Open());
+
+    // Asked at 3, the level reduced by 2 is the coarsest that is still fine enough.
+    LONG frames = 1, left = 100, top = 100, right = 299, bottom = 299, width = 0, height = 0;
+    double scaleX = 3, scaleY = 3;
+    ASSERT_TRUE(storage.QueryRegion(0, frames, left, top, right, bottom, 1, 0, 0, 599, 399, scaleX,
+                                    scaleY, width, height));
+    EXPECT_EQ(scaleX, 2);
+    // Level pixels 50 to 149 widen to the tiles 0 to 191.
+    EXPECT_EQ(width, 192);
+    EXPECT_EQ(height, 192);
+
+    std::vector<std::uint8_t> pixels(3 * width * height);
+    storage.ReadRegion(pixels.data(), 0, 1, left, top, right, bottom, scaleX, scaleY);
+    for (LONG y = 0; y < height; ++y) {
+        for (LONG x = 0; x < width; ++x) {
+            for (std::uint16_t s = 0; s < 3; ++s) {
+                ASSERT_EQ(pixels[3 * (y * width + x) + s], test::SampleAt(spec, 1, x, y, s))
+                    << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST_F(StreamTest, TellsWhatItCannotOpenOrRead)
+{
+    const hx::test::ScratchFolder folder;
+    File(folder / "text.tif", File::Mode::Create).WriteAt(0, hx::test::BytesOf("no TIFF file"));
+    test::WritePyramid(folder / "pages.tif", {.widths = {64, 64}, .heights = {32, 32}});
+    const api::Stream stream = NewStream();
+    IHxStream* raw = stream.Raw();
+    EXPECT_EQ(raw->Open(Variant(u"any.tif"), hxfmFileMode(2)), E_NOTIMPL);
+    EXPECT_EQ(raw->Open(Variant(12), hxSTREAM_READ), E_INVALIDARG);
+    EXPECT_EQ(raw->Open(Variant((folder / "text.tif").u16string()), hxSTREAM_READ),
+              OwnCode(kSourceInvalid));
+    IHxImage* image = nullptr;
+    EXPECT_EQ(raw->Read(0, &image), E_ACCESSDENIED);
+
+    // Pages of one size are a sequence, which has no size as a pyramid.
+    EXPECT_EQ(raw->Open(Variant((folder / "pages.tif").u16string()), hxSTREAM_READ), S_OK);
+    EXPECT_EQ(stream.Width(), -1);
+    EXPECT_EQ(stream.Flags(), hxsfNoFlags);
+    EXPECT_EQ(raw->Read(0, &image), OwnCode(kOptionsUnsupported));
+    EXPECT_EQ(image, nullptr);
+
+    BSTR unused = nullptr;
+    EXPECT_EQ(raw->get_Source(nullptr), E_NOTIMPL);
+    EXPECT_EQ(raw->put_Width(5), E_NOTIMPL);
+    EXPECT_EQ(raw->GetCompressionName(3, nullptr), HXU::ReportedCode(E_INVALIDARG));
+    EXPECT_EQ(raw->GetCompressionName(hxscJPEG2000, &unused), S_OK);
+    EXPECT_EQ(View(unused), u"JPEG 2000");
+    SysFreeString(unused);
+    EXPECT_EQ(stream.GetCompressionName(42), u"Unknown");
+}
+
+TEST_F(StreamTest, RefusesToReadAFileOfDeflateTiles)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const api::Stream stream = OpenStream(hx::test::Sample("slide/pyramid.tif"));
+    EXPECT_EQ(stream.Flags(), hxsfNoFlags);
+    IHxImage* image = nullptr;
+    EXPECT_EQ(stream.Raw()->Read(0, &image), OwnCode(kOptionsUnsupported));
+}
+
+TEST_F(StreamTest, GivesResolutionAsDotsPerInchAndHighResolutionAsACalibration)
+{
+    const hx::test::ScratchFolder folder;
+    struct ResolutionCase {
+        float resolution;
+        std::uint16_t unit;
+        LONG dotsPerInch;
+        double micrometresPerPixel;
+    };
+    const ResolutionCase cases[] = {
+        {300, RESUNIT_INCH, 300, 0},
+        {40000, RESUNIT_INCH, 40000, 0.635},
+        {20000, RESUNIT_CENTIMETER, 50800, 0.5},
+    };
+    for (const ResolutionCase& test : cases) {
+        test::WritePyramid(folder / "pyramid.tif", {});
+        {
+            std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(
+                TIFFOpen((folder / "pyramid.tif").c_str(), "r+"), TIFFClose);
+            TIFFSetField(tiff.get(), TIFFTAG_XRESOLUTION, test.resolution);
+            TIFFSetField(tiff.get(), TIFFTAG_YRESOLUTION, test.resolution);
+            TIFFSetField(tiff.get(), TIFFTAG_RESOLUTIONUNIT, test.unit);
+            TIFFRewriteDirectory(tiff.get());
+        }
+        const api::Image image = OpenStream(folder / "pyramid.tif").Read(0);
+        EXPECT_EQ(image.DotsPerInchX(), test.dotsPerInch) << test.resolution;
+        const api::SpatialCalib calibration = image.SpatialCalibration();
+        if (test.micrometresPerPixel == 0) {
+            EXPECT_FALSE(calibration && calibration.Unit() == hxluMicrometer) << test.resolution;
+            continue;
+        }
+        ASSERT_TRUE(calibration);
+        EXPECT_NEAR(calibration.ScaleX(), test.micrometresPerPixel, 1e-9) << test.resolution;
+        EXPECT_EQ(calibration.Unit(), hxluMicrometer);
+    }
+}
+
+} // namespace
+} // namespace hx::vli
