@@ -77,7 +77,7 @@ private:
 
     OperatorContext& context_;
     UserShiftAlgorithm user_;
-    FftAlgorithm fft_;
+    FftAlgorithm fft_{context_};
     AlignAlgorithm* current_ = &fft_;
     AlignMethod method_ = AlignMethod::Fft;
     LONG referenceFrame_ = -1;

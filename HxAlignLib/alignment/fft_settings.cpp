@@ -99,12 +99,4 @@ std::int32_t FftSettings::Set(std::int16_t id, const void* value)
     }
 }
 
-std::int32_t FftAlgorithm::AlignPair(const api::ImageData&, const api::ImageData&, bool, bool, bool,
-                                     std::int32_t)
-{
-    // The spectra and the correlation come from the host's forward and inverse transforms.
-    ClearResults();
-    return status::kHostOperatorMissing;
-}
-
 } // namespace hx::align

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "HxAlignLib/alignment/align_algorithm.h"
+#include "HxAlignLib/alignment/fft_correlation.h"
+#include "HxAlignLib/alignment/kernels/plane.h"
+
 #include "interfaces/host/image.h"
+#include <optional>
 
 namespace hx::align {
 
@@ -42,22 +46,17 @@ public:
     bool fixedPeakSearch = false;
 };
 
-/// Which intermediate images a correlation keeps, and how it makes them.
-struct KeptImages {
-    LONG kinds = 0;
-    LONG creationFlags = 0;
-    bool stopAfterCreation = false;
-    std::vector<api::Image> images;
-};
-
 /// The FFT aligner: rotation and scale from the log-polar magnitude spectra of the pair, then the
 /// shift from their cross-correlation.
 class FftAlgorithm final : public AlignAlgorithm {
 public:
+    explicit FftAlgorithm(OperatorContext& context) : context_(context) {}
+
     bool SupportsRotation() const override { return true; }
     bool SupportsScaling() const override { return true; }
     bool SupportsTranslation() const override { return true; }
     bool NeedsPowerOfTwoWindow() const override { return true; }
+    void EndSequence() override { radialWindow_.reset(); }
 
     std::int32_t AlignPair(const api::ImageData& reference, const api::ImageData& image,
                            bool rotation, bool scaling, bool translation,
@@ -76,8 +75,29 @@ public:
     KeptImages& Kept() { return kept_; }
 
 private:
+    struct CachedWindow {
+        int size;
+        float inner;
+        float outer;
+        FloatImage quarter;
+    };
+
+    /// Angle and scale candidates from the log-polar spectra of the centred squares.
+    bool FindRotationAndScale(const api::ImageData& reference, const api::ImageData& image,
+                              bool rotation, bool scaling);
+    /// The log-polar grid of a square's windowed magnitude spectrum.
+    api::Image LogPolarSpectrum(const api::ImageData& view, const PixelArea& square, int angles,
+                                int scales);
+    const FloatImage& RadialWindow(int size);
+    bool FindShift(const api::ImageData& reference, const api::ImageData& image, bool turned);
+    /// Whether the user has cancelled, at one of the six steps of a pair.
+    bool Cancelled(LONG step) { return context_.StepProgress(-1, step); }
+
+    OperatorContext& context_;
     FftSettings settings_;
     KeptImages kept_;
+    Correlator correlator_{context_, kept_};
+    std::optional<CachedWindow> radialWindow_;
 };
 
 } // namespace hx::align

@@ -1,0 +1,229 @@
+#include "HxAlignLib/alignment/fft_correlation.h"
+
+#include "HxAlignLib/alignment/aligned_image.h"
+#include "HxAlignLib/alignment/kernels/shift_ranking.h"
+#include "HxAlignLib/module/messages.h"
+#include "common/values/arrays.h"
+#include "interfaces/HxAlignLib/align_methods.types.h"
+#include "interfaces/HxRegionLib/features.h"
+#include "interfaces/HxRegionLib/measure.h"
+#include "interfaces/HxRegionLib/measures.h"
+#include "interfaces/HxRegionLib/threshold.h"
+#include "interfaces/host/filter_3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace hx::align {
+namespace {
+
+constexpr LONG kWorkImageFlags = hxicfTemporary;
+
+/// The weights of one axis of a padded correlation: the inverse of the overlap, 10 where that is
+/// under a tenth.
+std::vector<float> OverlapWeights(int size, bool padded)
+{
+    std::vector<float> weights(std::size_t(size), 1.0f);
+    if (!padded)
+        return weights;
+    const int half = size / 2;
+    for (int i = 0; i < size; ++i) {
+        const int overlap = half - std::abs(i - half);
+        weights[std::size_t(i)] =
+            float(overlap) < float(half) / 10.0f ? 10.0f : float(half) / float(overlap);
+    }
+    return weights;
+}
+
+void CopyRows(const api::ImageData& from, const api::ImageData& to, LONG width, LONG height)
+{
+    const std::size_t bytes = std::size_t(width) * sizeof(float);
+    for (LONG y = 0; y < height; ++y)
+        std::memcpy(to.RowPointer(y, hxdaWrite), from.RowPointer(y, hxdaRead), bytes);
+}
+
+std::pair<double, double> RangeOf(const ConstFloatPlane& plane)
+{
+    float lowest = plane.Row(0)[0];
+    float highest = lowest;
+    for (int y = 0; y < plane.Height(); ++y) {
+        const auto [low, high] = std::minmax_element(plane.Row(y), plane.Row(y) + plane.Width());
+        lowest = std::min(lowest, *low);
+        highest = std::max(highest, *high);
+    }
+    return {lowest, highest};
+}
+
+} // namespace
+
+void NormaliseOverlap(const FloatPlane& correlation, bool padX, bool padY)
+{
+    const std::vector<float> columns = OverlapWeights(correlation.Width(), padX);
+    const std::vector<float> rows = OverlapWeights(correlation.Height(), padY);
+    for (int y = 0; y < correlation.Height(); ++y) {
+        float* row = correlation.Row(y);
+        for (int x = 0; x < correlation.Width(); ++x) {
+            const float factor = columns[std::size_t(x)] * rows[std::size_t(y)];
+            if (factor < 10.0f)
+                row[x] *= factor;
+        }
+    }
+}
+
+api::FFT& Correlator::Transform()
+{
+    if (!fft_)
+        fft_ = context_.HostEngine().CreateObject(u"HxFFT").As<api::FFT>();
+    Require(bool(fft_), E_POINTER);
+    return fft_;
+}
+
+api::Image Correlator::WorkImage(LONG width, LONG height) const
+{
+    return NewHostImage(context_.HostEngine(), width, height, hxptGrayFloat, kWorkImageFlags);
+}
+
+api::Image Correlator::FloatCopy(const api::ImageData& view, const PixelArea& area) const
+{
+    const api::Image copy = WorkImage(area.Width(), area.Height());
+    const api::ImageData source =
+        view.Image().CreateDataAccess(Variant(LONG(hxptGrayFloat)), hxiiAllChannels, view.Frame(),
+                                      area.left, area.top, area.right, area.bottom);
+    CopyRows(source, AccessImageData(copy, ViewMode::Write, 0), area.Width(), area.Height());
+    return copy;
+}
+
+api::Image Correlator::Padded(const api::Image& image, bool padX, bool padY) const
+{
+    const LONG width = image.Width();
+    const LONG height = image.Height();
+    const api::Image padded = WorkImage(padX ? 2 * width : width, padY ? 2 * height : height);
+    const PixelArea corner{0, 0, width - 1, height - 1};
+    CopyRows(AccessImageData(image, ViewMode::Read, 0),
+             AccessImageData(padded, ViewMode::Write, 0, &corner), width, height);
+    return padded;
+}
+
+void Correlator::CrossCorrelate(const api::Image& first, const api::Image& second,
+                                std::int16_t method)
+{
+    api::FFT& fft = Transform();
+    const api::Image a = fft.Forward(hxfoPolar, kWorkImageFlags, Variant(first));
+    const api::Image b = fft.Forward(hxfoPolar, kWorkImageFlags, Variant(second));
+    const Plane<float> product = RowsOf<float>(AccessImageData(a, ViewMode::Write, 0));
+    const Plane<const float> other = RowsOf<const float>(AccessImageData(b, ViewMode::Read, 0));
+    const bool full = method == hxCorrelationFFTFull;
+    for (int y = 0; y < product.Height(); ++y) {
+        float* p = product.Row(y);
+        const float* q = other.Row(y);
+        for (int x = 0; x < 2 * product.Width(); x += 2) {
+            if (full)
+                p[x] *= q[x];
+            p[x + 1] -= q[x + 1];
+        }
+    }
+    fft.Inverse(Variant(a), Variant(first));
+    SwapQuadrants(AccessImageData(first, ViewMode::Write, 0));
+    a.Close();
+    b.Close();
+}
+
+bool Correlator::Keep(const api::Image& image, LONG kind, LONG suffixId,
+                      const api::Image& namingSource)
+{
+    if (!(kept_.kinds & kind))
+        return false;
+    const LONG width = image.Width();
+    const LONG height = image.Height();
+    const api::Image copy =
+        NewHostImage(context_.HostEngine(), width, height, hxptGrayFloat, kept_.creationFlags);
+    CopyRows(AccessImageData(image, ViewMode::Read, 0), AccessImageData(copy, ViewMode::Write, 0),
+             width, height);
+    copy.SetName(ResultImageName(namingSource, suffixId));
+    if (!(kept_.creationFlags & hxicfHidden)) {
+        const auto [low, high] =
+            RangeOf(RowsOf<const float>(AccessImageData(copy, ViewMode::Read, 0)));
+        copy.SetRangeMinimum(low);
+        copy.SetRangeMaximum(high);
+    }
+    kept_.images.push_back(copy);
+    return kept_.stopAfterCreation;
+}
+
+CorrelationPeaks Correlator::Correlate(const api::Image& first, const api::Image& second,
+                                       const CorrelationRequest& request,
+                                       const api::Image& namingSource)
+{
+    const bool padded = request.padX || request.padY;
+    const api::Image a = padded ? Padded(first, request.padX, request.padY) : first;
+    const api::Image b = padded ? Padded(second, request.padX, request.padY) : second;
+    if (Keep(a, hxfftimPad1, kSuffixPadded1, namingSource) ||
+        Keep(b, hxfftimPad2, kSuffixPadded2, namingSource)) {
+        return {.stopped = true};
+    }
+    CrossCorrelate(a, b, request.method);
+    if (padded)
+        b.Close();
+    if (Keep(a, hxfftimCrossCorrelation, kSuffixCorrelated, namingSource))
+        return {.stopped = true};
+    if (request.normaliseOverlap)
+        NormaliseOverlap(RowsOf<float>(AccessImageData(a, ViewMode::Write, 0)), request.padX,
+                         request.padY);
+    CorrelationPeaks peaks = FindPeaks(a, request);
+    if (padded)
+        a.Close();
+    return peaks;
+}
+
+CorrelationPeaks Correlator::FindPeaks(const api::Image& correlation,
+                                       const CorrelationRequest& request)
+{
+    const LONG width = correlation.Width();
+    const LONG height = correlation.Height();
+    const auto [low, high] =
+        RangeOf(RowsOf<const float>(AccessImageData(correlation, ViewMode::Read, 0)));
+    correlation.SetRangeMinimum(low);
+    correlation.SetRangeMaximum(high);
+    const api::Engine& engine = context_.HostEngine();
+    if (request.filterPeaks) {
+        // Without the host's filter the peaks are searched unfiltered.
+        if (const auto filter = api::Filter3D::TryQuery(
+                engine.CreateObject(u"HxFilter3D", Variant(correlation)).Raw())) {
+            filter.SetFilterWidth(request.filterWidth);
+            filter.SetFilterHeight(request.filterHeight);
+            filter.SetFilterDepth(1);
+            filter.Filter(hxf3LocalMaxima, 0.0);
+        }
+    }
+    const double t = request.threshold;
+    const double level = t == 1.0 ? high : t == 0.0 ? low + 0.0001 : low + t * (high - low);
+
+    const auto points =
+        engine.MemberObject(Variant(correlation), u"PointFeatures").As<api::Points>();
+    const auto threshold = engine.MemberObject(Variant(points), u"Threshold").As<api::Threshold>();
+    threshold.SetAutoFindPhase(hxfpBrightest);
+    threshold.SetIntensityRange(0, HXU::MakeArray(std::vector<double>{level, high}));
+    threshold.Execute();
+    const LONG count = points.Count();
+    CorrelationPeaks peaks;
+    if (count > 0) {
+        const auto measures = engine.MemberObject(Variant(points), u"Measures").As<api::Measures>();
+        const std::vector<double> densities = HXU::ToVector<double>(
+            measures.Item(Variant(u"mPtDensity")).value(), std::size_t(count));
+        for (LONG i = 0; i < count; ++i) {
+            Variant place;
+            points.GetFeaturePoints(i, &place);
+            const std::vector<double> xy = HXU::ToVector<double>(place, 2);
+            if (!(xy[0] > 0 && xy[0] < width - 1 && xy[1] > 0 && xy[1] < height - 1))
+                continue;
+            peaks.shifts.push_back({std::int32_t(std::floor(xy[0] + 0.5)) - width / 2,
+                                    std::int32_t(std::floor(xy[1] + 0.5)) - height / 2});
+            peaks.ranks.push_back(float(densities[std::size_t(i)]));
+        }
+    }
+    SortShiftsByRank(peaks.shifts, peaks.ranks);
+    return peaks;
+}
+
+} // namespace hx::align

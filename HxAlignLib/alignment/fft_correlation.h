@@ -1,0 +1,65 @@
+#pragma once
+
+#include "HxAlignLib/alignment/align_algorithm.h"
+#include "HxAlignLib/alignment/kept_images.h"
+#include "HxAlignLib/frame/image_views.h"
+#include "HxAlignLib/frame/operator_context.h"
+#include "interfaces/host/fft.h"
+
+namespace hx::align {
+
+/// How one correlation is made and searched.
+struct CorrelationRequest {
+    std::int16_t method = 1;
+    bool padX = false;
+    bool padY = false;
+    bool normaliseOverlap = false;
+    double threshold = 1.0;
+    bool filterPeaks = false;
+    std::int16_t filterWidth = 3;
+    std::int16_t filterHeight = 3;
+};
+
+/// The candidates of one correlation, best first, or nothing when the kept images end it.
+struct CorrelationPeaks {
+    std::vector<Shift> shifts;
+    std::vector<float> ranks;
+    bool stopped = false;
+};
+
+/// Correlates float work images through the host's transforms and finds the peaks through the
+/// region library: the points of the correlation above the threshold, ranked by the correlation
+/// there.
+class Correlator {
+public:
+    Correlator(OperatorContext& context, KeptImages& kept) : context_(context), kept_(kept) {}
+
+    /// Correlates `first` with `second`, two float images of one size; the correlation goes into a
+    /// padded copy of `first` or into `first` itself. A peak at shift s means that pixel p of the
+    /// second shows p + s of the first.
+    CorrelationPeaks Correlate(const api::Image& first, const api::Image& second,
+                               const CorrelationRequest& request, const api::Image& namingSource);
+
+    /// A new float image of the engine, black.
+    api::Image WorkImage(LONG width, LONG height) const;
+    /// A float copy of an area of a frame.
+    api::Image FloatCopy(const api::ImageData& view, const PixelArea& area) const;
+    api::FFT& Transform();
+
+private:
+    api::Image Padded(const api::Image& image, bool padX, bool padY) const;
+    void CrossCorrelate(const api::Image& first, const api::Image& second, std::int16_t method);
+    /// Whether the images that the user asked to see end the correlation here.
+    bool Keep(const api::Image& image, LONG kind, LONG suffixId, const api::Image& namingSource);
+    CorrelationPeaks FindPeaks(const api::Image& correlation, const CorrelationRequest& request);
+
+    OperatorContext& context_;
+    KeptImages& kept_;
+    api::FFT fft_;
+};
+
+/// Scales a correlation of zero-padded images up by the inverse of the overlap at each shift, where
+/// the overlap is at least a tenth.
+void NormaliseOverlap(const FloatPlane& correlation, bool padX, bool padY);
+
+} // namespace hx::align

@@ -1,0 +1,187 @@
+#include "HxAlignLib/alignment/align_engine.h"
+#include "HxAlignLib/alignment/kernels/log_polar.h"
+#include "HxAlignLib/alignment/kernels/power_of_two.h"
+#include "HxAlignLib/alignment/kernels/windows.h"
+#include "HxAlignLib/alignment/resample_image.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace hx::align {
+namespace {
+
+constexpr float kOuterRadius = 0.99f;
+constexpr LONG kTurnFlags = hxicfTemporary;
+
+bool IsPowerOfTwoSide(LONG side)
+{
+    return LargestPowerOfTwo(side, 0) == side;
+}
+
+/// The image of `area` of a float plane, as the host's transforms take it.
+void WritePlane(const FloatImage& plane, const api::ImageData& target)
+{
+    for (int y = 0; y < plane.Height(); ++y) {
+        std::memcpy(target.RowPointer(y, hxdaWrite), plane.View().Row(y),
+                    std::size_t(plane.Width()) * sizeof(float));
+    }
+}
+
+/// The frame of `view` moved by `placement`, as a new image of the frame's size and type.
+api::Image TurnedFrame(const api::Engine& engine, const api::ImageData& view,
+                       const Placement& placement)
+{
+    const api::Image image = view.Image();
+    const api::ImageData frame = AccessImageData(image, ViewMode::Read, view.Frame());
+    const api::Image turned =
+        NewHostImage(engine, frame.Width(), frame.Height(), image.TypeCode(), kTurnFlags);
+    ResampleFrame(frame, AccessImageData(turned, ViewMode::Write, 0), placement, std::nullopt);
+    return turned;
+}
+
+} // namespace
+
+std::int32_t FftAlgorithm::AlignPair(const api::ImageData& reference, const api::ImageData& image,
+                                     bool rotation, bool scaling, bool translation, std::int32_t)
+{
+    ClearResults();
+    Require(bool(reference) && bool(image), E_POINTER);
+    const LONG width = image.Width();
+    const LONG height = image.Height();
+    if (!IsPowerOfTwoSide(width) || !IsPowerOfTwoSide(height) || reference.Width() != width ||
+        reference.Height() != height) {
+        return status::kBadArgument;
+    }
+    if ((rotation || scaling) && !FindRotationAndScale(reference, image, rotation, scaling))
+        return status::kCancelled;
+    const bool turned = (rotation || scaling) &&
+                        (results_.angles.front() != 0.0f || results_.scales.front() != 1.0f);
+    if (translation && !FindShift(reference, image, turned))
+        return status::kCancelled;
+    return 0;
+}
+
+const FloatImage& FftAlgorithm::RadialWindow(int size)
+{
+    // A window is kept for one size and both fractions, which a pattern search may change.
+    const float inner = settings_.innerRadius;
+    if (!radialWindow_ || radialWindow_->size != size || radialWindow_->inner != inner ||
+        radialWindow_->outer != kOuterRadius) {
+        radialWindow_.emplace(CachedWindow{size, inner, kOuterRadius,
+                                           RadialWindowQuarter(size, inner, kOuterRadius)});
+    }
+    return radialWindow_->quarter;
+}
+
+api::Image FftAlgorithm::LogPolarSpectrum(const api::ImageData& view, const PixelArea& square,
+                                          int angles, int scales)
+{
+    const api::Image copy = correlator_.FloatCopy(view, square);
+    const api::ImageData rows = AccessImageData(copy, ViewMode::Write, 0);
+    ApplyWindow(RowsOf<float>(rows), RadialWindow(square.Width()), MeanOfFloatFrame(rows));
+    const api::Image spectrum =
+        correlator_.Transform().Forward(hxfoMagnitude, kTurnFlags, Variant(copy));
+    copy.Close();
+    const api::ImageData magnitudes = AccessImageData(spectrum, ViewMode::Write, 0);
+    SuppressCentre(RowsOf<float>(magnitudes));
+    const FloatImage grid = LogPolarTransform(RowsOf<const float>(magnitudes), angles, scales);
+    spectrum.Close();
+    const api::Image result = correlator_.WorkImage(angles, scales);
+    WritePlane(grid, AccessImageData(result, ViewMode::Write, 0));
+    return result;
+}
+
+bool FftAlgorithm::FindRotationAndScale(const api::ImageData& reference,
+                                        const api::ImageData& image, bool rotation, bool scaling)
+{
+    const LONG side = std::min(image.Width(), image.Height());
+    const LONG left = image.Left() + (image.Width() - side) / 2;
+    const LONG top = image.Top() + (image.Height() - side) / 2;
+    const PixelArea square{left, top, left + side - 1, top + side - 1};
+    const PixelArea firstSquare =
+        square.Moved(reference.Left() - image.Left(), reference.Top() - image.Top());
+    if (Cancelled(1))
+        return false;
+    const int angles = rotation ? settings_.angles : 32;
+    const int scales = scaling ? settings_.scales : 32;
+    const api::Image first = LogPolarSpectrum(reference, firstSquare, angles, scales);
+    const api::Image second = LogPolarSpectrum(image, square, angles, scales);
+    if (Cancelled(2))
+        return false;
+    // The angle axis wraps round, so only the radius axis is ever padded.
+    const CorrelationRequest request{
+        .padY = settings_.padPair,
+        .threshold = settings_.fixedPeakSearch ? 0.85 : settings_.peakThreshold,
+        .filterPeaks = !settings_.fixedPeakSearch && settings_.peakFilter,
+        .filterWidth = settings_.peakFilterWidth,
+        .filterHeight = settings_.peakFilterHeight};
+    const CorrelationPeaks peaks = correlator_.Correlate(
+        first, second, request, Owner() ? Owner()->GetParentImage() : nullptr);
+    first.Close();
+    second.Close();
+    if (Cancelled(3))
+        return false;
+    const double base = LogPolarBase(settings_.scales);
+    for (std::size_t k = 0; k < peaks.shifts.size(); ++k) {
+        if (rotation) {
+            results_.angles.push_back(
+                float(-std::numbers::pi * peaks.shifts[k].x / settings_.angles));
+            results_.angleRanks.push_back(peaks.ranks[k]);
+        }
+        if (scaling) {
+            results_.scales.push_back(float(1.0 / std::pow(base, peaks.shifts[k].y)));
+            results_.scaleRanks.push_back(peaks.ranks[k]);
+        }
+    }
+    if (results_.angles.empty())
+        results_.angles = {0.0f}, results_.angleRanks = {1.0f};
+    if (results_.scales.empty())
+        results_.scales = {1.0f}, results_.scaleRanks = {1.0f};
+    return true;
+}
+
+bool FftAlgorithm::FindShift(const api::ImageData& reference, const api::ImageData& image,
+                             bool turned)
+{
+    const PixelArea window = AreaOf(image);
+    // The correlation is made in a copy, never in the caller's frame.
+    const api::Image first = correlator_.FloatCopy(reference, AreaOf(reference));
+    if (Cancelled(4))
+        return false;
+    api::Image turnedFrame;
+    api::ImageData second = image;
+    if (turned) {
+        const Placement placement{results_.angles.front(), results_.scales.front(), {}};
+        turnedFrame = TurnedFrame(context_.HostEngine(), image, placement);
+        second = AccessImageData(turnedFrame, ViewMode::Read, 0, &window);
+    }
+    const api::Image secondCopy = correlator_.FloatCopy(second, AreaOf(second));
+    if (turnedFrame)
+        turnedFrame.Close();
+    if (Cancelled(5))
+        return false;
+    const bool fixed = settings_.fixedPeakSearch;
+    const CorrelationRequest request{.method = settings_.correlationMethod,
+                                     .padX = settings_.padPair,
+                                     .padY = settings_.padPair,
+                                     .normaliseOverlap = settings_.normaliseOverlap,
+                                     .threshold = fixed ? 0.85 : settings_.peakThreshold,
+                                     .filterPeaks = !fixed && settings_.peakFilter,
+                                     .filterWidth = settings_.peakFilterWidth,
+                                     .filterHeight = settings_.peakFilterHeight};
+    CorrelationPeaks peaks = correlator_.Correlate(first, secondCopy, request,
+                                                   Owner() ? Owner()->GetParentImage() : nullptr);
+    first.Close();
+    secondCopy.Close();
+    if (Cancelled(6))
+        return false;
+    results_.shifts = std::move(peaks.shifts);
+    results_.shiftRanks = std::move(peaks.ranks);
+    if (results_.shifts.empty())
+        results_.shifts = {Shift{}}, results_.shiftRanks = {1.0f};
+    SortShiftsByRank(results_.shifts, results_.shiftRanks);
+    return true;
+}
+
+} // namespace hx::align

@@ -1,0 +1,164 @@
+#include "common/values/arrays.h"
+#include "interfaces/HxAlignLib/align_methods.h"
+#include "interfaces/HxAlignLib/alignment.h"
+#include "interfaces/host/image.h"
+#include "tests/support/host.h"
+#include "tests/support/images.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace hx::test {
+namespace {
+
+/// Smooth content: seeded Gaussian blobs on a dim ground, defined everywhere, so that a moved frame
+/// is the same function at moved places and needs no resampling.
+class Blobs {
+public:
+    Blobs(int size, std::uint32_t seed) : centre_((size - 1) * 0.5)
+    {
+        for (int k = 0; k < 40; ++k) {
+            const double x = size * (0.2 + 0.6 * Next(seed));
+            const double y = size * (0.2 + 0.6 * Next(seed));
+            blobs_.push_back({x, y, 3.0 + 9.0 * Next(seed), 50.0 + 150.0 * Next(seed)});
+        }
+    }
+
+    double At(double x, double y) const
+    {
+        double value = 20.0;
+        for (const Blob& b : blobs_) {
+            const double d2 = (x - b.x) * (x - b.x) + (y - b.y) * (y - b.y);
+            value += b.height * std::exp(-d2 / (2 * b.sigma * b.sigma));
+        }
+        return value;
+    }
+
+    /// The frame that `placement` moves onto this one: b(y) = a(c + s R(-angle)(y - c) + t).
+    double MovedAt(double x, double y, double angle, double scale, double tx, double ty) const
+    {
+        const double u = x - centre_;
+        const double v = y - centre_;
+        const double c = std::cos(angle);
+        const double s = std::sin(angle);
+        return At(centre_ + scale * (c * u + s * v) + tx, centre_ + scale * (-s * u + c * v) + ty);
+    }
+
+private:
+    struct Blob {
+        double x;
+        double y;
+        double sigma;
+        double height;
+    };
+
+    static double Next(std::uint32_t& seed)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    }
+
+    double centre_;
+    std::vector<Blob> blobs_;
+};
+
+struct Motion {
+    double angle = 0;
+    double scale = 1;
+    double tx = 0;
+    double ty = 0;
+};
+
+class FftAlignment : public HostTest {
+protected:
+    static constexpr int kSize = 256;
+
+    api::Image Pair(const Motion& m, const Variant& type) const
+    {
+        const Blobs blobs(kSize, 1234);
+        return PaintImage(type, kSize, kSize, 2, [&](const SamplePlace& p) {
+            return p.frame == 0 ? blobs.At(p.x, p.y)
+                                : blobs.MovedAt(p.x, p.y, m.angle, m.scale, m.tx, m.ty);
+        });
+    }
+
+    api::Alignment Aligned(const api::Image& image, bool rotationAndScale) const
+    {
+        const auto alignment = Create<api::Alignment>(u"HxAlignLib.HxAlignment");
+        alignment.SetSourceForAlignment(Variant(image));
+        const api::AlignAlgFFT fft = alignment.AlignMethodFFT();
+        fft.SetDoRotation(rotationAndScale);
+        fft.SetDoScaling(rotationAndScale);
+        EXPECT_EQ(alignment.Get()->CalculateAlignment(), S_OK);
+        return alignment;
+    }
+
+    static std::vector<double> SecondTransform(const api::Alignment& alignment)
+    {
+        const std::vector<double> all = HXU::ToVector<double>(alignment.GetAlignTransforms());
+        return {all.begin() + 4, all.end()};
+    }
+};
+
+TEST_F(FftAlignment, FindsWholePixelShiftsExactly)
+{
+    // numpy's argmax of ifft2(fft2(a) * conj(fft2(b))) and scikit-image's phase_cross_correlation
+    // give the same shifts for such pairs.
+    const struct {
+        int tx;
+        int ty;
+        LONG type;
+    } kShifts[] = {{7, -3, hxptGrayFloat}, {-20, 11, hxptGray8}, {0, 0, hxptGray16}};
+    for (const auto& shift : kShifts) {
+        const api::Image pair =
+            Pair({0, 1, double(shift.tx), double(shift.ty)}, Variant(shift.type));
+        const api::Alignment alignment = Aligned(pair, false);
+        EXPECT_THAT(SecondTransform(alignment), testing::ElementsAre(shift.tx, shift.ty, 0.0, 1.0))
+            << shift.tx << "," << shift.ty;
+        EXPECT_THAT(HXU::ToVector<double>(alignment.GetTransformRanks(true)),
+                    testing::ElementsAre(1.0, testing::Gt(0.0)));
+
+        // Moved back, the frames agree but for the band that came in from outside.
+        const api::Image result = alignment.CreateAlignedImage(hxicfTemporary);
+        const std::vector<double> first = Samples(result, 0);
+        const std::vector<double> second = Samples(result, 1);
+        for (int y = kSize / 4; y < 3 * kSize / 4; ++y)
+            for (int x = kSize / 4; x < 3 * kSize / 4; ++x)
+                ASSERT_EQ(second[std::size_t(y * kSize + x)], first[std::size_t(y * kSize + x)]);
+    }
+}
+
+TEST_F(FftAlignment, FindsTurnsAndMagnificationsWithinAStepOfTheGrid)
+{
+    const Motion kMotions[] = {
+        {5.0 * std::numbers::pi / 180, 1.05, 4, -6},
+        {-12.0 * std::numbers::pi / 180, 0.92, -9, 3},
+    };
+    for (const Motion& m : kMotions) {
+        SCOPED_TRACE(m.angle);
+        const api::Alignment alignment = Aligned(Pair(m, Variant(LONG(hxptGrayFloat))), true);
+        const std::vector<double> found = SecondTransform(alignment);
+        // Frames of 256 with 512 angles and scales: within 0.9 degrees, 4% and 1.5 pixels.
+        EXPECT_NEAR(found[2], m.angle, 0.9 * std::numbers::pi / 180);
+        EXPECT_NEAR(found[3], m.scale, 0.04 * m.scale);
+        EXPECT_NEAR(found[0], m.tx, 1.5);
+        EXPECT_NEAR(found[1], m.ty, 1.5);
+    }
+}
+
+TEST_F(FftAlignment, SearchesNothingWhenNothingIsSelected)
+{
+    const api::Image pair = Pair({0, 1, 3, 3}, Variant(LONG(hxptGray8)));
+    const auto alignment = Create<api::Alignment>(u"HxAlignLib.HxAlignment");
+    alignment.SetSourceForAlignment(Variant(pair));
+    const api::AlignAlgFFT fft = alignment.AlignMethodFFT();
+    fft.SetDoRotation(false);
+    fft.SetDoScaling(false);
+    fft.SetDoTranslation(false);
+    EXPECT_EQ(alignment.Get()->CalculateAlignment(), S_FALSE);
+}
+
+} // namespace
+} // namespace hx::test
