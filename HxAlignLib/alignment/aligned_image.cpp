@@ -4,6 +4,7 @@
 #include "HxAlignLib/module/messages.h"
 #include "common/errors/messages.h"
 #include "common/module/module.h"
+#include "interfaces/host/images.h"
 #include "platform/base/scope.h"
 
 #include <algorithm>
@@ -11,7 +12,12 @@
 namespace hx::align {
 namespace {
 
-constexpr HRESULT kCancelledByUser = HRESULT(0xFFFFFF80);
+/// The metadata of an aligned image, and of a transformed one, when the flags name none.
+constexpr LONG kAlignedMetadata = 0x0C87F000;
+constexpr LONG kTransformedMetadata = 0x0C06F000;
+constexpr LONG kMetadataMask = 0x0FFFF000;
+/// Frames are made unlisted and hidden, and the finished result is listed and shown.
+constexpr LONG kFrameFlags = hxicfTemporary;
 
 bool PureTranslations(const AlignEngine& engine)
 {
@@ -81,10 +87,10 @@ api::Image BuildAlignedImage(AlignEngine& engine, LONG flags)
 
     OperatorContext& context = engine.Context();
     const api::Image parent = engine.GetParentImage();
-    // The result is made whole at once, listed and shown as the flags ask, and the frames are
-    // resampled into it; an image left unfinished is closed.
+    // The result is made whole at once and the frames are resampled into it; an image left
+    // unfinished is closed.
     const api::Image result = NewHostImage(context.HostEngine(), resultWidth, resultHeight,
-                                           engine.CompatibleType(), flags, count);
+                                           engine.CompatibleType(), flags | kFrameFlags, count);
     ScopeExit discard([&] { result.Close(); });
     context.StartProgress(count, 1, kTextAffineTransform);
     for (LONG i = 0; i < count; ++i) {
@@ -98,8 +104,55 @@ api::Image BuildAlignedImage(AlignEngine& engine, LONG flags)
             Throw(kCancelledByUser);
     }
     context.ResetProgress();
+    FinishResult(result, parent, flags, kSuffixAligned, kAlignedMetadata, context.HostEngine());
     discard.Dismiss();
-    result.SetName(ResultImageName(parent, kSuffixAligned));
+    return result;
+}
+
+void FinishResult(const api::Image& result, const api::Image& source, LONG flags, LONG suffixId,
+                  LONG defaultMask, const api::Engine& engine)
+{
+    result.SetName(ResultImageName(source, suffixId));
+    if (source) {
+        const LONG mask = flags & kMetadataMask;
+        result.CopyMetadataFrom(source.Get(), mask ? mask : defaultMask);
+    }
+    if (!(flags & hxicfNotListed))
+        result.SetImages(engine.Images().Get());
+    if (!(flags & hxicfHidden))
+        result.SetVisible(true);
+}
+
+api::Image TransformFrames(HXU::CHxSequenceAccess& sequence, OperatorContext& context,
+                           const Placement& placement, LONG flags)
+{
+    const api::Engine& engine = context.HostEngine();
+    context.StartProgress(sequence.FrameCount(), 1, kTextAffineTransform);
+    api::Image result;
+    api::Image source;
+    ScopeExit discard([&] {
+        if (result)
+            result.Close();
+    });
+    do {
+        const api::ImageData frame = sequence.AccessFrameData();
+        const api::Image moved =
+            NewHostImage(engine, frame.Width(), frame.Height(), frame.Image().TypeCode(),
+                         (result ? 0 : flags) | kFrameFlags);
+        ResampleFrame(frame, AccessImageData(moved, ViewMode::Write, 0), placement, std::nullopt);
+        if (result) {
+            moved.MoveFramesTo(result.Get());
+        } else {
+            result = moved;
+            source = frame.Image();
+        }
+        if (context.StepProgress(sequence.CurrentFrame() + 1, -1))
+            Throw(kCancelledByUser);
+    } while (sequence.NextFrame());
+    context.ResetProgress();
+    Require(bool(result), E_POINTER);
+    FinishResult(result, source, flags, kSuffixAligned, kTransformedMetadata, engine);
+    discard.Dismiss();
     return result;
 }
 

@@ -15,6 +15,9 @@ namespace {
 /// Answered without error information, as callers of the first version expect.
 constexpr HRESULT kTooFewFramesToBuild = HRESULT(0xFFFFFF92);
 
+/// Frames of any size and type: the engine makes them fit.
+const HXU::SequenceOptions kSourceOptions{.source = HXU::kAnyFrames};
+
 /// The stored form of a transform: a whole-pixel shift, a turn in radians and a magnification.
 struct AffineRecord {
     double dx;
@@ -42,12 +45,8 @@ public:
 
     HRESULT SetSourceForAlignment(VARIANT frames) override
     {
-        return Guarded(kIdSetSourceForAlignment, [&] {
-            auto source = std::make_unique<HXU::CHxSequenceAccess>(
-                OwnImage(), frames, HXU::SequenceOptions{.source = HXU::kAnyFrames});
-            ConnectEngine();
-            Require(engine_.SetSource(std::move(source)) >= 2, kTooFewFrames);
-        });
+        return Guarded(kIdSetSourceForAlignment,
+                       [&] { Require(SetSource(frames) >= 2, kTooFewFrames); });
     }
 
     HRESULT CalculateAlignment() override
@@ -69,6 +68,44 @@ public:
             ConnectEngine();
             LentProgressMeter meter(context_, ControllingUnknown());
             BuildAlignedImage(engine_, flags).CopyTo(result);
+        });
+    }
+
+    HRESULT Apply(LONG flags, VARIANT source, IHxImage** result) override
+    {
+        return Guarded(kIdApply, [&] {
+            Out(result) = nullptr;
+            if (SetSource(source) < 2)
+                return;
+            LentProgressMeter meter(context_, ControllingUnknown());
+            // A cancelled calculation makes no image, as a cancelled resampling does not.
+            if (engine_.Calculate() == status::kCancelled)
+                Throw(kCancelledByUser);
+            BuildAlignedImage(engine_, flags).CopyTo(result);
+            engine_.ReleaseSource();
+        });
+    }
+
+    HRESULT AffineTransform(double dx, double dy, double angle, double scale, LONG flags,
+                            VARIANT source, IHxImage** result) override
+    {
+        return Guarded(kIdAffineTransform, [&]() -> HRESULT {
+            Out(result) = nullptr;
+            ConnectEngine();
+            HXU::CHxSequenceAccess sequence(OwnImage(), source, kSourceOptions);
+            if (sequence.FrameCount() == 0)
+                return S_OK;
+            LentProgressMeter meter(context_, ControllingUnknown());
+            const Placement placement{float(angle), float(scale), {Truncate(dx), Truncate(dy)}};
+            try {
+                TransformFrames(sequence, context_, placement, flags).CopyTo(result);
+            } catch (const Error& error) {
+                // The user knows, and is told nothing more.
+                if (error.Code() == kCancelledByUser)
+                    return kCancelledByUser;
+                throw;
+            }
+            return S_OK;
         });
     }
 
@@ -210,6 +247,13 @@ private:
             return E_INVALIDARG;
         *value = number;
         return S_OK;
+    }
+
+    LONG SetSource(const VARIANT& frames)
+    {
+        ConnectEngine();
+        return engine_.SetSource(
+            std::make_unique<HXU::CHxSequenceAccess>(OwnImage(), frames, kSourceOptions));
     }
 
     /// The image that the object belongs to, or missing.

@@ -268,3 +268,64 @@ TEST_F(AlignedImage, TurnsAndMagnifiesAboutTheCentre)
 
 } // namespace
 } // namespace hx::test
+
+namespace hx::test {
+namespace {
+
+class OneCallImages : public Alignment {};
+
+TEST_F(OneCallImages, ApplyAlignsAndKeepsNoSource)
+{
+    const api::Image image = NoiseImage(hxptGray8, 16, 16, 3);
+    image.SetTitle(u"plate");
+    const api::Alignment alignment = NewAlignment();
+    alignment.SetAlignMethod(hxAlignMethodUser);
+    alignment.AlignMethodUser().SetPlaneShiftX(2.0f);
+    const api::Image result = alignment.Apply(hxicfTemporary, Variant(image));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result.FrameCount(), 3);
+    EXPECT_EQ(result.Title(), u"plate");
+    EXPECT_EQ(PixelAt(result, 2, 0, 1), PixelAt(image, 0, 0, 1));
+    EXPECT_EQ(PixelAt(result, 4, 0, 2), PixelAt(image, 0, 0, 2));
+    EXPECT_EQ(alignment.NumberOfFrames(), 0);
+
+    EXPECT_FALSE(alignment.Apply(hxicfTemporary, Variant(NewImage(hxptGray8, 4, 4))));
+}
+
+TEST_F(OneCallImages, AffineTransformMovesEveryFrameByWholePixelsInItsOwnType)
+{
+    const api::Image image = NoiseImage(hxptGray16, 12, 10, 2);
+    const api::Alignment alignment = NewAlignment();
+    const api::Image moved =
+        alignment.AffineTransform(2.9, -2.9, 0, 1, hxicfTemporary, Variant(image));
+    ASSERT_EQ(std::tuple(moved.Width(), moved.Height(), moved.FrameCount(), moved.TypeCode()),
+              std::tuple(12, 10, 2, hxptGray16));
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_EQ(PixelAt(moved, 2, 0, frame), PixelAt(image, 0, 2, frame));
+        EXPECT_EQ(PixelAt(moved, 11, 7, frame), PixelAt(image, 9, 9, frame));
+        EXPECT_EQ(PixelAt(moved, 1, 3, frame), std::vector<double>{0.0});
+    }
+    const api::Image copy = alignment.AffineTransform(0, 0, 0, 1, hxicfTemporary, Variant(image));
+    EXPECT_TRUE(SameImage(copy, image));
+    EXPECT_EQ(alignment.NumberOfFrames(), 0); // the object's own source is not touched
+}
+
+TEST_F(OneCallImages, ACancelMakesNoImage)
+{
+    const api::Image image = NoiseImage(hxptGray8, 64, 64, 3);
+    const ProgressRecorder cancelling([](const ProgressRecorder::Report& report) {
+        return report.event == hxpeStepped && report.fraction > 0;
+    });
+    const api::Alignment alignment = AlignmentOf(image);
+    IHxImage* result = nullptr;
+    EXPECT_EQ(alignment.Get()->CreateAlignedImage(hxicfTemporary, &result), HRESULT(0x8410FF80));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(alignment.Get()->Apply(hxicfTemporary, Variant(image), &result), HRESULT(0x8410FF80));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(alignment.Get()->AffineTransform(1, 1, 0, 1, hxicfTemporary, Variant(image), &result),
+              HRESULT(0xFFFFFF80));
+    EXPECT_FALSE(result);
+}
+
+} // namespace
+} // namespace hx::test
