@@ -5,7 +5,7 @@
 
 #include "imagesets/HxImageSetFileTifLib/tiff/plane_reader.h"
 #include "imagesets/common/messages.h"
-#include "tests/imagesets/HxImageSetFileTifLib/tiff/plane_files.h"
+#include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
 #include "tests/support/folders.h"
 #include "tests/support/mutations.h"
 #include "tests/support/samples.h"

@@ -1,6 +1,6 @@
 #include "imagesets/HxImageSetFileTifLib/tiff/plane_reader.h"
 #include "imagesets/HxImageSetFileTifLib/tiff/tag_access.h"
-#include "tests/imagesets/HxImageSetFileTifLib/tiff/plane_files.h"
+#include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
 #include "tests/support/folders.h"
 
 #include <gmock/gmock.h>

@@ -5,6 +5,7 @@
 #include <tiffio.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,8 +44,13 @@ struct PlaneFile {
     ColourMap map = ColourMap::None;
     int subfileType = 0;
     std::vector<PrivateTag> tags = {};
-    const char* description = nullptr;
+    /// Without ImageDescription when empty.
+    std::string description = {};
 };
+
+/// The samples that a page of up to 32-bit integers holds as directory `directory` of its file,
+/// row after row, in the machine's byte order.
+std::vector<std::uint8_t> StoredSamples(const PlaneFile& page, int directory);
 
 /// Writes the pages as the directories of one file. `mode` is libtiff's: "wb" is big-endian and
 /// "w8" BigTIFF. Each directory has a pattern of its own.

@@ -1,4 +1,4 @@
-#include "tests/imagesets/HxImageSetFileTifLib/tiff/plane_files.h"
+#include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
 
 #include <gtest/gtest.h>
 
@@ -102,8 +102,8 @@ void SetFields(TIFF* tiff, const PlaneFile& page)
     }
     if (page.map != ColourMap::None)
         SetColourMap(tiff, page);
-    if (page.description)
-        TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, page.description);
+    if (!page.description.empty())
+        TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, page.description.c_str());
     static char name[] = "Private";
     for (const auto& [number, type, data] : page.tags) {
         const TIFFFieldInfo field{number, TIFF_VARIABLE2, TIFF_VARIABLE2, type, FIELD_CUSTOM, 1, 1,
@@ -146,6 +146,11 @@ void WritePixels(TIFF* tiff, const PlaneFile& page, int directory)
 }
 
 } // namespace
+
+std::vector<std::uint8_t> StoredSamples(const PlaneFile& page, int directory)
+{
+    return Block(page, 0, 0, 0, page.width, page.height, directory);
+}
 
 PrivateTag TextTag(std::uint32_t number, std::string_view text)
 {

@@ -1,0 +1,151 @@
+#include "imagesets/HxImageSetFileTifLib/plugin/image_creation.h"
+
+#include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
+#include "imagesets/common/set_routines.h"
+#include "interfaces/HxImageSetFileTifLib/image_set_file_tif.h"
+#include "interfaces/host/display_range.h"
+#include "interfaces/host/image_classes.h"
+#include "interfaces/host/images.h"
+#include "interfaces/host/pixel_type.h"
+#include "platform/text/encoding.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+
+namespace hx::tifset {
+namespace {
+
+/// The flags under which the host makes an image from a file, hidden until it is whole.
+constexpr LONG kCreationFlags = hxicfFromFile | hxicfHidden;
+
+api::PixelType PixelTypeOf(const PlaneLayout& layout)
+{
+    const auto type = api::PixelType::Create(CLSID_HxImageType);
+    type.Define(layout.numberKind == 2 ? hxpsFloat : hxpsUnsigned,
+                layout.colourModel == 4 ? hxpcRGB : hxpcGray, layout.outputBitsPerSample,
+                layout.colourModel == 4 ? 3 : 1);
+    return type;
+}
+
+/// A host name may not start with a digit.
+std::u16string CreationName(std::u16string_view setName)
+{
+    const bool leadingDigit = !setName.empty() && IsDigit(setName.front());
+    std::u16string name(leadingDigit ? u"_" : u"");
+    name.append(setName);
+    return name;
+}
+
+std::u16string ChannelName(const TiffSetLayout& layout, std::int32_t c)
+{
+    const auto& names = layout.description.names;
+    if (std::size_t(c) < names.size() && !names[c].empty())
+        return FromWindows1252(names[c]);
+    return HxFormatStringResource(kChannelNumberText, {FormatInteger(c + 1)});
+}
+
+/// The tint and the intensity range that the acquisition description gives the channel.
+void ApplyChannelDisplaySettings(const api::Image& image, const TiffSetLayout& layout,
+                                 std::int32_t c)
+{
+    const AcquisitionDescription& description = layout.description;
+    if (std::size_t(c) < description.tints.size() && description.tints[c] != 0)
+        image.DisplayChannels().As<api::DisplayTint>().SetTint(LONG(description.tints[c]));
+    if (std::size_t(c) < description.rangeMin.size()) {
+        image.SetRangeMinimum(description.rangeMin[c]);
+        image.SetRangeMaximum(description.rangeMax[c]);
+    }
+}
+
+/// Where the image lies in the set: the set's other dimensions at their start, and channel c.
+void AddToSet(const api::ImageSet& set, const api::Image& image, const TiffSetLayout& layout,
+              std::int32_t c)
+{
+    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
+    const std::pair<hxSetDimension, LONG> lengths[] = {
+        {hxsdZ, layout.zPositionCount},
+        {hxsdScanPosition, layout.dimension2Count},
+        {hxsdSite, layout.dimension3Count},
+        {hxsdTime, layout.timePointCount},
+    };
+    for (const auto& [dimension, length] : lengths) {
+        if (length > 1)
+            extents.SetLength(dimension, length);
+    }
+    extents.SetLength(hxsdChannel, 1);
+    const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    for (const hxSetDimension dimension : {hxsdZ, hxsdScanPosition, hxsdSite, hxsdTime})
+        location.SetIndex(dimension, 0);
+    location.SetIndex(hxsdChannel, c);
+    set.AddImage(image, extents, location);
+}
+
+} // namespace
+
+std::vector<api::Image> CreateTiffImages(const ImageMaking& making,
+                                         const std::shared_ptr<TiffSetSource>& source,
+                                         const api::ImageSet& set, LONG flags)
+{
+    const TiffSetLayout& layout = source->Layout();
+    const api::PixelType type = PixelTypeOf(source->FrameLayout());
+    api::SpatialCalib calibration;
+    if (layout.dimensions) {
+        calibration =
+            imagesets::CreateSpatialCalibration(making.engine, making.parent, source->Path());
+        if (calibration) {
+            calibration.SetScaleX(layout.dimensions->xPixelSize);
+            calibration.SetScaleY(layout.dimensions->yPixelSize);
+            calibration.SetUnitName(FromWindows1252(layout.dimensions->unit));
+        }
+    }
+
+    HXU::CHxProgressMeter& progress = making.progress;
+    const int nesting = progress.Nesting();
+    progress.BeginProgress();
+    progress.SetRange(0, layout.channelCount);
+    const auto images = making.engine.Images().As<api::ImagesEx>();
+    std::vector<api::Image> made;
+    std::int64_t bytes = 0;
+    try {
+        for (std::int32_t c = 0; c < layout.channelCount; ++c) {
+            const std::u16string channel = set ? ChannelName(layout, c) : u"";
+            std::u16string name = CreationName(layout.setName);
+            if (set)
+                name += u"_" + channel;
+
+            const auto storage = Make<imagesets::CHxImageSetStorage>(CLSID_HxImageSetFileTif);
+            storage->SetFrameGeometry(layout.imageWidth, layout.imageHeight,
+                                      layout.framesPerChannel, type);
+            // The host opens a storage as it attaches it, so its reader comes first.
+            storage->SetSourceObject(ComPtr<IUnknown>(making.plugin), source, c);
+            const api::Image image = images.AddOverStorage(
+                name, layout.imageWidth, layout.imageHeight, layout.framesPerChannel,
+                Variant(ComPtr<IUnknown>(type.Raw())), flags | kCreationFlags,
+                static_cast<IHxImageStorage*>(storage.Get()));
+            bytes += storage->ByteSize();
+
+            image.SetName(set ? channel : layout.setName);
+            image.SetDescription(
+                set ? HxFormatStringResource(kChannelImageText, {channel, layout.setName})
+                    : HxFormatStringResource(kSetImageText, {layout.setName}));
+            if (calibration)
+                image.SetSpatialCalibration(calibration);
+            if (layout.hasAcquisitionDescription)
+                ApplyChannelDisplaySettings(image, layout, c);
+            made.push_back(image);
+            if (set)
+                AddToSet(set, image, layout, c);
+            progress.StepOrAbort(c + 1);
+        }
+    } catch (...) {
+        progress.Unwind(nesting);
+        throw;
+    }
+    progress.EndProgress();
+    if (set) {
+        source->loadedFrameCount = layout.setFrameCount;
+        set.SetLoadedSize(layout.setFrameCount, bytes);
+    }
+    return made;
+}
+
+} // namespace hx::tifset

@@ -1,0 +1,132 @@
+#include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
+
+#include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
+#include "interfaces/HxRecordLib/records.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_location.h"
+#include "interfaces/host/set_positions.h"
+#include "platform/automation/date.h"
+#include "platform/text/encoding.h"
+#include "platform/text/numbers.h"
+
+#include <chrono>
+
+namespace hx::tifset {
+namespace {
+
+constexpr LONG kWhiteTint = 0xFFFFFF;
+/// The kind of channel that a white look-up table makes.
+constexpr LONG kWhiteChannelKind = 2;
+constexpr DATE kNoDate = -1.0;
+
+void AddTimePoints(const api::ImageSet& set, const TiffSetLayout& layout)
+{
+    if (layout.timePointCount <= 1)
+        return;
+    const bool stepped = layout.hasAcquisitionDescription && layout.timeStep != 0;
+    const double step = stepped ? layout.timeStep : 1.0;
+    const api::TimePoints points = set.TimePoints();
+    for (std::int32_t i = 0; i < layout.timePointCount; ++i)
+        points.Add(i * step);
+}
+
+void AddChannels(const api::ImageSet& set, const TiffSetLayout& layout)
+{
+    const api::ImageChannels channels = set.Channels();
+    const AcquisitionDescription& description = layout.description;
+    for (std::int32_t c = 0; c < layout.channelCount; ++c) {
+        const bool named =
+            std::size_t(c) < description.names.size() && !description.names[c].empty();
+        const std::u16string name =
+            named ? FromWindows1252(description.names[c])
+                  : HxFormatStringResource(kChannelNumberText, {FormatInteger(c + 1)});
+        const api::ImageChannel channel = channels.Add(name, 0);
+        const LONG tint =
+            std::size_t(c) < description.tints.size() ? LONG(description.tints[c]) : 0;
+        if (tint == kWhiteTint)
+            channel.As<api::Channel>().SetKind(kWhiteChannelKind);
+        else if (tint > 0)
+            channel.SetTint(tint);
+    }
+}
+
+void DescribeZPositions(const api::ImageSet& set, const TiffSetLayout& layout)
+{
+    if (layout.zPositionCount <= 1)
+        return;
+    const api::ZPositions positions = set.ZPositions();
+    positions.SetName(HxFormatStringResource(kZPositionsNameText, {layout.setName}));
+    positions.SetDescription(HxFormatStringResource(kZPositionsDescriptionText, {layout.setName}));
+    positions.SetZType(hxztZStack);
+    positions.SetPlaneCount(layout.zPositionCount);
+    const double last = layout.zPositionCount - 1;
+    positions.SetRange(
+        HXU::MakeRecord(DOUBLERANGE{0, layout.zStep != 0 ? last * layout.zStep : last}));
+}
+
+/// The dimensions longer than 1, Z first and channels last.
+std::vector<std::pair<hxSetDimension, LONG>> LongDimensions(const TiffSetLayout& layout)
+{
+    const std::pair<hxSetDimension, LONG> all[] = {
+        {hxsdZ, layout.zPositionCount},     {hxsdScanPosition, layout.dimension2Count},
+        {hxsdSite, layout.dimension3Count}, {hxsdTime, layout.timePointCount},
+        {hxsdChannel, layout.channelCount},
+    };
+    std::vector<std::pair<hxSetDimension, LONG>> lengths;
+    for (const auto& each : all) {
+        if (each.second > 1)
+            lengths.push_back(each);
+    }
+    return lengths;
+}
+
+void DeclareSource(const api::ImageSet& set, const TiffSetLayout& layout, std::u16string_view path)
+{
+    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
+    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    for (const auto& [dimension, length] : LongDimensions(layout)) {
+        extents.SetLength(dimension, length);
+        locations.SetIndex(dimension, 0);
+    }
+    set.DeclareSource(Variant(path), extents, locations);
+}
+
+/// The host first shows the middle Z plane.
+void StartAtMiddlePlane(const api::ImageSet& set, const TiffSetLayout& layout)
+{
+    if (layout.zPositionCount <= 1)
+        return;
+    const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    if (layout.timePointCount > 1)
+        location.SetIndex(hxsdTime, 0);
+    location.SetIndex(hxsdZ, layout.zPositionCount / 2);
+    if (layout.channelCount > 1)
+        location.SetIndex(hxsdChannel, 0);
+    set.SetCurrentLocation(location);
+}
+
+DATE Now()
+{
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return DateFromUnixTime(std::chrono::duration<double>(since).count());
+}
+
+} // namespace
+
+void FillTiffImageSet(const api::ImageSet& set, const TiffSetLayout& layout,
+                      std::u16string_view path)
+{
+    AddTimePoints(set, layout);
+    AddChannels(set, layout);
+    DescribeZPositions(set, layout);
+    DeclareSource(set, layout, path);
+    set.SetFileName(path);
+    set.SetSize(layout.setFrameCount, 0);
+    set.SetLoadedSize(0, 0);
+    StartAtMiddlePlane(set, layout);
+    set.SetDates(layout.acquisitionDate, Now(), kNoDate);
+    set.SetModified(false);
+}
+
+} // namespace hx::tifset

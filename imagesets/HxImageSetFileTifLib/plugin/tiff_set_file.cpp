@@ -1,0 +1,197 @@
+#include "imagesets/HxImageSetFileTifLib/plugin/tiff_set_file.h"
+
+#include "common/module/module.h"
+#include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/image_creation.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
+#include "imagesets/common/messages.h"
+#include "imagesets/common/set_routines.h"
+#include "interfaces/HxImageSetFileTifLib/image_set_file_tif.h"
+#include "platform/automation/bstr.h"
+#include "platform/com/class_factory.h"
+#include "platform/files/paths.h"
+
+namespace hx::tifset {
+namespace {
+
+using namespace imagesets;
+
+/// The help context of every report of the plug-in.
+constexpr DWORD kHelpContext = 34953;
+/// The flags that the plug-in adds to the caller's when it makes images.
+constexpr LONG kAddedFlags = 0x02 | kSetLoadHidden;
+/// A document of one image.
+constexpr LONG kSingleImageDocument = 1;
+
+std::string AppIdScript()
+{
+    return R"(
+HKCR {
+    NoRemove AppID {
+        '{34A47D52-031B-4EDF-BE30-CCEF115B003C}' = s 'HxImageSetFileTifLib'
+        'HxImageSetFileTifLib.dll' {
+            val AppID = s '{34A47D52-031B-4EDF-BE30-CCEF115B003C}'
+        }
+    }
+})";
+}
+
+/// Nothing for a file that libtiff does not read.
+std::shared_ptr<TiffSetSource> TryOpen(const std::filesystem::path& path)
+{
+    std::shared_ptr<TiffSetSource> source;
+    ToHResult([&] { source = std::make_shared<TiffSetSource>(path); });
+    return source;
+}
+
+void ShowImages(const std::vector<api::Image>& images, std::size_t most)
+{
+    for (std::size_t i = 0; i < images.size() && i < most; ++i)
+        images[i].SetVisible(true);
+}
+
+} // namespace
+
+CHxImageSetFileTif::CHxImageSetFileTif() : Implements(CLSID_HxImageSetFileTif, kHelpContext) {}
+
+HRESULT CHxImageSetFileTif::putref_Parent(IDispatch* parent)
+{
+    return CHxImageSetFileBase::putref_Parent(parent);
+}
+
+bool CHxImageSetFileTif::CanOpenFile(const std::filesystem::path& path)
+{
+    const std::shared_ptr<TiffSetSource> source = TryOpen(path);
+    bool described = false;
+    if (source)
+        ToHResult([&] { described = IsDescribedTiffSet(source->Reader()); });
+    return described;
+}
+
+std::shared_ptr<TiffSetSource>
+CHxImageSetFileTif::OpenSource(const std::filesystem::path& path) const
+{
+    std::shared_ptr<TiffSetSource> source = TryOpen(path);
+    Require(source, kInvalidSourcePath);
+    source->Build();
+    return source;
+}
+
+void CHxImageSetFileTif::OpenFile(const std::filesystem::path& path, SetCollection& sets)
+{
+    const std::shared_ptr<TiffSetSource> source = OpenSource(path);
+    const TiffSetLayout& layout = source->Layout();
+    const api::ImageSet set = sets.Get().Add(layout.setName);
+    set.SetUpdating(true);
+    try {
+        FillTiffImageSet(set, layout, openedName_);
+        set.SetDescription(layout.setDescription);
+    } catch (...) {
+        ToHResult([&] { set.SetUpdating(false); });
+        throw;
+    }
+    set.SetUpdating(false);
+    SetImageSetFileProperty(set, static_cast<IHxImageSetFile*>(this));
+    opened_ = source;
+}
+
+std::vector<api::Image>
+CHxImageSetFileTif::CreateImages(const std::shared_ptr<TiffSetSource>& source,
+                                 const api::ImageSet& set, LONG flags)
+{
+    const ImageMaking making{Engine(), ParentObject(), static_cast<IHxImageSetFile*>(this),
+                             Progress()};
+    return CreateTiffImages(making, source, set, flags | kAddedFlags);
+}
+
+void CHxImageSetFileTif::LoadSet(const api::ImageSet& set, LONG flags)
+{
+    Require(opened_, kForeignImageSet);
+    if (flags & kSetLoadFramesOnDemand) {
+        const std::vector<api::Image> images = CreateImages(opened_, set, flags);
+        if (!(flags & kSetLoadHidden))
+            ShowImages(images, std::size_t(opened_->Layout().channelCount));
+        return;
+    }
+    HXU::CHxProgressMeter& progress = Progress();
+    progress.BeginProgress();
+    progress.SetRange(0, opened_->Layout().setFrameCount);
+    set.SetLoadedSize(opened_->loadedFrameCount, 0);
+    progress.EndProgress();
+}
+
+HRESULT CHxImageSetFileTif::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIANT* indices,
+                                            VARIANT_BOOL* hasDocuments)
+{
+    return Report([&]() -> HRESULT {
+        Out(hasDocuments) = VARIANT_FALSE;
+        const std::shared_ptr<TiffSetSource> source = TryOpen(ToPath(View(fileName)));
+        if (!source)
+            return S_FALSE;
+        CHxBigTiffReader& reader = source->Reader();
+        const bool oneDocument =
+            reader.DirectoryCount() == 1 &&
+            HasAcquisitionDescription(reader.File().Tags().Text(TIFFTAG_IMAGEDESCRIPTION));
+        if (oneDocument) {
+            Out(kinds) = HXU::MakeArray(std::vector<LONG>{kSingleImageDocument}).Detach();
+            Out(indices) = HXU::MakeArray(std::vector<LONG>{0}).Detach();
+            *hasDocuments = VARIANT_TRUE;
+        }
+        return S_OK;
+    });
+}
+
+HRESULT CHxImageSetFileTif::OpenDocument(BSTR fileName, VARIANT, LONG flags, IHxImage** image)
+{
+    return Report([&] {
+        Out(image) = nullptr;
+        const std::shared_ptr<TiffSetSource> source = OpenSource(ToPath(View(fileName)));
+        if (!(flags & kSetLoadFramesOnDemand))
+            return;
+        const std::vector<api::Image> images = CreateImages(source, {}, flags);
+        if (images.empty())
+            return;
+        if (!(flags & kSetLoadHidden))
+            images.front().SetVisible(true);
+        images.front().CopyTo(image);
+    });
+}
+
+HRESULT CHxImageSetFileTif::OpenDocumentImageSets(BSTR, VARIANT, LONG, IHxImageSet** imageSet)
+{
+    return Report([&] {
+        Out(imageSet) = nullptr;
+        // Only OME files hold image sets as documents.
+        Throw(kSetNotSupported);
+    });
+}
+
+HRESULT CHxImageSetFileTif::GetDocumentInfo(VARIANT, VARIANT*, VARIANT*, VARIANT_BOOL* hasDocuments)
+{
+    // Only tiled sets are sources of documents.
+    return Report([&] {
+        Out(hasDocuments) = VARIANT_FALSE;
+        return S_FALSE;
+    });
+}
+
+HRESULT CHxImageSetFileTif::OpenDocument(VARIANT, VARIANT, LONG, IHxImage** image)
+{
+    return Report([&] { Out(image) = nullptr; });
+}
+
+HRESULT CHxImageSetFileTif::OpenDocumentImageSets(VARIANT, VARIANT, LONG, IHxImageSet** imageSet)
+{
+    return Report([&] {
+        Out(imageSet) = nullptr;
+        Throw(kInvalidSourcePath);
+    });
+}
+
+HXU::ClassEntry ImageSetFileTifClass()
+{
+    return {CLSID_HxImageSetFileTif, u"HxImageSetFileTifLib.HxImageSetFileTif",
+            Allocate<CHxImageSetFileTif>, AppIdScript};
+}
+
+} // namespace hx::tifset

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "imagesets/HxImageSetFileTifLib/plugin/tiff_source.h"
+#include "imagesets/common/set_file_base.h"
+
+#include <memory>
+
+namespace hx::tifset {
+
+/// The TIFF image-set plug-in: multi-page TIFF and BigTIFF files whose first directory carries the
+/// acquisition description, each opened as one image set whose frames load on demand.
+class CHxImageSetFileTif final
+    : public Implements<imagesets::CHxImageSetFileBase, IHxMultipleDocumentFile,
+                        IHxMultipleDocumentFileEx> {
+public:
+    CHxImageSetFileTif();
+
+    HRESULT putref_Parent(IDispatch* parent) override;
+
+    HRESULT GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIANT* indices,
+                            VARIANT_BOOL* hasDocuments) override;
+    HRESULT OpenDocument(BSTR fileName, VARIANT index, LONG flags, IHxImage** image) override;
+    HRESULT OpenDocumentImageSets(BSTR fileName, VARIANT index, LONG flags,
+                                  IHxImageSet** imageSet) override;
+
+    HRESULT GetDocumentInfo(VARIANT source, VARIANT* kinds, VARIANT* indices,
+                            VARIANT_BOOL* hasDocuments) override;
+    HRESULT OpenDocument(VARIANT source, VARIANT index, LONG flags, IHxImage** image) override;
+    HRESULT OpenDocumentImageSets(VARIANT source, VARIANT index, LONG flags,
+                                  IHxImageSet** imageSet) override;
+
+private:
+    bool CanOpenFile(const std::filesystem::path& path) override;
+    void OpenFile(const std::filesystem::path& path, imagesets::SetCollection& sets) override;
+    void LoadSet(const api::ImageSet& set, LONG flags) override;
+
+    /// 52002 for a file that is not TIFF.
+    std::shared_ptr<TiffSetSource> OpenSource(const std::filesystem::path& path) const;
+    std::vector<api::Image> CreateImages(const std::shared_ptr<TiffSetSource>& source,
+                                         const api::ImageSet& set, LONG flags);
+
+    /// The source of the last Open, whose sets LoadImageSet loads.
+    std::shared_ptr<TiffSetSource> opened_;
+};
+
+} // namespace hx::tifset

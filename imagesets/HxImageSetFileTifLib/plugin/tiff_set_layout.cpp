@@ -1,0 +1,138 @@
+#include "imagesets/HxImageSetFileTifLib/plugin/tiff_set_layout.h"
+
+#include "common/tiff/date_time.h"
+#include "imagesets/HxImageSetFileTifLib/tiff/tag_access.h"
+#include "imagesets/common/messages.h"
+#include "platform/base/numeric.h"
+#include "platform/files/paths.h"
+#include "platform/text/encoding.h"
+
+namespace hx::tifset {
+namespace {
+
+using namespace imagesets;
+
+bool HasSetSamples(const tiff::DirectoryInfo& directory)
+{
+    const int bits = directory.bitsPerSample;
+    switch (directory.sampleFormat) {
+    case SAMPLEFORMAT_UINT:
+    case SAMPLEFORMAT_INT:
+        return bits == 8 || bits == 10 || bits == 12 || bits == 14 || bits == 16 || bits == 32;
+    case SAMPLEFORMAT_IEEEFP:
+        return bits == 32 || bits == 64;
+    default:
+        return false;
+    }
+}
+
+/// The text after the last '/', up to its last full stop.
+std::u16string FileTitle(const std::filesystem::path& path)
+{
+    const std::u16string text = PathText(path);
+    const std::u16string name = text.substr(text.rfind(u'/') + 1);
+    return name.substr(0, name.rfind(u'.'));
+}
+
+DATE AcquisitionDate(const tiff::DirectoryTags& tags, const std::filesystem::path& path)
+{
+    DATE date = 0;
+    if (const std::string_view text = tags.Text(TIFFTAG_DATETIME); !text.empty())
+        date = tiff::TiffDateTimeToDate(text);
+    if (date == 0) {
+        const std::optional<FILETIME> written = LastWriteTime(path);
+        date = written ? DateFromFileTime(*written).value_or(0) : 0;
+    }
+    return date;
+}
+
+/// Counts the pages that are frames: those of directory 0's size, up to the first page whose
+/// samples differ. Reduced images and pages of other sizes are passed over.
+void CountFrames(const CHxBigTiffReader& reader, TiffSetLayout& layout)
+{
+    const tiff::DirectoryInfo& first = reader.DirectoryAt(0);
+    layout.frameDirectories = {0};
+    for (std::size_t i = 1; i < reader.DirectoryCount(); ++i) {
+        const tiff::DirectoryInfo& page = reader.DirectoryAt(i);
+        if (page.width == 0)
+            break;
+        if (page.subfileType != 0 && page.subfileType != FILETYPE_PAGE)
+            continue;
+        if (page.photometric != first.photometric ||
+            page.samplesPerPixel != first.samplesPerPixel ||
+            page.bitsPerSample != first.bitsPerSample || page.sampleFormat != first.sampleFormat)
+            break;
+        if (page.width == first.width && page.length == first.length)
+            layout.frameDirectories.push_back(i);
+    }
+    layout.setFrameCount = std::int32_t(layout.frameDirectories.size());
+}
+
+void ReadDescription(const tiff::DirectoryTags& tags, TiffSetLayout& layout)
+{
+    const std::string_view text = tags.Text(TIFFTAG_IMAGEDESCRIPTION);
+    layout.hasAcquisitionDescription = HasAcquisitionDescription(text);
+    if (!layout.hasAcquisitionDescription)
+        return;
+    layout.description = ReadAcquisitionDescription(text);
+    layout.channelCount = layout.description.channelCount;
+
+    std::vector<std::uint8_t> header(1456);
+    const std::optional<TagShape> shape = GetTiffTagEntry(tags, kDimensionHeaderTag);
+    if (shape && ReadTiffTagBytes(tags, kDimensionHeaderTag, header))
+        layout.dimensions = DecodeDimensionHeader(std::span(header).first(shape->count));
+    if (layout.dimensions && layout.dimensions->zCount) {
+        layout.zPositionCount = *layout.dimensions->zCount;
+        layout.zStep = layout.dimensions->zStep;
+    }
+    if (layout.dimensions && layout.dimensions->timeCount) {
+        layout.timePointCount = *layout.dimensions->timeCount;
+        layout.timeStep = layout.dimensions->timeStep;
+    }
+}
+
+} // namespace
+
+std::size_t TiffSetLayout::DirectoryOf(std::int32_t channel, std::int32_t frame) const
+{
+    const std::int64_t entry = std::int64_t(framesPerChannel) * channel + frame;
+    Require(channel >= 0 && frame >= 0 && frame < framesPerChannel &&
+                std::size_t(entry) < frameDirectories.size(),
+            E_INVALIDARG, "The set has no such frame.");
+    return frameDirectories[entry];
+}
+
+bool IsDescribedTiffSet(CHxBigTiffReader& reader)
+{
+    if (reader.DirectoryCount() < 2)
+        return false;
+    reader.SelectDirectory(0);
+    return HasAcquisitionDescription(reader.File().Tags().Text(TIFFTAG_IMAGEDESCRIPTION));
+}
+
+TiffSetLayout BuildTiffImageSets(CHxBigTiffReader& reader)
+{
+    TiffSetLayout layout;
+    layout.directoryCount = reader.DirectoryCount();
+    Require(layout.directoryCount > 0, kCorruptSetHeader, "The file has no directory.");
+    reader.SelectDirectory(0);
+    const tiff::DirectoryTags& tags = reader.File().Tags();
+    ReadDescription(tags, layout);
+
+    const tiff::DirectoryInfo& first = reader.DirectoryAt(0);
+    layout.imageWidth = Narrow<std::int32_t>(first.width, kSetFormatNotSupported);
+    layout.imageHeight = Narrow<std::int32_t>(first.length, kSetFormatNotSupported);
+    const std::string_view name = tags.Text(TIFFTAG_DOCUMENTNAME);
+    layout.setName = name.empty() ? FileTitle(reader.Path()) : FromWindows1252(name);
+    layout.setDescription = FromWindows1252(tags.Text(TIFFTAG_IMAGEDESCRIPTION));
+    Require(HasSetSamples(first), kSetFormatNotSupported, "No set has samples of this kind.");
+    layout.acquisitionDate = AcquisitionDate(tags, reader.Path());
+
+    CountFrames(reader, layout);
+    layout.framesPerChannel = layout.setFrameCount;
+    if (layout.channelCount >= 1)
+        layout.framesPerChannel = layout.setFrameCount / layout.channelCount;
+    return layout;
+}
+
+} // namespace hx::tifset

@@ -1,0 +1,30 @@
+#include "imagesets/HxImageSetFileTifLib/plugin/tiff_source.h"
+
+namespace hx::tifset {
+
+TiffSetSource::TiffSetSource(const std::filesystem::path& path) : path_(path)
+{
+    reader_.Open(path);
+}
+
+void TiffSetSource::Build()
+{
+    layout_ = BuildTiffImageSets(reader_);
+    frameLayout_ = reader_.ScanTiffDirectory();
+}
+
+void TiffSetSource::ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames)
+{
+    // The host asks with channel -1 for nothing.
+    if (channel < 0 || channel >= layout_.channelCount)
+        return;
+    const std::size_t frameBytes = frameLayout_.BytesPerPlane();
+    Require(frames.size() >= frameBytes * std::size_t(count), E_INVALIDARG,
+            "The frames do not fit.");
+    for (LONG i = 0; i < count; ++i) {
+        reader_.ReadPlane(frames.subspan(i * frameBytes, frameBytes),
+                          layout_.DirectoryOf(channel, first + i), frameLayout_);
+    }
+}
+
+} // namespace hx::tifset

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "imagesets/HxImageSetFileTifLib/plugin/tiff_set_layout.h"
+#include "imagesets/common/set_storage.h"
+
+#include <filesystem>
+
+namespace hx::tifset {
+
+/// One opened source of the plug-in: its file, what the file says of its set, and the state of its
+/// last load. The images of the set share it, so they go on reading their own file whatever the
+/// plug-in opens next.
+class TiffSetSource final : public imagesets::SetFrameReader {
+public:
+    /// 52014 when the file is no TIFF file.
+    explicit TiffSetSource(const std::filesystem::path& path);
+
+    CHxBigTiffReader& Reader() { return reader_; }
+    const std::filesystem::path& Path() const { return path_; }
+
+    /// Reads the layout of the set; the frames follow the first directory's layout.
+    void Build();
+    const TiffSetLayout& Layout() const { return layout_; }
+    const PlaneLayout& FrameLayout() const { return frameLayout_; }
+
+    /// The frames of the set when its images were last made; -1 before.
+    std::int32_t loadedFrameCount = -1;
+
+    void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
+
+private:
+    std::filesystem::path path_;
+    CHxBigTiffReader reader_;
+    TiffSetLayout layout_;
+    PlaneLayout frameLayout_;
+};
+
+} // namespace hx::tifset

@@ -1,0 +1,85 @@
+#include "imagesets/common/set_routines.h"
+
+#include "common/host_access/extended_properties.h"
+#include "interfaces/host/host_members.types.h"
+
+namespace hx::imagesets {
+namespace {
+
+/// "cells.01.tif" gives "cells.01".
+std::u16string FileTitle(const std::filesystem::path& path)
+{
+    const std::u16string name = path.filename().u16string();
+    return name.substr(0, name.rfind(u'.'));
+}
+
+template <class Calibration>
+Calibration CreateCalibration(const api::Engine& engine, IUnknown* parent,
+                              std::u16string_view progId, const std::filesystem::path& path)
+{
+    Require(parent, E_POINTER, "The object has no parent.");
+    const Calibration calibration =
+        Calibration::TryQuery(engine.CreateObject(progId, Variant(ComPtr<IUnknown>(parent))));
+    if (calibration && !path.empty())
+        calibration.SetName(FileTitle(path));
+    return calibration;
+}
+
+} // namespace
+
+std::array<LONG, kSetDimensionCount> GetImageSetDimensionSizes(const api::ImageSetLocations& list)
+{
+    Require(list, E_POINTER);
+    std::array<LONG, kSetDimensionCount> values{};
+    for (LONG i = 0; i < list.Count(); ++i) {
+        const api::LocationCoordinate coordinate = list.Item(i);
+        const auto dimension = std::size_t(coordinate.Dimension());
+        Require(dimension < kSetDimensionCount, E_INVALIDARG, "The host has no such dimension.");
+        values[dimension] = coordinate.Value();
+    }
+    return values;
+}
+
+void SetImageSetFileProperty(const api::ImageSet& set, IUnknown* plugin)
+{
+    HXU::PutExtendedProperty(set.Raw(), hxhmImageSetFile, Variant(ComPtr<IUnknown>(plugin)));
+}
+
+api::SpatialCalib CreateSpatialCalibration(const api::Engine& engine, IUnknown* parent,
+                                           const std::filesystem::path& path)
+{
+    return CreateCalibration<api::SpatialCalib>(engine, parent, u"HxCalLib.HxSpatialCalib", path);
+}
+
+api::IntensityCalib CreateIntensityCalibration(const api::Engine& engine, IUnknown* parent,
+                                               const std::filesystem::path& path)
+{
+    return CreateCalibration<api::IntensityCalib>(engine, parent, u"HxCalLib.HxIntensityCalib",
+                                                  path);
+}
+
+api::SpatialCalib RegisterCalibration(const api::Engine& engine,
+                                      const api::SpatialCalib& calibration)
+{
+    if (!calibration)
+        return calibration;
+    return engine.SpatialCalibrations().Share(calibration).As<api::SpatialCalib>();
+}
+
+api::ImageSetExtents MakeExtents(std::initializer_list<std::pair<hxSetDimension, LONG>> lengths)
+{
+    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
+    for (const auto& [dimension, length] : lengths)
+        extents.SetLength(dimension, length);
+    return extents;
+}
+
+api::ImageSetLocations MakeLocations(std::initializer_list<std::pair<hxSetDimension, LONG>> indices)
+{
+    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    for (const auto& [dimension, index] : indices)
+        locations.SetIndex(dimension, index);
+    return locations;
+}
+
+} // namespace hx::imagesets

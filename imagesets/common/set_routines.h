@@ -1,0 +1,41 @@
+#pragma once
+
+// The host objects that every plug-in makes and fills the same way.
+
+#include "interfaces/host/calibration.h"
+#include "interfaces/host/engine.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/set_location.h"
+
+#include <array>
+#include <filesystem>
+
+namespace hx::imagesets {
+
+/// The seven dimensions of image sets.
+inline constexpr std::size_t kSetDimensionCount = 7;
+
+/// The value of each dimension in a list of locations or extents, 0 where it has none. A
+/// dimension the host does not have is E_INVALIDARG.
+std::array<LONG, kSetDimensionCount> GetImageSetDimensionSizes(const api::ImageSetLocations& list);
+
+/// Records the plug-in on the set it built, so that the set keeps it.
+void SetImageSetFileProperty(const api::ImageSet& set, IUnknown* plugin);
+
+/// A new calibration through the engine. With a path, it is named after the file: the name
+/// without its folder and its last extension.
+api::SpatialCalib CreateSpatialCalibration(const api::Engine& engine, IUnknown* parent,
+                                           const std::filesystem::path& path = {});
+api::IntensityCalib CreateIntensityCalibration(const api::Engine& engine, IUnknown* parent,
+                                               const std::filesystem::path& path = {});
+
+/// The host's own instance of an equal calibration, which joins its list if it is new.
+api::SpatialCalib RegisterCalibration(const api::Engine& engine,
+                                      const api::SpatialCalib& calibration);
+
+/// A list of (dimension, value) pairs, for extents or for locations.
+api::ImageSetExtents MakeExtents(std::initializer_list<std::pair<hxSetDimension, LONG>> lengths);
+api::ImageSetLocations
+MakeLocations(std::initializer_list<std::pair<hxSetDimension, LONG>> indices);
+
+} // namespace hx::imagesets

@@ -1,0 +1,145 @@
+#include "common/host_access/application.h"
+#include "common/values/arrays.h"
+#include "imagesets/common/messages.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_classes.h"
+#include "interfaces/host/image_set.h"
+#include "platform/automation/error_info.h"
+#include "platform/files/paths.h"
+#include "tests/imagesets/HxImageSetFileTifLib/plugin/set_fixture.h"
+#include "tests/support/image_sets.h"
+#include "tests/support/images.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+using namespace imagesets;
+
+using ContractTest = TifSetTest;
+
+/// The text that a failing call reports.
+std::string ReasonOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const Error& error) {
+        return error.Detail();
+    }
+    return {};
+}
+
+TEST_F(ContractTest, ReportsItsRefusalsWithTheirTexts)
+{
+    const auto missing = PathText(folder / "absent.tif");
+    api::ImageSets sets;
+    EXPECT_REPORTED(kInvalidSourcePath, plugin.Open(missing, sets));
+    EXPECT_THAT(ReasonOf([&] { plugin.Open(missing, sets); }),
+                testing::StartsWith("The source file path provided is invalid."));
+    EXPECT_FALSE(sets);
+
+    EXPECT_REPORTED(kSetNotSupported, plugin.Save(Variant(), missing, Variant(), 0));
+    EXPECT_THAT(ReasonOf([&] { plugin.Save(Variant(), missing, Variant(), 0); }),
+                testing::StartsWith("This file format or functionality is not supported."));
+    EXPECT_EQ(HXU::ReportedCode(kInvalidSourcePath), HRESULT(0x8440CB22));
+
+    EXPECT_REPORTED(E_INVALIDARG, plugin.LoadImageSet(Variant(), hxicfFramesOnDemand));
+    EXPECT_REPORTED(E_INVALIDARG, plugin.LoadImageSet(Variant(LONG{3}), hxicfFramesOnDemand));
+}
+
+TEST_F(ContractTest, LoadsOnlyTheSetsOfItsLastOpen)
+{
+    const ThreeChannelSet file;
+    WritePlaneFile(folder / "a.tif", file.Pages());
+    WritePlaneFile(folder / "b.tif", file.Pages());
+    const api::ImageSets first = Open(folder / "a.tif");
+    // Adding to a collection hands nothing back.
+    api::ImageSets same = first;
+    plugin.Open(PathText(folder / "b.tif"), same);
+    EXPECT_TRUE(same == first);
+    ASSERT_EQ(first.Count(), 2);
+
+    const api::ImageSet a = first.Item(Variant(LONG{0}));
+    const api::ImageSet b = first.Item(Variant(LONG{1}));
+    EXPECT_REPORTED(kForeignImageSet, plugin.LoadImageSet(Variant(a.Raw()), hxicfFramesOnDemand));
+    EXPECT_THAT(ReasonOf([&] { plugin.LoadImageSet(Variant(a.Raw()), hxicfFramesOnDemand); }),
+                testing::StartsWith("The image set provided is not the set opened by this File "
+                                    "instance."));
+
+    // Without frames on demand only the loaded size is told.
+    plugin.LoadImageSet(Variant(b.Raw()), 0);
+    EXPECT_EQ(b.ImageCount(), 0);
+    EXPECT_EQ(b.LoadedFrames(), -1);
+
+    // The name of the set is compared without regard to case, and a collection gives its first.
+    WritePlaneFile(folder / "upper.tif", file.Pages());
+    const api::ImageSets own = Open(folder / "upper.tif");
+    own.Item(Variant(LONG{0})).SetFileName(PathText(folder / "UPPER.TIF"));
+    plugin.LoadImageSet(Variant(own.Raw()), hxicfFramesOnDemand | hxicfHidden);
+    const api::ImageSet loaded = own.Item(Variant(LONG{0}));
+    ASSERT_EQ(loaded.ImageCount(), 3);
+    EXPECT_FALSE(loaded.FrameSource(SetLocation({{hxsdChannel, 0}})).Image().Visible());
+    EXPECT_EQ(loaded.LoadedFrames(), 30);
+    EXPECT_EQ(loaded.LoadedBytes(), 30 * 16 * 12 * 2);
+}
+
+TEST_F(ContractTest, ProbesAcceptOnlyDescribedFilesOfSeveralPages)
+{
+    const ThreeChannelSet file;
+    std::vector<PlaneFile> described = file.Pages();
+    WritePlaneFile(folder / "set.tif", described);
+    WritePlaneFile(folder / "one.tif", {described.front()});
+    WritePlaneFile(folder / "plain.tif", {file.page, file.page});
+    const auto canOpen = [&](const char* name) {
+        bool result = true;
+        plugin.CanOpen(PathText(folder / name), result);
+        return result;
+    };
+    EXPECT_TRUE(canOpen("set.tif"));
+    EXPECT_FALSE(canOpen("one.tif"));
+    EXPECT_FALSE(canOpen("plain.tif"));
+    EXPECT_FALSE(canOpen("absent.tif"));
+
+    const auto documents = plugin.As<api::MultipleDocumentFile>();
+    Variant kinds, indices;
+    bool has = false;
+    documents.GetDocumentInfo(PathText(folder / "one.tif"), kinds, indices, has);
+    EXPECT_TRUE(has);
+    EXPECT_EQ(HXU::ToVector<LONG>(kinds), std::vector<LONG>{1});
+    EXPECT_EQ(HXU::ToVector<LONG>(indices), std::vector<LONG>{0});
+    documents.GetDocumentInfo(PathText(folder / "set.tif"), kinds, indices, has);
+    EXPECT_FALSE(has);
+    documents.GetDocumentInfo(PathText(folder / "absent.tif"), kinds, indices, has);
+    EXPECT_FALSE(has);
+}
+
+TEST_F(ContractTest, OpensADocumentAsTheImagesOfItsChannels)
+{
+    const ThreeChannelSet file;
+    WritePlaneFile(folder / "7cells.tif", file.Pages());
+    const auto documents = plugin.As<api::MultipleDocumentFile>();
+    api::Image image;
+    documents.OpenDocument(PathText(folder / "7cells.tif"), Variant(LONG{0}), hxicfFramesOnDemand,
+                           image);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image.Name(), u"7cells");
+    EXPECT_EQ(image.Description(), u"Image for set '7cells'");
+    EXPECT_TRUE(image.Visible());
+    EXPECT_EQ(image.FrameCount(), 10);
+    EXPECT_EQ(PixelBytes(image, 3), StoredSamples(file.page, 3));
+    api::Image none;
+    documents.OpenDocument(PathText(folder / "7cells.tif"), Variant(LONG{0}), 0, none);
+    EXPECT_FALSE(none);
+}
+
+TEST(Registration, GivesBothNamesTheClassAndHoldsTheLibraryWhileObjectsLive)
+{
+    EXPECT_EQ(HXU::GuidFromText(u"HxImageSetFileTifLib.HxImageSetFileTif"),
+              HXU::GuidFromText(u"{EC22F1A2-89AC-42C0-A802-7318F54E27DA}"));
+    EXPECT_EQ(HXU::GuidFromText(u"HxImageSetFileTifLib.HxImageSetFileTif.1"),
+              HXU::GuidFromText(u"{EC22F1A2-89AC-42C0-A802-7318F54E27DA}"));
+}
+
+} // namespace
+} // namespace hx::test

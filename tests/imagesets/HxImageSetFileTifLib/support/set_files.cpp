@@ -1,0 +1,56 @@
+#include "tests/imagesets/HxImageSetFileTifLib/support/set_files.h"
+
+#include <fmt/format.h>
+
+#include <cstring>
+
+namespace hx::test {
+
+PrivateTag DimensionHeaderTag(const std::vector<SetAxis>& axes, std::size_t size)
+{
+    constexpr std::size_t kFirstAxis = 284;
+    constexpr std::size_t kAxisSize = 100;
+    std::vector<std::uint8_t> record(size);
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+        std::uint8_t* axis = &record[kFirstAxis + i * kAxisSize];
+        std::memcpy(axis, axes[i].name.data(), std::min<std::size_t>(axes[i].name.size(), 15));
+        std::memcpy(axis + 16, &axes[i].size, 4);
+        std::memcpy(axis + 28, &axes[i].resolution, 8);
+        std::memcpy(axis + 36, axes[i].unit.data(), std::min<std::size_t>(axes[i].unit.size(), 63));
+    }
+    return {34361, TIFF_BYTE, record};
+}
+
+std::string AcquisitionText(const std::vector<SetChannel>& channels)
+{
+    std::string text = "[Version Info]\r\nVersion=2.0\r\n[Intensity Mapping]\r\n";
+    for (std::size_t c = 0; c < channels.size(); ++c)
+        text += fmt::format("Map Ch{}: Range={:5} to {:5}\r\n", c, channels[c].lowest,
+                            channels[c].highest);
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        if (!channels[c].lutEnd)
+            continue;
+        text += fmt::format("[LUT Ch{}]\r\n", c);
+        const auto [red, green, blue] = *channels[c].lutEnd;
+        for (int i = 0; i < 256; ++i)
+            text += fmt::format("RGB {}={:3} {:3} {:3}\r\n", i, red * i / 255, green * i / 255,
+                                blue * i / 255);
+    }
+    text += "[Acquisition Parameters]\r\n";
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        if (!channels[c].dye.empty())
+            text += fmt::format("Channel {} Dye={}\r\n", c + 1, channels[c].dye);
+    }
+    return text;
+}
+
+std::vector<PlaneFile> DescribedPages(const PlaneFile& page, int pages, const std::string& text,
+                                      const PrivateTag& header)
+{
+    std::vector<PlaneFile> files(pages, page);
+    files[0].description = text;
+    files[0].tags.push_back(header);
+    return files;
+}
+
+} // namespace hx::test
