@@ -26,6 +26,7 @@ std::vector<HXU::ClassEntry> HostClasses()
         kImageSetsClass,
         kSetResolutionsClass,
         kImageSetTemplatesClass,
+        kImageSetFilesClass,
         kImageSetLocationsClass,
         kImageSetExtentsClass,
         kFFTClass,

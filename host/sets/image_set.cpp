@@ -382,6 +382,14 @@ public:
     }
 
 private:
+    // A set that leaves the tree lets go of its images: their storages may hold what opened the
+    // set, which holds the set.
+    void DisconnectFrom(const api::ObjMgrItem& item) override
+    {
+        CHxOperatorBase::DisconnectFrom(item);
+        const SetLayout released = std::exchange(layout_, {});
+    }
+
     struct Size {
         LONG frames = 0;
         LONGLONG bytes = 0;

@@ -10,6 +10,7 @@ extern const HXU::ClassEntry kImageSetClass;
 extern const HXU::ClassEntry kImageSetsClass;
 extern const HXU::ClassEntry kSetResolutionsClass;
 extern const HXU::ClassEntry kImageSetTemplatesClass;
+extern const HXU::ClassEntry kImageSetFilesClass;
 extern const HXU::ClassEntry kImageSetLocationsClass;
 extern const HXU::ClassEntry kImageSetExtentsClass;
 

@@ -1,7 +1,10 @@
 #include "common/host_access/extended_properties.h"
+#include "common/image_storage/image_storage.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/host_members.h"
+#include "interfaces/host/image_ex.h"
 #include "interfaces/host/image_sets.h"
+#include "interfaces/host/images.h"
 #include "platform/automation/enum_variant.h"
 #include "platform/com/object.h"
 #include "tests/support/host.h"
@@ -18,15 +21,17 @@ using testing::ElementsAre;
 /// What a library that opened a set keeps: a reference to the set, as the set keeps one to it.
 class SetRecord final : public Implements<IUnknown> {
 public:
-    SetRecord(api::ImageSet set, bool& alive) : set_(std::move(set)), alive_(alive)
+    /// `alive` tells whether the record is, and may outlive it.
+    SetRecord(api::ImageSet set, std::shared_ptr<bool> alive)
+        : set_(std::move(set)), alive_(std::move(alive))
     {
-        alive_ = true;
+        *alive_ = true;
     }
-    ~SetRecord() { alive_ = false; }
+    ~SetRecord() { *alive_ = false; }
 
 private:
     api::ImageSet set_;
-    bool& alive_;
+    std::shared_ptr<bool> alive_;
 };
 
 class ImageSetsTest : public HostTest {
@@ -38,7 +43,7 @@ protected:
     }
 
     /// Records a library object on the set, as an opening library does.
-    void RecordOpener(const api::ImageSet& set, bool& alive) const
+    void RecordOpener(const api::ImageSet& set, const std::shared_ptr<bool>& alive) const
     {
         HXU::PutExtendedProperty(set.Get(), hxhmImageSetFile,
                                  Variant(Make<SetRecord>(set, alive).Get()));
@@ -88,20 +93,20 @@ TEST_F(ImageSetsTest, ASetOfTheCollectionHasTheMembersAndEventsOfASet)
     set.SetUpdating(false);
     EXPECT_TRUE(recorder.Take().empty());
 
-    bool alive = false;
+    const auto alive = std::make_shared<bool>(false);
     RecordOpener(set, alive);
     const api::ObjMgrItem opener = HXU::GetExtendedPropertyItem(set.Get(), hxhmImageSetFile);
     ASSERT_TRUE(opener);
     EXPECT_EQ(opener.Name(), u"ImageSetFile");
     EXPECT_EQ(opener.Value().Type(), VT_UNKNOWN);
-    EXPECT_TRUE(alive);
+    EXPECT_TRUE(*alive);
 }
 
 TEST_F(ImageSetsTest, SetFileEventsReachTheSinksOfTheSetOnly)
 {
     const api::ImageSet set = Collection(engine.Get()).Add(u"cells");
     NotificationRecorder recorder(set.Get());
-    bool alive = false;
+    const auto alive = std::make_shared<bool>(false);
     const auto writer = Make<SetRecord>(set, alive);
     const api::ObjMgrItem item = engine.ItemOf(set.Get());
     EXPECT_FALSE(item.Notify(hxiseSaving, Variant(writer.Get())));
@@ -119,7 +124,7 @@ TEST_F(ImageSetsTest, RemovingASetReleasesItAndWhatOpenedIt)
 {
     const api::ImageSets sets = Collection(engine.Get());
     const api::Image image = NewImage(hxptGray8, 2, 2);
-    bool alive = false;
+    const auto alive = std::make_shared<bool>(false);
     {
         const api::ImageSet set = sets.Add(u"a");
         set.AddImage(image);
@@ -130,7 +135,7 @@ TEST_F(ImageSetsTest, RemovingASetReleasesItAndWhatOpenedIt)
     ASSERT_TRUE(link.Target());
 
     sets.Remove(u"a");
-    EXPECT_FALSE(alive);
+    EXPECT_FALSE(*alive);
     EXPECT_FALSE(link.Target());
     EXPECT_THAT(Names(sets), ElementsAre(u"b"));
 
@@ -141,11 +146,41 @@ TEST_F(ImageSetsTest, RemovingASetReleasesItAndWhatOpenedIt)
 
 TEST_F(ImageSetsTest, AResetReleasesSetsAndWhatOpenedThem)
 {
-    bool alive = false;
+    const auto alive = std::make_shared<bool>(false);
     RecordOpener(Collection(engine.Get()).Add(u"a"), alive);
-    ASSERT_TRUE(alive);
+    ASSERT_TRUE(*alive);
     engine.Reset();
-    EXPECT_FALSE(alive);
+    EXPECT_FALSE(*alive);
+}
+
+/// Whole frames of one value, read through the library object that opened the set.
+class OpenerStorage final : public Implements<HXU::CHxImageStorageForFilesImpl> {
+public:
+    explicit OpenerStorage(ComPtr<IUnknown> opener) : opener_(std::move(opener)) {}
+
+private:
+    bool OpenStorage() override { return true; }
+    LONG GetStorageCapabilities() override { return hxiscReadRegions; }
+    HXU::StorageDimensions GetStorageDimensions() override { return {2, 2, 1}; }
+    LONG ReadRegionData(void*, const HXU::StorageRegion&) override { return 0; }
+
+    ComPtr<IUnknown> opener_;
+};
+
+TEST_F(ImageSetsTest, AResetReleasesSetsWhoseImagesStillReadThroughWhatOpenedThem)
+{
+    const auto alive = std::make_shared<bool>(false);
+    {
+        const api::ImageSet set = Collection(engine.Get()).Add(u"a");
+        const auto opener = Make<SetRecord>(set, alive);
+        HXU::PutExtendedProperty(set.Get(), hxhmImageSetFile, Variant(opener.Get()));
+        const auto storage = Make<OpenerStorage>(opener);
+        set.AddImage(engine.Images().As<api::ImagesEx>().AddOverStorage(
+            u"a", 2, 2, 1, hxptGray8, hxicfHidden, storage->ControllingUnknown()));
+    }
+    ASSERT_TRUE(*alive);
+    engine.Reset();
+    EXPECT_FALSE(*alive);
 }
 
 } // namespace

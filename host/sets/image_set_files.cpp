@@ -1,0 +1,164 @@
+#include "interfaces/host/image_set_files.h"
+#include "common/objects/operator.h"
+#include "host/objects/host_object.h"
+#include "host/sets/set_classes.h"
+#include "interfaces/HxStreamLib/stream.h"
+#include "interfaces/host/errors.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/image_set_file.h"
+#include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_location.h"
+#include "platform/automation/enum_variant.h"
+#include "platform/base/library_folder.h"
+#include "platform/files/paths.h"
+#include "platform/text/encoding.h"
+#include "platform/text/strings.h"
+
+#include <fstream>
+
+namespace hx::host {
+namespace {
+
+/// The build lists the libraries that it built, in the order in which they are tried.
+constexpr std::string_view kLibraryList = "ImageSetPlugins.txt";
+
+std::vector<std::u16string> ListedLibraries()
+{
+    std::vector<std::u16string> libraries;
+    std::ifstream list(LibraryFolder() / kLibraryList);
+    for (std::string line; std::getline(list, line);) {
+        const std::u16string progId(Trim(FromUtf8(line)));
+        if (!progId.empty() && progId.front() != u'#')
+            libraries.push_back(progId);
+    }
+    return libraries;
+}
+
+/// A new object of a listed library, with the engine for its parent; null when it cannot be had.
+api::ImageSetFile MakeLibraryObject(std::u16string_view progId)
+{
+    try {
+        const auto library = api::ImageSetFile::Create(progId);
+        library.SetParent(TheEngine());
+        return library;
+    } catch (const Error&) {
+        return nullptr;
+    }
+}
+
+bool Reads(const api::ImageSetFile& library, std::u16string_view file)
+{
+    try {
+        bool result = false;
+        library.CanOpen(file, result);
+        return result;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+std::vector<api::ImageSet> SetsIn(const VARIANT& given)
+{
+    if (const auto sets = api::ImageSets::TryQuery(given)) {
+        std::vector<api::ImageSet> all;
+        for (LONG i = 0; i < sets.Count(); ++i)
+            all.push_back(sets.Item(i));
+        return all;
+    }
+    return {api::ImageSet::Query(given)};
+}
+
+/// Writes the planes that lie in no file of the format as files of their own beside the set file,
+/// and makes those files their sources.
+void WriteLoosePlanes(const api::ImageSet& set, const std::filesystem::path& setFile,
+                      std::u16string_view extension, int& written)
+{
+    const api::FrameSources planes = set.FrameSources();
+    for (LONG i = 0; i < planes.Count(); ++i) {
+        const api::FrameSource plane = planes.Item(i);
+        const api::Image image = plane.Image();
+        if (!image || EndsWithNoCase(plane.FilePath(), extension))
+            continue;
+        std::filesystem::path frameFile = setFile;
+        frameFile.replace_filename(setFile.stem().string() + "_" + std::to_string(++written) +
+                                   ToUtf8(extension));
+        const api::Image frame = image.FrameCopy(plane.Frame(), hxicfTemporary);
+        const auto stream = api::Stream::Create(CLSID_HxStream);
+        stream.Open(PathText(frameFile), hxSTREAM_WRITE);
+        stream.Write(frame);
+        stream.Close();
+        frame.Close();
+        set.AddFrameSource(PathText(frameFile), 0, plane.Location());
+    }
+}
+
+class ImageSetFiles final : public HXU::CHxOperator<IHxImageSetFiles> {
+public:
+    ImageSetFiles() : CHxDispatchImpl(CLSID_HxImageSetFiles) {}
+
+    HRESULT Save(VARIANT imageSets, BSTR file, BSTR frameFormat, LONG flags) override
+    {
+        return Guarded(kIdSave, [&] {
+            const std::vector<api::ImageSet> sets = SetsIn(imageSets);
+            api::ImageSetFileInfo saver;
+            for (const std::u16string& progId : ListedLibraries()) {
+                if (const api::ImageSetFile library = MakeLibraryObject(progId)) {
+                    if ((saver = library.TryAs<api::ImageSetFileInfo>()))
+                        break;
+                }
+            }
+            Require(saver, hxheNoSetSaver);
+
+            const std::u16string format =
+                View(frameFormat).empty() ? u"TIF" : std::u16string(View(frameFormat));
+            const std::u16string extension = u"." + ToLower(format);
+            int written = 0;
+            for (const api::ImageSet& set : sets)
+                WriteLoosePlanes(set, ToPath(View(file)), extension, written);
+            saver.Save(imageSets, View(file), Variant(), flags);
+        });
+    }
+
+    HRESULT CanOpen(BSTR file, BSTR* progId) override
+    {
+        return Guarded(kIdCanOpen, [&] {
+            std::u16string found;
+            for (const std::u16string& listed : ListedLibraries()) {
+                if (const api::ImageSetFile library = MakeLibraryObject(listed);
+                    library && Reads(library, View(file))) {
+                    found = listed;
+                    break;
+                }
+            }
+            Out(progId) = AllocBstr(found);
+        });
+    }
+
+    HRESULT Open(BSTR file, LONG flags, IHxImageSets** opened) override
+    {
+        return Guarded(kIdOpen, [&] {
+            for (const std::u16string& listed : ListedLibraries()) {
+                const api::ImageSetFile library = MakeLibraryObject(listed);
+                if (!library || !Reads(library, View(file)))
+                    continue;
+                // A collection of its own, since the library's would be the engine's for every
+                // file.
+                auto sets =
+                    TheEngine().CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
+                library.Open(View(file), sets);
+                for (LONG i = 0; i < sets.Count(); ++i)
+                    library.LoadImageSet(sets.Item(i), flags | hxicfFramesOnDemand);
+                return sets.CopyTo(opened);
+            }
+            Throw(hxheNoSetReader);
+        });
+    }
+};
+
+} // namespace
+
+const HXU::ClassEntry kImageSetFilesClass{
+    CLSID_HxImageSetFiles, u"HxImageSetFilesLib.HxImageSetFiles", Allocate<ImageSetFiles>};
+
+} // namespace hx::host
