@@ -51,37 +51,7 @@ FrameTransforms AlignEngine::FirstCandidates()
 
 FrameTransforms AlignEngine::Accumulated()
 {
-    const FrameTransforms first = FirstCandidates();
-    const auto n = LONG(first.angles.size());
-    FrameTransforms out{std::vector<float>(std::size_t(n), 0.0f),
-                        std::vector<float>(std::size_t(n), 1.0f),
-                        std::vector<Shift>(std::size_t(n))};
-    const LONG r = referenceFrame_ < n ? referenceFrame_ : n - 1;
-    float angle = 0.0f;
-    float scale = 1.0f;
-    Shift shift;
-    for (LONG i = std::max<LONG>(r + 1, 0); i < n; ++i) {
-        const auto k = std::size_t(i);
-        angle += first.angles[k];
-        scale *= first.scales[k];
-        shift = {shift.x + first.shifts[k].x, shift.y + first.shifts[k].y};
-        out.angles[k] = angle;
-        out.scales[k] = scale;
-        out.shifts[k] = shift;
-    }
-    angle = 0.0f;
-    scale = 1.0f;
-    shift = {};
-    for (LONG i = r - 1; i >= 0; --i) {
-        const auto next = std::size_t(i + 1);
-        angle -= first.angles[next];
-        scale /= first.scales[next];
-        shift = {shift.x - first.shifts[next].x, shift.y - first.shifts[next].y};
-        out.angles[std::size_t(i)] = angle;
-        out.scales[std::size_t(i)] = scale;
-        out.shifts[std::size_t(i)] = shift;
-    }
-    return out;
+    return Accumulate(FirstCandidates(), referenceFrame_);
 }
 
 std::int32_t AlignEngine::SetAlignMethod(LONG method)
@@ -125,6 +95,15 @@ std::int32_t AlignEngine::SetFrameTransform(LONG frame, const std::vector<float>
         if (shifts && k < shifts->size())
             target.shifts = {(*shifts)[k]}, target.shiftRanks = {1.0f};
     }
+    return 0;
+}
+
+std::int32_t AlignEngine::GetProperty(std::int32_t id, std::int16_t& value) const
+{
+    if (id == kReferenceFrameProperty)
+        value = std::int16_t(referenceFrame_);
+    else if (id == kFrameCountProperty)
+        value = std::int16_t(FrameCount());
     return 0;
 }
 

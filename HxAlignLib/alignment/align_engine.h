@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HxAlignLib/alignment/fft_settings.h"
+#include "HxAlignLib/alignment/kernels/accumulation.h"
 #include "HxAlignLib/alignment/user_shifts.h"
 #include "HxAlignLib/frame/frames_container.h"
 
@@ -14,13 +15,6 @@ struct FrameResults {
     std::vector<float> scaleRanks{1.0f};
     std::vector<Shift> shifts{Shift{}};
     std::vector<float> shiftRanks{1.0f};
-};
-
-/// The transform of every frame relative to the reference frame.
-struct FrameTransforms {
-    std::vector<float> angles;
-    std::vector<float> scales;
-    std::vector<Shift> shifts;
 };
 
 enum class AlignMethod : LONG { Fft = 1, User = 2 };
@@ -55,6 +49,12 @@ public:
     std::int32_t SetFrameTransform(LONG frame, const std::vector<float>* angles,
                                    const std::vector<float>* scales,
                                    const std::vector<Shift>* shifts);
+
+    /// The generic properties that the engine answers for its aligners: the reference frame (150)
+    /// and the frame count (170), each as 16 bits; another id leaves `value`. Always 0.
+    static constexpr std::int32_t kReferenceFrameProperty = 150;
+    static constexpr std::int32_t kFrameCountProperty = 170;
+    std::int32_t GetProperty(std::int32_t id, std::int16_t& value) const;
 
     /// The centred power-of-two window that the FFT aligner correlates.
     PixelArea CorrelationWindow() const;

@@ -9,6 +9,9 @@
 namespace hx::align {
 namespace {
 
+/// An entry of the source without frames of an image.
+constexpr HRESULT kNoFramesInEntry = HRESULT(0x8C20FE20);
+
 /// The least type of the host that holds `channels` of `bits` without loss.
 LONG CompatibleTypeCode(LONG channels, LONG bits, bool floats)
 {
@@ -114,6 +117,15 @@ api::ImageData FramesContainer::GetFrame(LONG index, bool convertType, bool keep
     if (!keepSize && width_ > 0 && !fits)
         return MakeCompatible(view);
     return view;
+}
+
+api::Frame FramesContainer::GetSourceFrameObject(LONG index)
+{
+    if (!source_ || !source_->GoToFrame(index))
+        return nullptr;
+    const HXU::FrameEntry& entry = source_->Source().CurrentEntry();
+    Require(bool(entry.Image()), kNoFramesInEntry);
+    return entry.Image().Frame(entry.Frames().IndexAt(source_->Source().CurrentPosition()));
 }
 
 api::ImageData FramesContainer::MakeCompatible(const api::ImageData& frame)

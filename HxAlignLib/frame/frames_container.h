@@ -3,6 +3,7 @@
 #include "HxAlignLib/frame/image_views.h"
 #include "HxAlignLib/frame/operator_context.h"
 #include "common/sequence/sequence_access.h"
+#include "interfaces/host/frame.h"
 
 #include <memory>
 
@@ -29,6 +30,9 @@ public:
     api::ImageData GetFirstFrame();
     /// The image of the first frame, for naming results.
     api::Image GetParentImage();
+
+    /// The host's object of a frame of the source, or null outside its frames.
+    api::Frame GetSourceFrameObject(LONG index);
 
     /// Frame 0 stands for the last, for an operation that walks a stack from the top.
     void SetReverseOrder(bool reverse) { reverse_ = reverse; }

@@ -1,5 +1,6 @@
 #include "HxAlignLib/frame/image_views.h"
 
+#include "common/values/arrays.h"
 #include "interfaces/host/images.h"
 #include "interfaces/host/pixel_type.h"
 #include "platform/automation/variant.h"
@@ -44,6 +45,27 @@ api::Image NewHostImage(const api::Engine& engine, LONG width, LONG height, LONG
 {
     Require(bool(engine), E_POINTER);
     return engine.Images().Add(u"", width, height, frames, Variant(typeCode), creationFlags);
+}
+
+api::Image ConvertImageData(const api::ImageData& view, LONG typeCode) noexcept
+{
+    api::Image image;
+    ToHResult([&] { image = view.CopyToImage(Variant(typeCode), hxicfTemporary); });
+    return image;
+}
+
+std::pair<api::ImageData, api::Image> DuplicateImageArea(const api::Image& image, ViewMode mode,
+                                                         const PixelArea* area, LONG frames)
+{
+    // Everything but the attributes goes with the copy.
+    constexpr LONG kMetadata = 0x0C07F000;
+    Require(bool(image), E_POINTER);
+    const Variant bounds =
+        area ? HXU::MakeArray(std::vector<LONG>{area->left, area->top, area->right, area->bottom})
+             : Variant::Missing();
+    const api::Image copy =
+        image.Duplicate(bounds, u"", hxicfTemporary, Variant(frames), kMetadata);
+    return {AccessImageData(copy, mode, 0), copy};
 }
 
 float MeanOfFloatFrame(const api::ImageData& view)

@@ -41,6 +41,13 @@ api::ImageData ViewOfSameFrame(const api::ImageData& view, ViewMode mode,
 api::Image NewHostImage(const api::Engine& engine, LONG width, LONG height, LONG typeCode,
                         LONG creationFlags, LONG frames = 1);
 
+/// A new image of the view's area in another type, or null when the host cannot make one.
+api::Image ConvertImageData(const api::ImageData& view, LONG typeCode) noexcept;
+
+/// A writable copy of an image's frame (or of an area of it) as a new image, with its view.
+std::pair<api::ImageData, api::Image> DuplicateImageArea(const api::Image& image, ViewMode mode,
+                                                         const PixelArea* area, LONG frames);
+
 /// The rows of a view, as samples of one type.
 template <class Sample>
 Plane<Sample> RowsOf(const api::ImageData& view)

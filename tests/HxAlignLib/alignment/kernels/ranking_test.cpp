@@ -1,3 +1,4 @@
+#include "HxAlignLib/alignment/kernels/accumulation.h"
 #include "HxAlignLib/alignment/kernels/matrix3.h"
 #include "HxAlignLib/alignment/kernels/power_of_two.h"
 #include "HxAlignLib/alignment/kernels/shift_ranking.h"
@@ -70,6 +71,26 @@ TEST(Matrix3, TurnsPointsTheOtherWayThanItsAngle)
     expectPoint(Matrix3::Scale(2, 3), {1, 1}, {2, 3});
     const Matrix3 product = Multiply(Matrix3::Scale(2, 2), Matrix3::Translation(1, 1));
     EXPECT_EQ(std::pair(product(0, 2), product(1, 2)), std::pair(2.0, 2.0));
+}
+
+} // namespace
+} // namespace hx::align
+
+namespace hx::align {
+namespace {
+
+TEST(Accumulate, AddsAnglesAndShiftsAndMultipliesScalesFromTheReference)
+{
+    const FrameTransforms pairwise{
+        {0, 1, 2, 3, 4}, {1, 2, 2, 2, 2}, {{0, 0}, {1, 2}, {3, -1}, {0, 0}, {2, 2}}};
+    const FrameTransforms fromSecond = Accumulate(pairwise, 2);
+    EXPECT_THAT(fromSecond.angles, testing::ElementsAre(-3, -2, 0, 3, 7));
+    EXPECT_THAT(fromSecond.scales, testing::ElementsAre(0.25f, 0.5f, 1, 2, 4));
+    EXPECT_EQ(fromSecond.shifts, (std::vector<Shift>{{-4, -1}, {-3, 1}, {0, 0}, {0, 0}, {2, 2}}));
+
+    const FrameTransforms fromFirst = Accumulate(pairwise, -1);
+    EXPECT_EQ(fromFirst.shifts, (std::vector<Shift>{{0, 0}, {1, 2}, {4, 1}, {4, 1}, {6, 3}}));
+    EXPECT_THAT(fromFirst.scales, testing::ElementsAre(1, 2, 4, 8, 16));
 }
 
 } // namespace

@@ -1,0 +1,128 @@
+#include "HxAlignLib/alignment/fft_settings.h"
+#include "HxAlignLib/alignment/user_shifts.h"
+#include "HxAlignLib/alignment/user_tile_shifts.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::align {
+namespace {
+
+std::int16_t Get(const FftSettings& settings, std::int16_t id)
+{
+    std::int16_t value = -1;
+    EXPECT_EQ(settings.Get(id, &value), 0) << id;
+    return value;
+}
+
+std::int32_t Set(FftSettings& settings, std::int16_t id, std::int16_t value)
+{
+    return settings.Set(id, &value);
+}
+
+TEST(FftSettings, TakeOnlyTheirRangesAndReadBackRounded)
+{
+    FftSettings settings;
+    const struct {
+        std::int16_t id;
+        std::int16_t value;
+        bool accepted;
+        std::int16_t readBack;
+    } kCases[] = {
+        {FftSettings::kAngles, 500, false, 512},
+        {FftSettings::kAngles, 1, false, 512},
+        {FftSettings::kAngles, 2, true, 2},
+        {FftSettings::kScales, 16384, true, 16384},
+        {FftSettings::kInnerRadius, 49, false, 0},
+        {FftSettings::kInnerRadius, 101, false, 0},
+        {FftSettings::kInnerRadius, 57, true, 57},
+        {FftSettings::kInnerRadius, 100, true, 100},
+        {FftSettings::kCorrelationMethod, 3, false, 1},
+        {FftSettings::kCorrelationMethod, 2, true, 2},
+        {FftSettings::kPreset, 2, true, 2},
+        {FftSettings::kPreset, 3, false, 2},
+        {FftSettings::kOwnerMode, -3, true, -3},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(Set(settings, c.id, c.value), c.accepted ? 0 : status::kBadArgument)
+            << c.id << " " << c.value;
+        EXPECT_EQ(Get(settings, c.id), c.readBack) << c.id << " " << c.value;
+    }
+    double threshold = 0.25;
+    EXPECT_EQ(settings.Set(FftSettings::kPeakThreshold, &threshold), 0);
+    EXPECT_EQ(settings.peakThreshold, 0.25);
+    EXPECT_EQ(settings.Get(FftSettings::kPeakThreshold, &threshold), status::kBadArgument);
+}
+
+TEST(FftSettings, PresetsSetTheWindowAndThePeakSearch)
+{
+    FftSettings settings;
+    Set(settings, FftSettings::kPreset, FftSettings::kAlignmentPreset);
+    EXPECT_EQ(Get(settings, FftSettings::kInnerRadius), 85);
+    EXPECT_FALSE(settings.padPair || settings.normaliseOverlap || settings.fixedPeakSearch);
+    Set(settings, FftSettings::kPreset, FftSettings::kTilingPreset);
+    EXPECT_EQ(Get(settings, FftSettings::kInnerRadius), 60);
+    EXPECT_TRUE(settings.padPair && settings.normaliseOverlap && settings.fixedPeakSearch);
+}
+
+float GetFloat(const AlignAlgorithm& algorithm, std::int16_t id)
+{
+    float value = 0;
+    EXPECT_EQ(algorithm.GetParameter(id, &value), 0);
+    return value;
+}
+
+std::int32_t SetFloat(AlignAlgorithm& algorithm, std::int16_t id, float value)
+{
+    return algorithm.SetParameter(id, &value);
+}
+
+std::vector<std::int32_t> ShiftsX(AlignAlgorithm& algorithm, int pairs)
+{
+    std::vector<std::int32_t> shifts;
+    for (int k = 1; k <= pairs; ++k) {
+        algorithm.AlignPair(nullptr, nullptr, false, false, true, k);
+        shifts.push_back(algorithm.Results().shifts.at(0).x);
+    }
+    return shifts;
+}
+
+TEST(UserShifts, RoundTheRunningShiftAndKeepTheTiltInStep)
+{
+    UserShiftAlgorithm user;
+    SetFloat(user, UserShiftAlgorithm::kShiftX, 0.4f);
+    EXPECT_THAT(ShiftsX(user, 4), testing::ElementsAre(0, 1, 0, 1));
+    SetFloat(user, UserShiftAlgorithm::kShiftX, -0.6f);
+    EXPECT_THAT(ShiftsX(user, 3), testing::ElementsAre(-1, 0, -1));
+
+    SetFloat(user, UserShiftAlgorithm::kShiftX, 1.0f);
+    EXPECT_NEAR(GetFloat(user, UserShiftAlgorithm::kAngleX), 11.3099f, 1e-4); // atan(1 / 5)
+    SetFloat(user, UserShiftAlgorithm::kAngleX, 45.0f);
+    EXPECT_NEAR(GetFloat(user, UserShiftAlgorithm::kShiftX), 5.0f, 1e-5);
+    EXPECT_EQ(SetFloat(user, UserShiftAlgorithm::kAngleX, 90.0f), status::kBadArgument);
+    EXPECT_EQ(SetFloat(user, UserShiftAlgorithm::kDistanceZ, 0.0f), status::kBadArgument);
+    EXPECT_EQ(GetFloat(user, UserShiftAlgorithm::kShiftX), 5.0f);
+}
+
+class Grid final : public TileSource {
+public:
+    std::int32_t TileCount() const override { return 6; }
+    std::int16_t Columns() const override { return 3; }
+};
+
+TEST(UserTileShifts, StepAlongRowsThenDownColumns)
+{
+    const Grid grid;
+    UserTileAlgorithm tiles(grid);
+    tiles.AlignPair(nullptr, nullptr, false, false, true, 2);
+    EXPECT_EQ(tiles.Results().shifts, (std::vector<Shift>{{-10, 0}}));
+    tiles.AlignPair(nullptr, nullptr, false, false, true, 9);
+    EXPECT_EQ(tiles.Results().shifts, (std::vector<Shift>{{0, -10}}));
+
+    SetFloat(tiles, UserTileAlgorithm::kRowStepX, -2.5f);
+    // Truncated running steps -2, -5, -7: the pairs get -2, -3, -2.
+    EXPECT_THAT(ShiftsX(tiles, 3), testing::ElementsAre(-2, -3, -2));
+    EXPECT_EQ(tiles.Results().shiftRanks, std::vector<float>{1.0f});
+}
+
+} // namespace
+} // namespace hx::align
