@@ -33,6 +33,8 @@ std::vector<HXU::ClassEntry> HostClasses()
         kMorphoClass,
         kOperationsClass,
         kFilter3DClass,
+        kEdgesClass,
+        kEnhanceClass,
     };
 }
 

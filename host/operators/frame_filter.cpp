@@ -26,6 +26,14 @@ void FilterChannels(HostImage& image, const ChannelFilter& filter)
     image.AnnouncePixels(frame);
 }
 
+void FilterImage(const HXU::CHxHasObjectImpl& operatorObject, const VARIANT& argument,
+                 IHxImage** result, const ChannelFilter& filter)
+{
+    const ComPtr<HostImage> target = FilterTarget(operatorObject, argument);
+    FilterChannels(*target, filter);
+    api::Image(target.Get()).CopyTo(result);
+}
+
 ChannelFilter Repeated(int passes, double strength, ChannelFilter once)
 {
     Require(passes >= 1, E_INVALIDARG, "A filter runs at least once.");

@@ -21,6 +21,10 @@ using ChannelFilter = std::function<void(const Grid<double>& samples)>;
 /// and announces the change.
 void FilterChannels(HostImage& image, const ChannelFilter& filter);
 
+/// FilterChannels() of the FilterTarget(), which is the result.
+void FilterImage(const HXU::CHxHasObjectImpl& operatorObject, const VARIANT& argument,
+                 IHxImage** result, const ChannelFilter& filter);
+
 /// A filter of `passes` (at least 1) runs of `once`, whose result is blended with the samples it
 /// started from: x + strength / 100 (filtered - x).
 ChannelFilter Repeated(int passes, double strength, ChannelFilter once);

@@ -34,9 +34,9 @@ public:
     virtual void InverseOfSymmetric(Grid<const Spectrum> coefficients,
                                     Grid<float> samples) const = 0;
 
-    /// The mean of each window, and with `squared` the mean of the squares.
-    virtual void WindowMean(Grid<const double> samples, Grid<double> means, int width, int height,
-                            bool squared) const = 0;
+    /// The sum of each window, or with `squared` the sum of the squares.
+    virtual void WindowSum(Grid<const double> samples, Grid<double> sums, int width, int height,
+                           bool squared) const = 0;
     /// The greatest sample of a width x height window, or of the 3 x 3 cross.
     virtual void WindowMaximum(Grid<const double> samples, Grid<double> maxima, int width,
                                int height) const = 0;

@@ -1,6 +1,6 @@
 #include "interfaces/host/morphology.h"
 #include "common/host_access/application.h"
-#include "host/operators/image_argument.h"
+#include "host/operators/frame_filter.h"
 #include "host/operators/neighborhoods.h"
 #include "host/operators/operator_classes.h"
 #include "interfaces/host/images.h"
@@ -15,7 +15,8 @@ public:
     Morpho() : CHxDispatchImpl(CLSID_HxMorpho) {}
 
     HRESULT DistanceMap(double threshold, LONG straight, LONG diagonal, LONG knight, LONG limit,
-                        LONG creationFlags, VARIANT image, IHxImage** map) override
+                        LONG creationFlags, VARIANT image, VARIANT_BOOL outsideIsBackground,
+                        IHxImage** map) override
     {
         return Guarded(kIdDistanceMap, [&] {
             for (const LONG cost : {straight, diagonal, knight}) {
@@ -32,6 +33,7 @@ public:
                 limit < 0 ? kGreatestDistance : std::min(limit, kGreatestDistance);
             MapChamferDistances(pixels, threshold, {straight, diagonal, knight},
                                 static_cast<std::uint16_t>(greatest),
+                                outsideIsBackground != VARIANT_FALSE,
                                 HostImage::Of(result.Raw())->Model().Frames().PixelsToWrite(0));
             result.CopyTo(map);
         });
@@ -45,6 +47,23 @@ public:
             host::Erode(target->Model().Frames().PixelsToWrite(frame));
             target->Model().NotePixelsChanged();
             target->AnnouncePixels(frame);
+        });
+    }
+
+    HRESULT Dilate(LONG passes, LONG neighbours, VARIANT image, IHxImage** result) override
+    {
+        return Guarded(kIdDilate, [&] {
+            constexpr LONG kCross = 4;
+            Require(neighbours == kCross, E_INVALIDARG,
+                    "Only the 4 neighbours of the cross are known.");
+            Require(passes >= 1, E_INVALIDARG, "A filter runs at least once.");
+            const auto once = InPlace([](Grid<const double> samples, Grid<double> maxima) {
+                LoadImageKernels().CrossMaximum(samples, maxima);
+            });
+            FilterImage(*this, image, result, [&](const Grid<double>& samples) {
+                for (LONG pass = 0; pass < passes; ++pass)
+                    once(samples);
+            });
         });
     }
 };

@@ -8,7 +8,7 @@ namespace {
 /// How far a knight's move reaches.
 constexpr int kMargin = 2;
 
-/// Gives the pixels above the threshold a value, and leaves the others.
+/// Gives the pixels above the threshold a value, and the others 0.
 void MarkForeground(const Plane& source, double threshold, std::uint16_t value, const Plane& target)
 {
     WithSampleType(source.format, [&]<class Sample>(Sample) {
@@ -17,6 +17,7 @@ void MarkForeground(const Plane& source, double threshold, std::uint16_t value, 
             const Sample* sample = source.Row<Sample>(y);
             std::uint16_t* const marks = target.Row<std::uint16_t>(y);
             for (int x = 0; x < source.width; ++x) {
+                marks[x] = 0;
                 for (int channel = 0; channel < channels; ++channel) {
                     if (*sample++ > threshold)
                         marks[x] = value;
@@ -74,11 +75,16 @@ void ErodeSamples(const Plane& pixels)
 } // namespace
 
 void MapChamferDistances(const Plane& source, double threshold, ChamferCosts costs,
-                         std::uint16_t limit, const Plane& distances)
+                         std::uint16_t limit, bool outsideIsBackground, const Plane& distances)
 {
+    const Plane padded =
+        Plane::Allocate(source.width + 2 * kMargin, source.height + 2 * kMargin, distances.format);
+    if (!outsideIsBackground) {
+        for (int y = 0; y < padded.height; ++y)
+            std::fill_n(padded.Row<std::uint16_t>(y), padded.width, limit);
+    }
     const Plane work =
-        Plane::Allocate(source.width + 2 * kMargin, source.height + 2 * kMargin, distances.format)
-            .Crop({kMargin, kMargin, source.width + kMargin - 1, source.height + kMargin - 1});
+        padded.Crop({kMargin, kMargin, source.width + kMargin - 1, source.height + kMargin - 1});
     MarkForeground(source, threshold, limit, work);
     Sweep<1>(work, costs);
     Sweep<-1>(work, costs);

@@ -12,5 +12,7 @@ extern const HXU::ClassEntry kFFTClass;
 extern const HXU::ClassEntry kMorphoClass;
 extern const HXU::ClassEntry kOperationsClass;
 extern const HXU::ClassEntry kFilter3DClass;
+extern const HXU::ClassEntry kEdgesClass;
+extern const HXU::ClassEntry kEnhanceClass;
 
 } // namespace hx::host

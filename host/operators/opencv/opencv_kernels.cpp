@@ -44,17 +44,17 @@ public:
                 cv::DFT_INVERSE | cv::DFT_SCALE | cv::DFT_REAL_OUTPUT);
     }
 
-    void WindowMean(Grid<const double> samples, Grid<double> means, int width, int height,
-                    bool squared) const override
+    void WindowSum(Grid<const double> samples, Grid<double> sums, int width, int height,
+                   bool squared) const override
     {
-        cv::Mat target = MatOver(means);
+        // Unnormalised, since sum * (1 / n) is not always the sum / n that is asked for.
+        cv::Mat target = MatOver(sums);
         const cv::Size size(width, height);
+        const cv::Point anchor = AnchorOf(width, height);
         if (squared)
-            cv::sqrBoxFilter(MatOver(samples), target, CV_64F, size, AnchorOf(width, height), true,
-                             kBorder);
+            cv::sqrBoxFilter(MatOver(samples), target, CV_64F, size, anchor, false, kBorder);
         else
-            cv::boxFilter(MatOver(samples), target, CV_64F, size, AnchorOf(width, height), true,
-                          kBorder);
+            cv::boxFilter(MatOver(samples), target, CV_64F, size, anchor, false, kBorder);
     }
 
     void WindowMaximum(Grid<const double> samples, Grid<double> maxima, int width,

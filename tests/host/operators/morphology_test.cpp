@@ -4,10 +4,13 @@
 
 #include <gmock/gmock.h>
 
+#include <queue>
+
 namespace hx::test {
 namespace {
 
 using MorphologyOperator = HostTest;
+using testing::ElementsAre;
 
 TEST_F(MorphologyOperator, MapsTheCheapestWayToTheBackground)
 {
@@ -38,6 +41,68 @@ TEST_F(MorphologyOperator, ErodesInPlaceAndAnnouncesThat)
 
     EXPECT_TRUE(SameImage(image, DrawImage({"......", ".##77.", "..#77.", "..###.", "......"})));
     EXPECT_THAT(recorder.TakeChanges(), testing::Contains(IHxImage::kIdCurrentFrame));
+}
+
+/// The cheapest ways to a background pixel over the 16 moves, within the image alone.
+std::vector<double> Dijkstra(const std::vector<std::string_view>& rows, int straight, int diagonal,
+                             int knight, int limit)
+{
+    const int width = int(rows[0].size());
+    const int height = int(rows.size());
+    std::vector<int> cost(std::size_t(width) * height, limit);
+    std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> next;
+    for (int i = 0; i < width * height; ++i) {
+        if (rows[i / width][i % width] == '.')
+            next.emplace(cost[i] = 0, i);
+    }
+    while (!next.empty()) {
+        const auto [reached, i] = next.top();
+        next.pop();
+        if (reached > cost[i])
+            continue;
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int x = i % width + dx;
+                const int y = i / width + dy;
+                const int step = std::abs(dx) + std::abs(dy) == 1         ? straight
+                                 : std::abs(dx) == 1 && std::abs(dy) == 1 ? diagonal
+                                 : std::abs(dx) + std::abs(dy) == 3       ? knight
+                                                                          : 0;
+                if (!step || x < 0 || y < 0 || x >= width || y >= height)
+                    continue;
+                const int j = y * width + x;
+                if (reached + step < cost[j])
+                    next.emplace(cost[j] = reached + step, j);
+            }
+        }
+    }
+    return {cost.begin(), cost.end()};
+}
+
+TEST_F(MorphologyOperator, CanCountTheOutsideAsObject)
+{
+    const std::vector<std::string_view> rows = {"#########", "#########", "##.######",
+                                                "#########", "#######.#", "#########"};
+    const api::Image image = DrawImage(rows);
+    const auto morphology = MemberOf<api::Morpho>(image.Get(), u"Morphology");
+    const api::Image map = morphology.DistanceMap(100, 5, 7, 11, 1000, 0, image, VARIANT_FALSE);
+    EXPECT_THAT(Samples(map), testing::ElementsAreArray(Dijkstra(rows, 5, 7, 11, 1000)));
+
+    // Late bound: no background anywhere leaves the limit, 65535 for a negative one.
+    const api::Image objects = DrawImage({"###", "###"});
+    const api::Image none = morphology.As<api::Dispatch>()
+                                .Call(u"DistanceMap", {0, 1, 1, 1, -1, 0, objects, false})
+                                .As<ComPtr<IHxImage>>();
+    EXPECT_THAT(Samples(none), testing::Each(65535));
+    EXPECT_THAT(Samples(morphology.DistanceMap(0, 1, 1, 1, -1, 0, objects)), testing::Each(1));
+}
+
+TEST_F(MorphologyOperator, DilatesWithTheCrossAsScipyDoes)
+{
+    // scipy.ndimage.grey_dilation(a, footprint=cross, mode="reflect").
+    const api::Image image = MakeImage(hxptGray8, 4, 3, {1, 9, 3, 0, 4, 0, 2, 7, 5, 6, 0, 1});
+    EXPECT_EQ(Create<api::Morpho>(u"HxMorpho", image.Get()).Dilate(1, 4), image);
+    EXPECT_THAT(Samples(image), ElementsAre(9, 9, 9, 7, 5, 9, 7, 7, 6, 6, 6, 7));
 }
 
 } // namespace

@@ -1,0 +1,66 @@
+#include "interfaces/host/edges.h"
+#include "host/operators/frame_filter.h"
+#include "host/operators/operator_classes.h"
+
+namespace hx::host {
+namespace {
+
+/// Sigma x^2 / n - (sigma x / n)^2, from sums in double; rounding can make it slightly negative.
+void LocalVarianceOf(const Grid<double>& samples, int width, int height)
+{
+    const ImageKernels& kernels = LoadImageKernels();
+    OwnedGrid<double> sums(samples.width, samples.height);
+    kernels.WindowSum(samples, *sums, width, height, /*squared*/ false);
+    OwnedGrid<double> squares(samples.width, samples.height);
+    kernels.WindowSum(samples, *squares, width, height, /*squared*/ true);
+    const double count = double(width) * height;
+    const std::span<const double> sum = sums.Values();
+    const std::span<const double> square = squares.Values();
+    for (std::size_t i = 0; i < sum.size(); ++i) {
+        const double mean = sum[i] / count;
+        samples.data[i] = std::max(square[i] / count - mean * mean, 0.0);
+    }
+}
+
+class Edges final : public HXU::CHxOperator<IHxEdges> {
+public:
+    Edges() : CHxDispatchImpl(CLSID_HxEdges) {}
+
+    HRESULT Sobel(VARIANT image, IHxImage** result) override
+    {
+        return Guarded(kIdSobel, [&] {
+            FilterImage(*this, image, result,
+                        InPlace([](Grid<const double> samples, Grid<double> edges) {
+                            LoadImageKernels().SobelMagnitude(samples, edges);
+                        }));
+        });
+    }
+
+    HRESULT LocalVariance(LONG width, LONG height, VARIANT image, IHxImage** result) override
+    {
+        return Guarded(kIdLocalVariance, [&] {
+            RequireWindow(width, height);
+            FilterImage(*this, image, result, [&](const Grid<double>& samples) {
+                LocalVarianceOf(samples, width, height);
+            });
+        });
+    }
+
+    HRESULT Laplace(LONG passes, LONG size, double strength, VARIANT image,
+                    IHxImage** result) override
+    {
+        return Guarded(kIdLaplace, [&] {
+            Require(size == 3 || size == 5, E_INVALIDARG, "The Laplacian has the size 3 or 5.");
+            const auto once = InPlace([size](Grid<const double> samples, Grid<double> result) {
+                LoadImageKernels().Laplacian(samples, result, size);
+            });
+            FilterImage(*this, image, result, Repeated(passes, strength, once));
+        });
+    }
+};
+
+} // namespace
+
+const HXU::ClassEntry kEdgesClass{CLSID_HxEdges, u"HxImageLib.HxEdges", Allocate<Edges>};
+
+} // namespace hx::host

@@ -1,0 +1,48 @@
+#include "interfaces/host/enhance.h"
+#include "host/operators/frame_filter.h"
+#include "host/operators/median_filter.h"
+#include "host/operators/operator_classes.h"
+
+namespace hx::host {
+namespace {
+
+class Enhance final : public HXU::CHxOperator<IHxEnhance> {
+public:
+    Enhance() : CHxDispatchImpl(CLSID_HxEnhance) {}
+
+    HRESULT Median(LONG passes, LONG size, double strength, VARIANT image,
+                   IHxImage** result) override
+    {
+        return Guarded(kIdMedian, [&] {
+            RequireWindow(size, size);
+            FilterImage(*this, image, result,
+                        Repeated(passes, strength, [size](const Grid<double>& samples) {
+                            MedianFilter(samples, size);
+                        }));
+        });
+    }
+
+    HRESULT LowPass(LONG passes, LONG size, double strength, VARIANT image,
+                    IHxImage** result) override
+    {
+        return Guarded(kIdLowPass, [&] {
+            RequireWindow(size, size);
+            const double count = double(size) * size;
+            const auto once = InPlace([=](Grid<const double> samples, Grid<double> means) {
+                LoadImageKernels().WindowSum(samples, means, size, size, /*squared*/ false);
+                for (int y = 0; y < means.height; ++y) {
+                    double* row = means.Row(y);
+                    for (int x = 0; x < means.width; ++x)
+                        row[x] /= count;
+                }
+            });
+            FilterImage(*this, image, result, Repeated(passes, strength, once));
+        });
+    }
+};
+
+} // namespace
+
+const HXU::ClassEntry kEnhanceClass{CLSID_HxEnhance, u"HxImageLib.HxEnhance", Allocate<Enhance>};
+
+} // namespace hx::host

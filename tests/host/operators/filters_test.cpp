@@ -1,0 +1,195 @@
+#include "interfaces/host/edges.h"
+#include "interfaces/host/enhance.h"
+#include "interfaces/host/errors.h"
+#include "interfaces/host/morphology.h"
+#include "tests/support/host.h"
+#include "tests/support/images.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <numeric>
+
+namespace hx::test {
+namespace {
+
+using Filters = HostTest;
+
+/// Whole numbers with no symmetry, as float samples.
+api::Image Fixture(int width, int height)
+{
+    return PaintImage(hxptGrayFloat, width, height, 1, [](const SamplePlace& at) {
+        return (at.x * at.x * 3 + at.y * 7 + at.x * at.y) % 23;
+    });
+}
+
+struct Operators {
+    api::Edges edges;
+    api::Enhance enhance;
+    api::Morpho morpho;
+};
+
+struct FilterCase {
+    const char* name;
+    std::function<void(const Operators&)> run;
+    /// From scipy.ndimage (mode "reflect") or OpenCV (BORDER_REFLECT) in float64, stored as
+    /// float32: the sum of all samples, and those at the corners, the middle and (3, 5).
+    double sum;
+    std::array<double, 6> samples;
+};
+
+const FilterCase kFilters[] = {
+    {"Sobel",
+     [](const Operators& op) { op.edges.Sobel(); },
+     2788.419566,
+     {31.7804966, 50.1198578, 43.0813179, 32.6496544, 42.1900444, 34}},
+    {"Laplace 3",
+     [](const Operators& op) { op.edges.Laplace(1, 3, 100); },
+     0,
+     {10, 29, 26, 11, 29, 29}},
+    {"Laplace 5",
+     [](const Operators& op) { op.edges.Laplace(1, 5, 100); },
+     0,
+     {572, 342, 336, 344, -76, -30}},
+    {"Laplace 3 twice at 50",
+     [](const Operators& op) { op.edges.Laplace(2, 3, 50); },
+     476.5,
+     {-1, -58, -55.5, 1, -88, -88}},
+    {"LocalVariance 3",
+     [](const Operators& op) { op.edges.LocalVariance(3, 3); },
+     3606.345691,
+     {14.4691362, 50, 43.5555573, 15.2839508, 42.2469139, 60.0246925}},
+    {"LocalVariance 5",
+     [](const Operators& op) { op.edges.LocalVariance(5, 5); },
+     3812.662395,
+     {42.3936005, 48.3583984, 41.6896019, 32.9183998, 50.1823997, 41.8143997}},
+    {"LocalVariance 7",
+     [](const Operators& op) { op.edges.LocalVariance(7, 7); },
+     3880.565609,
+     {45.0429001, 43.8125763, 39.6201591, 44.3265305, 48.0433159, 44.2490616}},
+    {"LocalVariance 4 x 6",
+     [](const Operators& op) { op.edges.LocalVariance(4, 6); },
+     3846.276073,
+     {41.6666679, 49.4166679, 37.8541679, 42.2482643, 46.5815964, 45.734375}},
+    {"LowPass 5",
+     [](const Operators& op) { op.enhance.LowPass(1, 5, 100); },
+     952.9999981,
+     {8.92000008, 10.04, 11.4799995, 11.04, 11.2399998, 12.1599998}},
+    {"LowPass 9 twice at 50",
+     [](const Operators& op) { op.enhance.LowPass(2, 9, 50); },
+     952.9999976,
+     {5.14449024, 5.65721703, 7.16156054, 8.05159283, 9.48780632, 9.55265999}},
+    {"Median 2",
+     [](const Operators& op) { op.enhance.Median(1, 2, 100); },
+     1223,
+     {0, 13, 19, 11, 12, 11}},
+    {"Median 3",
+     [](const Operators& op) { op.enhance.Median(1, 3, 100); },
+     913,
+     {3, 6, 5, 10, 12, 11}},
+    {"Median 4",
+     [](const Operators& op) { op.enhance.Median(1, 4, 100); },
+     979,
+     {7, 8, 13, 11, 11, 12}},
+    {"Median 5 twice",
+     [](const Operators& op) { op.enhance.Median(2, 5, 100); },
+     929,
+     {7, 9, 12, 10, 11, 11}},
+    {"Dilate twice",
+     [](const Operators& op) { op.morpho.Dilate(2, 4); },
+     1833,
+     {14, 18, 19, 21, 22, 22}},
+};
+
+testing::AssertionResult Agrees(const api::Image& image, double sum,
+                                const std::array<double, 6>& samples)
+{
+    const int width = image.Width();
+    const int height = image.Height();
+    const std::vector<double> all = Samples(image);
+    const double total = std::accumulate(all.begin(), all.end(), 0.0);
+    if (std::abs(total - sum) > 1e-5 * (1 + std::abs(sum)))
+        return testing::AssertionFailure() << "the sum is " << total << ", not " << sum;
+    const std::pair<int, int> kPlaces[] = {
+        {0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}, {width / 2, height / 2},
+        {3, 5}};
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto [x, y] = kPlaces[i];
+        const double found = all[std::size_t(y) * width + x];
+        if (std::abs(found - samples[i]) > 1e-6 * (1 + std::abs(samples[i])))
+            return testing::AssertionFailure()
+                   << "(" << x << ", " << y << ") is " << found << ", not " << samples[i];
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST_F(Filters, AgreeWithScipyAndOpenCV)
+{
+    for (const FilterCase& test : kFilters) {
+        const api::Image image = Fixture(11, 8);
+        // Made under the image, which stands in for the missing argument.
+        const Operators operators = {Create<api::Edges>(u"HxEdges", image.Get()),
+                                     Create<api::Enhance>(u"HxEnhance", image.Get()),
+                                     Create<api::Morpho>(u"HxMorpho", image.Get())};
+        test.run(operators);
+        EXPECT_TRUE(Agrees(image, test.sum, test.samples)) << test.name;
+    }
+}
+
+TEST_F(Filters, TheMedianTakesLargeWindowsOfFloats)
+{
+    const api::Image image = Fixture(64, 64);
+    const auto enhance = engine.CreateObject(u"HxEnhance", image.Get()).As<api::Dispatch>();
+    EXPECT_EQ(api::Image::Query(enhance.Call(u"Median", {1, 31, 100})), image);
+    EXPECT_TRUE(Agrees(image, 42709, {11, 10, 11, 10, 10, 11}));
+}
+
+TEST_F(Filters, IntegerResultsAreRoundedAndHeldWithinTheirType)
+{
+    // One bright pixel: the Sobel length beside it is 2 x 255, the Laplacian on it -4 x 255.
+    for (const auto& [type, top] : {std::pair(hxptGray8, 255.0), {hxptGray16, 65535.0}}) {
+        const auto bright = [&](const SamplePlace& at) { return at.x == 2 && at.y == 2 ? top : 0; };
+        const api::Image sobel = PaintImage(type, 5, 5, 1, bright);
+        Create<api::Edges>(u"HxEdges").Sobel(sobel);
+        EXPECT_EQ(PixelAt(sobel, 1, 2)[0], top);
+        EXPECT_EQ(PixelAt(sobel, 2, 2)[0], 0);
+
+        const api::Image laplace = PaintImage(type, 5, 5, 1, bright);
+        Create<api::Edges>(u"HxEdges").Laplace(1, 3, 50, laplace);
+        EXPECT_EQ(PixelAt(laplace, 2, 2)[0], 0);
+        // 0 + 0.5 x top, whose half is rounded to even.
+        EXPECT_EQ(PixelAt(laplace, 2, 1)[0], std::nearbyint(top / 2));
+    }
+    // A window of 2 spans the offsets -1 and 0: the mean of 2 and 3 is 2.5, rounded to 2.
+    const api::Image pairs = MakeImage(hxptGray8, 3, 1, {2, 3, 5});
+    Create<api::Enhance>(u"HxEnhance").LowPass(1, 2, 100, pairs);
+    EXPECT_THAT(Samples(pairs), testing::ElementsAre(2, 2, 4));
+}
+
+TEST_F(Filters, WorkOnTheCurrentFrameChannelByChannel)
+{
+    const api::Image image =
+        MakeImage(hxptRGB8, 3, 1, {9, 0, 5, 0, 7, 5, 0, 0, 5, 1, 1, 1, 2, 2, 2, 3, 3, 3});
+    image.SetCurrentFrame(0);
+    Create<api::Morpho>(u"HxMorpho").Dilate(1, 4, image);
+    EXPECT_THAT(Samples(image),
+                testing::ElementsAre(9, 7, 5, 9, 7, 5, 0, 7, 5, 1, 1, 1, 2, 2, 2, 3, 3, 3));
+}
+
+TEST_F(Filters, RefuseViewsAndUnknownSizes)
+{
+    const api::Image image = Fixture(5, 3);
+    const auto edges = Create<api::Edges>(u"HxEdges");
+    const auto enhance = Create<api::Enhance>(u"HxEnhance");
+    const auto morpho = Create<api::Morpho>(u"HxMorpho");
+    EXPECT_REPORTED(hxheImageDataRefused, edges.Sobel(image.CreateDataAccess()));
+    EXPECT_REPORTED(hxheImageRequired, enhance.Median(1, 3, 100));
+    EXPECT_REPORTED(E_INVALIDARG, edges.Laplace(1, 4, 100, image));
+    EXPECT_REPORTED(E_INVALIDARG, edges.LocalVariance(0, 3, image));
+    EXPECT_REPORTED(E_INVALIDARG, enhance.LowPass(0, 3, 100, image));
+    EXPECT_REPORTED(E_INVALIDARG, enhance.Median(1, 0, 100, image));
+    EXPECT_REPORTED(E_INVALIDARG, morpho.Dilate(1, 8, image));
+}
+
+} // namespace
+} // namespace hx::test
