@@ -1,0 +1,73 @@
+#include "interfaces/host/errors.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/image_set_files.h"
+#include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_location.h"
+#include "platform/files/paths.h"
+#include "tests/imagesets/HxImageSetFileTifLib/support/set_files.h"
+#include "tests/support/host.h"
+#include "tests/support/image_sets.h"
+#include "tests/support/images.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+/// 2 channels of 3 Z positions, 8-bit pages of 9 x 7, channel after channel.
+struct TwoChannelFile {
+    PlaneFile page{.width = 9, .height = 7, .bits = 8};
+    std::string text = AcquisitionText({{.dye = "DAPI"}, {.dye = "FITC"}});
+    PrivateTag header = DimensionHeaderTag({{"X", 9, 1.0, "um"}, {"Y", 7, 1.0, "um"}, {"Z", 3}});
+
+    std::vector<PlaneFile> Pages() const { return DescribedPages(page, 6, text, header); }
+};
+
+class SetLibraryTest : public HostTest {
+protected:
+    SetLibraryTest() { WritePlaneFile(file, TwoChannelFile().Pages()); }
+
+    api::ImageSetFiles files = Create<api::ImageSetFiles>(u"HxImageSetFilesLib.HxImageSetFiles");
+    const ScratchFolder folder;
+    const std::filesystem::path file = folder / "cells.tif";
+};
+
+TEST_F(SetLibraryTest, TheListedLibraryOpensTheSetAndItsImagesReadTheirPages)
+{
+    EXPECT_EQ(files.CanOpen(PathText(file)), u"HxImageSetFileTifLib.HxImageSetFileTif");
+    const api::ImageSets sets = files.Open(PathText(file), hxicfHidden);
+    ASSERT_EQ(sets.Count(), 1);
+    const api::ImageSet set = sets.Item(LONG{0});
+    EXPECT_EQ(set.ImageCount(), 2);
+    EXPECT_EQ(set.FrameCount(), 6);
+    EXPECT_TRUE(set.IsComplete());
+
+    const TwoChannelFile layout;
+    for (LONG channel = 0; channel < 2; ++channel) {
+        for (LONG z = 0; z < 3; ++z) {
+            const api::FrameSource plane =
+                set.FrameSource(SetLocation({{hxsdChannel, channel}, {hxsdZ, z}}));
+            EXPECT_EQ(plane.FileFrame(), channel * 3 + z);
+            EXPECT_EQ(plane.FilePath(), PathText(file));
+            EXPECT_FALSE(plane.Image().Visible());
+            EXPECT_EQ(PixelBytes(plane.Image(), plane.Frame()),
+                      StoredSamples(layout.page, channel * 3 + z));
+        }
+    }
+}
+
+// libtiff writes each directory after its pixels, so the cut takes the directory along.
+TEST_F(SetLibraryTest, AFrameThatCannotBeReadFailsTheViewWithTheLibrarysCode)
+{
+    const api::ImageSets sets = files.Open(PathText(file), hxicfHidden);
+    const api::ImageSet set = sets.Item(LONG{0});
+    const api::Image second = set.FrameSource(SetLocation({{hxsdChannel, 1}})).Image();
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    constexpr HRESULT kCorruptSetData = 0x8C40CB28;
+    EXPECT_REPORTED(kCorruptSetData, PixelBytes(second, 2));
+    const api::Image first = set.FrameSource(SetLocation({})).Image();
+    EXPECT_EQ(PixelBytes(first, 0), StoredSamples(TwoChannelFile().page, 0));
+}
+
+} // namespace
+} // namespace hx::test
