@@ -1,0 +1,165 @@
+#include "imagesets/HxImageSetFileLifLib/plugin/lif_channel_images.h"
+
+#include "common/host_access/object_properties.h"
+#include "imagesets/HxImageSetFileLifLib/plugin/lif_set_builder.h"
+#include "imagesets/common/messages.h"
+#include "imagesets/common/set_routines.h"
+#include "interfaces/HxImageSetFileLifLib/lif.h"
+#include "interfaces/host/display_range.h"
+#include "interfaces/host/frame.h"
+#include "interfaces/host/image_classes.types.h"
+#include "interfaces/host/images.h"
+#include "interfaces/host/pixel_type.h"
+#include "platform/text/strings.h"
+
+namespace hx::imagesets {
+namespace {
+
+hxColorClass ColorClassOf(LifColorModel model)
+{
+    switch (model) {
+    case LifColorModel::Rgb:
+        return hxpcRGB;
+    case LifColorModel::Bgr:
+        return hxpcBGR;
+    case LifColorModel::Gray:
+        break;
+    }
+    return hxpcGray;
+}
+
+api::PixelType PixelTypeOf(const LifSetLayout& layout, std::int32_t bits)
+{
+    const auto type = api::PixelType::Create(CLSID_HxImageType);
+    const bool gray = layout.colorModel == LifColorModel::Gray;
+    type.Define(hxpsUnsigned, ColorClassOf(layout.colorModel), bits, gray ? 1 : 3);
+    return type;
+}
+
+/// Micrometres per unit of the X dimension.
+double CalibrationFactor(std::u16string_view unit)
+{
+    if (EqualsNoCase(unit, u"m"))
+        return 1e6;
+    return EqualsNoCase(unit, u"mm") ? 1000 : 1;
+}
+
+/// Nothing when a step is 0, as it is for a dimension of one element.
+api::SpatialCalib CalibrationOf(const LifSet& lif, const LifImageMaking& making)
+{
+    const LifSetLayout& layout = lif.layout;
+    if (layout.stepX == 0 || layout.stepY == 0)
+        return nullptr;
+    const api::SpatialCalib calibration = CreateSpatialCalibration(making.engine, making.parent);
+    if (!calibration)
+        return nullptr;
+    const std::u16string& unit = lif.Element().LastDimension(LifDimensionKind::X)->unit;
+    const double factor = CalibrationFactor(unit);
+    calibration.SetName(lif.name);
+    calibration.SetUnit(EqualsNoCase(unit, u"nm") ? hxluNanometer : hxluMicrometer);
+    calibration.SetScaleX(layout.stepX * factor);
+    calibration.SetScaleY(layout.stepY * factor);
+    return RegisterCalibration(making.engine, calibration);
+}
+
+std::u16string ImageNameOf(const std::u16string& setName, const std::u16string& label)
+{
+    const bool digit = !setName.empty() && IsDigit(setName.front());
+    return (digit ? u"_" : u"") + setName + u"_" + label;
+}
+
+void PlaceInSet(const api::ImageSet& set, const api::Image& image, const LifSet& lif,
+                std::int32_t channel)
+{
+    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
+    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    for (const LifDimension& dimension : lif.Element().dimensions) {
+        if (dimension.IsZ()) {
+            extents.SetLength(hxsdZ, lif.layout.sizeZ);
+            locations.SetIndex(hxsdZ, 0);
+        } else if (dimension.Is(LifDimensionKind::Time)) {
+            extents.SetLength(hxsdTime, lif.layout.sizeT);
+            locations.SetIndex(hxsdTime, 0);
+        }
+    }
+    extents.SetLength(hxsdChannel, 1);
+    locations.SetIndex(hxsdChannel, channel);
+    set.AddImage(image, extents, locations);
+}
+
+void LabelFrames(const api::Image& image, const LifSetLayout& layout)
+{
+    for (std::int32_t f = 0; f < layout.planeCount; ++f) {
+        const api::Frame frame = image.Frame(f);
+        if (layout.originX != 0 || layout.originY != 0) {
+            frame.SetX(layout.originX);
+            frame.SetY(layout.originY);
+        }
+        if (layout.sizeZ > 1 && layout.stepZ != 0)
+            frame.SetZ((f % layout.sizeZ) * layout.stepZ + layout.originZ);
+        if (layout.sizeT > 1 && layout.stepT > 0) {
+            const std::int32_t t = layout.sizeZ > 1 ? f / layout.sizeZ : f;
+            HXU::SetObjectProperty(frame.Raw(), u"TimePoint",
+                                   Variant(SecondsToDays(t * layout.stepT + layout.originT)));
+        }
+    }
+}
+
+void DescribeChannel(const api::Image& image, const LifSet& lif, std::int32_t channel,
+                     const std::u16string& label)
+{
+    image.SetTitle(label);
+    image.SetDescription(u"Image for channel '" + label + u"' for set '" + lif.name + u"'");
+    HXU::SetObjectProperty(image.Raw(), u"ChannelName", Variant(label));
+    if (const std::optional<double> wavelength = LifChannelWavelength(lif.Element(), channel))
+        HXU::SetObjectProperty(image.Raw(), u"EmissionWavelength", Variant(*wavelength));
+    if (const std::optional<LONG> tint = LifChannelTint(lif.Element(), lif.layout, channel)) {
+        image.DisplayChannels().As<api::DisplayTint>().SetTint(*tint);
+        HXU::SetObjectProperty(image.Raw(), u"Tint", Variant(*tint));
+    }
+}
+
+api::Image CreateImage(const LifSet& lif, const LifImageMaking& making,
+                       const std::shared_ptr<LifFrameReader>& reader, std::int32_t channel,
+                       const std::u16string& name, const api::PixelType& type)
+{
+    const LifSetLayout& layout = lif.layout;
+    const api::Images images = making.engine.Images();
+    if (!(making.flags & hxicfFramesOnDemand))
+        return images.Add(name, layout.sizeX, layout.sizeY, layout.planeCount, Variant(type),
+                          making.flags);
+    const auto storage = Make<CHxImageSetStorage>(CLSID_HxImageSetFileLif);
+    storage->SetFrameGeometry(layout.sizeX, layout.sizeY, layout.planeCount, type);
+    storage->SetSourceObject(ComPtr<IUnknown>(making.plugin), reader, channel);
+    return images.As<api::ImagesEx>().AddOverStorage(name, layout.sizeX, layout.sizeY,
+                                                     layout.planeCount, Variant(type), making.flags,
+                                                     static_cast<IHxImageStorage*>(storage.Get()));
+}
+
+} // namespace
+
+std::vector<api::Image> CreateLifChannelImages(const api::ImageSet& set, const LifSet& lif,
+                                               const LifImageMaking& making,
+                                               const std::shared_ptr<LifFrameReader>& reader)
+{
+    const LifSetLayout& layout = lif.layout;
+    Require(layout.hasX && layout.hasY, kSetOptionsNotSupported,
+            "The element has no X or no Y dimension.");
+    const api::SpatialCalib calibration = CalibrationOf(lif, making);
+    std::vector<api::Image> images;
+    for (std::int32_t c = 0; c < layout.channelCount; ++c) {
+        const std::u16string label = LifChannelLabel(lif.Element(), c);
+        const api::PixelType type = PixelTypeOf(layout, layout.BitsOf(c));
+        const api::Image image =
+            CreateImage(lif, making, reader, c, ImageNameOf(lif.name, label), type);
+        images.push_back(image);
+        DescribeChannel(image, lif, c, label);
+        if (calibration)
+            image.SetSpatialCalibration(calibration);
+        PlaceInSet(set, image, lif, c);
+        LabelFrames(image, layout);
+    }
+    return images;
+}
+
+} // namespace hx::imagesets

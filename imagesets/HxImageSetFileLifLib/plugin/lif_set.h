@@ -1,0 +1,35 @@
+#pragma once
+
+#include "imagesets/HxImageSetFileLifLib/container/lif_file.h"
+#include "imagesets/HxImageSetFileLifLib/container/lif_layout.h"
+#include "imagesets/common/set_storage.h"
+
+namespace hx::imagesets {
+
+/// A set that the plug-in described to the host, and the parse of the file that it came from.
+struct LifSet {
+    std::shared_ptr<LifFile> file;
+    std::int32_t elementIndex = 0;
+    LifSetLayout layout;
+    std::u16string name;
+    /// Only compared: the collection keeps the set, and the set the plug-in.
+    IUnknown* identity = nullptr;
+    std::int32_t loadedFrames = 0;
+
+    const LifElement& Element() const { return file->Elements()[std::size_t(elementIndex)]; }
+};
+
+/// Reads the frames of one set's channel images, for its storages and for a load at once.
+class LifFrameReader final : public SetFrameReader {
+public:
+    LifFrameReader(std::shared_ptr<LifFile> file, std::int32_t elementIndex, LifSetLayout layout);
+
+    void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
+
+private:
+    std::shared_ptr<LifFile> file_;
+    std::int32_t elementIndex_;
+    LifSetLayout layout_;
+};
+
+} // namespace hx::imagesets

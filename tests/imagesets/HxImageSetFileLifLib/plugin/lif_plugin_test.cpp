@@ -1,0 +1,281 @@
+#include "imagesets/common/messages.h"
+#include "interfaces/host/calibration.h"
+#include "interfaces/host/host_members.types.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/image_set_file.h"
+#include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_positions.h"
+#include "platform/files/file.h"
+#include "platform/files/paths.h"
+#include "tests/imagesets/HxImageSetFileLifLib/lif_builder.h"
+#include "tests/support/host.h"
+#include "tests/support/image_sets.h"
+#include "tests/support/images.h"
+#include "tests/support/samples.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+using imagesets::kCorruptSetData;
+using imagesets::kForeignImageSet;
+using imagesets::kInvalidSourcePath;
+using imagesets::kSetNotSupported;
+using imagesets::kSetOptionsNotSupported;
+using testing::ElementsAre;
+
+constexpr std::u16string_view kPlugin = u"HxImageSetFileLifLib.HxImageSetFileLif";
+constexpr LONG kOnDemand = hxicfFramesOnDemand;
+
+int OpenFileCount()
+{
+    return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator()));
+}
+
+/// A folder with two stacks: 2 channels of 4 x 3 over 3 Z positions, and one channel of 5 x 2.
+LifTestFile Experiment()
+{
+    LifTestElement folder{.name = "Experiment"};
+    folder.children = {LifStack("first", "MemBlock_1", 4, 3, 2, 3),
+                       LifStack("2nd", "MemBlock_2", 5, 2, 1, 1)};
+    return {.elements = {folder}};
+}
+
+/// The bytes of channel c's frame f of a stack made by LifStack.
+Bytes StackPlane(const LifTestElement& stack, int channel, int frame)
+{
+    const std::size_t plane = std::size_t(stack.dimensions[0].count * stack.dimensions[1].count);
+    const std::size_t start = (std::size_t(frame) * stack.channels.size() + channel) * plane;
+    return {stack.data.begin() + std::ptrdiff_t(start),
+            stack.data.begin() + std::ptrdiff_t(start + plane)};
+}
+
+struct LifPluginTest : HostTest {
+    api::ImageSetFile NewPlugin() const
+    {
+        const auto plugin = api::ImageSetFile::Create(kPlugin);
+        plugin.SetParent(engine);
+        return plugin;
+    }
+
+    std::filesystem::path Write(const Bytes& bytes, const std::string& name = "cells.lif")
+    {
+        const std::filesystem::path path = folder / name;
+        File(path, File::Mode::Create).Write(bytes);
+        return path;
+    }
+
+    IUnknown* PluginOf(const api::ImageSet& set) const
+    {
+        const api::Unknown member =
+            engine.MemberObject(Variant(ComPtr<IUnknown>(set.Raw())), u"ImageSetFile");
+        return member ? member.As<api::Unknown>().Raw() : nullptr;
+    }
+
+    /// The sets of this file that the plug-in adds to the engine's collection, which all share.
+    std::vector<api::ImageSet> Open(const api::ImageSetFile& plugin,
+                                    const std::filesystem::path& path) const
+    {
+        api::ImageSets sets;
+        plugin.Open(PathText(path), sets);
+        std::vector<api::ImageSet> added;
+        for (LONG i = 0; i < sets.Count(); ++i) {
+            const api::ImageSet set = sets.Item(Variant(i));
+            if (set.FileName() == PathText(path) &&
+                PluginOf(set) == plugin.As<api::Unknown>().Raw())
+                added.push_back(set);
+        }
+        collection_ = sets;
+        return added;
+    }
+
+    void RemoveAllSets() const
+    {
+        while (collection_ && collection_.Count() > 0)
+            collection_.Remove(Variant(LONG{0}));
+    }
+
+    static void Load(const api::ImageSetFile& plugin, const api::ImageSet& set, LONG flags)
+    {
+        plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), flags);
+    }
+
+    std::vector<api::Image> ImagesOf(const api::ImageSet& set) const
+    {
+        std::vector<api::Image> images;
+        for (LONG c = 0; c < set.Length(hxsdChannel); ++c)
+            images.push_back(set.FrameSource(SetLocation({{hxsdChannel, c}})).Image());
+        return images;
+    }
+
+    static bool CanOpen(const api::ImageSetFile& plugin, const std::filesystem::path& path)
+    {
+        bool result = true;
+        plugin.CanOpen(PathText(path), result);
+        return result;
+    }
+
+    mutable api::ImageSets collection_;
+    ScratchFolder folder;
+    const LifTestFile experiment = Experiment();
+    const LifTestElement& first = experiment.elements[0].children[0];
+};
+
+TEST_F(LifPluginTest, DescribesEachElementWithAnImageAsASet)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::vector<api::ImageSet> sets = Open(plugin, Write(LifBytes(experiment)));
+    ASSERT_EQ(sets.size(), 2U);
+    const api::ImageSet& set = sets[0];
+    EXPECT_EQ(set.Name(), u"cells - first");
+    EXPECT_EQ(sets[1].Name(), u"cells - 2nd");
+    EXPECT_EQ(set.FileName(), PathText(folder / "cells.lif"));
+    EXPECT_EQ(set.SizeFrames(), 6);
+    EXPECT_EQ(set.SizeBytes(), 6 * 12);
+    EXPECT_EQ(set.LoadedFrames(), 0);
+    EXPECT_EQ(set.Length(hxsdZ), 3);
+    EXPECT_EQ(set.CurrentLocation().Index(hxsdZ), 1);
+    const api::ImageChannels channels = set.Channels();
+    ASSERT_EQ(channels.Count(), 2);
+    EXPECT_EQ(channels.Item(0).As<api::Channel>().Name(), u"Channel 1");
+    EXPECT_EQ(channels.Item(0).Tint(), 0x00FF00);
+    EXPECT_EQ(channels.Item(1).Tint(), 0x0000FF);
+    EXPECT_EQ(set.ZPositions().Name(), u"cells - first Z positions");
+    EXPECT_EQ(set.ZPositions().PlaneCount(), 3);
+    EXPECT_EQ(PluginOf(set), plugin.As<api::Unknown>().Raw());
+}
+
+TEST_F(LifPluginTest, LoadsThePlanesOfEachChannelOnDemandOrAtOnce)
+{
+    for (const LONG flags : {kOnDemand, LONG{0}}) {
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, Write(LifBytes(experiment))).at(0);
+        Load(plugin, set, flags);
+        EXPECT_EQ(set.LoadedFrames(), 6);
+        const std::vector<api::Image> images = ImagesOf(set);
+        ASSERT_EQ(images.size(), 2U);
+        EXPECT_EQ(images[1].Name(), u"cells - first_Channel 2");
+        EXPECT_TRUE(images[1].Visible());
+        for (int c = 0; c < 2; ++c)
+            for (int f = 0; f < 3; ++f)
+                EXPECT_EQ(PixelBytes(images[c], f), StackPlane(first, c, f)) << c << f;
+    }
+}
+
+TEST_F(LifPluginTest, RefusesWhatItDidNotOpen)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::vector<api::ImageSet> sets = Open(plugin, Write(LifBytes(experiment)));
+    const api::ImageSetFile other = NewPlugin();
+    const api::ImageSet foreign = Open(other, Write(LifBytes(experiment), "other.lif")).at(0);
+    EXPECT_ERROR(HXU::ReportedCode(kForeignImageSet), Load(plugin, foreign, kOnDemand));
+    EXPECT_ERROR(HXU::ReportedCode(kSetNotSupported),
+                 plugin.Save(Variant(ComPtr<IUnknown>(sets[0].Raw())), u"x.lif", Variant(), 0));
+    EXPECT_ERROR(E_INVALIDARG, plugin.LoadImageSet(Variant(), kOnDemand));
+    EXPECT_ERROR(HXU::ReportedCode(kInvalidSourcePath), Open(plugin, folder / "missing.lif"));
+}
+
+TEST_F(LifPluginTest, CanOpenLooksAtTheTestValue)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    EXPECT_TRUE(CanOpen(plugin, Write(LifBytes(experiment))));
+    EXPECT_FALSE(CanOpen(plugin, Write({0x70, 0, 0, 0, 1, 2, 3}, "short.lif")));
+    EXPECT_FALSE(CanOpen(plugin, Write(Bytes(16, 0x71), "other.lif")));
+    EXPECT_FALSE(CanOpen(plugin, folder / "missing.lif"));
+}
+
+TEST_F(LifPluginTest, AWavelengthScanHasAnImageForEachWavelength)
+{
+    LifTestElement scan = LifStack("scan", "MemBlock_1", 4, 3, 1, 1);
+    scan.dimensions.push_back(
+        {.id = 5, .count = 3, .origin = "5e-07", .length = "1e-07", .bytesInc = 12});
+    scan.data.resize(36);
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(LifBytes({.elements = {scan}}))).at(0);
+    EXPECT_EQ(set.Channels().Item(1).As<api::Channel>().Name(), u"550 nm");
+    EXPECT_NEAR(set.Channels().Item(2).EmissionWavelength(), 600, 1e-4);
+    Load(plugin, set, kOnDemand);
+    const std::vector<api::Image> images = ImagesOf(set);
+    ASSERT_EQ(images.size(), 3U);
+    EXPECT_EQ(images[2].Title(), u"600 nm");
+    EXPECT_EQ(PixelBytes(images[2], 0), Bytes(scan.data.begin() + 24, scan.data.end()));
+}
+
+TEST_F(LifPluginTest, AnElementWithoutRowsIsRefusedWhenLoaded)
+{
+    LifTestElement scan = LifStack("xz", "MemBlock_1", 4, 3, 1, 1);
+    scan.dimensions[1].id = 3;
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(LifBytes({.elements = {scan}}))).at(0);
+    EXPECT_ERROR(HXU::ReportedCode(kSetOptionsNotSupported), Load(plugin, set, kOnDemand));
+    EXPECT_EQ(set.ImageCount(), 0);
+}
+
+TEST_F(LifPluginTest, ADamagedPlaneFailsTheLoadAndTheView)
+{
+    Bytes bytes = LifBytes({.elements = {first}});
+    bytes.resize(bytes.size() - 10);
+    const std::filesystem::path path = Write(bytes);
+    const api::ImageSetFile plugin = NewPlugin();
+    EXPECT_ERROR(HXU::ReportedCode(kCorruptSetData), Load(plugin, Open(plugin, path).at(0), 0));
+
+    const api::ImageSetFile lazy = NewPlugin();
+    const api::ImageSet set = Open(lazy, path).at(0);
+    Load(lazy, set, kOnDemand);
+    const api::Image last = ImagesOf(set)[1];
+    EXPECT_EQ(PixelBytes(last, 1), StackPlane(first, 1, 1));
+    EXPECT_ANY_THROW(PixelBytes(last, 2));
+}
+
+TEST_F(LifPluginTest, TheFileClosesOnceWithTheLastOfItsHolders)
+{
+    const std::filesystem::path path = Write(LifBytes(experiment));
+    const std::filesystem::path other = Write(LifBytes(experiment), "other.lif");
+    const int before = OpenFileCount();
+    for (const bool pluginFirst : {true, false}) {
+        api::ImageSetFile plugin = NewPlugin();
+        api::ImageSet set = Open(plugin, path).at(0);
+        Load(plugin, set, kOnDemand);
+        std::vector<api::Image> images = ImagesOf(set);
+        PixelBytes(images[0], 0);
+        EXPECT_EQ(OpenFileCount(), before + 1);
+        // The images keep reading the file that they were made from.
+        Open(plugin, other);
+        EXPECT_EQ(PixelBytes(images[1], 2), StackPlane(first, 1, 2));
+        EXPECT_EQ(OpenFileCount(), before + 1);
+
+        RemoveAllSets();
+        set = nullptr;
+        if (pluginFirst)
+            plugin = nullptr;
+        images.erase(images.begin());
+        EXPECT_EQ(OpenFileCount(), before + 1);
+        images.clear();
+        EXPECT_EQ(OpenFileCount(), before + (pluginFirst ? 0 : 1));
+        plugin = nullptr;
+        EXPECT_EQ(OpenFileCount(), before) << pluginFirst;
+    }
+}
+
+TEST_F(LifPluginTest, ReadsTheSampleScanAsOtherReadersDo)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::vector<api::ImageSet> sets = Open(plugin, Sample("lif/wavelength-sweep.lif"));
+    ASSERT_EQ(sets.size(), 3U);
+    const api::ImageSet& sweep = sets[0];
+    Load(plugin, sweep, kOnDemand);
+    const std::vector<api::Image> images = ImagesOf(sweep);
+    ASSERT_EQ(images.size(), 20U);
+    EXPECT_EQ(images[19].Title(), u"740 nm");
+    EXPECT_EQ(Sha256(PixelBytes(images[19], 0)),
+              "ad7facb2586fc6e966c004d7d1d16b024f5805ff7cb47c7a85dabd8b48892ca7");
+    EXPECT_EQ(images[0].SpatialCalibration().Unit(), hxluMicrometer);
+    EXPECT_NEAR(images[0].SpatialCalibration().ScaleX(), 6.603309 / 63, 1e-6);
+}
+
+} // namespace
+} // namespace hx::test
