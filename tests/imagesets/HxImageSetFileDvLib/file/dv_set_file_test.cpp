@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileDvLib/file/dv_set_file.h"
 #include "imagesets/common/messages.h"
 #include "platform/base/byte_writer.h"
+#include "tests/imagesets/HxImageSetFileDvLib/dv_builder.h"
 #include "tests/support/errors.h"
 #include "tests/support/folders.h"
 #include "tests/support/mutations.h"
@@ -11,58 +12,10 @@
 namespace hx::imagesets {
 namespace {
 
-struct Shape {
-    std::int32_t mode = 6;
-    std::int16_t waves = 2;
-    std::int16_t zs = 3;
-    std::int16_t times = 2;
-    std::int16_t sequence = 0;
-    std::int32_t sections = -1;
-    /// In the header only, in place of the sections written.
-    std::int32_t claimedSections = -1;
-    /// With a record for each section.
-    bool records = true;
-    ByteOrder order = ByteOrder::Little;
-};
-
-constexpr int kWidth = 5;
-constexpr int kHeight = 3;
-
-/// A file whose sample i of section s has the value s * 100 + i, and whose records give section s
-/// an emission of 500 + s and an elapsed time of 10 s.
-Bytes FileOf(const Shape& shape)
-{
-    const std::int32_t sections =
-        shape.sections >= 0 ? shape.sections : shape.waves * shape.zs * shape.times;
-    const std::uint32_t extended = shape.records ? 160 * std::max(sections, 7) : 0;
-    ByteWriter out(shape.order);
-    const std::int32_t claimed = shape.claimedSections >= 0 ? shape.claimedSections : sections;
-    out.I32(kWidth).I32(kHeight).I32(claimed).I32(shape.mode).Zeros(HXU::DvHeader::kSize - 16);
-    out.Patch(40, 0.25F).Patch(44, 0.5F).Patch(48, 0.75F).Patch(92, extended);
-    out.Patch<std::uint16_t>(96, 0xC0A0).Patch<std::int16_t>(128, 8).Patch<std::int16_t>(130, 32);
-    out.Patch(180, shape.times).Patch(182, shape.sequence).Patch(196, shape.waves);
-    out.Patch<std::int16_t>(198, 525).Patch<std::int16_t>(200, 150);
-    for (std::uint32_t at = 0; at < extended; at += 160) {
-        out.Zeros(160);
-        const float section = float(at / 160);
-        out.Patch(out.Size() - 160 + 36, 10 * section).Patch(out.Size() - 160 + 72, 400 + section);
-        out.Patch(out.Size() - 160 + 76, 500 + section);
-    }
-    const int sampleBytes = shape.mode == 0 ? 1 : shape.mode == 2 || shape.mode == 7 ? 4 : 2;
-    for (std::int32_t s = 0; s < sections; ++s)
-        for (int i = 0; i < kWidth * kHeight; ++i) {
-            const int value = s * 100 + i;
-            if (sampleBytes == 1)
-                out.U8(std::uint8_t(value));
-            else if (sampleBytes == 2)
-                out.U16(std::uint16_t(value));
-            else if (shape.mode == 2)
-                out.F32(float(value));
-            else
-                out.U32(std::uint32_t(value));
-        }
-    return out.Release();
-}
+using test::DvShape;
+using test::FileOf;
+using test::kHeight;
+using test::kWidth;
 
 struct DvSetFileTest : testing::Test {
     std::filesystem::path Write(const Bytes& bytes, const std::string& name = "cells.r3d.dv")
@@ -72,7 +25,7 @@ struct DvSetFileTest : testing::Test {
         return path;
     }
 
-    std::shared_ptr<DvSetFile> Open(const Shape& shape)
+    std::shared_ptr<DvSetFile> Open(const DvShape& shape)
     {
         return DvSetFile::Open(Write(FileOf(shape)));
     }

@@ -1,0 +1,224 @@
+#include "imagesets/common/messages.h"
+#include "interfaces/host/calibration.h"
+#include "interfaces/host/display_range.h"
+#include "interfaces/host/frame.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/image_set_file.h"
+#include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_positions.h"
+#include "platform/files/file.h"
+#include "platform/files/paths.h"
+#include "tests/imagesets/HxImageSetFileDvLib/dv_builder.h"
+#include "tests/support/host.h"
+#include "tests/support/image_sets.h"
+#include "tests/support/images.h"
+#include "tests/support/samples.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+using imagesets::kCannotOpenSetFile;
+using imagesets::kCorruptSetData;
+using imagesets::kCorruptSetHeader;
+using imagesets::kForeignImageSet;
+using imagesets::kInvalidSourcePath;
+using imagesets::kSetNotSupported;
+
+constexpr std::u16string_view kPlugin = u"HxImageSetFileDvLib.HxImageSetFileDv";
+constexpr LONG kOnDemand = hxicfFramesOnDemand;
+
+/// The samples of section s as FileOf writes them in 16 bits.
+Bytes SectionSamples(int section)
+{
+    ByteWriter out;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        out.U16(std::uint16_t(section * 100 + i));
+    return out.Release();
+}
+
+struct DvPluginTest : HostTest {
+    api::ImageSetFile NewPlugin() const
+    {
+        const auto plugin = api::ImageSetFile::Create(kPlugin);
+        plugin.SetParent(engine);
+        return plugin;
+    }
+
+    std::filesystem::path Write(const Bytes& bytes, const std::string& name = "2019 run.dv")
+    {
+        const std::filesystem::path path = folder / name;
+        File(path, File::Mode::Create).Write(bytes);
+        return path;
+    }
+
+    /// The set that the Open adds, the last of the engine's collection.
+    api::ImageSet Open(const api::ImageSetFile& plugin, const std::filesystem::path& path) const
+    {
+        api::ImageSets sets;
+        plugin.Open(PathText(path), sets);
+        return sets.Item(Variant(sets.Count() - 1));
+    }
+
+    static void Load(const api::ImageSetFile& plugin, const api::ImageSet& set, LONG flags)
+    {
+        plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), flags);
+    }
+
+    static std::vector<api::Image> ImagesOf(const api::ImageSet& set)
+    {
+        std::vector<api::Image> images;
+        for (LONG c = 0; c < set.Length(hxsdChannel); ++c)
+            images.push_back(set.FrameSource(SetLocation({{hxsdChannel, c}})).Image());
+        return images;
+    }
+
+    static HRESULT CanOpenFailure(const api::ImageSetFile& plugin,
+                                  const std::filesystem::path& path, bool& result)
+    {
+        VARIANT_BOOL answer = VARIANT_TRUE;
+        const HRESULT code = plugin.Raw()->CanOpen(Bstr(PathText(path)).Get(), &answer);
+        result = answer == VARIANT_TRUE;
+        return code;
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(DvPluginTest, DescribesTheFileAsOneSet)
+{
+    const api::ImageSet set = Open(NewPlugin(), Write(FileOf({.sequence = 1})));
+    EXPECT_EQ(set.Name(), u"2019 run");
+    EXPECT_EQ(set.SizeFrames(), 12);
+    EXPECT_EQ(set.SizeBytes(), 2 * kWidth * kHeight * 12);
+    EXPECT_EQ(set.CurrentLocation().Index(hxsdZ), 1);
+    EXPECT_EQ(set.Length(hxsdTime), 2);
+    const api::ImageChannels channels = set.Channels();
+    ASSERT_EQ(channels.Count(), 2);
+    EXPECT_EQ(channels.Item(1).As<api::Channel>().Name(), u"501 nm");
+    EXPECT_EQ(channels.Item(1).ExcitationWavelength(), 401);
+    EXPECT_NE(channels.Item(1).Tint(), hxTintNone);
+    EXPECT_DOUBLE_EQ(set.TimePoints().Item(1).Time(), 60.0 / 86400);
+    EXPECT_EQ(set.ZPositions().Name(), u"2019 run Z positions");
+}
+
+TEST_F(DvPluginTest, LoadsEachWavelengthInEveryOrderOnDemandOrAtOnce)
+{
+    for (const std::int16_t sequence : {0, 1, 2}) {
+        for (const LONG flags : {kOnDemand, LONG{0}}) {
+            const api::ImageSetFile plugin = NewPlugin();
+            const api::ImageSet set = Open(plugin, Write(FileOf({.sequence = sequence})));
+            Load(plugin, set, flags);
+            EXPECT_EQ(set.LoadedFrames(), 12);
+            const std::vector<api::Image> images = ImagesOf(set);
+            ASSERT_EQ(images.size(), 2U);
+            // The channel's wavelength is that of its first section.
+            const std::u16string_view names[] = {u"_2019 run_506 nm", u"_2019 run_501 nm",
+                                                 u"_2019 run_503 nm"};
+            EXPECT_EQ(images[1].Name(), names[sequence]);
+            // Frame f of wave w holds the section of (w, z = f mod 3, t = f div 3).
+            for (int f = 0; f < 6; ++f) {
+                const int z = f % 3, t = f / 3;
+                const int sections[3] = {6 + t * 3 + z, (t * 3 + z) * 2 + 1, (t * 2 + 1) * 3 + z};
+                EXPECT_EQ(PixelBytes(images[1], f), SectionSamples(sections[sequence]))
+                    << sequence << " " << flags << " " << f;
+            }
+        }
+    }
+}
+
+TEST_F(DvPluginTest, LabelsTheImagesAndTheirFrames)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(FileOf({})));
+    Load(plugin, set, kOnDemand);
+    const api::Image image = ImagesOf(set)[1];
+    EXPECT_EQ(image.Title(), u"506 nm");
+    EXPECT_EQ(image.Description(), u"Image for channel '506 nm' for set '2019 run'");
+    EXPECT_EQ(image.SpatialCalibration().ScaleY(), 0.5);
+    EXPECT_EQ(image.DisplayChannels().As<api::DisplayTint>().Tint(), set.Channels().Item(1).Tint());
+    const api::Frame frame = image.Frame(4);
+    EXPECT_EQ(frame.X(), 10);
+    EXPECT_EQ(frame.Z(), 20);
+    EXPECT_NEAR(frame.Time() - image.Frame(0).Time(), 40.0 / 86400, 1e-9);
+    const api::Frame first = ImagesOf(set)[0].Frame(0);
+    EXPECT_EQ(first.X(), 0);
+    EXPECT_EQ(first.Z(), 0);
+}
+
+TEST_F(DvPluginTest, CanOpenTellsWhyNot)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    Bytes stranger = FileOf({});
+    stranger[96] = 0;
+    const std::pair<std::filesystem::path, HRESULT> cases[] = {
+        {Write(FileOf({})), S_OK},
+        {Write(FileOf({.order = ByteOrder::Big}), "big.dv"), S_OK},
+        {folder / "missing.dv", HXU::ReportedCode(kCannotOpenSetFile)},
+        {Write(Bytes(500), "short.dv"), HXU::ReportedCode(kInvalidSourcePath)},
+        {Write(stranger, "stranger.dv"), HXU::ReportedCode(kCorruptSetHeader)},
+    };
+    for (const auto& [path, code] : cases) {
+        bool result = false;
+        EXPECT_EQ(CanOpenFailure(plugin, path, result), code) << path;
+        EXPECT_EQ(result, code == S_OK) << path;
+    }
+}
+
+TEST_F(DvPluginTest, LoadsOnlyItsOwnSetAndOnlyOnce)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::filesystem::path path = Write(FileOf({}));
+    const api::ImageSet set = Open(plugin, path);
+    const api::ImageSet foreign = Open(NewPlugin(), Write(FileOf({}), "other.dv"));
+    EXPECT_ERROR(HXU::ReportedCode(kForeignImageSet), Load(plugin, foreign, kOnDemand));
+    Load(plugin, set, 0);
+    File(path, File::Mode::Update).Resize(100);
+    Load(plugin, set, 0);
+    EXPECT_EQ(set.ImageCount(), 2);
+    EXPECT_ERROR(HXU::ReportedCode(kSetNotSupported),
+                 plugin.Save(Variant(ComPtr<IUnknown>(set.Raw())), u"x.dv", Variant(), 0));
+}
+
+TEST_F(DvPluginTest, AFileCutShortFailsTheLoadAndTheLastView)
+{
+    Bytes bytes = FileOf({});
+    bytes.resize(bytes.size() - 10);
+    const std::filesystem::path path = Write(bytes);
+    const api::ImageSetFile plugin = NewPlugin();
+    EXPECT_ERROR(HXU::ReportedCode(kCorruptSetData), Load(plugin, Open(plugin, path), 0));
+
+    const api::ImageSetFile lazy = NewPlugin();
+    const api::ImageSet set = Open(lazy, path);
+    Load(lazy, set, kOnDemand);
+    const api::Image last = ImagesOf(set)[1];
+    EXPECT_EQ(PixelBytes(last, 4), SectionSamples(10));
+    EXPECT_ANY_THROW(PixelBytes(last, 5));
+}
+
+TEST_F(DvPluginTest, ReadsTheSampleAsOtherReadersDo)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Sample("dv/cells.dv"));
+    EXPECT_EQ(set.Length(hxsdZ), 17);
+    EXPECT_EQ(set.CurrentLocation().Index(hxsdZ), 8);
+    EXPECT_EQ(set.SizeBytes(), 1114112);
+    EXPECT_EQ(set.Description(), u"IMGCORR:  Norm=on  Method=1\r\nBleach=on  Zline=on\r\n"
+                                 u"DECON3D:  4    0.1010    5    0.3050    1.0000   11    0.0115");
+    Load(plugin, set, kOnDemand);
+    const std::vector<api::Image> images = ImagesOf(set);
+    ASSERT_EQ(images.size(), 2U);
+    EXPECT_EQ(images[0].Name(), u"cells_525 nm");
+    EXPECT_EQ(images[1].Name(), u"cells_632 nm");
+    EXPECT_FLOAT_EQ(images[0].SpatialCalibration().ScaleX(), 0.13262F);
+    Bytes all = PixelBytes(images[0]);
+    const Bytes second = PixelBytes(images[1]);
+    all.insert(all.end(), second.begin(), second.end());
+    EXPECT_EQ(Sha256(all), FactsOf("dv/cells.dv").pixelSha256);
+}
+
+} // namespace
+} // namespace hx::test
