@@ -9,11 +9,30 @@
 #include "interfaces/HxRecordLib/records.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/errors.h"
+#include "interfaces/host/frame.h"
 #include "interfaces/host/host_members.h"
 #include "interfaces/host/set_templates.h"
 
 namespace hx::host {
 namespace {
+
+/// The frames of an array of dispatch pointers, or of VARIANTs that hold them; null stays null.
+std::vector<ComPtr<IHxFrame>> FramesIn(const VARIANT& source)
+{
+    const VARIANT value = Dereferenced(source);
+    std::vector<ComPtr<IHxFrame>> frames;
+    const auto add = [&](IUnknown* object) {
+        frames.push_back(object ? Query<IHxFrame>(object) : nullptr);
+    };
+    if ((value.vt & VT_TYPEMASK) == VT_VARIANT) {
+        for (const VARIANT& element : Elements<const VARIANT>(ArrayOf(value)))
+            add(ObjectOf(element));
+    } else {
+        for (IDispatch* element : Elements<IDispatch* const>(ArrayOf(value), VT_DISPATCH))
+            add(element);
+    }
+    return frames;
+}
 
 class ImageSet final : public HXU::CHxOperator<IHxImageSet> {
 public:
@@ -121,7 +140,17 @@ public:
                           IHxImageSetLocations* locations) override
     {
         return Guarded(kIdDeclareSource, [&] {
-            layout_.Declare(As<std::u16string>(source), BlockOf(extents, locations));
+            if (!(Dereferenced(source).vt & VT_ARRAY))
+                return layout_.Declare(As<std::u16string>(source), BlockOf(extents, locations));
+            // Frames of images, one for each scan position from the location on.
+            SetVector location = IndicesOf(locations);
+            for (const ComPtr<IHxFrame>& frame : FramesIn(source)) {
+                if (frame) {
+                    const api::Frame given(frame.Get());
+                    layout_.PlaceFrame(given.Image(), given.Index(), location);
+                }
+                ++location[SlotOf(hxsdScanPosition)];
+            }
         });
     }
 

@@ -89,10 +89,7 @@ void SetLayout::Place(const api::Image& image, const SetVector& extents, const S
 {
     const int64_t count = PlanesInBlock(extents, origin);
     Require(count <= image.FrameCount(), hxheTooFewFrames);
-    auto found = std::ranges::find(images_, image.Raw(), &api::Image::Raw);
-    const auto index = std::int32_t(found - images_.begin());
-    if (found == images_.end())
-        images_.push_back(image);
+    const std::int32_t index = ImageIndex(image);
     for (int64_t frame = 0; frame < count; ++frame) {
         Entry& entry = EntryAt(LocationOfFrame(frame, extents, origin, kFastestFirst));
         entry.image = index;
@@ -124,6 +121,26 @@ void SetLayout::Declare(std::u16string file, LONG fileFrame, const SetVector& lo
     entry.file = index;
     entry.fileFrame = fileFrame;
     Extend(location, kOnePlane);
+}
+
+void SetLayout::PlaceFrame(const api::Image& image, LONG frame, const SetVector& location)
+{
+    PlanesInBlock(kOnePlane, location);
+    Require(frame >= 0 && frame < image.FrameCount(), hxheIndexOutOfRange);
+    const std::int32_t index = ImageIndex(image);
+    Entry& entry = EntryAt(location);
+    entry.image = index;
+    entry.frame = frame;
+    Extend(location, kOnePlane);
+}
+
+std::int32_t SetLayout::ImageIndex(const api::Image& image)
+{
+    const auto found = std::ranges::find(images_, image.Raw(), &api::Image::Raw);
+    if (found != images_.end())
+        return std::int32_t(found - images_.begin());
+    images_.push_back(image);
+    return std::int32_t(images_.size() - 1);
 }
 
 bool SetLayout::IsComplete() const

@@ -63,6 +63,8 @@ public:
     /// order and then the walking order.
     void Declare(std::u16string file, const SetBlock& block);
     void Declare(std::u16string file, LONG fileFrame, const SetVector& location);
+    /// Lays one frame of an image at a location.
+    void PlaceFrame(const api::Image& image, LONG frame, const SetVector& location);
 
     const std::vector<api::Image>& Images() const { return images_; }
     const SetVector& Lengths() const { return lengths_; }
@@ -89,6 +91,7 @@ private:
     };
 
     Entry& EntryAt(const SetVector& location);
+    std::int32_t ImageIndex(const api::Image& image);
     void Extend(const SetVector& origin, const SetVector& extents);
     std::int32_t FileIndex(std::u16string file);
     SetPlane PlaneOf(const SetVector& location, const Entry& entry) const;

@@ -3,6 +3,7 @@
 #include "interfaces/HxRecordLib/records.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/errors.h"
+#include "interfaces/host/frame.h"
 #include "interfaces/host/host_members.h"
 #include "platform/automation/enum_variant.h"
 #include "platform/automation/late_binding.h"
@@ -136,6 +137,31 @@ TEST_F(ImageSetTest, DeclaredSourcesCountTheirExtentsInTheOrderGiven)
     set.DeclareSource(u"/data/more.tif", SetExtents({{hxsdChannel, 2}, {hxsdTime, 2}, {hxsdZ, 3}}),
                       SetLocation({{hxsdSite, 1}}));
     EXPECT_EQ(DeclaredAt(set, {{hxsdSite, 1}, {hxsdZ, 2}, {hxsdChannel, 1}}).fileFrame, 9);
+}
+
+TEST_F(ImageSetTest, FramesDeclaredAsSourcesLieAtScanPositionsFromTheLocation)
+{
+    const auto set = Create<api::ImageSet>(u"HxImageSet");
+    const api::Image first = NewImage(hxptGray8, 4, 4, 2);
+    const api::Image second = NewImage(hxptGray8, 4, 4, 1);
+    const api::Frame frames[] = {first.Frame(1), nullptr, second.Frame(0)};
+    SafeArray array(VT_DISPATCH, std::size(frames));
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        if (frames[i])
+            array.Elements<IDispatch*>()[i] = api::Frame(frames[i]).Detach();
+    }
+    set.DeclareSource(Variant(std::move(array)), nullptr,
+                      SetLocation({{hxsdZ, 1}, {hxsdScanPosition, 1}}));
+
+    const api::FrameSource one = set.FrameSource(SetLocation({{hxsdZ, 1}, {hxsdScanPosition, 1}}));
+    EXPECT_EQ(one.Image(), first);
+    EXPECT_EQ(one.Frame(), 1);
+    EXPECT_FALSE(set.FrameSource(SetLocation({{hxsdZ, 1}, {hxsdScanPosition, 2}})));
+    const api::FrameSource three =
+        set.FrameSource(SetLocation({{hxsdZ, 1}, {hxsdScanPosition, 3}}));
+    EXPECT_EQ(three.Image(), second);
+    EXPECT_EQ(three.Frame(), 0);
+    EXPECT_EQ(set.Length(hxsdScanPosition), 4);
 }
 
 TEST_F(ImageSetTest, AnImageOverDeclaredPlanesKeepsTheirFileAndFrame)
