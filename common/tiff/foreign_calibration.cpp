@@ -125,26 +125,36 @@ std::optional<PixelSize> ReadSemSidecar(std::string_view text)
     return SizeIfUsable(size, size, marker.unit);
 }
 
-ForeignCalibration ReadResolutionText(std::string_view text)
+ResolutionText WalkResolutionText(std::string_view text)
 {
-    ForeignCalibration result;
+    ResolutionText result;
     if (text.size() < kShortestResolutionText)
         return result;
 
-    std::string_view key;
-    std::string_view unit;
+    std::string_view label;
     for (const std::string_view token : Tokenize(text, "=\n")) {
-        if (key.starts_with("Resolution")) {
-            const double size = LeadingDouble(token);
-            unit = UnitInKey(key).value_or(unit);
-            if (std::optional<PixelSize> usable = SizeIfUsable(size, size, unit))
-                result.pixelSize = std::move(usable);
-        } else if (key.starts_with("X offset")) {
+        if (label.starts_with("Resolution") || label.starts_with("MicronsPerPixel"))
+            result.lines.push_back({label, LeadingDouble(token)});
+        else if (label.starts_with("X offset"))
             result.offsetX = LeadingDouble(token);
-        } else if (key.starts_with("Y offset")) {
+        else if (label.starts_with("Y offset"))
             result.offsetY = LeadingDouble(token);
-        }
-        key = token;
+        label = token;
+    }
+    return result;
+}
+
+ForeignCalibration ReadResolutionText(std::string_view text)
+{
+    const ResolutionText walked = WalkResolutionText(text);
+    ForeignCalibration result{.offsetX = walked.offsetX, .offsetY = walked.offsetY};
+    std::string_view unit;
+    for (const auto& [label, size] : walked.lines) {
+        if (!label.starts_with("Resolution"))
+            continue;
+        unit = UnitInKey(label).value_or(unit);
+        if (std::optional<PixelSize> usable = SizeIfUsable(size, size, unit))
+            result.pixelSize = std::move(usable);
     }
     return result;
 }

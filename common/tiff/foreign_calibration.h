@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hx::tiff {
 
@@ -36,7 +37,26 @@ std::optional<PixelSize> ReadPixelSizeText(std::string_view text);
 /// The length of the scale bar in pixels, and what it is labelled with.
 std::optional<PixelSize> ReadSemSidecar(std::string_view text);
 
-/// The lines "Resolution (um)=0.5", "X offset=100" and "Y offset=200" of an image description.
+/// A line of an image description that gives the size of a pixel, such as "Resolution (um)=0.5"
+/// or "MicronsPerPixel=0.1".
+struct ResolutionLine {
+    /// What stands before the '=', the unit in brackets included.
+    std::string_view label;
+    double size = 0;
+};
+
+struct ResolutionText {
+    /// In the order of the text.
+    std::vector<ResolutionLine> lines;
+    double offsetX = 0;
+    double offsetY = 0;
+};
+
+/// Every line of a description of 10 characters or more that gives a pixel size or an offset of
+/// the stage. The text is split at '=' and at line ends.
+ResolutionText WalkResolutionText(std::string_view text);
+
+/// The last usable "Resolution" line of an image description, and its offsets.
 ForeignCalibration ReadResolutionText(std::string_view text);
 
 } // namespace hx::tiff

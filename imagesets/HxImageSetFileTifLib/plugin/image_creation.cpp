@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileTifLib/plugin/image_creation.h"
 
 #include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
+#include "imagesets/HxImageSetFileTifLib/tiff/image_metadata.h"
 #include "imagesets/common/set_routines.h"
 #include "interfaces/HxImageSetFileTifLib/image_set_file_tif.h"
 #include "interfaces/host/display_range.h"
@@ -56,6 +57,50 @@ void ApplyChannelDisplaySettings(const api::Image& image, const TiffSetLayout& l
     }
 }
 
+/// The calibration that the dimension header gives, or else the first directory's own.
+api::SpatialCalib SetCalibration(const ImageMaking& making, TiffSetSource& source)
+{
+    const TiffSetLayout& layout = source.Layout();
+    const CalibrationHost host{making.engine, making.parent};
+    if (!layout.dimensions) {
+        CHxBigTiffReader& reader = source.Reader();
+        reader.SelectDirectory(layout.DirectoryOf(0, 0));
+        StageOffsets offsets;
+        return ReadSpatialCalibration(host, reader.File().Tags(), source.Path(),
+                                      reader.File().Tags().Text(TIFFTAG_IMAGEDESCRIPTION), offsets);
+    }
+    const api::SpatialCalib calibration =
+        imagesets::CreateSpatialCalibration(making.engine, making.parent, source.Path());
+    if (calibration) {
+        calibration.SetScaleX(layout.dimensions->xPixelSize);
+        calibration.SetScaleY(layout.dimensions->yPixelSize);
+        calibration.SetUnitName(FromWindows1252(layout.dimensions->unit));
+    }
+    return calibration;
+}
+
+/// The metadata of the channel's own directories: of the image from its first, and of each frame
+/// from its own. A cancel does not stop it.
+void ReadTiffImageMetadata(const ImageMaking& making, TiffSetSource& source,
+                           const api::Image& image, std::int32_t c)
+{
+    const TiffSetLayout& layout = source.Layout();
+    CHxBigTiffReader& reader = source.Reader();
+    const CalibrationHost host{making.engine, making.parent};
+    HXU::CHxProgressMeter& progress = making.progress;
+    progress.BeginProgress();
+    progress.SetRange(0, layout.framesPerChannel);
+    reader.SelectDirectory(layout.DirectoryOf(c, 0));
+    const PlaneLayout scanned = reader.ScanTiffDirectory();
+    ReadImageMetadata({reader.File().Tags(), scanned, source.Path(), host}, source.metadata, image);
+    for (std::int32_t i = 1; i < layout.framesPerChannel; ++i) {
+        reader.SelectDirectory(layout.DirectoryOf(c, i));
+        ReadFrameMetadata(reader.File().Tags(), source.metadata, image, i);
+        (void)progress.StepProgress(i + 1);
+    }
+    progress.EndProgress();
+}
+
 /// Where the image lies in the set: the set's other dimensions at their start, and channel c.
 void AddToSet(const api::ImageSet& set, const api::Image& image, const TiffSetLayout& layout,
               std::int32_t c)
@@ -87,16 +132,7 @@ std::vector<api::Image> CreateTiffImages(const ImageMaking& making,
 {
     const TiffSetLayout& layout = source->Layout();
     const api::PixelType type = PixelTypeOf(source->FrameLayout());
-    api::SpatialCalib calibration;
-    if (layout.dimensions) {
-        calibration =
-            imagesets::CreateSpatialCalibration(making.engine, making.parent, source->Path());
-        if (calibration) {
-            calibration.SetScaleX(layout.dimensions->xPixelSize);
-            calibration.SetScaleY(layout.dimensions->yPixelSize);
-            calibration.SetUnitName(FromWindows1252(layout.dimensions->unit));
-        }
-    }
+    const api::SpatialCalib calibration = SetCalibration(making, *source);
 
     HXU::CHxProgressMeter& progress = making.progress;
     const int nesting = progress.Nesting();
@@ -131,6 +167,8 @@ std::vector<api::Image> CreateTiffImages(const ImageMaking& making,
                 image.SetSpatialCalibration(calibration);
             if (layout.hasAcquisitionDescription)
                 ApplyChannelDisplaySettings(image, layout, c);
+            else
+                ReadTiffImageMetadata(making, *source, image, c);
             made.push_back(image);
             if (set)
                 AddToSet(set, image, layout, c);

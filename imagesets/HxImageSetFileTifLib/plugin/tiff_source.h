@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imagesets/HxImageSetFileTifLib/plugin/tiff_set_layout.h"
+#include "imagesets/HxImageSetFileTifLib/tiff/frame_metadata.h"
 #include "imagesets/common/set_storage.h"
 
 #include <filesystem>
@@ -25,6 +26,8 @@ public:
 
     /// The frames of the set when its images were last made; -1 before.
     std::int32_t loadedFrameCount = -1;
+    /// What the metadata of one directory leaves for the next.
+    MetadataState metadata;
 
     void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
 

@@ -14,6 +14,8 @@ protected:
 
     /// Opens the file as a new collection of image sets.
     api::ImageSets Open(const std::filesystem::path& path) const;
+    /// Opens a file without the acquisition description, which has one channel, and loads it.
+    api::Image LoadOnlyImage(const std::filesystem::path& path) const;
 
     api::ImageSetFile plugin;
     ScratchFolder folder;

@@ -102,6 +102,14 @@ void SetFields(TIFF* tiff, const PlaneFile& page)
     }
     if (page.map != ColourMap::None)
         SetColourMap(tiff, page);
+    if (page.xResolution > 0) {
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, page.xResolution);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, page.resolutionUnit);
+    }
+    if (page.yResolution > 0)
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, page.yResolution);
+    if (!page.dateTime.empty())
+        TIFFSetField(tiff, TIFFTAG_DATETIME, page.dateTime.c_str());
     if (!page.description.empty())
         TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, page.description.c_str());
     static char name[] = "Private";

@@ -44,6 +44,11 @@ struct PlaneFile {
     ColourMap map = ColourMap::None;
     int subfileType = 0;
     std::vector<PrivateTag> tags = {};
+    /// Pixels per unit; none when 0.
+    float xResolution = 0;
+    float yResolution = 0;
+    int resolutionUnit = RESUNIT_INCH;
+    std::string dateTime = {};
     /// Without ImageDescription when empty.
     std::string description = {};
 };

@@ -1,0 +1,249 @@
+#include "imagesets/HxImageSetFileTifLib/tiff/image_metadata.h"
+
+#include "common/host_access/extended_properties.h"
+#include "common/tiff/date_time.h"
+#include "common/tiff/info_records.h"
+#include "common/tiff/private_tags.h"
+#include "interfaces/host/attributes.h"
+#include "interfaces/host/display_range.h"
+#include "interfaces/host/frame.h"
+#include "interfaces/host/pixel_type.h"
+#include "platform/base/numeric.h"
+#include "platform/files/paths.h"
+#include "platform/text/encoding.h"
+
+namespace hx::tifset {
+namespace {
+
+/// The extended property of an image that holds its copyright.
+constexpr DISPID kCopyrightMember = 11691;
+constexpr double kCentimetresPerInch = 2.54;
+constexpr std::size_t kLongestChannelName = 256;
+constexpr std::size_t kTintTableBytes = 768;
+constexpr std::size_t kTintTableEntries = 256;
+/// A table that ends below this in every colour gives no tint.
+constexpr std::uint8_t kBrightEnough = 128;
+constexpr double kNoLensValue = -1;
+
+Variant ValueOf(const tiff::FieldValue& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value))
+        return FromWindows1252(*text);
+    if (const auto* integer = std::get_if<std::int32_t>(&value))
+        return *integer;
+    return std::get<double>(value);
+}
+
+void SetTexts(const tiff::DirectoryTags& tags, MetadataState& state, const api::Image& image,
+              const api::Attributes& attributes)
+{
+    if (const std::string_view title = tags.Text(TIFFTAG_DOCUMENTNAME); !title.empty())
+        image.SetTitle(FromWindows1252(title));
+    if (const std::string_view text = tags.Text(TIFFTAG_IMAGEDESCRIPTION); !text.empty()) {
+        state.description = text;
+        image.SetDescription(FromWindows1252(text));
+    }
+    if (const std::string_view artist = tags.Text(TIFFTAG_ARTIST); !artist.empty())
+        image.SetArtist(FromWindows1252(artist));
+    if (const char* copyright = tags.Field<const char*>(TIFFTAG_COPYRIGHT))
+        HXU::PutExtendedProperty(image.Raw(), kCopyrightMember,
+                                 Variant(FromWindows1252(copyright)));
+    for (const auto& [tag, name] :
+         {std::pair{TIFFTAG_SOFTWARE, u"Software"}, std::pair{TIFFTAG_MAKE, u"Make"},
+          std::pair{TIFFTAG_MODEL, u"Model"}}) {
+        if (const std::string_view text = tags.Text(tag); !text.empty())
+            attributes.SetValue(name, u"", Variant(FromWindows1252(text)));
+    }
+}
+
+/// Dots per inch are truncated, as they always were.
+void SetResolution(const PlaneLayout& layout, const api::Image& image)
+{
+    if (layout.xResolution <= 0)
+        return;
+    const double factor = layout.resolutionInCentimetres ? kCentimetresPerInch : 1;
+    const double x = layout.xResolution * factor;
+    const double y = layout.yResolution * factor;
+    image.SetDotsPerInchX(Truncate(x));
+    image.SetDotsPerInchY(Truncate(y > 0 ? y : x));
+}
+
+void SetDate(const MetadataSource& source, MetadataState& state, const api::Image& image)
+{
+    if (state.imageDate == 0) {
+        if (const std::string_view text = source.tags.Text(TIFFTAG_DATETIME); !text.empty())
+            state.imageDate = tiff::TiffDateTimeToDate(text);
+    }
+    if (state.imageDate == 0) {
+        const std::optional<FILETIME> written = LastWriteTime(source.path);
+        state.imageDate = written ? DateFromFileTime(*written).value_or(0) : 0;
+    }
+    if (state.imageDate != 0)
+        image.SetDate(hxiiWholeImage, state.imageDate);
+}
+
+/// 8 SHORTs that hold two doubles, or, in older files, the two doubles themselves.
+std::optional<tiff::FloatRangeRecord> FloatRange(const tiff::DirectoryTags& tags)
+{
+    const tiff::TiffTagEntry& tag = tags.Private(hxttFLOATRANGETAG);
+    if (const auto range = tiff::DecodeFloatRange(tag))
+        return range;
+    const std::vector<double> ends = tag.Doubles(2);
+    if (ends.size() == 2)
+        return tiff::FloatRangeRecord{ends[0], ends[1]};
+    return std::nullopt;
+}
+
+void SetRanges(const MetadataSource& source, MetadataState& state, const api::Image& image)
+{
+    const bool isFloat = source.layout.numberKind == 2;
+    if (const auto range = FloatRange(source.tags); range && isFloat) {
+        image.SetRangeMinimum(range->minimum);
+        image.SetRangeMaximum(range->maximum);
+    }
+    state.valueRangeMin = image.RangeMinimum();
+    state.valueRangeMax = image.RangeMaximum();
+
+    // Any type will do: the low and the high end are the first two 16-bit words.
+    const Bytes& shown = source.tags.Private(hxttDISPRANGETAG).data;
+    if (shown.size() < 2 * sizeof(std::uint16_t))
+        return;
+    const std::uint16_t low = Load<std::uint16_t>(&shown[0]);
+    const std::uint16_t high = Load<std::uint16_t>(&shown[2]);
+    if ((low == 0 && high == 0) || low > high)
+        return;
+    const double span = state.valueRangeMax - state.valueRangeMin;
+    const auto level = [&](double value) {
+        return isFloat ? value * span / UINT16_MAX + state.valueRangeMin : value;
+    };
+    const api::DisplayRange display = image.DisplayRange();
+    display.SetBlack(level(low));
+    display.SetWhite(level(high));
+    state.valueRangeMin = level(low);
+    state.valueRangeMax = level(high);
+}
+
+void SetTint(const api::Image& image, const api::Attributes& attributes, LONG tint)
+{
+    image.DisplayChannels().As<api::DisplayTint>().SetTint(tint);
+    attributes.SetValue(u"Tint", u"", Variant(tint));
+}
+
+void SetOptics(const tiff::DirectoryTags& tags, const api::Attributes& attributes)
+{
+    const std::vector<double> lens = tags.Private(hxttLENS).Doubles(3);
+    constexpr std::u16string_view kLens[] = {u"EmissionWavelength", u"NumericalAperture",
+                                             u"RefractiveIndex"};
+    for (std::size_t i = 0; i < lens.size(); ++i) {
+        if (lens[i] > kNoLensValue)
+            attributes.SetValue(kLens[i], u"", Variant(lens[i]));
+    }
+    const tiff::TiffTagEntry& channel = tags.Private(hxttCHANNEL);
+    if (const auto name = channel.Text(); name && channel.Count() <= kLongestChannelName)
+        attributes.SetValue(u"ChannelName", u"", Variant(FromWindows1252(*name)));
+    if (tags.TypeOf(hxttEXWAVELENGTH) == TIFF_DOUBLE) {
+        const std::vector<double> excitation = tags.Private(hxttEXWAVELENGTH).Doubles(1);
+        attributes.SetValue(u"ExcitationWavelength", u"",
+                            Variant(excitation.empty() ? 0.0 : excitation[0]));
+    }
+}
+
+void SetCaptureRecord(const tiff::DirectoryTags& tags, MetadataState& state,
+                      const api::Attributes& attributes)
+{
+    constexpr std::u16string_view kWholeImageSettings[] = {u"CaptureExposure", u"CaptureGain",
+                                                           u"CaptureOffset", u"CaptureGamma"};
+    std::optional<tiff::FrameInfo> record = tiff::DecodeFrameInfo(tags.Private(hxttIMAGE_INFO2));
+    const bool wholeImage = record.has_value();
+    if (!record)
+        record = tiff::DecodeFrameInfo(tags.Private(hxttFRAME_INFO));
+    if (!record)
+        return;
+    for (const auto& [name, value] : record->capture) {
+        const auto setting = std::ranges::find(kWholeImageSettings, name);
+        if (setting != std::end(kWholeImageSettings)) {
+            if (!wholeImage)
+                continue;
+            state.imageCaptureSettings[setting - std::begin(kWholeImageSettings)] = true;
+        }
+        attributes.SetValue(name, u"", ValueOf(value));
+    }
+}
+
+/// Whether the record settled the tint of a grey image.
+bool SetImageRecord(const MetadataSource& source, const api::Image& image,
+                    const api::Attributes& attributes)
+{
+    const std::optional<tiff::RecordValues> record =
+        tiff::DecodeVersionedImageInfo(source.tags.Private(hxttIMAGE_INFO));
+    if (!record)
+        return false;
+    bool tinted = false;
+    for (const auto& [name, value] : *record) {
+        if (name == u"Tint") {
+            SetTint(image, attributes, std::get<std::int32_t>(value));
+            tinted = source.layout.colourModel == 1;
+        } else {
+            attributes.SetValue(name, u"", ValueOf(value));
+        }
+    }
+    return tinted;
+}
+
+void SetTableTint(const tiff::DirectoryTags& tags, const api::Image& image,
+                  const api::Attributes& attributes)
+{
+    ByteSpan table = tags.Private(hxttIMAGETINTLUT).ByteValues();
+    if (table.empty())
+        table = tags.Private(hxttFRAMETINTLUT).ByteValues();
+    if (table.size() != kTintTableBytes)
+        return;
+    const std::uint8_t red = table[kTintTableEntries - 1];
+    const std::uint8_t green = table[2 * kTintTableEntries - 1];
+    const std::uint8_t blue = table[3 * kTintTableEntries - 1];
+    if (red >= kBrightEnough || green >= kBrightEnough || blue >= kBrightEnough)
+        SetTint(image, attributes, LONG(red | green << 8 | blue << 16));
+}
+
+} // namespace
+
+void ReadImageMetadata(const MetadataSource& source, MetadataState& state, const api::Image& image)
+{
+    const tiff::DirectoryTags& tags = source.tags;
+    state.imageCaptureSettings = {};
+    const api::Attributes attributes = image.Attributes();
+    const bool own = tiff::HasOwnFileMarker(tags);
+
+    SetTexts(tags, state, image, attributes);
+    SetResolution(source.layout, image);
+    SetDate(source, state, image);
+    SetRanges(source, state, image);
+    StageOffsets offsets{state.stageOffsetX, state.stageOffsetY};
+    if (const api::SpatialCalib calibration =
+            ReadSpatialCalibration(source.host, tags, source.path, state.description, offsets))
+        image.SetSpatialCalibration(calibration);
+    state.stageOffsetX = offsets.x;
+    state.stageOffsetY = offsets.y;
+    if (source.layout.paletteTint != -1)
+        image.DisplayChannels().As<api::DisplayTint>().SetTint(source.layout.paletteTint);
+
+    if (!own) {
+        if (state.stageOffsetX != 0 || state.stageOffsetY != 0) {
+            const api::Frame first = image.Frames({}).Item(0);
+            first.SetX(state.stageOffsetX);
+            first.SetY(state.stageOffsetY);
+        }
+    } else if (tags.Private(hxttProperties).data.empty()) {
+        SetOptics(tags, attributes);
+        SetCaptureRecord(tags, state, attributes);
+        const bool tinted = SetImageRecord(source, image, attributes);
+        if (source.layout.colourModel == 1 && !tinted)
+            SetTableTint(tags, image, attributes);
+        if (const api::IntensityCalib intensity =
+                ReadIntensityCalibration(source.host, tags, source.path))
+            image.SetIntensityCalibration(intensity);
+    }
+    ReadFrameMetadata(tags, state, image, 0);
+}
+
+} // namespace hx::tifset
