@@ -15,6 +15,7 @@ pkg_check_modules(FFmpeg REQUIRED IMPORTED_TARGET libavcodec libavformat libavut
 pkg_check_modules(Gsf REQUIRED IMPORTED_TARGET libgsf-1)
 pkg_check_modules(Md REQUIRED IMPORTED_TARGET libmd)
 pkg_check_modules(OpenJpeg REQUIRED IMPORTED_TARGET libopenjp2)
+pkg_check_modules(OpenSlide REQUIRED IMPORTED_TARGET openslide)
 
 find_library(HX_CHM chm REQUIRED)
 

@@ -99,11 +99,10 @@ api::Image CHxStreamVLITIF::MakeImage(LONG flags)
     const api::Engine engine = HostEngine(ControllingUnknown());
     if (levels_.levels.size() == 1)
         flags &= ~hxicfNeverLoadWhole;
-    const api::Image image =
-        engine.Images().Add(fileName_, levels_.fullWidth, levels_.fullHeight, 1,
-                            Variant(imageType_.Raw()), flags | hxicfFramesOnDemand);
-    image.As<api::ImageEx>().AttachStorage(storage_.As<IHxImageStorage>().Get());
-    return image;
+    return engine.Images().As<api::ImagesEx>().AddOverStorage(
+        fileName_, levels_.fullWidth, levels_.fullHeight, 1, Variant(imageType_.Raw()), flags,
+        // Its references keep this stream alive, which the inner object's own would not.
+        storage_.As<IHxImageStorage>().Get());
 }
 
 void CHxStreamVLITIF::DescribeImage(const api::Image& image) const

@@ -87,6 +87,8 @@ void WriteLevel(TIFF* tiff, const PyramidSpec& spec, std::size_t level)
                  spec.samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION,
                  spec.jpeg2000Scheme ? spec.jpeg2000Scheme : spec.compression);
+    if (!spec.software.empty())
+        TIFFSetField(tiff, TIFFTAG_SOFTWARE, spec.software.c_str());
     if (level == 0 && !spec.description.empty())
         TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, spec.description.c_str());
     const std::uint32_t blockWidth = spec.tile ? spec.tile : width;

@@ -24,6 +24,8 @@ struct PyramidSpec {
     std::uint32_t rowsPerStrip = 7;
     bool bigTiff = false;
     std::string description;
+    /// Of every directory, when not empty.
+    std::string software;
     /// JPEG 2000 tiles are written as they come from the encoder, under this scheme.
     std::uint16_t jpeg2000Scheme = 0;
 };

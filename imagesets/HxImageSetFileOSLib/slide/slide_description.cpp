@@ -1,0 +1,71 @@
+#include "imagesets/HxImageSetFileOSLib/slide/slide_description.h"
+
+#include "platform/text/numbers.h"
+
+#include <algorithm>
+
+namespace hx::slides {
+namespace {
+
+std::int32_t LowWord(std::int64_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+std::int32_t IntegerProperty(const SlideFacts& facts, const char* name)
+{
+    const std::optional<std::string> text = facts.property(name);
+    return text ? LeadingInt(*text) : 0;
+}
+
+double PixelSize(const SlideFacts& facts, const char* name)
+{
+    const std::optional<std::string> text = facts.property(name);
+    const double size = text ? LeadingDouble(*text) : 0;
+    return size > 0 ? size : 1;
+}
+
+} // namespace
+
+std::optional<std::string> SlideTitle(std::string_view path)
+{
+    const std::size_t dot = path.rfind('.');
+    if (dot == path.npos)
+        return std::nullopt;
+    const std::size_t slash = path.rfind('/');
+    if (slash == path.npos || slash == 0)
+        return std::string(path.substr(0, dot));
+    return dot < slash ? std::string() : std::string(path.substr(slash + 1, dot - slash - 1));
+}
+
+SlideSetRecord DescribeSlide(std::string path, std::string title, const SlideFacts& facts)
+{
+    SlideSetRecord set{.path = std::move(path), .title = std::move(title)};
+    const std::int32_t width = LowWord(facts.width);
+    const std::int32_t height = LowWord(facts.height);
+    set.boundsLeft = IntegerProperty(facts, "openslide.bounds-x");
+    set.boundsTop = IntegerProperty(facts, "openslide.bounds-y");
+    const std::int32_t boundsWidth = IntegerProperty(facts, "openslide.bounds-width");
+    const std::int32_t boundsHeight = IntegerProperty(facts, "openslide.bounds-height");
+    // A size that no area can have falls back like a missing one.
+    set.boundsWidth = boundsWidth > 0 ? boundsWidth : width;
+    set.boundsHeight = boundsHeight > 0 ? boundsHeight : height;
+    set.boundsRight = set.boundsLeft + set.boundsWidth - 1;
+    set.boundsBottom = set.boundsTop + set.boundsHeight - 1;
+
+    for (const double downsample : facts.downsamples) {
+        SlideLevelRecord level;
+        // A level keeps at least one pixel, so that its scale stays a number.
+        level.width = std::max(1, static_cast<std::int32_t>(set.boundsWidth / downsample));
+        level.height = std::max(1, static_cast<std::int32_t>(set.boundsHeight / downsample));
+        level.scaleX = double(set.boundsWidth) / level.width;
+        level.scaleY = double(set.boundsHeight) / level.height;
+        set.levels.push_back(level);
+    }
+    set.levelCount = static_cast<std::int32_t>(set.levels.size());
+    set.pixelSizeX = PixelSize(facts, "openslide.mpp-x");
+    set.pixelSizeY = PixelSize(facts, "openslide.mpp-y");
+    return set;
+}
+
+} // namespace hx::slides

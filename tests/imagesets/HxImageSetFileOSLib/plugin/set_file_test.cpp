@@ -1,0 +1,150 @@
+#include "interfaces/HxImageSetFileOSLib/os_set_file.h"
+#include "interfaces/host/calibration.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_ex.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/image_set_file.h"
+#include "interfaces/host/image_sets.h"
+#include "platform/automation/safe_array.h"
+#include "platform/files/file.h"
+#include "tests/HxVLIFilesLib/support/pyramid_writer.h"
+#include "tests/support/host.h"
+#include "tests/support/images.h"
+#include "tests/support/mutations.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::slides {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr HRESULT kNoSlide = 0x8440CB2F;
+constexpr HRESULT kForeignSet = 0x8440CB32;
+constexpr HRESULT kSavingRefused = 0x8400CB2B;
+
+const vli::test::PyramidSpec kTrestle{.widths = {768, 384},
+                                      .heights = {512, 256},
+                                      .tile = 256,
+                                      .description = "Objective Power=20",
+                                      .software = "MedScan"};
+
+class SetFileTest : public hx::test::HostTest {
+protected:
+    SetFileTest()
+    {
+        vli::test::WritePyramid(slide, kTrestle);
+        vli::test::WritePyramid(other, kTrestle);
+        plugin.SetParent(engine.Raw());
+    }
+
+    std::u16string Path(const std::filesystem::path& path) const { return path.u16string(); }
+
+    const hx::test::ScratchFolder folder;
+    const std::filesystem::path slide = folder / "2019-05 liver.tif";
+    const std::filesystem::path other = folder / "other.tif";
+    const api::ImageSetFile plugin =
+        Create<api::ImageSetFile>(u"HxImageSetFileOSLib.HxImageSetFileOS");
+    const api::MultipleDocumentFile documents = plugin.As<api::MultipleDocumentFile>();
+};
+
+TEST_F(SetFileTest, ProbesSlidesOfItsVendorsOnly)
+{
+    bool result = false;
+    plugin.CanOpen(Path(slide), result);
+    EXPECT_TRUE(result);
+    plugin.CanOpen(u"/nowhere/none.tif", result);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(plugin.Raw()->CanOpen(Bstr(Path(slide)).Get(), nullptr), E_POINTER);
+    if (std::filesystem::exists(hx::test::Sample("slide/small-region.svs"))) {
+        plugin.CanOpen(Path(hx::test::Sample("slide/small-region.svs")), result);
+        EXPECT_FALSE(result);
+    }
+}
+
+TEST_F(SetFileTest, TellsOneDocumentOfOneImage)
+{
+    Variant kinds, indices;
+    bool has = false;
+    documents.GetDocumentInfo(Path(slide), kinds, indices, has);
+    EXPECT_TRUE(has);
+    EXPECT_THAT(Elements<LONG>(Dereferenced(kinds).parray), ElementsAre(1));
+    EXPECT_THAT(Elements<LONG>(Dereferenced(indices).parray), ElementsAre(0));
+
+    const std::filesystem::path text = folder / "text.tif";
+    File(text, File::Mode::Create).WriteAt(0, hx::test::BytesOf("no slide"));
+    documents.GetDocumentInfo(Path(text), kinds, indices, has);
+    EXPECT_FALSE(has);
+}
+
+TEST_F(SetFileTest, OpensTheDocumentAsAnImageWhoseRegionsComeFromItsSlide)
+{
+    Variant kinds, indices;
+    bool has = false;
+    // The probe closes the slide; reading opens it again.
+    documents.GetDocumentInfo(Path(slide), kinds, indices, has);
+    api::Image image;
+    documents.OpenDocument(Path(slide), Variant(0), hxicfFramesOnDemand, image);
+    EXPECT_EQ(image.Name(), u"_2019-05 liver");
+    EXPECT_EQ(image.Width(), 768);
+    EXPECT_EQ(image.Height(), 512);
+    EXPECT_EQ(image.PixelType().TypeCode(), hxptRGB8);
+    const auto extended = image.As<api::ImageEx>();
+    EXPECT_EQ(extended.Flags(Variant(-3), 0x8000000), 0x8000000);
+    EXPECT_EQ(extended.CreationFlags() & hxicfNeverLoadWhole, hxicfNeverLoadWhole);
+    const api::SpatialCalib calibration = image.SpatialCalibration();
+    ASSERT_TRUE(calibration);
+    EXPECT_EQ(calibration.Unit(), hxluMicrometer);
+
+    // Another probe leaves the image with its own slide.
+    bool result = false;
+    plugin.CanOpen(Path(other), result);
+    EXPECT_THAT(hx::test::PixelAt(image, 300, 200),
+                ElementsAre(vli::test::SampleAt(kTrestle, 0, 300, 200, 0),
+                            vli::test::SampleAt(kTrestle, 0, 300, 200, 1),
+                            vli::test::SampleAt(kTrestle, 0, 300, 200, 2)));
+
+    IHxImage* none = nullptr;
+    EXPECT_EQ(documents.Raw()->OpenDocument(Bstr(Path(slide)).Get(), Variant(1),
+                                            hxicfFramesOnDemand, &none),
+              E_INVALIDARG);
+    IHxImageSet* set = nullptr;
+    EXPECT_EQ(documents.Raw()->OpenDocumentImageSets(Bstr(Path(slide)).Get(), Variant(0), 0, &set),
+              E_NOTIMPL);
+}
+
+TEST_F(SetFileTest, OpensTheSlideAsASetAndLoadsItsImageOnce)
+{
+    api::ImageSets sets;
+    plugin.Open(Path(slide), sets);
+    ASSERT_TRUE(sets);
+    ASSERT_EQ(sets.Count(), 1);
+    const api::ImageSet set = sets.Item(Variant(0));
+    EXPECT_EQ(set.Name(), u"2019-05 liver");
+    EXPECT_EQ(set.FileName(), Path(slide));
+
+    plugin.LoadImageSet(Variant(sets.Raw()), hxicfFramesOnDemand);
+    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand);
+    EXPECT_EQ(set.ImageCount(), 1);
+    EXPECT_EQ(set.LoadedFrames(), 1);
+    EXPECT_EQ(set.Width(), 768);
+
+    const api::ImageSets others =
+        engine.CreateObject(u"HxImageSetLib.HxImageSets", Variant(engine.Raw()), u"Others")
+            .As<api::ImageSets>();
+    const api::ImageSet foreign = others.Add(u"foreign");
+    foreign.SetFileName(Path(other));
+    EXPECT_EQ(plugin.Raw()->LoadImageSet(Variant(foreign.Raw()), 0), kForeignSet);
+    EXPECT_EQ(plugin.Raw()->LoadImageSet(Variant(), 0), E_INVALIDARG);
+}
+
+TEST_F(SetFileTest, RefusesWhatItCannotDo)
+{
+    EXPECT_EQ(plugin.Raw()->Save(Variant(), Bstr(u"x.tif").Get(), Variant(), 0), kSavingRefused);
+    IHxImageSets* sets = nullptr;
+    EXPECT_EQ(plugin.Raw()->Open(Bstr(u"/nowhere/none.tif").Get(), &sets), kNoSlide);
+    EXPECT_EQ(plugin.Raw()->Open(Bstr(Path(slide)).Get(), nullptr), E_POINTER);
+}
+
+} // namespace
+} // namespace hx::slides

@@ -1,0 +1,201 @@
+#include "imagesets/HxImageSetFileOSLib/slide/opened_slide.h"
+#include "platform/files/file.h"
+#include "tests/HxVLIFilesLib/support/pyramid_writer.h"
+#include "tests/support/errors.h"
+#include "tests/support/folders.h"
+#include "tests/support/mutations.h"
+
+#include <gmock/gmock.h>
+#include <tiffio.h>
+
+#include <map>
+
+namespace hx::slides {
+namespace {
+
+using testing::ElementsAre;
+using testing::Optional;
+
+struct Answers {
+    std::int64_t width = 10000;
+    std::int64_t height = 8000;
+    std::vector<double> downsamples{1, 4};
+    std::map<std::string, std::string> properties;
+};
+
+SlideSetRecord Describe(const Answers& answers)
+{
+    const SlideFacts facts{answers.width, answers.height, answers.downsamples,
+                           [&](const char* name) -> std::optional<std::string> {
+                               const auto found = answers.properties.find(name);
+                               if (found == answers.properties.end())
+                                   return std::nullopt;
+                               return found->second;
+                           }};
+    return DescribeSlide("/slides/case.mrxs", "case", facts);
+}
+
+auto Level(std::int32_t width, std::int32_t height, double scaleX, double scaleY)
+{
+    return AllOf(testing::Field(&SlideLevelRecord::width, width),
+                 testing::Field(&SlideLevelRecord::height, height),
+                 testing::Field(&SlideLevelRecord::scaleX, scaleX),
+                 testing::Field(&SlideLevelRecord::scaleY, scaleY));
+}
+
+TEST(SlideDescriptionTest, TakesTheBoundsOrElseLevelZero)
+{
+    const SlideSetRecord whole = Describe({.width = 1001, .height = 999, .downsamples = {1, 4}});
+    EXPECT_EQ(whole.boundsLeft, 0);
+    EXPECT_EQ(whole.boundsRight, 1000);
+    EXPECT_EQ(whole.boundsBottom, 998);
+    EXPECT_THAT(whole.levels,
+                ElementsAre(Level(1001, 999, 1, 1), Level(250, 249, 1001.0 / 250, 999.0 / 249)));
+    EXPECT_EQ(whole.levelCount, 2);
+    EXPECT_EQ(whole.pixelSizeX, 1);
+
+    const SlideSetRecord bounded = Describe({.downsamples = {1, 4, 3},
+                                             .properties = {{"openslide.bounds-x", "1000"},
+                                                            {"openslide.bounds-y", "500"},
+                                                            {"openslide.bounds-width", "5000"},
+                                                            {"openslide.bounds-height", "0"},
+                                                            {"openslide.mpp-x", "0.25"},
+                                                            {"openslide.mpp-y", "-1"}}});
+    EXPECT_EQ(bounded.boundsLeft, 1000);
+    EXPECT_EQ(bounded.boundsRight, 5999);
+    EXPECT_EQ(bounded.boundsTop, 500);
+    EXPECT_EQ(bounded.boundsHeight, 8000);
+    EXPECT_THAT(bounded.levels, ElementsAre(Level(5000, 8000, 1, 1), Level(1250, 2000, 4, 4),
+                                            Level(1666, 2666, 5000.0 / 1666, 8000.0 / 2666)));
+    EXPECT_EQ(bounded.pixelSizeX, 0.25);
+    EXPECT_EQ(bounded.pixelSizeY, 1);
+}
+
+TEST(SlideDescriptionTest, TitlesAreTheNameWithoutItsLastExtension)
+{
+    EXPECT_THAT(SlideTitle("/slides/case.12.mrxs"), Optional(std::string("case.12")));
+    EXPECT_THAT(SlideTitle("case.mrxs"), Optional(std::string("case")));
+    EXPECT_THAT(SlideTitle("/slides.d/case"), Optional(std::string()));
+    EXPECT_EQ(SlideTitle("/slides/case"), std::nullopt);
+}
+
+TEST(SlideDescriptionTest, ServesFiveVendorsByTheirExactNames)
+{
+    for (const char* vendor : {"mirax", "philips", "sakura", "trestle", "ventana"})
+        EXPECT_TRUE(IsServedVendor(vendor)) << vendor;
+    for (const char* vendor : {"aperio", "hamamatsu", "leica", "generic-tiff", "Trestle"})
+        EXPECT_FALSE(IsServedVendor(vendor)) << vendor;
+}
+
+/// A Trestle slide of two levels whose samples follow from their places.
+const vli::test::PyramidSpec kTrestle{.widths = {768, 384},
+                                      .heights = {512, 256},
+                                      .tile = 256,
+                                      .description = "Background Color=FF0000;White Balance=1",
+                                      .software = "MedScan"};
+
+class OpenedSlideTest : public testing::Test {
+protected:
+    OpenedSlideTest() { vli::test::WritePyramid(path, kTrestle); }
+
+    std::vector<std::uint8_t> Read(OpenedSlide& slide, std::size_t level, std::int32_t left,
+                                   std::int32_t top, std::int32_t right, std::int32_t bottom)
+    {
+        std::vector<std::uint8_t> pixels(3 * std::size_t(right - left + 1) * (bottom - top + 1));
+        slide.ReadRegion(level, left, top, right, bottom, pixels.data());
+        return pixels;
+    }
+
+    const hx::test::ScratchFolder folder;
+    const std::filesystem::path path = folder / "slide.tif";
+};
+
+TEST_F(OpenedSlideTest, ReadsRegionsOfEachLevelAndFillsTheOutsideWithTheBackground)
+{
+    const std::shared_ptr<OpenedSlide> slide = OpenedSlide::Open(path.string());
+    ASSERT_TRUE(slide);
+    EXPECT_EQ(slide->Set().title, "slide");
+    EXPECT_EQ(slide->Set().levelCount, 2);
+    for (const std::size_t level : {0u, 1u}) {
+        const std::vector<std::uint8_t> pixels = Read(*slide, level, 250, 10, 269, 29);
+        for (std::uint32_t y = 0; y < 20; ++y) {
+            for (std::uint32_t x = 0; x < 20; ++x) {
+                for (std::uint16_t s = 0; s < 3; ++s) {
+                    ASSERT_EQ(pixels[3 * (20 * y + x) + s],
+                              vli::test::SampleAt(kTrestle, level, 250 + x, 10 + y, s))
+                        << level << ": " << x << ", " << y;
+                }
+            }
+        }
+    }
+    // Past the right edge OpenSlide has nothing, which is the slide's background colour.
+    EXPECT_THAT(Read(*slide, 1, 384, 0, 384, 0), ElementsAre(0xFF, 0, 0));
+    const std::size_t capacity = slide->ConversionCapacity();
+    Read(*slide, 0, 0, 0, 3, 3);
+    EXPECT_EQ(slide->ConversionCapacity(), capacity);
+}
+
+TEST_F(OpenedSlideTest, OpensItsSlideAgainAfterItWasClosed)
+{
+    const std::shared_ptr<OpenedSlide> slide = OpenedSlide::Open(path.string());
+    ASSERT_TRUE(slide);
+    slide->Close();
+    EXPECT_THAT(Read(*slide, 0, 1, 1, 1, 1),
+                ElementsAre(vli::test::SampleAt(kTrestle, 0, 1, 1, 0),
+                            vli::test::SampleAt(kTrestle, 0, 1, 1, 1),
+                            vli::test::SampleAt(kTrestle, 0, 1, 1, 2)));
+    EXPECT_TRUE(slide->IsOpen());
+}
+
+TEST_F(OpenedSlideTest, FailsAReadThatOpenSlideCannotDoAndClosesTheSlide)
+{
+    vli::test::PyramidSpec spec = kTrestle;
+    spec.compression = COMPRESSION_JPEG;
+    vli::test::WritePyramid(path, spec);
+    const std::shared_ptr<OpenedSlide> slide = OpenedSlide::Open(path.string());
+    ASSERT_TRUE(slide);
+    {
+        // The first tile is no JPEG stream any more.
+        std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(path.c_str(), "r"), TIFFClose);
+        const std::uint64_t offset = TIFFGetStrileOffset(tiff.get(), 0);
+        const std::uint64_t size = TIFFGetStrileByteCount(tiff.get(), 0);
+        File(path, File::Mode::Update).WriteAt(offset, Bytes(size, 0));
+    }
+    EXPECT_ERROR(E_FAIL, Read(*slide, 0, 0, 0, 9, 9));
+    EXPECT_FALSE(slide->IsOpen());
+}
+
+TEST(OpenedSlideSamplesTest, RefusesSlidesOfOtherVendors)
+{
+    SKIP_WITHOUT_SAMPLES();
+    for (const char* name : {"slide/small-region.svs", "slide/aperio-j2k-33005.svs",
+                             "slide/hamamatsu-fluorescence.ndpi", "slide/generic-pyramid.tiff"})
+        EXPECT_EQ(OpenedSlide::Open(hx::test::Sample(name).string()), nullptr) << name;
+}
+
+TEST(OpenedSlideSamplesTest, SurvivesDamagedSlides)
+{
+    const hx::test::ScratchFolder folder;
+    vli::test::WritePyramid(folder / "intact.tif", {.widths = {128, 64},
+                                                    .heights = {96, 48},
+                                                    .tile = 32,
+                                                    .description = "Objective Power=20",
+                                                    .software = "MedScan"});
+    const Bytes intact = ReadWholeFile(folder / "intact.tif");
+    hx::test::ExpectSurvivesDamage({intact}, [&](const Bytes& bytes) {
+        const std::filesystem::path path = folder / "damaged.tif";
+        File(path, File::Mode::Create).WriteAt(0, bytes);
+        const std::shared_ptr<OpenedSlide> slide = OpenedSlide::Open(path.string());
+        if (!slide)
+            return;
+        std::vector<std::uint8_t> pixels(3 * 64 * 64);
+        for (std::size_t level = 0; level < slide->Set().levels.size(); ++level) {
+            const SlideLevelRecord& record = slide->Set().levels[level];
+            slide->ReadRegion(level, 0, 0, std::min(record.width, 64) - 1,
+                              std::min(record.height, 64) - 1, pixels.data());
+        }
+    });
+}
+
+} // namespace
+} // namespace hx::slides
