@@ -17,6 +17,15 @@ bool IsGreyRamp(const std::vector<COLORREF>& palette)
     return palette.size() == 256 && IsIdentityPalette(palette);
 }
 
+/// With a comma between thousands, as sizes of many digits are easier read.
+std::string Grouped(std::int64_t number)
+{
+    std::string digits = fmt::format("{}", number);
+    for (auto place = std::ssize(digits) - 3; place > (number < 0 ? 1 : 0); place -= 3)
+        digits.insert(static_cast<std::size_t>(place), 1, ',');
+    return digits;
+}
+
 bool CanUnpack(const FileLayout& layout)
 {
     return layout.bitDepth >= 1 && layout.bitDepth <= 16 &&
@@ -54,8 +63,26 @@ void CheckLayout(const FileLayout& layout)
 void CheckFileHolds(const FileLayout& layout, std::int32_t frame)
 {
     const auto needed = CheckedProduct(layout.FrameBytes(), std::int64_t{frame} + 1);
-    if (needed > layout.availableBytes)
-        Throw(kReadFailed, fmt::format("The file is too short for {} bytes of pixels.", needed));
+    if (needed <= layout.availableBytes)
+        return;
+    if (layout.storedPlain)
+        Throw(kInvalidSource,
+              fmt::format("The header claims {} bytes of pixels; the file holds {}.",
+                          Grouped(needed), Grouped(layout.availableBytes)));
+    Throw(kReadFailed, fmt::format("The file is too short for {} bytes of pixels.", needed));
+}
+
+std::int32_t FramesHeld(const FileLayout& layout)
+{
+    const std::int64_t held =
+        layout.availableBytes / std::max<std::int64_t>(layout.FrameBytes(), 1);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(held, 1, layout.frames));
+}
+
+std::int64_t BytesAfter(std::uint64_t fileSize, std::uint64_t headerBytes)
+{
+    constexpr std::uint64_t kMost = std::numeric_limits<std::int64_t>::max();
+    return fileSize > headerBytes ? std::int64_t(std::min(fileSize - headerBytes, kMost)) : 0;
 }
 
 FileLayout Completed(FileLayout layout)

@@ -44,6 +44,9 @@ struct FileLayout {
     /// The most bytes of lines that the file can give: its length less its headers, times the
     /// largest expansion of its codec. Frames beyond that are refused before an image is made.
     std::int64_t availableBytes = std::numeric_limits<std::int64_t>::max();
+    /// The pixels lie in the file as they are delivered, so that `availableBytes` is what the file
+    /// holds, and a claim beyond it is a damaged header rather than a short file.
+    bool storedPlain = false;
 
     std::int32_t SampleBytes() const { return GetDataTypeSize(dataType); }
     /// The samples of a line, dropped ones included.
@@ -58,8 +61,15 @@ struct FileLayout {
 /// Throws unless every size is positive and a line, a frame and all frames can be addressed.
 void CheckLayout(const FileLayout& layout);
 
-/// Throws kReadFailed if the file is too short to hold this frame and those before it.
+/// Throws if the file is too short to hold this frame and those before it: kInvalidSource, with
+/// both sizes, where its pixels are stored plain, and else kReadFailed.
 void CheckFileHolds(const FileLayout& layout, std::int32_t frame);
+
+/// How many of the frames the file can hold, at least one.
+std::int32_t FramesHeld(const FileLayout& layout);
+
+/// The bytes of a file that follow its headers, none if they are longer than the file.
+std::int64_t BytesAfter(std::uint64_t fileSize, std::uint64_t headerBytes);
 
 /// Checks a layout, fills in the fields that were left 0, and turns a palette that is the grey
 /// ramp into plain grey.

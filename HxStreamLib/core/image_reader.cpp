@@ -10,6 +10,8 @@
 namespace hx::stream {
 namespace {
 
+constexpr LONG kFramesAlwaysDescribed = 1 << 12;
+
 OutputGeometry OutputFor(const StreamState& stream, const api::Image& image)
 {
     OutputGeometry request = stream.extent.output;
@@ -67,10 +69,17 @@ void ImageReader::ReadFrames()
         frame.rowObserver = [this](LONG rowsDone) { meter_.StepOrAbort(rowsDone); };
 
     const LONG framesInImage = image_.FrameCount();
+    // Frames that the file cannot hold have nothing to describe, however many the header claims.
+    // A few are described all the same, since a header may be read without its pixels.
+    const LONG framesHeld = withPixels_
+                                ? stream_.layout.frames
+                                : std::max(FramesHeld(stream_.layout), kFramesAlwaysDescribed);
     for (LONG position = 0; position < frames_.Count(); ++position) {
         const FramePlan::Pair pair = frames_.At(position);
         if (pair.imageFrame >= framesInImage)
             break;
+        if (pair.streamFrame >= framesHeld)
+            continue;
         frame.streamFrame = pair.streamFrame;
         frame.imageFrame = pair.imageFrame;
         frame.isFirst = position == 0;

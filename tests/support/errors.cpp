@@ -15,4 +15,16 @@ testing::AssertionResult FailsWith(HRESULT expected, const std::function<void()>
     return failure << "it succeeded";
 }
 
+std::string DetailOfFailure(HRESULT expected, const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Code(), expected) << error.what();
+        return error.Code() == expected ? error.Detail() : "";
+    }
+    ADD_FAILURE() << "expected " << Error(expected).what() << ", but it succeeded";
+    return "";
+}
+
 } // namespace hx::test

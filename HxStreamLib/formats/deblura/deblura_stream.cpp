@@ -74,6 +74,7 @@ void CHxStreamdlh::OpenFile(hxfmFileMode mode)
         .dataType = isFloat ? DataType::Float : DataType::UnsignedChar,
         .colorModel = hxcmMinIsBlack,
         .availableBytes = size,
+        .storedPlain = true,
     });
     Calibrations().SetPixelSize(header.pixelWidth, header.pixelHeight, hxluMicrometer);
 }

@@ -75,7 +75,8 @@ private:
 void CHxStreamDV::OpenFile(hxfmFileMode mode)
 {
     RefuseAllButProperties(mode);
-    header_ = HXU::ParseDvHeader(File(Path()).ReadAt(0, DvHeader::kSize));
+    const File file(Path());
+    header_ = HXU::ParseDvHeader(file.ReadAt(0, DvHeader::kSize));
     DescribeFile({
         .width = header_.width,
         .height = header_.height,
@@ -83,6 +84,8 @@ void CHxStreamDV::OpenFile(hxfmFileMode mode)
         .dataType = kDataTypeOfMode[static_cast<std::size_t>(header_.mode)],
         .bitDepth = header_.BitDepth(),
         .colorModel = hxcmMinIsBlack,
+        .availableBytes = BytesAfter(file.Size(), header_.FirstPlaneOffset()),
+        .storedPlain = true,
     });
     Metadata().valueRange = RangeOfAllWaves(header_);
     Calibrations().SetPixelSize(header_.pixelWidth, header_.pixelHeight, hxluMicrometer);

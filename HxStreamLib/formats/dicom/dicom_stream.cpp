@@ -43,6 +43,7 @@ void CHxStreamdcm::OpenFile(hxfmFileMode mode)
         .colorModel = header_.isMonochrome ? hxcmMinIsBlack : hxcmRGB,
         .imageBits = header_.bitsAllocated,
         .availableBytes = header_.pixelBytes,
+        .storedPlain = true,
     });
     if (const int bits = header_.bitsStored; bits == 10 || bits == 12 || bits == 13)
         Metadata().valueRange = {0, (1 << bits) - 1.0};

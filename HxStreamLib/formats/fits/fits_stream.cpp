@@ -236,6 +236,7 @@ void CHxStreamFITS::ReadImageHeader()
         .dataType = type,
         .colorModel = hxcmMinIsBlack,
         .availableBytes = AvailableBytes(image, type, fileSize),
+        .storedPlain = !image.isCompressed,
     });
 
     Metadata().comments = FromWindows1252(keywords_.comments);

@@ -1,9 +1,12 @@
 #include "HxStreamLib/formats/ics/ics_header.h"
 
+#include "HxStreamLib/core/messages.h"
 #include "HxStreamLib/core/properties_only.h"
 #include "platform/automation/date.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -80,6 +83,15 @@ std::optional<DATE> ParseHistoryDate(std::string_view text)
 }
 
 /// Each member that takes a line answers whether the header goes on.
+/// A size beyond what the header's numbers can be is damage, not a size to be saturated.
+std::int32_t SizeOf(std::string_view text)
+{
+    const Scanned<std::int64_t> size = ScanInteger(text);
+    Require(!size.outOfRange && std::in_range<std::int32_t>(size.value), kInvalidSource,
+            fmt::format("The layout sizes hold a number out of range: {}.", text));
+    return static_cast<std::int32_t>(size.value);
+}
+
 class KeywordParser {
 public:
     bool ParseLine(std::string_view line)
@@ -122,7 +134,7 @@ private:
         if (key == "order")
             return ForEachDimension(values, std::bind_front(&KeywordParser::TakeName, this));
         if (key == "sizes")
-            return ForEachDimension(values, [](auto& d, auto size) { d.size = LeadingInt(size); });
+            return ForEachDimension(values, [](auto& d, auto size) { d.size = SizeOf(size); });
         if (key == "coordinates")
             return StartsWith(values, "cartesian") || StartsWith(values, "video");
         if (key == "parameters" && !values.empty())

@@ -4,6 +4,7 @@
 #include "HxStreamLib/formats/ics/ics_header.h"
 #include "common/module/module.h"
 #include "interfaces/HxStreamLib/ics.h"
+#include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
 
@@ -49,13 +50,17 @@ void CHxStreamICS::OpenFile(hxfmFileMode mode)
     const IcsDimension y = header_.Along(IcsAxis::Y);
     const std::int32_t bits = header_.Along(IcsAxis::Bits).size;
     const DataType type = DataTypeOf(header_, bits);
+    const std::filesystem::path pixels = PixelFileOf(Path());
     DescribeFile({
         .width = x.size,
         .height = y.size,
-        .frames = PlausiblePlaneCount(header_.PlaneCount(), PixelFileOf(Path())),
+        .frames = PlausiblePlaneCount(header_.PlaneCount(), pixels),
         .dataType = type,
         .bitDepth = type == DataType::UnsignedShort ? ImageBitsFor(bits) : 0,
         .colorModel = hxcmMinIsBlack,
+        // A data file of its own holds nothing else; one behind the header holds it too.
+        .availableBytes = std::int64_t(File(pixels).Size()),
+        .storedPlain = pixels != Path(),
     });
     Calibrations().SetPixelSize(x.scale, y.scale, FromWindows1252(header_.planeUnit));
     Metadata().acquisitionDate = header_.date.value_or(0);

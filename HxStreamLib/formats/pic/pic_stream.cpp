@@ -47,7 +47,8 @@ void CHxStreampic::OpenFile(hxfmFileMode mode)
         .frames = header.planes,
         .dataType = header.hasByteSamples ? DataType::UnsignedChar : DataType::UnsignedShort,
         .colorModel = hxcmMinIsBlack,
-        .availableBytes = std::int64_t(file_.Size()) - PicHeader::kSize,
+        .availableBytes = BytesAfter(file_.Size(), PicHeader::kSize),
+        .storedPlain = true,
     });
     if (header.hasNotes)
         TakeNotes(ReadPicNotes(file_, PlaneOffset(header.planes)));

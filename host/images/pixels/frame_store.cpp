@@ -19,10 +19,10 @@ void FrameStore::Append(int count)
 {
     Require(count >= 1, E_INVALIDARG, "The number of frames must be at least 1.");
     const int total = Narrow<int>(std::int64_t{count_} + count, E_OUTOFMEMORY);
-    if (!IsOnDemand()) {
-        AffordableSize({FrameBytes(), std::size_t(total)});
-        blocks_.emplace(count_, AllocatePixels(FrameBytes() * count));
-    }
+    // The block is reserved when one of its frames is first used, so that describing an image
+    // costs nothing.
+    if (!IsOnDemand())
+        unreserved_.emplace(count_, count);
     count_ = total;
 }
 
@@ -34,7 +34,7 @@ void FrameStore::TakeFrames(FrameStore& source)
         taken.push_back(source.Pixels(frame).memory);
     // Each frame becomes a block of its own, which keeps the block that it lies in alive.
     for (int frame = 0; PixelMemory & memory : taken)
-        blocks_.emplace(count_ + frame++, std::move(memory));
+        blocks_.emplace(count_ + frame++, Block{std::move(memory)});
     count_ = total;
     source.Clear();
 }
@@ -42,14 +42,16 @@ void FrameStore::TakeFrames(FrameStore& source)
 Plane FrameStore::Pixels(int frame)
 {
     Require(frame >= 0 && frame < count_, E_INVALIDARG, "The image has no such frame.");
-    return PlaneOver(!IsOnDemand() || blocks_.contains(frame) ? Resident(frame) : Load(frame));
+    if (PixelMemory memory = Resident(frame))
+        return PlaneOver(std::move(memory));
+    return PlaneOver(IsOnDemand() ? Load(frame) : Reserve(frame));
 }
 
 Plane FrameStore::PixelsToWrite(int frame)
 {
     Plane pixels = Pixels(frame);
     if (IsOnDemand())
-        blocks_.emplace(frame, pixels.memory);
+        blocks_.emplace(frame, Block{pixels.memory});
     return pixels;
 }
 
@@ -64,6 +66,7 @@ void FrameStore::Clear()
 {
     count_ = 0;
     blocks_.clear();
+    unreserved_.clear();
     SetLoader(nullptr);
 }
 
@@ -79,8 +82,25 @@ Plane FrameStore::PlaneOver(PixelMemory memory) const
 
 PixelMemory FrameStore::Resident(int frame) const
 {
-    const auto& [first, block] = *std::prev(blocks_.upper_bound(frame));
-    return PixelMemory(block, block.get() + (frame - first) * FrameBytes());
+    const auto after = blocks_.upper_bound(frame);
+    if (after == blocks_.begin())
+        return nullptr;
+    const auto& [first, block] = *std::prev(after);
+    if (frame - first >= block.count)
+        return nullptr;
+    return PixelMemory(block.memory, block.memory.get() + (frame - first) * FrameBytes());
+}
+
+PixelMemory FrameStore::Reserve(int frame)
+{
+    // Asked of all frames, so that an image that this computer cannot hold fails when it is first
+    // used, and not once the memory has run out.
+    AffordableSize({FrameBytes(), std::size_t(count_)});
+    const auto range = std::prev(unreserved_.upper_bound(frame));
+    const auto [first, count] = *range;
+    blocks_.emplace(first, Block{AllocatePixels(FrameBytes() * count), count});
+    unreserved_.erase(range);
+    return Resident(frame);
 }
 
 PixelMemory FrameStore::Load(int frame)

@@ -21,7 +21,8 @@ public:
     static constexpr std::size_t kCacheFrames = 8;
     static constexpr std::size_t kCacheBytes = std::size_t{256} << 20;
 
-    /// Black frames. Throws E_INVALIDARG for a size below 1, and E_OUTOFMEMORY.
+    /// Black frames, which take memory only once they are used. Throws E_INVALIDARG for a size
+    /// below 1; using a frame throws E_OUTOFMEMORY if all of them would not fit in this computer.
     FrameStore(int width, int height, int count, const PixelFormat& format, Residence residence);
 
     int Width() const { return width_; }
@@ -53,7 +54,9 @@ public:
 private:
     std::size_t FrameBytes() const;
     Plane PlaneOver(PixelMemory memory) const;
+    /// Null if the frame has no memory yet.
     PixelMemory Resident(int frame) const;
+    PixelMemory Reserve(int frame);
     PixelMemory Load(int frame);
     void Cache(int frame, const PixelMemory& memory);
 
@@ -63,9 +66,17 @@ private:
     PixelFormat format_;
     Residence residence_;
 
-    /// By the first frame of each. Frames in memory lie in one block for each Append; a frame that
-    /// was loaded and then written is a block of its own.
-    std::map<int, PixelMemory> blocks_;
+    struct Block {
+        PixelMemory memory;
+        int count = 1;
+    };
+
+    /// By the first frame of each. Frames in memory lie in one block for each Append, made when
+    /// one of them is first used; a frame that was loaded and then written, or taken from another
+    /// store, is a block of its own.
+    std::map<int, Block> blocks_;
+    /// The first frame and the number of each Append whose block has not been made.
+    std::map<int, int> unreserved_;
 
     Loader loader_;
     /// Finds a loaded frame as long as the cache or a view holds it.

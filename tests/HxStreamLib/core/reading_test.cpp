@@ -237,6 +237,19 @@ TEST_F(ReadingLater, PropertiesComeWithoutPixels)
     EXPECT_EQ(format->linesRead, 0);
 }
 
+TEST_F(ReadingLater, PropertiesOfMoreThanThisComputerCouldHoldTakeNoMemory)
+{
+    // 4 EiB in all, and in a file that claims to hold them.
+    constexpr LONG kSide = 1 << 30;
+    format->layout = {.width = kSide, .height = kSide, .channels = 1, .frames = 4};
+    Open(hxSTREAM_READ_PROPERTIES);
+    const api::Image image = stream.Read();
+    EXPECT_EQ(std::tuple(image.Width(), image.Height(), image.FrameCount()),
+              std::tuple(kSide, kSide, 4));
+    EXPECT_EQ(image.Date(3), FormulaStream::kFirstFrameTime + 3);
+    EXPECT_REPORTED(E_OUTOFMEMORY, image.CreateDataAccess().RowPointer(0, hxdaRead));
+}
+
 TEST_F(ReadingLater, TheImageKeepsTheFileOpenAndTakesFramesWhenItNeedsThem)
 {
     Open();

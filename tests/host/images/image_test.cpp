@@ -64,10 +64,18 @@ TEST_F(ImageTest, RefusesWhatCannotBeMade)
     EXPECT_ERROR(E_INVALIDARG, NewImage(hxptGray8, 1, 1, -1));
     EXPECT_ERROR(E_INVALIDARG, NewImage(7, 1, 1));
     EXPECT_ERROR(E_INVALIDARG, NewImage(MakePixelType(hxpsFloat, hxpcGray, 16, 1), 1, 1));
-    EXPECT_REPORTED(E_OUTOFMEMORY, NewImage(hxptRGB32, kHuge, kHuge, kHuge));
-    EXPECT_REPORTED(E_OUTOFMEMORY, NewImage(hxptGray8, 1 << 20, 1 << 20, 16));
     EXPECT_REPORTED(E_OUTOFMEMORY, NewImage(hxptGray8, 1, 1).AppendFrames(kHuge));
     EXPECT_EQ(engine.Images().Count(), 0);
+
+    // Such an image can be described, but not used.
+    for (const api::Image& image :
+         {NewImage(hxptRGB32, kHuge, kHuge, kHuge), NewImage(hxptGray8, 1 << 20, 1 << 20, 16)}) {
+        EXPECT_REPORTED(E_OUTOFMEMORY, image.CreateDataAccess().RowPointer(0, hxdaRead));
+        EXPECT_REPORTED(E_OUTOFMEMORY, image.FrameCopy(0, hxicfTemporary));
+    }
+    const api::Image described = NewImage(hxptRGB32, kHuge, kHuge, kHuge);
+    EXPECT_EQ(std::tuple(described.Width(), described.Height(), described.FrameCount()),
+              std::tuple(kHuge, kHuge, kHuge));
 }
 
 TEST_F(ImageTest, IsListedUntilItIsClosedOrReleased)

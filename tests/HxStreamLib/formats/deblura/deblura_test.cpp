@@ -56,7 +56,7 @@ TEST_F(DebluraTest, NeedsEveryKeyAndAllThePlanes)
     EXPECT_REPORTED(kInvalidSource, Open(changed("aperature", "aperture")));
     EXPECT_REPORTED(kInvalidSource, Open(changed("z]3", "z]0")));
     EXPECT_REPORTED(kInvalidSource, Open(changed("x] 5", "x] -5")));
-    EXPECT_REPORTED(stream::kReadFailed, Read(changed("z]3", "z]4")));
+    EXPECT_REPORTED(kInvalidSource, Read(changed("z]3", "z]4")));
     EXPECT_REPORTED(kInvalidSource, Open(MakeFile("alone.dlb.dlh", AsBytes(kHeader))));
 }
 

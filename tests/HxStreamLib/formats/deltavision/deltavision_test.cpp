@@ -1,6 +1,7 @@
 #include "interfaces/host/frame.h"
 #include "interfaces/host/pseudo_color.h"
 #include "platform/base/byte_writer.h"
+#include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "platform/graphics/color.h"
 #include "tests/support/frame_labels.h"
@@ -104,6 +105,17 @@ TEST_F(DeltaVisionTest, OddCountsAreMendedOrRefused)
         EXPECT_REPORTED(stream::kInvalidSource, OpenProperties(FileOf(header)))
             << &header - refused;
     ExpectOnlyProperties(FileOf({}));
+}
+
+TEST_F(DeltaVisionTest, DescribesAllPlanesThatTheHeaderClaimsButLabelsOnlyThoseThatTheFileHolds)
+{
+    // Planes of 64 bytes: the file holds 10,000 of the 700,000.
+    Bytes bytes = ReadWholeFile(FileOf({.sections = 700'000, .times = 1, .waves = 1}));
+    bytes.resize(bytes.size() + 10'000 * 64);
+    const api::Image image = ReadProperties(MakeFile("long.dv", bytes));
+    EXPECT_EQ(image.FrameCount(), 700'000);
+    EXPECT_EQ(LabelsOf(image, 9'999), "Channel 0, z=7509.25") << "10 and 9,999 steps of 0.75";
+    EXPECT_EQ(LabelsOf(image, 10'000), "");
 }
 
 TEST_F(DeltaVisionTest, SurvivesDamagedFiles)

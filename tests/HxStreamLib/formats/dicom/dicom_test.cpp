@@ -9,7 +9,6 @@ namespace {
 
 using namespace std::literals;
 using stream::kInvalidSource;
-using stream::kReadFailed;
 using testing::ElementsAre;
 
 constexpr std::string_view kImplicit = "1.2.840.10008.1.2\0"sv;
@@ -98,7 +97,7 @@ TEST_F(DicomTest, RefusesTheSamplesThatItWouldMisread)
     for (const auto name : {"dose32-multiframe", "mr-big-endian", "mr-rle", "rgb-jpeg"})
         EXPECT_REPORTED(kInvalidSource, Open(Sample("dicom/"s + name + ".dcm"))) << name;
     const api::Stream truncated = Open(Sample("broken/dicom-truncated.dcm"));
-    EXPECT_REPORTED(kReadFailed, truncated.Read());
+    EXPECT_REPORTED(kInvalidSource, truncated.Read());
 }
 
 TEST_F(DicomTest, FindsTheImageBehindIconsAndOddElementsInEveryEncoding)
@@ -163,9 +162,9 @@ TEST_F(DicomTest, RefusesWhatItCannotRead)
     // What follows the pixels is not taken for the missing ones.
     DataSet set(true);
     set.Frames("2").Shape(2, 1).Pixels("xx").Add(0xFFFC'FFFC, "OB", "padding.");
-    EXPECT_REPORTED(kReadFailed, Read(FileOf(set)));
+    EXPECT_REPORTED(kInvalidSource, Read(FileOf(set)));
     EXPECT_REPORTED(kInvalidSource, Open(FileOf(set), hxSTREAM_WRITE));
-    EXPECT_REPORTED(kReadFailed,
+    EXPECT_REPORTED(kInvalidSource,
                     Read(FileOf(DataSet(true).Frames("999999999").Shape(9999, 9999).Pixels("xx"))));
 }
 

@@ -9,7 +9,6 @@ namespace hx::test {
 namespace {
 
 using stream::kInvalidSource;
-using stream::kReadFailed;
 using testing::ElementsAre;
 
 /// Of the values of the file, which the calibration of a signed image gives back.
@@ -130,6 +129,24 @@ TEST_F(FitsTest, CardsBecomeTextsAndAttributes)
     }
 }
 
+TEST_F(FitsTest, DescribesAClaimThatTheFileCannotHoldAndRefusesItsPixels)
+{
+    // 8 GB in one frame, and 256 GiB in 64: neither takes memory to describe.
+    const std::pair<std::vector<int>, std::string> kClaims[] = {
+        {{100'000, 80'000}, "8,000,000,000"},
+        {{65'536, 65'536, 64}, "274,877,906,944"},
+    };
+    for (const auto& [axes, bytes] : kClaims) {
+        const auto file = FileOf({ImageHdu(true, 8, axes, {}, Bytes(9))});
+        const api::Image image = Open(file, hxSTREAM_READ_PROPERTIES).Read();
+        EXPECT_EQ(std::tuple(image.Width(), image.Height(), image.FrameCount()),
+                  std::tuple(axes[0], axes[1], axes.size() > 2 ? axes[2] : 1));
+        EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(kInvalidSource), [&] { Read(file); }),
+                    testing::EndsWith("The header claims " + bytes +
+                                      " bytes of pixels; the file holds 2,880."));
+    }
+}
+
 TEST_F(FitsTest, RefusesWhatItCannotRead)
 {
     EXPECT_REPORTED(stream::kNotSupported,
@@ -137,11 +154,12 @@ TEST_F(FitsTest, RefusesWhatItCannotRead)
     EXPECT_REPORTED(kInvalidSource, Open(folder / "in.fits", hxSTREAM_READ_WRITE));
     EXPECT_REPORTED(kInvalidSource, Open(folder / "missing.fits"));
     EXPECT_REPORTED(kInvalidSource, Open(FileOf({ImageHdu(true, 8, {1, 1, 99999, 99999})})));
-    EXPECT_REPORTED(kReadFailed, Read(FileOf({ImageHdu(true, 8, {99999, 99999}, {}, Bytes(9))})));
+    EXPECT_REPORTED(kInvalidSource,
+                    Read(FileOf({ImageHdu(true, 8, {99999, 99999}, {}, Bytes(9))})));
 
     const api::Stream empty = Open(FileOf({ImageHdu(true, 8, {})}));
     EXPECT_EQ(ShapeOf(empty), "1 x 1 x 1, Unsigned Char of 8 bits");
-    EXPECT_REPORTED(kReadFailed, empty.Read());
+    EXPECT_REPORTED(kInvalidSource, empty.Read());
 }
 
 /// One row of four pixels in one tile, whose Rice code is its first value and "no differences".

@@ -111,6 +111,11 @@ TEST_F(IcsTest, RefusesBrokenHeaders)
             << sizes;
     EXPECT_REPORTED(stream::kInvalidSource,
                     OpenProperties(MakeFile("b.ics", AsBytes("BEGIN:VCALENDAR\n\n\n"sv))));
+    const auto overflowing = FileOf("bits x y z", "8 8 99999999999999999999 2");
+    EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(stream::kInvalidSource),
+                                [&] { OpenProperties(overflowing); }),
+                testing::EndsWith("The layout sizes hold a number out of range: "
+                                  "99999999999999999999."));
     ExpectOnlyProperties(FileOf("bits x y", "8 8 4"));
 }
 

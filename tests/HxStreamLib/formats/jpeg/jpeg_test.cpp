@@ -91,19 +91,12 @@ Bytes ProgressiveFile(int emptyScans)
 
 TEST_F(JpegTest, RefusesMoreScansThanRefiningEveryCoefficientTakes)
 {
-    const auto detail = [&](const std::filesystem::path& file) -> std::string {
-        try {
-            Read(file);
-        } catch (const Error& error) {
-            EXPECT_EQ(error.Code(), HXU::ReportedCode(kReadFailed));
-            return error.Detail();
-        }
-        return "read";
-    };
-    EXPECT_EQ(detail(MakeFile("a.jpg", ProgressiveFile(255))), "read");
-    for (const int emptyScans : {256, 100'000})
-        EXPECT_THAT(detail(MakeFile("a.jpg", ProgressiveFile(emptyScans))),
+    EXPECT_NO_THROW(Read(MakeFile("a.jpg", ProgressiveFile(255))));
+    for (const int emptyScans : {256, 100'000}) {
+        const auto file = MakeFile("a.jpg", ProgressiveFile(emptyScans));
+        EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(kReadFailed), [&] { Read(file); }),
                     testing::HasSubstr("The file has more than 256 scans."));
+    }
 }
 
 TEST_F(JpegTest, CanBeCancelledAmongTheScansBeforeTheFirstRow)

@@ -76,7 +76,7 @@ TEST_F(PicTest, RefusesWhatItCannotRead)
     EXPECT_REPORTED(kInvalidSource, Open(changed(54, 12346)));
     EXPECT_REPORTED(kInvalidSource, Open(changed(0, -3)));
     EXPECT_REPORTED(kInvalidSource, Open(changed(4, 0)));
-    EXPECT_REPORTED(stream::kReadFailed, Read(changed(4, 3)));
+    EXPECT_REPORTED(kInvalidSource, Read(changed(4, 3)));
     EXPECT_REPORTED(kInvalidSource, Open(changed(4, 2), hxSTREAM_READ_WRITE));
     EXPECT_REPORTED(stream::kInvalidDestination, Open(changed(4, 2), hxSTREAM_WRITE));
 }
