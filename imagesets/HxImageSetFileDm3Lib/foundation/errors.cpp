@@ -160,6 +160,9 @@ bool AssertionFailed(const char* unit, long line, const char* expression, std::i
 
 std::string DescribeError(std::int32_t code, std::uint64_t parameter)
 {
+    // The parameter of a text error is the address of its text.
+    if (CarriesText(code) && parameter != 0)
+        return Describe(code, reinterpret_cast<const char*>(parameter), parameter);
     return Describe(code, {}, parameter);
 }
 
