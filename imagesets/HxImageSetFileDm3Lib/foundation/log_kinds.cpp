@@ -60,7 +60,9 @@ std::uint16_t LogKindRegistry::RegisterLogKind(std::uint64_t userValue, LogRecor
 {
     std::lock_guard kinds(kindsLock_);
     std::lock_guard records(recordLock_);
-    auto free = std::ranges::find_if(kinds_, [](const LogKind& kind) { return !kind.InUse(); });
+    // Entries before the first free one are all in use.
+    auto free = std::find_if(kinds_.begin() + static_cast<std::ptrdiff_t>(firstFree_), kinds_.end(),
+                             [](const LogKind& kind) { return !kind.InUse(); });
     if (free == kinds_.end()) {
         if (kinds_.size() >= kMostKinds)
             AssertionFailed("HighResolutionLogger", __LINE__,
@@ -71,6 +73,7 @@ std::uint16_t LogKindRegistry::RegisterLogKind(std::uint64_t userValue, LogRecor
         free = kinds_.end() - 1;
     }
     *free = {userValue, writer, reader};
+    firstFree_ = static_cast<std::size_t>(free - kinds_.begin()) + 1;
     return static_cast<std::uint16_t>(free - kinds_.begin() + 1);
 }
 
@@ -78,8 +81,10 @@ void LogKindRegistry::UnregisterLogKind(std::uint16_t id)
 {
     std::lock_guard kinds(kindsLock_);
     std::lock_guard records(recordLock_);
-    if (id >= 1 && id <= kinds_.size())
+    if (id >= 1 && id <= kinds_.size()) {
         kinds_[id - 1] = {};
+        firstFree_ = std::min<std::size_t>(firstFree_, id - 1);
+    }
 }
 
 std::size_t LogKindRegistry::KindCount() const

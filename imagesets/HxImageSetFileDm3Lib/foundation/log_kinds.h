@@ -45,6 +45,7 @@ private:
     std::vector<std::uint8_t> records_;
     mutable ns_ThreadingTools::CHxCriticalSection kindsLock_;
     std::vector<LogKind> kinds_;
+    std::size_t firstFree_ = 0;
     std::uint16_t defaultKind_ = 0;
 };
 

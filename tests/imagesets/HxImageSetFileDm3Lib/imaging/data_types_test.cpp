@@ -226,11 +226,8 @@ TEST_F(DataTypes, ExportAndImportDoubles)
     EXPECT_EQ(cursor, out + 4);
     const double in[2] = {300.5, std::nan("")};
     const double* reader = in;
-    std::uint8_t pair[2] = {};
-    EXPECT_EQ(Type(29).ImportDoubles(pair, reader, in + 2), 2u);
     std::int16_t point[2];
-    reader = in;
-    Type(29).ImportDoubles(point, reader, in + 2);
+    EXPECT_EQ(Type(29).ImportDoubles(point, reader, in + 2), 2u);
     EXPECT_EQ(point[0], 300);
     EXPECT_EQ(point[1], -32768);
     std::uint8_t binary = 0;
