@@ -11,6 +11,7 @@ import sys
 from pathlib import Path
 
 import whole_process
+from HxAlignLib import alignment_peers
 
 NAME_WIDTH = 42
 PEER_WIDTH = 28
@@ -67,7 +68,7 @@ def print_row(name, peer, numbers, remark):
 def main(programs, pattern):
     print_row("benchmark", "peer", [heading for heading, _ in NUMBERS.values()], "")
     print_row("---", "---", ["---:"] * len(NUMBERS), "---")
-    for source in (library_figures, whole_process.figures):
+    for source in (library_figures, whole_process.figures, alignment_peers.figures):
         for figures in source(Path(programs), pattern):
             numbers = [
                 format(figures[key], style) if key in figures else ""

@@ -10,6 +10,7 @@
 #include "interfaces/HxRegionLib/measures.h"
 #include "interfaces/HxRegionLib/threshold.h"
 #include "interfaces/host/filter_3d.h"
+#include "platform/base/scope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,23 +95,25 @@ api::Image Correlator::FloatCopy(const api::ImageData& view, const PixelArea& ar
     return copy;
 }
 
-api::Image Correlator::Padded(const api::Image& image, bool padX, bool padY) const
+api::Image Correlator::Padded(const api::ImageData& view, bool padX, bool padY) const
 {
-    const LONG width = image.Width();
-    const LONG height = image.Height();
+    const LONG width = view.Width();
+    const LONG height = view.Height();
     const api::Image padded = WorkImage(padX ? 2 * width : width, padY ? 2 * height : height);
     const PixelArea corner{0, 0, width - 1, height - 1};
-    CopyRows(AccessImageData(image, ViewMode::Read, 0),
+    CopyRows(view.Image().CreateDataAccess(Variant(LONG(hxptGrayFloat)), hxiiAllChannels,
+                                           view.Frame(), view.Left(), view.Top(), view.Right(),
+                                           view.Bottom()),
              AccessImageData(padded, ViewMode::Write, 0, &corner), width, height);
     return padded;
 }
 
-void Correlator::CrossCorrelate(const api::Image& first, const api::Image& second,
-                                std::int16_t method)
+void Correlator::CrossCorrelate(const Variant& first, const Variant& second,
+                                const api::Image& target, std::int16_t method)
 {
     api::FFT& fft = Transform();
-    const api::Image a = fft.Forward(hxfoPolar, kWorkImageFlags, Variant(first));
-    const api::Image b = fft.Forward(hxfoPolar, kWorkImageFlags, Variant(second));
+    const api::Image a = fft.Forward(hxfoPolar, kWorkImageFlags, first);
+    const api::Image b = fft.Forward(hxfoPolar, kWorkImageFlags, second);
     const Plane<float> product = RowsOf<float>(AccessImageData(a, ViewMode::Write, 0));
     const Plane<const float> other = RowsOf<const float>(AccessImageData(b, ViewMode::Read, 0));
     const bool full = method == hxCorrelationFFTFull;
@@ -123,8 +126,8 @@ void Correlator::CrossCorrelate(const api::Image& first, const api::Image& secon
             p[x + 1] -= q[x + 1];
         }
     }
-    fft.Inverse(Variant(a), Variant(first));
-    SwapQuadrants(AccessImageData(first, ViewMode::Write, 0));
+    fft.Inverse(Variant(a), Variant(target));
+    SwapQuadrants(AccessImageData(target, ViewMode::Write, 0));
     a.Close();
     b.Close();
 }
@@ -151,29 +154,37 @@ bool Correlator::Keep(const api::Image& image, LONG kind, LONG suffixId,
     return kept_.stopAfterCreation;
 }
 
-CorrelationPeaks Correlator::Correlate(const api::Image& first, const api::Image& second,
+CorrelationPeaks Correlator::Correlate(const api::ImageData& first, const api::ImageData& second,
                                        const CorrelationRequest& request,
                                        const api::Image& namingSource)
 {
+    // Padded inputs are float copies; others go to the transform as they are.
     const bool padded = request.padX || request.padY;
-    const api::Image a = padded ? Padded(first, request.padX, request.padY) : first;
-    const api::Image b = padded ? Padded(second, request.padX, request.padY) : second;
-    if (Keep(a, hxfftimPad1, kSuffixPadded1, namingSource) ||
-        Keep(b, hxfftimPad2, kSuffixPadded2, namingSource)) {
+    const api::Image a = padded ? Padded(first, request.padX, request.padY) : nullptr;
+    const api::Image b = padded ? Padded(second, request.padX, request.padY) : nullptr;
+    const auto keepInput = [&](const api::Image& input, const api::ImageData& view, LONG kind,
+                               LONG suffixId) {
+        if (!(kept_.kinds & kind))
+            return false;
+        const api::Image image = input ? input : FloatCopy(view, AreaOf(view));
+        return Keep(image, kind, suffixId, namingSource);
+    };
+    if (keepInput(a, first, hxfftimPad1, kSuffixPadded1) ||
+        keepInput(b, second, hxfftimPad2, kSuffixPadded2)) {
         return {.stopped = true};
     }
-    CrossCorrelate(a, b, request.method);
-    if (padded)
+    const api::Image correlation = padded ? a : WorkImage(first.Width(), first.Height());
+    CrossCorrelate(padded ? Variant(a) : Variant(first), padded ? Variant(b) : Variant(second),
+                   correlation, request.method);
+    if (b)
         b.Close();
-    if (Keep(a, hxfftimCrossCorrelation, kSuffixCorrelated, namingSource))
+    ScopeExit close([&] { correlation.Close(); });
+    if (Keep(correlation, hxfftimCrossCorrelation, kSuffixCorrelated, namingSource))
         return {.stopped = true};
     if (request.normaliseOverlap)
-        NormaliseOverlap(RowsOf<float>(AccessImageData(a, ViewMode::Write, 0)), request.padX,
-                         request.padY);
-    CorrelationPeaks peaks = FindPeaks(a, request);
-    if (padded)
-        a.Close();
-    return peaks;
+        NormaliseOverlap(RowsOf<float>(AccessImageData(correlation, ViewMode::Write, 0)),
+                         request.padX, request.padY);
+    return FindPeaks(correlation, request);
 }
 
 CorrelationPeaks Correlator::FindPeaks(const api::Image& correlation,

@@ -34,10 +34,10 @@ class Correlator {
 public:
     Correlator(OperatorContext& context, KeptImages& kept) : context_(context), kept_(kept) {}
 
-    /// Correlates `first` with `second`, two float images of one size; the correlation goes into a
-    /// padded copy of `first` or into `first` itself. A peak at shift s means that pixel p of the
-    /// second shows p + s of the first.
-    CorrelationPeaks Correlate(const api::Image& first, const api::Image& second,
+    /// Correlates two one-channel views of one size, of any type, into a new float image: neither
+    /// view is written. A peak at shift s means that pixel p of the second shows p + s of the
+    /// first.
+    CorrelationPeaks Correlate(const api::ImageData& first, const api::ImageData& second,
                                const CorrelationRequest& request, const api::Image& namingSource);
 
     /// A new float image of the engine, black.
@@ -47,8 +47,10 @@ public:
     api::FFT& Transform();
 
 private:
-    api::Image Padded(const api::Image& image, bool padX, bool padY) const;
-    void CrossCorrelate(const api::Image& first, const api::Image& second, std::int16_t method);
+    api::Image Padded(const api::ImageData& view, bool padX, bool padY) const;
+    /// The correlation of the two sources goes into `target`.
+    void CrossCorrelate(const Variant& first, const Variant& second, const api::Image& target,
+                        std::int16_t method);
     /// Whether the images that the user asked to see end the correlation here.
     bool Keep(const api::Image& image, LONG kind, LONG suffixId, const api::Image& namingSource);
     CorrelationPeaks FindPeaks(const api::Image& correlation, const CorrelationRequest& request);

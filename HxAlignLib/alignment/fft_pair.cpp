@@ -3,6 +3,7 @@
 #include "HxAlignLib/alignment/kernels/power_of_two.h"
 #include "HxAlignLib/alignment/kernels/windows.h"
 #include "HxAlignLib/alignment/resample_image.h"
+#include "platform/base/scope.h"
 
 #include <cmath>
 #include <cstring>
@@ -117,7 +118,8 @@ bool FftAlgorithm::FindRotationAndScale(const api::ImageData& reference,
         .filterWidth = settings_.peakFilterWidth,
         .filterHeight = settings_.peakFilterHeight};
     const CorrelationPeaks peaks = correlator_.Correlate(
-        first, second, request, Owner() ? Owner()->GetParentImage() : nullptr);
+        AccessImageData(first, ViewMode::Read, 0), AccessImageData(second, ViewMode::Read, 0),
+        request, Owner() ? Owner()->GetParentImage() : nullptr);
     first.Close();
     second.Close();
     if (Cancelled(3))
@@ -144,21 +146,20 @@ bool FftAlgorithm::FindRotationAndScale(const api::ImageData& reference,
 bool FftAlgorithm::FindShift(const api::ImageData& reference, const api::ImageData& image,
                              bool turned)
 {
-    const PixelArea window = AreaOf(image);
-    // The correlation is made in a copy, never in the caller's frame.
-    const api::Image first = correlator_.FloatCopy(reference, AreaOf(reference));
     if (Cancelled(4))
         return false;
     api::Image turnedFrame;
     api::ImageData second = image;
     if (turned) {
+        const PixelArea window = AreaOf(image);
         const Placement placement{results_.angles.front(), results_.scales.front(), {}};
         turnedFrame = TurnedFrame(context_.HostEngine(), image, placement);
         second = AccessImageData(turnedFrame, ViewMode::Read, 0, &window);
     }
-    const api::Image secondCopy = correlator_.FloatCopy(second, AreaOf(second));
-    if (turnedFrame)
-        turnedFrame.Close();
+    ScopeExit close([&] {
+        if (turnedFrame)
+            turnedFrame.Close();
+    });
     if (Cancelled(5))
         return false;
     const bool fixed = settings_.fixedPeakSearch;
@@ -170,10 +171,9 @@ bool FftAlgorithm::FindShift(const api::ImageData& reference, const api::ImageDa
                                      .filterPeaks = !fixed && settings_.peakFilter,
                                      .filterWidth = settings_.peakFilterWidth,
                                      .filterHeight = settings_.peakFilterHeight};
-    CorrelationPeaks peaks = correlator_.Correlate(first, secondCopy, request,
+    // The correlation goes into a new image, never into the caller's frame.
+    CorrelationPeaks peaks = correlator_.Correlate(reference, second, request,
                                                    Owner() ? Owner()->GetParentImage() : nullptr);
-    first.Close();
-    secondCopy.Close();
     if (Cancelled(6))
         return false;
     results_.shifts = std::move(peaks.shifts);

@@ -40,8 +40,11 @@ public:
                 out[c] = Sample(0);
             return;
         }
-        const int ix = int(std::floor(sx));
-        const int iy = int(std::floor(sy));
+        // Within [-1, size) truncation floors once the negative fractions are stepped down.
+        int ix = int(sx);
+        int iy = int(sy);
+        ix -= sx < ix;
+        iy -= sy < iy;
         const double fx = sx - ix;
         const double fy = sy - iy;
         const double w00 = (1 - fx) * (1 - fy);
