@@ -533,7 +533,14 @@ public:
             Require(storage, E_POINTER);
             Require(Store().IsOnDemand(), hxheWrongState);
             source_ = std::make_unique<StorageSource>(storage, Store());
-            Store().SetLoader(std::bind_front(&StorageSource::ReadFrame, source_.get()));
+            if (source_->ReadsAreas() || HasAny(creationFlags_, hxicfNeverLoadWhole)) {
+                Store().SetAreaReader([source = source_.get(), format = Format()](
+                                          int frame, const PixelRect& area, SizeRatio ratio) {
+                    return source->ReadArea(frame, area, ratio, format);
+                });
+            } else {
+                Store().SetLoader(std::bind_front(&StorageSource::ReadFrame, source_.get()));
+            }
             Model().NotePixelsChanged();
             FireObjectNotify(kIdFrameCount);
         });
@@ -542,7 +549,7 @@ public:
     HRESULT DoCommand(ULONG command, VARIANT data, VARIANT* result) override
     {
         return Guarded(kNoMember, [&] {
-            if (command == hxiscfLevelForScale) {
+            if (command == hxiscfLevelForScale && !(source_ && source_->HasLevels())) {
                 Out(result) = LevelFor(NaturalRatio(RatioFrom(data)));
                 return;
             }

@@ -14,6 +14,9 @@ PixelView::PixelView(ImageModel& image, ViewRequest request)
     Require(!request_.area.IsEmpty(), hxheNoOverlap);
     for (const double ratio : {request_.ratio.x, request_.ratio.y})
         Require(ratio >= 1 && std::isfinite(ratio), E_INVALIDARG, "A size ratio is at least 1.");
+    // Nothing holds the whole of such a frame, which written rows would go back into.
+    if (image.Frames().ReadsByArea(request_.frame))
+        request_.readOnly = true;
 }
 
 PixelFormat PixelView::Format() const
@@ -86,8 +89,14 @@ bool PixelView::IsCopy() const
 Plane PixelView::Load()
 {
     scaling_ = image_.ScalingTo(request_.format);
-    const Plane frame = image_.Frames().Pixels(request_.frame);
-    const Plane area = request_.ratio == kFullSize ? frame.Crop(request_.area) : Reduce(frame);
+    FrameStore& frames = image_.Frames();
+    Plane area;
+    if (frames.ReadsByArea(request_.frame))
+        area = frames.Area(request_.frame, request_.area, request_.ratio);
+    else if (request_.ratio == kFullSize)
+        area = frames.Pixels(request_.frame).Crop(request_.area);
+    else
+        area = Reduce(frames.Pixels(request_.frame));
     const Plane converted = InFormat(area, request_.format, scaling_);
     if (!TakesOneChannel())
         return converted;

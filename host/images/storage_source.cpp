@@ -1,5 +1,6 @@
 #include "host/images/storage_source.h"
 
+#include "common/values/geometry.h"
 #include "interfaces/host/errors.h"
 #include "platform/base/flags.h"
 
@@ -10,13 +11,15 @@ StorageSource::StorageSource(api::ImageStorage storage, const FrameStore& frames
 {
     Require(storage_.Open(), hxheFrameUnavailable, "The storage cannot be opened.");
     try {
-        Require(HasAny(storage_.GetCapabilities(), hxiscReadRegions), hxheFrameUnavailable,
+        capabilities_ = storage_.GetCapabilities();
+        Require(HasAny(capabilities_, hxiscReadRegions), hxheFrameUnavailable,
                 "The storage cannot read pixels.");
         LONG width = 0;
         LONG height = 0;
         storage_.GetDimensions(width, height, frameCount_);
         Require(width == frames.Width() && height == frames.Height(), hxheSizesDiffer,
                 "The frames of the storage are not of the image's size.");
+        bounds_ = frames.Bounds();
         storage_.DoCommand(hxiscfAddUser, Variant());
     } catch (...) {
         // An image that cannot use the storage must not keep its file open.
@@ -29,6 +32,16 @@ StorageSource::~StorageSource()
 {
     // Nothing was written, so a failure to close loses nothing.
     ToHResult([&] { storage_.DoCommand(hxiscfReleaseUser, Variant()); });
+}
+
+bool StorageSource::ReadsAreas() const
+{
+    return HasAll(capabilities_, hxiscPartialRows | hxiscPartialColumns) || HasLevels();
+}
+
+bool StorageSource::HasLevels() const
+{
+    return HasAny(capabilities_, hxiscAnyScale | hxiscFixedLevels);
 }
 
 void StorageSource::ReadFrame(int frame, const Plane& target) const
@@ -49,6 +62,64 @@ void StorageSource::ReadFrame(int frame, const Plane& target) const
             hxheFrameUnavailable);
     storage_.ReadRegion(target.Row(0), frame, count, region.left, region.top, region.right,
                         region.bottom, scaleX, scaleY);
+}
+
+namespace {
+
+/// For each cell of the ratio along one axis of the area, the delivered pixel that holds the
+/// cell's middle. The delivered pixels begin at `first` of a level of scale `scale`.
+std::vector<int> Picks(LONG areaFirst, LONG areaLast, double ratio, LONG first, double scale,
+                       int delivered)
+{
+    const HXU::tCHxRect<LONG> area{areaFirst, 0, areaLast, 0};
+    const HXU::tCHxRect<LONG> cells = HXU::RectIntToDouble(area, {ratio, 1});
+    std::vector<int> picks;
+    picks.reserve(std::size_t(cells.Width()));
+    for (LONG cell = cells.left; cell <= cells.right; ++cell) {
+        const LONG middle = std::clamp(HXU::RectDoubleToInt({cell, 0, cell, 0}, {ratio, 1}).left,
+                                       areaFirst, areaLast);
+        const LONG pixel = HXU::RectIntToDouble({middle, 0, middle, 0}, {scale, 1}).left - first;
+        picks.push_back(int(std::clamp<LONG>(pixel, 0, delivered - 1)));
+    }
+    return picks;
+}
+
+} // namespace
+
+Plane StorageSource::ReadArea(int frame, const PixelRect& area, HXU::tCHxPoint<double> ratio,
+                              const PixelFormat& format) const
+{
+    if (frame >= frameCount_) {
+        const PixelRect cells = HXU::RectIntToDouble(area, ratio);
+        return Plane::Allocate(int(cells.Width()), int(cells.Height()), format);
+    }
+    PixelRect region = area;
+    LONG count = 1;
+    double scaleX = HasLevels() ? ratio.x : 1;
+    double scaleY = HasLevels() ? ratio.y : 1;
+    LONG width = 0;
+    LONG height = 0;
+    const bool accepted = storage_.QueryRegion(
+        frame, count, region.left, region.top, region.right, region.bottom, /*maxFrames*/ 1,
+        bounds_.left, bounds_.top, bounds_.right, bounds_.bottom, scaleX, scaleY, width, height);
+    Require(accepted && count == 1 && width >= 1 && height >= 1 && region.Contains(area) &&
+                scaleX >= 1 && scaleY >= 1,
+            hxheFrameUnavailable, "The storage does not deliver the area.");
+    const Plane delivered = Plane::Allocate(width, height, format);
+    storage_.ReadRegion(delivered.Row(0), frame, count, region.left, region.top, region.right,
+                        region.bottom, scaleX, scaleY);
+
+    if (ratio == HXU::tCHxPoint<double>{1, 1} && scaleX == 1 && scaleY == 1) {
+        PixelRect within = area;
+        within.Offset(-region.left, -region.top);
+        return delivered.Crop(within);
+    }
+    const PixelRect first = HXU::RectIntToDouble(region, {scaleX, scaleY});
+    const std::vector<int> columns =
+        Picks(area.left, area.right, ratio.x, first.left, scaleX, delivered.width);
+    const std::vector<int> rows =
+        Picks(area.top, area.bottom, ratio.y, first.top, scaleY, delivered.height);
+    return PickPixels(delivered, columns, rows);
 }
 
 } // namespace hx::host

@@ -16,11 +16,23 @@ public:
 
     const api::ImageStorage& Storage() const { return storage_; }
 
+    /// Whether the storage reads parts of frames, or reduced levels of them.
+    bool ReadsAreas() const;
+    bool HasLevels() const;
+
     /// Leaves a frame that the storage does not have as it is.
     void ReadFrame(int frame, const Plane& target) const;
 
+    /// The pixels of an area of a frame, one from the middle of each cell of the ratio. Only the
+    /// area is read, at the level that the storage picks for the ratio; a frame that the storage
+    /// does not have is black.
+    Plane ReadArea(int frame, const PixelRect& area, HXU::tCHxPoint<double> ratio,
+                   const PixelFormat& format) const;
+
 private:
     api::ImageStorage storage_;
+    LONG capabilities_ = 0;
+    PixelRect bounds_;
     LONG frameCount_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "host/images/pixels/frame_store.h"
 
+#include "interfaces/host/errors.h"
 #include "platform/base/numeric.h"
 
 #include <algorithm>
@@ -62,12 +63,25 @@ void FrameStore::SetLoader(Loader loader)
     cache_.clear();
 }
 
+void FrameStore::SetAreaReader(AreaReader reader)
+{
+    SetLoader(nullptr);
+    areaReader_ = std::move(reader);
+}
+
+Plane FrameStore::Area(int frame, const PixelRect& area, HXU::tCHxPoint<double> ratio) const
+{
+    Require(frame >= 0 && frame < count_, E_INVALIDARG, "The image has no such frame.");
+    return areaReader_(frame, area, ratio);
+}
+
 void FrameStore::Clear()
 {
     count_ = 0;
     blocks_.clear();
     unreserved_.clear();
     SetLoader(nullptr);
+    areaReader_ = nullptr;
 }
 
 std::size_t FrameStore::FrameBytes() const
@@ -105,6 +119,7 @@ PixelMemory FrameStore::Reserve(int frame)
 
 PixelMemory FrameStore::Load(int frame)
 {
+    Require(!areaReader_, hxheUnsupportedSize, "The frames of this image are read by areas only.");
     if (PixelMemory alive = loaded_[frame].lock())
         return alive;
     PixelMemory memory = AllocatePixels(FrameBytes());

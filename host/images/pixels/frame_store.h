@@ -14,6 +14,9 @@ class FrameStore {
 public:
     /// Fills a black plane with the pixels of a frame.
     using Loader = std::function<void(int frame, const Plane& target)>;
+    /// The pixels of an area of a frame, one for each cell of a ratio.
+    using AreaReader =
+        std::function<Plane(int frame, const PixelRect& area, HXU::tCHxPoint<double> ratio)>;
 
     enum class Residence { InMemory, OnDemand };
 
@@ -48,6 +51,13 @@ public:
     /// only.
     void SetLoader(Loader loader);
 
+    /// Makes `reader` the source of the frames that have not been written, which are then read
+    /// by areas and never held whole. For frames on demand only.
+    void SetAreaReader(AreaReader reader);
+    /// Whether views of the frame read its areas.
+    bool ReadsByArea(int frame) const { return areaReader_ && !blocks_.contains(frame); }
+    Plane Area(int frame, const PixelRect& area, HXU::tCHxPoint<double> ratio) const;
+
     /// Lets go of all pixels and of the loader, which leaves no frames.
     void Clear();
 
@@ -79,6 +89,7 @@ private:
     std::map<int, int> unreserved_;
 
     Loader loader_;
+    AreaReader areaReader_;
     /// Finds a loaded frame as long as the cache or a view holds it.
     std::unordered_map<int, std::weak_ptr<std::byte>> loaded_;
     /// The frames loaded last, oldest first.

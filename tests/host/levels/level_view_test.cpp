@@ -1,0 +1,104 @@
+#include "common/values/arrays.h"
+#include "interfaces/HxRecordLib/records.h"
+#include "interfaces/HxStreamLib/stream.h"
+#include "interfaces/host/errors.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_data.h"
+#include "interfaces/host/image_ex.h"
+#include "interfaces/host/image_storage.h"
+#include "platform/files/paths.h"
+#include "tests/HxVLIFilesLib/support/pyramid_writer.h"
+#include "tests/support/host.h"
+#include "tests/support/images.h"
+
+#include <gmock/gmock.h>
+#include <tiffio.h>
+
+#include <cmath>
+
+namespace hx::test {
+namespace {
+
+/// 600 x 400 RGB in tiles of 64, with levels of half and quarter size.
+class LevelViewTest : public HostTest {
+protected:
+    LevelViewTest()
+    {
+        vli::test::WritePyramid(folder / "pyramid.tif", spec);
+        stream.Open(Variant(PathText(folder / "pyramid.tif")));
+        image = stream.Read(hxicfHidden);
+    }
+
+    api::ImageData View(const LONGRECT& area, double ratio) const
+    {
+        return image.As<api::ImageEx>().CreateScaledDataAccess(
+            Variant(), hxiiAllChannels, 0, HXU::MakeRecord(area), HXU::MakeArray({ratio, ratio}), 0,
+            hxvfNone);
+    }
+
+    /// The samples that a view of the area at the ratio shows, from the level that the pyramid
+    /// has for `scale`: one from the middle of each cell.
+    std::vector<double> Expected(const LONGRECT& area, double ratio, std::size_t level,
+                                 double scale) const
+    {
+        const auto cellOf = [](LONG edge, double r) { return LONG(std::floor((edge + 0.5) / r)); };
+        const auto middle = [&](LONG cell, LONG first, LONG last) {
+            return std::clamp(LONG(std::floor(cell * ratio + 0.5) + std::floor((ratio - 1) / 2)),
+                              first, last);
+        };
+        std::vector<double> samples;
+        for (LONG row = cellOf(area.top, ratio); row <= cellOf(area.bottom, ratio); ++row) {
+            const LONG y = cellOf(middle(row, area.top, area.bottom), scale);
+            for (LONG column = cellOf(area.left, ratio); column <= cellOf(area.right, ratio);
+                 ++column) {
+                const LONG x = cellOf(middle(column, area.left, area.right), scale);
+                for (std::uint16_t s = 0; s < 3; ++s)
+                    samples.push_back(vli::test::SampleAt(spec, level, x, y, s));
+            }
+        }
+        return samples;
+    }
+
+    const ScratchFolder folder;
+    const vli::test::PyramidSpec spec{.compression = COMPRESSION_LZW};
+    const api::Stream stream = api::Stream::Create(u"HxVLIFilesLib.HxStreamVLITIF");
+    api::Image image;
+};
+
+TEST_F(LevelViewTest, AViewReadsItsAreaFromTheLevelThatTheStorageChooses)
+{
+    const struct {
+        LONGRECT area;
+        double ratio;
+        std::size_t level;
+        double scale;
+    } kViews[] = {
+        {{100, 50, 229, 149}, 1, 0, 1}, {{0, 0, 599, 399}, 2, 1, 2}, {{37, 11, 301, 222}, 2, 1, 2},
+        {{37, 11, 301, 222}, 3, 1, 2}, // no level of 3: the finer one, reduced
+        {{64, 64, 575, 383}, 4, 2, 4},  {{5, 9, 590, 397}, 8, 2, 4},
+    };
+    for (const auto& [area, ratio, level, scale] : kViews) {
+        SCOPED_TRACE(testing::Message() << "ratio " << ratio << " from " << area.left);
+        const api::ImageData view = View(area, ratio);
+        EXPECT_EQ(Samples(view), Expected(area, ratio, level, scale));
+        EXPECT_EQ(HXU::ToVector<double>(view.As<api::ImageDataScale>().SizeRatio()),
+                  (std::vector{ratio, ratio}));
+    }
+}
+
+TEST_F(LevelViewTest, TheImageIsNeverHeldWholeAndItsViewsAreReadOnly)
+{
+    const api::ImageData view = View({0, 0, 63, 63}, 1);
+    EXPECT_ERROR(E_ACCESSDENIED, view.RowPointer(0, hxdaWrite));
+    EXPECT_REPORTED(hxheUnsupportedSize, image.ConvertedCopy(Variant(), 0));
+
+    // The levels are the storage's.
+    const std::vector<double> levels = HXU::ToVector<double>(
+        image.As<api::ImageEx>().DoCommand(hxiscfResolutionLevels, Variant()));
+    ASSERT_EQ(levels.size(), 18);
+    EXPECT_EQ(levels[12], 4);
+    EXPECT_EQ(levels[14], 150);
+}
+
+} // namespace
+} // namespace hx::test
