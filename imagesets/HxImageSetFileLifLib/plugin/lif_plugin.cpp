@@ -1,16 +1,27 @@
 #include "interfaces/HxImageSetFileLifLib/lif.h"
 
 #include "common/host_access/application.h"
+#include "common/host_access/object_properties.h"
 #include "common/module/module.h"
 #include "common/progress/progress_meter.h"
+#include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_channel_images.h"
+#include "imagesets/HxImageSetFileLifLib/plugin/lif_experiment.h"
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_set_builder.h"
 #include "imagesets/common/messages.h"
+#include "imagesets/common/set_routines.h"
+#include "imagesets/common/wavelength_colour.h"
+#include "interfaces/host/display_range.h"
+#include "interfaces/host/image_classes.types.h"
 #include "interfaces/host/image_data.h"
+#include "interfaces/host/image_set_file.h"
 #include "interfaces/host/image_sets.h"
+#include "interfaces/host/images.h"
+#include "interfaces/host/pixel_type.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/variant.h"
 #include "platform/files/paths.h"
+#include "platform/text/numbers.h"
 #include "platform/typelib/dispatch_impl.h"
 
 namespace hx::imagesets {
@@ -65,8 +76,21 @@ std::vector<api::ImageSet> SetsToLoad(const VARIANT& value)
     return {set};
 }
 
+std::int32_t IndexOf(const VARIANT& index)
+{
+    Variant converted;
+    Check(VariantChangeType(&converted, &index, 0, VT_I4));
+    return converted.lVal;
+}
+
+void ReturnText(BSTR* parameter, std::u16string_view text)
+{
+    Out(parameter) = AllocBstr(text);
+}
+
 class CHxImageSetFileLif final
-    : public Implements<DispatchImpl<IHxImageSetFileLif>, HXU::CHxSupportErrorInfoImpl> {
+    : public Implements<DispatchImpl<IHxImageSetFileLif>, IHxExperimentFile,
+                        HXU::CHxSupportErrorInfoImpl> {
 public:
     CHxImageSetFileLif() : Implements(IHxImageSetFileLif::kIid, CLSID_HxImageSetFileLif) {}
 
@@ -84,6 +108,19 @@ public:
     {
         return Report([&] { Out(result) = ToVariantBool(IsLifFile(PathOf(fileName))); });
     }
+
+    // IHxExperimentFile
+    HRESULT GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIANT* indices,
+                            VARIANT_BOOL* hasDocuments) override;
+    HRESULT OpenDocument(BSTR fileName, VARIANT index, LONG flags, IHxImage** image) override;
+    HRESULT OpenDocumentImageSets(BSTR fileName, VARIANT index, LONG flags,
+                                  IHxImageSet** imageSet) override;
+    HRESULT HasMultipleItems(VARIANT_BOOL* result) override;
+    HRESULT GetExperimentInfo(VARIANT, BSTR* name, BSTR* description, LONG* unused1, LONG* unused2,
+                              LONG* sizeX, LONG* sizeY, LONG* unused3, LONG* unused4,
+                              BSTR* kind) override;
+    HRESULT GetItemInfo(VARIANT, VARIANT index, BSTR* name, BSTR* description, LONG* unused1,
+                        LONG* unused2, LONG* sizeX, LONG* sizeY, VARIANT* middlePlane) override;
 
 private:
     template <class Body>
@@ -105,10 +142,17 @@ private:
     void ReadFrames(const std::vector<api::Image>& images, const LifSet& lif,
                     LifFrameReader& reader);
 
+    /// The parse that the document members work on, which Open and GetDocumentInfo replace.
+    const LifFile& Parsed() const;
+    const LifElement& ElementAt(const VARIANT& index) const;
+    api::Image MakeDocumentImage(const LifSet& lif, LONG flags);
+
     ComPtr<IDispatch> parent_;
     api::Engine engine_;
     HXU::CHxProgressMeter progress_;
     std::vector<LifSet> sets_;
+    std::shared_ptr<LifFile> parsed_;
+    LifDocumentList documents_;
 };
 
 HRESULT CHxImageSetFileLif::Open(BSTR fileName, IHxImageSets** imageSets)
@@ -116,6 +160,7 @@ HRESULT CHxImageSetFileLif::Open(BSTR fileName, IHxImageSets** imageSets)
     return Report([&] {
         Require(imageSets, E_POINTER);
         const std::shared_ptr<LifFile> file = LifFile::Read(PathOf(fileName));
+        parsed_ = file;
         api::ImageSets sets(*imageSets);
         const bool made = !sets;
         if (made)
@@ -201,6 +246,161 @@ void CHxImageSetFileLif::ReadFrames(const std::vector<api::Image>& images, const
             progress_.StepOrAbort(++done);
         }
     }
+}
+
+const LifFile& CHxImageSetFileLif::Parsed() const
+{
+    Require(parsed_, E_UNEXPECTED, "No file has been opened.");
+    return *parsed_;
+}
+
+const LifElement& CHxImageSetFileLif::ElementAt(const VARIANT& index) const
+{
+    const std::int32_t position = IndexOf(index);
+    const std::vector<LifElement>& elements = Parsed().Elements();
+    Require(position >= 0 && std::size_t(position) < elements.size(), E_INVALIDARG,
+            "The file has no element of this index.");
+    return elements[std::size_t(position)];
+}
+
+HRESULT CHxImageSetFileLif::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIANT* indices,
+                                            VARIANT_BOOL* hasDocuments)
+{
+    return Report([&] {
+        Require(kinds && indices, E_POINTER);
+        Out(hasDocuments) = VARIANT_FALSE;
+        parsed_ = LifFile::Read(PathOf(fileName));
+        const std::vector<LifElement>& elements = parsed_->Elements();
+        documents_ = ListLifDocuments(elements);
+        // One stack alone is opened as a set.
+        if (elements.size() == 1 && !IsSingleImageElement(elements.front()))
+            return;
+        std::vector<LONG> kindList, indexList;
+        for (const LifDocument& document : documents_.documents) {
+            kindList.push_back(LONG(document.kind));
+            indexList.push_back(document.element);
+        }
+        *kinds = HXU::MakeArray(kindList).Detach();
+        *indices = HXU::MakeArray(indexList).Detach();
+        *hasDocuments = VARIANT_TRUE;
+    });
+}
+
+/// The element as one image whose frames are read on demand, with or without the flag.
+api::Image CHxImageSetFileLif::MakeDocumentImage(const LifSet& lif, LONG flags)
+{
+    const LifSetLayout& layout = lif.layout;
+    Require(layout.hasX && layout.hasY, kSetOptionsNotSupported,
+            "The element has no X or no Y dimension.");
+    const bool gray = layout.colorModel == LifColorModel::Gray;
+    const auto type = api::PixelType::Create(CLSID_HxImageType);
+    type.Define(hxpsUnsigned,
+                gray ? hxpcGray : (layout.colorModel == LifColorModel::Rgb ? hxpcRGB : hxpcBGR),
+                layout.commonBits, gray ? 1 : 3);
+    const auto reader = std::make_shared<LifFrameReader>(lif.file, lif.elementIndex, layout);
+    const auto storage = Make<CHxImageSetStorage>(CLSID_HxImageSetFileLif);
+    storage->SetFrameGeometry(layout.sizeX, layout.sizeY, layout.planeCount, type);
+    storage->SetSourceObject(ComPtr<IUnknown>(ControllingUnknown()), reader, 0);
+    return Engine().Images().As<api::ImagesEx>().AddOverStorage(
+        lif.name, layout.sizeX, layout.sizeY, layout.planeCount, Variant(type),
+        flags | hxicfFramesOnDemand, static_cast<IHxImageStorage*>(storage.Get()));
+}
+
+HRESULT CHxImageSetFileLif::OpenDocument(BSTR, VARIANT index, LONG flags, IHxImage** image)
+{
+    return Report([&] {
+        Require(image, E_POINTER);
+        const LifElement& element = ElementAt(index);
+        const auto position = std::int32_t(&element - Parsed().Elements().data());
+        const std::u16string elementName =
+            element.name.empty() ? u"Set " + FormatInteger(std::int64_t(sets_.size()) + 1)
+                                 : element.name;
+        LifSet lif{.file = parsed_,
+                   .elementIndex = position,
+                   .layout = MakeLifSetLayout(element),
+                   .name = Parsed().Title() + u"_" + elementName};
+        api::Image made = MakeDocumentImage(lif, flags);
+        made.SetName(lif.name);
+        const std::u16string label = LifChannelLabel(element, 0);
+        if (const std::optional<double> wavelength = LifChannelWavelength(element, 0)) {
+            HXU::SetObjectProperty(made.Raw(), u"ChannelName", Variant(label));
+            HXU::SetObjectProperty(made.Raw(), u"EmissionWavelength", Variant(*wavelength));
+            if (!element.emissionLeft.empty() && element.emissionLeft.front() > 0)
+                HXU::SetObjectProperty(made.Raw(), u"ExcitationWavelength",
+                                       Variant(element.emissionLeft.front()));
+        }
+        if (const std::optional<LONG> tint = LifChannelTint(element, lif.layout, 0)) {
+            made.DisplayChannels().As<api::DisplayTint>().SetTint(*tint);
+            HXU::SetObjectProperty(made.Raw(), u"Tint", Variant(*tint));
+        }
+        sets_.push_back(std::move(lif));
+        *image = made.Detach();
+    });
+}
+
+HRESULT CHxImageSetFileLif::OpenDocumentImageSets(BSTR, VARIANT index, LONG flags,
+                                                  IHxImageSet** imageSet)
+{
+    return Report([&] {
+        Require(imageSet, E_POINTER);
+        const LifElement& element = ElementAt(index);
+        const auto position = std::int32_t(&element - Parsed().Elements().data());
+        const api::ImageSets sets = MakeCollection();
+        std::optional<LifSet> built = BuildLifImageSet(
+            sets, parsed_, position, ControllingUnknown(), LifSetDescription::Document);
+        Require(built, E_INVALIDARG, "The element has no image.");
+        const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+        sets_.push_back(std::move(*built));
+        LoadSet(set, sets_.back(), flags);
+        *imageSet = api::ImageSet(set).Detach();
+    });
+}
+
+HRESULT CHxImageSetFileLif::HasMultipleItems(VARIANT_BOOL* result)
+{
+    return Report([&] {
+        Require(result, E_POINTER);
+        Require(parsed_ && parsed_->Elements().size() >= 2, kCorruptSetHeader);
+        *result = ToVariantBool(documents_.imageElements > 1);
+    });
+}
+
+HRESULT CHxImageSetFileLif::GetExperimentInfo(VARIANT, BSTR* name, BSTR* description, LONG* unused1,
+                                              LONG* unused2, LONG* sizeX, LONG* sizeY,
+                                              LONG* unused3, LONG* unused4, BSTR* kind)
+{
+    return Report([&] {
+        Require(name && description && unused1 && unused2 && sizeX && sizeY && unused3 && unused4 &&
+                    kind,
+                E_POINTER);
+        Require(parsed_ && parsed_->Elements().size() >= 2, kCorruptSetHeader);
+        const LifElement* current =
+            documents_.current ? &parsed_->Elements()[std::size_t(*documents_.current)] : nullptr;
+        *unused1 = *unused2 = *unused3 = *unused4 = 0;
+        *sizeX = current ? LifDimensionLength(*current, LifDimensionKind::X) : -1;
+        *sizeY = current ? LifDimensionLength(*current, LifDimensionKind::Y) : -1;
+        ReturnText(name, parsed_->Title());
+        ReturnText(description, u"");
+        ReturnText(kind, u"Other");
+    });
+}
+
+HRESULT CHxImageSetFileLif::GetItemInfo(VARIANT, VARIANT index, BSTR* name, BSTR* description,
+                                        LONG* unused1, LONG* unused2, LONG* sizeX, LONG* sizeY,
+                                        VARIANT* middlePlane)
+{
+    return Report([&] {
+        Require(name && description && unused1 && unused2 && sizeX && sizeY && middlePlane,
+                E_POINTER);
+        Require(parsed_ && parsed_->Elements().size() >= 3, kCorruptSetHeader);
+        const LifElement& element = ElementAt(index);
+        *unused1 = *unused2 = 0;
+        *sizeX = LifDimensionLength(element, LifDimensionKind::X);
+        *sizeY = LifDimensionLength(element, LifDimensionKind::Y);
+        *middlePlane = Variant(LONG(LifMiddlePlane(element))).Detach();
+        ReturnText(name, element.name);
+        ReturnText(description, u"");
+    });
 }
 
 HRESULT CHxImageSetFileLif::putref_Parent(IDispatch* parent)

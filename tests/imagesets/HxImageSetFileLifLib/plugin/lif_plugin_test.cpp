@@ -1,5 +1,7 @@
+#include "common/values/arrays.h"
 #include "imagesets/common/messages.h"
 #include "interfaces/host/calibration.h"
+#include "interfaces/host/display_range.h"
 #include "interfaces/host/host_members.types.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_set_file.h"
@@ -275,6 +277,111 @@ TEST_F(LifPluginTest, ReadsTheSampleScanAsOtherReadersDo)
               "ad7facb2586fc6e966c004d7d1d16b024f5805ff7cb47c7a85dabd8b48892ca7");
     EXPECT_EQ(images[0].SpatialCalibration().Unit(), hxluMicrometer);
     EXPECT_NEAR(images[0].SpatialCalibration().ScaleX(), 6.603309 / 63, 1e-6);
+}
+
+/// What GetDocumentInfo lists: pairs of kind and element, or nothing.
+struct DocumentCase {
+    std::string name;
+    LifTestFile file;
+    std::vector<std::pair<LONG, LONG>> documents;
+    LONG experimentSizeX;
+};
+
+std::vector<std::pair<LONG, LONG>> DocumentsOf(const api::ExperimentFile& experiment,
+                                               const std::filesystem::path& path)
+{
+    Variant kinds, indices;
+    bool hasDocuments = true;
+    experiment.GetDocumentInfo(PathText(path), kinds, indices, hasDocuments);
+    if (!hasDocuments)
+        return {};
+    const std::vector<LONG> kindList = HXU::ToVector<LONG>(kinds);
+    const std::vector<LONG> indexList = HXU::ToVector<LONG>(indices);
+    std::vector<std::pair<LONG, LONG>> documents;
+    for (std::size_t i = 0; i < kindList.size(); ++i)
+        documents.emplace_back(kindList[i], indexList.at(i));
+    return documents;
+}
+
+TEST_F(LifPluginTest, ListsTheImageElementsAsDocuments)
+{
+    const LifTestElement plane = LifStack("plane", "MemBlock_3", 6, 2, 1, 1);
+    const LifTestElement stack = LifStack("stack", "MemBlock_4", 4, 3, 1, 5);
+    const DocumentCase cases[] = {
+        {"one stack", {.elements = {stack}}, {}, 0},
+        {"one plane", {.elements = {plane}}, {{1, 0}}, 0},
+        {"a folder, a stack and a plane",
+         {.elements = {{.name = "folder", .children = {stack, plane}}}},
+         {{2, 1}, {1, 2}, {3, 2}},
+         6},
+        {"the experiment", experiment, {{2, 1}, {1, 2}, {3, 2}}, 5},
+        {"two stacks",
+         {.elements = {{.name = "folder", .children = {first, stack}}}},
+         {{2, 1}, {2, 2}},
+         4},
+    };
+    for (const DocumentCase& test : cases) {
+        const auto plugin = NewPlugin().As<api::ExperimentFile>();
+        const std::filesystem::path path = Write(LifBytes(test.file), test.name + ".lif");
+        EXPECT_EQ(DocumentsOf(plugin, path), test.documents) << test.name;
+        if (test.experimentSizeX == 0)
+            continue;
+        std::u16string name, description, kind;
+        LONG unused = 0, sizeX = 0, sizeY = 0;
+        plugin.GetExperimentInfo(Variant(), name, description, unused, unused, sizeX, sizeY, unused,
+                                 unused, kind);
+        EXPECT_EQ(sizeX, test.experimentSizeX) << test.name;
+        EXPECT_EQ(name, FromUtf8(test.name));
+        EXPECT_EQ(kind, u"Other");
+        bool multiple = false;
+        plugin.HasMultipleItems(multiple);
+        EXPECT_TRUE(multiple);
+    }
+}
+
+TEST_F(LifPluginTest, DescribesItemsOfExperimentsOfThreeElementsOrMore)
+{
+    const auto plugin = NewPlugin().As<api::ExperimentFile>();
+    const std::filesystem::path path = Write(LifBytes(experiment));
+    DocumentsOf(plugin, path);
+    std::u16string name, description;
+    LONG unused = 0, sizeX = 0, sizeY = 0;
+    Variant middle;
+    plugin.GetItemInfo(Variant(), Variant(LONG{1}), name, description, unused, unused, sizeX, sizeY,
+                       middle);
+    EXPECT_EQ(name, u"first");
+    EXPECT_EQ(sizeY, 3);
+    EXPECT_EQ(middle.As<LONG>(), 1);
+    EXPECT_ERROR(E_INVALIDARG, plugin.GetItemInfo(Variant(), Variant(LONG{3}), name, description,
+                                                  unused, unused, sizeX, sizeY, middle));
+
+    DocumentsOf(plugin, Write(LifBytes({.elements = {first, first}}), "two.lif"));
+    EXPECT_ERROR(HXU::ReportedCode(imagesets::kCorruptSetHeader),
+                 plugin.GetItemInfo(Variant(), Variant(LONG{0}), name, description, unused, unused,
+                                    sizeX, sizeY, middle));
+}
+
+TEST_F(LifPluginTest, OpensAnElementAsOneImageOrAsASet)
+{
+    const auto plugin = NewPlugin().As<api::ExperimentFile>();
+    DocumentsOf(plugin, Write(LifBytes(experiment)));
+    for (const LONG flags : {kOnDemand, LONG{0}}) {
+        api::Image image;
+        plugin.OpenDocument(u"", Variant(LONG{2}), flags, image);
+        EXPECT_EQ(image.Name(), u"cells_2nd");
+        EXPECT_EQ(image.FrameCount(), 1);
+        EXPECT_EQ(PixelBytes(image, 0), StackPlane(experiment.elements[0].children[1], 0, 0));
+        EXPECT_EQ(image.DisplayChannels().As<api::DisplayTint>().Tint(), 0x00FF00);
+    }
+    api::ImageSet set;
+    plugin.OpenDocumentImageSets(u"", Variant(LONG{1}), kOnDemand, set);
+    EXPECT_EQ(set.Name(), u"cells - first");
+    const std::vector<api::Image> images = ImagesOf(set);
+    ASSERT_EQ(images.size(), 2U);
+    EXPECT_EQ(PixelBytes(images[1], 2), StackPlane(first, 1, 2));
+    api::Image image;
+    EXPECT_ERROR(E_INVALIDARG, plugin.OpenDocument(u"", Variant(LONG{3}), kOnDemand, image));
+    EXPECT_ERROR(E_INVALIDARG, plugin.OpenDocument(u"", Variant(LONG{-1}), kOnDemand, image));
 }
 
 } // namespace
