@@ -95,10 +95,16 @@ private:
                   std::string_view prefix);
     PathMatch Match(std::string_view target, std::string_view prefix, std::string_view label) const;
 
+    TagDataType SharedType(std::span<const std::uint64_t> words);
+
     RawStream& stream_;
     std::uint32_t version_;
     std::uint32_t byteOrder_;
     TagReadResult& result_;
+    /// The types met last: a file has few, and entries of one type share it.
+    std::array<TagDataType, 8> recentTypes_;
+    std::size_t nextRecent_ = 0;
+    std::vector<std::uint64_t> words_;
 };
 
 std::string JoinPath(std::string_view prefix, std::string_view label)
@@ -316,14 +322,24 @@ TagDataType TagStreamReader::ReadTypeInfo()
     // The words must be in the stream before room is made for them.
     if (count > stream_.Remaining() / wordSize)
         stream_.RequireRemaining(UINT64_MAX);
-    std::vector<std::uint64_t> words(count);
-    for (std::uint64_t& word : words)
+    words_.resize(count);
+    for (std::uint64_t& word : words_)
         word = wordSize == 8 ? ReadBig<std::uint64_t>() : ReadBig<std::uint32_t>();
-    if (words.empty())
+    if (words_.empty())
         return {};
+    return SharedType(words_);
+}
+
+TagDataType TagStreamReader::SharedType(std::span<const std::uint64_t> words)
+{
+    for (const TagDataType& recent : recentTypes_)
+        if (!recent.IsNull() && std::ranges::equal(recent.Words(), words))
+            return recent;
     TagDataType type;
     type.SetTypeCode(kWordListCode);
-    type.AssignWords(std::move(words));
+    type.AssignWords({words.begin(), words.end()});
+    recentTypes_[nextRecent_] = type;
+    nextRecent_ = (nextRecent_ + 1) % recentTypes_.size();
     return type;
 }
 
