@@ -87,17 +87,17 @@ double Best(const Work& work, int rounds)
 /// hyperspy's processor time for parsing the file, the least of three, or none without it.
 std::optional<double> HyperspySeconds(const std::filesystem::path& path)
 {
-    const std::string command = fmt::format(
-        "/usr/bin/python3 -c \"import sys, time\n"
-        "from hyperspy.io_plugins.digital_micrograph import DigitalMicrographReader\n"
-        "best = 1e9\n"
-        "for _ in range(3):\n"
-        "    with open(sys.argv[1], 'rb') as f:\n"
-        "        start = time.process_time()\n"
-        "        DigitalMicrographReader(f).parse_file()\n"
-        "        best = min(best, time.process_time() - start)\n"
-        "print(best)\" '{}' 2>/dev/null",
-        path.string());
+    const std::string command =
+        fmt::format("/usr/bin/python3 -c \"import sys, time\n"
+                    "from hyperspy.io_plugins.digital_micrograph import DigitalMicrographReader\n"
+                    "best = 1e9\n"
+                    "for _ in range(3):\n"
+                    "    with open(sys.argv[1], 'rb') as f:\n"
+                    "        start = time.process_time()\n"
+                    "        DigitalMicrographReader(f).parse_file()\n"
+                    "        best = min(best, time.process_time() - start)\n"
+                    "print(best)\" '{}' 2>/dev/null",
+                    path.string());
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return std::nullopt;
@@ -131,7 +131,8 @@ void ParseDm4Growth(benchmark::State& state)
 {
     const TemporaryFile small = GroupedDm4(20000);
     const TemporaryFile large = GroupedDm4(200000);
-    Compare(state, kLinearGrowth, [&] { Parse(large.Path()); }, [&] { Parse(small.Path()); });
+    Compare(
+        state, kLinearGrowth, [&] { Parse(large.Path()); }, [&] { Parse(small.Path()); });
 }
 HX_BENCHMARK(ParseDm4Growth);
 
