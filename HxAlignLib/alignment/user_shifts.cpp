@@ -66,6 +66,9 @@ std::int32_t UserShiftAlgorithm::GetParameter(std::int16_t id, void* value) cons
 
 std::int32_t UserShiftAlgorithm::SetParameter(std::int16_t id, const void* value)
 {
+    // Another id may come with a value of another width, which must not be read.
+    if (id < kShiftX || id > kDistanceZ)
+        return status::kBadArgument;
     float number;
     std::memcpy(&number, value, sizeof number);
     const bool isAngle = id == kAngleX || id == kAngleY;

@@ -91,15 +91,15 @@ def pair_peer(work, side, turn=False):
 
 
 CASES = [
-    ("HxAlignPairOfShifts", "AlignPairOfShifts", 1.25, "scikit-image phase correlation",
+    ("AlignPairOfShiftsBesideScikitImage", "AlignPairOfShifts", 1.25, "scikit-image phase correlation",
      lambda: pair_peer(shifts_by_scikit_image, 512)),
-    ("HxAlignPairOfShiftsBesideScipy", "AlignPairOfShifts", 5, "scipy.fft rfft2 correlation",
+    ("AlignPairOfShiftsBesideScipy", "AlignPairOfShifts", 5, "scipy.fft rfft2 correlation",
      lambda: pair_peer(shifts_by_scipy, 512)),
-    ("HxAlignPairWithTurns", "AlignPairWithTurns", 0.5, "scikit-image log-polar recipe",
+    ("AlignPairWithTurnsBesideScikitImage", "AlignPairWithTurns", 0.5, "scikit-image log-polar recipe",
      lambda: pair_peer(turns_by_scikit_image, 512, turn=True)),
-    ("HxTurnFrames8Bit", "TurnFrames/1", 0.3, "scipy.ndimage affine_transform",
+    ("TurnFrames8BitBesideScipy", "TurnFrames/1", 0.3, "scipy.ndimage affine_transform",
      lambda: turn_frames(np.uint8)),
-    ("HxTurnFramesFloat", "TurnFrames/5", 0.3, "scipy.ndimage affine_transform",
+    ("TurnFramesFloatBesideScipy", "TurnFrames/5", 0.3, "scipy.ndimage affine_transform",
      lambda: turn_frames(np.float32)),
 ]
 

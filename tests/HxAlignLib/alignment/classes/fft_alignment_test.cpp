@@ -26,6 +26,7 @@ public:
         }
     }
 
+    /// Within the range of 8-bit samples.
     double At(double x, double y) const
     {
         double value = 20.0;
@@ -33,7 +34,7 @@ public:
             const double d2 = (x - b.x) * (x - b.x) + (y - b.y) * (y - b.y);
             value += b.height * std::exp(-d2 / (2 * b.sigma * b.sigma));
         }
-        return value;
+        return std::min(value, 250.0);
     }
 
     /// The frame that `placement` moves onto this one: b(y) = a(c + s R(-angle)(y - c) + t).
