@@ -5,6 +5,7 @@
 
 #include "imagesets/HxImageSetFileDm3Lib/foundation/errors.h"
 #include "imagesets/HxImageSetFileDm3Lib/foundation/raw_stream.h"
+#include "imagesets/HxImageSetFileDm3Lib/foundation/text_port.h"
 #include "platform/base/byte_writer.h"
 #include "platform/base/error.h"
 #include "tests/support/folders.h"
@@ -269,6 +270,38 @@ TEST(TagStreams, ACheckedVersionTellsWhatCannotBeWritten)
     EXPECT_THAT(FlattenTree(*root), testing::ElementsAre("big\tint:2147483647"));
     AddValue(*root, "none", TagDataType(), {});
     EXPECT_EQ(CheckStreamVersion(*root, {4, 1}), StreamFit::DoesNotFit);
+}
+
+TEST(TagStreams, APathSelectsOneSubtree)
+{
+    const TagGroupRef tree = SampleTree();
+    for (const std::uint32_t version : {3u, 4u}) {
+        SCOPED_TRACE(version);
+        Bytes bytes = WriteTagBytes(*tree, {version, 1});
+        // The body follows the envelope's header.
+        const std::size_t header = version >= 4 ? 16 : 12;
+        auto sink = std::make_shared<MemorySink>(Bytes(bytes.begin() + header, bytes.end()));
+        RawStream stream(sink);
+        TagGroup root(true);
+        TagReadResult result;
+        ReadFromStream(root, stream, version, 1, result, "Inner:Deep");
+        EXPECT_TRUE(result.found);
+        EXPECT_THAT(FlattenTree(root), testing::ElementsAre("Inner:Deep\tint:7"));
+    }
+}
+
+TEST(TagStreams, TextTrailersGoToTheirSink)
+{
+    ByteWriter out(ByteOrder::Big);
+    out.U32(3).U32(0).U32(1).U32(500).U32(5).Text("notes").U64(0);
+    RawStream stream(std::make_shared<MemorySink>(out.Release()));
+    TagGroup root(true);
+    TagReadResult result;
+    std::string notes;
+    TextPort port(notes);
+    ReadTagFile(root, stream, result, &port);
+    EXPECT_EQ(notes, "notes");
+    EXPECT_FALSE(result.unrecognisedContent);
 }
 
 /// Reads bytes as the DM file reader does, with what it throws seen as an hx::Error.
