@@ -13,6 +13,7 @@
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
+#include "tests/support/mutations.h"
 #include "tests/support/samples.h"
 
 #include <gmock/gmock.h>
@@ -196,6 +197,39 @@ TEST_F(DvPluginTest, AFileCutShortFailsTheLoadAndTheLastView)
     const api::Image last = ImagesOf(set)[1];
     EXPECT_EQ(PixelBytes(last, 4), SectionSamples(10));
     EXPECT_ANY_THROW(PixelBytes(last, 5));
+}
+
+TEST_F(DvPluginTest, ACancelledLoadStopsAfterThePlanesItPlaced)
+{
+    int steps = 0;
+    const ProgressRecorder progress([&](const ProgressRecorder::Report& report) {
+        return report.event == hxpeStepped && ++steps == 3;
+    });
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(FileOf({})));
+    EXPECT_ERROR(E_ABORT, Load(plugin, set, 0));
+    const api::Image first = ImagesOf(set)[0];
+    EXPECT_EQ(PixelBytes(first, 2), SectionSamples(2));
+    EXPECT_EQ(PixelBytes(first, 3), Bytes(SectionSamples(0).size()));
+    EXPECT_EQ(set.LoadedFrames(), 0);
+}
+
+TEST_F(DvPluginTest, SurvivesDamagedFiles)
+{
+    ExpectSurvivesDamage(
+        {FileOf({.sequence = 2}), FileOf({.mode = 2, .sequence = 1, .order = ByteOrder::Big})},
+        [&](const Bytes& bytes) {
+            const std::filesystem::path path = Write(bytes);
+            for (const LONG flags : {kOnDemand, LONG{0}}) {
+                const api::ImageSetFile plugin = NewPlugin();
+                const api::ImageSet set = Open(plugin, path);
+                AllowRefusal([&] {
+                    Load(plugin, set, flags);
+                    for (const api::Image& image : ImagesOf(set))
+                        PixelBytes(image);
+                });
+            }
+        });
 }
 
 TEST_F(DvPluginTest, ReadsTheSampleAsOtherReadersDo)

@@ -14,6 +14,7 @@
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
+#include "tests/support/mutations.h"
 #include "tests/support/samples.h"
 
 #include <gmock/gmock.h>
@@ -230,6 +231,42 @@ TEST_F(LifPluginTest, ADamagedPlaneFailsTheLoadAndTheView)
     const api::Image last = ImagesOf(set)[1];
     EXPECT_EQ(PixelBytes(last, 1), StackPlane(first, 1, 1));
     EXPECT_ANY_THROW(PixelBytes(last, 2));
+}
+
+TEST_F(LifPluginTest, ACancelledLoadStopsAfterThePlanesItPlaced)
+{
+    int steps = 0;
+    const ProgressRecorder progress([&](const ProgressRecorder::Report& report) {
+        return report.event == hxpeStepped && ++steps == 2;
+    });
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(LifBytes(experiment))).at(0);
+    EXPECT_ERROR(E_ABORT, Load(plugin, set, 0));
+    const api::Image image = ImagesOf(set)[0];
+    EXPECT_EQ(PixelBytes(image, 1), StackPlane(first, 0, 1));
+    EXPECT_EQ(PixelBytes(image, 2), Bytes(12));
+}
+
+TEST_F(LifPluginTest, SurvivesDamagedFiles)
+{
+    LifTestFile versionOne = experiment;
+    versionOne.version = "1";
+    versionOne.wideSizes = false;
+    ExpectSurvivesDamage({LifBytes(experiment), LifBytes(versionOne)}, [&](const Bytes& bytes) {
+        const std::filesystem::path path = Write(bytes);
+        for (const LONG flags : {kOnDemand, LONG{0}}) {
+            const api::ImageSetFile plugin = NewPlugin();
+            AllowRefusal([&] {
+                for (const api::ImageSet& set : Open(plugin, path)) {
+                    AllowRefusal([&] {
+                        Load(plugin, set, flags);
+                        for (const api::Image& image : ImagesOf(set))
+                            PixelBytes(image);
+                    });
+                }
+            });
+        }
+    });
 }
 
 TEST_F(LifPluginTest, TheFileClosesOnceWithTheLastOfItsHolders)
