@@ -1,0 +1,167 @@
+#include "bench/support/fresh_memory.h"
+#include "bench/support/ratio.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/tiff_source.h"
+#include "platform/files/temporary.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace hx::bench {
+namespace {
+
+using tifset::TiffSetSource;
+
+constexpr std::uint32_t kSmallSide = 64;
+constexpr std::size_t kSmallPlaneBytes = 2 * kSmallSide * kSmallSide;
+constexpr char kTwoChannels[] = "[Version Info]\r\n[Intensity Mapping]\r\n"
+                                "Map Ch0: Range=    0 to 4095\r\nMap Ch1: Range=    0 to 4095\r\n";
+
+using Handle = std::unique_ptr<TIFF, decltype(&TIFFClose)>;
+
+/// Pages of 16-bit grey in one strip each, the first with the acquisition description.
+class PageFile {
+public:
+    PageFile(int pages, std::uint32_t side, std::uint32_t rowsPerStrip, int compression,
+             const std::function<void(TIFF*)>& tags = {})
+        : file_("bench", ".tif")
+    {
+        const Handle out(TIFFOpen(file_.Path().c_str(), pages > 1 ? "w8" : "w"), TIFFClose);
+        std::vector<std::uint16_t> rows(std::size_t{side} * rowsPerStrip);
+        for (int page = 0; page < pages; ++page) {
+            TIFFSetField(out.get(), TIFFTAG_IMAGEWIDTH, side);
+            TIFFSetField(out.get(), TIFFTAG_IMAGELENGTH, side);
+            TIFFSetField(out.get(), TIFFTAG_BITSPERSAMPLE, 16);
+            TIFFSetField(out.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(out.get(), TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+            TIFFSetField(out.get(), TIFFTAG_COMPRESSION, compression);
+            if (page == 0)
+                TIFFSetField(out.get(), TIFFTAG_IMAGEDESCRIPTION, kTwoChannels);
+            if (tags)
+                tags(out.get());
+            for (std::uint32_t strip = 0; strip * rowsPerStrip < side; ++strip) {
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                    rows[i] = std::uint16_t(i * 7 + strip * 13 + page);
+                TIFFWriteEncodedStrip(out.get(), strip, rows.data(), tmsize_t(rows.size() * 2));
+            }
+            TIFFWriteDirectory(out.get());
+        }
+    }
+
+    const std::filesystem::path& Path() const { return file_.Path(); }
+
+private:
+    TemporaryFile file_;
+};
+
+std::vector<int> ShuffledFrames(int count)
+{
+    std::vector<int> frames(count);
+    std::iota(frames.begin(), frames.end(), 0);
+    std::shuffle(frames.begin(), frames.end(), std::mt19937(20));
+    return frames;
+}
+
+/// Opens the set and reads every frame of both channels, in a seeded random order.
+void ReadSetFrames(const PageFile& file, const std::vector<int>& order)
+{
+    const auto source = std::make_shared<TiffSetSource>(file.Path());
+    source->Build();
+    const int perChannel = source->Layout().framesPerChannel;
+    const Memory frame = FreshMemory(kSmallPlaneBytes);
+    for (const int each : order)
+        source->ReadFrames(each / perChannel, each % perChannel, 1, {frame.get(), kSmallPlaneBytes});
+}
+
+/// What libtiff itself does best: it walks the chain once, then seeks each page by offset.
+void ReadPagesWithLibtiff(const PageFile& file, const std::vector<int>& order)
+{
+    const Handle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
+    std::vector<std::uint64_t> offsets;
+    do
+        offsets.push_back(TIFFCurrentDirOffset(in.get()));
+    while (TIFFReadDirectory(in.get()));
+    const Memory frame = FreshMemory(kSmallPlaneBytes);
+    for (const int each : order) {
+        TIFFSetSubDirectory(in.get(), offsets[each]);
+        TIFFReadEncodedStrip(in.get(), 0, frame.get(), tmsize_t(kSmallPlaneBytes));
+    }
+}
+
+void ReadSetOfTenThousandPagesInRandomOrder(benchmark::State& state)
+{
+    const PageFile file(10000, kSmallSide, kSmallSide, COMPRESSION_NONE);
+    const std::vector<int> order = ShuffledFrames(10000);
+    Compare(
+        state, {2, "libtiff seeking each page by offset"}, [&] { ReadSetFrames(file, order); },
+        [&] { ReadPagesWithLibtiff(file, order); });
+}
+HX_BENCHMARK(ReadSetOfTenThousandPagesInRandomOrder);
+
+void ReadingSetFramesGrowsLinearly(benchmark::State& state)
+{
+    const PageFile large(10000, kSmallSide, kSmallSide, COMPRESSION_NONE);
+    const PageFile small(2500, kSmallSide, kSmallSide, COMPRESSION_NONE);
+    const std::vector<int> largeOrder = ShuffledFrames(10000);
+    const std::vector<int> smallOrder = ShuffledFrames(2500);
+    Compare(
+        state, {4.5, "a quarter of the pages"}, [&] { ReadSetFrames(large, largeOrder); },
+        [&] { ReadSetFrames(small, smallOrder); });
+}
+HX_BENCHMARK(ReadingSetFramesGrowsLinearly);
+
+void OpenSetReadsNoPixels(benchmark::State& state)
+{
+    const PageFile file(10000, kSmallSide, kSmallSide, COMPRESSION_NONE);
+    const auto open = [&] {
+        const auto source = std::make_shared<TiffSetSource>(file.Path());
+        source->Build();
+    };
+    Compare(
+        state, {0.5, "libtiff reading every directory"}, open,
+        [&] {
+            const Handle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
+            while (TIFFReadDirectory(in.get())) {
+            }
+        });
+    MeasurePeakMemory(state, 16e6, open);
+}
+HX_BENCHMARK(OpenSetReadsNoPixels);
+
+void ReadLargePlane(benchmark::State& state, int compression)
+{
+    constexpr std::uint32_t kSide = 8192;
+    constexpr std::size_t kBytes = std::size_t{2} * kSide * kSide;
+    const PageFile file(1, kSide, 16, compression);
+    const auto ours = [&] {
+        tifset::CHxBigTiffReader reader;
+        reader.Open(file.Path());
+        const Memory plane = FreshMemory(kBytes);
+        reader.ReadPlane({plane.get(), kBytes}, 0, reader.Layout());
+    };
+    Compare(state, {1.1, "libtiff decoding each strip"}, ours, [&] {
+        const Handle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
+        const Memory plane = FreshMemory(kBytes);
+        const tmsize_t stripBytes = TIFFStripSize(in.get());
+        for (std::uint32_t strip = 0; strip < TIFFNumberOfStrips(in.get()); ++strip)
+            TIFFReadEncodedStrip(in.get(), strip, plane.get() + strip * stripBytes, stripBytes);
+    });
+    MeasurePeakMemory(state, 1.05 * kBytes, ours);
+}
+
+void ReadLargeUncompressedPlane(benchmark::State& state)
+{
+    ReadLargePlane(state, COMPRESSION_NONE);
+}
+HX_BENCHMARK(ReadLargeUncompressedPlane);
+
+void ReadLargeLzwPlane(benchmark::State& state)
+{
+    ReadLargePlane(state, COMPRESSION_LZW);
+}
+HX_BENCHMARK(ReadLargeLzwPlane);
+
+} // namespace
+} // namespace hx::bench
