@@ -72,7 +72,8 @@ void ReadSetFrames(const PageFile& file, const std::vector<int>& order)
     const int perChannel = source->Layout().framesPerChannel;
     const Memory frame = FreshMemory(kSmallPlaneBytes);
     for (const int each : order)
-        source->ReadFrames(each / perChannel, each % perChannel, 1, {frame.get(), kSmallPlaneBytes});
+        source->ReadFrames(each / perChannel, each % perChannel, 1,
+                           {frame.get(), kSmallPlaneBytes});
 }
 
 /// What libtiff itself does best: it walks the chain once, then seeks each page by offset.
@@ -119,13 +120,11 @@ void OpenSetReadsNoPixels(benchmark::State& state)
         const auto source = std::make_shared<TiffSetSource>(file.Path());
         source->Build();
     };
-    Compare(
-        state, {0.5, "libtiff reading every directory"}, open,
-        [&] {
-            const Handle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
-            while (TIFFReadDirectory(in.get())) {
-            }
-        });
+    Compare(state, {0.5, "libtiff reading every directory"}, open, [&] {
+        const Handle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
+        while (TIFFReadDirectory(in.get())) {
+        }
+    });
     MeasurePeakMemory(state, 16e6, open);
 }
 HX_BENCHMARK(OpenSetReadsNoPixels);

@@ -5,12 +5,17 @@
 #include "interfaces/host/image_classes.h"
 #include "interfaces/host/image_set.h"
 #include "platform/automation/error_info.h"
+#include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "tests/imagesets/HxImageSetFileTifLib/plugin/set_fixture.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
+#include "tests/support/mutations.h"
 
 #include <gmock/gmock.h>
+#include <tiffio.h>
+
+#include <fstream>
 
 namespace hx::test {
 namespace {
@@ -131,6 +136,67 @@ TEST_F(ContractTest, OpensADocumentAsTheImagesOfItsChannels)
     api::Image none;
     documents.OpenDocument(PathText(folder / "7cells.tif"), Variant(LONG{0}), 0, none);
     EXPECT_FALSE(none);
+}
+
+TEST_F(ContractTest, AFrameThatCannotBeDecodedFailsTheViewOfIt)
+{
+    ThreeChannelSet file;
+    file.page.compression = COMPRESSION_ADOBE_DEFLATE;
+    WritePlaneFile(folder / "set.tif", file.Pages());
+    std::uint64_t strip = 0;
+    {
+        const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(
+            TIFFOpen((folder / "set.tif").c_str(), "r"), TIFFClose);
+        TIFFSetDirectory(tiff.get(), 24);
+        strip = TIFFGetStrileOffset(tiff.get(), 0);
+    }
+    {
+        std::fstream bytes(folder / "set.tif", std::ios::in | std::ios::out | std::ios::binary);
+        bytes.seekp(std::streamoff(strip + 1));
+        bytes.write("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+    }
+    const api::ImageSet set = Open(folder / "set.tif").Item(Variant(LONG{0}));
+    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand);
+    const api::Image tritc = set.FrameSource(SetLocation({{hxsdChannel, 2}})).Image();
+    // The storage fails with 0x8C40CB23, which the host reports in its own form.
+    EXPECT_REPORTED(kSetReadFailed, PixelBytes(tritc, 4));
+    EXPECT_EQ(PixelBytes(tritc, 3), StoredSamples(file.page, 23));
+}
+
+TEST_F(ContractTest, ACancelEndsTheLoadWithTheImagesMadeSoFar)
+{
+    const ThreeChannelSet file;
+    WritePlaneFile(folder / "set.tif", file.Pages());
+    const api::ImageSet set = Open(folder / "set.tif").Item(Variant(LONG{0}));
+    int steps = 0;
+    const ProgressRecorder progress([&](const ProgressRecorder::Report& report) {
+        return report.event == hxpeStepped && ++steps == 2;
+    });
+    EXPECT_ERROR(E_ABORT, plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand));
+    EXPECT_EQ(set.ImageCount(), 2);
+}
+
+TEST_F(ContractTest, SurvivesDamagedSetFiles)
+{
+    ThreeChannelSet file;
+    file.page.width = 6;
+    file.page.height = 4;
+    std::vector<Bytes> intact;
+    for (const int compression : {COMPRESSION_NONE, COMPRESSION_LZW}) {
+        file.page.compression = compression;
+        WritePlaneFile(folder / "intact.tif", file.Pages());
+        intact.push_back(ReadWholeFile(folder / "intact.tif"));
+    }
+    const auto path = folder / "damaged.tif";
+    ExpectSurvivesDamage(intact, [&](const Bytes& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const api::ImageSets sets = Open(path);
+        const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+        plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand);
+        for (LONG c = 0; c < set.Length(hxsdChannel, {}); ++c)
+            PixelBytes(set.FrameSource(SetLocation({{hxsdChannel, c}})).Image());
+    });
 }
 
 TEST(Registration, GivesBothNamesTheClassAndHoldsTheLibraryWhileObjectsLive)

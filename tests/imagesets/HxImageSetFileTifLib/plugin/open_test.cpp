@@ -93,6 +93,29 @@ TEST_P(OpenTest, LoadsOneImageOverItsFramesForEachChannel)
     EXPECT_EQ(PixelBytes(dapi, 9), StoredSamples(file.page, 9));
 }
 
+TEST_P(OpenTest, CountsOnlyThePagesOfTheFirstPagesSize)
+{
+    const ThreeChannelSet file;
+    std::vector<PlaneFile> pages = file.Pages();
+    PlaneFile reduced = file.page;
+    reduced.width = 8;
+    reduced.height = 6;
+    reduced.subfileType = FILETYPE_REDUCEDIMAGE;
+    PlaneFile odd = file.page;
+    odd.width = 20;
+    pages.insert(pages.begin() + 10, {reduced, odd});
+    WritePlaneFile(folder / "set.tif", pages, GetParam());
+    const api::ImageSet set = Open(folder / "set.tif").Item(Variant(LONG{0}));
+    EXPECT_EQ(set.SizeFrames(), 30);
+    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand);
+
+    const api::Image tritc = set.FrameSource(SetLocation({{hxsdChannel, 2}})).Image();
+    EXPECT_EQ(PixelBytes(tritc, 4), StoredSamples(file.page, 26));
+    const api::Image dapi = set.FrameSource(SetLocation({{hxsdChannel, 0}})).Image();
+    EXPECT_EQ(PixelBytes(dapi, 9), StoredSamples(file.page, 9));
+    EXPECT_EQ(PixelBytes(dapi, 0), StoredSamples(file.page, 0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, OpenTest, testing::Values("w", "w8"));
 
 } // namespace
