@@ -1,7 +1,7 @@
 #include "imagesets/HxImageSetFileTifLib/plugin/image_creation.h"
 
 #include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
-#include "imagesets/HxImageSetFileTifLib/tiff/image_metadata.h"
+#include "imagesets/HxImageSetFileTifLib/tiff/directory_images.h"
 #include "imagesets/common/set_routines.h"
 #include "interfaces/HxImageSetFileTifLib/image_set_file_tif.h"
 #include "interfaces/host/display_range.h"
@@ -17,15 +17,6 @@ namespace {
 
 /// The flags under which the host makes an image from a file, hidden until it is whole.
 constexpr LONG kCreationFlags = hxicfFromFile | hxicfHidden;
-
-api::PixelType PixelTypeOf(const PlaneLayout& layout)
-{
-    const auto type = api::PixelType::Create(CLSID_HxImageType);
-    type.Define(layout.numberKind == 2 ? hxpsFloat : hxpsUnsigned,
-                layout.colourModel == 4 ? hxpcRGB : hxpcGray, layout.outputBitsPerSample,
-                layout.colourModel == 4 ? 3 : 1);
-    return type;
-}
 
 /// A host name may not start with a digit.
 std::u16string CreationName(std::u16string_view setName)
