@@ -2,6 +2,7 @@
 #include "interfaces/HxAlignLib/align_methods.h"
 #include "interfaces/HxAlignLib/alignment.h"
 #include "interfaces/host/image.h"
+#include "interfaces/host/images.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
 
@@ -147,6 +148,39 @@ TEST_F(FftAlignment, FindsTurnsAndMagnificationsWithinAStepOfTheGrid)
         EXPECT_NEAR(found[0], m.tx, 1.5);
         EXPECT_NEAR(found[1], m.ty, 1.5);
     }
+}
+
+TEST_F(FftAlignment, KeepsTheCorrelationWithItsPeakAtTheShiftFromTheCentre)
+{
+    const api::Image pair = Pair({0, 1, 7, -3}, Variant(LONG(hxptGrayFloat)));
+    pair.SetName(u"pair.tif");
+    const std::vector<double> before = Samples(pair);
+    const auto alignment = Create<api::Alignment>(u"HxAlignLib.HxAlignment");
+    alignment.SetSourceForAlignment(Variant(pair));
+    const api::AlignAlgFFT fft = alignment.AlignMethodFFT();
+    fft.SetDoRotation(false);
+    fft.SetDoScaling(false);
+    fft.KeepIntermediateImages(hxfftimCrossCorrelation, hxicfNone, true);
+    EXPECT_EQ(alignment.Get()->CalculateAlignment(), S_OK);
+    // Stopped once the image is kept, the pair reports no shift.
+    EXPECT_THAT(SecondTransform(alignment), testing::ElementsAre(0.0, 0.0, 0.0, 1.0));
+
+    const api::Image kept = engine.Images().Item(Variant(u"pair_Correlated"));
+    ASSERT_EQ(std::pair(kept.Width(), kept.Height()), std::pair(kSize, kSize));
+    const std::vector<double> values = Samples(kept);
+    const auto peak = std::max_element(values.begin(), values.end()) - values.begin();
+    EXPECT_EQ(std::pair(int(peak % kSize), int(peak / kSize)),
+              std::pair(kSize / 2 + 7, kSize / 2 - 3));
+    EXPECT_EQ(kept.RangeMaximum(), *std::max_element(values.begin(), values.end()));
+    kept.Close();
+
+    // Kept images are no longer asked for.
+    fft.KeepIntermediateImages(hxfftimNone, hxicfNone, false);
+    alignment.CalculateAlignment();
+    EXPECT_THAT(SecondTransform(alignment), testing::ElementsAre(7.0, -3.0, 0.0, 1.0));
+    // The correlation went into an image of its own, not into the float frames.
+    EXPECT_EQ(Samples(pair), before);
+    EXPECT_EQ(pair.Name(), u"pair.tif");
 }
 
 TEST_F(FftAlignment, SearchesNothingWhenNothingIsSelected)

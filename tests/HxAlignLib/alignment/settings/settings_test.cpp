@@ -1,3 +1,4 @@
+#include "HxAlignLib/alignment/fft_correlation.h"
 #include "HxAlignLib/alignment/fft_settings.h"
 #include "HxAlignLib/alignment/user_shifts.h"
 #include "HxAlignLib/alignment/user_tile_shifts.h"
@@ -122,6 +123,25 @@ TEST(UserTileShifts, StepAlongRowsThenDownColumns)
     // Truncated running steps -2, -5, -7: the pairs get -2, -3, -2.
     EXPECT_THAT(ShiftsX(tiles, 3), testing::ElementsAre(-2, -3, -2));
     EXPECT_EQ(tiles.Results().shiftRanks, std::vector<float>{1.0f});
+}
+
+} // namespace
+} // namespace hx::align
+
+namespace hx::align {
+namespace {
+
+TEST(NormaliseOverlap, ScalesByTheInverseOverlapWhereItIsATenthOrMore)
+{
+    FloatImage correlation(512, 2, 1.0f);
+    NormaliseOverlap(correlation.View(), true, false);
+    // Half size 256: overlap 256 - |i - 256|, weight 256 / overlap, left alone below 25.6.
+    EXPECT_EQ(correlation.At(0, 0), 1.0f);
+    EXPECT_EQ(correlation.At(25, 0), 1.0f);
+    EXPECT_NEAR(correlation.At(26, 0), 256.0f / 26, 1e-5);
+    EXPECT_EQ(correlation.At(128, 1), 2.0f);
+    EXPECT_EQ(correlation.At(256, 1), 1.0f);
+    EXPECT_EQ(correlation.At(384, 0), 2.0f);
 }
 
 } // namespace
