@@ -84,6 +84,12 @@ std::vector<int> Picks(LONG areaFirst, LONG areaLast, double ratio, LONG first, 
     return picks;
 }
 
+bool IsRun(const std::vector<int>& picks)
+{
+    return std::ranges::adjacent_find(picks, [](int a, int b) { return b != a + 1; }) ==
+           picks.end();
+}
+
 } // namespace
 
 Plane StorageSource::ReadArea(int frame, const PixelRect& area, HXU::tCHxPoint<double> ratio,
@@ -109,16 +115,15 @@ Plane StorageSource::ReadArea(int frame, const PixelRect& area, HXU::tCHxPoint<d
     storage_.ReadRegion(delivered.Row(0), frame, count, region.left, region.top, region.right,
                         region.bottom, scaleX, scaleY);
 
-    if (ratio == HXU::tCHxPoint<double>{1, 1} && scaleX == 1 && scaleY == 1) {
-        PixelRect within = area;
-        within.Offset(-region.left, -region.top);
-        return delivered.Crop(within);
-    }
     const PixelRect first = HXU::RectIntToDouble(region, {scaleX, scaleY});
     const std::vector<int> columns =
         Picks(area.left, area.right, ratio.x, first.left, scaleX, delivered.width);
     const std::vector<int> rows =
         Picks(area.top, area.bottom, ratio.y, first.top, scaleY, delivered.height);
+    // Where the level is the ratio, the cells are its pixels, which need no copy.
+    if (IsRun(columns) && IsRun(rows)) {
+        return delivered.Crop({columns.front(), rows.front(), columns.back(), rows.back()});
+    }
     return PickPixels(delivered, columns, rows);
 }
 

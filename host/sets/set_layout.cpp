@@ -77,19 +77,12 @@ bool SetSection::Contains(LONG index) const
     return index >= location && (!extent || index - location < *extent);
 }
 
-std::size_t SetLayout::LocationHash::operator()(const SetVector& location) const noexcept
-{
-    std::uint64_t hash = 0;
-    for (const LONG index : location)
-        hash = (hash ^ std::uint32_t(index)) * 0x9E3779B97F4A7C15u;
-    return hash ^ (hash >> 29);
-}
-
 void SetLayout::Place(const api::Image& image, const SetVector& extents, const SetVector& origin)
 {
     const int64_t count = PlanesInBlock(extents, origin);
     Require(count <= image.FrameCount(), hxheTooFewFrames);
     const std::int32_t index = ImageIndex(image);
+    planes_.Reserve(std::size_t(count));
     for (int64_t frame = 0; frame < count; ++frame) {
         Entry& entry = EntryAt(LocationOfFrame(frame, extents, origin, kFastestFirst));
         entry.image = index;
@@ -103,7 +96,7 @@ void SetLayout::Declare(std::u16string file, const SetBlock& block)
     const int64_t count = PlanesInBlock(block.extents, block.origin);
     const std::int32_t index = FileIndex(std::move(file));
     const std::vector<hxSetDimension> order = FullOrder(block.order);
-    planes_.reserve(planes_.size() + std::size_t(count));
+    planes_.Reserve(std::size_t(count));
     for (int64_t frame = 0; frame < count; ++frame) {
         Entry& entry = EntryAt(LocationOfFrame(frame, block.extents, block.origin, order));
         entry.file = index;
@@ -148,35 +141,35 @@ bool SetLayout::IsComplete() const
     int64_t locations = 1;
     for (const LONG length : lengths_)
         locations *= length;
-    return int64_t(planes_.size()) == locations;
+    return int64_t(planes_.Size()) == locations;
 }
 
 std::optional<SetPlane> SetLayout::Find(const SetVector& location) const
 {
-    const auto found = planes_.find(location);
-    if (found == planes_.end())
+    const Entry* found = planes_.Find(location);
+    if (!found)
         return std::nullopt;
-    return PlaneOf(location, found->second);
+    return PlaneOf(location, *found);
 }
 
 std::vector<SetPlane> SetLayout::PlanesWithin(const SetSections& sections) const
 {
-    std::vector<SetVector> locations;
-    for (const auto& [location, entry] : planes_) {
+    std::vector<std::pair<SetVector, Entry>> within;
+    planes_.ForEach([&](const SetVector& location, const Entry& entry) {
         if (std::ranges::equal(sections, location, &SetSection::Contains))
-            locations.push_back(location);
-    }
-    std::ranges::sort(locations, InWalkingOrder);
+            within.emplace_back(location, entry);
+    });
+    std::ranges::sort(within, InWalkingOrder, &std::pair<SetVector, Entry>::first);
     std::vector<SetPlane> planes;
-    planes.reserve(locations.size());
-    for (const SetVector& location : locations)
-        planes.push_back(PlaneOf(location, planes_.at(location)));
+    planes.reserve(within.size());
+    for (const auto& [location, entry] : within)
+        planes.push_back(PlaneOf(location, entry));
     return planes;
 }
 
 SetLayout::Entry& SetLayout::EntryAt(const SetVector& location)
 {
-    if (planes_.size() >= kMaxPlanes && !planes_.contains(location))
+    if (planes_.Size() >= kMaxPlanes && !planes_.Contains(location))
         Throw(E_INVALIDARG, "A set holds at most 16,777,216 planes.");
     return planes_[location];
 }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "host/sets/plane_table.h"
 #include "interfaces/host/image.h"
-#include "interfaces/host/set_location.types.h"
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,13 +10,6 @@
 #include <vector>
 
 namespace hx::host {
-
-inline constexpr int kSetDimensionCount = hxsdUser2 + 1;
-
-/// An index or a length for each hxSetDimension.
-using SetVector = std::array<LONG, kSetDimensionCount>;
-
-inline constexpr SetVector kOnePlane{1, 1, 1, 1, 1, 1, 1};
 
 /// The dimension as an index of a SetVector. Throws for a number that is no dimension.
 std::size_t SlotOf(hxSetDimension dimension);
@@ -69,7 +61,7 @@ public:
     const std::vector<api::Image>& Images() const { return images_; }
     const SetVector& Lengths() const { return lengths_; }
     /// The locations that have a frame of an image or of a file.
-    LONG PlaneCount() const { return LONG(planes_.size()); }
+    LONG PlaneCount() const { return LONG(planes_.Size()); }
     /// Whether every location within the lengths has one.
     bool IsComplete() const;
 
@@ -78,17 +70,7 @@ public:
     std::vector<SetPlane> PlanesWithin(const SetSections& sections) const;
 
 private:
-    // Kept small, since a set may have a great many.
-    struct Entry {
-        std::int32_t image = -1;
-        LONG frame = -1;
-        std::int32_t file = -1;
-        LONG fileFrame = -1;
-    };
-
-    struct LocationHash {
-        std::size_t operator()(const SetVector& location) const noexcept;
-    };
+    using Entry = PlaneEntry;
 
     Entry& EntryAt(const SetVector& location);
     std::int32_t ImageIndex(const api::Image& image);
@@ -99,7 +81,7 @@ private:
     std::vector<api::Image> images_;
     std::vector<std::shared_ptr<const std::u16string>> files_;
     std::unordered_map<std::u16string, std::int32_t> fileIndices_;
-    std::unordered_map<SetVector, Entry, LocationHash> planes_;
+    PlaneTable planes_;
     SetVector lengths_ = kOnePlane;
 };
 

@@ -1,0 +1,76 @@
+#include "host/sets/plane_table.h"
+
+#include <utility>
+
+namespace hx::host {
+namespace {
+
+/// Probing stays short while at most 7 of 8 slots are used.
+bool IsCrowded(std::size_t size, std::size_t capacity)
+{
+    return size * 8 > capacity * 7;
+}
+
+std::uint64_t HashOf(const SetVector& location)
+{
+    std::uint64_t hash = 0;
+    for (const LONG index : location)
+        hash = (hash ^ std::uint32_t(index)) * 0x9E3779B97F4A7C15u;
+    return hash ^ (hash >> 29);
+}
+
+} // namespace
+
+void PlaneTable::Reserve(std::size_t more)
+{
+    const std::size_t needed = size_ + more;
+    if (IsCrowded(needed, slots_.size()))
+        Rehash(needed / 7 * 8 + 8);
+}
+
+PlaneEntry& PlaneTable::operator[](const SetVector& location)
+{
+    if (IsCrowded(size_ + 1, slots_.size()))
+        Rehash((size_ + 1) * 2 + 8);
+    for (std::size_t i = Home(location);; i = i + 1 == slots_.size() ? 0 : i + 1) {
+        Slot& slot = slots_[i];
+        if (slot.location == location)
+            return slot.entry;
+        if (!slot.IsUsed()) {
+            slot.location = location;
+            ++size_;
+            return slot.entry;
+        }
+    }
+}
+
+const PlaneEntry* PlaneTable::Find(const SetVector& location) const
+{
+    if (slots_.empty())
+        return nullptr;
+    for (std::size_t i = Home(location);; i = i + 1 == slots_.size() ? 0 : i + 1) {
+        const Slot& slot = slots_[i];
+        if (slot.location == location)
+            return &slot.entry;
+        if (!slot.IsUsed())
+            return nullptr;
+    }
+}
+
+std::size_t PlaneTable::Home(const SetVector& location) const
+{
+    // The high bits of the product spread the hash over any size of table.
+    return std::size_t((unsigned __int128)HashOf(location) * slots_.size() >> 64);
+}
+
+void PlaneTable::Rehash(std::size_t capacity)
+{
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity));
+    size_ = 0;
+    for (const Slot& slot : old) {
+        if (slot.IsUsed())
+            (*this)[slot.location] = slot.entry;
+    }
+}
+
+} // namespace hx::host
