@@ -2,6 +2,7 @@
 #include "HxAlignLib/alignment/aligned_image.h"
 #include "HxAlignLib/alignment/classes.h"
 #include "HxAlignLib/alignment/method_settings.h"
+#include "HxAlignLib/frame/image_link.h"
 #include "HxAlignLib/module/messages.h"
 #include "common/host_access/application.h"
 #include "common/values/arrays.h"
@@ -259,11 +260,14 @@ private:
     /// The image that the object belongs to, or missing.
     Variant OwnImage() const
     {
-        for (api::ObjMgrItem item = HostItem(); item && (item = item.Parent());) {
-            if (const auto image = api::Image::TryQuery(item.Target()))
-                return Variant(image);
-        }
-        return Variant::Missing();
+        const api::Image image = ImageAbove(HostItem());
+        return image ? Variant(image) : Variant::Missing();
+    }
+
+    void ConnectTo(const api::ObjMgrItem& item) override
+    {
+        CHxDispatchImpl::ConnectTo(item);
+        context_.SetHostEngine(HXU::GetHostEngine(item.Get()));
     }
 
     void ConnectEngine()

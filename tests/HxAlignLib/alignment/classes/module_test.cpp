@@ -1,3 +1,4 @@
+#include "common/registration/operators.h"
 #include "interfaces/HxAlignLib/alignment.h"
 #include "interfaces/HxAlignLib/library.h"
 #include "interfaces/host/engine.h"
@@ -18,6 +19,20 @@ namespace {
 const typelib::LibraryView& AlignLibrary()
 {
     return typelib::OpenRegisteredLibrary(LIBID_HxAlignmentLib);
+}
+
+TEST(AlignLibRegistration, GivesImagesTheirAlignmentMembers)
+{
+    const typelib::LibraryView& operators =
+        typelib::OpenLibrary(AlignLibrary().File().parent_path() / HXU::kOperatorLibraryFile);
+    const typelib::TypeView* image = operators.FindType(IID_IHxImage);
+    ASSERT_TRUE(image);
+    for (const auto& [name, id] :
+         {std::pair(u"Alignment", 34700), std::pair(u"PatternMatching", 34761)}) {
+        const typelib::Member* member = image->FindMember(name);
+        ASSERT_TRUE(member) << id;
+        EXPECT_EQ(member->id, id);
+    }
 }
 
 class Outer final : public Implements<IHxEngineEx> {};
