@@ -13,7 +13,8 @@ constexpr int kTileSide = 16;
 
 std::uint64_t Pattern(const PlaneFile& page, int x, int y, int sample, int directory)
 {
-    const std::uint32_t mixed = (x + 41u * y + 1709u * sample + 7919u * directory) * 2654435761u;
+    const std::uint32_t pattern = directory + page.patternOffset;
+    const std::uint32_t mixed = (x + 41u * y + 1709u * sample + 7919u * pattern) * 2654435761u;
     return mixed >> (32 - std::min(page.bits, 32));
 }
 

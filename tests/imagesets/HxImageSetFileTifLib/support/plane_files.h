@@ -43,6 +43,8 @@ struct PlaneFile {
     int compression = COMPRESSION_NONE;
     ColourMap map = ColourMap::None;
     int subfileType = 0;
+    /// Added to the directory's number, so that files of one page differ.
+    int patternOffset = 0;
     std::vector<PrivateTag> tags = {};
     /// Pixels per unit; none when 0.
     float xResolution = 0;

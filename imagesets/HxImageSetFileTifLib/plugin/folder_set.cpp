@@ -1,0 +1,293 @@
+#include "imagesets/HxImageSetFileTifLib/plugin/folder_set.h"
+
+#include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
+#include "imagesets/HxImageSetFileTifLib/tiff/directory_images.h"
+#include "imagesets/common/messages.h"
+#include "interfaces/HxImageSetFileTifLib/image_set_file_tif.h"
+#include "interfaces/HxRecordLib/records.h"
+#include "interfaces/host/attributes.h"
+#include "interfaces/host/frame.h"
+#include "interfaces/host/image_classes.h"
+#include "interfaces/host/images.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_location.h"
+#include "interfaces/host/set_positions.h"
+#include "platform/automation/date.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+
+#include <chrono>
+
+namespace hx::tifset {
+namespace {
+
+using namespace imagesets;
+
+constexpr LONG kCreationFlags = hxicfFromFile | hxicfHidden;
+
+DATE Now()
+{
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return DateFromUnixTime(std::chrono::duration<double>(since).count());
+}
+
+std::u16string CreationName(std::u16string_view setName)
+{
+    const bool leadingDigit = !setName.empty() && IsDigit(setName.front());
+    std::u16string name(leadingDigit ? u"_" : u"");
+    name.append(setName);
+    return name;
+}
+
+std::u16string ChannelName(const FolderSetDescription& description, std::int32_t c)
+{
+    if (std::size_t(c) < description.channelNames.size())
+        return description.channelNames[c];
+    return HxFormatStringResource(kChannelNumberText, {FormatInteger(c + 1)});
+}
+
+void AddChannels(const api::ImageSet& set, const FolderSetDescription& description)
+{
+    if (description.channelCount <= 1)
+        return;
+    const api::ImageChannels channels = set.Channels();
+    for (std::int32_t c = 0; c < description.channelCount; ++c) {
+        const api::ImageChannel channel = channels.Add(ChannelName(description, c), 0);
+        // A tiled set's tints count as they stand, black and white included.
+        if (std::size_t(c) < description.channelTints.size())
+            channel.SetTint(description.channelTints[c]);
+    }
+}
+
+void DescribeZPositions(const api::ImageSet& set, const FolderSetDescription& description)
+{
+    if (description.zPositionCount <= 1)
+        return;
+    const api::ZPositions positions = set.ZPositions();
+    positions.SetDescription(
+        HxFormatStringResource(kZPositionsDescriptionText, {description.setName}));
+    positions.SetName(HxFormatStringResource(kZPositionsNameText, {description.setName}));
+    positions.SetZType(hxztZStack);
+    positions.SetPlaneCount(description.zPositionCount);
+    const bool flat = description.zRangeMin == description.zRangeMax;
+    const DOUBLERANGE range = flat ? DOUBLERANGE{0, double(description.zPositionCount - 1)}
+                                   : DOUBLERANGE{description.zRangeMin, description.zRangeMax};
+    positions.SetRange(HXU::MakeRecord(range));
+}
+
+void DeclareSource(const api::ImageSet& set, const FolderSetDescription& description)
+{
+    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
+    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    if (description.isFolderSet && description.channelCount > 1) {
+        extents.SetLength(hxsdChannel, description.channelCount);
+        locations.SetIndex(hxsdChannel, 0);
+    }
+    if (description.zPositionCount > 1) {
+        extents.SetLength(hxsdZ, description.zPositionCount);
+        locations.SetIndex(hxsdZ, 0);
+    }
+    set.DeclareSource(Variant(description.filePath), extents, locations);
+}
+
+/// The middle Z plane first. What the host refuses here does not matter.
+void StartAtMiddlePlane(const api::ImageSet& set, const FolderSetDescription& description)
+{
+    if (description.zPositionCount <= 1)
+        return;
+    ToHResult([&] {
+        const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+        if (description.timePointCount > 1)
+            location.SetIndex(hxsdTime, 0);
+        location.SetIndex(hxsdZ, description.zPositionCount / 2);
+        if (description.channelCount > 1)
+            location.SetIndex(hxsdChannel, 0);
+        set.SetCurrentLocation(location);
+    });
+}
+
+void SetFramePlaces(const api::Image& image, const FolderSetDescription& description)
+{
+    const api::Frames frames = image.Frames({});
+    for (std::int32_t i = 0; i < description.framesPerChannel; ++i) {
+        const api::Frame frame = frames.Item(i);
+        const auto at = std::size_t(i);
+        if (!description.isTileDocument) {
+            frame.SetX(description.stagePositionX);
+            frame.SetY(description.stagePositionY);
+        } else if (at < description.tileStagePositionsX.size() &&
+                   at < description.tileStagePositionsY.size()) {
+            frame.SetX(description.tileStagePositionsX[at]);
+            frame.SetY(description.tileStagePositionsY[at]);
+        }
+        if (at < description.frameZPositions.size())
+            frame.SetZ(description.frameZPositions[at]);
+        if (at < description.frameDates.size())
+            frame.SetTime(description.frameDates[at]);
+    }
+}
+
+void SetTilingHints(const api::Attributes& attributes, const FolderSetDescription& description)
+{
+    attributes.SetValue(u"_HXTilingHintAutoTile", u"", Variant(LONG{1}));
+    if (description.tileOverlapX > 0)
+        attributes.SetValue(u"_HXTilingHintXOverlap", u"", Variant(description.tileOverlapX));
+    if (description.tileOverlapY > 0)
+        attributes.SetValue(u"_HXTilingHintYOverlap", u"", Variant(description.tileOverlapY));
+    attributes.SetValue(u"_HXTilingHintFlipTopBottom", u"", Variant(description.tileFlipTopBottom));
+    attributes.SetValue(u"_HXTilingHintFlipLeftRight", u"", Variant(description.tileFlipLeftRight));
+}
+
+/// The type of the tiles: a TIFF tile's own, or what the side-car says of the others.
+api::PixelType TileType(const FolderSetDescription& description)
+{
+    if (!description.isFolderSet && description.tileFileFormat == 0) {
+        CHxBigTiffReader reader;
+        reader.Open(description.FileOf(0, 0));
+        return PixelTypeOf(reader.Layout());
+    }
+    const auto type = api::PixelType::Create(CLSID_HxImageType);
+    type.Define(hxpsUnsigned, description.tileColourModel == 4 ? hxpcRGB : hxpcGray,
+                description.tileBitsPerPixel, description.tileChannels);
+    return type;
+}
+
+void AddToSet(const api::ImageSet& set, const api::Image& image,
+              const FolderSetDescription& description, std::int32_t c)
+{
+    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
+    if (description.zPositionCount > 1)
+        extents.SetLength(hxsdZ, description.zPositionCount);
+    extents.SetLength(hxsdChannel, 1);
+    const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    for (const hxSetDimension dimension : {hxsdZ, hxsdScanPosition, hxsdSite, hxsdTime})
+        location.SetIndex(dimension, 0);
+    location.SetIndex(hxsdChannel, c);
+    set.AddImage(image, extents, location);
+}
+
+} // namespace
+
+std::filesystem::path FolderSetDescription::FileOf(std::int32_t channel, std::int32_t frame) const
+{
+    const std::int64_t entry = std::int64_t(framesPerChannel) * channel + frame;
+    Require(channel >= 0 && frame >= 0 && frame < framesPerChannel &&
+                std::size_t(entry) < sourceFileNames.size(),
+            E_INVALIDARG, "The set has no such frame.");
+    return sourceFolder / std::filesystem::path(sourceFileNames[entry]);
+}
+
+FolderSetSource::FolderSetSource(FolderSetDescription description)
+    : description_(std::move(description))
+{
+}
+
+void FolderSetSource::ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames)
+{
+    if (channel < 0 || channel >= description_.channelCount)
+        return;
+    std::size_t done = 0;
+    for (LONG i = 0; i < count; ++i) {
+        // Each frame is a file of its own, opened for that frame alone.
+        CHxBigTiffReader reader;
+        try {
+            reader.Open(description_.FileOf(channel, first + i));
+        } catch (const Error& error) {
+            Throw(kSetNotSupported, error.Detail());
+        }
+        const PlaneLayout& layout = reader.Layout();
+        const std::size_t bytes = layout.BytesPerPlane();
+        Require(done + bytes <= frames.size(), kCorruptSetData,
+                "A frame is larger than the set's.");
+        reader.ReadPlane(frames.subspan(done, bytes), 0, layout);
+        done += bytes;
+    }
+}
+
+void FillTiledImageSet(const api::ImageSet& set, const FolderSetDescription& description)
+{
+    AddChannels(set, description);
+    DescribeZPositions(set, description);
+    DeclareSource(set, description);
+    set.SetFileName(description.filePath);
+    set.SetSize(description.setFrameCount, 0);
+    set.SetLoadedSize(0, 0);
+    StartAtMiddlePlane(set, description);
+    set.SetDates(description.acquisitionDate, Now(), -1.0);
+    set.SetModified(false);
+}
+
+void ApplyImageMetadata(const api::Image& image, const FolderSetDescription& description)
+{
+    if (description.spatialCalibration)
+        image.SetSpatialCalibration(description.spatialCalibration);
+    const api::Attributes attributes = image.Attributes();
+    const std::pair<std::u16string_view, double> microscope[] = {
+        {u"Magnification", description.semMagnification},
+        {u"AcceleratingVoltage", description.semAcceleratingVoltage},
+        {u"ExtractionVoltage", description.semExtractionVoltage},
+        {u"SuppressorVoltage", description.semSuppressorVoltage},
+        {u"EmissionCurrent", description.semEmissionCurrent},
+    };
+    for (const auto& [name, value] : microscope) {
+        if (value != 0)
+            attributes.SetValue(name, u"", Variant(value));
+    }
+    SetFramePlaces(image, description);
+    if (description.isTileDocument)
+        SetTilingHints(attributes, description);
+}
+
+std::vector<api::Image> CreateFolderSetImages(const ImageMaking& making,
+                                              const std::shared_ptr<FolderSetSource>& source,
+                                              const api::ImageSet& set, LONG flags)
+{
+    const FolderSetDescription& description = source->Description();
+    const api::PixelType type = TileType(description);
+    HXU::CHxProgressMeter& progress = making.progress;
+    const int nesting = progress.Nesting();
+    progress.BeginProgress();
+    progress.SetRange(0, description.channelCount);
+    const auto images = making.engine.Images().As<api::ImagesEx>();
+    std::vector<api::Image> made;
+    std::int64_t bytes = 0;
+    try {
+        for (std::int32_t c = 0; c < description.channelCount; ++c) {
+            const bool named = description.channelCount > 1;
+            const std::u16string channel = named ? ChannelName(description, c) : u"";
+            const std::u16string name =
+                CreationName(description.setName) + (named ? u"_" + channel : u"");
+
+            const auto storage = Make<CHxImageSetStorage>(CLSID_HxImageSetFileTif);
+            storage->SetFrameGeometry(description.imageWidth, description.imageHeight,
+                                      description.framesPerChannel, type);
+            storage->SetSourceObject(ComPtr<IUnknown>(making.plugin), source, c);
+            const api::Image image = images.AddOverStorage(
+                name, description.imageWidth, description.imageHeight, description.framesPerChannel,
+                Variant(ComPtr<IUnknown>(type.Raw())), flags | kCreationFlags,
+                static_cast<IHxImageStorage*>(storage.Get()));
+            bytes += storage->ByteSize();
+            image.SetName(named ? channel : description.setName);
+            image.SetDescription(
+                named ? HxFormatStringResource(kChannelImageText, {channel, description.setName})
+                      : HxFormatStringResource(kSetImageText, {description.setName}));
+            ApplyImageMetadata(image, description);
+            made.push_back(image);
+            if (!set)
+                break;
+            AddToSet(set, image, description, c);
+            progress.StepOrAbort(c + 1);
+        }
+    } catch (...) {
+        progress.Unwind(nesting);
+        throw;
+    }
+    progress.EndProgress();
+    source->loadedFrameCount = description.setFrameCount;
+    if (set)
+        set.SetLoadedSize(description.setFrameCount, bytes);
+    return made;
+}
+
+} // namespace hx::tifset

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "imagesets/HxImageSetFileTifLib/plugin/image_creation.h"
+#include "imagesets/common/set_storage.h"
+#include "interfaces/host/calibration.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace hx::tifset {
+
+/// What the readers of folders and tiled sets, and of their side-car files, leave for the set
+/// builders: the set's geometry and channels, its files, and the values of its side-cars.
+struct FolderSetDescription {
+    /// A folder of images, rather than tiles that a side-car describes.
+    bool isFolderSet = false;
+    /// Tiles that the host opens as one image whose frames are the tiles.
+    bool isTileDocument = false;
+    std::u16string setName;
+    /// The source as it was given.
+    std::u16string filePath;
+    std::int32_t setFrameCount = 0;
+    std::int32_t channelCount = 1;
+    std::int32_t zPositionCount = 1;
+    std::int32_t timePointCount = 1;
+    std::int32_t framesPerChannel = 0;
+    std::int32_t imageWidth = 0;
+    std::int32_t imageHeight = 0;
+    std::vector<std::u16string> channelNames;
+    /// 0x00BBGGRR, taken as they stand.
+    std::vector<LONG> channelTints;
+    double zRangeMin = 0;
+    double zRangeMax = 0;
+    /// 0 TIFF, 1 bitmap, 2 JPEG.
+    int tileFileFormat = 0;
+    std::filesystem::path sourceFolder;
+    /// In frame order: frame f of channel c is file framesPerChannel x c + f.
+    std::vector<std::u16string> sourceFileNames;
+    /// UTC.
+    std::vector<DATE> frameDates;
+    std::vector<double> frameZPositions;
+    DATE acquisitionDate = 0;
+    double stagePositionX = 0;
+    double stagePositionY = 0;
+    std::vector<double> tileStagePositionsX;
+    std::vector<double> tileStagePositionsY;
+    /// Per cent; none when 0 or less.
+    double tileOverlapX = 0;
+    double tileOverlapY = 0;
+    LONG tileFlipTopBottom = 0;
+    LONG tileFlipLeftRight = 0;
+    /// The pixels of tiles that are no TIFF files.
+    LONG tileChannels = 1;
+    LONG tileBitsPerPixel = 8;
+    /// 1 grey, 4 RGB.
+    LONG tileColourModel = 1;
+    double semMagnification = 0;
+    double semAcceleratingVoltage = 0;
+    double semExtractionVoltage = 0;
+    double semSuppressorVoltage = 0;
+    double semEmissionCurrent = 0;
+    api::SpatialCalib spatialCalibration;
+
+    /// The path of a frame's own file.
+    std::filesystem::path FileOf(std::int32_t channel, std::int32_t frame) const;
+};
+
+/// A folder or tiled set, whose frames each lie in their own file.
+class FolderSetSource final : public imagesets::SetFrameReader {
+public:
+    explicit FolderSetSource(FolderSetDescription description);
+
+    const FolderSetDescription& Description() const { return description_; }
+    std::int32_t loadedFrameCount = -1;
+
+    /// Frames in TIFF files; files of other kinds are not read here.
+    void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
+
+private:
+    FolderSetDescription description_;
+};
+
+/// Describes a folder or tiled set on a host set: its channels, Z positions, source, totals, first
+/// location and dates.
+void FillTiledImageSet(const api::ImageSet& set, const FolderSetDescription& description);
+
+/// Gives an image of the set its calibration, the microscope's values, the position and date of
+/// each frame, and a tile document its tiling hints.
+void ApplyImageMetadata(const api::Image& image, const FolderSetDescription& description);
+
+/// One image per channel over storages that read each frame from its own file; without a set, only
+/// the first channel's. E_ABORT when the user cancels.
+std::vector<api::Image> CreateFolderSetImages(const ImageMaking& making,
+                                              const std::shared_ptr<FolderSetSource>& source,
+                                              const api::ImageSet& set, LONG flags);
+
+} // namespace hx::tifset
