@@ -5,8 +5,9 @@
 namespace hx::vli {
 namespace {
 
-// Directories are read when chosen, and libtiff's own I/O goes through the client file.
-constexpr char kReadMode[] = "rhm";
+// Directories are read when chosen, and the offsets and sizes of their tiles only as tiles are
+// read, so that opening a pyramid costs the same whatever its size.
+constexpr char kReadMode[] = "rhmO";
 
 } // namespace
 

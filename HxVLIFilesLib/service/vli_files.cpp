@@ -248,9 +248,22 @@ HRESULT CHxVLIFiles::Save(IHxImage* image, BSTR fileName, BSTR, LONG)
     });
 }
 
+/// The library's application, which its first class registers.
+std::string ApplicationScript()
+{
+    return R"(
+HKCR {
+    NoRemove AppID {
+        ForceRemove '{16451430-0947-478C-AA09-57ADA86087BD}' = s 'HxVLIFilesLib'
+        ForceRemove 'HxVLIFilesLib.DLL' { val AppID = s '{16451430-0947-478C-AA09-57ADA86087BD}' }
+    }
+})";
+}
+
 HXU::ClassEntry VLIFilesClass()
 {
-    return {CLSID_HxVLIFiles, u"HxVLIFilesLib.HxVLIFiles", Allocate<CHxVLIFiles>};
+    return {CLSID_HxVLIFiles, u"HxVLIFilesLib.HxVLIFiles", Allocate<CHxVLIFiles>,
+            ApplicationScript};
 }
 
 } // namespace hx::vli

@@ -79,12 +79,20 @@ void Compare(benchmark::State& state, const Target& target, const Work& ours, co
 
 void MeasurePeakMemory(benchmark::State& state, double targetBytes, const Work& work)
 {
+    double seconds = 0;
+    const double rise = PeakRise([&] { seconds = ProcessorSeconds(work); });
+    Iterate(state, seconds);
+    state.counters["peak_mb"] = rise / kMegabyte;
+    state.counters["target_mb"] = targetBytes / kMegabyte;
+}
+
+double PeakRise(const Work& work)
+{
     ReturnFreedMemory();
     std::ofstream("/proc/self/clear_refs") << "5"; // Resets the peak.
     const double before = StatusBytes("VmRSS:");
-    Iterate(state, ProcessorSeconds(work));
-    state.counters["peak_mb"] = (StatusBytes("VmHWM:") - before) / kMegabyte;
-    state.counters["target_mb"] = targetBytes / kMegabyte;
+    work();
+    return StatusBytes("VmHWM:") - before;
 }
 
 } // namespace hx::bench

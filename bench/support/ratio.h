@@ -33,6 +33,9 @@ void Compare(benchmark::State& state, const Target& target, const Work& ours, co
 /// number of bytes that is aimed at. It stands alone or follows Compare.
 void MeasurePeakMemory(benchmark::State& state, double targetBytes, const Work& work);
 
+/// By how many bytes `work` raises the resident memory at its peak: a peer's figure, for a target.
+double PeakRise(const Work& work);
+
 } // namespace hx::bench
 
 /// One iteration, since Compare decides for itself how often to repeat.

@@ -194,10 +194,22 @@ HRESULT CHxImageSetFileOS::OpenDocumentImageSets(BSTR, VARIANT, LONG, IHxImageSe
     return E_NOTIMPL;
 }
 
+/// The library's application, named by its one class.
+std::string ApplicationScript()
+{
+    return R"(
+HKCR {
+    NoRemove AppID {
+        ForceRemove %CLSID% = s 'HxImageSetFileOSLib'
+        ForceRemove 'HxImageSetFileOSLib.dll' { val AppID = s '%CLSID%' }
+    }
+})";
+}
+
 HXU::ClassEntry SetFileClass()
 {
     return {CLSID_HxImageSetFileOS, u"HxImageSetFileOSLib.HxImageSetFileOS",
-            Allocate<CHxImageSetFileOS>};
+            Allocate<CHxImageSetFileOS>, ApplicationScript};
 }
 
 } // namespace hx::slides
