@@ -12,6 +12,7 @@ from pathlib import Path
 
 import whole_process
 from HxAlignLib import alignment_peers
+from host.operators import operator_peers
 
 NAME_WIDTH = 42
 PEER_WIDTH = 28
@@ -53,6 +54,8 @@ def library_figures(programs, pattern):
         if result.returncode != 0:
             sys.exit(f"{program.name} failed:\n{result.stderr}")
         results = json.loads(result.stdout or "{}").get("benchmarks", [])
+        # Their peers run in Python, and operator_peers reports them.
+        results = [figures for figures in results if not figures["name"].startswith("Alone")]
         for figures in results:
             figures["name"] = re.sub(r"/(iterations:\d+|manual_time)", "", figures["name"])
         for _, family in itertools.groupby(results, lambda figures: figures["family_index"]):
@@ -68,7 +71,12 @@ def print_row(name, peer, numbers, remark):
 def main(programs, pattern):
     print_row("benchmark", "peer", [heading for heading, _ in NUMBERS.values()], "")
     print_row("---", "---", ["---:"] * len(NUMBERS), "---")
-    for source in (library_figures, whole_process.figures, alignment_peers.figures):
+    for source in (
+        library_figures,
+        operator_peers.figures,
+        whole_process.figures,
+        alignment_peers.figures,
+    ):
         for figures in source(Path(programs), pattern):
             numbers = [
                 format(figures[key], style) if key in figures else ""

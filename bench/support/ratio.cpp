@@ -77,6 +77,19 @@ void Compare(benchmark::State& state, const Target& target, const Work& ours, co
     state.counters["target"] = target.ratio;
 }
 
+void MeasureAlone(benchmark::State& state, const Work& ours)
+{
+    double best = std::numeric_limits<double>::infinity();
+    double spent = 0;
+    for (int round = 0; !IsEnough(round, spent); ++round) {
+        const double seconds = ProcessorSeconds(ours);
+        best = std::min(best, seconds);
+        spent += 2 * seconds;
+    }
+    Iterate(state, best);
+    state.counters["ours_ms"] = best * 1000;
+}
+
 void MeasurePeakMemory(benchmark::State& state, double targetBytes, const Work& work)
 {
     double seconds = 0;

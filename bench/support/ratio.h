@@ -29,6 +29,10 @@ inline constexpr Target kLinearGrowth{12, "a tenth of the input"};
 ///     HX_BENCHMARK(ReadPng);
 void Compare(benchmark::State& state, const Target& target, const Work& ours, const Work& peer);
 
+/// Reports the least processor time of `ours` alone, for a peer that runs in another program; the
+/// benchmark's name starts with "Alone".
+void MeasureAlone(benchmark::State& state, const Work& ours);
+
 /// Reports by how much `work` raises the resident memory of the process at its peak, beside the
 /// number of bytes that is aimed at. It stands alone or follows Compare.
 void MeasurePeakMemory(benchmark::State& state, double targetBytes, const Work& work);

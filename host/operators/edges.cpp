@@ -40,8 +40,8 @@ public:
     {
         return Guarded(kIdLocalVariance, [&] {
             RequireWindow(width, height);
-            FilterImage(*this, image, result, [&](const Grid<double>& samples) {
-                LocalVarianceOf(samples, width, height);
+            FilterImage(*this, image, result, [&](OwnedGrid<double>& samples) {
+                LocalVarianceOf(*samples, width, height);
             });
         });
     }

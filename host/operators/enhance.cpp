@@ -16,8 +16,8 @@ public:
         return Guarded(kIdMedian, [&] {
             RequireWindow(size, size);
             FilterImage(*this, image, result,
-                        Repeated(passes, strength, [size](const Grid<double>& samples) {
-                            MedianFilter(samples, size);
+                        Repeated(passes, strength, [size](OwnedGrid<double>& samples) {
+                            MedianFilter(*samples, size);
                         }));
         });
     }

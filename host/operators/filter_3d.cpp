@@ -7,6 +7,7 @@
 #include "host/operators/image_argument.h"
 #include "host/operators/operator_classes.h"
 #include "host/operators/skeleton.h"
+#include "host/operators/window_maximum.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/image_data.h"
 #include "interfaces/host/images.h"
@@ -164,13 +165,15 @@ public:
             const double floor = api::Image(target.Get()).RangeMinimum();
             const int width = std::max(window_[0], LONG{1});
             const int height = std::max(window_[1], LONG{1});
-            FilterChannels(*target, [&](const Grid<double>& samples) {
-                OwnedGrid<double> maxima(samples.width, samples.height);
-                LoadImageKernels().WindowMaximum(samples, *maxima, width, height);
+            FilterChannels(*target, [&](OwnedGrid<double>& samples) {
+                OwnedGrid<double> maxima(samples->width, samples->height);
+                std::ranges::copy(samples.Values(), maxima->data);
+                WindowMaximum(*maxima, width, height);
                 const std::span<const double> greatest = maxima.Values();
+                const std::span<double> kept = samples.Values();
                 for (std::size_t i = 0; i < greatest.size(); ++i) {
-                    if (!(samples.data[i] >= greatest[i] - value))
-                        samples.data[i] = floor;
+                    if (!(kept[i] >= greatest[i] - value))
+                        kept[i] = floor;
                 }
             });
             api::Image(target.Get()).CopyTo(result);

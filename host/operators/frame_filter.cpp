@@ -19,7 +19,7 @@ void FilterChannels(HostImage& image, const ChannelFilter& filter)
     OwnedGrid<double> samples(pixels.width, pixels.height);
     for (int channel = 0; channel < pixels.format.channels; ++channel) {
         ReadChannel(pixels, channel, *samples);
-        filter(*samples);
+        filter(samples);
         StoreChannel<double>(*samples, pixels, channel);
     }
     model.NotePixelsChanged();
@@ -37,27 +37,27 @@ void FilterImage(const HXU::CHxHasObjectImpl& operatorObject, const VARIANT& arg
 ChannelFilter Repeated(int passes, double strength, ChannelFilter once)
 {
     Require(passes >= 1, E_INVALIDARG, "A filter runs at least once.");
-    return [=](const Grid<double>& samples) {
+    return [=](OwnedGrid<double>& samples) {
         std::vector<double> original;
         if (strength != 100)
-            original.assign(samples.data,
-                            samples.data + std::size_t(samples.width) * samples.height);
+            original.assign(samples.Values().begin(), samples.Values().end());
         for (int pass = 0; pass < passes; ++pass)
             once(samples);
         if (original.empty())
             return;
         const double weight = strength / 100;
+        const std::span<double> filtered = samples.Values();
         for (std::size_t i = 0; i < original.size(); ++i)
-            samples.data[i] = original[i] + weight * (samples.data[i] - original[i]);
+            filtered[i] = original[i] + weight * (filtered[i] - original[i]);
     };
 }
 
 ChannelFilter InPlace(GridFilter once)
 {
-    return [once = std::move(once)](const Grid<double>& samples) {
-        OwnedGrid<double> result(samples.width, samples.height);
-        once(samples, *result);
-        std::ranges::copy(result.Values(), samples.data);
+    return [once = std::move(once)](OwnedGrid<double>& samples) {
+        OwnedGrid<double> result(samples->width, samples->height);
+        once(*samples, *result);
+        samples = std::move(result);
     };
 }
 

@@ -14,8 +14,8 @@ namespace hx::host {
 ComPtr<HostImage> FilterTarget(const HXU::CHxHasObjectImpl& operatorObject,
                                const VARIANT& argument);
 
-/// Changes the samples of one channel in place.
-using ChannelFilter = std::function<void(const Grid<double>& samples)>;
+/// Changes the samples of one channel, in place or by giving the grid other samples.
+using ChannelFilter = std::function<void(OwnedGrid<double>& samples)>;
 
 /// Filters each channel of the current frame in doubles, stores the result as the type holds it
 /// and announces the change.

@@ -37,9 +37,7 @@ public:
     /// The sum of each window, or with `squared` the sum of the squares.
     virtual void WindowSum(Grid<const double> samples, Grid<double> sums, int width, int height,
                            bool squared) const = 0;
-    /// The greatest sample of a width x height window, or of the 3 x 3 cross.
-    virtual void WindowMaximum(Grid<const double> samples, Grid<double> maxima, int width,
-                               int height) const = 0;
+    /// The greatest sample of the 3 x 3 cross around each.
     virtual void CrossMaximum(Grid<const double> samples, Grid<double> maxima) const = 0;
 
     /// The length of the gradient of the 3 x 3 Sobel kernels, unscaled.

@@ -98,29 +98,36 @@ void Median3(const Grid<double>& samples)
 {
     const int width = samples.width;
     const int height = samples.height;
-    std::vector<double> input(samples.data, samples.data + std::size_t(width) * height);
-    std::vector<double> low(width + 2), middle(width + 2), high(width + 2);
     const auto median = [](double a, double b, double c) {
         return std::max(std::min(a, b), std::min(std::max(a, b), c));
     };
+    // The rows above and here as they were, since the results replace them. Beyond the edges,
+    // columns and rows reflect onto the nearest.
+    std::vector<double> above(samples.data, samples.data + width);
+    std::vector<double> here = above;
+    std::vector<double> low(width + 2), middle(width + 2), high(width + 2);
     for (int y = 0; y < height; ++y) {
-        const double* above = input.data() + std::size_t(Reflect(y - 1, height)) * width;
-        const double* here = input.data() + std::size_t(y) * width;
-        const double* below = input.data() + std::size_t(Reflect(y + 1, height)) * width;
-        for (int x = -1; x <= width; ++x) {
-            const int column = Reflect(x, width);
-            const double a = above[column], b = here[column], c = below[column];
-            low[x + 1] = std::min({a, b, c});
-            high[x + 1] = std::max({a, b, c});
+        const double* below = y + 1 < height ? samples.Row(y + 1) : here.data();
+        for (int x = 0; x < width; ++x) {
+            const double a = above[x], b = here[x], c = below[x];
+            low[x + 1] = std::min(std::min(a, b), c);
+            high[x + 1] = std::max(std::max(a, b), c);
             middle[x + 1] = median(a, b, c);
+        }
+        for (std::vector<double>* columns : {&low, &middle, &high}) {
+            (*columns)[0] = (*columns)[1];
+            (*columns)[width + 1] = (*columns)[width];
         }
         double* out = samples.Row(y);
         for (int x = 0; x < width; ++x) {
-            const double lows = std::max({low[x], low[x + 1], low[x + 2]});
+            const double lows = std::max(std::max(low[x], low[x + 1]), low[x + 2]);
             const double middles = median(middle[x], middle[x + 1], middle[x + 2]);
-            const double highs = std::min({high[x], high[x + 1], high[x + 2]});
+            const double highs = std::min(std::min(high[x], high[x + 1]), high[x + 2]);
             out[x] = median(lows, middles, highs);
         }
+        std::swap(above, here);
+        if (y + 1 < height)
+            std::copy(below, below + width, here.begin());
     }
 }
 

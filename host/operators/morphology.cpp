@@ -60,7 +60,7 @@ public:
             const auto once = InPlace([](Grid<const double> samples, Grid<double> maxima) {
                 LoadImageKernels().CrossMaximum(samples, maxima);
             });
-            FilterImage(*this, image, result, [&](const Grid<double>& samples) {
+            FilterImage(*this, image, result, [&](OwnedGrid<double>& samples) {
                 for (LONG pass = 0; pass < passes; ++pass)
                     once(samples);
             });

@@ -2,30 +2,35 @@
 
 // Moving samples between the pixels of an image and grids of numbers that operators compute on.
 
+#include "host/images/pixels/pixel_memory.h"
 #include "host/images/pixels/plane.h"
 #include "host/operators/image_kernels.h"
 #include "interfaces/host/image_data.h"
 
 #include <cmath>
-#include <vector>
+#include <memory>
+#include <span>
 
 namespace hx::host {
 
-/// A grid that owns its samples.
+/// A grid that owns its samples, which start at 0. It takes memory as frames do, which saves
+/// the kernel from mapping fresh pages for every filter.
 template <class T>
 class OwnedGrid {
 public:
     OwnedGrid(int width, int height)
-        : values_(std::size_t(width) * height), grid_{values_.data(), width, height, width}
+        : memory_(
+              AllocatePixels(AffordableSize({std::size_t(width), std::size_t(height), sizeof(T)}))),
+          grid_{reinterpret_cast<T*>(memory_.get()), width, height, width}
     {
     }
 
     const Grid<T>& operator*() const { return grid_; }
     const Grid<T>* operator->() const { return &grid_; }
-    std::span<T> Values() { return values_; }
+    std::span<T> Values() const { return {grid_.data, std::size_t(grid_.width) * grid_.height}; }
 
 private:
-    std::vector<T> values_;
+    PixelMemory memory_;
     Grid<T> grid_;
 };
 

@@ -57,16 +57,11 @@ public:
             cv::boxFilter(MatOver(samples), target, CV_64F, size, anchor, false, kBorder);
     }
 
-    void WindowMaximum(Grid<const double> samples, Grid<double> maxima, int width,
-                       int height) const override
-    {
-        Dilate(samples, maxima, cv::getStructuringElement(cv::MORPH_RECT, {width, height}),
-               AnchorOf(width, height));
-    }
-
     void CrossMaximum(Grid<const double> samples, Grid<double> maxima) const override
     {
-        Dilate(samples, maxima, cv::getStructuringElement(cv::MORPH_CROSS, {3, 3}), {1, 1});
+        cv::Mat target = MatOver(maxima);
+        cv::dilate(MatOver(samples), target, cv::getStructuringElement(cv::MORPH_CROSS, {3, 3}),
+                   {1, 1}, 1, kBorder);
     }
 
     void SobelMagnitude(Grid<const double> samples, Grid<double> magnitudes) const override
@@ -83,14 +78,6 @@ public:
         // OpenCV's size 1 is the 3 x 3 cross.
         cv::Mat target = MatOver(result);
         cv::Laplacian(MatOver(samples), target, CV_64F, size == 3 ? 1 : size, 1, 0, kBorder);
-    }
-
-private:
-    static void Dilate(Grid<const double> samples, Grid<double> maxima, const cv::Mat& shape,
-                       cv::Point anchor)
-    {
-        cv::Mat target = MatOver(maxima);
-        cv::dilate(MatOver(samples), target, shape, anchor, 1, kBorder);
     }
 };
 

@@ -1,0 +1,92 @@
+"""Operators of the host against numpy and scipy, on one thread.
+
+Our side is a benchmark of the host's program that runs alone; the peer is timed here.
+"""
+
+import json
+import re
+import subprocess
+import sys
+
+import numpy as np
+from scipy import ndimage
+
+from whole_process import milliseconds
+
+SIDE = 1024
+random = np.random.default_rng(1)
+
+
+def noise():
+    return (random.random((SIDE, SIDE), np.float32) * 255).astype(np.float32)
+
+
+def median_31():
+    image = noise()
+    return lambda: ndimage.median_filter(image, 31, mode="reflect")
+
+
+def histogram():
+    image = noise()
+    return lambda: np.histogram(image.astype(np.float64), 1000)
+
+
+def in_place(operation):
+    def prepare():
+        image = noise()
+        return lambda: operation(image)
+
+    return prepare
+
+
+def maximum(image):
+    np.maximum(image, image, out=image)
+
+
+def multiply(image):
+    image *= np.float32(1.0001)
+
+
+def subtract(image):
+    image -= np.float32(0.5)
+
+
+# Our benchmark, the most that our time may be as a multiple of the peer's, the peer, its work,
+# and how often it runs.
+CASES = [
+    ("AloneMedian31", 0.1, "scipy median_filter 31", median_31, 1),
+    ("AloneFirstBinPopulation", 1.5, "numpy histogram 1000", histogram, 5),
+    ("AloneThousandBinQueries", 0.2, "numpy histogram 1000", histogram, 5),
+    ("AloneFloatOperations/0", 2, "numpy maximum in place", in_place(maximum), 10),
+    ("AloneFloatOperations/1", 2, "numpy multiply in place", in_place(multiply), 10),
+    ("AloneFloatOperations/2", 2, "numpy subtract in place", in_place(subtract), 10),
+]
+
+
+def ours(programs, name):
+    command = [
+        programs / "bench_host_operators",
+        f"--benchmark_filter=^{re.escape(name)}(/|$)",
+        "--benchmark_format=json",
+    ]
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.exit(f"{command[0].name} failed:\n{result.stderr}")
+    return json.loads(result.stdout)["benchmarks"][0]["ours_ms"]
+
+
+def figures(programs, pattern):
+    for name, target, peer_name, prepare, rounds in CASES:
+        if not re.search(pattern, name):
+            continue
+        peer = prepare()
+        peer_ms = min(milliseconds(peer) for _ in range(rounds))
+        ours_ms = ours(programs, name)
+        yield {
+            "name": name,
+            "label": peer_name,
+            "ours_ms": ours_ms,
+            "peer_ms": peer_ms,
+            "ratio": ours_ms / peer_ms,
+            "target": target,
+        }

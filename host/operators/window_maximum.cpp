@@ -1,0 +1,75 @@
+#include "host/operators/window_maximum.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace hx::host {
+namespace {
+
+int Reflect(int index, int count)
+{
+    const int period = 2 * count;
+    index %= period;
+    if (index < 0)
+        index += period;
+    return index < count ? index : period - 1 - index;
+}
+
+/// The maxima of the windows over lines of `count` elements, `stride` apart, of which `lanes`
+/// lie side by side `laneStride` apart. Within each block of `size` padded elements, `ahead` holds
+/// the maxima from the block's start and `behind` those to its end, so that a window, which
+/// spans at most two blocks, is the greater of two of them.
+void MaximaAlong(double* data, int count, std::ptrdiff_t stride, int lanes,
+                 std::ptrdiff_t laneStride, int size)
+{
+    const int before = size / 2;
+    const int padded = count + size - 1;
+    std::vector<double> ahead(std::size_t(padded) * lanes), behind(ahead.size());
+    std::vector<const double*> lines(padded);
+    for (int j = 0; j < padded; ++j)
+        lines[j] = data + std::ptrdiff_t(Reflect(j - before, count)) * stride;
+    const auto line = [&](int j) { return lines[j]; };
+    for (int j = 0; j < padded; ++j) {
+        const double* in = line(j);
+        double* row = &ahead[std::size_t(j) * lanes];
+        const double* previous = row - lanes;
+        const bool starts = j % size == 0;
+        for (int lane = 0; lane < lanes; ++lane)
+            row[lane] =
+                starts ? in[lane * laneStride] : std::max(previous[lane], in[lane * laneStride]);
+    }
+    for (int j = padded - 1; j >= 0; --j) {
+        const double* in = line(j);
+        double* row = &behind[std::size_t(j) * lanes];
+        const double* next = row + lanes;
+        const bool ends = j % size == size - 1 || j == padded - 1;
+        for (int lane = 0; lane < lanes; ++lane)
+            row[lane] = ends ? in[lane * laneStride] : std::max(next[lane], in[lane * laneStride]);
+    }
+    for (int i = 0; i < count; ++i) {
+        const double* from = &behind[std::size_t(i) * lanes];
+        const double* to = &ahead[std::size_t(i + size - 1) * lanes];
+        double* out = data + std::ptrdiff_t(i) * stride;
+        for (int lane = 0; lane < lanes; ++lane)
+            out[lane * laneStride] = std::max(from[lane], to[lane]);
+    }
+}
+
+} // namespace
+
+void WindowMaximum(const Grid<double>& samples, int width, int height)
+{
+    // Down the columns, a strip of them at a time, which keeps the blocks in the cache; then
+    // along each row.
+    constexpr int kStrip = 64;
+    for (int x = 0; height > 1 && x < samples.width; x += kStrip) {
+        MaximaAlong(samples.data + x, samples.height, samples.stride,
+                    std::min(kStrip, samples.width - x), 1, height);
+    }
+    if (width > 1) {
+        for (int y = 0; y < samples.height; ++y)
+            MaximaAlong(samples.Row(y), samples.width, 1, 1, 1, width);
+    }
+}
+
+} // namespace hx::host
