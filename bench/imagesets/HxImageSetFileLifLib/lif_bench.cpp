@@ -1,18 +1,9 @@
+#include "bench/imagesets/set_loading.h"
 #include "bench/support/fresh_memory.h"
 #include "bench/support/ratio.h"
 #include "imagesets/HxImageSetFileLifLib/container/lif_file.h"
 #include "imagesets/HxImageSetFileLifLib/container/lif_layout.h"
-#include "interfaces/host/application.h"
-#include "interfaces/host/engine.h"
-#include "interfaces/host/image.h"
-#include "interfaces/host/image_data.h"
-#include "interfaces/host/image_set.h"
-#include "interfaces/host/image_set_file.h"
-#include "interfaces/host/image_sets.h"
-#include "interfaces/host/set_location.h"
-#include "platform/automation/variant.h"
 #include "platform/base/byte_reader.h"
-#include "platform/files/paths.h"
 #include "platform/files/temporary.h"
 #include "tests/imagesets/HxImageSetFileLifLib/lif_builder.h"
 
@@ -104,26 +95,9 @@ private:
     TemporaryFile file_;
 };
 
-/// Opens the file's set through the plug-in, loads it, reads every frame of every image and lets
-/// the set go.
 void LoadThroughPlugin(const std::filesystem::path& path, LONG flags)
 {
-    const auto engine = api::Engine::Create(CLSID_HxApplication);
-    const auto plugin = api::ImageSetFile::Create(u"HxImageSetFileLifLib.HxImageSetFileLif");
-    plugin.SetParent(engine);
-    api::ImageSets sets;
-    plugin.Open(PathText(path), sets);
-    const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
-    plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), flags);
-    for (LONG c = 0; c < set.Length(hxsdChannel); ++c) {
-        const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-        location.SetIndex(hxsdChannel, c);
-        const api::Image image = set.FrameSource(location).Image();
-        for (LONG f = 0; f < image.FrameCount(); ++f)
-            benchmark::DoNotOptimize(
-                image.CreateDataAccess(Variant(), hxiiAllChannels, f).RowPointer(0, hxdaRead));
-    }
-    sets.Remove(Variant(ComPtr<IUnknown>(set.Raw())));
+    LoadSetThroughPlugin(u"HxImageSetFileLifLib.HxImageSetFileLif", path, flags);
 }
 
 void LoadLifSetAtOnce(benchmark::State& state)
