@@ -88,6 +88,28 @@ void ReturnText(BSTR* parameter, std::u16string_view text)
     Out(parameter) = AllocBstr(text);
 }
 
+/// Shows the walk of a description on the plug-in's meter; the walk cannot be cancelled.
+class ParseMeter final : public LifParseProgress {
+public:
+    explicit ParseMeter(HXU::CHxProgressMeter& meter) : meter_(meter) {}
+
+    void Begin(std::int64_t total) override
+    {
+        level_.emplace(meter_, u"", 0, LONG(std::min<std::int64_t>(total, kLongest)));
+    }
+
+    void Step(std::int64_t position) override
+    {
+        (void)meter_.StepProgress(LONG(std::min<std::int64_t>(position, kLongest)));
+    }
+
+private:
+    static constexpr std::int64_t kLongest = std::numeric_limits<LONG>::max();
+
+    HXU::CHxProgressMeter& meter_;
+    std::optional<HXU::ProgressLevel> level_;
+};
+
 class CHxImageSetFileLif final
     : public Implements<DispatchImpl<IHxImageSetFileLif>, IHxExperimentFile,
                         HXU::CHxSupportErrorInfoImpl> {
@@ -144,6 +166,7 @@ private:
 
     /// The parse that the document members work on, which Open and GetDocumentInfo replace.
     const LifFile& Parsed() const;
+    const std::shared_ptr<LifFile>& Parse(BSTR fileName);
     const LifElement& ElementAt(const VARIANT& index) const;
     api::Image MakeDocumentImage(const LifSet& lif, LONG flags);
 
@@ -159,8 +182,7 @@ HRESULT CHxImageSetFileLif::Open(BSTR fileName, IHxImageSets** imageSets)
 {
     return Report([&] {
         Require(imageSets, E_POINTER);
-        const std::shared_ptr<LifFile> file = LifFile::Read(PathOf(fileName));
-        parsed_ = file;
+        const std::shared_ptr<LifFile> file = Parse(fileName);
         api::ImageSets sets(*imageSets);
         const bool made = !sets;
         if (made)
@@ -248,6 +270,13 @@ void CHxImageSetFileLif::ReadFrames(const std::vector<api::Image>& images, const
     }
 }
 
+const std::shared_ptr<LifFile>& CHxImageSetFileLif::Parse(BSTR fileName)
+{
+    ParseMeter meter(progress_);
+    parsed_ = LifFile::Read(PathOf(fileName), progress_.IsActive() ? &meter : nullptr);
+    return parsed_;
+}
+
 const LifFile& CHxImageSetFileLif::Parsed() const
 {
     Require(parsed_, E_UNEXPECTED, "No file has been opened.");
@@ -269,7 +298,7 @@ HRESULT CHxImageSetFileLif::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIA
     return Report([&] {
         Require(kinds && indices, E_POINTER);
         Out(hasDocuments) = VARIANT_FALSE;
-        parsed_ = LifFile::Read(PathOf(fileName));
+        Parse(fileName);
         const std::vector<LifElement>& elements = parsed_->Elements();
         documents_ = ListLifDocuments(elements);
         // One stack alone is opened as a set.

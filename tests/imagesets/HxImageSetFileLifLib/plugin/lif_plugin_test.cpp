@@ -130,7 +130,9 @@ struct LifPluginTest : HostTest {
 TEST_F(LifPluginTest, DescribesEachElementWithAnImageAsASet)
 {
     const api::ImageSetFile plugin = NewPlugin();
+    const ProgressRecorder progress;
     const std::vector<api::ImageSet> sets = Open(plugin, Write(LifBytes(experiment)));
+    EXPECT_EQ(progress.Count(hxpeStarted), 1) << "the walk of the description";
     ASSERT_EQ(sets.size(), 2U);
     const api::ImageSet& set = sets[0];
     EXPECT_EQ(set.Name(), u"cells - first");
@@ -235,12 +237,12 @@ TEST_F(LifPluginTest, ADamagedPlaneFailsTheLoadAndTheView)
 
 TEST_F(LifPluginTest, ACancelledLoadStopsAfterThePlanesItPlaced)
 {
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(LifBytes(experiment))).at(0);
     int steps = 0;
     const ProgressRecorder progress([&](const ProgressRecorder::Report& report) {
         return report.event == hxpeStepped && ++steps == 2;
     });
-    const api::ImageSetFile plugin = NewPlugin();
-    const api::ImageSet set = Open(plugin, Write(LifBytes(experiment))).at(0);
     EXPECT_ERROR(E_ABORT, Load(plugin, set, 0));
     const api::Image image = ImagesOf(set)[0];
     EXPECT_EQ(PixelBytes(image, 1), StackPlane(first, 0, 1));
