@@ -21,6 +21,9 @@ struct DvShape {
     /// With a record for each section.
     bool records = true;
     ByteOrder order = ByteOrder::Little;
+    /// The intensities of the first wavelength.
+    float minimum = 0;
+    float maximum = 0;
 };
 
 constexpr int kWidth = 5;
@@ -38,6 +41,7 @@ inline Bytes FileOf(const DvShape& shape)
     const std::int32_t claimed = shape.claimedSections >= 0 ? shape.claimedSections : sections;
     out.I32(kWidth).I32(kHeight).I32(claimed).I32(shape.mode).Zeros(HXU::DvHeader::kSize - 16);
     out.Patch(40, 0.25F).Patch(44, 0.5F).Patch(48, 0.75F).Patch(92, extended);
+    out.Patch(76, shape.minimum).Patch(80, shape.maximum);
     out.Patch<std::uint16_t>(96, 0xC0A0).Patch<std::int16_t>(128, 8).Patch<std::int16_t>(130, 32);
     out.Patch(180, shape.times).Patch(182, shape.sequence).Patch(196, shape.waves);
     out.Patch<std::int16_t>(198, 525).Patch<std::int16_t>(200, 150);

@@ -149,6 +149,30 @@ TEST_F(DvPluginTest, LabelsTheImagesAndTheirFrames)
     EXPECT_EQ(first.Z(), 0);
 }
 
+TEST_F(DvPluginTest, ShowsTheIntensitiesThatTheHeaderGives)
+{
+    struct RangeCase {
+        DvShape shape;
+        double black;
+        double white;
+    };
+    const RangeCase cases[] = {
+        {{.mode = 7, .minimum = -20, .maximum = 4000}, 0, 4020},
+        {{.mode = 7, .minimum = 0, .maximum = 70000}, 0, 65535},
+        {{.mode = 6, .minimum = 10, .maximum = 5000}, 10, 5000},
+        {{.mode = 1, .minimum = -100, .maximum = 4095.5F}, 0, 4095},
+        {{.mode = 2, .minimum = -1.5F, .maximum = 2.5F}, -1, 2},
+    };
+    for (const RangeCase& test : cases) {
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, Write(FileOf(test.shape)));
+        Load(plugin, set, kOnDemand);
+        const api::DisplayRange range = ImagesOf(set)[0].DisplayRange();
+        EXPECT_EQ(range.Black(), test.black) << test.shape.mode;
+        EXPECT_EQ(range.White(), test.white) << test.shape.mode;
+    }
+}
+
 TEST_F(DvPluginTest, CanOpenTellsWhyNot)
 {
     const api::ImageSetFile plugin = NewPlugin();
