@@ -381,6 +381,8 @@ HRESULT CHxImageSetFileLif::OpenDocumentImageSets(BSTR, VARIANT index, LONG flag
         const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
         sets_.push_back(std::move(*built));
         LoadSet(set, sets_.back(), flags);
+        // Told in the same terms as the set's size.
+        set.SetLoadedSize(sets_.back().layout.frameTotal, set.SizeBytes());
         *imageSet = api::ImageSet(set).Detach();
     });
 }
