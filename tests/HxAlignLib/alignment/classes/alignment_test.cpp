@@ -310,6 +310,23 @@ TEST_F(OneCallImages, AffineTransformMovesEveryFrameByWholePixelsInItsOwnType)
     EXPECT_EQ(alignment.NumberOfFrames(), 0); // the object's own source is not touched
 }
 
+TEST_F(OneCallImages, ShowTheirProgressUnderTheirTitles)
+{
+    const ProgressRecorder recorder;
+    const api::Alignment alignment = AlignmentOf(NoiseImage(hxptGray8, 16, 16, 4));
+    alignment.SetAlignMethod(hxAlignMethodUser);
+    alignment.CalculateAlignment();
+    alignment.CreateAlignedImage(hxicfTemporary);
+    std::vector<std::u16string> titles;
+    for (const auto& report : recorder.Reports()) {
+        if (!report.title.empty() && (titles.empty() || titles.back() != report.title))
+            titles.push_back(report.title);
+    }
+    EXPECT_THAT(titles,
+                testing::ElementsAre(u"Calculate image registration...", u"Affine transform"));
+    EXPECT_EQ(recorder.Count(hxpeStarted), recorder.Count(hxpeStopped));
+}
+
 TEST_F(OneCallImages, ACancelMakesNoImage)
 {
     const api::Image image = NoiseImage(hxptGray8, 64, 64, 3);
@@ -317,6 +334,8 @@ TEST_F(OneCallImages, ACancelMakesNoImage)
         return report.event == hxpeStepped && report.fraction > 0;
     });
     const api::Alignment alignment = AlignmentOf(image);
+    alignment.SetAlignMethod(hxAlignMethodUser);
+    EXPECT_EQ(alignment.Get()->CalculateAlignment(), S_FALSE);
     IHxImage* result = nullptr;
     EXPECT_EQ(alignment.Get()->CreateAlignedImage(hxicfTemporary, &result), HRESULT(0x8410FF80));
     EXPECT_FALSE(result);

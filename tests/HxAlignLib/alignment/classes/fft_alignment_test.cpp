@@ -183,6 +183,39 @@ TEST_F(FftAlignment, KeepsTheCorrelationWithItsPeakAtTheShiftFromTheCentre)
     EXPECT_EQ(pair.Name(), u"pair.tif");
 }
 
+TEST_F(FftAlignment, CorrelatesTheCentredPowerOfTwoWindowUpToTheLimit)
+{
+    const api::Image pair = NoiseImage(hxptGray8, 640, 480, 2);
+    pair.SetName(u"window");
+    const auto alignment = Create<api::Alignment>(u"HxAlignLib.HxAlignment");
+    alignment.SetSourceForAlignment(Variant(pair));
+    const api::AlignAlgFFT fft = alignment.AlignMethodFFT();
+    fft.SetDoRotation(false);
+    fft.SetDoScaling(false);
+    fft.KeepIntermediateImages(hxfftimCrossCorrelation, hxicfHidden, true);
+    const struct {
+        LONG limit;
+        LONG width;
+        LONG height;
+    } kLimits[] = {
+        {1024, 512, 256}, {1000, 512, 256}, {128, 128, 128}, {1, 512, 256}, {0, 512, 256}};
+    for (const auto& limit : kLimits) {
+        alignment.SetMaxAlignSize(limit.limit);
+        alignment.CalculateAlignment();
+        const api::Image kept = engine.Images().Item(Variant(u"window_Correlated"));
+        EXPECT_EQ(std::pair(kept.Width(), kept.Height()), std::pair(limit.width, limit.height))
+            << limit.limit;
+        kept.Close();
+    }
+}
+
+TEST_F(FftAlignment, RefusesFramesTooNarrowForAWindow)
+{
+    const auto alignment = Create<api::Alignment>(u"HxAlignLib.HxAlignment");
+    alignment.SetSourceForAlignment(Variant(NoiseImage(hxptGray8, 1, 64, 3)));
+    EXPECT_EQ(alignment.Get()->CalculateAlignment(), S_FALSE);
+}
+
 TEST_F(FftAlignment, SearchesNothingWhenNothingIsSelected)
 {
     const api::Image pair = Pair({0, 1, 3, 3}, Variant(LONG(hxptGray8)));
