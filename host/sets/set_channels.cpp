@@ -1,6 +1,10 @@
 #include "host/sets/set_records.h"
 
-#include "interfaces/host/display_range.types.h"
+#include "host/objects/host_object.h"
+#include "interfaces/host/display_range.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/images.h"
+#include "interfaces/host/pixel_type.h"
 #include "platform/text/strings.h"
 
 namespace hx::host {
@@ -101,6 +105,28 @@ public:
     HRESULT get_YBinning(double* value) override { return Get(kIdYBinning, value, binning_[1]); }
     HRESULT put_YBinning(double value) override { return Put(binning_[1], value); }
 
+    HRESULT get_DisplayType(VARIANT* value) override
+    {
+        return Guarded(kIdDisplayType, [&] {
+            Out(value) = displayOwner_ ? Variant(displayOwner_.PixelType().Get()) : Variant();
+        });
+    }
+
+    // The settings belong to an image of one pixel that nobody sees, which has all an image's.
+    HRESULT put_DisplayType(VARIANT value) override
+    {
+        return Guarded(kIdDisplayType, [&] {
+            displayOwner_ = TheEngine().Images().Add(u"", 1, 1, 1, value, hxicfTemporary);
+        });
+    }
+
+    HRESULT get_DisplayChannels(IHxDisplayChannels** value) override
+    {
+        return Guarded(kIdDisplayChannels, [&] {
+            (displayOwner_ ? displayOwner_.DisplayChannels() : nullptr).CopyTo(value);
+        });
+    }
+
 private:
     template <class T>
     HRESULT Get(DISPID id, T* target, T value)
@@ -129,6 +155,7 @@ private:
     LONG acquireFrequency_ = 0;
     LONG displayFlags_ = 0;
     double binning_[2] = {1, 1};
+    api::Image displayOwner_;
 };
 
 class Channels final : public Service<IHxImageChannels> {

@@ -1,7 +1,9 @@
+#include "interfaces/HxStreamLib/stream.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_set_files.h"
 #include "interfaces/host/image_sets.h"
+#include "interfaces/host/images.h"
 #include "interfaces/host/set_location.h"
 #include "platform/files/paths.h"
 #include "tests/imagesets/HxImageSetFileTifLib/support/set_files.h"
@@ -67,6 +69,17 @@ TEST_F(SetLibraryTest, AFrameThatCannotBeReadFailsTheViewWithTheLibrarysCode)
     EXPECT_REPORTED(kCorruptSetData, PixelBytes(second, 2));
     const api::Image first = set.FrameSource(SetLocation({})).Image();
     EXPECT_EQ(PixelBytes(first, 0), StoredSamples(TwoChannelFile().page, 0));
+}
+
+TEST_F(SetLibraryTest, AnImageOverTheStorageOfAStreamReadsItsPages)
+{
+    const TwoChannelFile layout;
+    const auto stream = engine.CreateObject(u"HxStream").As<api::Stream>();
+    stream.Open(Variant(PathText(file)));
+    const api::Image image = engine.Images().As<api::ImagesEx>().AddOverStorage(
+        u"pages", 9, 7, 6, hxptGray8, hxicfHidden, stream.Get());
+    for (int page = 0; page < 6; ++page)
+        EXPECT_EQ(PixelBytes(image, page), StoredSamples(layout.page, page)) << page;
 }
 
 } // namespace

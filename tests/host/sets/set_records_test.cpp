@@ -3,6 +3,8 @@
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/errors.h"
+#include "interfaces/host/images.h"
+#include "interfaces/host/pixel_type.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_positions.h"
 #include "interfaces/host/set_resolutions.h"
@@ -78,6 +80,24 @@ TEST_F(SetRecordTest, RecordsKeepWhatTheyAreGivenInItsType)
                               {u"UserFlags", LONG{9}}});
     EXPECT_EQ(point.Time(), 45000.25);
     EXPECT_EQ(GetProperty(point.Get(), u"Time").Type(), VT_DATE);
+}
+
+TEST_F(SetRecordTest, AChannelWithoutAnImageMayHaveDisplaySettingsOfItsOwn)
+{
+    const api::ImageSet set = Create<api::ImageSet>(u"HxImageSet");
+    const api::ImageChannel channel = set.Channels().Add(u"FITC", 0);
+    EXPECT_FALSE(channel.DisplayChannels());
+    EXPECT_TRUE(channel.DisplayType().IsMissing());
+
+    const LONG imagesBefore = engine.Images().Count();
+    channel.SetDisplayType(hxptGray16);
+    EXPECT_EQ(api::PixelType::Query(channel.DisplayType()).TypeCode(), hxptGray16);
+    const api::DisplayRange display = channel.DisplayChannels().Item(0);
+    display.SetWhite(4095);
+    display.SetGamma(0.5);
+    EXPECT_EQ(channel.DisplayChannels().Item(0).White(), 4095);
+    EXPECT_EQ(channel.DisplayChannels().Item(0).Gamma(), 0.5);
+    EXPECT_EQ(engine.Images().Count(), imagesBefore);
 }
 
 TEST_F(SetRecordTest, RangesAreRecordsOrTwoReals)
