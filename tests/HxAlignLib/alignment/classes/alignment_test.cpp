@@ -117,7 +117,8 @@ TEST_F(Alignment, NeedsTwoFramesAndAReferenceAmongThem)
     EXPECT_EQ(
         ToHResult([&] { alignment.SetSourceForAlignment(Variant(NewImage(hxptGray8, 8, 8))); }),
         HRESULT(0x8400007D));
-    EXPECT_EQ(alignment.NumberOfFrames(), 1); // the short source stays
+    EXPECT_EQ(alignment.NumberOfFrames(), 1);                // the short source stays
+    EXPECT_EQ(alignment.GetAlignTransforms().vt, VT_RECORD); // one record, not an array
 
     alignment.SetSourceForAlignment(Variant(NewImage(hxptGray8, 8, 8, 5)));
     EXPECT_EQ(alignment.NumberOfFrames(), 5);

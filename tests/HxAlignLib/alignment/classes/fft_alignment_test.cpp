@@ -150,6 +150,46 @@ TEST_F(FftAlignment, FindsTurnsAndMagnificationsWithinAStepOfTheGrid)
     }
 }
 
+TEST_F(FftAlignment, BringsLargeFramesBackWithinAFractionOfAStep)
+{
+    constexpr int kLarge = 512;
+    const Motion kMotions[] = {
+        {20.0 * std::numbers::pi / 180, 1.15, 20, -14},
+        {-17.0 * std::numbers::pi / 180, 0.87, -12, 20},
+    };
+    const Blobs blobs(kLarge, 99);
+    for (const Motion& m : kMotions) {
+        SCOPED_TRACE(m.angle);
+        const api::Image pair =
+            PaintImage(Variant(LONG(hxptGrayFloat)), kLarge, kLarge, 2, [&](const SamplePlace& p) {
+                return p.frame == 0 ? blobs.At(p.x, p.y)
+                                    : blobs.MovedAt(p.x, p.y, m.angle, m.scale, m.tx, m.ty);
+            });
+        const api::Alignment alignment = Aligned(pair, true);
+        const std::vector<double> found = SecondTransform(alignment);
+        EXPECT_NEAR(found[2], m.angle, 0.4 * std::numbers::pi / 180);
+        EXPECT_NEAR(found[3], m.scale, 0.02 * m.scale);
+        EXPECT_NEAR(found[0], m.tx, 1.0);
+        EXPECT_NEAR(found[1], m.ty, 1.0);
+
+        // In the central half the aligned frames differ by at most a sixth of what they did.
+        const api::Image result = alignment.CreateAlignedImage(hxicfTemporary);
+        const std::vector<double> before = Samples(pair, 1);
+        const std::vector<double> first = Samples(pair, 0);
+        const std::vector<double> after = Samples(result, 1);
+        double unaligned = 0;
+        double aligned = 0;
+        for (int y = kLarge / 4; y < 3 * kLarge / 4; ++y) {
+            for (int x = kLarge / 4; x < 3 * kLarge / 4; ++x) {
+                const auto i = std::size_t(y * kLarge + x);
+                unaligned += std::abs(before[i] - first[i]);
+                aligned += std::abs(after[i] - first[i]);
+            }
+        }
+        EXPECT_LT(aligned, unaligned / 6);
+    }
+}
+
 TEST_F(FftAlignment, KeepsTheCorrelationWithItsPeakAtTheShiftFromTheCentre)
 {
     const api::Image pair = Pair({0, 1, 7, -3}, Variant(LONG(hxptGrayFloat)));
