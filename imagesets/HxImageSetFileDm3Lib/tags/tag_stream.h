@@ -29,6 +29,9 @@ struct TagReadResult {
     bool unrecognisedContent = false;
     /// The entry that the target path names was met.
     bool found = false;
+    /// Of a file's envelope: the stream version and the byte order of the stored values.
+    std::uint32_t version = 0;
+    std::uint32_t byteOrder = 0;
 };
 
 /// Reads a DM file's envelope into `root`, an empty sorted group. Gives whether the file has a

@@ -442,6 +442,8 @@ bool ReadTagFile(TagGroup& root, RawStream& stream, TagReadResult& result,
         if (version > 2)
             stream.ReadU32(byteOrder);
     }
+    result.version = static_cast<std::uint32_t>(version);
+    result.byteOrder = byteOrder;
     const bool hasRoot = rootLength != 0;
     if (hasRoot) {
         ReadFromStream(root, stream, static_cast<std::uint32_t>(version), byteOrder, result);

@@ -1,0 +1,435 @@
+#include "imagesets/HxImageSetFileDm3Lib/reader/dm25_records.h"
+
+#include "imagesets/HxImageSetFileDm3Lib/foundation/errors.h"
+#include "imagesets/HxImageSetFileDm3Lib/foundation/raw_stream.h"
+#include "imagesets/HxImageSetFileDm3Lib/foundation/sinks.h"
+#include "imagesets/HxImageSetFileDm3Lib/foundation/text_adapters.h"
+#include "imagesets/HxImageSetFileDm3Lib/imaging/imaging_manager.h"
+#include "imagesets/HxImageSetFileDm3Lib/tags/tag_conversion.h"
+#include "imagesets/HxImageSetFileDm3Lib/tags/tag_lock.h"
+#include "imagesets/HxImageSetFileDm3Lib/tags/tag_stream.h"
+
+#include <array>
+#include <optional>
+
+namespace hx::dm {
+namespace {
+
+enum RecordCode : std::int16_t {
+    kImageRecord = -1,
+    kEnd = 0,
+    kSkipped = 1,
+    kCalibration = 8,
+    kBlob = 11,
+    kUnits = 30,
+    kScale0 = 31,
+    kScale1 = 32,
+    kOrigin0 = 33,
+    kOrigin1 = 34,
+    kByte = 36,
+    kDisplay1 = 45,
+    kDisplay2 = 46,
+    kUnitText = 53,
+    kDisplay3 = 54,
+    kDisplay4 = 55,
+    kKeywords = 59,
+    kDescription = 60,
+    kWord = 61,
+    kTagGroup = 63,
+    kNamedWord = 65,
+    kDisplay3Too = 500,
+    kDisplay7 = 550,
+};
+
+enum DisplayCode : std::int16_t { kLow = 17, kHigh = 18, kBrightness = 20, kContrast = 21 };
+
+constexpr std::uint64_t kImageFields = 8;
+constexpr std::uint64_t kHeaderBytes = 6;
+
+struct Header {
+    std::int16_t code = 0;
+    std::int32_t length = 0;
+};
+
+/// The fields of an image record.
+struct ImageFields {
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::uint16_t dataType = 0;
+    std::uint64_t dataPosition = 0;
+    std::uint64_t end = 0;
+};
+
+/// Walks the records from the start of the file, all numbers big-endian.
+class Dm25Walk {
+public:
+    explicit Dm25Walk(const std::shared_ptr<AbstractSink>& sink) : stream_(sink)
+    {
+        stream_.Seek(0, 0);
+        stream_.SetSwapBytes(true);
+    }
+
+    /// The next record's header, or none after the end record.
+    std::optional<Header> Next()
+    {
+        if (done_)
+            return std::nullopt;
+        Header header;
+        std::uint16_t code = 0;
+        std::uint32_t length = 0;
+        stream_.ReadU16(code).ReadU32(length);
+        header = {static_cast<std::int16_t>(code), static_cast<std::int32_t>(length)};
+        start_ = stream_.GetPosition();
+        done_ = header.code == kEnd;
+        return done_ ? std::nullopt : std::optional(header);
+    }
+
+    /// Moves to the end of a record whose content is `length` bytes.
+    void SkipTo(std::int64_t length)
+    {
+        const std::int64_t consumed = static_cast<std::int64_t>(stream_.GetPosition() - start_);
+        Skip(length - consumed);
+    }
+
+    /// A negative skip would read the same records again; one past the end is damage too.
+    void Skip(std::int64_t count)
+    {
+        if (count < 0 || static_cast<std::uint64_t>(count) > stream_.Remaining())
+            RaiseFailureText("A DM2.5 record runs outside the file.");
+        stream_.Seek(1, count);
+    }
+
+    ImageFields ReadImageFields(const Header& header)
+    {
+        ImageFields fields;
+        std::uint16_t reserved = 0;
+        stream_.ReadU16(fields.width).ReadU16(fields.height).ReadU16(reserved);
+        stream_.ReadU16(fields.dataType);
+        if (fields.dataType == 4)
+            fields.dataType = 3;
+        fields.dataPosition = stream_.GetPosition();
+        SkipTo(header.length);
+        fields.end = stream_.GetPosition();
+        return fields;
+    }
+
+    float ReadFloat()
+    {
+        std::uint32_t bits = 0;
+        stream_.ReadU32(bits);
+        return std::bit_cast<float>(bits);
+    }
+
+    std::uint16_t ReadU16()
+    {
+        std::uint16_t value = 0;
+        stream_.ReadU16(value);
+        return value;
+    }
+
+    std::uint32_t ReadU32()
+    {
+        std::uint32_t value = 0;
+        stream_.ReadU32(value);
+        return value;
+    }
+
+    /// Moves past the content of a record that carries nothing the reader keeps.
+    bool SkipKnown(const Header& header)
+    {
+        switch (header.code) {
+        case kSkipped:
+            Skip(static_cast<std::int64_t>(header.length) -
+                 static_cast<std::int64_t>(kHeaderBytes));
+            return true;
+        case kBlob:
+            // Skipped unread: reading would first make room for up to 2 GiB.
+            Skip(header.length);
+            return true;
+        case kByte: {
+            std::uint8_t byte = 0;
+            stream_.ReadU8(byte);
+            return true;
+        }
+        case kKeywords:
+            SkipKeywords();
+            return true;
+        case kWord:
+            ReadU32();
+            return true;
+        case kTagGroup: {
+            TagGroup group(true);
+            TagReadResult result;
+            SwapScope plain(stream_, false);
+            ReadFromStream(group, stream_, 1, 0, result);
+            return true;
+        }
+        case kNamedWord: {
+            ReadU32();
+            std::array<char, 255> text{};
+            stream_.ReadShortString(text.data(), text.size());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    /// Display-type records; true when the header was one.
+    bool NoteDisplayType(const Header& header)
+    {
+        switch (header.code) {
+        case kDisplay1:
+            displayType_ = 1;
+            return true;
+        case kDisplay2:
+            displayType_ = 2;
+            return true;
+        case kDisplay3:
+        case kDisplay3Too:
+            displayType_ = 3;
+            return true;
+        case kDisplay4:
+            displayType_ = 4;
+            return true;
+        case kDisplay7:
+            displayType_ = 7;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    int DisplayType() const { return displayType_; }
+    RawStream& Stream() { return stream_; }
+
+private:
+    void SkipKeywords()
+    {
+        const std::uint32_t count = ReadU32();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            while (true) {
+                std::uint16_t code = 0;
+                std::uint32_t length = 0;
+                stream_.ReadU16(code).ReadU32(length);
+                if (code == 0)
+                    break;
+                std::array<char, 256> text{};
+                if (code == 1)
+                    stream_.ReadShortString(text.data(), 64);
+                else if (code == 2)
+                    ReadU16();
+                else if (code == 3)
+                    stream_.ReadShortString(text.data(), 256);
+                else if (code == 4)
+                    stream_.Seek(1, 1);
+                else
+                    Skip(static_cast<std::int32_t>(length));
+            }
+        }
+    }
+
+    RawStream stream_;
+    std::uint64_t start_ = 0;
+    bool done_ = false;
+    int displayType_ = -1;
+};
+
+} // namespace
+
+std::u16string Dm25UnitName(std::int16_t code)
+{
+    switch (code) {
+    case -4:
+        return u"1/?";
+    case -3:
+    case 3:
+        return u"micrometer";
+    case -2:
+    case 2:
+        return u"nanometer";
+    case -1:
+    case 1:
+        return u"angstrom";
+    case 0:
+        return u"pixel";
+    case 4:
+        return u"?";
+    default:
+        return {};
+    }
+}
+
+void FileInfoDm25::ReadFileStructure()
+{
+    TagLockGuard lock(TagLock());
+    Dm25Walk walk(sink_);
+    while (const std::optional<Header> header = walk.Next()) {
+        if (header->code == kImageRecord) {
+            imageIndices.push_back(imageCount++);
+            walk.SkipTo(header->length);
+        } else if (!walk.NoteDisplayType(*header) && !walk.SkipKnown(*header)) {
+            walk.SkipTo(header->length);
+        }
+    }
+}
+
+std::unique_ptr<ImageInfo> FileInfoDm25::CreateImage(std::uint32_t position,
+                                                     std::uint32_t fileHandle)
+{
+    return std::make_unique<ImageInfoDm25>(position, fileHandle, sink_);
+}
+
+ImageInfoDm25::ImageInfoDm25(std::uint32_t imageListIndex, std::uint32_t fileHandle,
+                             std::shared_ptr<AbstractSink> sink)
+    : ImageInfo(imageListIndex, fileHandle), sink_(std::move(sink))
+{
+}
+
+void ImageInfoDm25::ReadInfo()
+{
+    TagLockGuard lock(TagLock());
+    Dm25Walk walk(sink_);
+    std::uint32_t images = 0;
+    bool mine = false;
+    while (const std::optional<Header> header = walk.Next()) {
+        if (header->code == kImageRecord) {
+            mine = images++ == imageListIndex_;
+            const ImageFields fields = walk.ReadImageFields(*header);
+            if (!mine)
+                continue;
+            dimensions_ = {fields.width, fields.height};
+            calibration_.emplace();
+            calibration_->axes.resize(2);
+            dataType_ = manager_->GetDataTypeDescriptor(fields.dataType);
+            layoutKind_ = fields.dataType == 5                             ? kLayoutPacked5
+                          : fields.dataType == 27 || fields.dataType == 28 ? kLayoutPacked27
+                                                                           : kLayoutPlain;
+            dataPosition_ = fields.dataPosition;
+            storedBytes_ = fields.end - fields.dataPosition;
+            continue;
+        }
+        if (walk.NoteDisplayType(*header) || walk.SkipKnown(*header))
+            continue;
+        if (!mine) {
+            walk.SkipTo(header->length);
+            continue;
+        }
+        std::vector<CalibrationValues>& axes = calibration_->axes;
+        switch (header->code) {
+        case kCalibration: {
+            const std::u16string units = Dm25UnitName(static_cast<std::int16_t>(walk.ReadU16()));
+            axes[0].scale = walk.ReadFloat();
+            axes[1].scale = walk.ReadFloat();
+            axes[0].origin = walk.ReadFloat();
+            axes[1].origin = walk.ReadFloat();
+            axes[0].units = axes[1].units = units;
+            break;
+        }
+        case kUnits:
+            axes[0].units = axes[1].units = Dm25UnitName(static_cast<std::int16_t>(walk.ReadU16()));
+            break;
+        case kScale0:
+            axes[0].scale = walk.ReadFloat();
+            hasCalibration_ = true;
+            break;
+        case kScale1:
+            axes[1].scale = walk.ReadFloat();
+            hasCalibration_ = true;
+            break;
+        case kOrigin0:
+            axes[0].origin = walk.ReadFloat();
+            break;
+        case kOrigin1:
+            axes[1].origin = walk.ReadFloat();
+            break;
+        case kUnitText: {
+            std::array<char, 16> text{};
+            walk.Stream().ReadBytes(text.data(), text.size(), true);
+            const std::string_view narrow(text.data(), strnlen(text.data(), text.size()));
+            axes[0].units = axes[1].units = NarrowToWide(narrow, kCodePageWindows1252);
+            break;
+        }
+        case kDescription: {
+            const std::uint32_t length = walk.ReadU32();
+            walk.Stream().RequireRemaining(length);
+            std::string text(length, '\0');
+            walk.Stream().ReadBytes(text.data(), length, true);
+            description_ = NarrowToWide(text, kCodePageWindows1252);
+            break;
+        }
+        default:
+            if (walk.DisplayType() != 1)
+                RaiseFailureText("Unrecognized display type.");
+            switch (header->code) {
+            case kLow:
+                displayLow_ = walk.ReadFloat();
+                hasDisplayRange_ = true;
+                break;
+            case kHigh:
+                displayHigh_ = walk.ReadFloat();
+                hasDisplayRange_ = true;
+                break;
+            case kBrightness:
+                brightness_ = walk.ReadFloat();
+                hasBrightness_ = true;
+                break;
+            case kContrast:
+                contrast_ = walk.ReadFloat();
+                hasContrast_ = true;
+                break;
+            default:
+                walk.SkipTo(header->length);
+            }
+        }
+    }
+}
+
+bool ImageInfoDm25::DataFits() const
+{
+    if (dataType_ == nullptr || layoutKind_ != kLayoutPlain)
+        return true;
+    const std::optional<std::uint64_t> bytes = PixelBytes();
+    return bytes && *bytes <= storedBytes_;
+}
+
+std::int32_t ImageInfoDm25::ReadDataRange(void* destination, std::uint64_t offset,
+                                          std::uint64_t count)
+{
+    TagLockGuard lock(TagLock());
+    if (dataType_ == nullptr || layoutKind_ != kLayoutPlain)
+        return kDmNoRangedRead;
+    const std::uint64_t length = *PixelBytes();
+    const std::uint64_t size = dataType_->GetComponentType(0)->GetBytesPerElement();
+    if (offset > length || count > length - offset || offset % size != 0)
+        return kDmNoData;
+    RawStream stream(sink_);
+    stream.Seek(0, static_cast<std::int64_t>(dataPosition_ + offset));
+    stream.ReadBytes(destination, count, true);
+    // Every value of a DM2.5 file is big-endian.
+    const TagDataType element = TypeFromImagingType(*dataType_);
+    const std::uint64_t elementSize = element.ByteSize();
+    auto* bytes = static_cast<std::uint8_t*>(destination);
+    for (std::uint64_t at = 0; elementSize > 0 && at + elementSize <= count; at += elementSize)
+        element.SwapValues(bytes + at, elementSize);
+    return kDmOk;
+}
+
+std::int32_t ImageInfoDm25::ReadData(void* destination, std::uint64_t capacity,
+                                     std::uint32_t& written)
+{
+    written = 0;
+    if (layoutKind_ == kLayoutPacked5)
+        return kDmLayoutUnreadable;
+    const std::optional<std::uint64_t> bytes = PixelBytes();
+    if (!bytes)
+        return kDmNoRangedRead;
+    if (capacity < *bytes)
+        return kDmBufferTooSmall;
+    const std::int32_t status = ReadDataRange(destination, 0, *bytes);
+    if (status == kDmOk)
+        written = static_cast<std::uint32_t>(*bytes);
+    return status;
+}
+
+} // namespace hx::dm

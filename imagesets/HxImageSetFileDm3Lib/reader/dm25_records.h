@@ -1,0 +1,50 @@
+#pragma once
+
+// DM2.5 files: a flat sequence of big-endian records, each a code, a length and a content.
+
+#include "imagesets/HxImageSetFileDm3Lib/reader/file_registry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace hx::dm {
+
+class AbstractSink;
+
+/// The name of a DM2.5 unit code.
+std::u16string Dm25UnitName(std::int16_t code);
+
+class FileInfoDm25 final : public FileInfo {
+public:
+    explicit FileInfoDm25(std::shared_ptr<AbstractSink> sink) : sink_(std::move(sink)) {}
+
+    /// Counts the image records up to the end record.
+    void ReadFileStructure() override;
+    std::unique_ptr<ImageInfo> CreateImage(std::uint32_t position,
+                                           std::uint32_t fileHandle) override;
+
+private:
+    std::shared_ptr<AbstractSink> sink_;
+};
+
+/// The image of the n-th image record, with the records after it up to the next one.
+class ImageInfoDm25 final : public ImageInfo {
+public:
+    ImageInfoDm25(std::uint32_t imageListIndex, std::uint32_t fileHandle,
+                  std::shared_ptr<AbstractSink> sink);
+
+    void ReadInfo() override;
+    std::int32_t ReadData(void* destination, std::uint64_t capacity,
+                          std::uint32_t& written) override;
+    std::int32_t ReadDataRange(void* destination, std::uint64_t offset,
+                               std::uint64_t count) override;
+    bool DataFits() const override;
+
+private:
+    std::shared_ptr<AbstractSink> sink_;
+    std::uint64_t dataPosition_ = 0;
+    std::uint64_t storedBytes_ = 0;
+};
+
+} // namespace hx::dm

@@ -1,0 +1,212 @@
+#include "imagesets/HxImageSetFileDm3Lib/reader/file_registry.h"
+
+#include "imagesets/HxImageSetFileDm3Lib/foundation/errors.h"
+#include "imagesets/HxImageSetFileDm3Lib/foundation/file_paths.h"
+#include "imagesets/HxImageSetFileDm3Lib/foundation/raw_stream.h"
+#include "imagesets/HxImageSetFileDm3Lib/foundation/sinks.h"
+#include "imagesets/HxImageSetFileDm3Lib/reader/dm25_records.h"
+#include "imagesets/HxImageSetFileDm3Lib/reader/tag_lookups.h"
+#include "imagesets/HxImageSetFileDm3Lib/tags/tag_lock.h"
+#include "imagesets/HxImageSetFileDm3Lib/tags/tag_stream.h"
+
+#include <algorithm>
+
+namespace hx::dm {
+
+void FileInfoDm3::ReadFileStructure()
+{
+    if (rootGroup_ == nullptr)
+        RaiseMessageText("No file tags.");
+    imageListGroup_ = GetTagListAtPath(rootGroup_, "ImageList");
+    const std::uint64_t listCount = imageListGroup_ ? imageListGroup_->NumberOfElements() : 0;
+    imageCount = 0;
+    thumbnailCount = 0;
+    if (const TagGroupRef thumbnails = GetTagListAtPath(rootGroup_, "Thumbnails")) {
+        thumbnailCount = static_cast<std::uint32_t>(thumbnails->NumberOfElements());
+        for (std::uint64_t i = 0; i < thumbnailCount; ++i) {
+            TagGroupRef thumbnail;
+            std::uint32_t index = 0;
+            if (thumbnails->GetGroupAt(i, thumbnail) &&
+                FindTagUInt32(thumbnail, "ImageIndex", index))
+                thumbnailIndices.push_back(index);
+        }
+    }
+    // More thumbnails than list entries leave no images.
+    imageCount =
+        listCount > thumbnailCount ? static_cast<std::uint32_t>(listCount - thumbnailCount) : 0;
+    for (std::uint32_t position = 0; imageIndices.size() < imageCount && position < listCount;
+         ++position)
+        if (std::ranges::find(thumbnailIndices, position) == thumbnailIndices.end())
+            imageIndices.push_back(position);
+    imageCount = static_cast<std::uint32_t>(imageIndices.size());
+}
+
+std::unique_ptr<ImageInfo> FileInfoDm3::CreateImage(std::uint32_t position,
+                                                    std::uint32_t fileHandle)
+{
+    TagGroupRef image;
+    if (imageListGroup_ != nullptr)
+        imageListGroup_->GetGroupAt(position, image);
+    return std::make_unique<ImageInfoDm3>(position, fileHandle, image, rootGroup_, littleEndian_);
+}
+
+ImageFileRegistry& ImageFileRegistry::Instance()
+{
+    static ImageFileRegistry registry;
+    return registry;
+}
+
+std::int32_t ImageFileRegistry::OpenFile(std::u16string_view path, std::uint32_t& handle)
+{
+    TagLockGuard lock(TagLock());
+    if (nextFileHandle_ == kNoHandle)
+        return kDmHandlesExhausted;
+    handle = nextFileHandle_++;
+    if (path.empty())
+        return kDmFileUnreadable;
+    try {
+        auto file = std::make_unique<File>(OpenFileHandle(NormalizeFilePath(path), false));
+        auto sink = std::make_shared<FileSinkObj>(*file);
+        auto stream = std::make_shared<RawStream>(sink);
+        stream->Seek(0, 0);
+        std::shared_ptr<FileInfo> info;
+        try {
+            const TagGroupRef root = TagGroup::NewGroup();
+            TagReadResult result;
+            ReadTagFile(*root, *stream, result);
+            info = std::make_shared<FileInfoDm3>(root, result.byteOrder == kLittleEndianOrder);
+        } catch (const std::exception&) {
+            // What is no tag stream may be a DM2.5 file.
+            info = std::make_shared<FileInfoDm25>(sink);
+        }
+        info->ReadFileStructure();
+        info->stream = stream;
+        info->file = std::move(file);
+        files_.emplace(handle, std::move(info));
+        return kDmOk;
+    } catch (const std::exception&) {
+        return kDmFileUnreadable;
+    }
+}
+
+std::int32_t ImageFileRegistry::CloseFile(std::uint32_t handle)
+{
+    TagLockGuard lock(TagLock());
+    const auto found = files_.find(handle);
+    if (found == files_.end())
+        return kDmBadHandle;
+    std::erase_if(images_, [&](const auto& image) { return image.second->FileHandle() == handle; });
+    const std::shared_ptr<FileInfo> info = found->second;
+    files_.erase(found);
+    // The stream reads through the file's descriptor: it goes first.
+    info->stream.reset();
+    CloseFileHandle(*info->file);
+    return kDmOk;
+}
+
+std::int32_t ImageFileRegistry::GetImageCounts(std::uint32_t handle, DmImageCounts& counts) const
+{
+    TagLockGuard lock(TagLock());
+    const auto found = files_.find(handle);
+    if (found == files_.end())
+        return kDmBadHandle;
+    counts = {found->second->imageCount, found->second->thumbnailCount};
+    return kDmOk;
+}
+
+std::int32_t ImageFileRegistry::OpenImageEntry(std::uint32_t file, std::uint32_t position,
+                                               bool thumbnail, std::uint32_t& image)
+{
+    TagLockGuard lock(TagLock());
+    if (nextImageHandle_ == kNoHandle)
+        return kDmHandlesExhausted;
+    image = nextImageHandle_++;
+    const auto found = files_.find(file);
+    if (found == files_.end())
+        return kDmBadHandle;
+    FileInfo& info = *found->second;
+    const std::vector<std::uint32_t>& positions =
+        thumbnail ? info.thumbnailIndices : info.imageIndices;
+    if (position >= (thumbnail ? info.thumbnailCount : info.imageCount) ||
+        position >= positions.size())
+        return kDmBadPosition;
+    try {
+        std::shared_ptr<ImageInfo> opened = info.CreateImage(positions[position], file);
+        opened->ReadInfo();
+        // An image larger than its stored data would read what lies beyond it.
+        if (!opened->DataFits())
+            return kDmNoData;
+        opened->SetStream(info.stream);
+        images_.emplace(image, std::move(opened));
+        return kDmOk;
+    } catch (const std::exception&) {
+        return kDmInfoUnreadable;
+    }
+}
+
+ImageInfo* ImageFileRegistry::Image(std::uint32_t handle) const
+{
+    const auto found = images_.find(handle);
+    return found == images_.end() ? nullptr : found->second.get();
+}
+
+std::int32_t DmOpenFile(std::u16string_view path, std::uint32_t& file)
+{
+    return ImageFileRegistry::Instance().OpenFile(path, file);
+}
+
+std::int32_t DmCloseFile(std::uint32_t file)
+{
+    return ImageFileRegistry::Instance().CloseFile(file);
+}
+
+std::int32_t DmGetImageCounts(std::uint32_t file, DmImageCounts& counts)
+{
+    return ImageFileRegistry::Instance().GetImageCounts(file, counts);
+}
+
+std::int32_t DmOpenImage(std::uint32_t file, std::uint32_t position, std::uint32_t& image)
+{
+    return ImageFileRegistry::Instance().OpenImageEntry(file, position, false, image);
+}
+
+std::int32_t DmOpenThumbnail(std::uint32_t file, std::uint32_t position, std::uint32_t& image)
+{
+    return ImageFileRegistry::Instance().OpenImageEntry(file, position, true, image);
+}
+
+std::int32_t DmGetImageDescription(std::uint32_t image, DmImageDescription& description)
+{
+    TagLockGuard lock(TagLock());
+    const ImageInfo* info = ImageFileRegistry::Instance().Image(image);
+    if (info == nullptr)
+        return kDmBadHandle;
+    info->BuildDescription(description);
+    return kDmOk;
+}
+
+std::int32_t DmGetImageText(std::uint32_t image, std::uint32_t kind, char16_t* buffer,
+                            std::uint32_t capacity, std::uint32_t& length, std::uint32_t index)
+{
+    TagLockGuard lock(TagLock());
+    const ImageInfo* info = ImageFileRegistry::Instance().Image(image);
+    if (info == nullptr)
+        return kDmBadHandle;
+    return info->GetText(kind, buffer, capacity, length, index);
+}
+
+std::int32_t DmReadImageData(std::uint32_t image, void* destination, std::uint64_t offset,
+                             std::uint64_t count)
+{
+    TagLockGuard lock(TagLock());
+    ImageInfo* info = ImageFileRegistry::Instance().Image(image);
+    if (info == nullptr)
+        return kDmBadHandle;
+    try {
+        return info->ReadDataRange(destination, offset, count);
+    } catch (const std::exception&) {
+        return kDmNoData;
+    }
+}
+
+} // namespace hx::dm
