@@ -8,6 +8,8 @@
 #include "platform/files/paths.h"
 #include "platform/text/strings.h"
 
+#include <fmt/format.h>
+
 namespace hx::imagesets {
 namespace {
 
@@ -32,27 +34,44 @@ std::filesystem::path PathOf(BSTR name)
     return ToPath(View(name));
 }
 
-} // namespace
-
-api::ImageSet FindImageSet(const VARIANT& value)
+/// The collection or the set that a value holds; a host that cannot answer is treated as one whose
+/// object lacks the interface.
+std::pair<api::ImageSets, api::ImageSet> SetsOf(const VARIANT& value)
 {
     Require(!IsMissing(value), E_INVALIDARG, "No image set is given.");
     const ComPtr<IUnknown> object = ObjectOfValue(value);
-    // A host that cannot answer is treated as one whose object lacks the interface.
     api::ImageSets sets;
     ToHResult([&] { sets = api::ImageSets::TryQuery(object.Get()); });
     if (sets) {
         Require(sets.Count() > 0, E_INVALIDARG, "The collection holds no image set.");
-        return sets.Item(Variant(LONG{0}));
+        return {sets, nullptr};
     }
     api::ImageSet set;
     ToHResult([&] { set = api::ImageSet::TryQuery(object.Get()); });
     Require(set, E_INVALIDARG, "The object is no image set.");
-    return set;
+    return {nullptr, set};
 }
 
-SetCollection::SetCollection(api::ImageSets given, const IDispatch* parent,
-                             const api::Engine& engine)
+} // namespace
+
+api::ImageSet FindImageSet(const VARIANT& value)
+{
+    const auto [sets, set] = SetsOf(value);
+    return sets ? sets.Item(Variant(LONG{0})) : set;
+}
+
+std::vector<api::ImageSet> FindImageSets(const VARIANT& value)
+{
+    const auto [sets, set] = SetsOf(value);
+    if (!sets)
+        return {set};
+    std::vector<api::ImageSet> all;
+    for (LONG i = 0; i < sets.Count(); ++i)
+        all.push_back(sets.Item(Variant(i)));
+    return all;
+}
+
+SetCollection::SetCollection(api::ImageSets given, IDispatch* parent, const api::Engine& engine)
     : sets_(std::move(given)), parent_(parent), engine_(engine)
 {
 }
@@ -61,7 +80,7 @@ api::ImageSets SetCollection::Get()
 {
     if (!sets_) {
         Require(parent_, E_POINTER, "The object has no parent.");
-        Variant parent(ComPtr<IUnknown>(const_cast<IDispatch*>(parent_)));
+        const Variant parent{ComPtr<IUnknown>(parent_)};
         sets_ =
             engine_.CreateObject(kCollectionClass, parent, kCollectionName).As<api::ImageSets>();
         made_ = true;
@@ -69,61 +88,69 @@ api::ImageSets SetCollection::Get()
     return sets_;
 }
 
-CHxImageSetFileBase::CHxImageSetFileBase(REFCLSID clsid, DWORD helpContext)
-    : Implements(IHxImageSetFile::kIid, clsid), helpContext_(helpContext)
+SetFileBody::~SetFileBody() = default;
+
+void SetFileBody::OpenSets(BSTR fileName, IHxImageSets** imageSets)
 {
+    Require(imageSets, E_POINTER);
+    SetCollection sets(api::ImageSets(*imageSets), parent_.Get(), engine_);
+    openedName_ = View(fileName);
+    OpenFile(PathOf(fileName), sets);
+    if (sets.WasMade())
+        sets.Get().CopyTo(imageSets);
 }
 
-CHxImageSetFileBase::~CHxImageSetFileBase() = default;
-
-HRESULT CHxImageSetFileBase::Open(BSTR fileName, IHxImageSets** imageSets)
+void SetFileBody::LoadSets(const VARIANT& imageSet, LONG flags)
 {
-    return Report([&] {
-        Require(imageSets, E_POINTER);
-        SetCollection sets(api::ImageSets(*imageSets), parent_.Get(), engine_);
-        openedName_ = View(fileName);
-        OpenFile(PathOf(fileName), sets);
-        if (sets.WasMade())
-            sets.Get().CopyTo(imageSets);
-    });
+    const api::ImageSet set = FindImageSet(imageSet);
+    RequireOpenedSet(set);
+    LoadSet(set, flags);
 }
 
-HRESULT CHxImageSetFileBase::Save(VARIANT, BSTR, VARIANT, LONG)
+void SetFileBody::RequireOpenedSet(const api::ImageSet& set) const
 {
-    return Report([] { Throw(kSetNotSupported); });
+    Require(EqualsNoCase(set.FileName(), openedName_), kForeignImageSet);
 }
 
-HRESULT CHxImageSetFileBase::LoadImageSet(VARIANT imageSet, LONG flags)
+void SetFileBody::SetParent(IDispatch* parent)
 {
-    return Report([&] {
-        const api::ImageSet set = FindImageSet(imageSet);
-        const std::u16string fileName = set.FileName();
-        Require(EqualsNoCase(fileName, openedName_), kForeignImageSet);
-        LoadSet(set, flags);
-    });
+    parent_ = parent;
+    engine_ = nullptr;
+    progress_.SetProgressObject(nullptr);
+    Require(parent, E_POINTER, "No parent is given.");
+    engine_ = HXU::GetHostEngine(parent);
+    progress_.SetProgressObject(engine_.Progress());
 }
 
-HRESULT CHxImageSetFileBase::putref_Parent(IDispatch* parent)
+bool SetFileBody::Probe(BSTR fileName)
 {
-    return Report([&] {
-        parent_ = parent;
-        engine_ = nullptr;
-        progress_.SetProgressObject(nullptr);
-        Require(parent, E_POINTER, "No parent is given.");
-        engine_ = HXU::GetHostEngine(parent);
-        progress_.SetProgressObject(engine_.Progress());
-    });
+    return CanOpenFile(PathOf(fileName));
 }
 
-HRESULT CHxImageSetFileBase::CanOpen(BSTR fileName, VARIANT_BOOL* result)
-{
-    return Report([&] { Out(result) = ToVariantBool(CanOpenFile(PathOf(fileName))); });
-}
-
-const api::Engine& CHxImageSetFileBase::Engine() const
+const api::Engine& SetFileBody::Engine() const
 {
     Require(engine_, E_POINTER, "The object has no parent.");
     return engine_;
+}
+
+void RefuseToSave()
+{
+    Throw(kSetNotSupported);
+}
+
+std::string PluginAppIdScript(std::string_view appId, std::string_view libraryName,
+                              std::string_view moduleFile)
+{
+    return fmt::format(R"(
+HKCR {{
+    NoRemove AppID {{
+        '{0}' = s '{1}'
+        '{2}' {{
+            val AppID = s '{0}'
+        }}
+    }}
+}})",
+                       appId, libraryName, moduleFile);
 }
 
 } // namespace hx::imagesets

@@ -9,7 +9,7 @@
 #include "platform/typelib/dispatch_impl.h"
 
 #include <filesystem>
-#include <functional>
+#include <vector>
 
 namespace hx::imagesets {
 
@@ -19,69 +19,128 @@ enum SetLoadFlags : LONG {
     kSetLoadFramesOnDemand = 0x40,
 };
 
-/// The set of a VARIANT that holds an image set, or a collection whose first set is taken.
-/// E_INVALIDARG for anything else, an empty collection included.
+/// The set of a VARIANT that holds an image set, or the first set of a collection. E_INVALIDARG
+/// for anything else, an empty collection included.
 api::ImageSet FindImageSet(const VARIANT& value);
+
+/// The set of a VARIANT that holds one, or every set of a collection.
+std::vector<api::ImageSet> FindImageSets(const VARIANT& value);
 
 /// The sets that an Open adds to: the caller's collection, or one made on first use through the
 /// parent, named "ImageSets".
 class SetCollection {
 public:
-    SetCollection(api::ImageSets given, const IDispatch* parent, const api::Engine& engine);
+    SetCollection(api::ImageSets given, IDispatch* parent, const api::Engine& engine);
 
     api::ImageSets Get();
     bool WasMade() const { return made_; }
 
 private:
     api::ImageSets sets_;
-    const IDispatch* parent_;
+    IDispatch* parent_;
     api::Engine engine_;
     bool made_ = false;
 };
 
-/// What every image-set plug-in shares of IHxImageSetFile: its parent and progress, the refusal
-/// to save, the set that LoadImageSet is given, and reports with the plug-in's help context. A
-/// plug-in says how it probes, opens and loads.
-class CHxImageSetFileBase
-    : public Implements<DispatchImpl<IHxImageSetFile>, HXU::CHxSupportErrorInfoImpl> {
+/// 52011: this plug-in does not write sets.
+[[noreturn]] void RefuseToSave();
+
+/// What every image-set plug-in does the same way behind IHxImageSetFile, compiled once: its parent
+/// and progress, the sets that LoadImageSet is given, and the file that they must come from. A
+/// plug-in says how it probes, opens and loads. Everything here throws; the COM face reports.
+class SetFileBody {
 public:
-    HRESULT Open(BSTR fileName, IHxImageSets** imageSets) final;
-    HRESULT Save(VARIANT imageSets, BSTR fileName, VARIANT unused, LONG flags) final;
-    HRESULT LoadImageSet(VARIANT imageSet, LONG flags) final;
-    HRESULT putref_Parent(IDispatch* parent) override;
-    HRESULT CanOpen(BSTR fileName, VARIANT_BOOL* result) final;
-
-protected:
-    CHxImageSetFileBase(REFCLSID clsid, DWORD helpContext);
-    ~CHxImageSetFileBase() override;
-
-    /// Never fails for a file of another kind.
-    virtual bool CanOpenFile(const std::filesystem::path& path) = 0;
-    /// Adds the sets that describe the file to `sets`.
-    virtual void OpenFile(const std::filesystem::path& path, SetCollection& sets) = 0;
-    /// `set` is one that this object opened from the file of its last Open.
-    virtual void LoadSet(const api::ImageSet& set, LONG flags) = 0;
-
-    /// Runs a member's body and reports what it throws with the plug-in's help context.
-    template <class Body>
-    HRESULT Report(Body&& body) noexcept
-    {
-        return Guarded(helpContext_, std::forward<Body>(body));
-    }
+    void OpenSets(BSTR fileName, IHxImageSets** imageSets);
+    void LoadFrom(const VARIANT& imageSet, LONG flags) { LoadSets(imageSet, flags); }
+    /// A null parent leaves the object without one, and is E_POINTER.
+    void SetParent(IDispatch* parent);
+    bool Probe(BSTR fileName);
 
     /// The engine that the parent leads to; E_POINTER without a parent.
     const api::Engine& Engine() const;
     IDispatch* ParentObject() const { return parent_.Get(); }
     HXU::CHxProgressMeter& Progress() { return progress_; }
+    /// The file name of the last Open.
+    const std::u16string& OpenedName() const { return openedName_; }
 
-    /// The file name of the last Open, which LoadImageSet compares sets with.
-    std::u16string openedName_;
+    /// 52018 unless the set is of the file of the last Open, whatever the case of its name.
+    void RequireOpenedSet(const api::ImageSet& set) const;
+
+protected:
+    SetFileBody() = default;
+    virtual ~SetFileBody();
+
+    /// Never fails for a file of another kind.
+    virtual bool CanOpenFile(const std::filesystem::path& path) = 0;
+    /// Adds the sets that describe the file to `sets`.
+    virtual void OpenFile(const std::filesystem::path& path, SetCollection& sets) = 0;
+    /// By default the set given, or a collection's first; a plug-in that loads every set of a
+    /// collection uses FindImageSets in its place.
+    virtual void LoadSets(const VARIANT& imageSet, LONG flags);
+    /// A set of the file of the last Open.
+    virtual void LoadSet(const api::ImageSet& set, LONG flags) = 0;
 
 private:
-    DWORD helpContext_;
     ComPtr<IDispatch> parent_;
     api::Engine engine_;
     HXU::CHxProgressMeter progress_;
+    std::u16string openedName_;
 };
+
+/// The COM face of IHxImageSetFile, or of a plug-in's interface derived from it, over SetFileBody.
+/// Every failure is reported with the plug-in's help context. Only the set-file plug-in saves.
+template <class Interface>
+class CHxImageSetFileBase
+    : public Implements<DispatchImpl<Interface>, HXU::CHxSupportErrorInfoImpl>,
+      public SetFileBody {
+public:
+    HRESULT Open(BSTR fileName, IHxImageSets** imageSets) final
+    {
+        return Report([&] { OpenSets(fileName, imageSets); });
+    }
+
+    HRESULT Save(VARIANT, BSTR, VARIANT, LONG) override
+    {
+        return Report([] { RefuseToSave(); });
+    }
+
+    HRESULT LoadImageSet(VARIANT imageSet, LONG flags) final
+    {
+        return Report([&] { LoadFrom(imageSet, flags); });
+    }
+
+    /// A plug-in that also has IHxMultipleDocumentFile overrides it with a call of this one, so
+    /// that one member serves the Parent of both interfaces.
+    HRESULT putref_Parent(IDispatch* parent) override
+    {
+        return Report([&] { SetParent(parent); });
+    }
+
+    HRESULT CanOpen(BSTR fileName, VARIANT_BOOL* result) final
+    {
+        return Report([&] { Out(result) = ToVariantBool(Probe(fileName)); });
+    }
+
+protected:
+    CHxImageSetFileBase(REFCLSID clsid, DWORD helpContext)
+        : CHxImageSetFileBase::Implements(Interface::kIid, clsid), helpContext_(helpContext)
+    {
+    }
+
+    /// Runs a member's body and reports what it throws with the plug-in's help context.
+    template <class Body>
+    HRESULT Report(Body&& body) noexcept
+    {
+        return this->Guarded(helpContext_, std::forward<Body>(body));
+    }
+
+private:
+    DWORD helpContext_;
+};
+
+/// The class script that gives a plug-in its application identifier, for ClassEntry::script:
+/// the identifier's key named for the library, and the module's key leading to it.
+std::string PluginAppIdScript(std::string_view appId, std::string_view libraryName,
+                              std::string_view moduleFile);
 
 } // namespace hx::imagesets

@@ -22,8 +22,9 @@ protected:
 };
 
 /// The storage behind each image that a plug-in makes: whole frames of one channel, one at a time,
-/// read when the host asks for them. It opens while it has frames and a reader, and closing gives
-/// the reader back, so a closed storage never reads again.
+/// read when the host asks for them. It serves whole frames only: it claims no region capability,
+/// so the host asks for no smaller area. It opens while it has frames and a reader, and closing
+/// gives the reader back, so a closed storage never reads again.
 class CHxImageSetStorage final
     : public Implements<HXU::CHxImageStorageForFilesImpl, HXU::CHxSupportErrorInfoImpl> {
 public:

@@ -1,11 +1,19 @@
 #include "bench/support/fresh_memory.h"
 #include "bench/support/ratio.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/tiff_source.h"
+#include "interfaces/host/application.h"
+#include "interfaces/host/engine.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/image_set_file.h"
+#include "interfaces/host/image_sets.h"
+#include "platform/files/paths.h"
 #include "platform/files/temporary.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -161,6 +169,82 @@ void ReadLargeLzwPlane(benchmark::State& state)
     ReadLargePlane(state, COMPRESSION_LZW);
 }
 HX_BENCHMARK(ReadLargeLzwPlane);
+
+/// Pages without the acquisition description, each with the private tags of a frame.
+class TaggedPages {
+public:
+    explicit TaggedPages(int pages) : file_("bench", ".tif")
+    {
+        static char name[] = "Private";
+        const TIFFFieldInfo fields[] = {
+            {50289, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, name},
+            {50290, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, name},
+            {50295, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, name},
+            {50296, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1, name},
+        };
+        const Handle out(TIFFOpen(file_.Path().c_str(), "w"), TIFFClose);
+        std::vector<std::uint8_t> record(2504);
+        record[0] = 5;
+        record[24] = 1;
+        std::memcpy(&record[28], "site", 4);
+        std::vector<std::uint16_t> pixels(kSmallSide * kSmallSide);
+        for (int page = 0; page < pages; ++page) {
+            TIFFMergeFieldInfo(out.get(), fields, 4);
+            TIFFSetField(out.get(), TIFFTAG_IMAGEWIDTH, kSmallSide);
+            TIFFSetField(out.get(), TIFFTAG_IMAGELENGTH, kSmallSide);
+            TIFFSetField(out.get(), TIFFTAG_BITSPERSAMPLE, 16);
+            TIFFSetField(out.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(out.get(), TIFFTAG_ROWSPERSTRIP, kSmallSide);
+            const double xy[] = {page * 1.5, page * 2.5};
+            const double z = page;
+            const double time = 36526 + page;
+            TIFFSetField(out.get(), 50289, 2, xy);
+            TIFFSetField(out.get(), 50290, 1, &z);
+            TIFFSetField(out.get(), 50295, 1, &time);
+            TIFFSetField(out.get(), 50296, std::uint32_t(record.size()), record.data());
+            TIFFWriteEncodedStrip(out.get(), 0, pixels.data(), tmsize_t(pixels.size() * 2));
+            TIFFWriteDirectory(out.get());
+        }
+    }
+
+    const std::filesystem::path& Path() const { return file_.Path(); }
+
+private:
+    TemporaryFile file_;
+};
+
+void LoadMetadataOfTwoThousandPages(benchmark::State& state)
+{
+    const TaggedPages file(2000);
+    const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
+    const auto ours = [&] {
+        const auto plugin = api::ImageSetFile::Create(u"HxImageSetFileTifLib.HxImageSetFileTif");
+        plugin.SetParent(engine);
+        api::ImageSets sets;
+        plugin.Open(PathText(file.Path()), sets);
+        const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+        plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand | hxicfHidden);
+        sets.Remove(Variant(set.Raw()));
+    };
+    const auto peer = [&] {
+        const Handle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
+        std::vector<std::uint64_t> offsets;
+        do
+            offsets.push_back(TIFFCurrentDirOffset(in.get()));
+        while (TIFFReadDirectory(in.get()));
+        for (const std::uint64_t offset : offsets) {
+            TIFFSetSubDirectory(in.get(), offset);
+            for (const std::uint32_t tag : {50289u, 50290u, 50295u, 50296u}) {
+                std::uint32_t count = 0;
+                void* values = nullptr;
+                TIFFGetField(in.get(), tag, &count, &values);
+                benchmark::DoNotOptimize(values);
+            }
+        }
+    };
+    Compare(state, {2, "libtiff fetching the tags of each page"}, ours, peer);
+}
+HX_BENCHMARK(LoadMetadataOfTwoThousandPages);
 
 } // namespace
 } // namespace hx::bench

@@ -25,15 +25,8 @@ constexpr LONG kSingleImageDocument = 1;
 
 std::string AppIdScript()
 {
-    return R"(
-HKCR {
-    NoRemove AppID {
-        '{34A47D52-031B-4EDF-BE30-CCEF115B003C}' = s 'HxImageSetFileTifLib'
-        'HxImageSetFileTifLib.dll' {
-            val AppID = s '{34A47D52-031B-4EDF-BE30-CCEF115B003C}'
-        }
-    }
-})";
+    return PluginAppIdScript("{34A47D52-031B-4EDF-BE30-CCEF115B003C}", "HxImageSetFileTifLib",
+                             "HxImageSetFileTifLib.dll");
 }
 
 /// Nothing for a file that libtiff does not read.
@@ -53,11 +46,6 @@ void ShowImages(const std::vector<api::Image>& images, std::size_t most)
 } // namespace
 
 CHxImageSetFileTif::CHxImageSetFileTif() : Implements(CLSID_HxImageSetFileTif, kHelpContext) {}
-
-HRESULT CHxImageSetFileTif::putref_Parent(IDispatch* parent)
-{
-    return CHxImageSetFileBase::putref_Parent(parent);
-}
 
 bool CHxImageSetFileTif::CanOpenFile(const std::filesystem::path& path)
 {
@@ -84,7 +72,7 @@ void CHxImageSetFileTif::OpenFile(const std::filesystem::path& path, SetCollecti
     const api::ImageSet set = sets.Get().Add(layout.setName);
     set.SetUpdating(true);
     try {
-        FillTiffImageSet(set, layout, openedName_);
+        FillTiffImageSet(set, layout, OpenedName());
         set.SetDescription(layout.setDescription);
     } catch (...) {
         ToHResult([&] { set.SetUpdating(false); });

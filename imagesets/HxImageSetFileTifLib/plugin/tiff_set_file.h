@@ -10,12 +10,16 @@ namespace hx::tifset {
 /// The TIFF image-set plug-in: multi-page TIFF and BigTIFF files whose first directory carries the
 /// acquisition description, each opened as one image set whose frames load on demand.
 class CHxImageSetFileTif final
-    : public Implements<imagesets::CHxImageSetFileBase, IHxMultipleDocumentFile,
+    : public Implements<imagesets::CHxImageSetFileBase<IHxImageSetFile>, IHxMultipleDocumentFile,
                         IHxMultipleDocumentFileEx> {
 public:
     CHxImageSetFileTif();
 
-    HRESULT putref_Parent(IDispatch* parent) override;
+    /// The one Parent of both IHxImageSetFile and IHxMultipleDocumentFile.
+    HRESULT putref_Parent(IDispatch* parent) override
+    {
+        return CHxImageSetFileBase::putref_Parent(parent);
+    }
 
     HRESULT GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIANT* indices,
                             VARIANT_BOOL* hasDocuments) override;

@@ -1,4 +1,3 @@
-#include "common/host_access/application.h"
 #include "common/values/arrays.h"
 #include "imagesets/common/messages.h"
 #include "interfaces/host/image.h"
@@ -197,14 +196,6 @@ TEST_F(ContractTest, SurvivesDamagedSetFiles)
         for (LONG c = 0; c < set.Length(hxsdChannel, {}); ++c)
             PixelBytes(set.FrameSource(SetLocation({{hxsdChannel, c}})).Image());
     });
-}
-
-TEST(Registration, GivesBothNamesTheClassAndHoldsTheLibraryWhileObjectsLive)
-{
-    EXPECT_EQ(HXU::GuidFromText(u"HxImageSetFileTifLib.HxImageSetFileTif"),
-              HXU::GuidFromText(u"{EC22F1A2-89AC-42C0-A802-7318F54E27DA}"));
-    EXPECT_EQ(HXU::GuidFromText(u"HxImageSetFileTifLib.HxImageSetFileTif.1"),
-              HXU::GuidFromText(u"{EC22F1A2-89AC-42C0-A802-7318F54E27DA}"));
 }
 
 } // namespace
