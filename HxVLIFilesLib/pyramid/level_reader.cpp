@@ -36,6 +36,19 @@ jpeg2000::ColorSpace ColorSpaceOf(std::uint16_t compression, ByteSpan codeStream
     return jpeg2000::ColorSpace::YCbCr;
 }
 
+/// Runs a step of the JPEG 2000 decoder, whose failures are failed reads.
+template <class Step>
+auto Wrapped(const Step& step)
+{
+    try {
+        return step();
+    } catch (const Error& failure) {
+        if (failure.Code() == kReadFailed)
+            throw;
+        Throw(kReadFailed, failure.Detail());
+    }
+}
+
 } // namespace
 
 LevelReader::LevelReader(PyramidFile& file, const SampleLayout& layout)
@@ -63,7 +76,6 @@ void LevelReader::Prepare()
     rowsPerStrip_ = height_;
     TIFFGetFieldDefaulted(file_.Handle(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip_);
     rowsPerStrip_ = std::clamp(rowsPerStrip_, 1u, std::max(height_, 1u));
-    decodedStrip_ = UINT32_MAX;
     lastSample_ = UINT16_MAX;
     if (compression_ == COMPRESSION_JPEG)
         TIFFSetField(file_.Handle(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
@@ -111,6 +123,8 @@ void LevelReader::ReadTiles(const HXU::tCHxRect<LONG>& area, std::uint8_t* targe
 
 void LevelReader::ReadStrips(const HXU::tCHxRect<LONG>& area, std::uint8_t* target)
 {
+    if (jpeg2000_)
+        return ReadJpeg2000Strips(area, target);
     const std::size_t rowBytes = pixelBytes_ * (area.right - area.left + 1);
     block_.resize(pixelBytes_ * width_);
     for (LONG row = area.top; row <= area.bottom; ++row) {
@@ -143,8 +157,6 @@ void LevelReader::DecodeTile(std::uint32_t x, std::uint32_t y)
 
 void LevelReader::DecodeRow(std::uint32_t y)
 {
-    if (jpeg2000_)
-        return DecodeJpeg2000Row(y);
     TIFF* handle = file_.Handle();
     const bool direct = !separatePlanes_ && !layout_.IsPacked();
     const std::uint16_t planes = separatePlanes_ ? layout_.samples : 1;
@@ -220,56 +232,72 @@ void LevelReader::Unpack(MutableByteSpan words, ByteSpan fields, std::size_t cou
 void LevelReader::DecodeJpeg2000Tile(std::uint32_t tile)
 {
     file_.ReadRawTile(tile, stored_);
-    DecodeCodeStream(stored_, tileWidth_, tileHeight_, block_.data());
+    CodeStream stream;
+    OpenCodeStream(stored_, tileWidth_, tileHeight_, stream);
+    const std::size_t rowBytes = pixelBytes_ * tileWidth_;
+    ReadCodeStreamRows(stream, [&](std::int32_t row) {
+        return MutableByteSpan(block_.data() + row * rowBytes, rowBytes);
+    });
 }
 
-void LevelReader::DecodeJpeg2000Row(std::uint32_t y)
+void LevelReader::ReadJpeg2000Strips(const HXU::tCHxRect<LONG>& area, std::uint8_t* target)
 {
-    // A code stream decodes whole, so a strip is kept while its rows are read.
-    const std::uint32_t strip = y / rowsPerStrip_;
-    const std::uint32_t stripTop = strip * rowsPerStrip_;
-    const std::uint32_t rows = std::min(rowsPerStrip_, height_ - stripTop);
-    const std::size_t rowBytes = pixelBytes_ * width_;
-    if (strip != decodedStrip_) {
-        decodedStrip_ = UINT32_MAX;
-        strip_.resize(rowBytes * rows);
-        file_.ReadRawStrip(strip, stored_);
-        DecodeCodeStream(stored_, width_, rows, strip_.data());
-        decodedStrip_ = strip;
+    const std::size_t rowBytes = pixelBytes_ * (area.right - area.left + 1);
+    const std::uint32_t top = area.top, bottom = area.bottom;
+    // Each strip decodes only the rows and columns of the area, however large the strip is.
+    for (std::uint32_t stripTop = top / rowsPerStrip_ * rowsPerStrip_; stripTop <= bottom;
+         stripTop += rowsPerStrip_) {
+        const std::uint32_t rows = std::min(rowsPerStrip_, height_ - stripTop);
+        const std::uint32_t first = std::max(top, stripTop);
+        const std::uint32_t end = std::min(bottom + 1, stripTop + rows);
+        file_.ReadRawStrip(stripTop / rowsPerStrip_, stored_);
+        CodeStream stream;
+        OpenCodeStream(stored_, width_, rows, stream);
+        const jpeg2000::Decoder::Window window = Wrapped([&] {
+            return stream.decoder->SetWindow({area.left, std::int32_t(first - stripTop),
+                                              area.right + 1, std::int32_t(end - stripTop)});
+        });
+        block_.resize(pixelBytes_ * (window.right - window.left));
+        const std::size_t skipped = pixelBytes_ * (area.left - window.left);
+        for (std::uint32_t row = first; row < end; ++row) {
+            Wrapped([&] {
+                stream.decoder->ReadRow(std::int32_t(row - stripTop) - window.top, block_);
+            });
+            std::memcpy(target + (row - top) * rowBytes, block_.data() + skipped, rowBytes);
+        }
     }
-    std::memcpy(block_.data(), strip_.data() + (y - stripTop) * rowBytes, rowBytes);
 }
 
-void LevelReader::DecodeCodeStream(ByteSpan stored, std::uint32_t width, std::uint32_t rows,
-                                   std::uint8_t* target)
+void LevelReader::OpenCodeStream(ByteSpan stored, std::uint32_t width, std::uint32_t rows,
+                                 CodeStream& stream) const
 {
-    try {
-        std::optional<File> jp2;
-        std::optional<jpeg2000::Decoder> decoder;
+    Wrapped([&] {
         if (compression_ == kJpeg2000File && jpeg2000::IsJp2File(stored)) {
-            jp2 = jpeg2000::MemoryFile(stored);
-            decoder.emplace(*jp2);
+            stream.file = jpeg2000::MemoryFile(stored);
+            stream.decoder.emplace(*stream.file);
         } else {
             const auto space = layout_.samples == 1 ? jpeg2000::ColorSpace::Grey
                                                     : ColorSpaceOf(compression_, stored);
-            decoder.emplace(stored, space);
+            stream.decoder.emplace(stored, space);
         }
-        const jpeg2000::ImageFormat& format = decoder->Format();
-        const bool palette = decoder->ComponentCount() == 1 && format.channels == 3;
-        Require(std::cmp_equal(format.width, width) && std::cmp_equal(format.height, rows) &&
-                    std::cmp_equal(format.channels, layout_.samples) &&
-                    format.SampleBytes() == layout_.SampleBytes() &&
-                    (palette || std::cmp_equal(format.bits, layout_.storedBits)) &&
-                    (palette || decoder->ComponentCount() == layout_.samples),
-                kReadFailed, "A JPEG 2000 tile differs from its directory.");
-        const std::size_t rowBytes = pixelBytes_ * width;
-        for (std::uint32_t row = 0; row < rows; ++row)
-            decoder->ReadRow(Narrow<std::int32_t>(row), {target + row * rowBytes, rowBytes});
-    } catch (const Error& failure) {
-        if (failure.Code() == kReadFailed)
-            throw;
-        Throw(kReadFailed, failure.Detail());
-    }
+    });
+    const jpeg2000::Decoder& decoder = *stream.decoder;
+    const jpeg2000::ImageFormat& format = decoder.Format();
+    const bool palette = decoder.ComponentCount() == 1 && format.channels == 3;
+    Require(std::cmp_equal(format.width, width) && std::cmp_equal(format.height, rows) &&
+                std::cmp_equal(format.channels, layout_.samples) &&
+                format.SampleBytes() == layout_.SampleBytes() &&
+                (palette || std::cmp_equal(format.bits, layout_.storedBits)) &&
+                (palette || decoder.ComponentCount() == layout_.samples),
+            kReadFailed, "A JPEG 2000 tile differs from its directory.");
+}
+
+void LevelReader::ReadCodeStreamRows(CodeStream& stream,
+                                     const std::function<MutableByteSpan(std::int32_t)>& rowAt)
+{
+    const std::int32_t rows = stream.decoder->Format().height;
+    for (std::int32_t row = 0; row < rows; ++row)
+        Wrapped([&] { stream.decoder->ReadRow(row, rowAt(row)); });
 }
 
 } // namespace hx::vli

@@ -3,12 +3,12 @@
 #include "HxVLIFilesLib/pyramid/pyramid_file.h"
 #include "HxVLIFilesLib/pyramid/sample_layout.h"
 #include "common/values/point_rect.h"
+#include "platform/jpeg2000/decoder.h"
+
+#include <functional>
+#include <optional>
 
 #include <memory>
-
-namespace hx::jpeg2000 {
-class Decoder;
-}
 
 namespace hx::vli {
 
@@ -38,10 +38,19 @@ private:
     void DecodeRow(std::uint32_t y);
 
     void ReadScanline(std::uint32_t y, std::uint16_t sample, std::uint8_t* into);
+    /// A code stream's decoder, and the file that a whole JP2 file is read from.
+    struct CodeStream {
+        std::optional<File> file;
+        std::optional<jpeg2000::Decoder> decoder;
+    };
+
     void DecodeJpeg2000Tile(std::uint32_t tile);
-    void DecodeJpeg2000Row(std::uint32_t y);
-    void DecodeCodeStream(ByteSpan stored, std::uint32_t width, std::uint32_t rows,
-                          std::uint8_t* target);
+    void ReadJpeg2000Strips(const HXU::tCHxRect<LONG>& area, std::uint8_t* target);
+    /// Throws unless the code stream has the size and the samples of its directory.
+    void OpenCodeStream(ByteSpan stored, std::uint32_t width, std::uint32_t rows,
+                        CodeStream& stream) const;
+    static void ReadCodeStreamRows(CodeStream& stream,
+                                   const std::function<MutableByteSpan(std::int32_t)>& rowAt);
     /// Spreads the decoded `stored_` of one sample, or of all, into the rows of `block_`.
     void Distribute(std::uint16_t sample, std::uint32_t width, std::uint32_t rows);
     /// Packed fields of the file into 16-bit words.
@@ -63,9 +72,6 @@ private:
     Bytes block_;
     /// As libtiff or the file gives it.
     Bytes stored_;
-    /// The decoded rows of the strip last read, for JPEG 2000 strips.
-    Bytes strip_;
-    std::uint32_t decodedStrip_ = UINT32_MAX;
     /// Where libtiff's decoder stands after the last row it gave.
     std::uint16_t lastSample_ = UINT16_MAX;
     std::uint32_t nextRow_ = 0;

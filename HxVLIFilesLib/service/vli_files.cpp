@@ -7,6 +7,7 @@
 #include "interfaces/HxStreamLib/stream.h"
 #include "interfaces/host/image_ex.h"
 #include "interfaces/host/image_set.h"
+#include "interfaces/host/image_storage.h"
 #include "interfaces/host/item.h"
 #include "platform/automation/safe_array.h"
 #include "platform/base/scope.h"
@@ -20,8 +21,6 @@ constexpr std::u16string_view kSaveTable = u"HxVLIFilesLib.HxVLIFiles\\SaveForma
 /// What an image must be storable as, where it belongs to a set.
 constexpr ULONG kImageSetKinds = 0x11FF;
 
-/// The command to which an image answers with its storage's owner, else its image set.
-constexpr ULONG kOwnerOrSet = 0x20000000;
 /// Flags that an opened image always has: from a file, and hidden, with frames on demand and
 /// never loaded whole.
 constexpr LONG kOpenedImageFlags = 0x548;
@@ -34,7 +33,7 @@ api::ImageSet ImageSetOf(IHxImage* image)
     Require(image, E_POINTER);
     const auto extended = TryQuery<IHxImageEx>(image);
     Require(extended, E_POINTER);
-    const Variant owner = api::ImageEx(extended.Get()).DoCommand(kOwnerOrSet, Variant::Missing());
+    const Variant owner = api::ImageEx(extended.Get()).DoCommand(hxiscfOwner, Variant::Missing());
     const VARIANT found = Dereferenced(owner);
     IUnknown* object = found.vt == VT_DISPATCH  ? found.pdispVal
                        : found.vt == VT_UNKNOWN ? found.punkVal

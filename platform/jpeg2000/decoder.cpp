@@ -140,6 +140,28 @@ void Decoder::CheckComponents() const
     }
 }
 
+Decoder::Window Decoder::SetWindow(Window window)
+{
+    Require(state_ == State::Fresh && window.left >= 0 && window.top >= 0 &&
+                window.left < window.right && window.top < window.bottom &&
+                window.right <= format_.width && window.bottom <= format_.height,
+            E_INVALIDARG);
+    // Chroma of half the size starts at even columns and rows, and ends there or with the image.
+    window.left &= ~1;
+    window.top &= ~1;
+    window.right = std::min(format_.width, (window.right + 1) & ~1);
+    window.bottom = std::min(format_.height, (window.bottom + 1) & ~1);
+    const opj_image_t& image = *library_->image;
+    const CodecSession& session = library_->session;
+    session.Check(opj_set_decode_area(
+        session.Codec(), library_->image.get(), std::int32_t(image.x0) + window.left,
+        std::int32_t(image.y0) + window.top, std::int32_t(image.x0) + window.right,
+        std::int32_t(image.y0) + window.bottom));
+    format_.width = window.right - window.left;
+    format_.height = window.bottom - window.top;
+    return window;
+}
+
 void Decoder::Decode()
 {
     Require(state_ == State::Fresh, E_FAIL, "The image could not be decoded.");

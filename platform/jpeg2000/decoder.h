@@ -22,7 +22,20 @@ public:
     /// All that the code stream has, those that are dropped included.
     int ComponentCount() const;
 
-    /// The first call decodes the whole image, and takes four bytes for each of its samples.
+    /// A part of the image in its pixels; the end is exclusive.
+    struct Window {
+        std::int32_t left = 0;
+        std::int32_t top = 0;
+        std::int32_t right = 0;
+        std::int32_t bottom = 0;
+    };
+
+    /// Decodes only this part, which may grow to even edges for the sake of half-size chroma.
+    /// Called before the first row is read, it gives the part that Format and ReadRow then mean.
+    Window SetWindow(Window window);
+
+    /// The first call decodes the whole image, or its window, and takes four bytes for each of
+    /// its samples.
     void ReadRow(std::int32_t row, MutableByteSpan line);
 
 private:

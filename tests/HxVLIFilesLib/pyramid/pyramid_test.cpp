@@ -66,6 +66,8 @@ const LayoutCase kLayouts[] = {
     {"JPEG 2000 RGB tiles", {.jpeg2000Scheme = 33005}},
     {"JPEG 2000 16-bit grey tiles", {.samples = 1, .bits = 16, .jpeg2000Scheme = 33003}},
     {"JPEG 2000 strips", {.samples = 1, .tile = 0, .jpeg2000Scheme = 34712}},
+    // The code stream's component transform tells RGB.
+    {"JPEG 2000 code streams of RGB", {.jpeg2000Scheme = 34712}},
 };
 
 class PyramidLayoutTest : public testing::TestWithParam<LayoutCase> {};
@@ -117,20 +119,23 @@ std::array<int, 3> ScannerRgb(int y, int cb, int cr)
 TEST(PyramidTest, TurnsJpeg2000YCbCrIntoRgbAsScannersDo)
 {
     EXPECT_THAT(ScannerRgb(128, 128, 128), ElementsAre(129, 127, 129));
-    const PyramidSpec spec{.jpeg2000Scheme = 33003};
     const hx::test::ScratchFolder folder;
-    test::WritePyramid(folder / "ycbcr.tif", spec);
-    Pyramid pyramid(folder / "ycbcr.tif");
-    const Rect area{100, 30, 163, 93};
-    const Bytes pixels = ReadArea(pyramid, 0, area);
-    const std::uint8_t* next = pixels.data();
-    for (LONG y = area.top; y <= area.bottom; ++y) {
-        for (LONG x = area.left; x <= area.right; ++x, next += 3) {
-            const auto expected =
-                ScannerRgb(test::SampleAt(spec, 0, x, y, 0), test::SampleAt(spec, 0, x, y, 1),
-                           test::SampleAt(spec, 0, x, y, 2));
-            const std::array<int, 3> found{next[0], next[1], next[2]};
-            ASSERT_EQ(found, expected) << x << ", " << y;
+    // Strips decode a window of their rows and columns, from odd places too.
+    for (const PyramidSpec& spec :
+         {PyramidSpec{.jpeg2000Scheme = 33003}, PyramidSpec{.tile = 0, .jpeg2000Scheme = 33003}}) {
+        test::WritePyramid(folder / "ycbcr.tif", spec);
+        Pyramid pyramid(folder / "ycbcr.tif");
+        const Rect area{101, 31, 164, 93};
+        const Bytes pixels = ReadArea(pyramid, 0, area);
+        const std::uint8_t* next = pixels.data();
+        for (LONG y = area.top; y <= area.bottom; ++y) {
+            for (LONG x = area.left; x <= area.right; ++x, next += 3) {
+                const auto expected =
+                    ScannerRgb(test::SampleAt(spec, 0, x, y, 0), test::SampleAt(spec, 0, x, y, 1),
+                               test::SampleAt(spec, 0, x, y, 2));
+                const std::array<int, 3> found{next[0], next[1], next[2]};
+                ASSERT_EQ(found, expected) << spec.tile << ": " << x << ", " << y;
+            }
         }
     }
 }
@@ -216,6 +221,22 @@ TEST(PyramidTest, DecodesAperioJpeg2000TilesExactly)
     ASSERT_EQ(pyramid.Levels().fullWidth, facts.width);
     const Bytes level0 = ReadArea(pyramid, 0, {0, 0, facts.width - 1, facts.height - 1});
     EXPECT_EQ(hx::test::Sha256(level0), facts.pixelSha256);
+}
+
+TEST(PyramidTest, ReadsOneLevelBigTiffInEitherByteOrder)
+{
+    SKIP_WITHOUT_SAMPLES();
+    for (const char* name :
+         {"bigtiff/bigtiff-intel.tif", "bigtiff/bigtiff-motorola-long-strips.tif"}) {
+        const hx::test::SampleFacts facts = hx::test::FactsOf(name);
+        Pyramid pyramid(hx::test::Sample(name));
+        ASSERT_EQ(pyramid.Levels().levels.size(), 1u) << name;
+        EXPECT_FALSE(pyramid.Levels().hasReducedLevels) << name;
+        const Bytes level0 = ReadArea(pyramid, 0, {0, 0, facts.width - 1, facts.height - 1});
+        EXPECT_EQ(hx::test::Sha256(level0), facts.pixelSha256) << name;
+    }
+    // Two directories of one size are pages, whatever their sub-directories hold.
+    EXPECT_FALSE(Pyramid(hx::test::Sample("bigtiff/bigtiff-subifd4.tif")).Levels().IsPyramid());
 }
 
 TEST(PyramidTest, TakesTheLevelsOfABigTiffChain)

@@ -2,6 +2,8 @@
 #include "interfaces/HxVLIFilesLib/vli_files.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_ex.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/image_sets.h"
 #include "interfaces/host/images.h"
 #include "platform/automation/safe_array.h"
 #include "platform/files/file.h"
@@ -54,6 +56,32 @@ TEST_F(VLIFilesTest, ListsTheOpenFormatsOfItsTable)
                                                       &descriptions, &count),
               S_OK);
     EXPECT_EQ(count, 0);
+}
+
+TEST_F(VLIFilesTest, SavesOnlyImagesOfASetAndOnlyThroughTheHostsSetFiles)
+{
+    const api::VLIFiles service = NewService();
+    const api::Image loose = engine.Images().Add(u"loose", 4, 4, 1, Variant(hxptGray8));
+    const api::Image member = engine.Images().Add(u"member", 4, 4, 1, Variant(hxptGray8));
+    engine.CreateObject(u"HxImageSetLib.HxImageSets", Variant(engine.Raw()), u"Sets")
+        .As<api::ImageSets>()
+        .Add(u"set")
+        .AddImage(member);
+
+    Variant extensions, descriptions, flags;
+    LONG count = 0;
+    ASSERT_EQ(service.Raw()->GetCompatibleFileFormats(hxsvliSave, member.Raw(), &flags, &extensions,
+                                                      &descriptions, &count),
+              S_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_THAT(Texts(extensions), ElementsAre(u"*.tif"));
+
+    EXPECT_EQ(service.Raw()->Save(loose.Raw(), Bstr(u"x.tif").Get(), Bstr(u"TIF").Get(), 0),
+              HXU::ReportedCode(OwnCode(kDestinationInvalid)));
+    EXPECT_EQ(service.Raw()->Save(member.Raw(), Bstr(u"x.png").Get(), Bstr(u"TIF").Get(), 0),
+              HXU::ReportedCode(OwnCode(kDestinationInvalid)));
+    EXPECT_EQ(service.Raw()->Save(member.Raw(), Bstr(u"x.tif").Get(), Bstr(u"TIF").Get(), 0),
+              HXU::ReportedCode(OwnCode(kNotEnoughMemory)));
 }
 
 TEST_F(VLIFilesTest, TellsAPyramidByItsLevelsWithTheCodeOfThe64BitRelease)
