@@ -224,6 +224,13 @@ TEST_F(AlignedImage, WidensTheCanvasOrLosesWhatIsShiftedOut)
     ExpectShifted(wide, 0, 0, 1, 0, 0);
     ExpectShifted(wide, 2, 14, 0, 0, 0);
 
+    // With turns searched the canvas stays the frame's, for every frame alike.
+    alignment.SetAlignMethod(hxAlignMethodFFT);
+    const api::Image turned = alignment.CreateAlignedImage(hxicfTemporary);
+    EXPECT_EQ(std::tuple(turned.Width(), turned.Height(), turned.FrameCount()),
+              std::tuple(kWidth, kHeight, 3));
+    alignment.SetAlignMethod(hxAlignMethodUser);
+
     alignment.SetExpandBorders(false);
     alignment.SetReferenceFrame(1);
     const api::Image same = alignment.CreateAlignedImage(hxicfTemporary);
