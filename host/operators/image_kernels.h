@@ -39,6 +39,9 @@ public:
                            bool squared) const = 0;
     /// The greatest sample of the 3 x 3 cross around each.
     virtual void CrossMaximum(Grid<const double> samples, Grid<double> maxima) const = 0;
+    /// The median of the size x size window around each sample, for a size of 3 or 5 and samples
+    /// that are all numbers. It may work in place.
+    virtual void Median(Grid<const float> samples, Grid<float> medians, int size) const = 0;
 
     /// The length of the gradient of the 3 x 3 Sobel kernels, unscaled.
     virtual void SobelMagnitude(Grid<const double> samples, Grid<double> magnitudes) const = 0;

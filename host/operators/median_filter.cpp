@@ -1,5 +1,7 @@
 #include "host/operators/median_filter.h"
 
+#include "host/operators/sample_grid.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -169,12 +171,33 @@ void MedianOfRanks(const Grid<double>& samples, int size)
     }
 }
 
+/// Whether every sample is a number that a float holds exactly, so that a median of floats, which
+/// only picks samples, picks the same.
+bool AreExactFloats(std::span<const double> values)
+{
+    return std::all_of(values.begin(), values.end(),
+                       [](double value) { return double(float(value)) == value; });
+}
+
+void MedianOfFloats(const Grid<double>& samples, int size)
+{
+    const OwnedGrid<float> floats(samples.width, samples.height);
+    const std::span<float> values = floats.Values();
+    std::copy(samples.data, samples.data + values.size(), values.begin());
+    LoadImageKernels().Median(*floats, *floats, size);
+    std::ranges::copy(values, samples.data);
+}
+
 } // namespace
 
 void MedianFilter(const Grid<double>& samples, int size)
 {
     if (size == 1)
         return;
+    const std::span<const double> values(samples.data, std::size_t(samples.width) * samples.height);
+    // In floats the kernel takes four samples at once, where doubles would take two.
+    if (size == 5 && AreExactFloats(values))
+        return MedianOfFloats(samples, size);
     // Minima and maxima would not put NaN last.
     const std::size_t count = std::size_t(samples.width) * samples.height;
     if (size == 3 &&

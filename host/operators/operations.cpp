@@ -57,6 +57,18 @@ void TransformSamples(const Plane& pixels, Change change)
     const double greatest = pixels.format.Limits().high;
     const std::size_t count = pixels.SamplesPerRow();
     WithSampleType(pixels.format, [&]<class Sample>(Sample) {
+        if constexpr (std::is_same_v<Sample, std::uint8_t>) {
+            // Bytes have few values, and looking them up is faster than widening them.
+            std::array<Sample, 256> results;
+            for (int value = 0; value < 256; ++value)
+                results[value] = StoredSample<Sample>(change(double(value)), greatest);
+            for (int y = 0; y < pixels.height; ++y) {
+                Sample* row = pixels.Row<Sample>(y);
+                for (std::size_t i = 0; i < count; ++i)
+                    row[i] = results[row[i]];
+            }
+            return;
+        }
         for (int y = 0; y < pixels.height; ++y) {
             Sample* row = pixels.Row<Sample>(y);
             for (std::size_t i = 0; i < count; ++i)
@@ -80,9 +92,9 @@ void FillSamples(const Plane& pixels, std::span<const double> values)
     });
 }
 
-/// Each sample of the target takes that of the operand where `takes(operand, target)`.
-template <class Takes>
-void MergeSamples(const Plane& operand, const Plane& target, Takes takes)
+/// Each sample of the target becomes `take(operand, target)`.
+template <class Take>
+void MergeSamples(const Plane& operand, const Plane& target, Take take)
 {
     const std::size_t count = target.SamplesPerRow();
     WithSampleType(target.format, [&]<class Sample>(Sample) {
@@ -90,7 +102,7 @@ void MergeSamples(const Plane& operand, const Plane& target, Takes takes)
             const Sample* from = operand.Row<Sample>(y);
             Sample* row = target.Row<Sample>(y);
             for (std::size_t i = 0; i < count; ++i)
-                row[i] = takes(from[i], row[i]) ? from[i] : row[i];
+                row[i] = take(from[i], row[i]);
         }
     });
 }
@@ -144,14 +156,14 @@ public:
     HRESULT Maximum(VARIANT operand, VARIANT target, IDispatch** result) override
     {
         return Guarded(kIdMaximum, [&] {
-            Merge(operand, target, result, [](auto from, auto to) { return from > to; });
+            Merge(operand, target, result, [](auto from, auto to) { return std::max(from, to); });
         });
     }
 
     HRESULT Minimum(VARIANT operand, VARIANT target, IDispatch** result) override
     {
         return Guarded(kIdMinimum, [&] {
-            Merge(operand, target, result, [](auto from, auto to) { return from < to; });
+            Merge(operand, target, result, [](auto from, auto to) { return std::min(from, to); });
         });
     }
 
@@ -184,12 +196,12 @@ private:
         });
     }
 
-    template <class Takes>
-    void Merge(const VARIANT& operand, const VARIANT& target, IDispatch** result, Takes takes) const
+    template <class Take>
+    void Merge(const VARIANT& operand, const VARIANT& target, IDispatch** result, Take take) const
     {
         ForEachTarget(target, result, [&](const api::ImageData& view) {
             const api::ImageData from = OperandFor(operand, view);
-            MergeSamples(PlaneOf(from, hxdaRead), PlaneOf(view, hxdaWrite), takes);
+            MergeSamples(PlaneOf(from, hxdaRead), PlaneOf(view, hxdaWrite), take);
         });
     }
 };

@@ -33,21 +33,21 @@ def histogram():
 
 def in_place(operation):
     def prepare():
-        image = noise()
-        return lambda: operation(image)
+        image, other = noise(), noise()
+        return lambda: operation(image, other)
 
     return prepare
 
 
-def maximum(image):
-    np.maximum(image, image, out=image)
+def maximum(image, other):
+    np.maximum(image, other, out=image)
 
 
-def multiply(image):
+def multiply(image, _):
     image *= np.float32(1.0001)
 
 
-def subtract(image):
+def subtract(image, _):
     image -= np.float32(0.5)
 
 

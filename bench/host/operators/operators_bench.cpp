@@ -285,15 +285,18 @@ void IntegerOperations(benchmark::State& state)
 {
     OneThread();
     const bool wide = state.range(1) != 0;
-    const Pair noise =
-        wide ? NoisePair(kSide, hxptGray16, CV_16U) : NoisePair(kSide, hxptGray8, CV_8U);
+    const auto pair = [&] {
+        return wide ? NoisePair(kSide, hxptGray16, CV_16U) : NoisePair(kSide, hxptGray8, CV_8U);
+    };
+    const Pair noise = pair();
+    const Pair other = pair();
     const auto operations = Make<api::Operations2>(u"HxOperations");
     cv::Mat out;
     switch (state.range(0)) {
     case 0:
         return Compare(
-            state, {2, "OpenCV max"}, [&] { operations.Maximum(noise.image, noise.image); },
-            [&] { cv::max(noise.mat, noise.mat, out); });
+            state, {2, "OpenCV max"}, [&] { operations.Maximum(other.image, noise.image); },
+            [&] { cv::max(noise.mat, other.mat, out); });
     case 1:
         return Compare(
             state, {2, "OpenCV multiply"}, [&] { operations.Multiply(1.0001, noise.image); },
@@ -349,9 +352,10 @@ void AloneFloatOperations(benchmark::State& state)
     const Pair noise = FloatNoise();
     const auto operations = Make<api::Operations2>(u"HxOperations");
     const auto operation = state.range(0);
+    const Pair other = FloatNoise();
     MeasureAlone(state, [&] {
         if (operation == 0)
-            operations.Maximum(noise.image, noise.image);
+            operations.Maximum(other.image, noise.image);
         else if (operation == 1)
             operations.Multiply(1.0001, noise.image);
         else
