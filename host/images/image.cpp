@@ -554,7 +554,7 @@ public:
                 return;
             }
             Variant answer = source_ ? source_->Storage().DoCommand(command, data) : Variant();
-            if (command == hxiscfOwner && IsMissing(answer))
+            if (command == hxiscfOwner && !HoldsObject(answer))
                 answer = OwningSet();
             Out(result) = std::move(answer);
         });
@@ -592,6 +592,12 @@ private:
     {
         list_->Unlist(*this);
         HostImage::FinalRelease();
+    }
+
+    static bool HoldsObject(const VARIANT& value)
+    {
+        const VARIANT& given = Dereferenced(value);
+        return (given.vt == VT_UNKNOWN || given.vt == VT_DISPATCH) && given.punkVal;
     }
 
     static bool IsWholeImage(const VARIANT& frames)

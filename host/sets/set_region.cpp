@@ -84,6 +84,21 @@ public:
         return Guarded(kIdCount, [&] { Out(value) = kSetDimensionCount; });
     }
 
+    HRESULT Clear() override
+    {
+        sections_ = {};
+        return S_OK;
+    }
+
+    HRESULT Set(hxSetDimension dimension, LONG location, LONG extent) override
+    {
+        return Guarded(kIdSet, [&] {
+            SetSection& section = sections_[SlotOf(dimension)];
+            Require(location >= 0 && extent >= 0, hxheIndexOutOfRange);
+            section = {location, extent, {}};
+        });
+    }
+
 private:
     api::ImageSet set_;
     SetSections& sections_;

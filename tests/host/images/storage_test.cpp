@@ -1,10 +1,14 @@
 #include "common/image_storage/image_storage.h"
+#include "common/values/arrays.h"
+#include "interfaces/HxRecordLib/records.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/image_ex.h"
+#include "interfaces/host/image_set.h"
 #include "interfaces/host/images.h"
 #include "platform/com/object.h"
 #include "tests/support/host.h"
+#include "tests/support/image_sets.h"
 #include "tests/support/images.h"
 
 #include <gmock/gmock.h>
@@ -108,6 +112,73 @@ TEST_F(StorageTest, RefusesFramesThatWouldNotFit)
     EXPECT_REPORTED(hxheWrongState, AttachFrames(NewImage(hxptGray8, 4, 4)));
 }
 
+/// 8-bit frames whose pixel at (x, y) of frame f is x + 3y + 50f, read in any part.
+class PatternFrames final : public Implements<HXU::CHxImageStorageForFilesImpl> {
+public:
+    explicit PatternFrames(LONG capabilities) : capabilities_(capabilities) {}
+
+    static double At(LONG x, LONG y, LONG frame) { return double((x + 3 * y + 50 * frame) & 0xFF); }
+
+    std::vector<HXU::tCHxRect<LONG>> regions;
+
+private:
+    bool OpenStorage() override { return true; }
+    LONG GetStorageCapabilities() override { return capabilities_; }
+    HXU::StorageDimensions GetStorageDimensions() override { return {40, 30, 2}; }
+
+    LONG ReadRegionData(void* data, const HXU::StorageRegion& region) override
+    {
+        regions.push_back(region.area);
+        auto* pixel = static_cast<BYTE*>(data);
+        for (LONG y = region.area.top; y <= region.area.bottom; ++y) {
+            for (LONG x = region.area.left; x <= region.area.right; ++x)
+                *pixel++ = BYTE(At(x, y, region.frame));
+        }
+        return 0;
+    }
+
+    LONG capabilities_;
+};
+
+std::vector<double> PatternWithin(const LONGRECT& area, LONG frame)
+{
+    std::vector<double> samples;
+    for (LONG y = area.top; y <= area.bottom; ++y) {
+        for (LONG x = area.left; x <= area.right; ++x)
+            samples.push_back(PatternFrames::At(x, y, frame));
+    }
+    return samples;
+}
+
+TEST_F(StorageTest, AViewOfAnAreaReadsOnlyWhatTheStorageMustDeliverForIt)
+{
+    const LONGRECT area{5, 7, 14, 9};
+    const struct {
+        LONG capabilities;
+        LONG creationFlags;
+        HXU::tCHxRect<LONG> read;
+    } kStorages[] = {
+        {hxiscReadRegions | hxiscPartialRows | hxiscPartialColumns, 0, {5, 7, 14, 9}},
+        {hxiscReadRegions | hxiscPartialRows, hxicfNeverLoadWhole, {0, 7, 39, 9}},
+        {hxiscReadRegions, hxicfNeverLoadWhole, {0, 0, 39, 29}},
+    };
+    for (const auto& [capabilities, flags, read] : kStorages) {
+        SCOPED_TRACE(capabilities);
+        const auto storage = Make<PatternFrames>(capabilities);
+        const api::Image image = engine.Images().As<api::ImagesEx>().AddOverStorage(
+            u"areas", 40, 30, 2, hxptGray8, flags | hxicfHidden, storage->ControllingUnknown());
+        const api::ImageData view = image.CreateDataAccess(Variant(), hxiiAllChannels, 1, area.left,
+                                                           area.top, area.right, area.bottom);
+        EXPECT_EQ(Samples(view), PatternWithin(area, 1));
+        ASSERT_EQ(storage->regions.size(), 1);
+        EXPECT_EQ(storage->regions[0], read);
+
+        // Nothing holds such a frame whole, so nothing can be written into it.
+        EXPECT_ERROR(E_ACCESSDENIED, view.RowPointer(0, hxdaWrite));
+        EXPECT_REPORTED(hxheUnsupportedSize, image.FrameCopy(1, hxicfHidden));
+    }
+}
+
 TEST_F(StorageTest, AnImageOverAStorageReadsNothingUntilAViewAsks)
 {
     auto storage = Make<NumberedFrames>(HXU::StorageDimensions{3, 2, 4});
@@ -121,6 +192,12 @@ TEST_F(StorageTest, AnImageOverAStorageReadsNothingUntilAViewAsks)
     EXPECT_THAT(storage->reads, ElementsAre(2));
     storage->failure = STG_E_READFAULT;
     EXPECT_ERROR(STG_E_READFAULT, image.CreateDataAccess(Variant(), 0, 3).RowPointer(0, hxdaRead));
+
+    // A storage without an owner of its own leaves the question to the image's set.
+    const auto images = image.As<api::ImageEx>();
+    EXPECT_TRUE(images.DoCommand(hxiscfOwner, Variant()).IsMissing());
+    const api::ImageSet set = MakeImageSet({image});
+    EXPECT_EQ(api::ImageSet::Query(images.DoCommand(hxiscfOwner, Variant())), set);
 }
 
 TEST_F(StorageTest, AnImageOverAStorageThatDoesNotFitIsNotMade)

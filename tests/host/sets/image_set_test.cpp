@@ -79,6 +79,15 @@ TEST_F(ImageSetTest, TheActiveRegionNarrowsTheWalk)
     sections.Item(hxsdChannel).SetExtent(1);
     sections.Item(hxsdZ).SetValues(HXU::MakeArray({3, 0}));
     EXPECT_THAT(FramesOf(set.FrameSources(set.ActiveRegion())), ElementsAre(0, 3));
+
+    // As a set file's reader gives them.
+    sections.Clear();
+    EXPECT_EQ(set.FrameSources(set.ActiveRegion()).Count(), 8);
+    sections.Set(hxsdZ, 1, 2);
+    sections.Set(hxsdChannel, 1, 1);
+    EXPECT_THAT(FramesOf(set.FrameSources(set.ActiveRegion())), ElementsAre(1, 2));
+    EXPECT_TRUE(sections.Item(hxsdZ).Values().IsMissing());
+    EXPECT_REPORTED(hxheIndexOutOfRange, sections.Set(hxsdZ, -1, -10000));
 }
 
 TEST_F(ImageSetTest, KeepsAndAnnouncesItsCurrentLocation)
