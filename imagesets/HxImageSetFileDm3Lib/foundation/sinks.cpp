@@ -13,7 +13,7 @@ namespace hx::dm {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 << 10;
-/// The largest piece that one system call writes.
+/// The largest run that one system call writes.
 constexpr std::uint64_t kWritePiece = 0xFFFFFFFFull;
 
 [[noreturn]] void RaiseNotProvided()
@@ -87,9 +87,9 @@ std::uint64_t FileSinkObj::ReadDirect(std::uint8_t* target, std::uint64_t offset
 {
     std::uint64_t done = 0;
     while (done < count) {
-        const std::uint64_t piece = std::min(count - done, kReadPiece);
+        const std::uint64_t chunk = std::min(count - done, kReadChunk);
         const ssize_t got =
-            ::pread(file_->Descriptor(), target + done, piece, static_cast<off_t>(offset + done));
+            ::pread(file_->Descriptor(), target + done, chunk, static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -118,10 +118,10 @@ std::uint64_t FileSinkObj::Read(void* buffer, std::uint64_t count, bool /*exact*
         const bool buffered = position_ >= bufferStart_ && position_ < bufferStart_ + bufferLength_;
         if (buffered) {
             const std::uint64_t at = position_ - bufferStart_;
-            const std::uint64_t piece = std::min(count - done, bufferLength_ - at);
-            std::memcpy(target + done, buffer_.data() + at, piece);
-            done += piece;
-            position_ += piece;
+            const std::uint64_t chunk = std::min(count - done, bufferLength_ - at);
+            std::memcpy(target + done, buffer_.data() + at, chunk);
+            done += chunk;
+            position_ += chunk;
             continue;
         }
         // A large run goes straight into the caller's memory.
@@ -165,8 +165,8 @@ std::uint64_t FileSinkObj::Write(const void* buffer, std::uint64_t count, bool /
     bufferLength_ = 0;
     std::uint64_t done = 0;
     while (done < count) {
-        const std::uint64_t piece = std::min(count - done, kWritePiece);
-        const ssize_t put = ::pwrite(file_->Descriptor(), source + done, piece,
+        const std::uint64_t chunk = std::min(count - done, kWritePiece);
+        const ssize_t put = ::pwrite(file_->Descriptor(), source + done, chunk,
                                      static_cast<off_t>(position_ + done));
         if (put < 0) {
             if (errno == EINTR)

@@ -46,8 +46,8 @@ public:
     void SetSize(std::uint64_t size) override;
     std::uint64_t Write(const void* buffer, std::uint64_t count, bool exact) override;
 
-    /// The largest piece that one system call reads.
-    static constexpr std::uint64_t kReadPiece = 256ull << 20;
+    /// The largest run that one system call reads.
+    static constexpr std::uint64_t kReadChunk = 256ull << 20;
 
 private:
     std::uint64_t ReadDirect(std::uint8_t* target, std::uint64_t offset, std::uint64_t count);

@@ -13,7 +13,7 @@
 #include <optional>
 
 namespace hx::dm {
-namespace {
+namespace dm25 {
 
 enum RecordCode : std::int16_t {
     kImageRecord = -1,
@@ -134,6 +134,16 @@ public:
         return value;
     }
 
+    /// A 32-bit length and that many bytes, which must be in the file.
+    std::string ReadSizedText()
+    {
+        const std::uint32_t length = ReadU32();
+        stream_.RequireRemaining(length);
+        std::string text(length, '\0');
+        stream_.ReadBytes(text.data(), length, true);
+        return text;
+    }
+
     /// Moves past the content of a record that carries nothing the reader keeps.
     bool SkipKnown(const Header& header)
     {
@@ -235,7 +245,9 @@ private:
     int displayType_ = -1;
 };
 
-} // namespace
+} // namespace dm25
+
+using namespace dm25;
 
 std::u16string Dm25UnitName(std::int16_t code)
 {
@@ -296,92 +308,97 @@ void ImageInfoDm25::ReadInfo()
         if (header->code == kImageRecord) {
             mine = images++ == imageListIndex_;
             const ImageFields fields = walk.ReadImageFields(*header);
-            if (!mine)
-                continue;
-            dimensions_ = {fields.width, fields.height};
-            calibration_.emplace();
-            calibration_->axes.resize(2);
-            dataType_ = manager_->GetDataTypeDescriptor(fields.dataType);
-            layoutKind_ = fields.dataType == 5                             ? kLayoutPacked5
-                          : fields.dataType == 27 || fields.dataType == 28 ? kLayoutPacked27
-                                                                           : kLayoutPlain;
-            dataPosition_ = fields.dataPosition;
-            storedBytes_ = fields.end - fields.dataPosition;
-            continue;
-        }
-        if (walk.NoteDisplayType(*header) || walk.SkipKnown(*header))
-            continue;
-        if (!mine) {
-            walk.SkipTo(header->length);
-            continue;
-        }
-        std::vector<CalibrationValues>& axes = calibration_->axes;
-        switch (header->code) {
-        case kCalibration: {
-            const std::u16string units = Dm25UnitName(static_cast<std::int16_t>(walk.ReadU16()));
-            axes[0].scale = walk.ReadFloat();
-            axes[1].scale = walk.ReadFloat();
-            axes[0].origin = walk.ReadFloat();
-            axes[1].origin = walk.ReadFloat();
-            axes[0].units = axes[1].units = units;
-            break;
-        }
-        case kUnits:
-            axes[0].units = axes[1].units = Dm25UnitName(static_cast<std::int16_t>(walk.ReadU16()));
-            break;
-        case kScale0:
-            axes[0].scale = walk.ReadFloat();
-            hasCalibration_ = true;
-            break;
-        case kScale1:
-            axes[1].scale = walk.ReadFloat();
-            hasCalibration_ = true;
-            break;
-        case kOrigin0:
-            axes[0].origin = walk.ReadFloat();
-            break;
-        case kOrigin1:
-            axes[1].origin = walk.ReadFloat();
-            break;
-        case kUnitText: {
-            std::array<char, 16> text{};
-            walk.Stream().ReadBytes(text.data(), text.size(), true);
-            const std::string_view narrow(text.data(), strnlen(text.data(), text.size()));
-            axes[0].units = axes[1].units = NarrowToWide(narrow, kCodePageWindows1252);
-            break;
-        }
-        case kDescription: {
-            const std::uint32_t length = walk.ReadU32();
-            walk.Stream().RequireRemaining(length);
-            std::string text(length, '\0');
-            walk.Stream().ReadBytes(text.data(), length, true);
-            description_ = NarrowToWide(text, kCodePageWindows1252);
-            break;
-        }
-        default:
-            if (walk.DisplayType() != 1)
-                RaiseFailureText("Unrecognized display type.");
-            switch (header->code) {
-            case kLow:
-                displayLow_ = walk.ReadFloat();
-                hasDisplayRange_ = true;
-                break;
-            case kHigh:
-                displayHigh_ = walk.ReadFloat();
-                hasDisplayRange_ = true;
-                break;
-            case kBrightness:
-                brightness_ = walk.ReadFloat();
-                hasBrightness_ = true;
-                break;
-            case kContrast:
-                contrast_ = walk.ReadFloat();
-                hasContrast_ = true;
-                break;
-            default:
+            if (mine)
+                TakeImageFields(fields);
+        } else if (!walk.NoteDisplayType(*header) && !walk.SkipKnown(*header)) {
+            // Only the records between this image's record and the next one are its own.
+            if (mine)
+                ApplyRecord(walk, *header);
+            else
                 walk.SkipTo(header->length);
-            }
         }
+    }
+}
+
+void ImageInfoDm25::TakeImageFields(const ImageFields& fields)
+{
+    dimensions_ = {fields.width, fields.height};
+    calibration_.emplace();
+    calibration_->axes.resize(2);
+    dataType_ = manager_->GetDataTypeDescriptor(fields.dataType);
+    layoutKind_ = kLayoutPlain;
+    if (fields.dataType == 5)
+        layoutKind_ = kLayoutPacked5;
+    if (fields.dataType == 27 || fields.dataType == 28)
+        layoutKind_ = kLayoutPacked27;
+    dataPosition_ = fields.dataPosition;
+    storedBytes_ = fields.end - fields.dataPosition;
+}
+
+void ImageInfoDm25::ApplyRecord(Dm25Walk& walk, const Header& header)
+{
+    std::vector<CalibrationValues>& axes = calibration_->axes;
+    const auto allUnits = [&](std::u16string units) { axes[0].units = axes[1].units = units; };
+    switch (header.code) {
+    case kCalibration: {
+        const std::u16string units = Dm25UnitName(static_cast<std::int16_t>(walk.ReadU16()));
+        axes[0].scale = walk.ReadFloat();
+        axes[1].scale = walk.ReadFloat();
+        axes[0].origin = walk.ReadFloat();
+        axes[1].origin = walk.ReadFloat();
+        allUnits(units);
+        break;
+    }
+    case kUnits:
+        allUnits(Dm25UnitName(static_cast<std::int16_t>(walk.ReadU16())));
+        break;
+    case kScale0:
+    case kScale1:
+        axes[header.code == kScale0 ? 0 : 1].scale = walk.ReadFloat();
+        hasCalibration_ = true;
+        break;
+    case kOrigin0:
+    case kOrigin1:
+        axes[header.code == kOrigin0 ? 0 : 1].origin = walk.ReadFloat();
+        break;
+    case kUnitText: {
+        std::array<char, 16> text{};
+        walk.Stream().ReadBytes(text.data(), text.size(), true);
+        allUnits(
+            NarrowToWide({text.data(), strnlen(text.data(), text.size())}, kCodePageWindows1252));
+        break;
+    }
+    case kDescription:
+        description_ = NarrowToWide(walk.ReadSizedText(), kCodePageWindows1252);
+        break;
+    default:
+        ApplyDisplayRecord(walk, header);
+    }
+}
+
+void ImageInfoDm25::ApplyDisplayRecord(Dm25Walk& walk, const Header& header)
+{
+    if (walk.DisplayType() != 1)
+        RaiseFailureText("Unrecognized display type.");
+    switch (header.code) {
+    case kLow:
+        displayLow_ = walk.ReadFloat();
+        hasDisplayRange_ = true;
+        break;
+    case kHigh:
+        displayHigh_ = walk.ReadFloat();
+        hasDisplayRange_ = true;
+        break;
+    case kBrightness:
+        brightness_ = walk.ReadFloat();
+        hasBrightness_ = true;
+        break;
+    case kContrast:
+        contrast_ = walk.ReadFloat();
+        hasContrast_ = true;
+        break;
+    default:
+        walk.SkipTo(header.length);
     }
 }
 

@@ -12,6 +12,12 @@ namespace hx::dm {
 
 class AbstractSink;
 
+namespace dm25 {
+struct Header;
+struct ImageFields;
+class Dm25Walk;
+} // namespace dm25
+
 /// The name of a DM2.5 unit code.
 std::u16string Dm25UnitName(std::int16_t code);
 
@@ -42,6 +48,10 @@ public:
     bool DataFits() const override;
 
 private:
+    void TakeImageFields(const dm25::ImageFields& fields);
+    void ApplyRecord(dm25::Dm25Walk& walk, const dm25::Header& header);
+    void ApplyDisplayRecord(dm25::Dm25Walk& walk, const dm25::Header& header);
+
     std::shared_ptr<AbstractSink> sink_;
     std::uint64_t dataPosition_ = 0;
     std::uint64_t storedBytes_ = 0;

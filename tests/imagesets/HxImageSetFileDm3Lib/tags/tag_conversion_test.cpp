@@ -7,6 +7,7 @@
 #include "imagesets/HxImageSetFileDm3Lib/foundation/text_port.h"
 #include "imagesets/HxImageSetFileDm3Lib/imaging/imaging_manager.h"
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_conversion.h"
+#include "imagesets/HxImageSetFileDm3Lib/tags/tag_path_access.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -188,6 +189,28 @@ TEST(TagConversion, TagTypesMapToImagingTypes)
     EXPECT_THAT(std::vector<std::uint64_t>(rgb.Words().begin(), rgb.Words().end()),
                 testing::ElementsAre(15, 3, 3, 2, 10, 1, 10, 0, 10));
     EXPECT_EQ(rgb.ByteSize(), 3u);
+}
+
+TEST(TagConversion, PathsNameTheEntriesToWorkOn)
+{
+    TagGroupRef root = TagGroup::NewGroup();
+    TagGroupRef inner = AddGroup(*root, "G");
+    AddNumber<std::int32_t>(*inner, "v", Predefined::Long, 7);
+    double value = 0;
+    MoveConverter copy;
+    std::uint64_t written = 0;
+    EXPECT_TRUE(GetAsAtPath(root, "G:v", Type(Predefined::Double), &value, 8, copy, written));
+    EXPECT_EQ(value, 7.0);
+    EXPECT_FALSE(GetAsAtPath(root, "G:w", Type(Predefined::Double), &value, 8, copy, written));
+    EXPECT_TRUE(GetDataTypeAtPath(root, "G:v").Equals(Type(Predefined::Long)));
+    EXPECT_TRUE(GetDataTypeAtPath(root, "G:w").IsNull());
+    EXPECT_TRUE(IsDataLoadedAtPath(root, "G:v"));
+    EXPECT_EQ(GetGroupAtPath(root, "G"), inner);
+    EXPECT_TRUE(ChangeTypeAtPath(root, "G:v", Type(Predefined::Short)));
+    EXPECT_EQ(inner->GetDataLength(0), 2u);
+    EXPECT_EQ(TakeEntryDataAtPath(root, "G:v")->GetSize(), 2u);
+    EXPECT_EQ(inner->NumberOfElements(), 0u);
+    EXPECT_EQ(TakeEntryDataAtPath(root, "G:v"), nullptr);
 }
 
 TEST(TagConversion, GroupsAndDeferredDataGiveNothing)
