@@ -70,7 +70,7 @@ protected:
     SetFileBody() = default;
     virtual ~SetFileBody();
 
-    /// Never fails for a file of another kind.
+    /// False for a file of another kind; a plug-in whose contract says why not throws that.
     virtual bool CanOpenFile(const std::filesystem::path& path) = 0;
     /// Adds the sets that describe the file to `sets`.
     virtual void OpenFile(const std::filesystem::path& path, SetCollection& sets) = 0;
@@ -116,9 +116,13 @@ public:
         return Report([&] { SetParent(parent); });
     }
 
+    /// A probe that fails answers false as well as the failure.
     HRESULT CanOpen(BSTR fileName, VARIANT_BOOL* result) final
     {
-        return Report([&] { Out(result) = ToVariantBool(Probe(fileName)); });
+        return Report([&] {
+            Out(result) = VARIANT_FALSE;
+            *result = ToVariantBool(Probe(fileName));
+        });
     }
 
 protected:

@@ -23,11 +23,6 @@ constexpr std::uint16_t kIdentifier = 0xC0A0;
 /// Flags that every image of a set is made with: read from a file, and hidden until it is whole.
 constexpr LONG kImageFlags = hxicfFromFile | hxicfHidden;
 
-std::filesystem::path PathOf(BSTR name)
-{
-    return ToPath(View(name));
-}
-
 /// 0 for a DeltaVision file of either byte order, else the message that tells why not.
 HRESULT RecognitionFailure(const std::filesystem::path& path)
 {
@@ -42,64 +37,33 @@ HRESULT RecognitionFailure(const std::filesystem::path& path)
                                                                                : kCorruptSetHeader;
 }
 
-class CHxImageSetFileDv final
-    : public Implements<DispatchImpl<IHxImageSetFileDv>, HXU::CHxSupportErrorInfoImpl> {
+class CHxImageSetFileDv final : public CHxImageSetFileBase<IHxImageSetFileDv> {
 public:
-    CHxImageSetFileDv() : Implements(IHxImageSetFileDv::kIid, CLSID_HxImageSetFileDv) {}
-
-    HRESULT Open(BSTR fileName, IHxImageSets** imageSets) override;
-    HRESULT LoadImageSet(VARIANT imageSet, LONG flags) override;
-    HRESULT putref_Parent(IDispatch* parent) override;
-
-    HRESULT Save(VARIANT, BSTR, VARIANT, LONG) override
-    {
-        return Report([] { Throw(kSetNotSupported); });
-    }
-
-    /// A file of another kind is answered with false and the reason as a failure.
-    HRESULT CanOpen(BSTR fileName, VARIANT_BOOL* result) override
-    {
-        return Report([&] {
-            const HRESULT failure = RecognitionFailure(PathOf(fileName));
-            Out(result) = ToVariantBool(failure == S_OK);
-            Check(failure);
-        });
-    }
+    CHxImageSetFileDv() : CHxImageSetFileBase(CLSID_HxImageSetFileDv, kHelpContext) {}
 
 private:
-    template <class Body>
-    HRESULT Report(Body&& body) noexcept
+    /// A file of another kind is refused with the reason, which the caller gets with false.
+    bool CanOpenFile(const std::filesystem::path& path) override
     {
-        return Guarded(kHelpContext, std::forward<Body>(body));
+        Check(RecognitionFailure(path));
+        return true;
     }
 
-    const api::Engine& Engine() const
-    {
-        Require(engine_, E_POINTER, "The object has no parent.");
-        return engine_;
-    }
+    void OpenFile(const std::filesystem::path& path, SetCollection& sets) override;
+    void LoadSet(const api::ImageSet& set, LONG flags) override;
 
     void AddSet(const api::ImageSets& sets);
     void ReadAllPlanes(const std::vector<api::Image>& images);
 
-    ComPtr<IDispatch> parent_;
-    api::Engine engine_;
-    HXU::CHxProgressMeter progress_;
     std::shared_ptr<DvSetFile> file_;
     std::int32_t sectionsLoaded_ = 0;
 };
 
-HRESULT CHxImageSetFileDv::Open(BSTR fileName, IHxImageSets** imageSets)
+void CHxImageSetFileDv::OpenFile(const std::filesystem::path& path, SetCollection& sets)
 {
-    return Report([&] {
-        Require(imageSets, E_POINTER);
-        sectionsLoaded_ = 0;
-        file_ = DvSetFile::Open(PathOf(fileName));
-        SetCollection sets(api::ImageSets(*imageSets), parent_.Get(), Engine());
-        AddSet(sets.Get());
-        if (sets.WasMade())
-            sets.Get().CopyTo(imageSets);
-    });
+    file_ = DvSetFile::Open(path);
+    sectionsLoaded_ = 0;
+    AddSet(sets.Get());
 }
 
 /// A set that cannot be described whole is removed again.
@@ -118,31 +82,27 @@ void CHxImageSetFileDv::AddSet(const api::ImageSets& sets)
     }
 }
 
-HRESULT CHxImageSetFileDv::LoadImageSet(VARIANT imageSet, LONG flags)
+void CHxImageSetFileDv::LoadSet(const api::ImageSet& set, LONG flags)
 {
-    return Report([&] {
-        const api::ImageSet set = FindImageSet(imageSet);
-        Require(file_ && EqualsNoCase(set.FileName(), PathText(file_->Path())), kForeignImageSet);
-        const HXU::DvHeader& header = file_->Header();
-        if (sectionsLoaded_ == header.sections)
-            return;
-        HXU::ProgressLevel level(progress_);
-        const auto reader = std::make_shared<DvFrameReader>(file_);
-        const DvImageMaking making{.engine = Engine(),
-                                   .parent = parent_.Get(),
-                                   .plugin = ControllingUnknown(),
-                                   .flags = flags | kImageFlags};
-        const std::vector<api::Image> images = CreateDvChannelImages(set, *file_, making, reader);
-        if (!(flags & hxicfFramesOnDemand))
-            ReadAllPlanes(images);
-        if (!(flags & hxicfHidden))
-            for (const api::Image& image : images)
-                image.SetVisible(true);
-        sectionsLoaded_ = header.sections;
-        set.SetLoadedSize(sectionsLoaded_,
-                          LONGLONG(header.PlaneBytes()) * LONGLONG(sectionsLoaded_));
-        set.SetModified(false);
-    });
+    Require(file_, kForeignImageSet);
+    const HXU::DvHeader& header = file_->Header();
+    if (sectionsLoaded_ == header.sections)
+        return;
+    HXU::ProgressLevel level(Progress());
+    const auto reader = std::make_shared<DvFrameReader>(file_);
+    const DvImageMaking making{.engine = Engine(),
+                               .parent = ParentObject(),
+                               .plugin = ControllingUnknown(),
+                               .flags = flags | kImageFlags};
+    const std::vector<api::Image> images = CreateDvChannelImages(set, *file_, making, reader);
+    if (!(flags & hxicfFramesOnDemand))
+        ReadAllPlanes(images);
+    if (!(flags & hxicfHidden))
+        for (const api::Image& image : images)
+            image.SetVisible(true);
+    sectionsLoaded_ = header.sections;
+    set.SetLoadedSize(sectionsLoaded_, LONGLONG(header.PlaneBytes()) * LONGLONG(sectionsLoaded_));
+    set.SetModified(false);
 }
 
 /// In the order of the file, each plane into its frame with one read.
@@ -150,7 +110,7 @@ void CHxImageSetFileDv::ReadAllPlanes(const std::vector<api::Image>& images)
 {
     const HXU::DvPlaneOrder& order = file_->Order();
     const std::int32_t sections = file_->Header().sections;
-    progress_.SetRange(0, sections);
+    Progress().SetRange(0, sections);
     for (std::int32_t s = 0; s < sections; ++s) {
         const HXU::DvPlaneIndex index = order.IndexOf(s);
         const api::ImageData data = images[std::size_t(index.wave)].CreateDataAccess(
@@ -158,20 +118,8 @@ void CHxImageSetFileDv::ReadAllPlanes(const std::vector<api::Image>& images)
         auto* pixels = static_cast<std::uint8_t*>(data.RowPointer(0, hxdaWrite));
         file_->ReadPlane(s, {pixels, file_->Header().PlaneBytes()});
         data.Commit();
-        progress_.StepOrAbort(s + 1);
+        Progress().StepOrAbort(s + 1);
     }
-}
-
-HRESULT CHxImageSetFileDv::putref_Parent(IDispatch* parent)
-{
-    return Report([&] {
-        parent_ = parent;
-        engine_ = nullptr;
-        progress_.SetProgressObject(nullptr);
-        Require(parent, E_POINTER, "No parent is given.");
-        engine_ = HXU::GetHostEngine(parent);
-        progress_.SetProgressObject(engine_.Progress());
-    });
 }
 
 } // namespace
@@ -180,15 +128,8 @@ HXU::ClassEntry DvClass()
 {
     return {CLSID_HxImageSetFileDv, u"HxImageSetFileDvLib.HxImageSetFileDv",
             Allocate<CHxImageSetFileDv>, [] {
-                return std::string(R"(
-HKCR {
-    NoRemove AppID {
-        '%CLSID%' = s 'HxImageSetFileDvLib'
-        'HxImageSetFileDvLib.DLL' {
-            val AppID = s '%CLSID%'
-        }
-    }
-})");
+                return PluginAppIdScript("%CLSID%", "HxImageSetFileDvLib",
+                                         "HxImageSetFileDvLib.DLL");
             }};
 }
 

@@ -9,6 +9,7 @@
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_experiment.h"
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_set_builder.h"
 #include "imagesets/common/messages.h"
+#include "imagesets/common/set_file_base.h"
 #include "imagesets/common/set_routines.h"
 #include "imagesets/common/wavelength_colour.h"
 #include "interfaces/host/display_range.h"
@@ -43,37 +44,6 @@ bool IsLifFile(const std::filesystem::path& path)
     std::array<std::uint8_t, 8> header{};
     return file && file.ReadSomeAt(0, header) == header.size() &&
            Load<std::uint32_t>(header.data()) == kTestValue;
-}
-
-/// The object of a value, which may have to be converted to one first.
-ComPtr<IUnknown> ObjectOfValue(const VARIANT& value)
-{
-    if (IUnknown* object = ObjectOf(value))
-        return ComPtr<IUnknown>(object);
-    for (const VARTYPE type : {VARTYPE(VT_DISPATCH), VARTYPE(VT_UNKNOWN)}) {
-        Variant converted;
-        if (SUCCEEDED(VariantChangeType(&converted, &value, 0, type)))
-            return ComPtr<IUnknown>(ObjectOf(converted));
-    }
-    return nullptr;
-}
-
-/// The sets that a load is given: those of a collection, or one.
-std::vector<api::ImageSet> SetsToLoad(const VARIANT& value)
-{
-    Require(value.vt != VT_EMPTY && value.vt != VT_NULL, E_INVALIDARG, "No image set is given.");
-    const ComPtr<IUnknown> object = ObjectOfValue(value);
-    if (const auto sets = api::ImageSets::TryQuery(object.Get())) {
-        const LONG count = sets.Count();
-        Require(count > 0, E_INVALIDARG, "The collection holds no image set.");
-        std::vector<api::ImageSet> list;
-        for (LONG i = 0; i < count; ++i)
-            list.push_back(sets.Item(Variant(i)));
-        return list;
-    }
-    const auto set = api::ImageSet::TryQuery(object.Get());
-    Require(set, E_INVALIDARG, "The object is no image set.");
-    return {set};
 }
 
 std::int32_t IndexOf(const VARIANT& index)
@@ -111,24 +81,14 @@ private:
 };
 
 class CHxImageSetFileLif final
-    : public Implements<DispatchImpl<IHxImageSetFileLif>, IHxExperimentFile,
-                        HXU::CHxSupportErrorInfoImpl> {
+    : public Implements<CHxImageSetFileBase<IHxImageSetFileLif>, IHxExperimentFile> {
 public:
-    CHxImageSetFileLif() : Implements(IHxImageSetFileLif::kIid, CLSID_HxImageSetFileLif) {}
+    CHxImageSetFileLif() : Implements(CLSID_HxImageSetFileLif, kHelpContext) {}
 
-    HRESULT Open(BSTR fileName, IHxImageSets** imageSets) override;
-    HRESULT LoadImageSet(VARIANT imageSet, LONG flags) override;
-
-    HRESULT Save(VARIANT, BSTR, VARIANT, LONG) override
+    /// One member serves the Parent of both interfaces.
+    HRESULT putref_Parent(IDispatch* parent) override
     {
-        return Report([] { Throw(kSetNotSupported); });
-    }
-
-    HRESULT putref_Parent(IDispatch* parent) override;
-
-    HRESULT CanOpen(BSTR fileName, VARIANT_BOOL* result) override
-    {
-        return Report([&] { Out(result) = ToVariantBool(IsLifFile(PathOf(fileName))); });
+        return CHxImageSetFileBase::putref_Parent(parent);
     }
 
     // IHxExperimentFile
@@ -145,19 +105,12 @@ public:
                         LONG* unused2, LONG* sizeX, LONG* sizeY, VARIANT* middlePlane) override;
 
 private:
-    template <class Body>
-    HRESULT Report(Body&& body) noexcept
-    {
-        return Guarded(kHelpContext, std::forward<Body>(body));
-    }
+    bool CanOpenFile(const std::filesystem::path& path) override { return IsLifFile(path); }
+    void OpenFile(const std::filesystem::path& path, SetCollection& sets) override;
+    /// Every set of a collection, each found among those that this object built.
+    void LoadSets(const VARIANT& imageSet, LONG flags) override;
+    void LoadSet(const api::ImageSet& set, LONG flags) override;
 
-    const api::Engine& Engine() const
-    {
-        Require(engine_, E_POINTER, "The object has no parent.");
-        return engine_;
-    }
-
-    api::ImageSets MakeCollection() const;
     void BuildSets(const api::ImageSets& sets, const std::shared_ptr<LifFile>& file);
     LifSet& FindSet(const api::ImageSet& set);
     void LoadSet(const api::ImageSet& set, LifSet& lif, LONG flags);
@@ -166,40 +119,18 @@ private:
 
     /// The parse that the document members work on, which Open and GetDocumentInfo replace.
     const LifFile& Parsed() const;
-    const std::shared_ptr<LifFile>& Parse(BSTR fileName);
+    const std::shared_ptr<LifFile>& Parse(const std::filesystem::path& path);
     const LifElement& ElementAt(const VARIANT& index) const;
     api::Image MakeDocumentImage(const LifSet& lif, LONG flags);
 
-    ComPtr<IDispatch> parent_;
-    api::Engine engine_;
-    HXU::CHxProgressMeter progress_;
     std::vector<LifSet> sets_;
     std::shared_ptr<LifFile> parsed_;
     LifDocumentList documents_;
 };
 
-HRESULT CHxImageSetFileLif::Open(BSTR fileName, IHxImageSets** imageSets)
+void CHxImageSetFileLif::OpenFile(const std::filesystem::path& path, SetCollection& sets)
 {
-    return Report([&] {
-        Require(imageSets, E_POINTER);
-        const std::shared_ptr<LifFile> file = Parse(fileName);
-        api::ImageSets sets(*imageSets);
-        const bool made = !sets;
-        if (made)
-            sets = MakeCollection();
-        BuildSets(sets, file);
-        if (made)
-            sets.CopyTo(imageSets);
-    });
-}
-
-api::ImageSets CHxImageSetFileLif::MakeCollection() const
-{
-    Require(parent_, E_POINTER, "The object has no parent.");
-    return Engine()
-        .CreateObject(u"HxImageSetLib.HxImageSets", Variant(ComPtr<IUnknown>(parent_.Get())),
-                      u"ImageSets")
-        .As<api::ImageSets>();
+    BuildSets(sets.Get(), Parse(path));
 }
 
 /// An element that fails is reported, and the sets before it stay; Open still succeeds.
@@ -226,19 +157,22 @@ LifSet& CHxImageSetFileLif::FindSet(const api::ImageSet& set)
     Throw(kForeignImageSet);
 }
 
-HRESULT CHxImageSetFileLif::LoadImageSet(VARIANT imageSet, LONG flags)
+void CHxImageSetFileLif::LoadSets(const VARIANT& imageSet, LONG flags)
 {
-    return Report([&] {
-        for (const api::ImageSet& set : SetsToLoad(imageSet))
-            LoadSet(set, FindSet(set), flags);
-    });
+    for (const api::ImageSet& set : FindImageSets(imageSet))
+        LoadSet(set, flags);
+}
+
+void CHxImageSetFileLif::LoadSet(const api::ImageSet& set, LONG flags)
+{
+    LoadSet(set, FindSet(set), flags);
 }
 
 void CHxImageSetFileLif::LoadSet(const api::ImageSet& set, LifSet& lif, LONG flags)
 {
     const auto reader = std::make_shared<LifFrameReader>(lif.file, lif.elementIndex, lif.layout);
     const LifImageMaking making{.engine = Engine(),
-                                .parent = parent_.Get(),
+                                .parent = ParentObject(),
                                 .plugin = ControllingUnknown(),
                                 .flags = flags | kImageFlags};
     const std::vector<api::Image> images = CreateLifChannelImages(set, lif, making, reader);
@@ -256,7 +190,7 @@ void CHxImageSetFileLif::ReadFrames(const std::vector<api::Image>& images, const
                                     LifFrameReader& reader)
 {
     const LONG planes = lif.layout.planeCount;
-    HXU::ProgressLevel level(progress_, u"", 0, LONG(images.size()) * planes);
+    HXU::ProgressLevel level(Progress(), u"", 0, LONG(images.size()) * planes);
     LONG done = 0;
     for (std::size_t c = 0; c < images.size(); ++c) {
         for (LONG f = 0; f < planes; ++f) {
@@ -265,15 +199,15 @@ void CHxImageSetFileLif::ReadFrames(const std::vector<api::Image>& images, const
             auto* pixels = static_cast<std::uint8_t*>(data.RowPointer(0, hxdaWrite));
             reader.ReadFrames(LONG(c), f, 1, {pixels, bytes});
             data.Commit();
-            progress_.StepOrAbort(++done);
+            Progress().StepOrAbort(++done);
         }
     }
 }
 
-const std::shared_ptr<LifFile>& CHxImageSetFileLif::Parse(BSTR fileName)
+const std::shared_ptr<LifFile>& CHxImageSetFileLif::Parse(const std::filesystem::path& path)
 {
-    ParseMeter meter(progress_);
-    parsed_ = LifFile::Read(PathOf(fileName), progress_.IsActive() ? &meter : nullptr);
+    ParseMeter meter(Progress());
+    parsed_ = LifFile::Read(path, Progress().IsActive() ? &meter : nullptr);
     return parsed_;
 }
 
@@ -298,7 +232,7 @@ HRESULT CHxImageSetFileLif::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIA
     return Report([&] {
         Require(kinds && indices, E_POINTER);
         Out(hasDocuments) = VARIANT_FALSE;
-        Parse(fileName);
+        Parse(PathOf(fileName));
         const std::vector<LifElement>& elements = parsed_->Elements();
         documents_ = ListLifDocuments(elements);
         // One stack alone is opened as a set.
@@ -374,7 +308,7 @@ HRESULT CHxImageSetFileLif::OpenDocumentImageSets(BSTR, VARIANT index, LONG flag
         Require(imageSet, E_POINTER);
         const LifElement& element = ElementAt(index);
         const auto position = std::int32_t(&element - Parsed().Elements().data());
-        const api::ImageSets sets = MakeCollection();
+        const api::ImageSets sets = SetCollection(nullptr, ParentObject(), Engine()).Get();
         std::optional<LifSet> built = BuildLifImageSet(
             sets, parsed_, position, ControllingUnknown(), LifSetDescription::Document);
         Require(built, E_INVALIDARG, "The element has no image.");
@@ -434,33 +368,14 @@ HRESULT CHxImageSetFileLif::GetItemInfo(VARIANT, VARIANT index, BSTR* name, BSTR
     });
 }
 
-HRESULT CHxImageSetFileLif::putref_Parent(IDispatch* parent)
-{
-    return Report([&] {
-        parent_ = parent;
-        engine_ = nullptr;
-        progress_.SetProgressObject(nullptr);
-        Require(parent, E_POINTER, "No parent is given.");
-        engine_ = HXU::GetHostEngine(parent);
-        progress_.SetProgressObject(engine_.Progress());
-    });
-}
-
 } // namespace
 
 HXU::ClassEntry LifClass()
 {
     return {CLSID_HxImageSetFileLif, u"HxImageSetFileLifLib.HxImageSetFileLif",
             Allocate<CHxImageSetFileLif>, [] {
-                return std::string(R"(
-HKCR {
-    NoRemove AppID {
-        '%CLSID%' = s 'HxImageSetFileLifLib'
-        'HxImageSetFileLifLib.DLL' {
-            val AppID = s '%CLSID%'
-        }
-    }
-})");
+                return PluginAppIdScript("%CLSID%", "HxImageSetFileLifLib",
+                                         "HxImageSetFileLifLib.DLL");
             }};
 }
 
