@@ -50,31 +50,77 @@ std::vector<double> FillValues(const VARIANT& value, int channels)
     return values;
 }
 
-/// Replaces every sample x by what `change` makes of it as a double.
+/// Replaces every sample x by change(x, operand), worked out in doubles.
 template <class Change>
-void TransformSamples(const Plane& pixels, Change change)
+void TransformSamples(const Plane& pixels, double operand, Change change)
 {
-    const double greatest = pixels.format.Limits().high;
-    const std::size_t count = pixels.SamplesPerRow();
     WithSampleType(pixels.format, [&]<class Sample>(Sample) {
+        // Locals, since bytes that are stored could be any variable reached by reference.
+        const double greatest = pixels.format.Limits().high;
+        const std::size_t count = pixels.SamplesPerRow();
+        const int height = pixels.height;
+        if constexpr (std::is_same_v<Sample, float>) {
+            // With two floats, the sum, difference, product and quotient in doubles, rounded to a
+            // float, is the float's own (doubles have more than twice the digits and two more), so
+            // twice as many samples can be taken at once.
+            if (double(float(operand)) == operand) {
+                const float number = float(operand);
+                for (int y = 0; y < height; ++y) {
+                    float* row = pixels.Row<float>(y);
+                    for (std::size_t i = 0; i < count; ++i)
+                        row[i] = change(row[i], number);
+                }
+                return;
+            }
+        }
         if constexpr (std::is_same_v<Sample, std::uint8_t>) {
             // Bytes have few values, and looking them up is faster than widening them.
             std::array<Sample, 256> results;
             for (int value = 0; value < 256; ++value)
-                results[value] = StoredSample<Sample>(change(double(value)), greatest);
-            for (int y = 0; y < pixels.height; ++y) {
+                results[value] = StoredSample<Sample>(change(double(value), operand), greatest);
+            for (int y = 0; y < height; ++y) {
                 Sample* row = pixels.Row<Sample>(y);
                 for (std::size_t i = 0; i < count; ++i)
                     row[i] = results[row[i]];
             }
             return;
         }
-        for (int y = 0; y < pixels.height; ++y) {
+        for (int y = 0; y < height; ++y) {
             Sample* row = pixels.Row<Sample>(y);
             for (std::size_t i = 0; i < count; ++i)
-                row[i] = StoredSample<Sample>(change(double(row[i])), greatest);
+                row[i] = StoredSample<Sample>(change(double(row[i]), operand), greatest);
         }
     });
+}
+
+/// TransformSamples() for a whole number subtracted from integers of up to 16 bits, which in
+/// integers takes a fraction of the time.
+bool SubtractedInIntegers(const Plane& pixels, double value)
+{
+    // Beyond this every result is the same.
+    constexpr double kFar = 1 << 17;
+    if (pixels.format.IsFloat() || pixels.format.BytesPerSample() > 2 || value != std::trunc(value))
+        return false;
+    WithSampleType(pixels.format, [&]<class Sample>(Sample) {
+        if constexpr (std::is_integral_v<Sample> && sizeof(Sample) <= 2) {
+            // Locals, since bytes that are stored could be any variable reached by reference.
+            const int greatest = int(pixels.format.Limits().high);
+            const int subtrahend =
+                std::clamp(int(std::clamp(value, -kFar, kFar)), -greatest, greatest);
+            const std::size_t count = pixels.SamplesPerRow();
+            const int height = pixels.height;
+            // In the samples' own width: x - n is max(x, n) - n, and x + m is min(x, top - m) + m.
+            const auto down = Sample(std::max(subtrahend, 0));
+            const auto up = Sample(std::max(-subtrahend, 0));
+            const auto ceiling = Sample(greatest - up);
+            for (int y = 0; y < height; ++y) {
+                Sample* row = pixels.Row<Sample>(y);
+                for (std::size_t i = 0; i < count; ++i)
+                    row[i] = Sample(Sample(std::min(std::max(row[i], down), ceiling) - down) + up);
+            }
+        }
+    });
+    return true;
 }
 
 void FillSamples(const Plane& pixels, std::span<const double> values)
@@ -96,9 +142,11 @@ void FillSamples(const Plane& pixels, std::span<const double> values)
 template <class Take>
 void MergeSamples(const Plane& operand, const Plane& target, Take take)
 {
-    const std::size_t count = target.SamplesPerRow();
     WithSampleType(target.format, [&]<class Sample>(Sample) {
-        for (int y = 0; y < target.height; ++y) {
+        // Locals, since bytes that are stored could be any variable that is reached by reference.
+        const std::size_t count = target.SamplesPerRow();
+        const int height = target.height;
+        for (int y = 0; y < height; ++y) {
             const Sample* from = operand.Row<Sample>(y);
             Sample* row = target.Row<Sample>(y);
             for (std::size_t i = 0; i < count; ++i)
@@ -135,21 +183,27 @@ public:
 
     HRESULT Subtract(double value, VARIANT target, IDispatch** result) override
     {
-        return Guarded(kIdSubtract,
-                       [&] { Change(target, result, [value](double x) { return x - value; }); });
+        return Guarded(kIdSubtract, [&] {
+            ForEachTarget(target, result, [&](const api::ImageData& view) {
+                const Plane pixels = PlaneOf(view, hxdaWrite);
+                if (!SubtractedInIntegers(pixels, value))
+                    TransformSamples(pixels, value, [](auto x, auto v) { return x - v; });
+            });
+        });
     }
 
     HRESULT Multiply(double factor, VARIANT target, IDispatch** result) override
     {
-        return Guarded(kIdMultiply,
-                       [&] { Change(target, result, [factor](double x) { return x * factor; }); });
+        return Guarded(kIdMultiply, [&] {
+            Change(target, result, factor, [](auto x, auto v) { return x * v; });
+        });
     }
 
     HRESULT Divide(double divisor, VARIANT target, IDispatch** result) override
     {
         return Guarded(kIdDivide, [&] {
             Require(divisor != 0, E_INVALIDARG, "The divisor is 0.");
-            Change(target, result, [divisor](double x) { return x / divisor; });
+            Change(target, result, divisor, [](auto x, auto v) { return x / v; });
         });
     }
 
@@ -189,10 +243,10 @@ private:
     }
 
     template <class Function>
-    void Change(const VARIANT& target, IDispatch** result, Function function) const
+    void Change(const VARIANT& target, IDispatch** result, double operand, Function function) const
     {
         ForEachTarget(target, result, [&](const api::ImageData& view) {
-            TransformSamples(PlaneOf(view, hxdaWrite), function);
+            TransformSamples(PlaneOf(view, hxdaWrite), operand, function);
         });
     }
 

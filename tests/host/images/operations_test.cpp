@@ -112,6 +112,15 @@ TEST_F(Operations, ArithmeticRoundsOnceAsNumpyDoes)
         EXPECT_THAT(run(&api::Operations2::Divide, test.divisor), ElementsAreArray(test.quotients))
             << test.type;
     }
+    // Whole numbers, which integers subtract in their own width.
+    const api::Image twelve = MakeImage(hxptGray12, 4, 1, {0, 7, 4000, 4095});
+    operations.Subtract(-100, twelve);
+    EXPECT_THAT(Samples(twelve), ElementsAre(100, 107, 4095, 4095));
+    operations.Subtract(4050, twelve);
+    EXPECT_THAT(Samples(twelve), ElementsAre(0, 0, 45, 45));
+    const api::Image bytes = MakeImage(hxptGray8, 2, 1, {3, 250});
+    operations.Subtract(-1e9, bytes);
+    EXPECT_THAT(Samples(bytes), ElementsAre(255, 255));
     EXPECT_REPORTED(E_INVALIDARG, operations.Divide(0, NewImage(hxptGray8, 1, 1)));
 }
 
