@@ -3,6 +3,7 @@
 #include "HxAlignLib/alignment/classes.h"
 #include "HxAlignLib/alignment/method_settings.h"
 #include "HxAlignLib/frame/image_link.h"
+#include "HxAlignLib/module/app_id.h"
 #include "HxAlignLib/module/messages.h"
 #include "common/host_access/application.h"
 #include "common/values/arrays.h"
@@ -285,6 +286,6 @@ private:
 } // namespace
 
 const HXU::ClassEntry kAlignmentClass{CLSID_HxAlignment, u"HxAlignLib.HxAlignment",
-                                      Allocate<CHxAlignment>};
+                                      Allocate<CHxAlignment>, AppIdScript};
 
 } // namespace hx::align

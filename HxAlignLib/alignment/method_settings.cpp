@@ -1,6 +1,7 @@
 #include "HxAlignLib/alignment/method_settings.h"
 
 #include "HxAlignLib/alignment/classes.h"
+#include "HxAlignLib/module/app_id.h"
 
 namespace hx::align {
 
@@ -158,8 +159,8 @@ HRESULT CHxAlignAlgUser::put_PlaneShiftY(FLOAT value)
 }
 
 const HXU::ClassEntry kAlignAlgFftClass{CLSID_HxAlignAlgFFT, u"HxAlignLib.HxAlignAlgFFT",
-                                        Allocate<CHxAlignAlgFFT>};
+                                        Allocate<CHxAlignAlgFFT>, AppIdScript};
 const HXU::ClassEntry kAlignAlgUserClass{CLSID_HxAlignAlgUser, u"HxAlignLib.HxAlignAlgUser",
-                                         Allocate<CHxAlignAlgUser>};
+                                         Allocate<CHxAlignAlgUser>, AppIdScript};
 
 } // namespace hx::align
