@@ -29,25 +29,39 @@ struct CentralMoments {
 /// Counts the steps of the boundary between consecutive rows.
 class BoundarySteps {
 public:
+    explicit BoundarySteps(bool connect8) : connect8_(connect8) {}
+
     void AddBetween(RunSpan upper, RunSpan lower)
     {
         // Each pass of the loop takes a stretch of columns over which neither row changes.
         int covering = 0;
+        bool upperAlone = false;
         for (int32_t x = std::min(NextEdge(upper, kFarLeft), NextEdge(lower, kFarLeft));
              x != kFarRight;) {
-            const int before = std::exchange(covering, Covers(upper, x) + Covers(lower, x));
+            const bool inUpper = Covers(upper, x);
+            const int before = std::exchange(covering, inUpper + Covers(lower, x));
             const int32_t end = std::min(NextEdge(upper, x), NextEdge(lower, x));
-            AddTransition(before, covering);
-            if (covering == 1)
+            // From a pixel of one row to one of the other that meets it only at a corner.
+            if (before == 1 && covering == 1 && inUpper != upperAlone)
+                ++corners_;
+            else
+                AddTransition(before, covering);
+            if (covering == 1) {
+                upperAlone = inUpper;
                 level_ += end - x - 1;
+            }
             x = end;
         }
     }
 
     double Length(const PixelCalibration& calibration) const
     {
-        return level_ * calibration.Size().x + upright_ * calibration.Size().y +
-               diagonal_ * calibration.DiagonalStep();
+        const double length = level_ * calibration.Size().x + upright_ * calibration.Size().y +
+                              diagonal_ * calibration.DiagonalStep();
+        // The outline passes a corner where only a diagonal joins the pixels there and back, but
+        // 4-connected pixels are not joined there at all.
+        return corners_ == 0 || !connect8_ ? length
+                                           : length + 2 * corners_ * calibration.DiagonalStep();
     }
 
 private:
@@ -81,6 +95,8 @@ private:
             ++diagonal_;
     }
 
+    bool connect8_;
+    double corners_ = 0;
     double level_ = 0;
     double upright_ = 0;
     double diagonal_ = 0;
@@ -144,7 +160,10 @@ EllipseAxes EquivalentEllipse(const Moments& moments, const PixelCalibration& ca
     const double sum = xx + yy;
     const double spread = std::sqrt((xx - yy) * (xx - yy) + 4 * xy * xy);
 
-    const bool hasNoAxis = std::abs(xy) < 1 && std::abs(xx - yy) < 1;
+    // Only a region whose moments are the same in every direction has no axis; the sums round off
+    // the rest of an exact 0.
+    constexpr double kRounding = 1e-12;
+    const bool hasNoAxis = std::abs(xy) <= kRounding * sum && std::abs(xx - yy) <= kRounding * sum;
     const double radians = hasNoAxis ? 0 : std::atan2(2 * xy, xx - yy) / 2;
     const double unit = calibration.LinearScale();
     if (central.AreCollinear()) {
@@ -157,9 +176,9 @@ EllipseAxes EquivalentEllipse(const Moments& moments, const PixelCalibration& ca
     return {2 * std::sqrt((sum + spread) / norm) * unit, minor * unit, radians};
 }
 
-double PixelPerimeter(const RunRows& region, const PixelCalibration& calibration)
+double PixelPerimeter(const RunRows& region, const PixelCalibration& calibration, bool connect8)
 {
-    BoundarySteps steps;
+    BoundarySteps steps(connect8);
     for (int32_t y = region.Bounds().top; y <= region.Bounds().bottom + 1; ++y)
         steps.AddBetween(region.Row(y - 1), region.Row(y));
     return steps.Length(calibration);

@@ -26,7 +26,8 @@ struct EllipseAxes {
 EllipseAxes EquivalentEllipse(const Moments& moments, const PixelCalibration& calibration = {});
 
 /// The length of the chain through the centres of the boundary pixels, those around holes included.
-double PixelPerimeter(const RunRows& region, const PixelCalibration& calibration);
+/// Where two pixels touch only at a corner, 8-connected ones are joined there and back.
+double PixelPerimeter(const RunRows& region, const PixelCalibration& calibration, bool connect8);
 
 /// For each area, how many objects of the typical size it stands for; all 0 if there is none.
 std::vector<double> RelativeSizes(std::span<const double> areas);

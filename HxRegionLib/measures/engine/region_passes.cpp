@@ -154,7 +154,9 @@ std::vector<HoleTotals> RegionPasses::Holes() const
 
 std::vector<double> RegionPasses::PixelPerimeters()
 {
-    return Collect([&](int32_t index) { return PixelPerimeter(Rows(index), calibration_); });
+    const bool connect8 = regions_.Connect8();
+    return Collect(
+        [&](int32_t index) { return PixelPerimeter(Rows(index), calibration_, connect8); });
 }
 
 std::span<const PolygonMeasures> RegionPasses::Polygons()

@@ -135,6 +135,54 @@ TEST_F(RegionShapes, OfTinyAndThinRegionsStayReasonable)
     ExpectEach(kCases, hxofConnect8);
 }
 
+// The directions are NumPy's half atan2(2 mu11, mu20 - mu02), turned clockwise; the calipers are
+// the extents of the pixel centres along those axes, and the pixel perimeters the lengths of the
+// outline through the centres, counted in the 2 x 2 windows of the pixels by a separate program.
+TEST_F(RegionShapes, OfSmallRegionsHaveTheDirectionOfTheirMomentsAndTheirOutline)
+{
+    constexpr double d = 1.414;
+    const struct {
+        const char* name;
+        std::vector<std::string_view> rows;
+        double direction, length, width, perimeter8, perimeter4;
+    } kCases[] = {
+        {"upright domino", {"#", "#"}, -90, 1, 0, 2, 2},
+        {"level domino", {"##"}, 0, 1, 0, 2, 2},
+        {"falling pair", {"#.", ".#"}, -45, sqrt2, 0, 2 * d, NAN},
+        {"rising pair", {".#", "#."}, 45, sqrt2, 0, 2 * d, NAN},
+        {"falling line", {"#..", ".#.", "..#"}, -45, 2 * sqrt2, 0, 4 * d, NAN},
+        {"L open down and right", {"##", "#."}, 45, sqrt2, sqrt2 / 2, 2 + d, 2 + d},
+        {"L open down and left", {"##", ".#"}, -45, sqrt2, sqrt2 / 2, 2 + d, 2 + d},
+        {"L open up and left", {".#", "##"}, 45, sqrt2, sqrt2 / 2, 2 + d, 2 + d},
+        {"L open up and right", {"#.", "##"}, -45, sqrt2, sqrt2 / 2, 2 + d, 2 + d},
+        {"checkerboard", {"#.#.#", ".#.#.", "#.#.#", ".#.#.", "#.#.#"}, 0, 4, 4, 32 * d, NAN},
+        {"pixel", {"#"}, 0, 0, 0, 0, 0},
+    };
+    for (const auto& shape : kCases) {
+        SCOPED_TRACE(shape.name);
+        const PixelRule pixels = Drawing(shape.rows);
+        ExpectValues(RegionsOf(pixels, hxofConnect8), {{ID_mRgnDirection, shape.direction},
+                                                       {ID_mRgnLength, shape.length, kFloat},
+                                                       {ID_mRgnWidth, shape.width, kFloat},
+                                                       {ID_mRgnPerimeter2, shape.perimeter8}});
+        if (!std::isnan(shape.perimeter4))
+            ExpectValues(RegionsOf(pixels), {{ID_mRgnDirection, shape.direction},
+                                             {ID_mRgnPerimeter2, shape.perimeter4}});
+    }
+
+    // A short line is no longer than its pixels; one pixel has its width as convex perimeter.
+    ExpectValues(RegionsOf(Block(5, 5, 5, 1)), {{ID_mRgnMaxRadius, 2.5}, {ID_mRgnMaxDiameter, 5}});
+    ExpectValues(RegionsOf(Block(5, 5, 1, 1)), {{ID_mRgnConvexPerimeter, 1}});
+
+    // The outline of 8-connected pixels passes the corner of the pinch there and back, and that of
+    // 4-connected ones not at all.
+    const PixelRule pinch = Drawing({"####", "#..#", "##.#", "..##"});
+    for (const auto& [form, perimeter] :
+         {std::pair(hxofConnect8, 12 + 6 * d), std::pair(hxofNoFlags, 12 + 4 * d)})
+        ExpectValues(RegionsOf(pinch, form),
+                     {{ID_mRgnDirection, -34.537749127539435}, {ID_mRgnPerimeter2, perimeter}});
+}
+
 TEST_F(RegionShapes, OfADiscAreThoseOfACircle)
 {
     // The centres of the boundary pixels lie about half a pixel within the edge.
