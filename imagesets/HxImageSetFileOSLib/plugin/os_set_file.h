@@ -1,33 +1,30 @@
 #pragma once
 
 #include "common/module/module.h"
-#include "common/objects/operator.h"
-#include "common/progress/progress_meter.h"
 #include "imagesets/HxImageSetFileOSLib/slide/opened_slide.h"
+#include "imagesets/common/set_file_base.h"
 #include "interfaces/HxImageSetFileOSLib/os_set_file.h"
-#include "interfaces/host/engine.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_set.h"
-#include "interfaces/host/image_set_file.h"
 
 namespace hx::slides {
 
 /// The plug-in of whole slides: a probe, a document per slide, and images whose regions are read
 /// on demand. It never writes a file.
-class CHxImageSetFileOS final
-    : public Implements<HXU::CHxOperator<IHxImageSetFileOS>, IHxMultipleDocumentFile> {
+class CHxImageSetFileOS final : public Implements<imagesets::CHxImageSetFileBase<IHxImageSetFileOS>,
+                                                  IHxMultipleDocumentFile> {
 public:
     CHxImageSetFileOS();
 
-    // IHxImageSetFile
-    HRESULT Open(BSTR fileName, IHxImageSets** imageSets) override;
+    /// The bare message that it has always given, unlike the other plug-ins.
     HRESULT Save(VARIANT imageSets, BSTR fileName, VARIANT unused, LONG flags) override;
-    HRESULT LoadImageSet(VARIANT imageSet, LONG flags) override;
-    /// Also that of IHxMultipleDocumentFile.
-    HRESULT putref_Parent(IDispatch* parent) override;
-    HRESULT CanOpen(BSTR fileName, VARIANT_BOOL* result) override;
 
-    // IHxMultipleDocumentFile
+    /// The one Parent of both interfaces.
+    HRESULT putref_Parent(IDispatch* parent) override
+    {
+        return CHxImageSetFileBase::putref_Parent(parent);
+    }
+
     HRESULT GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIANT* indices,
                             VARIANT_BOOL* hasDocuments) override;
     HRESULT OpenDocument(BSTR fileName, VARIANT index, LONG flags, IHxImage** image) override;
@@ -35,22 +32,24 @@ public:
                                   IHxImageSet** imageSet) override;
 
 private:
-    /// Describes the file as the slide's set: 0, or the message that tells why it is no slide.
-    HRESULT DescribeSlide(std::u16string_view path);
-    api::Engine Engine() const;
-    /// The images of the set, one per channel, each over a storage of the slide.
-    std::vector<api::Image> BuildSetImages(const api::ImageSet& set, LONG flags);
-    api::SpatialCalib Calibration(const api::Engine& engine, const SlideSetRecord& set) const;
-    void AddToSet(const api::ImageSet& set, const api::Image& image, LONG channel) const;
-    api::ImageSet NewSet(const api::ImageSets& sets) const;
-    api::ImageSet SetOf(const VARIANT& argument) const;
+    bool CanOpenFile(const std::filesystem::path& path) override;
+    void OpenFile(const std::filesystem::path& path, imagesets::SetCollection& sets) override;
+    void LoadSet(const api::ImageSet& set, LONG flags) override;
 
-    ComPtr<IDispatch> parent_;
-    HXU::CHxProgressMeter progress_;
-    /// The path of the last probe, and the slide of the last that succeeded.
-    std::u16string fileName_;
+    /// Makes the file's slide the one described: false when it is no slide of the served vendors,
+    /// which leaves the slide described before.
+    bool DescribeSlide(const std::filesystem::path& path);
+    void NewSet(const OpenedSlide& slide, const api::ImageSets& sets);
+    /// The images of the slide, one per channel, each over a storage of the slide.
+    std::vector<api::Image> BuildSetImages(const std::shared_ptr<OpenedSlide>& slide,
+                                           const api::ImageSet& set, LONG flags);
+    api::SpatialCalib Calibration(const SlideSetRecord& record) const;
+    void AddToSet(const api::ImageSet& set, const SlideSetRecord& record, const api::Image& image,
+                  LONG channel) const;
+
+    /// The slide of the last probe that succeeded, and that of the last Open, whose set loads.
     std::shared_ptr<OpenedSlide> slide_;
-    LONG frameCount_ = 0;
+    std::shared_ptr<OpenedSlide> opened_;
     /// The frames of the last full load, or -1.
     LONG loadCounter_ = -1;
 };

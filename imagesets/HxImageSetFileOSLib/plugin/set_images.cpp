@@ -4,11 +4,11 @@
 #include "imagesets/HxImageSetFileOSLib/plugin/os_set_file.h"
 #include "imagesets/HxImageSetFileOSLib/plugin/slide_storage.h"
 #include "imagesets/common/messages.h"
+#include "imagesets/common/set_routines.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/image_classes.h"
 #include "interfaces/host/image_ex.h"
 #include "interfaces/host/images.h"
-#include "interfaces/host/set_location.h"
 #include "platform/text/encoding.h"
 #include "platform/text/strings.h"
 
@@ -39,41 +39,38 @@ api::PixelType SlideImageType()
 
 } // namespace
 
-api::SpatialCalib CHxImageSetFileOS::Calibration(const api::Engine& engine,
-                                                 const SlideSetRecord& set) const
+api::SpatialCalib CHxImageSetFileOS::Calibration(const SlideSetRecord& record) const
 {
     api::SpatialCalib calibration;
     try {
-        calibration = engine.CreateObject(u"HxCalLib.HxSpatialCalib").As<api::SpatialCalib>();
+        calibration = imagesets::CreateSpatialCalibration(Engine(), ParentObject());
     } catch (const Error&) {
         return nullptr;
     }
-    calibration.SetName(FromUtf8(set.title));
-    calibration.SetScaleX(set.pixelSizeX);
-    calibration.SetScaleY(set.pixelSizeY);
+    calibration.SetName(FromUtf8(record.title));
+    calibration.SetScaleX(record.pixelSizeX);
+    calibration.SetScaleY(record.pixelSizeY);
     calibration.SetUnit(hxluMicrometer);
-    // The list's own calibration in place of an equal one.
-    return engine.SpatialCalibrations().Share(calibration).As<api::SpatialCalib>();
+    return imagesets::RegisterCalibration(Engine(), calibration);
 }
 
-std::vector<api::Image> CHxImageSetFileOS::BuildSetImages(const api::ImageSet& set, LONG flags)
+std::vector<api::Image> CHxImageSetFileOS::BuildSetImages(const std::shared_ptr<OpenedSlide>& slide,
+                                                          const api::ImageSet& set, LONG flags)
 {
-    Require(slide_, E_INVALIDARG);
-    SlideSetRecord& record = slide_->Set();
+    SlideSetRecord& record = slide->Set();
     const LONG frames = record.frameCount / std::max(record.channelCount, 1);
     const api::PixelType type = SlideImageType();
     if (record.levelCount > 1)
         flags |= hxicfNeverLoadWhole;
-    const api::Engine engine = Engine();
-    const api::SpatialCalib calibration = Calibration(engine, record);
+    const api::SpatialCalib calibration = Calibration(record);
     flags |= hxicfFromFile | hxicfHidden | hxicfFramesOnDemand;
-    const auto images = engine.Images().As<api::ImagesEx>();
+    const auto images = Engine().Images().As<api::ImagesEx>();
 
     std::vector<api::Image> built;
     for (LONG channel = 0; channel < record.channelCount; ++channel) {
         const std::u16string name = ImageName(record);
         const auto storage = Make<CHxImageSetFileOSStorage>(
-            ComPtr<IUnknown>(static_cast<IHxImageSetFileOS*>(this)), slide_, type);
+            ComPtr<IUnknown>(static_cast<IHxImageSetFileOS*>(this)), slide, type);
         api::Image image = images.AddOverStorage(name, record.boundsRight - record.boundsLeft + 1,
                                                  record.boundsBottom - record.boundsTop + 1, frames,
                                                  Variant(type.Raw()), flags,
@@ -85,7 +82,7 @@ std::vector<api::Image> CHxImageSetFileOS::BuildSetImages(const api::ImageSet& s
         if (calibration)
             image.SetSpatialCalibration(calibration);
         if (set)
-            AddToSet(set, image, channel);
+            AddToSet(set, record, image, channel);
         built.push_back(std::move(image));
     }
     record.loadedFrames = record.frameCount;
@@ -94,17 +91,15 @@ std::vector<api::Image> CHxImageSetFileOS::BuildSetImages(const api::ImageSet& s
     return built;
 }
 
-void CHxImageSetFileOS::AddToSet(const api::ImageSet& set, const api::Image& image,
-                                 LONG channel) const
+void CHxImageSetFileOS::AddToSet(const api::ImageSet& set, const SlideSetRecord& record,
+                                 const api::Image& image, LONG channel) const
 {
-    const SlideSetRecord& record = slide_->Set();
-    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
-    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-    if (record.dimension1Count > 1)
-        extents.SetLength(hxsdZ, record.dimension1Count);
-    extents.SetLength(hxsdChannel, 1);
-    locations.SetIndex(hxsdZ, 0);
-    locations.SetIndex(hxsdChannel, channel);
+    const api::ImageSetExtents extents =
+        record.dimension1Count > 1
+            ? imagesets::MakeExtents({{hxsdZ, record.dimension1Count}, {hxsdChannel, 1}})
+            : imagesets::MakeExtents({{hxsdChannel, 1}});
+    const api::ImageSetLocations locations =
+        imagesets::MakeLocations({{hxsdZ, 0}, {hxsdChannel, channel}});
     set.AddImage(image, extents, locations);
     locations.Clear();
 }

@@ -4,6 +4,7 @@
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_storage.h"
+#include "interfaces/host/object_link.h"
 #include "interfaces/host/pixel_type.h"
 #include "platform/automation/date.h"
 #include "platform/files/file.h"
@@ -135,6 +136,33 @@ TEST_F(StreamTest, RefusesToReadAFileOfDeflateTiles)
     EXPECT_EQ(stream.Flags(), hxsfNoFlags);
     IHxImage* image = nullptr;
     EXPECT_EQ(stream.Raw()->Read(0, &image), OwnCode(kOptionsUnsupported));
+}
+
+TEST_F(StreamTest, GivesTheImageTheTextsAndDateOfTheFirstDirectory)
+{
+    const hx::test::ScratchFolder folder;
+    test::WritePyramid(folder / "pyramid.tif", {.description = "A slide"});
+    {
+        std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(
+            TIFFOpen((folder / "pyramid.tif").c_str(), "r+"), TIFFClose);
+        TIFFSetField(tiff.get(), TIFFTAG_DOCUMENTNAME, "Liver");
+        TIFFSetField(tiff.get(), TIFFTAG_ARTIST, "A. Scanner");
+        TIFFSetField(tiff.get(), TIFFTAG_COPYRIGHT, "Free");
+        TIFFSetField(tiff.get(), TIFFTAG_SOFTWARE, "Acquirer 2");
+        TIFFSetField(tiff.get(), TIFFTAG_DATETIME, "2012:03:04 05:06:07");
+        TIFFRewriteDirectory(tiff.get());
+    }
+    const api::Image image = OpenStream(folder / "pyramid.tif").Read(0);
+    EXPECT_EQ(image.Description(), u"A slide");
+    EXPECT_EQ(image.Title(), u"Liver");
+    EXPECT_EQ(image.Artist(), u"A. Scanner");
+    EXPECT_EQ(image.As<api::HasObject>().LookupValue(11691).As<std::u16string>(), u"Free");
+    EXPECT_EQ(image.Attributes().Value(u"Software").As<std::u16string>(), u"Acquirer 2");
+    const DATE taken = *DateFromCalendar({2012, 3, 4, 5, 6, 7});
+    EXPECT_EQ(image.Date(-3), taken);
+    EXPECT_EQ(image.Date(0), taken);
+    // A description of fewer than ten characters says nothing of magnification.
+    EXPECT_FALSE(image.Attributes().HasValue(u"Magnification"));
 }
 
 TEST_F(StreamTest, GivesResolutionAsDotsPerInchAndHighResolutionAsACalibration)
