@@ -10,6 +10,7 @@
 #include "tests/HxVLIFilesLib/support/pyramid_writer.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
+#include "tests/support/samples.h"
 
 #include <gmock/gmock.h>
 #include <tiffio.h>
@@ -98,6 +99,17 @@ TEST_F(LevelViewTest, TheImageIsNeverHeldWholeAndItsViewsAreReadOnly)
     ASSERT_EQ(levels.size(), 18);
     EXPECT_EQ(levels[12], 4);
     EXPECT_EQ(levels[14], 150);
+}
+
+using LevelSampleTest = HostTest;
+
+TEST_F(LevelSampleTest, AWholeViewOfASlideIsItsFullLevelAsAnotherReaderDecodesIt)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const auto stream = api::Stream::Create(u"HxVLIFilesLib.HxStreamVLITIF");
+    stream.Open(Variant(PathText(Sample("slide/small-region.svs"))));
+    const api::Image image = stream.Read(hxicfHidden);
+    EXPECT_TRUE(MatchesSample(image, "slide/small-region.svs"));
 }
 
 } // namespace
