@@ -1,6 +1,7 @@
 #include "host/operators/window_maximum.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace hx::host {
@@ -55,6 +56,24 @@ void MaximaAlong(double* data, int count, std::ptrdiff_t stride, int lanes,
     }
 }
 
+/// MaximaAlong() for one row whose samples are adjacent, with the reflected indices at hand.
+void MaximaAlongRow(double* row, std::span<const int> padded, int size, std::vector<double>& ahead,
+                    std::vector<double>& behind)
+{
+    const int count = int(padded.size()) - size + 1;
+    for (int j = 0; j < int(padded.size()); ++j) {
+        const double sample = row[padded[j]];
+        ahead[j] = j % size == 0 ? sample : std::max(ahead[j - 1], sample);
+    }
+    for (int j = int(padded.size()) - 1; j >= 0; --j) {
+        const double sample = row[padded[j]];
+        const bool ends = j % size == size - 1 || j == int(padded.size()) - 1;
+        behind[j] = ends ? sample : std::max(behind[j + 1], sample);
+    }
+    for (int i = 0; i < count; ++i)
+        row[i] = std::max(behind[i], ahead[i + size - 1]);
+}
+
 } // namespace
 
 void WindowMaximum(const Grid<double>& samples, int width, int height)
@@ -67,8 +86,12 @@ void WindowMaximum(const Grid<double>& samples, int width, int height)
                     std::min(kStrip, samples.width - x), 1, height);
     }
     if (width > 1) {
+        std::vector<int> padded(samples.width + width - 1);
+        for (int j = 0; j < int(padded.size()); ++j)
+            padded[j] = Reflect(j - width / 2, samples.width);
+        std::vector<double> ahead(padded.size()), behind(padded.size());
         for (int y = 0; y < samples.height; ++y)
-            MaximaAlong(samples.Row(y), samples.width, 1, 1, 1, width);
+            MaximaAlongRow(samples.Row(y), padded, width, ahead, behind);
     }
 }
 

@@ -265,7 +265,11 @@ void Filters(benchmark::State& state)
              cv::dilate(mat, out, cross, {-1, -1}, 1, cv::BORDER_REFLECT);
          }},
         {"OpenCV dilate 38 and compare",
-         [&](const api::Image& image) { filter.Filter(hxf3LocalMaxima, 0, image); },
+         [&](const api::Image& image) {
+             // As the alignment sets it.
+             image.SetRangeMinimum(0);
+             filter.Filter(hxf3LocalMaxima, 0, image);
+         },
          [&](const cv::Mat& mat) {
              cv::Mat out, mask;
              cv::dilate(mat, out, square, {-1, -1}, 1, cv::BORDER_REFLECT);

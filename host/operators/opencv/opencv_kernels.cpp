@@ -77,11 +77,19 @@ public:
 
     void SobelMagnitude(Grid<const double> samples, Grid<double> magnitudes) const override
     {
+        // Band by band, so that the two gradients take little memory. A filter of a part of a
+        // matrix reads the rows around it, and reflects only at the edges of the whole.
+        constexpr int kBand = 64;
+        const cv::Mat source = MatOver(samples);
+        const cv::Mat target = MatOver(magnitudes);
         cv::Mat gx, gy;
-        cv::Sobel(MatOver(samples), gx, CV_64F, 1, 0, 3, 1, 0, kBorder);
-        cv::Sobel(MatOver(samples), gy, CV_64F, 0, 1, 3, 1, 0, kBorder);
-        cv::Mat target = MatOver(magnitudes);
-        cv::magnitude(gx, gy, target);
+        for (int top = 0; top < samples.height; top += kBand) {
+            const cv::Range rows(top, std::min(top + kBand, samples.height));
+            cv::Sobel(source.rowRange(rows), gx, CV_64F, 1, 0, 3, 1, 0, kBorder);
+            cv::Sobel(source.rowRange(rows), gy, CV_64F, 0, 1, 3, 1, 0, kBorder);
+            cv::Mat band = target.rowRange(rows);
+            cv::magnitude(gx, gy, band);
+        }
     }
 
     void Laplacian(Grid<const double> samples, Grid<double> result, int size) const override

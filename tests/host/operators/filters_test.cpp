@@ -144,6 +144,24 @@ TEST_F(Filters, TheMedianTakesLargeWindowsOfFloats)
     EXPECT_TRUE(Agrees(image, 42709, {11, 10, 11, 10, 10, 11}));
 }
 
+TEST_F(Filters, TallImagesAreFilteredWithoutSeams)
+{
+    // From scipy: the sum, and samples at the corners and across rows 63 to 65 and 127 to 128.
+    const api::Image image = Fixture(20, 150);
+    Create<api::Edges>(u"HxEdges").Sobel(image);
+    const std::vector<double> all = Samples(image);
+    EXPECT_NEAR(std::accumulate(all.begin(), all.end(), 0.0), 87431.76843, 1e-3);
+    const struct {
+        int x;
+        int y;
+        double value;
+    } kSamples[] = {{0, 0, 31.7804966},  {19, 149, 29.1547604}, {5, 63, 8.94427204},
+                    {5, 64, 16.4924221}, {6, 127, 37.5765877},  {7, 128, 32.8024406},
+                    {0, 149, 62.177166}};
+    for (const auto& [x, y, value] : kSamples)
+        EXPECT_FLOAT_EQ(all[std::size_t(y) * 20 + x], value) << x << ", " << y;
+}
+
 TEST_F(Filters, IntegerResultsAreRoundedAndHeldWithinTheirType)
 {
     // One bright pixel: the Sobel length beside it is 2 x 255, the Laplacian on it -4 x 255.
