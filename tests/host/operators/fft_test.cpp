@@ -1,4 +1,5 @@
 #include "common/values/arrays.h"
+#include "interfaces/host/enhance.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/fft.h"
 #include "interfaces/host/images.h"
@@ -238,7 +239,7 @@ TEST_F(FourierOperator, CorrelationPeaksAtTheShiftOfTheSecondImage)
     EXPECT_EQ((peak / kWidth + kHeight / 2) % kHeight, kHeight / 2 - 3);
 }
 
-TEST(FourierDeathTest, OnlyATransformLoadsTheKernels)
+TEST(FourierDeathTest, OnlyATransformLoadsTheKernelsWhichStartNoThread)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto isLoaded = [] {
@@ -251,8 +252,12 @@ TEST(FourierDeathTest, OnlyATransformLoadsTheKernels)
         const auto fft = api::FFT::Create(u"HxImageLib.HxFFT");
         api::Operations2::Create(u"HxImageLib.HxOperations").Fill(3, image);
         const bool loadedBefore = isLoaded();
-        fft.Forward(hxfoMagnitude, hxicfTemporary, image);
-        _exit(!loadedBefore && isLoaded() ? 0 : 1);
+        fft.Forward(hxfoMagnitude, hxicfTemporary, NoiseImage(hxptGrayFloat, 512, 512));
+        api::Enhance::Create(u"HxImageLib.HxEnhance").LowPass(1, 9, 100, image);
+        // Nor does any kernel start a thread of its own.
+        const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                           std::filesystem::directory_iterator());
+        _exit(!loadedBefore && isLoaded() && threads == 1 ? 0 : 1);
     };
     EXPECT_EXIT(transform(), testing::ExitedWithCode(0), "");
 }
