@@ -120,8 +120,16 @@ TEST_F(DeltaVisionTest, DescribesAllPlanesThatTheHeaderClaimsButLabelsOnlyThoseT
 
 TEST_F(DeltaVisionTest, SurvivesDamagedFiles)
 {
-    ReadDamagedCopies(
-        {FileOf({.sections = 6}), FileOf({.mode = 2, .sections = 6, .order = ByteOrder::Big})});
+    // Also a header of 30 planes of 65535 x 65535, more than this computer can hold.
+    Bytes huge = ReadWholeFile(FileOf({}));
+    std::ranges::fill(std::span(huge).first(2), 0xFF);
+    std::ranges::fill(std::span(huge).subspan(4, 2), 0xFF);
+    const api::Image described = ReadProperties(MakeFile("huge.dv", huge));
+    EXPECT_EQ(std::tuple(described.Width(), described.Height(), described.FrameCount()),
+              std::tuple(65535, 65535, 30));
+    ReadDamagedCopies({FileOf({.sections = 6}),
+                       FileOf({.mode = 2, .sections = 6, .order = ByteOrder::Big}),
+                       MakeFile("huge.dv", huge)});
 }
 
 } // namespace

@@ -147,6 +147,16 @@ TEST_F(FitsTest, DescribesAClaimThatTheFileCannotHoldAndRefusesItsPixels)
     }
 }
 
+TEST_F(FitsTest, AnImageThatTheFileHoldsButThisComputerCannotFailsForWantOfMemory)
+{
+    // 1 TiB of pixels, in a file that has room for them but holds none on the disk.
+    const auto file = FileOf({ImageHdu(true, 8, {65536, 65536, 256})});
+    std::filesystem::resize_file(file,
+                                 std::filesystem::file_size(file) + (std::uintmax_t{1} << 40));
+    EXPECT_EQ(Open(file, hxSTREAM_READ_PROPERTIES).Read().FrameCount(), 256);
+    EXPECT_REPORTED(E_OUTOFMEMORY, Read(file));
+}
+
 TEST_F(FitsTest, RefusesWhatItCannotRead)
 {
     EXPECT_REPORTED(stream::kNotSupported,

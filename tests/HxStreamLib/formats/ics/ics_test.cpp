@@ -117,6 +117,9 @@ TEST_F(IcsTest, RefusesBrokenHeaders)
                 testing::EndsWith("The layout sizes hold a number out of range: "
                                   "99999999999999999999."));
     ExpectOnlyProperties(FileOf("bits x y", "8 8 4"));
+
+    // Sizes that no data file and no computer could hold are still described.
+    EXPECT_EQ(ReadProperties(FileOf("bits x y z", "16 65535 65535 64")).FrameCount(), 64);
 }
 
 TEST_F(IcsTest, BelievesInVeryManyPlanesOnlyBesideTheirPixels)
