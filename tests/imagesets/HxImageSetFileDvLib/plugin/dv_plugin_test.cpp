@@ -220,7 +220,7 @@ TEST_F(DvPluginTest, AFileCutShortFailsTheLoadAndTheLastView)
     Load(lazy, set, kOnDemand);
     const api::Image last = ImagesOf(set)[1];
     EXPECT_EQ(PixelBytes(last, 4), SectionSamples(10));
-    EXPECT_ANY_THROW(PixelBytes(last, 5));
+    EXPECT_REPORTED(kCorruptSetData, PixelBytes(last, 5));
 }
 
 TEST_F(DvPluginTest, ACancelledLoadStopsAfterThePlanesItPlaced)

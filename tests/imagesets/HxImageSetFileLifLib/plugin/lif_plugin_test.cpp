@@ -2,6 +2,7 @@
 #include "imagesets/common/messages.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
+#include "interfaces/host/frame.h"
 #include "interfaces/host/host_members.types.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_set_file.h"
@@ -11,6 +12,7 @@
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "tests/imagesets/HxImageSetFileLifLib/lif_builder.h"
+#include "tests/support/frame_labels.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
@@ -183,6 +185,37 @@ TEST_F(LifPluginTest, RefusesWhatItDidNotOpen)
     EXPECT_ERROR(HXU::ReportedCode(kInvalidSourcePath), Open(plugin, folder / "missing.lif"));
 }
 
+TEST_F(LifPluginTest, GivesTheFramesTheirPositionsAndTimes)
+{
+    LifTestElement series = LifStack("series", "MemBlock_1", 4, 3, 1, 3);
+    series.dimensions[2].origin = "1e-06";
+    series.dimensions.push_back({.id = 4, .count = 2, .length = "30", .unit = "s", .bytesInc = 36});
+    series.data.resize(72);
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(LifBytes({.elements = {series}}))).at(0);
+    EXPECT_EQ(set.TimePoints().Count(), 2);
+    EXPECT_DOUBLE_EQ(set.TimePoints().Item(1).Time(), 30.0 / 86400);
+    Load(plugin, set, kOnDemand);
+    const api::Image image = ImagesOf(set)[0];
+    EXPECT_EQ(image.Description(), u"Image for channel 'Channel 1' for set 'cells - series'");
+    EXPECT_EQ(image.FrameCount(), 6);
+    EXPECT_EQ(LabelsOf(image, 5), "z=5, t=30") << "micrometres, and seconds of the days given";
+    EXPECT_EQ(PixelBytes(image, 5), Bytes(series.data.begin() + 60, series.data.end()));
+}
+
+TEST_F(LifPluginTest, AnElementThatFailsEndsTheOpenAfterTheSetsBeforeIt)
+{
+    LifTestElement broken = LifStack("broken", "MemBlock_2", 4, 3, 1, 2);
+    broken.dimensions[2].count = -2;
+    const LifTestFile file{
+        .elements = {{.name = "folder",
+                      .children = {first, broken, LifStack("third", "MemBlock_3", 4, 3, 1, 1)}}}};
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::vector<api::ImageSet> sets = Open(plugin, Write(LifBytes(file)));
+    ASSERT_EQ(sets.size(), 1U);
+    EXPECT_EQ(sets[0].Name(), u"cells - first");
+}
+
 TEST_F(LifPluginTest, CanOpenLooksAtTheTestValue)
 {
     const api::ImageSetFile plugin = NewPlugin();
@@ -232,7 +265,7 @@ TEST_F(LifPluginTest, ADamagedPlaneFailsTheLoadAndTheView)
     Load(lazy, set, kOnDemand);
     const api::Image last = ImagesOf(set)[1];
     EXPECT_EQ(PixelBytes(last, 1), StackPlane(first, 1, 1));
-    EXPECT_ANY_THROW(PixelBytes(last, 2));
+    EXPECT_REPORTED(kCorruptSetData, PixelBytes(last, 2));
 }
 
 TEST_F(LifPluginTest, ACancelledLoadStopsAfterThePlanesItPlaced)
