@@ -24,20 +24,10 @@ namespace {
 
 using namespace imagesets;
 
-constexpr LONG kCreationFlags = hxicfFromFile | hxicfHidden;
-
 DATE Now()
 {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
     return DateFromUnixTime(std::chrono::duration<double>(since).count());
-}
-
-std::u16string CreationName(std::u16string_view setName)
-{
-    const bool leadingDigit = !setName.empty() && IsDigit(setName.front());
-    std::u16string name(leadingDigit ? u"_" : u"");
-    name.append(setName);
-    return name;
 }
 
 std::u16string ChannelName(const FolderSetDescription& description, std::int32_t c)
@@ -153,20 +143,6 @@ api::PixelType TileType(const FolderSetDescription& description)
     return type;
 }
 
-void AddToSet(const api::ImageSet& set, const api::Image& image,
-              const FolderSetDescription& description, std::int32_t c)
-{
-    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
-    if (description.zPositionCount > 1)
-        extents.SetLength(hxsdZ, description.zPositionCount);
-    extents.SetLength(hxsdChannel, 1);
-    const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-    for (const hxSetDimension dimension : {hxsdZ, hxsdScanPosition, hxsdSite, hxsdTime})
-        location.SetIndex(dimension, 0);
-    location.SetIndex(hxsdChannel, c);
-    set.AddImage(image, extents, location);
-}
-
 } // namespace
 
 std::filesystem::path FolderSetDescription::FileOf(std::int32_t channel, std::int32_t frame) const
@@ -245,45 +221,24 @@ std::vector<api::Image> CreateFolderSetImages(const ImageMaking& making,
 {
     const FolderSetDescription& description = source->Description();
     const api::PixelType type = TileType(description);
-    HXU::CHxProgressMeter& progress = making.progress;
-    const int nesting = progress.Nesting();
-    progress.BeginProgress();
-    progress.SetRange(0, description.channelCount);
-    const auto images = making.engine.Images().As<api::ImagesEx>();
+    const ChannelImages images{description.setName,
+                               description.imageWidth,
+                               description.imageHeight,
+                               description.framesPerChannel,
+                               type,
+                               {description.zPositionCount, 1, 1, 1}};
     std::vector<api::Image> made;
     std::int64_t bytes = 0;
-    try {
-        for (std::int32_t c = 0; c < description.channelCount; ++c) {
-            const bool named = description.channelCount > 1;
-            const std::u16string channel = named ? ChannelName(description, c) : u"";
-            const std::u16string name =
-                CreationName(description.setName) + (named ? u"_" + channel : u"");
-
-            const auto storage = Make<CHxImageSetStorage>(CLSID_HxImageSetFileTif);
-            storage->SetFrameGeometry(description.imageWidth, description.imageHeight,
-                                      description.framesPerChannel, type);
-            storage->SetSourceObject(ComPtr<IUnknown>(making.plugin), source, c);
-            const api::Image image = images.AddOverStorage(
-                name, description.imageWidth, description.imageHeight, description.framesPerChannel,
-                Variant(ComPtr<IUnknown>(type.Raw())), flags | kCreationFlags,
-                static_cast<IHxImageStorage*>(storage.Get()));
-            bytes += storage->ByteSize();
-            image.SetName(named ? channel : description.setName);
-            image.SetDescription(
-                named ? HxFormatStringResource(kChannelImageText, {channel, description.setName})
-                      : HxFormatStringResource(kSetImageText, {description.setName}));
-            ApplyImageMetadata(image, description);
-            made.push_back(image);
-            if (!set)
-                break;
-            AddToSet(set, image, description, c);
-            progress.StepOrAbort(c + 1);
-        }
-    } catch (...) {
-        progress.Unwind(nesting);
-        throw;
-    }
-    progress.EndProgress();
+    ForEachChannel(making.progress, description.channelCount, [&](std::int32_t c) {
+        const bool named = description.channelCount > 1;
+        const std::u16string channel = named ? ChannelName(description, c) : u"";
+        const api::Image image =
+            MakeChannelImage(making, images, source, set, c, channel, flags, bytes);
+        ApplyImageMetadata(image, description);
+        made.push_back(image);
+        // Without a set the first channel's image is all.
+        return bool(set);
+    });
     source->loadedFrameCount = description.setFrameCount;
     if (set)
         set.SetLoadedSize(description.setFrameCount, bytes);

@@ -93,29 +93,67 @@ void ReadTiffImageMetadata(const ImageMaking& making, TiffSetSource& source,
 }
 
 /// Where the image lies in the set: the set's other dimensions at their start, and channel c.
-void AddToSet(const api::ImageSet& set, const api::Image& image, const TiffSetLayout& layout,
+void AddToSet(const api::ImageSet& set, const api::Image& image, const std::array<LONG, 4>& lengths,
               std::int32_t c)
 {
+    constexpr hxSetDimension kOthers[] = {hxsdZ, hxsdScanPosition, hxsdSite, hxsdTime};
     const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
-    const std::pair<hxSetDimension, LONG> lengths[] = {
-        {hxsdZ, layout.zPositionCount},
-        {hxsdScanPosition, layout.dimension2Count},
-        {hxsdSite, layout.dimension3Count},
-        {hxsdTime, layout.timePointCount},
-    };
-    for (const auto& [dimension, length] : lengths) {
-        if (length > 1)
-            extents.SetLength(dimension, length);
+    const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    for (std::size_t i = 0; i < std::size(kOthers); ++i) {
+        if (lengths[i] > 1)
+            extents.SetLength(kOthers[i], lengths[i]);
+        location.SetIndex(kOthers[i], 0);
     }
     extents.SetLength(hxsdChannel, 1);
-    const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-    for (const hxSetDimension dimension : {hxsdZ, hxsdScanPosition, hxsdSite, hxsdTime})
-        location.SetIndex(dimension, 0);
     location.SetIndex(hxsdChannel, c);
     set.AddImage(image, extents, location);
 }
 
 } // namespace
+
+api::Image MakeChannelImage(const ImageMaking& making, const ChannelImages& images,
+                            const std::shared_ptr<imagesets::SetFrameReader>& reader,
+                            const api::ImageSet& set, std::int32_t c,
+                            std::u16string_view channelName, LONG flags, std::int64_t& bytes)
+{
+    std::u16string name = CreationName(images.setName);
+    if (!channelName.empty())
+        name += u"_" + std::u16string(channelName);
+    const auto storage = Make<imagesets::CHxImageSetStorage>(CLSID_HxImageSetFileTif);
+    storage->SetFrameGeometry(images.width, images.height, images.frames, images.type);
+    // The host opens a storage as it attaches it, so its reader comes first.
+    storage->SetSourceObject(ComPtr<IUnknown>(making.plugin), reader, c);
+    const api::Image image = making.engine.Images().As<api::ImagesEx>().AddOverStorage(
+        name, images.width, images.height, images.frames,
+        Variant(ComPtr<IUnknown>(images.type.Raw())), flags | kCreationFlags,
+        static_cast<IHxImageStorage*>(storage.Get()));
+    bytes += storage->ByteSize();
+
+    const bool named = !channelName.empty();
+    image.SetName(named ? channelName : std::u16string_view(images.setName));
+    image.SetDescription(
+        named ? HxFormatStringResource(kChannelImageText, {channelName, images.setName})
+              : HxFormatStringResource(kSetImageText, {images.setName}));
+    if (set)
+        AddToSet(set, image, images.otherLengths, c);
+    return image;
+}
+
+void ForEachChannel(HXU::CHxProgressMeter& progress, std::int32_t channels,
+                    const std::function<bool(std::int32_t)>& make)
+{
+    const int nesting = progress.Nesting();
+    progress.BeginProgress();
+    try {
+        progress.SetRange(0, channels);
+        for (std::int32_t c = 0; c < channels && make(c); ++c)
+            progress.StepOrAbort(c + 1);
+    } catch (...) {
+        progress.Unwind(nesting);
+        throw;
+    }
+    progress.EndProgress();
+}
 
 std::vector<api::Image> CreateTiffImages(const ImageMaking& making,
                                          const std::shared_ptr<TiffSetSource>& source,
@@ -125,51 +163,28 @@ std::vector<api::Image> CreateTiffImages(const ImageMaking& making,
     const api::PixelType type = PixelTypeOf(source->FrameLayout());
     const api::SpatialCalib calibration = SetCalibration(making, *source);
 
-    HXU::CHxProgressMeter& progress = making.progress;
-    const int nesting = progress.Nesting();
-    progress.BeginProgress();
-    progress.SetRange(0, layout.channelCount);
-    const auto images = making.engine.Images().As<api::ImagesEx>();
+    const ChannelImages images{layout.setName,
+                               layout.imageWidth,
+                               layout.imageHeight,
+                               layout.framesPerChannel,
+                               type,
+                               {layout.zPositionCount, layout.dimension2Count,
+                                layout.dimension3Count, layout.timePointCount}};
     std::vector<api::Image> made;
     std::int64_t bytes = 0;
-    try {
-        for (std::int32_t c = 0; c < layout.channelCount; ++c) {
-            const std::u16string channel = set ? ChannelName(layout, c) : u"";
-            std::u16string name = CreationName(layout.setName);
-            if (set)
-                name += u"_" + channel;
-
-            const auto storage = Make<imagesets::CHxImageSetStorage>(CLSID_HxImageSetFileTif);
-            storage->SetFrameGeometry(layout.imageWidth, layout.imageHeight,
-                                      layout.framesPerChannel, type);
-            // The host opens a storage as it attaches it, so its reader comes first.
-            storage->SetSourceObject(ComPtr<IUnknown>(making.plugin), source, c);
-            const api::Image image = images.AddOverStorage(
-                name, layout.imageWidth, layout.imageHeight, layout.framesPerChannel,
-                Variant(ComPtr<IUnknown>(type.Raw())), flags | kCreationFlags,
-                static_cast<IHxImageStorage*>(storage.Get()));
-            bytes += storage->ByteSize();
-
-            image.SetName(set ? channel : layout.setName);
-            image.SetDescription(
-                set ? HxFormatStringResource(kChannelImageText, {channel, layout.setName})
-                    : HxFormatStringResource(kSetImageText, {layout.setName}));
-            if (calibration)
-                image.SetSpatialCalibration(calibration);
-            if (layout.hasAcquisitionDescription)
-                ApplyChannelDisplaySettings(image, layout, c);
-            else
-                ReadTiffImageMetadata(making, *source, image, c);
-            made.push_back(image);
-            if (set)
-                AddToSet(set, image, layout, c);
-            progress.StepOrAbort(c + 1);
-        }
-    } catch (...) {
-        progress.Unwind(nesting);
-        throw;
-    }
-    progress.EndProgress();
+    ForEachChannel(making.progress, layout.channelCount, [&](std::int32_t c) {
+        const std::u16string channel = set ? ChannelName(layout, c) : u"";
+        const api::Image image =
+            MakeChannelImage(making, images, source, set, c, channel, flags, bytes);
+        if (calibration)
+            image.SetSpatialCalibration(calibration);
+        if (layout.hasAcquisitionDescription)
+            ApplyChannelDisplaySettings(image, layout, c);
+        else
+            ReadTiffImageMetadata(making, *source, image, c);
+        made.push_back(image);
+        return true;
+    });
     if (set) {
         source->loadedFrameCount = layout.setFrameCount;
         set.SetLoadedSize(layout.setFrameCount, bytes);
