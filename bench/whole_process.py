@@ -79,6 +79,33 @@ def measure_like_scikit_image(folder):
     return ["measure", file, "--range", "100:255", "--measures", names], peer
 
 
+TWO_CHANNELS = (
+    "[Version Info]\r\n[Intensity Mapping]\r\n"
+    "Map Ch0: Range=    0 to 4095\r\nMap Ch1: Range=    0 to 4095\r\n"
+)
+
+
+def read_set_frames(pages, side):
+    """Every frame of a described set of two channels, in a seeded random order."""
+
+    def prepare(folder):
+        file = folder / "set.tif"
+        stack = random.integers(0, 4096, (pages, side, side), np.uint16)
+        tifffile.imwrite(file, stack, photometric="minisblack", description=TWO_CHANNELS,
+                         metadata=None)
+        order = random.permutation(pages)
+        (folder / "order.txt").write_text("\n".join(map(str, order)))
+
+        def peer():
+            with tifffile.TiffFile(file) as tiff:
+                for page in order:
+                    tiff.pages[int(page)].asarray()
+
+        return ["tif_set_frames", file, folder / "order.txt"], peer
+
+    return prepare
+
+
 CASES = [
     ("HxDumpLzwTiff", 1, "OpenCV imread", dump_picture("picture.tif")),
     ("HxDumpPng", 1, "OpenCV imread", dump_picture("picture.png")),
@@ -87,7 +114,11 @@ CASES = [
     ("HxDumpManyPages", 1, "tifffile", dump_stack(20_000, 64)),
     ("HxMeasureAreaAndCentroid", 0.5, "OpenCV imread and labelling", measure_like_opencv),
     ("HxMeasureFiveProperties", 0.1, "scikit-image", measure_like_scikit_image),
+    ("HxReadSetFrames", 1, "tifffile pages in that order", read_set_frames(10_000, 64)),
 ]
+
+# The programs that are not hx, named by the first argument.
+OTHER_PROGRAMS = {"tif_set_frames"}
 
 
 def milliseconds(work):
@@ -109,7 +140,8 @@ def figures(programs, pattern):
             continue
         with tempfile.TemporaryDirectory() as folder:
             arguments, peer = prepare(Path(folder))
-            command = [programs / "hx", *arguments]
+            program = arguments.pop(0) if arguments[0] in OTHER_PROGRAMS else "hx"
+            command = [programs / program, *arguments]
 
             def ours():
                 quiet = subprocess.DEVNULL
