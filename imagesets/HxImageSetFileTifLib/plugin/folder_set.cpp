@@ -4,11 +4,13 @@
 #include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
 #include "imagesets/HxImageSetFileTifLib/tiff/directory_images.h"
 #include "imagesets/common/messages.h"
+#include "imagesets/common/set_routines.h"
 #include "interfaces/HxImageSetFileTifLib/image_set_file_tif.h"
 #include "interfaces/HxRecordLib/records.h"
 #include "interfaces/host/attributes.h"
 #include "interfaces/host/frame.h"
 #include "interfaces/host/image_classes.h"
+#include "interfaces/host/image_sets.h"
 #include "interfaces/host/images.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_location.h"
@@ -243,6 +245,39 @@ std::vector<api::Image> CreateFolderSetImages(const ImageMaking& making,
     if (set)
         set.SetLoadedSize(description.setFrameCount, bytes);
     return made;
+}
+
+api::Image CreateTileDocumentImage(const ImageMaking& making,
+                                   const std::shared_ptr<FolderSetSource>& source, LONG flags)
+{
+    const api::Image image = CreateFolderSetImages(making, source, {}, flags).front();
+    image.AnnounceChange(Variant(LONG{hxiiWholeImage}), 0);
+    return image;
+}
+
+api::ImageSet OpenTiledSetImageSets(const ImageMaking& making,
+                                    const std::shared_ptr<FolderSetSource>& source, LONG flags)
+{
+    const FolderSetDescription& description = source->Description();
+    Require(making.parent, E_POINTER, "The object has no parent.");
+    const api::ImageSets sets =
+        making.engine
+            .CreateObject(u"HxImageSetLib.HxImageSets", Variant(ComPtr<IUnknown>(making.parent)),
+                          u"ImageSets")
+            .As<api::ImageSets>();
+    const api::ImageSet set = sets.Add(description.setName);
+    set.SetUpdating(true);
+    try {
+        FillTiledImageSet(set, description);
+        CreateFolderSetImages(making, source, set, flags);
+    } catch (...) {
+        // A half-built set is of no use to anyone.
+        ToHResult([&] { sets.Remove(Variant(ComPtr<IUnknown>(set.Raw()))); });
+        throw;
+    }
+    SetImageSetFileProperty(set, making.plugin);
+    set.SetUpdating(false);
+    return set;
 }
 
 } // namespace hx::tifset

@@ -95,4 +95,14 @@ std::vector<api::Image> CreateFolderSetImages(const ImageMaking& making,
                                               const std::shared_ptr<FolderSetSource>& source,
                                               const api::ImageSet& set, LONG flags);
 
+/// The one image of a tile document, whose frames are the tiles; the host is told that all its
+/// frames are new.
+api::Image CreateTileDocumentImage(const ImageMaking& making,
+                                   const std::shared_ptr<FolderSetSource>& source, LONG flags);
+
+/// A new collection through the parent, holding one set of the tiled source with its images, and
+/// the plug-in recorded on it. A set that cannot be filled leaves the collection again.
+api::ImageSet OpenTiledSetImageSets(const ImageMaking& making,
+                                    const std::shared_ptr<FolderSetSource>& source, LONG flags);
+
 } // namespace hx::tifset

@@ -1,9 +1,11 @@
 // Folder and tiled sets, from descriptions filled here as their source readers would fill them.
 
+#include "common/host_access/extended_properties.h"
 #include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/folder_set.h"
 #include "interfaces/host/attributes.h"
 #include "interfaces/host/frame.h"
+#include "interfaces/host/host_members.types.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_set_file.h"
 #include "interfaces/host/image_sets.h"
@@ -161,6 +163,40 @@ TEST_F(FolderSetTest, GivesTileDocumentsTheirTilePositionsAndTilingHints)
     EXPECT_FALSE(hints.HasValue(u"_HXTilingHintXOverlap", u""));
     EXPECT_TRUE(SameValue(hints.Value(u"_HXTilingHintYOverlap", u""), Variant(12.5)));
     EXPECT_EQ(PixelBytes(tiles, 11), StoredSamples(FileOf(11), 0));
+}
+
+TEST_F(FolderSetTest, OpensATiledSourceAsASetOfItsOwnOrAsOneDocument)
+{
+    FolderSetDescription description = FolderOfFiles(2, 3);
+    description.isFolderSet = false;
+    const ImageMaking making{engine, engine.Raw(), plugin.Raw(), progress};
+    const auto source = std::make_shared<FolderSetSource>(description);
+    const api::ImageSet set = OpenTiledSetImageSets(making, source, 0);
+    EXPECT_EQ(set.Name(), u"2019 run");
+    EXPECT_EQ(set.ImageCount(), 2);
+    EXPECT_FALSE(set.Updating());
+    const api::ObjMgrItem opener = HXU::GetExtendedPropertyItem(set.Raw(), hxhmImageSetFile);
+    ASSERT_TRUE(opener);
+    EXPECT_TRUE(api::Unknown(ObjectOf(opener.Value())) == plugin);
+
+    // A set whose files are missing is not made, and leaves no set behind.
+    FolderSetDescription missing = description;
+    missing.isFolderSet = true;
+    missing.sourceFolder = folder / "absent";
+    const auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets", engine, u"ImageSets")
+                          .As<api::ImageSets>();
+    const LONG before = sets.Count();
+    missing.tileFileFormat = 0;
+    missing.isFolderSet = false;
+    EXPECT_THROW(OpenTiledSetImageSets(making, std::make_shared<FolderSetSource>(missing), 0),
+                 Error);
+    EXPECT_EQ(sets.Count(), before);
+
+    description.isTileDocument = true;
+    const api::Image tiles =
+        CreateTileDocumentImage(making, std::make_shared<FolderSetSource>(description), 0);
+    EXPECT_EQ(tiles.FrameCount(), 3);
+    EXPECT_TRUE(tiles.Attributes().HasValue(u"_HXTilingHintAutoTile", u""));
 }
 
 TEST_F(FolderSetTest, ACancelEndsTheLoadAfterTheChannelInHand)
