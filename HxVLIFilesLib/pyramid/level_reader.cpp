@@ -139,36 +139,34 @@ void LevelReader::DecodeTile(std::uint32_t x, std::uint32_t y)
     TIFF* handle = file_.Handle();
     if (jpeg2000_)
         return DecodeJpeg2000Tile(TIFFComputeTile(handle, x, y, 0, 0));
-    const bool direct = !separatePlanes_ && !layout_.IsPacked();
-    const std::uint16_t planes = separatePlanes_ ? layout_.samples : 1;
-    for (std::uint16_t sample = 0; sample < planes; ++sample) {
-        MutableByteSpan into = block_;
-        if (!direct) {
-            stored_.resize(TIFFTileSize(handle));
-            into = stored_;
-        }
-        file_.ForgetMessage();
-        if (TIFFReadTile(handle, into.data(), x, y, 0, sample) < 0)
-            file_.FailReading("A tile cannot be read");
-        if (!direct)
-            Distribute(separatePlanes_ ? sample : UINT16_MAX, tileWidth_, tileHeight_);
-    }
+    DecodeBlock(TIFFTileSize(handle), tileWidth_, tileHeight_,
+                [&](std::uint16_t sample, std::uint8_t* into) {
+                    file_.ForgetMessage();
+                    if (TIFFReadTile(handle, into, x, y, 0, sample) < 0)
+                        file_.FailReading("A tile cannot be read");
+                });
 }
 
 void LevelReader::DecodeRow(std::uint32_t y)
 {
-    TIFF* handle = file_.Handle();
+    DecodeBlock(TIFFScanlineSize64(file_.Handle()), width_, 1,
+                [&](std::uint16_t sample, std::uint8_t* into) { ReadScanline(y, sample, into); });
+}
+
+void LevelReader::DecodeBlock(std::size_t storedBytes, std::uint32_t width, std::uint32_t rows,
+                              const std::function<void(std::uint16_t, std::uint8_t*)>& read)
+{
+    // Whole samples side by side go straight to the block; others are spread out after.
     const bool direct = !separatePlanes_ && !layout_.IsPacked();
     const std::uint16_t planes = separatePlanes_ ? layout_.samples : 1;
     for (std::uint16_t sample = 0; sample < planes; ++sample) {
-        MutableByteSpan into = block_;
-        if (!direct) {
-            stored_.resize(TIFFScanlineSize64(handle));
-            into = stored_;
+        if (direct) {
+            read(sample, block_.data());
+            continue;
         }
-        ReadScanline(y, sample, into.data());
-        if (!direct)
-            Distribute(separatePlanes_ ? sample : UINT16_MAX, width_, 1);
+        stored_.resize(storedBytes);
+        read(sample, stored_.data());
+        Distribute(separatePlanes_ ? sample : UINT16_MAX, width, rows);
     }
 }
 

@@ -36,6 +36,9 @@ private:
     void DecodeTile(std::uint32_t x, std::uint32_t y);
     /// Into `block_`, one row of the level.
     void DecodeRow(std::uint32_t y);
+    /// Reads each plane of a tile or a row with `read`, and lays its samples out in `block_`.
+    void DecodeBlock(std::size_t storedBytes, std::uint32_t width, std::uint32_t rows,
+                     const std::function<void(std::uint16_t sample, std::uint8_t* into)>& read);
 
     void ReadScanline(std::uint32_t y, std::uint16_t sample, std::uint8_t* into);
     /// A code stream's decoder, and the file that a whole JP2 file is read from.

@@ -7,6 +7,7 @@
 #include "interfaces/HxStreamLib/stream.h"
 #include "interfaces/host/image_ex.h"
 #include "interfaces/host/image_set.h"
+#include "interfaces/host/image_set_files.h"
 #include "interfaces/host/image_storage.h"
 #include "interfaces/host/item.h"
 #include "platform/automation/safe_array.h"
@@ -25,6 +26,11 @@ constexpr ULONG kImageSetKinds = 0x11FF;
 /// never loaded whole.
 constexpr LONG kOpenedImageFlags = 0x548;
 constexpr LONG kWholeImage = -3;
+
+constexpr std::u16string_view kSetFilesClass = u"HxImageSetFilesLib.HxImageSetFiles";
+constexpr std::u16string_view kFrameFormat = u"TIF";
+/// What the saving of a very large image's set has always asked of the set files.
+constexpr LONG kSetSaveFlags = 261;
 /// Marks an image whose file has reduced levels.
 constexpr LONG kHasLevels = 0x8000000;
 
@@ -243,7 +249,12 @@ HRESULT CHxVLIFiles::Save(IHxImage* image, BSTR fileName, BSTR, LONG)
         const api::ImageSet set = ImageSetOf(image);
         if (!set)
             return E_NOTIMPL;
-        Throw(OwnCode(kNotEnoughMemory), "The host has no image-set file service.");
+        const api::Unknown service = HostEngine().CreateObject(kSetFilesClass);
+        const auto setFiles = service ? service.TryAs<api::ImageSetFiles>() : nullptr;
+        Require(setFiles, OwnCode(kNotEnoughMemory), "The host has no image-set file service.");
+        // The set's own frames go to TIFF files, whatever format the caller named.
+        return Check(setFiles.Raw()->Save(Variant(set.Raw()), fileName, Bstr(kFrameFormat).Get(),
+                                          kSetSaveFlags));
     });
 }
 

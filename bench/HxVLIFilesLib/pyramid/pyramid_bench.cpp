@@ -242,6 +242,68 @@ void ReadJpeg2000YCbCrTiles(benchmark::State& state)
 }
 HX_BENCHMARK(ReadJpeg2000YCbCrTiles);
 
+/// An RGB pyramid of LZW strips, written whole.
+void WriteStripPyramid(const std::filesystem::path& path, const std::vector<std::uint32_t>& sides)
+{
+    const TiffHandle tiff(TIFFOpen(path.c_str(), "w"), TIFFClose);
+    std::minstd_rand noise;
+    for (const std::uint32_t side : sides) {
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, side);
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, side);
+        TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, 16);
+        Bytes row(3 * std::size_t{side});
+        for (std::uint32_t y = 0; y < side; ++y) {
+            for (std::size_t i = 0; i < row.size(); ++i)
+                row[i] = static_cast<std::uint8_t>(i / 3 + 2 * y + 40 * (i % 3) + noise() % 24);
+            TIFFWriteScanline(tiff.get(), row.data(), y, 0);
+        }
+        TIFFWriteDirectory(tiff.get());
+    }
+}
+
+/// What a reader of its own would do: decode each strip's rows from the first it needs, which
+/// for LZW means from the strip's start, and copy the columns of the region.
+void ReadStripRegionBarely(TIFF* tiff, const LevelRegion& region, std::uint8_t* target, Bytes& row)
+{
+    constexpr LONG kRowsPerStrip = 16;
+    row.resize(TIFFScanlineSize(tiff));
+    const LONG bottom = region.top + kRegion;
+    for (LONG y = region.top / kRowsPerStrip * kRowsPerStrip; y < bottom; ++y) {
+        TIFFReadScanline(tiff, row.data(), y, 0);
+        if (y >= region.top)
+            std::memcpy(target + 3 * std::size_t(kRegion) * (y - region.top),
+                        row.data() + 3 * region.left, 3 * std::size_t(kRegion));
+    }
+}
+
+void ReadRegionsOfStrips(benchmark::State& state)
+{
+    const TemporaryFile file("strips", ".tif");
+    const std::vector<std::uint32_t> sides{4096, 2048};
+    WriteStripPyramid(file.Path(), sides);
+    const std::vector<LevelRegion> regions = RandomRegions(sides, {0}, 200, false);
+    const StreamReader ours(file.Path());
+    const TiffHandle peer(TIFFOpen(file.Path().c_str(), "rm"), TIFFClose);
+    const Memory target = FreshMemory(3 * kRegion * kRegion);
+    Bytes row;
+    Compare(
+        state, {1.2, "a TIFFReadScanline loop"},
+        [&] {
+            for (const LevelRegion& region : regions)
+                ours.Read(region, target.get());
+        },
+        [&] {
+            for (const LevelRegion& region : regions)
+                ReadStripRegionBarely(peer.get(), region, target.get(), row);
+        });
+}
+HX_BENCHMARK(ReadRegionsOfStrips);
+
 void RegionGrowth(benchmark::State& state)
 {
     const TemporaryFile file("pyramid", ".tif");

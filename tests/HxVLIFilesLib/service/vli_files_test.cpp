@@ -1,5 +1,6 @@
 #include "HxVLIFilesLib/core/messages.h"
 #include "interfaces/HxVLIFilesLib/vli_files.h"
+#include "interfaces/host/errors.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_ex.h"
 #include "interfaces/host/image_set.h"
@@ -80,8 +81,9 @@ TEST_F(VLIFilesTest, SavesOnlyImagesOfASetAndOnlyThroughTheHostsSetFiles)
               HXU::ReportedCode(OwnCode(kDestinationInvalid)));
     EXPECT_EQ(service.Raw()->Save(member.Raw(), Bstr(u"x.png").Get(), Bstr(u"TIF").Get(), 0),
               HXU::ReportedCode(OwnCode(kDestinationInvalid)));
+    // The host's image-set files save through a set-file library, which this build lacks.
     EXPECT_EQ(service.Raw()->Save(member.Raw(), Bstr(u"x.tif").Get(), Bstr(u"TIF").Get(), 0),
-              HXU::ReportedCode(OwnCode(kNotEnoughMemory)));
+              HXU::ReportedCode(hxheNoSetSaver));
 }
 
 TEST_F(VLIFilesTest, TellsAPyramidByItsLevelsWithTheCodeOfThe64BitRelease)
