@@ -25,9 +25,9 @@ double Ground(int x, int y)
     return double(h % 2001) - 1000.0;
 }
 
-class TilingPreset : public HostTest {
+class FftPair : public HostTest {
 protected:
-    TilingPreset()
+    FftPair()
     {
         context_.SetHostEngine(engine);
         const std::int16_t tiling = FftSettings::kTilingPreset;
@@ -50,7 +50,7 @@ protected:
     FftAlgorithm fft_{context_};
 };
 
-TEST_F(TilingPreset, FindsOverlapsBeyondHalfATileWithoutWrapping)
+TEST_F(FftPair, TilingPresetFindsOverlapsBeyondHalfATileWithoutWrapping)
 {
     // Without padding a shift of 40 in 64 would wrap round to -24.
     const struct {
@@ -61,7 +61,39 @@ TEST_F(TilingPreset, FindsOverlapsBeyondHalfATileWithoutWrapping)
         EXPECT_EQ(ShiftOfTiles(s.dx, s.dy), (align::Shift{s.dx, s.dy})) << s.dx << "," << s.dy;
 }
 
-TEST_F(TilingPreset, RefusesTilesOfOtherSizes)
+TEST_F(FftPair, SeveralPeaksAreFilteredToLocalMaximaAndRankedByHeight)
+{
+    align::OperatorContext context;
+    context.SetHostEngine(engine);
+    FftAlgorithm fft(context);
+    const std::int16_t alignment = FftSettings::kAlignmentPreset;
+    fft.SetParameter(FftSettings::kPreset, &alignment);
+    const double threshold = 0.5;
+    const std::int16_t on = 1;
+    const std::int16_t size = 5;
+    fft.SetParameter(FftSettings::kPeakThreshold, &threshold);
+    fft.SetParameter(FftSettings::kPeakFilter, &on);
+    fft.SetParameter(FftSettings::kPeakFilterWidth, &size);
+    fft.SetParameter(FftSettings::kPeakFilterHeight, &size);
+
+    // The second frame holds the first twice: shifted by (6, -4) at full and by (-9, 7) at half
+    // strength.
+    const api::Image frames = PaintImage(hxptGrayFloat, 64, 64, 2, [&](const SamplePlace& p) {
+        return p.frame == 0 ? Ground(p.x, p.y)
+                            : Ground(p.x + 6, p.y - 4) + 0.6 * Ground(p.x - 9, p.y + 7);
+    });
+    ASSERT_EQ(fft.AlignPair(align::AccessImageData(frames, ViewMode::Read, 0),
+                            align::AccessImageData(frames, ViewMode::Read, 1), false, false, true,
+                            1),
+              0);
+    const auto& found = fft.Results();
+    ASSERT_EQ(found.shifts.size(), 2u);
+    EXPECT_EQ(found.shifts[0], (align::Shift{6, -4}));
+    EXPECT_EQ(found.shifts[1], (align::Shift{-9, 7}));
+    EXPECT_GT(found.shiftRanks[0], found.shiftRanks[1]);
+}
+
+TEST_F(FftPair, RefusesWindowsOfOtherSizes)
 {
     const api::Image a = NoiseImage(hxptGray8, 64, 64);
     const api::Image b = NoiseImage(hxptGray8, 60, 64);
