@@ -22,6 +22,16 @@ struct Grid {
 
 using Spectrum = std::complex<float>;
 
+/// The index whose sample stands beyond the ends of `count`: d c b a | a b c d | d c b a.
+inline int ReflectedIndex(int index, int count)
+{
+    const int period = 2 * count;
+    index %= period;
+    if (index < 0)
+        index += period;
+    return index < count ? index : period - 1 - index;
+}
+
 /// Every kernel reads a grid and writes another of the same size, which may be the same one where
 /// that is said. A window of size k spans the offsets -floor(k/2) to k - 1 - floor(k/2), and
 /// beyond the edge samples reflect: d c b a | a b c d. One thread does all the work.

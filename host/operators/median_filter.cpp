@@ -10,16 +10,6 @@
 namespace hx::host {
 namespace {
 
-/// The index that an index beyond the ends takes: d c b a | a b c d | d c b a.
-int Reflect(int index, int count)
-{
-    const int period = 2 * count;
-    index %= period;
-    if (index < 0)
-        index += period;
-    return index < count ? index : period - 1 - index;
-}
-
 /// How many samples of each rank a window holds, in a tree of 64-way sums so that the sample of a
 /// given position is found in a few short scans, however many ranks there are.
 class RankCounts {
@@ -145,11 +135,12 @@ void MedianOfRanks(const Grid<double>& samples, int size)
 
     std::vector<int> columns(width + size);
     for (int i = 0; i < width + size; ++i)
-        columns[i] = Reflect(i - before, width);
+        columns[i] = ReflectedIndex(i - before, width);
     std::vector<const int*> rows(size);
     for (int y = 0; y < height; ++y) {
         for (int j = 0; j < size; ++j)
-            rows[j] = ranking.ranks.data() + std::size_t(Reflect(y - before + j, height)) * width;
+            rows[j] =
+                ranking.ranks.data() + std::size_t(ReflectedIndex(y - before + j, height)) * width;
         const auto change = [&](int column, auto update) {
             for (const int* row : rows)
                 update(row[columns[column]]);

@@ -50,6 +50,14 @@ std::vector<double> FillValues(const VARIANT& value, int channels)
     return values;
 }
 
+/// change(x, operand) in place of each float x, worked out in the operand's type.
+template <class Number, class Change>
+void ChangeFloats(float* row, std::size_t count, Number operand, Change change)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        row[i] = float(change(Number(row[i]), operand));
+}
+
 /// Replaces every sample x by change(x, operand), worked out in doubles.
 template <class Change>
 void TransformSamples(const Plane& pixels, double operand, Change change)
@@ -63,15 +71,14 @@ void TransformSamples(const Plane& pixels, double operand, Change change)
             // With two floats, the sum, difference, product and quotient in doubles, rounded to a
             // float, is the float's own (doubles have more than twice the digits and two more), so
             // twice as many samples can be taken at once.
-            if (double(float(operand)) == operand) {
-                const float number = float(operand);
-                for (int y = 0; y < height; ++y) {
-                    float* row = pixels.Row<float>(y);
-                    for (std::size_t i = 0; i < count; ++i)
-                        row[i] = change(row[i], number);
-                }
-                return;
+            const bool isFloat = double(float(operand)) == operand;
+            for (int y = 0; y < height; ++y) {
+                if (isFloat)
+                    ChangeFloats(pixels.Row<float>(y), count, float(operand), change);
+                else
+                    ChangeFloats(pixels.Row<float>(y), count, operand, change);
             }
+            return;
         }
         if constexpr (std::is_same_v<Sample, std::uint8_t>) {
             // Bytes have few values, and looking them up is faster than widening them.

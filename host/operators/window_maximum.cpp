@@ -7,15 +7,6 @@
 namespace hx::host {
 namespace {
 
-int Reflect(int index, int count)
-{
-    const int period = 2 * count;
-    index %= period;
-    if (index < 0)
-        index += period;
-    return index < count ? index : period - 1 - index;
-}
-
 /// The maxima of the windows over lines of `count` elements, `stride` apart, of which `lanes`
 /// lie side by side `laneStride` apart. Within each block of `size` padded elements, `ahead` holds
 /// the maxima from the block's start and `behind` those to its end, so that a window, which
@@ -28,7 +19,7 @@ void MaximaAlong(double* data, int count, std::ptrdiff_t stride, int lanes,
     std::vector<double> ahead(std::size_t(padded) * lanes), behind(ahead.size());
     std::vector<const double*> lines(padded);
     for (int j = 0; j < padded; ++j)
-        lines[j] = data + std::ptrdiff_t(Reflect(j - before, count)) * stride;
+        lines[j] = data + std::ptrdiff_t(ReflectedIndex(j - before, count)) * stride;
     const auto line = [&](int j) { return lines[j]; };
     for (int j = 0; j < padded; ++j) {
         const double* in = line(j);
@@ -88,7 +79,7 @@ void WindowMaximum(const Grid<double>& samples, int width, int height)
     if (width > 1) {
         std::vector<int> padded(samples.width + width - 1);
         for (int j = 0; j < int(padded.size()); ++j)
-            padded[j] = Reflect(j - width / 2, samples.width);
+            padded[j] = ReflectedIndex(j - width / 2, samples.width);
         std::vector<double> ahead(padded.size()), behind(padded.size());
         for (int y = 0; y < samples.height; ++y)
             MaximaAlongRow(samples.Row(y), padded, width, ahead, behind);
