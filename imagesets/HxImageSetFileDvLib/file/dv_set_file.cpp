@@ -159,14 +159,19 @@ double DvSetFile::TimePointDays(std::int32_t time) const
     return (record ? record->elapsedSeconds : time) / kSecondsPerDay;
 }
 
-void DvSetFile::ReadPlane(std::int32_t section, MutableByteSpan target)
+const File& DvSetFile::Data()
 {
-    Require(target.size() == header_.PlaneBytes(), E_INVALIDARG);
     if (!data_) {
         data_ = File::TryOpen(path_);
         Require(data_, kInvalidSourcePath);
     }
-    Require(data_.ReadSomeAt(header_.PlaneOffset(section), target) == target.size(),
+    return data_;
+}
+
+void DvSetFile::ReadPlane(std::int32_t section, MutableByteSpan target)
+{
+    Require(target.size() == header_.PlaneBytes(), E_INVALIDARG);
+    Require(Data().ReadSomeAt(header_.PlaneOffset(section), target) == target.size(),
             kCorruptSetData, "The file ends inside a plane.");
     if (header_.byteOrder != ByteOrder::Little)
         SwapSamples(target, header_.SampleBytes());

@@ -48,7 +48,8 @@ public:
     /// Reads a section's samples into `target`, of PlaneBytes, in this machine's byte order.
     /// A plane that the file does not hold whole is kCorruptSetData.
     void ReadPlane(std::int32_t section, MutableByteSpan target);
-    bool IsDataOpen() const { return static_cast<bool>(data_); }
+    /// Opens the file for the planes, if it is not open yet; kInvalidSourcePath if it has gone.
+    const File& Data();
 
 private:
     DvSetFile(std::filesystem::path path, const HXU::DvHeader& header);

@@ -89,6 +89,7 @@ void CHxImageSetFileDv::LoadSet(const api::ImageSet& set, LONG flags)
     if (sectionsLoaded_ == header.sections)
         return;
     HXU::ProgressLevel level(Progress());
+    file_->Data();
     const auto reader = std::make_shared<DvFrameReader>(file_);
     const DvImageMaking making{.engine = Engine(),
                                .parent = ParentObject(),

@@ -170,6 +170,7 @@ void CHxImageSetFileLif::LoadSet(const api::ImageSet& set, LONG flags)
 
 void CHxImageSetFileLif::LoadSet(const api::ImageSet& set, LifSet& lif, LONG flags)
 {
+    lif.file->Data();
     const auto reader = std::make_shared<LifFrameReader>(lif.file, lif.elementIndex, lif.layout);
     const LifImageMaking making{.engine = Engine(),
                                 .parent = ParentObject(),

@@ -205,6 +205,12 @@ TEST_F(DvPluginTest, LoadsOnlyItsOwnSetAndOnlyOnce)
     EXPECT_EQ(set.ImageCount(), 2);
     EXPECT_ERROR(HXU::ReportedCode(kSetNotSupported),
                  plugin.Save(Variant(ComPtr<IUnknown>(set.Raw())), u"x.dv", Variant(), 0));
+
+    const api::ImageSetFile gone = NewPlugin();
+    const api::ImageSet removed = Open(gone, Write(FileOf({}), "gone.dv"));
+    std::filesystem::remove(folder / "gone.dv");
+    EXPECT_REPORTED(kInvalidSourcePath, Load(gone, removed, kOnDemand));
+    EXPECT_EQ(removed.ImageCount(), 0);
 }
 
 TEST_F(DvPluginTest, AFileCutShortFailsTheLoadAndTheLastView)

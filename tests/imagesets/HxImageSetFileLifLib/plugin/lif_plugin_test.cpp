@@ -183,6 +183,10 @@ TEST_F(LifPluginTest, RefusesWhatItDidNotOpen)
                  plugin.Save(Variant(ComPtr<IUnknown>(sets[0].Raw())), u"x.lif", Variant(), 0));
     EXPECT_ERROR(E_INVALIDARG, plugin.LoadImageSet(Variant(), kOnDemand));
     EXPECT_ERROR(HXU::ReportedCode(kInvalidSourcePath), Open(plugin, folder / "missing.lif"));
+
+    std::filesystem::remove(folder / "cells.lif");
+    EXPECT_REPORTED(kInvalidSourcePath, Load(plugin, sets[0], kOnDemand));
+    EXPECT_EQ(sets[0].ImageCount(), 0);
 }
 
 TEST_F(LifPluginTest, GivesTheFramesTheirPositionsAndTimes)
