@@ -286,7 +286,7 @@ TEST(PlaneReader, GivesTheSampleFilesAsTheyAreStoredOrConverted)
         "grey32.tif",       "signed16.tif",      "float32.tif",
         "rgb8.tif",         "rgb16.tif",         "rgb16-planar.tif",
         "rgb8-lzw.tif",     "rgb8-packbits.tif", "rgb8-planar-tiled.tif",
-        "rgb8-bigtiff.tif", "rgb-float32.tif"};
+        "rgb8-bigtiff.tif", "rgb-float32.tif",   "jpeg-tiled.tif"};
     for (const std::string_view name : kAsStored) {
         const std::string file = fmt::format("tiff/{}", name);
         EXPECT_EQ(DigestOfFirstPlane(test::Sample(file)), test::FactsOf(file).pixelSha256) << name;
