@@ -12,6 +12,9 @@
 #include "tests/support/images.h"
 
 #include <gmock/gmock.h>
+#include <tiffio.h>
+
+#include <fstream>
 
 namespace hx::test {
 namespace {
@@ -69,6 +72,36 @@ TEST_F(SetLibraryTest, AFrameThatCannotBeReadFailsTheViewWithTheLibrarysCode)
     EXPECT_REPORTED(kCorruptSetData, PixelBytes(second, 2));
     const api::Image first = set.FrameSource(SetLocation({})).Image();
     EXPECT_EQ(PixelBytes(first, 0), StoredSamples(TwoChannelFile().page, 0));
+}
+
+TEST_F(SetLibraryTest, APlaneThatCannotBeDecodedFailsTheViewWithTheLibrarysCode)
+{
+    TwoChannelFile layout;
+    layout.page.compression = COMPRESSION_LZW;
+    const std::filesystem::path packed = folder / "packed.tif";
+    WritePlaneFile(packed, layout.Pages());
+    const api::ImageSets sets = files.Open(PathText(packed), hxicfHidden);
+    const api::Image second =
+        sets.Item(LONG{0}).FrameSource(SetLocation({{hxsdChannel, 1}})).Image();
+
+    // Spoil the codes of the first strip of the last page.
+    std::uint64_t strip = 0;
+    {
+        TIFF* tiff = TIFFOpen(packed.c_str(), "r");
+        ASSERT_TRUE(tiff && TIFFSetDirectory(tiff, 5));
+        const toff_t* offsets = nullptr;
+        ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_STRIPOFFSETS, &offsets));
+        strip = offsets[0];
+        TIFFClose(tiff);
+    }
+    std::fstream bytes(packed, std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekp(std::streamoff(strip));
+    bytes.write("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+    bytes.close();
+
+    constexpr HRESULT kSetReadFailed = 0x8C40CB23;
+    EXPECT_REPORTED(kSetReadFailed, PixelBytes(second, 2));
+    EXPECT_EQ(PixelBytes(second, 1), StoredSamples(layout.page, 4));
 }
 
 TEST_F(SetLibraryTest, AnImageOverTheStorageOfAStreamReadsItsPages)
