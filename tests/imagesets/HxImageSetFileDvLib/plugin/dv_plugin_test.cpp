@@ -282,6 +282,16 @@ TEST_F(DvPluginTest, ReadsTheSampleAsOtherReadersDo)
     const Bytes second = PixelBytes(images[1]);
     all.insert(all.end(), second.begin(), second.end());
     EXPECT_EQ(Sha256(all), FactsOf("dv/cells.dv").pixelSha256);
+
+    const api::ImageSet tiny = Open(plugin, Sample("dv/tiny-d3d.dv"));
+    EXPECT_EQ(tiny.Length(hxsdZ), 5);
+    EXPECT_EQ(tiny.Length(hxsdTime), 6);
+    EXPECT_EQ(tiny.Channels().Item(0).EmissionWavelength(), 528);
+    EXPECT_EQ(tiny.Channels().Item(0).ExcitationWavelength(), 490);
+    Load(plugin, tiny, 0);
+    const api::Image stack = ImagesOf(tiny).at(0);
+    EXPECT_EQ(stack.Name(), u"tiny-d3d_528 nm");
+    EXPECT_EQ(Sha256(PixelBytes(stack)), FactsOf("dv/tiny-d3d.dv").pixelSha256);
 }
 
 } // namespace
