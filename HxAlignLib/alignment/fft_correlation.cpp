@@ -108,11 +108,34 @@ api::Image Correlator::Padded(const api::ImageData& view, bool padX, bool padY) 
     return padded;
 }
 
+void Correlator::ForgetSpectrum()
+{
+    if (spectrum_)
+        spectrum_->transform.Close();
+    spectrum_.reset();
+}
+
+bool Correlator::SourceKey::Matches(const SourceKey& other) const
+{
+    const auto same = [](const PixelArea& a, const PixelArea& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    return image.Raw() == other.image.Raw() && frame == other.frame && same(area, other.area) &&
+           padX == other.padX && padY == other.padY;
+}
+
 void Correlator::CrossCorrelate(const Variant& first, const Variant& second,
+                                const SourceKey& firstKey, const SourceKey& secondKey,
                                 const api::Image& target, std::int16_t method)
 {
     api::FFT& fft = Transform();
-    const api::Image a = fft.Forward(hxfoPolar, kWorkImageFlags, first);
+    // The kept transform is taken, since the product overwrites it.
+    const bool kept = spectrum_ && spectrum_->source.Matches(firstKey);
+    if (spectrum_ && !kept)
+        spectrum_->transform.Close();
+    const api::Image a =
+        kept ? spectrum_->transform : fft.Forward(hxfoPolar, kWorkImageFlags, first);
+    spectrum_.reset();
     const api::Image b = fft.Forward(hxfoPolar, kWorkImageFlags, second);
     const Plane<float> product = RowsOf<float>(AccessImageData(a, ViewMode::Write, 0));
     const Plane<const float> other = RowsOf<const float>(AccessImageData(b, ViewMode::Read, 0));
@@ -129,7 +152,7 @@ void Correlator::CrossCorrelate(const Variant& first, const Variant& second,
     fft.Inverse(Variant(a), Variant(target));
     SwapQuadrants(AccessImageData(target, ViewMode::Write, 0));
     a.Close();
-    b.Close();
+    spectrum_ = Spectrum{secondKey, b};
 }
 
 bool Correlator::Keep(const api::Image& image, LONG kind, LONG suffixId,
@@ -174,8 +197,11 @@ CorrelationPeaks Correlator::Correlate(const api::ImageData& first, const api::I
         return {.stopped = true};
     }
     const api::Image correlation = padded ? a : WorkImage(first.Width(), first.Height());
+    const auto keyOf = [&](const api::ImageData& view) {
+        return SourceKey{view.Image(), view.Frame(), AreaOf(view), request.padX, request.padY};
+    };
     CrossCorrelate(padded ? Variant(a) : Variant(first), padded ? Variant(b) : Variant(second),
-                   correlation, request.method);
+                   keyOf(first), keyOf(second), correlation, request.method);
     if (b)
         b.Close();
     ScopeExit close([&] { correlation.Close(); });

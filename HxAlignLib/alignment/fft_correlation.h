@@ -6,6 +6,8 @@
 #include "HxAlignLib/frame/operator_context.h"
 #include "interfaces/host/fft.h"
 
+#include <optional>
+
 namespace hx::align {
 
 /// How one correlation is made and searched.
@@ -40,6 +42,9 @@ public:
     CorrelationPeaks Correlate(const api::ImageData& first, const api::ImageData& second,
                                const CorrelationRequest& request, const api::Image& namingSource);
 
+    /// Forgets the transform kept from the last pair, at the end of a sequence.
+    void ForgetSpectrum();
+
     /// A new float image of the engine, black.
     api::Image WorkImage(LONG width, LONG height) const;
     /// A float copy of an area of a frame.
@@ -47,10 +52,25 @@ public:
     api::FFT& Transform();
 
 private:
+    /// Where a transform came from: an area of a frame, padded or not.
+    struct SourceKey {
+        api::Image image;
+        LONG frame;
+        PixelArea area;
+        bool padX;
+        bool padY;
+        bool Matches(const SourceKey& other) const;
+    };
+    struct Spectrum {
+        SourceKey source;
+        api::Image transform;
+    };
+
     api::Image Padded(const api::ImageData& view, bool padX, bool padY) const;
-    /// The correlation of the two sources goes into `target`.
-    void CrossCorrelate(const Variant& first, const Variant& second, const api::Image& target,
-                        std::int16_t method);
+    /// The correlation of the two sources goes into `target`. The transform of the second is kept:
+    /// in a sequence the second frame of one pair is the first of the next.
+    void CrossCorrelate(const Variant& first, const Variant& second, const SourceKey& firstKey,
+                        const SourceKey& secondKey, const api::Image& target, std::int16_t method);
     /// Whether the images that the user asked to see end the correlation here.
     bool Keep(const api::Image& image, LONG kind, LONG suffixId, const api::Image& namingSource);
     CorrelationPeaks FindPeaks(const api::Image& correlation, const CorrelationRequest& request);
@@ -58,6 +78,7 @@ private:
     OperatorContext& context_;
     KeptImages& kept_;
     api::FFT fft_;
+    std::optional<Spectrum> spectrum_;
 };
 
 /// Scales a correlation of zero-padded images up by the inverse of the overlap at each shift, where

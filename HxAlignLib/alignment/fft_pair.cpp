@@ -63,6 +63,16 @@ std::int32_t FftAlgorithm::AlignPair(const api::ImageData& reference, const api:
     return 0;
 }
 
+void FftAlgorithm::ForgetFrames()
+{
+    // Frames may change between calculations: nothing made from them outlives one.
+    if (lastGrid_)
+        lastGrid_->grid.Close();
+    lastGrid_.reset();
+    correlator_.ForgetSpectrum();
+    gridCorrelator_.ForgetSpectrum();
+}
+
 const FloatImage& FftAlgorithm::RadialWindow(int size)
 {
     // A window is kept for one size and both fractions, which a pattern search may change.
@@ -106,8 +116,17 @@ bool FftAlgorithm::FindRotationAndScale(const api::ImageData& reference,
         return false;
     const int angles = rotation ? settings_.angles : 32;
     const int scales = scaling ? settings_.scales : 32;
-    const api::Image first = LogPolarSpectrum(reference, firstSquare, angles, scales);
+    const auto matches = [&](const CachedGrid& kept) {
+        return kept.image.Raw() == reference.Image().Raw() && kept.frame == reference.Frame() &&
+               kept.square.left == firstSquare.left && kept.square.top == firstSquare.top &&
+               kept.square.right == firstSquare.right && kept.square.bottom == firstSquare.bottom &&
+               kept.angles == angles && kept.scales == scales;
+    };
+    const api::Image first = lastGrid_ && matches(*lastGrid_)
+                                 ? lastGrid_->grid
+                                 : LogPolarSpectrum(reference, firstSquare, angles, scales);
     const api::Image second = LogPolarSpectrum(image, square, angles, scales);
+    lastGrid_.reset();
     if (Cancelled(2))
         return false;
     // The angle axis wraps round, so only the radius axis is ever padded.
@@ -117,11 +136,11 @@ bool FftAlgorithm::FindRotationAndScale(const api::ImageData& reference,
         .filterPeaks = !settings_.fixedPeakSearch && settings_.peakFilter,
         .filterWidth = settings_.peakFilterWidth,
         .filterHeight = settings_.peakFilterHeight};
-    const CorrelationPeaks peaks = correlator_.Correlate(
+    const CorrelationPeaks peaks = gridCorrelator_.Correlate(
         AccessImageData(first, ViewMode::Read, 0), AccessImageData(second, ViewMode::Read, 0),
         request, Owner() ? Owner()->GetParentImage() : nullptr);
     first.Close();
-    second.Close();
+    lastGrid_ = CachedGrid{image.Image(), image.Frame(), square, angles, scales, second};
     if (Cancelled(3))
         return false;
     const double base = LogPolarBase(settings_.scales);

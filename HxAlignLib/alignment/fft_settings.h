@@ -56,7 +56,12 @@ public:
     bool SupportsScaling() const override { return true; }
     bool SupportsTranslation() const override { return true; }
     bool NeedsPowerOfTwoWindow() const override { return true; }
-    void EndSequence() override { radialWindow_.reset(); }
+    void BeginSequence() override { ForgetFrames(); }
+    void EndSequence() override
+    {
+        ForgetFrames();
+        radialWindow_.reset();
+    }
 
     std::int32_t AlignPair(const api::ImageData& reference, const api::ImageData& image,
                            bool rotation, bool scaling, bool translation,
@@ -82,6 +87,17 @@ private:
         FloatImage quarter;
     };
 
+    /// The log-polar grid of the second frame of the last pair, which is the first of the next.
+    struct CachedGrid {
+        api::Image image;
+        LONG frame;
+        PixelArea square;
+        int angles;
+        int scales;
+        api::Image grid;
+    };
+
+    void ForgetFrames();
     /// Angle and scale candidates from the log-polar spectra of the centred squares.
     bool FindRotationAndScale(const api::ImageData& reference, const api::ImageData& image,
                               bool rotation, bool scaling);
@@ -97,7 +113,10 @@ private:
     FftSettings settings_;
     KeptImages kept_;
     Correlator correlator_{context_, kept_};
+    /// The log-polar grids keep transforms of their own.
+    Correlator gridCorrelator_{context_, kept_};
     std::optional<CachedWindow> radialWindow_;
+    std::optional<CachedGrid> lastGrid_;
 };
 
 } // namespace hx::align

@@ -150,6 +150,34 @@ TEST_F(FftAlignment, FindsTurnsAndMagnificationsWithinAStepOfTheGrid)
     }
 }
 
+TEST_F(FftAlignment, AlignsEachFrameOfASequenceToTheOneBefore)
+{
+    const Motion kFrames[] = {{0, 1, 0, 0},
+                              {4.0 * std::numbers::pi / 180, 1.0, 5, -2},
+                              {-3.0 * std::numbers::pi / 180, 1.0, -4, 6},
+                              {6.0 * std::numbers::pi / 180, 1.0, 3, 3}};
+    const Blobs blobs(kSize, 77);
+    for (const bool turns : {false, true}) {
+        SCOPED_TRACE(turns);
+        const api::Image sequence =
+            PaintImage(Variant(LONG(hxptGrayFloat)), kSize, kSize, 4, [&](const SamplePlace& p) {
+                const Motion& m = kFrames[p.frame];
+                return blobs.MovedAt(p.x, p.y, turns ? m.angle : 0, 1, m.tx, m.ty);
+            });
+        const std::vector<double> found =
+            HXU::ToVector<double>(Aligned(sequence, turns).GetAlignTransforms());
+        for (int k = 1; k < 4; ++k) {
+            // Shifts are whole pixels of the moved frame: exact without turns.
+            const double angle = turns ? kFrames[k].angle - kFrames[k - 1].angle : 0.0;
+            EXPECT_NEAR(found[4 * k + 2], angle, 0.9 * std::numbers::pi / 180) << k;
+            if (!turns) {
+                EXPECT_EQ(found[4 * k], kFrames[k].tx - kFrames[k - 1].tx) << k;
+                EXPECT_EQ(found[4 * k + 1], kFrames[k].ty - kFrames[k - 1].ty) << k;
+            }
+        }
+    }
+}
+
 TEST_F(FftAlignment, BringsLargeFramesBackWithinAFractionOfAStep)
 {
     constexpr int kLarge = 512;
