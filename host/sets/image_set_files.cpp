@@ -78,7 +78,9 @@ void WriteLoosePlanes(const api::ImageSet& set, const std::filesystem::path& set
     for (LONG i = 0; i < planes.Count(); ++i) {
         const api::FrameSource plane = planes.Item(i);
         const api::Image image = plane.Image();
-        if (!image || EndsWithNoCase(plane.FilePath(), extension))
+        // ".tiff" is as good as ".tif".
+        const std::u16string kept = ToLower(PathText(ToPath(plane.FilePath()).extension()));
+        if (!image || kept.starts_with(extension))
             continue;
         std::filesystem::path frameFile = setFile;
         frameFile.replace_filename(setFile.stem().string() + "_" + std::to_string(++written) +
