@@ -4,7 +4,6 @@
 #include "host/objects/service.h"
 #include "host/operators/euclidean_distance.h"
 #include "host/operators/frame_filter.h"
-#include "host/operators/image_argument.h"
 #include "host/operators/operator_classes.h"
 #include "host/operators/skeleton.h"
 #include "host/operators/window_maximum.h"
@@ -96,7 +95,7 @@ public:
     HRESULT DistanceMap(double threshold, VARIANT image, IHxImage** map) override
     {
         return Guarded(kIdDistanceMap, [&] {
-            const ComPtr<HostImage> source = ImageFor(*this, image);
+            const ComPtr<HostImage> source = FilterTarget(*this, image);
             const BinaryGrid grid = ObjectsOf(*source, threshold);
             std::vector<float> distances = EuclideanDistances(grid);
             constexpr float kCentreToEdge = 0.5;
@@ -115,13 +114,13 @@ public:
     HRESULT Thin(double threshold, VARIANT image) override
     {
         return Guarded(kIdThin,
-                       [&] { ErodeObjects(*ImageFor(*this, image), threshold, host::Thin); });
+                       [&] { ErodeObjects(*FilterTarget(*this, image), threshold, host::Thin); });
     }
 
     HRESULT Prune(double threshold, double length, VARIANT image) override
     {
         return Guarded(kIdPrune, [&] {
-            ErodeObjects(*ImageFor(*this, image), threshold,
+            ErodeObjects(*FilterTarget(*this, image), threshold,
                          [length](BinaryGrid& skeleton) { host::Prune(skeleton, length); });
         });
     }
@@ -183,7 +182,7 @@ public:
     HRESULT Paths(double threshold, VARIANT image, IHxPathList** paths) override
     {
         return Guarded(kIdPaths, [&] {
-            const ComPtr<HostImage> source = ImageFor(*this, image);
+            const ComPtr<HostImage> source = FilterTarget(*this, image);
             Make<PathList>(ObjectsOf(*source, threshold), source->Model().CurrentFrame())
                 .CopyTo(paths);
         });

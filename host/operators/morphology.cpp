@@ -23,7 +23,7 @@ public:
                 Require(cost > 0 && cost <= kGreatestDistance, E_INVALIDARG,
                         "The cost of a step must be from 1 to 65535.");
             }
-            const ComPtr<HostImage> source = ImageFor(*this, image);
+            const ComPtr<HostImage> source = FilterTarget(*this, image);
             const Plane pixels = source->Model().Frames().Pixels(source->Model().CurrentFrame());
             const api::Image result =
                 HXU::GetHostEngine(source->ControllingUnknown())
@@ -42,7 +42,7 @@ public:
     HRESULT Erode(VARIANT image) override
     {
         return Guarded(kIdErode, [&] {
-            const ComPtr<HostImage> target = ImageFor(*this, image);
+            const ComPtr<HostImage> target = FilterTarget(*this, image);
             const int frame = target->Model().CurrentFrame();
             host::Erode(target->Model().Frames().PixelsToWrite(frame));
             target->Model().NotePixelsChanged();

@@ -1,3 +1,4 @@
+#include "interfaces/host/errors.h"
 #include "interfaces/host/morphology.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
@@ -40,6 +41,8 @@ TEST_F(MorphologyOperator, ErodesInPlaceAndAnnouncesThat)
     Create<api::Morpho>(u"HxMorpho").Erode(image);
 
     EXPECT_TRUE(SameImage(image, DrawImage({"......", ".##77.", "..#77.", "..###.", "......"})));
+    EXPECT_REPORTED(hxheImageDataRefused,
+                    Create<api::Morpho>(u"HxMorpho").Erode(image.CreateDataAccess()));
     EXPECT_THAT(recorder.TakeChanges(), testing::Contains(IHxImage::kIdCurrentFrame));
 }
 
