@@ -104,6 +104,17 @@ TEST_F(SetLibraryTest, APlaneThatCannotBeDecodedFailsTheViewWithTheLibrarysCode)
     EXPECT_EQ(PixelBytes(second, 1), StoredSamples(layout.page, 4));
 }
 
+// The sanitizers find whatever such a reset would leave behind.
+TEST_F(SetLibraryTest, AResetReleasesSetsWhoseImagesStillReadThroughTheLibrary)
+{
+    const api::ImageSets sets = files.Open(PathText(file), hxicfHidden);
+    const api::Image first = sets.Item(LONG{0}).FrameSource(SetLocation({})).Image();
+    EXPECT_EQ(PixelBytes(first, 0), StoredSamples(TwoChannelFile().page, 0));
+    files = nullptr;
+    engine.Reset();
+    EXPECT_EQ(sets.Count(), 0);
+}
+
 TEST_F(SetLibraryTest, AnImageOverTheStorageOfAStreamReadsItsPages)
 {
     const TwoChannelFile layout;
