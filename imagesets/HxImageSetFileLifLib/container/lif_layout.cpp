@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace hx::imagesets {
 namespace {
@@ -61,7 +62,10 @@ void MultiplyPlanes(LifSetLayout& layout, const LifDimension& dimension)
 {
     Require(dimension.numberOfElements >= 0, kCorruptSetHeader,
             "A dimension has fewer than no elements.");
-    layout.planeCount = CheckedProduct<std::int32_t>(layout.planeCount, dimension.numberOfElements);
+    const auto product = std::int64_t{layout.planeCount} * dimension.numberOfElements;
+    Require(product <= std::numeric_limits<std::int32_t>::max(), kCorruptSetHeader,
+            "The element has more planes than an image can have.");
+    layout.planeCount = std::int32_t(product);
 }
 
 void ApplyDimension(LifSetLayout& layout, const LifDimension& dimension)
@@ -176,9 +180,10 @@ LifSetLayout MakeLifSetLayout(const LifElement& element)
         layout.channelCount = 1;
     else
         layout.channelCount = layout.sizeLambda >= 2 ? layout.sizeLambda : records;
-    layout.frameTotal = layout.channelCount > 0
-                            ? CheckedProduct<std::int32_t>(layout.planeCount, layout.channelCount)
-                            : layout.planeCount;
+    const auto frames = std::int64_t{layout.planeCount} * std::max(layout.channelCount, 1);
+    Require(frames <= std::numeric_limits<std::int32_t>::max(), kCorruptSetHeader,
+            "The element has more planes than a set can have.");
+    layout.frameTotal = std::int32_t(frames);
     return layout;
 }
 
@@ -216,6 +221,23 @@ LifPlane LocateLifPlane(const LifElement& element, const LifSetLayout& layout, s
                 .rows = std::max(layout.sizeY, 0)};
     } catch (const Error& error) {
         Throw(error.Code() == kArithmeticOverflow ? kCorruptSetData : error.Code(), error.Detail());
+    }
+}
+
+void CheckLifPlanes(const LifElement& element, const LifSetLayout& layout,
+                    const LifMemoryBlock* block)
+{
+    Require(layout.hasX && layout.hasY, kSetOptionsNotSupported,
+            "The element has no X or no Y dimension.");
+    Require(block, kCorruptSetData, "The element's memory block is not in the file.");
+    for (std::int32_t c = 0; c < layout.channelCount && layout.planeCount > 0; ++c) {
+        const LifPlane last = LocateLifPlane(element, layout, c, layout.planeCount - 1);
+        const auto room = CheckedProduct<std::uint64_t>(std::uint64_t(layout.planeCount),
+                                                        std::uint64_t(layout.channelCount));
+        const bool fits = last.offset <= block->size &&
+                          last.FileBytes() <= block->size - last.offset &&
+                          room <= block->size / std::max<std::uint64_t>(last.FileBytes(), 1);
+        Require(fits, kCorruptSetData, "The element has more planes than its memory block holds.");
     }
 }
 

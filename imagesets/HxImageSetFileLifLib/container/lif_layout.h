@@ -71,7 +71,8 @@ struct LifSetLayout {
     std::uint64_t DataSize() const;
 };
 
-/// Throws kArithmeticOverflow for counts whose products do not fit.
+/// Counts of fewer than no elements, or of more planes than an image can have, are
+/// kCorruptSetHeader.
 LifSetLayout MakeLifSetLayout(const LifElement& element);
 
 /// The wavelength in nanometres of channel image c: from the element's wavelength dimension, else
@@ -92,6 +93,12 @@ struct LifPlane {
 /// Frame f of channel image c: Z varies fastest, then time.
 LifPlane LocateLifPlane(const LifElement& element, const LifSetLayout& layout, std::int32_t channel,
                         std::int32_t frame);
+
+/// Refuses, before any image is made for them, an element without an X and a Y dimension
+/// (kSetOptionsNotSupported) and planes that its memory block cannot hold (kCorruptSetData):
+/// a missing block, more planes than the block has room for, or a last plane past its end.
+void CheckLifPlanes(const LifElement& element, const LifSetLayout& layout,
+                    const LifMemoryBlock* block);
 
 /// Reads the plane into `target`, of its ImageBytes, in one read when the file's rows are the
 /// image's. A plane that does not lie in its block, rows shorter than the image's and a short read

@@ -143,8 +143,7 @@ std::vector<api::Image> CreateLifChannelImages(const api::ImageSet& set, const L
                                                const std::shared_ptr<LifFrameReader>& reader)
 {
     const LifSetLayout& layout = lif.layout;
-    Require(layout.hasX && layout.hasY, kSetOptionsNotSupported,
-            "The element has no X or no Y dimension.");
+    CheckLifPlanes(lif.Element(), layout, lif.file->FindMemoryBlock(lif.Element()));
     const api::SpatialCalib calibration = CalibrationOf(lif, making);
     std::vector<api::Image> images;
     for (std::int32_t c = 0; c < layout.channelCount; ++c) {

@@ -254,8 +254,7 @@ HRESULT CHxImageSetFileLif::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIA
 api::Image CHxImageSetFileLif::MakeDocumentImage(const LifSet& lif, LONG flags)
 {
     const LifSetLayout& layout = lif.layout;
-    Require(layout.hasX && layout.hasY, kSetOptionsNotSupported,
-            "The element has no X or no Y dimension.");
+    CheckLifPlanes(lif.Element(), layout, lif.file->FindMemoryBlock(lif.Element()));
     const bool gray = layout.colorModel == LifColorModel::Gray;
     const auto type = api::PixelType::Create(CLSID_HxImageType);
     type.Define(hxpsUnsigned,

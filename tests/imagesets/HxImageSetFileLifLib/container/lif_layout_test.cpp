@@ -255,6 +255,33 @@ TEST_F(LifPlaneReadTest, APlaneOutsideItsBlockOrWithShortRowsIsCorrupt)
                  LocateLifPlane(element, layout = MakeLifSetLayout(element), 0, 7));
 }
 
+TEST(LifLayoutTest, RefusesPlanesThatTheBlockCannotHold)
+{
+    const LifElement stack = Stack(8, 2, 5);
+    const LifMemoryBlock block{.size = 2 * 8 * 15, .offset = 100};
+    const auto check = [&](LifElement element, const LifMemoryBlock* given) {
+        CheckLifPlanes(element, MakeLifSetLayout(element), given);
+    };
+    check(stack, &block);
+    LifElement overlapping = stack;
+    overlapping.dimensions[2] = Dimension(LifDimensionKind::Z, 1 << 28, 0);
+    LifElement beyond = stack;
+    beyond.dimensions[3].bytesInc += 1;
+    LifElement flat = stack;
+    flat.dimensions.erase(flat.dimensions.begin() + 1);
+
+    EXPECT_ERROR(kCorruptSetData, check(stack, nullptr));
+    EXPECT_ERROR(kCorruptSetData, check(overlapping, &block));
+    EXPECT_ERROR(kCorruptSetData, check(beyond, &block));
+    EXPECT_ERROR(kSetOptionsNotSupported, check(flat, &block));
+
+    LifElement countless = stack;
+    countless.dimensions[2].numberOfElements = 1 << 30;
+    EXPECT_ERROR(kCorruptSetHeader, MakeLifSetLayout(countless));
+    countless.dimensions[2].numberOfElements = -1;
+    EXPECT_ERROR(kCorruptSetHeader, MakeLifSetLayout(countless));
+}
+
 TEST(LifSampleTest, ReadsTheWavelengthsOfAScanAsOtherReadersDo)
 {
     SKIP_WITHOUT_SAMPLES();
