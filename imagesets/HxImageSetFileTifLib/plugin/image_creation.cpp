@@ -160,6 +160,7 @@ std::vector<api::Image> CreateTiffImages(const ImageMaking& making,
                                          const api::ImageSet& set, LONG flags)
 {
     const TiffSetLayout& layout = source->Layout();
+    RequireColoursOfHost(source->FrameLayout());
     const api::PixelType type = PixelTypeOf(source->FrameLayout());
     const api::SpatialCalib calibration = SetCalibration(making, *source);
 

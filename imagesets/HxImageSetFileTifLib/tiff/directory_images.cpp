@@ -18,14 +18,6 @@ constexpr std::u16string_view kUntitled = u"__untitled";
 /// From a file, hidden and kept out of the host's list.
 constexpr LONG kTemporaryImage = hxicfFromFile | hxicfTemporary;
 
-void RequireColoursOfHost(const PlaneLayout& layout)
-{
-    const bool jpegYcbcr =
-        layout.photometric == PHOTOMETRIC_YCBCR && layout.compression == COMPRESSION_JPEG;
-    Require(layout.photometric <= PHOTOMETRIC_PALETTE || jpegYcbcr, kSetOptionsNotSupported,
-            "The host has no model of the file's colours.");
-}
-
 /// Copies whole rows of a plane into a host frame.
 void WriteRows(const api::Image& image, LONG frame, ByteSpan plane, std::size_t rowBytes,
                std::uint32_t rows)

@@ -18,7 +18,6 @@ namespace {
 /// The extended property of an image that holds its copyright.
 constexpr DISPID kCopyrightMember = 11691;
 constexpr double kCentimetresPerInch = 2.54;
-constexpr std::size_t kLongestChannelName = 256;
 constexpr std::size_t kTintTableBytes = 768;
 constexpr std::size_t kTintTableEntries = 256;
 /// A table that ends below this in every colour gives no tint.
@@ -138,8 +137,8 @@ void SetOptics(const tiff::DirectoryTags& tags, const api::Attributes& attribute
         if (lens[i] > kNoLensValue)
             attributes.SetValue(kLens[i], u"", Variant(lens[i]));
     }
-    const tiff::TiffTagEntry& channel = tags.Private(hxttCHANNEL);
-    if (const auto name = channel.Text(); name && channel.Count() <= kLongestChannelName)
+    // A name of any length is kept whole.
+    if (const auto name = tags.Private(hxttCHANNEL).Text())
         attributes.SetValue(u"ChannelName", u"", Variant(FromWindows1252(*name)));
     if (tags.TypeOf(hxttEXWAVELENGTH) == TIFF_DOUBLE) {
         const std::vector<double> excitation = tags.Private(hxttEXWAVELENGTH).Doubles(1);

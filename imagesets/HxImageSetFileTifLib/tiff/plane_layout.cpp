@@ -1,5 +1,7 @@
 #include "imagesets/HxImageSetFileTifLib/tiff/plane_layout.h"
 
+#include "imagesets/common/messages.h"
+
 #include <algorithm>
 
 namespace hx::tifset {
@@ -87,6 +89,14 @@ bool PlaneLayout::HoldsPlanesOf(const PlaneLayout& other) const
     return width == other.width && height == other.height &&
            outputBitsPerSample == other.outputBitsPerSample && sampleFormat == other.sampleFormat &&
            channels == other.channels;
+}
+
+void RequireColoursOfHost(const PlaneLayout& layout)
+{
+    const bool jpegYcbcr =
+        layout.photometric == PHOTOMETRIC_YCBCR && layout.compression == COMPRESSION_JPEG;
+    Require(layout.photometric <= PHOTOMETRIC_PALETTE || jpegYcbcr,
+            imagesets::kSetOptionsNotSupported, "The host has no model of the file's colours.");
 }
 
 int CompressionClassOf(std::uint16_t compression, std::uint16_t predictor)

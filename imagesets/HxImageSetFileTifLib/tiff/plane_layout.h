@@ -62,6 +62,10 @@ struct PlaneLayout {
 /// deliver.
 PlaneLayout ScanTiffDirectory(const tiff::TiffReader& file);
 
+/// 52019 for colours that the host has no model of: any Photometric above the palette's but JPEG's
+/// YCbCr, which is decoded as RGB.
+void RequireColoursOfHost(const PlaneLayout& layout);
+
 int CompressionClassOf(std::uint16_t compression, std::uint16_t predictor);
 
 /// The colour 0x00BBGGRR of a map that runs from black to one hue; -1 for any other map. Maps of

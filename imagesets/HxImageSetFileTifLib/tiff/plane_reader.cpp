@@ -102,10 +102,7 @@ const PlaneLayout& CHxBigTiffReader::ScanTiffDirectory()
 
 void CHxBigTiffReader::RequireReadable(const PlaneLayout& layout) const
 {
-    const bool jpegYcbcr =
-        layout.photometric == PHOTOMETRIC_YCBCR && layout.compression == COMPRESSION_JPEG;
-    Require(layout.photometric <= PHOTOMETRIC_PALETTE || jpegYcbcr, kSetOptionsNotSupported,
-            "The host has no model of the file's colours.");
+    RequireColoursOfHost(layout);
     Require(layout.compressionClass != kCompressionJpeg2000, kSetReadFailed,
             "JPEG 2000 is not decoded in TIFF files.");
     Require(HasSupportedDepth(layout), E_FAIL, "No frame has samples of this depth.");

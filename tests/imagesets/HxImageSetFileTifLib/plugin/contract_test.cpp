@@ -162,6 +162,19 @@ TEST_F(ContractTest, AFrameThatCannotBeDecodedFailsTheViewOfIt)
     EXPECT_EQ(PixelBytes(tritc, 3), StoredSamples(file.page, 23));
 }
 
+TEST_F(ContractTest, ColoursOfNoHostModelMakeNoImage)
+{
+    ThreeChannelSet file;
+    file.page.bits = 8;
+    file.page.samples = 4;
+    file.page.photometric = PHOTOMETRIC_SEPARATED;
+    WritePlaneFile(folder / "cmyk.tif", file.Pages());
+    const api::ImageSet set = Open(folder / "cmyk.tif").Item(Variant(LONG{0}));
+    EXPECT_REPORTED(kSetOptionsNotSupported,
+                    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand));
+    EXPECT_EQ(set.ImageCount(), 0);
+}
+
 TEST_F(ContractTest, ACancelEndsTheLoadWithTheImagesMadeSoFar)
 {
     const ThreeChannelSet file;

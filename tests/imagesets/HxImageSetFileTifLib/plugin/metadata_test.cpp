@@ -57,7 +57,9 @@ TEST_F(MetadataTest, OwnFilesGiveTheirImagesAndFramesTheirPrivateValues)
     first.xResolution = 118.11f;
     first.resolutionUnit = RESUNIT_CENTIMETER;
     first.dateTime = "2012:03:04 05:06:07";
+    const std::string longName(300, 'n');
     first.tags = {kMarker,
+                  TextTag(50293, longName),
                   NumberTag(40002, TIFF_SHORT, std::vector<std::uint16_t>{1000, 3000}),
                   NumberTag(50292, TIFF_DOUBLE, std::vector{-1.0, 1.4, 1.515}),
                   NumberTag(40013, TIFF_BYTE, TintTable(0, 200, 0)),
@@ -83,6 +85,8 @@ TEST_F(MetadataTest, OwnFilesGiveTheirImagesAndFramesTheirPrivateValues)
     EXPECT_THAT(attributes.Value(u"NumericalAperture", u""), HoldsValue(1.4));
     EXPECT_THAT(attributes.Value(u"RefractiveIndex", u""), HoldsValue(1.515));
     EXPECT_THAT(attributes.Value(u"Tint", u""), HoldsValue(LONG{0xC800}));
+    // A channel name longer than its field in older readers is kept whole.
+    EXPECT_THAT(attributes.Value(u"ChannelName", u""), HoldsValue(std::u16string(300, u'n')));
 
     const api::Frame frame0 = image.Frames({}).Item(0);
     EXPECT_EQ(frame0.X(), 10.5);
