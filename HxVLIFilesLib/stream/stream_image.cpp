@@ -56,12 +56,6 @@ api::SpatialCalib NewCalibration(const api::Engine& engine, std::u16string_view 
     return calibration;
 }
 
-std::u16string_view AfterLastSeparator(std::u16string_view path)
-{
-    const std::size_t slash = path.find_last_of(u"/\\");
-    return slash == path.npos ? path : path.substr(slash + 1);
-}
-
 LONG WholeDots(double perUnit, bool centimetre)
 {
     return static_cast<LONG>(centimetre ? perUnit * kCentimetresPerInch : perUnit);
@@ -139,9 +133,9 @@ bool CHxStreamVLITIF::CalibrateFromDescription(const api::Engine& engine,
         return false;
     bool made = false;
     IgnoringFailure([&] {
-        api::SpatialCalib calibration = NewCalibration(
-            engine, AfterLastSeparator(fileName_), static_cast<hxLengthUnit>(description_.unit),
-            description_.micronsPerPixel, description_.micronsPerPixel);
+        api::SpatialCalib calibration =
+            NewCalibration(engine, ShortName(), static_cast<hxLengthUnit>(description_.unit),
+                           description_.micronsPerPixel, description_.micronsPerPixel);
         made = true;
         IgnoringFailure([&] {
             calibration = engine.SpatialCalibrations().Share(calibration).As<api::SpatialCalib>();
@@ -174,8 +168,7 @@ void CHxStreamVLITIF::CalibrateFromResolution(const api::Engine& engine, const a
         unit = hxluMicrometer;
     }
     IgnoringFailure([&] {
-        image.SetSpatialCalibration(
-            NewCalibration(engine, AfterLastSeparator(fileName_), unit, scaleX, scaleY));
+        image.SetSpatialCalibration(NewCalibration(engine, ShortName(), unit, scaleX, scaleY));
     });
 }
 

@@ -20,12 +20,6 @@ constexpr std::u16string_view kStreamLibrary = u"HxStreamLib";
 /// hxscJPEG2000 is the last class with a name of its own.
 constexpr LONG kLastNamedCompression = hxscJPEG2000;
 
-std::u16string_view LastComponent(std::u16string_view path)
-{
-    const std::size_t slash = path.find_last_of(u"/\\");
-    return slash == path.npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 CHxStreamVLITIF::CHxStreamVLITIF() : Implements(CLSID_HxStreamVLITIF) {}
@@ -64,9 +58,15 @@ HRESULT CHxStreamVLITIF::Close()
     return ToHResult([&] { pyramid_.reset(); });
 }
 
+std::u16string_view CHxStreamVLITIF::ShortName() const
+{
+    const std::size_t slash = fileName_.find_last_of(u"/\\");
+    return slash == fileName_.npos ? fileName_ : std::u16string_view(fileName_).substr(slash + 1);
+}
+
 HRESULT CHxStreamVLITIF::get_FileName(BSTR* name)
 {
-    return ToHResult([&] { Out(name) = AllocBstr(LastComponent(fileName_)); });
+    return ToHResult([&] { Out(name) = AllocBstr(ShortName()); });
 }
 
 HRESULT CHxStreamVLITIF::get_FullPathName(BSTR* path)

@@ -152,6 +152,8 @@ private:
     HRESULT QueryAggregate(REFIID iid, void** object) override;
 
     void OpenFile(std::u16string path);
+    /// The file name after its folders; a name given on another system may hold backslashes.
+    std::u16string_view ShortName() const;
     std::size_t ChooseLevel(HXU::LevelScale wanted) const;
     static HXU::ResolutionLevel LevelOf(const VLILevelRecord& record);
 
