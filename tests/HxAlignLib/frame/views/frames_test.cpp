@@ -122,5 +122,23 @@ TEST_F(Frames, ViewsOfTheSameFrameAndTheirMean)
               0.0f);
 }
 
+TEST_F(Frames, ConvertAndDuplicateAreasAsNewImages)
+{
+    const api::Image image = NoiseImage(hxptGray8, 10, 8, 2);
+    const PixelArea area{2, 1, 6, 4};
+    const api::ImageData part = align::AccessImageData(image, ViewMode::Read, 1, &area);
+    const api::Image floats = align::ConvertImageData(part, hxptGrayFloat);
+    ASSERT_TRUE(floats);
+    EXPECT_EQ(std::tuple(floats.Width(), floats.Height(), floats.TypeCode()),
+              std::tuple(5, 4, hxptGrayFloat));
+    EXPECT_EQ(PixelAt(floats, 0, 0), PixelAt(image, 2, 1, 1));
+    EXPECT_FALSE(align::ConvertImageData(part, 9999)); // no such type: no image, no error
+
+    const auto [view, copy] = align::DuplicateImageArea(image, ViewMode::Write, &area, 1);
+    EXPECT_EQ(std::tuple(copy.Width(), copy.Height(), copy.FrameCount()), std::tuple(5, 4, 1));
+    EXPECT_EQ(PixelAt(copy, 4, 3), PixelAt(image, 6, 4, 1));
+    EXPECT_EQ(std::pair(view.Width(), view.Height()), std::pair(5, 4));
+}
+
 } // namespace
 } // namespace hx::test
