@@ -110,7 +110,8 @@ void CHxImageSetFileDv::LoadSet(const api::ImageSet& set, LONG flags)
 void CHxImageSetFileDv::ReadAllPlanes(const std::vector<api::Image>& images)
 {
     const HXU::DvPlaneOrder& order = file_->Order();
-    const std::int32_t sections = file_->Header().sections;
+    // Sections beyond whole wavelengths, times and Z positions belong to no frame.
+    const std::int32_t sections = order.Waves() * order.FramesPerWave();
     Progress().SetRange(0, sections);
     for (std::int32_t s = 0; s < sections; ++s) {
         const HXU::DvPlaneIndex index = order.IndexOf(s);

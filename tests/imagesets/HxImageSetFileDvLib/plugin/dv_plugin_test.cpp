@@ -130,6 +130,19 @@ TEST_F(DvPluginTest, LoadsEachWavelengthInEveryOrderOnDemandOrAtOnce)
     }
 }
 
+TEST_F(DvPluginTest, SectionsBeyondTheLastWholeStackAreLeftOut)
+{
+    for (const std::int16_t sequence : {0, 1, 2}) {
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set =
+            Open(plugin, Write(FileOf({.sequence = sequence, .sections = 13})));
+        Load(plugin, set, 0);
+        const std::vector<api::Image> images = ImagesOf(set);
+        ASSERT_EQ(images.size(), 2U);
+        EXPECT_EQ(images[1].FrameCount(), 6);
+    }
+}
+
 TEST_F(DvPluginTest, LabelsTheImagesAndTheirFrames)
 {
     const api::ImageSetFile plugin = NewPlugin();
