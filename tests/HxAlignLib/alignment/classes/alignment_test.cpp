@@ -122,6 +122,9 @@ TEST_F(Alignment, NeedsTwoFramesAndAReferenceAmongThem)
 
     alignment.SetSourceForAlignment(Variant(NewImage(hxptGray8, 8, 8, 5)));
     EXPECT_EQ(alignment.NumberOfFrames(), 5);
+    // An object on no image, given nothing, keeps the source it had.
+    EXPECT_EQ(ToHResult([&] { alignment.SetSourceForAlignment(); }), HRESULT(0x8400FE24));
+    EXPECT_EQ(alignment.NumberOfFrames(), 5);
     for (LONG frame = 0; frame < 5; ++frame) {
         alignment.SetReferenceFrame(frame);
         EXPECT_EQ(alignment.ReferenceFrame(), frame);
