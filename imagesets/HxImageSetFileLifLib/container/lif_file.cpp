@@ -90,6 +90,7 @@ std::shared_ptr<LifFile> LifFile::Read(const std::filesystem::path& path,
     lif->title_ = LifFileTitle(path);
     const File file = File::TryOpen(path);
     Require(file, kInvalidSourcePath);
+    lif->size_ = file.Size();
     lif->ReadHeader(file, progress);
     return lif;
 }

@@ -39,6 +39,8 @@ public:
     std::int32_t Version() const { return version_; }
     /// When the file was last written, in UTC.
     std::optional<DATE> Date() const { return date_; }
+    /// In bytes, when it was read.
+    std::uint64_t Size() const { return size_; }
 
     const std::vector<LifElement>& Elements() const { return elements_; }
     /// In file order.
@@ -61,6 +63,7 @@ private:
     std::u16string title_;
     std::int32_t version_ = 0;
     std::optional<DATE> date_;
+    std::uint64_t size_ = 0;
     std::vector<LifElement> elements_;
     std::vector<LifMemoryBlock> blocks_;
     std::unordered_map<std::u16string_view, std::size_t, HashNoCase, EqualNoCase> blockIndex_;

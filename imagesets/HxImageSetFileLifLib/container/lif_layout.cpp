@@ -225,18 +225,21 @@ LifPlane LocateLifPlane(const LifElement& element, const LifSetLayout& layout, s
 }
 
 void CheckLifPlanes(const LifElement& element, const LifSetLayout& layout,
-                    const LifMemoryBlock* block)
+                    const LifMemoryBlock* block, std::uint64_t fileSize)
 {
     Require(layout.hasX && layout.hasY, kSetOptionsNotSupported,
             "The element has no X or no Y dimension.");
     Require(block, kCorruptSetData, "The element's memory block is not in the file.");
+    const std::uint64_t inFile = block->offset < fileSize ? fileSize - block->offset : 0;
+    const std::uint64_t available = std::min(block->size, inFile);
     for (std::int32_t c = 0; c < layout.channelCount && layout.planeCount > 0; ++c) {
         const LifPlane last = LocateLifPlane(element, layout, c, layout.planeCount - 1);
-        const auto room = CheckedProduct<std::uint64_t>(std::uint64_t(layout.planeCount),
-                                                        std::uint64_t(layout.channelCount));
+        const std::uint64_t plane = std::max<std::uint64_t>(last.FileBytes(), 1);
+        const auto planes = CheckedProduct<std::uint64_t>(std::uint64_t(layout.planeCount),
+                                                          std::uint64_t(layout.channelCount));
         const bool fits = last.offset <= block->size &&
                           last.FileBytes() <= block->size - last.offset &&
-                          room <= block->size / std::max<std::uint64_t>(last.FileBytes(), 1);
+                          planes - 1 <= available / plane;
         Require(fits, kCorruptSetData, "The element has more planes than its memory block holds.");
     }
 }

@@ -96,9 +96,10 @@ LifPlane LocateLifPlane(const LifElement& element, const LifSetLayout& layout, s
 
 /// Refuses, before any image is made for them, an element without an X and a Y dimension
 /// (kSetOptionsNotSupported) and planes that its memory block cannot hold (kCorruptSetData):
-/// a missing block, more planes than the block has room for, or a last plane past its end.
+/// a missing block, a last plane past its end, or more planes than the block has room for in a
+/// file of `fileSize` bytes, of which the last plane may lack a part.
 void CheckLifPlanes(const LifElement& element, const LifSetLayout& layout,
-                    const LifMemoryBlock* block);
+                    const LifMemoryBlock* block, std::uint64_t fileSize);
 
 /// Reads the plane into `target`, of its ImageBytes, in one read when the file's rows are the
 /// image's. A plane that does not lie in its block, rows shorter than the image's and a short read

@@ -143,7 +143,8 @@ std::vector<api::Image> CreateLifChannelImages(const api::ImageSet& set, const L
                                                const std::shared_ptr<LifFrameReader>& reader)
 {
     const LifSetLayout& layout = lif.layout;
-    CheckLifPlanes(lif.Element(), layout, lif.file->FindMemoryBlock(lif.Element()));
+    CheckLifPlanes(lif.Element(), layout, lif.file->FindMemoryBlock(lif.Element()),
+                   lif.file->Size());
     const api::SpatialCalib calibration = CalibrationOf(lif, making);
     std::vector<api::Image> images;
     for (std::int32_t c = 0; c < layout.channelCount; ++c) {

@@ -254,7 +254,8 @@ HRESULT CHxImageSetFileLif::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIA
 api::Image CHxImageSetFileLif::MakeDocumentImage(const LifSet& lif, LONG flags)
 {
     const LifSetLayout& layout = lif.layout;
-    CheckLifPlanes(lif.Element(), layout, lif.file->FindMemoryBlock(lif.Element()));
+    CheckLifPlanes(lif.Element(), layout, lif.file->FindMemoryBlock(lif.Element()),
+                   lif.file->Size());
     const bool gray = layout.colorModel == LifColorModel::Gray;
     const auto type = api::PixelType::Create(CLSID_HxImageType);
     type.Define(hxpsUnsigned,

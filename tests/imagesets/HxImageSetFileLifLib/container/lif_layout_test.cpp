@@ -259,10 +259,14 @@ TEST(LifLayoutTest, RefusesPlanesThatTheBlockCannotHold)
 {
     const LifElement stack = Stack(8, 2, 5);
     const LifMemoryBlock block{.size = 2 * 8 * 15, .offset = 100};
-    const auto check = [&](LifElement element, const LifMemoryBlock* given) {
-        CheckLifPlanes(element, MakeLifSetLayout(element), given);
+    const auto check = [&](LifElement element, const LifMemoryBlock* given,
+                           std::uint64_t fileSize = 1000) {
+        CheckLifPlanes(element, MakeLifSetLayout(element), given, fileSize);
     };
     check(stack, &block);
+    // The last plane may lack a part.
+    check(stack, &block, 100 + 15 * 15 + 1);
+    EXPECT_ERROR(kCorruptSetData, check(stack, &block, 100 + 15 * 14));
     LifElement overlapping = stack;
     overlapping.dimensions[2] = Dimension(LifDimensionKind::Z, 1 << 28, 0);
     LifElement beyond = stack;
