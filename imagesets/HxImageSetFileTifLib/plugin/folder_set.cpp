@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileTifLib/plugin/folder_set.h"
 
 #include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
 #include "imagesets/HxImageSetFileTifLib/tiff/directory_images.h"
 #include "imagesets/common/messages.h"
@@ -15,22 +16,13 @@
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_location.h"
 #include "interfaces/host/set_positions.h"
-#include "platform/automation/date.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
-
-#include <chrono>
 
 namespace hx::tifset {
 namespace {
 
 using namespace imagesets;
-
-DATE Now()
-{
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    return DateFromUnixTime(std::chrono::duration<double>(since).count());
-}
 
 std::u16string ChannelName(const FolderSetDescription& description, std::int32_t c)
 {
@@ -81,22 +73,6 @@ void DeclareSource(const api::ImageSet& set, const FolderSetDescription& descrip
         locations.SetIndex(hxsdZ, 0);
     }
     set.DeclareSource(Variant(description.filePath), extents, locations);
-}
-
-/// The middle Z plane first. What the host refuses here does not matter.
-void StartAtMiddlePlane(const api::ImageSet& set, const FolderSetDescription& description)
-{
-    if (description.zPositionCount <= 1)
-        return;
-    ToHResult([&] {
-        const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-        if (description.timePointCount > 1)
-            location.SetIndex(hxsdTime, 0);
-        location.SetIndex(hxsdZ, description.zPositionCount / 2);
-        if (description.channelCount > 1)
-            location.SetIndex(hxsdChannel, 0);
-        set.SetCurrentLocation(location);
-    });
 }
 
 void SetFramePlaces(const api::Image& image, const FolderSetDescription& description)
@@ -191,8 +167,12 @@ void FillTiledImageSet(const api::ImageSet& set, const FolderSetDescription& des
     set.SetFileName(description.filePath);
     set.SetSize(description.setFrameCount, 0);
     set.SetLoadedSize(0, 0);
-    StartAtMiddlePlane(set, description);
-    set.SetDates(description.acquisitionDate, Now(), -1.0);
+    // What the host refuses of the first location does not matter.
+    ToHResult([&] {
+        StartAtMiddlePlane(set, description.zPositionCount, description.timePointCount,
+                           description.channelCount);
+    });
+    set.SetDates(description.acquisitionDate, CurrentDate(), -1.0);
     set.SetModified(false);
 }
 

@@ -92,27 +92,27 @@ void DeclareSource(const api::ImageSet& set, const TiffSetLayout& layout, std::u
     set.DeclareSource(Variant(path), extents, locations);
 }
 
-/// The host first shows the middle Z plane.
-void StartAtMiddlePlane(const api::ImageSet& set, const TiffSetLayout& layout)
+} // namespace
+
+void StartAtMiddlePlane(const api::ImageSet& set, std::int32_t zCount, std::int32_t timeCount,
+                        std::int32_t channelCount)
 {
-    if (layout.zPositionCount <= 1)
+    if (zCount <= 1)
         return;
     const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-    if (layout.timePointCount > 1)
+    if (timeCount > 1)
         location.SetIndex(hxsdTime, 0);
-    location.SetIndex(hxsdZ, layout.zPositionCount / 2);
-    if (layout.channelCount > 1)
+    location.SetIndex(hxsdZ, zCount / 2);
+    if (channelCount > 1)
         location.SetIndex(hxsdChannel, 0);
     set.SetCurrentLocation(location);
 }
 
-DATE Now()
+DATE CurrentDate()
 {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
     return DateFromUnixTime(std::chrono::duration<double>(since).count());
 }
-
-} // namespace
 
 void FillTiffImageSet(const api::ImageSet& set, const TiffSetLayout& layout,
                       std::u16string_view path)
@@ -124,8 +124,8 @@ void FillTiffImageSet(const api::ImageSet& set, const TiffSetLayout& layout,
     set.SetFileName(path);
     set.SetSize(layout.setFrameCount, 0);
     set.SetLoadedSize(0, 0);
-    StartAtMiddlePlane(set, layout);
-    set.SetDates(layout.acquisitionDate, Now(), kNoDate);
+    StartAtMiddlePlane(set, layout.zPositionCount, layout.timePointCount, layout.channelCount);
+    set.SetDates(layout.acquisitionDate, CurrentDate(), kNoDate);
     set.SetModified(false);
 }
 

@@ -13,15 +13,6 @@ namespace {
 constexpr std::u16string_view kCaptureSettings[] = {u"CaptureExposure", u"CaptureGain",
                                                     u"CaptureOffset", u"CaptureGamma"};
 
-Variant ValueOf(const tiff::FieldValue& value)
-{
-    if (const auto* text = std::get_if<std::string>(&value))
-        return FromWindows1252(*text);
-    if (const auto* integer = std::get_if<std::int32_t>(&value))
-        return *integer;
-    return std::get<double>(value);
-}
-
 /// The frame's record, without the capture settings that the image gives for all its frames.
 void SetFrameRecord(const tiff::DirectoryTags& tags, const MetadataState& state,
                     const api::Attributes& attributes, LONG frame)
@@ -31,17 +22,26 @@ void SetFrameRecord(const tiff::DirectoryTags& tags, const MetadataState& state,
     if (!record)
         return;
     for (const auto& [name, value] : record->frame)
-        attributes.SetValue(name, u"", ValueOf(value));
+        attributes.SetValue(name, u"", AttributeValue(value));
     for (std::size_t i = 0; i < std::size(kCaptureSettings); ++i) {
         const auto found =
             std::ranges::find(record->capture, kCaptureSettings[i], &tiff::NamedValue::name);
         const bool givenByImage = state.imageCaptureSettings[i] && frame <= 0;
         if (found != record->capture.end() && !givenByImage)
-            attributes.SetValue(found->name, u"", ValueOf(found->value));
+            attributes.SetValue(found->name, u"", AttributeValue(found->value));
     }
 }
 
 } // namespace
+
+Variant AttributeValue(const tiff::FieldValue& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value))
+        return FromWindows1252(*text);
+    if (const auto* integer = std::get_if<std::int32_t>(&value))
+        return *integer;
+    return std::get<double>(value);
+}
 
 void ReadFrameMetadata(const tiff::DirectoryTags& tags, const MetadataState& state,
                        const api::Image& image, LONG frame)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/tiff/directory_tags.h"
+#include "common/tiff/info_records.h"
 #include "interfaces/host/image.h"
 
 #include <array>
@@ -20,6 +21,9 @@ struct MetadataState {
     /// Exposure, gain, offset and gamma that the image's record gives for all its frames.
     std::array<bool, 4> imageCaptureSettings{};
 };
+
+/// A field of a private record as the value of an attribute; texts are Windows-1252.
+Variant AttributeValue(const tiff::FieldValue& value);
 
 /// Copies the selected directory's date, stage position, time point and frame record into one frame
 /// of the image.

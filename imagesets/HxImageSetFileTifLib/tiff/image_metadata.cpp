@@ -24,15 +24,6 @@ constexpr std::size_t kTintTableEntries = 256;
 constexpr std::uint8_t kBrightEnough = 128;
 constexpr double kNoLensValue = -1;
 
-Variant ValueOf(const tiff::FieldValue& value)
-{
-    if (const auto* text = std::get_if<std::string>(&value))
-        return FromWindows1252(*text);
-    if (const auto* integer = std::get_if<std::int32_t>(&value))
-        return *integer;
-    return std::get<double>(value);
-}
-
 void SetTexts(const tiff::DirectoryTags& tags, MetadataState& state, const api::Image& image,
               const api::Attributes& attributes)
 {
@@ -165,7 +156,7 @@ void SetCaptureRecord(const tiff::DirectoryTags& tags, MetadataState& state,
                 continue;
             state.imageCaptureSettings[setting - std::begin(kWholeImageSettings)] = true;
         }
-        attributes.SetValue(name, u"", ValueOf(value));
+        attributes.SetValue(name, u"", AttributeValue(value));
     }
 }
 
@@ -183,7 +174,7 @@ bool SetImageRecord(const MetadataSource& source, const api::Image& image,
             SetTint(image, attributes, std::get<std::int32_t>(value));
             tinted = source.layout.colourModel == 1;
         } else {
-            attributes.SetValue(name, u"", ValueOf(value));
+            attributes.SetValue(name, u"", AttributeValue(value));
         }
     }
     return tinted;
