@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace hx::test {
@@ -319,6 +321,14 @@ TEST_F(OneCallImages, AffineTransformMovesEveryFrameByWholePixelsInItsOwnType)
     const api::Image copy = alignment.AffineTransform(0, 0, 0, 1, hxicfTemporary, Variant(image));
     EXPECT_TRUE(SameImage(copy, image));
     EXPECT_EQ(alignment.NumberOfFrames(), 0); // the object's own source is not touched
+
+    // A magnification of 0 or a turn of NaN places every pixel nowhere.
+    for (const auto& [angle, scale] : {std::pair(0.0, 0.0), std::pair(std::nan(""), 1.0)}) {
+        const api::Image nowhere =
+            alignment.AffineTransform(0, 0, angle, scale, hxicfTemporary, Variant(image));
+        const std::vector<double> samples = Samples(nowhere);
+        EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](double v) { return v == 0; }));
+    }
 }
 
 TEST_F(OneCallImages, ShowTheirProgressUnderTheirTitles)
