@@ -15,6 +15,19 @@
 
 namespace hx::bench {
 
+/// Opens the file through the plug-in, which describes its sets, and lets them go.
+inline void OpenSetsThroughPlugin(std::u16string_view progId, const std::filesystem::path& path)
+{
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const auto plugin = api::ImageSetFile::Create(progId);
+    plugin.SetParent(engine);
+    auto sets =
+        api::ImageSets(engine.CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>());
+    plugin.Open(PathText(path), sets);
+    while (sets.Count() > 0)
+        sets.Remove(Variant(LONG{0}));
+}
+
 /// Opens the file's set through the plug-in, loads it, reads every frame of every image and lets
 /// the set go.
 inline void LoadSetThroughPlugin(std::u16string_view progId, const std::filesystem::path& path,

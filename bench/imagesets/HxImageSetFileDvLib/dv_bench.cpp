@@ -13,21 +13,20 @@ using namespace hx::imagesets;
 constexpr int kSide = 1024;
 constexpr int kWaves = 2;
 constexpr int kZs = 50;
-constexpr std::uint64_t kPlaneBytes = 2ULL * kSide * kSide;
 
 /// 16-bit planes of two wavelengths, all Z positions of the first before those of the second.
 class DvStackFile {
 public:
-    explicit DvStackFile(ByteOrder order, int zs = kZs) : file_("bench", ".dv")
+    explicit DvStackFile(ByteOrder order, int height = kSide) : file_("bench", ".dv")
     {
-        const std::int32_t sections = kWaves * zs;
+        const std::int32_t sections = kWaves * kZs;
         ByteWriter header(order);
-        header.I32(kSide).I32(kSide).I32(sections).I32(6).Zeros(1024 - 16);
+        header.I32(kSide).I32(height).I32(sections).I32(6).Zeros(1024 - 16);
         header.Patch<std::uint16_t>(96, 0xC0A0).Patch<std::int16_t>(196, kWaves);
         header.Patch<std::int16_t>(180, 1);
         File out(file_.Path(), File::Mode::Update);
         out.Write(header.Data());
-        out.Write(Bytes(kPlaneBytes * sections, 1));
+        out.Write(Bytes(2ULL * kSide * height * sections, 1));
         out.Close();
     }
 
@@ -38,10 +37,10 @@ public:
         const std::shared_ptr<DvSetFile> dv = DvSetFile::Open(Path());
         const HXU::DvPlaneOrder& order = dv->Order();
         for (int wave = 0; wave < order.Waves(); ++wave) {
-            const Memory frames = FreshMemory(kPlaneBytes * order.FramesPerWave());
+            const std::size_t plane = dv->Header().PlaneBytes();
+            const Memory frames = FreshMemory(plane * order.FramesPerWave());
             for (int frame = 0; frame < order.FramesPerWave(); ++frame)
-                dv->ReadPlane(order.SectionOf(wave, frame),
-                              {frames.get() + frame * kPlaneBytes, kPlaneBytes});
+                dv->ReadPlane(order.SectionOf(wave, frame), {frames.get() + frame * plane, plane});
         }
     }
 
@@ -99,13 +98,25 @@ HX_BENCHMARK(LoadByteReversedDvStack);
 
 void OpenDvReadsNoPixels(benchmark::State& state)
 {
-    const DvStackFile small(ByteOrder::Little, kZs / 10);
-    const DvStackFile large(ByteOrder::Little, kZs);
+    const DvStackFile small(ByteOrder::Little, kSide / 10);
+    const DvStackFile large(ByteOrder::Little);
     Compare(
         state, {1.2, "opening a tenth of the pixels"}, [&] { DvSetFile::Open(large.Path()); },
         [&] { DvSetFile::Open(small.Path()); });
 }
 HX_BENCHMARK(OpenDvReadsNoPixels);
+
+void OpenDvSetReadsNoPixels(benchmark::State& state)
+{
+    constexpr std::u16string_view kPlugin = u"HxImageSetFileDvLib.HxImageSetFileDv";
+    const DvStackFile small(ByteOrder::Little, kSide / 10);
+    const DvStackFile large(ByteOrder::Little);
+    Compare(
+        state, {1.2, "opening a tenth of the pixels"},
+        [&] { OpenSetsThroughPlugin(kPlugin, large.Path()); },
+        [&] { OpenSetsThroughPlugin(kPlugin, small.Path()); });
+}
+HX_BENCHMARK(OpenDvSetReadsNoPixels);
 
 } // namespace
 } // namespace hx::bench

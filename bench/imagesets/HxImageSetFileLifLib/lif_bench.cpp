@@ -137,6 +137,18 @@ void OpenLifReadsNoPixels(benchmark::State& state)
 }
 HX_BENCHMARK(OpenLifReadsNoPixels);
 
+void OpenLifSetsReadsNoPixels(benchmark::State& state)
+{
+    constexpr std::u16string_view kPlugin = u"HxImageSetFileLifLib.HxImageSetFileLif";
+    const LifStackFile small(kPixelBytes / 10);
+    const LifStackFile large(kPixelBytes);
+    Compare(
+        state, {1.2, "opening a tenth of the pixels"},
+        [&] { OpenSetsThroughPlugin(kPlugin, large.Path()); },
+        [&] { OpenSetsThroughPlugin(kPlugin, small.Path()); });
+}
+HX_BENCHMARK(OpenLifSetsReadsNoPixels);
+
 void OpenLifTileScan(benchmark::State& state)
 {
     const LifStackFile small(kPlaneBytes, 2000);
