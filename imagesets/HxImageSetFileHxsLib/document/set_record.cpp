@@ -1,0 +1,162 @@
+#include "imagesets/HxImageSetFileHxsLib/document/set_record.h"
+
+#include "imagesets/common/messages.h"
+#include "platform/base/error.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace hx::imagesets {
+namespace {
+
+/// The smallest multiple of 10 above x: keys leave room for a few more entries of each kind.
+std::uint64_t RoundedUp(std::int32_t x)
+{
+    return (std::uint64_t(x) + 10) / 10 * 10;
+}
+
+std::uint64_t CheckedProduct(std::uint64_t a, std::uint64_t b)
+{
+    std::uint64_t product = 0;
+    Require(!__builtin_mul_overflow(a, b, &product), kCorruptSetHeader,
+            "the set's frames cannot be numbered");
+    return product;
+}
+
+std::int32_t CheckedCount(std::int64_t count)
+{
+    Require(count <= std::numeric_limits<std::int32_t>::max(), kCorruptSetHeader,
+            "the set has more frames than can be counted");
+    return std::int32_t(count);
+}
+
+} // namespace
+
+int CompareResolutionLevels(const ResolutionLevelEntry& a, const ResolutionLevelEntry& b)
+{
+    if (a.xResolution > b.xResolution)
+        return 1;
+    if (a.xResolution < b.xResolution)
+        return -1;
+    return 0;
+}
+
+void SetRecord::ComputeFrameLayout()
+{
+    std::int64_t perChannel = 1;
+    for (int kind = 0; kind < kDimensionKinds; ++kind) {
+        const std::int32_t top = largest[std::size_t(kind)];
+        Require(top >= 0 && top < std::numeric_limits<std::int32_t>::max(), kCorruptSetHeader,
+                "a location of the set is out of range");
+        lengths_[std::size_t(kind)] = top + 1;
+        if (kind != kChannelKind)
+            perChannel = CheckedCount(perChannel * lengths_[std::size_t(kind)]);
+    }
+    framesPerChannel_ = std::int32_t(perChannel);
+    totalFrames_ = CheckedCount(perChannel * lengths_[kChannelKind]);
+    ComputeStrides();
+
+    if (totalFrames_ == 1) {
+        layoutKind_ = kSingleFrameLayout;
+    } else if (resolutions) {
+        ComputeLevels();
+        const bool partial = std::int64_t(Length(kUser1Kind)) * Length(kScanKind) != totalFrames_;
+        layoutKind_ = kResolutionLayout + (partial ? 1 : 0);
+    } else if (resolutionElements > 0 && resolutionElements == Length(kUser1Kind)) {
+        const bool partial = std::int64_t(Length(kScanKind)) * Length(kUser1Kind) != totalFrames_;
+        layoutKind_ = kResolutionLayout + (partial ? 1 : 0);
+    } else {
+        layoutKind_ = kStackLayout;
+    }
+}
+
+void SetRecord::ComputeStrides()
+{
+    const auto step = [&](int kind) {
+        return Length(kind) > 1 ? RoundedUp(largest[std::size_t(kind)]) : 1;
+    };
+    strides_[kZKind] = 1;
+    strides_[kScanKind] = step(kZKind);
+    for (int kind = kSiteKind; kind < kDimensionKinds; ++kind)
+        strides_[std::size_t(kind)] =
+            CheckedProduct(strides_[std::size_t(kind - 1)], step(kind - 1));
+    strides_[kChannelKind] = CheckedProduct(strides_[kUser2Kind], step(kUser2Kind));
+    // Every key lies below the channels' length times their stride.
+    Require(CheckedProduct(strides_[kChannelKind], std::uint64_t(Channels())) <=
+                std::uint64_t(std::numeric_limits<std::int64_t>::max()),
+            kCorruptSetHeader, "the set's frames cannot be numbered");
+}
+
+void SetRecord::ComputeLevels()
+{
+    levels_.clear();
+    for (std::size_t i = 0; i < resolutions->size(); ++i) {
+        const ResolutionDescription& level = (*resolutions)[i];
+        ResolutionLevelEntry entry{.xResolution = level.xResolution,
+                                   .yResolution = level.yResolution,
+                                   .index = std::int32_t(i)};
+        const auto tileWidth = std::int64_t(level.xExtent);
+        const auto tileHeight = std::int64_t(level.yExtent);
+        entry.width = CheckedCount(std::int64_t(level.xNumber) * tileWidth);
+        entry.height = CheckedCount(std::int64_t(level.yNumber) * tileHeight);
+        const std::int64_t tiles = std::int64_t(level.xNumber) * level.yNumber;
+        if (tiles > 1) {
+            entry.tileCount = CheckedCount(tiles);
+            entry.tileWidth = std::int32_t(tileWidth);
+            entry.tileHeight = std::int32_t(tileHeight);
+        }
+        levels_.push_back(entry);
+    }
+    std::stable_sort(levels_.begin(), levels_.end(), [](const auto& a, const auto& b) {
+        return CompareResolutionLevels(a, b) < 0;
+    });
+}
+
+void SetRecord::BuildFrameIndex()
+{
+    ComputeFrameLayout();
+    index_.clear();
+    index_.reserve(frameSources.size());
+    for (std::size_t i = 0; i < frameSources.size(); ++i)
+        if (frameSources[i].HasSource())
+            index_[ComputeFrameNumber(frameSources[i].location)] = std::uint32_t(i);
+}
+
+std::uint64_t SetRecord::ComputeFrameNumber(const SetIndices& location) const
+{
+    std::uint64_t key = 0;
+    if (Length(kChannelKind) >= 2)
+        key += std::uint64_t(location[kChannelKind]) * strides_[kChannelKind];
+    for (int kind = kScanKind; kind < kDimensionKinds; ++kind)
+        if (Length(kind) > 1)
+            key += std::uint64_t(location[std::size_t(kind)]) * strides_[std::size_t(kind)];
+    if (Length(kZKind) >= 2)
+        key += std::uint64_t(location[kZKind]);
+    return key;
+}
+
+SetIndices SetRecord::LocationOfFrame(std::int32_t channel, std::int32_t frame) const
+{
+    SetIndices location{};
+    location[kChannelKind] = channel;
+    for (int kind = kZKind; kind < kDimensionKinds; ++kind) {
+        location[std::size_t(kind)] = frame % Length(kind);
+        frame /= Length(kind);
+    }
+    return location;
+}
+
+const FrameSourceEntry* SetRecord::FindFrame(std::int32_t channel, std::int32_t frame) const
+{
+    if (channel < 0 || channel >= Channels() || frame < 0 || frame >= framesPerChannel_)
+        return nullptr;
+    const auto found = index_.find(ComputeFrameNumber(LocationOfFrame(channel, frame)));
+    return found == index_.end() ? nullptr : &frameSources[found->second];
+}
+
+void SetRecord::Clear()
+{
+    *this = SetRecord{};
+}
+
+} // namespace hx::imagesets

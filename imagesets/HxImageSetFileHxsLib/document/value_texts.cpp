@@ -1,0 +1,179 @@
+#include "imagesets/HxImageSetFileHxsLib/document/value_texts.h"
+
+#include "platform/automation/date.h"
+#include "platform/text/numbers.h"
+
+#include <array>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace hx::imagesets {
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kMillisecondsPerDay = 86400000.0;
+constexpr std::size_t kShortestDateText = 10;
+constexpr std::size_t kLongestDateText = 255;
+constexpr int kFirstDatedYear = 1601;
+
+struct TimeOfDay {
+    int hour;
+    int minute;
+    int second;
+    int millisecond;
+};
+
+TimeOfDay TimeOfDayOf(DATE date)
+{
+    const double fraction = std::abs(date) - std::trunc(std::abs(date));
+    const auto seconds = static_cast<std::int64_t>(fraction * kSecondsPerDay);
+    const auto milliseconds = static_cast<std::int64_t>(fraction * kMillisecondsPerDay);
+    const int hour = int(seconds / 3600);
+    return {hour, int(seconds / 60) - 60 * hour, int(seconds % 60),
+            int(std::int16_t(milliseconds - 1000 * seconds))};
+}
+
+/// As atoi, kept to 16 bits as the format's fields are.
+int FieldValue(std::string_view text)
+{
+    return std::int16_t(LeadingInt(text));
+}
+
+struct DateFields {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+};
+
+/// The clock after the 'T': hours, minutes, then seconds with an optional fraction, before the
+/// zone, which is dropped.
+bool ReadClock(std::string_view clock, DateFields& fields)
+{
+    const std::size_t firstColon = clock.find(':');
+    if (firstColon == std::string_view::npos)
+        return false;
+    const std::size_t secondColon = clock.find(':', firstColon + 1);
+    if (secondColon == std::string_view::npos)
+        return false;
+    fields.hour = FieldValue(clock.substr(0, firstColon));
+    fields.minute = FieldValue(clock.substr(firstColon + 1, secondColon - firstColon - 1));
+    std::string_view rest = clock.substr(secondColon + 1);
+    if (const std::size_t zulu = rest.find('Z'); zulu != std::string_view::npos)
+        rest = rest.substr(0, zulu);
+    else if (const std::size_t plus = rest.find('+'); plus != std::string_view::npos)
+        rest = rest.substr(0, plus);
+    else if (const std::size_t minus = rest.find('-'); minus != std::string_view::npos)
+        rest = rest.substr(0, minus);
+    const std::size_t point = rest.find('.');
+    fields.second = FieldValue(rest.substr(0, point));
+    if (point != std::string_view::npos)
+        fields.millisecond = FieldValue(rest.substr(point + 1));
+    return true;
+}
+
+std::optional<DateFields> ReadDateFields(std::string_view text)
+{
+    const std::size_t firstDash = text.find('-');
+    if (firstDash == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t secondDash = text.find('-', firstDash + 1);
+    if (secondDash == std::string_view::npos)
+        return std::nullopt;
+    DateFields fields;
+    fields.year = FieldValue(text.substr(0, firstDash));
+    fields.month = FieldValue(text.substr(firstDash + 1, secondDash - firstDash - 1));
+    const std::string_view rest = text.substr(secondDash + 1);
+    const std::size_t t = rest.find('T');
+    fields.day = FieldValue(rest.substr(0, t));
+    if (t != std::string_view::npos && !ReadClock(rest.substr(t + 1), fields))
+        return std::nullopt;
+    return fields;
+}
+
+} // namespace
+
+std::optional<std::string> FormatIsoDateTime(DATE date, DATE lowerBound)
+{
+    if (!(date <= kLastWrittenDate) || date <= lowerBound)
+        return std::nullopt;
+    const TimeOfDay time = TimeOfDayOf(date);
+    const double day = std::trunc(date);
+    std::string text;
+    if (day != 0.0) {
+        const std::optional<CalendarTime> calendar = CalendarFromDate(day);
+        if (!calendar)
+            return std::nullopt;
+        text = fmt::format("{:04}-{:02}-{:02}T", calendar->year, calendar->month, calendar->day);
+    }
+    text += fmt::format("{:02}:{:02}:{:02}", time.hour, time.minute, time.second);
+    // A fraction is kept whenever there is one, so that the reader gets the milliseconds back.
+    if (time.millisecond != 0)
+        text += fmt::format(".{:03}", time.millisecond);
+    return text + 'Z';
+}
+
+DATE ParseIsoDateTime(std::string_view text)
+{
+    if (text.size() < kShortestDateText || text.size() > kLongestDateText)
+        return -1.0;
+    const std::optional<DateFields> fields = ReadDateFields(text);
+    if (!fields)
+        return -1.0;
+    if (fields->hour < 0 || fields->hour > 23 || fields->minute < 0 || fields->minute > 59 ||
+        fields->second < 0 || fields->second > 59)
+        return -1.0;
+    double day = 0.0;
+    if (fields->year > kFirstDatedYear) {
+        if (fields->year > 9999)
+            return -1.0;
+        const std::optional<DATE> date =
+            DateFromCalendar({.year = fields->year, .month = fields->month, .day = fields->day});
+        if (!date)
+            return -1.0;
+        day = *date;
+    }
+    const double seconds = fields->hour * 3600.0 + fields->minute * 60.0 + fields->second +
+                           fields->millisecond / 1000.0;
+    return day + seconds / kSecondsPerDay;
+}
+
+std::string_view UnitShortName(int unit)
+{
+    static constexpr std::array<std::string_view, 10> kNames = {"nm", "um", "mm", "cm", "m",
+                                                                "km", "in", "ft", "yd", "mi"};
+    constexpr int kFirstUnit = 2;
+    if (unit < kFirstUnit || unit >= kFirstUnit + int(kNames.size()))
+        return "Unknown";
+    return kNames[std::size_t(unit - kFirstUnit)];
+}
+
+std::u16string FormatReal6(double value)
+{
+    return FormatGeneral(value, 6);
+}
+
+std::u16string FormatReal(double value)
+{
+    return FormatShortest(value);
+}
+
+std::u16string FormatInt(std::int64_t value)
+{
+    return FormatInteger(value);
+}
+
+std::int32_t ReadInt(std::u16string_view text)
+{
+    return LeadingInt(text);
+}
+
+double ReadReal(std::u16string_view text)
+{
+    return LeadingDouble(text);
+}
+
+} // namespace hx::imagesets

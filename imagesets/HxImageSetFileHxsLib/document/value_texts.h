@@ -1,0 +1,40 @@
+#pragma once
+
+// The texts that set files hold for dates, units and numbers.
+
+#include "platform/automation/vartype.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hx::imagesets {
+
+/// The lower bound of the set's own dates, and of a time point's.
+inline constexpr DATE kSetDateLowerBound = 0.0;
+inline constexpr DATE kTimePointLowerBound = -657434.0;
+/// The last day that a text can name, 9999-12-31.
+inline constexpr DATE kLastWrittenDate = 2958465.0;
+
+/// "2000-01-01T18:00:01.318Z", or the time alone on day 0. Nothing above the last day, or at or
+/// below `lowerBound`. Seconds and milliseconds are truncated.
+std::optional<std::string> FormatIsoDateTime(DATE date, DATE lowerBound);
+
+/// The date of a text that FormatIsoDateTime writes; -1.0 for any other. A zone offset is dropped,
+/// and a year up to 1601 gives the time alone.
+DATE ParseIsoDateTime(std::string_view text);
+
+/// "um" for micrometres, and so on; "Unknown" for a code outside the table.
+std::string_view UnitShortName(int unit);
+
+/// "%g": six significant digits.
+std::u16string FormatReal6(double value);
+/// The fewest digits that read back as the same value.
+std::u16string FormatReal(double value);
+std::u16string FormatInt(std::int64_t value);
+
+/// As atoi and atof do: the number at the start of the text, else 0.
+std::int32_t ReadInt(std::u16string_view text);
+double ReadReal(std::u16string_view text);
+
+} // namespace hx::imagesets

@@ -1,0 +1,96 @@
+#include "imagesets/HxImageSetFileHxsLib/document/set_names.h"
+#include "imagesets/HxImageSetFileHxsLib/document/value_texts.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+namespace hx::imagesets {
+namespace {
+
+// The dates and their texts were checked against Python's datetime, from 1899-12-30.
+struct DateCase {
+    DATE date;
+    DATE lowerBound;
+    const char* text;
+};
+
+const DateCase kDates[] = {
+    {36526.5, kSetDateLowerBound, "2000-01-01T12:00:00Z"},
+    {36526.75 + std::ldexp(1.0, -16), kSetDateLowerBound, "2000-01-01T18:00:01.318Z"},
+    {kLastWrittenDate, kSetDateLowerBound, "9999-12-31T00:00:00Z"},
+    {0.25, kSetDateLowerBound, "06:00:00Z"},
+    {0.5, kSetDateLowerBound, "12:00:00Z"},
+    {std::ldexp(1.0, -17), kSetDateLowerBound, "00:00:00.659Z"},
+    // The fraction of the first second after midnight is kept on any day.
+    {36526 + std::ldexp(1.0, -17), kSetDateLowerBound, "2000-01-01T00:00:00.659Z"},
+    {-1.25, kTimePointLowerBound, "1899-12-29T06:00:00Z"},
+};
+
+TEST(SetDateTextTest, WritesDatesCharacterForCharacter)
+{
+    for (const DateCase& each : kDates)
+        EXPECT_EQ(FormatIsoDateTime(each.date, each.lowerBound), each.text) << each.date;
+}
+
+TEST(SetDateTextTest, WritesNothingOutsideTheBounds)
+{
+    EXPECT_EQ(FormatIsoDateTime(2958465.5, kSetDateLowerBound), std::nullopt);
+    EXPECT_EQ(FormatIsoDateTime(0.0, kSetDateLowerBound), std::nullopt);
+    EXPECT_EQ(FormatIsoDateTime(-657434.0, kTimePointLowerBound), std::nullopt);
+    EXPECT_EQ(FormatIsoDateTime(std::nan(""), kSetDateLowerBound), std::nullopt);
+}
+
+TEST(SetDateTextTest, ReadsWhatTheWriterWrites)
+{
+    const std::pair<const char*, DATE> kTexts[] = {
+        {"2000-01-01T12:00:00Z", 36526.5},
+        {"2000-01-01", 36526.0},
+        {"1500-06-01T06:00:00Z", 0.25},
+        {"2000-01-01T12:00:00+02", 36526.5},
+        {"2000-01-01T12:00:00-05:00", 36526.5},
+        {"2024-02-29T23:59:59.999Z", 45351.999999988424},
+        {"2000-02-30T00:00:00Z", -1.0},
+        {"1900-02-29T00:00:00Z", -1.0},
+        {"2000-01-01T24:00:00Z", -1.0},
+        {"2000-01-01T12:00Z", -1.0},
+        {"200001-01", -1.0},
+        {"2000-01-0", -1.0},
+        {"20000101T120000", -1.0},
+    };
+    for (const auto& [text, date] : kTexts)
+        EXPECT_NEAR(ParseIsoDateTime(text), date, 1e-9) << text;
+}
+
+TEST(SetDateTextTest, KeepsWholeMillisecondsThroughATextAndBack)
+{
+    for (const DATE date :
+         {1234.5678, 36526.75 + std::ldexp(1.0, -16), 36526 + std::ldexp(1.0, -17), 2958464.999}) {
+        const DATE back = ParseIsoDateTime(*FormatIsoDateTime(date, kSetDateLowerBound));
+        EXPECT_LE(date - back, 0.001 / 86400 + 1e-9) << date;
+        EXPECT_GE(date - back, -1e-9) << date;
+    }
+}
+
+TEST(SetValueTextTest, NamesUnitsAndDimensionsByTheirTables)
+{
+    EXPECT_EQ(UnitShortName(2), "nm");
+    EXPECT_EQ(UnitShortName(3), "um");
+    EXPECT_EQ(UnitShortName(11), "mi");
+    EXPECT_EQ(UnitShortName(1), "Unknown");
+    EXPECT_EQ(UnitShortName(12), "Unknown");
+    // Z and scan positions trade places in the active dimension's table.
+    EXPECT_EQ(kDimensionTypeNames.CodeOf(u"zpositions"), 1);
+    EXPECT_EQ(kActiveDimensionNames.CodeOf(u"ZPositions"), 2);
+    EXPECT_EQ(kDimensionTypeNames.CodeOf(u"Frames"), std::nullopt);
+    EXPECT_EQ(kDimensionTypeNames.NameOf(6), u"UserDefined2");
+    EXPECT_EQ(kWrapTypeNames.NameOf(3), u"");
+    EXPECT_EQ(FormatReal6(0.1234567), u"0.123457");
+    EXPECT_EQ(FormatReal6(1e-7), u"1e-07");
+    EXPECT_EQ(ReadInt(u"  -12abc"), -12);
+    EXPECT_EQ(ReadReal(u"2.5e1x"), 25.0);
+    EXPECT_EQ(ReadReal(u"abc"), 0.0);
+}
+
+} // namespace
+} // namespace hx::imagesets
