@@ -2,7 +2,14 @@
 #include "bench/support/fresh_memory.h"
 #include "bench/support/ratio.h"
 #include "interfaces/HxStreamLib/stream.h"
+#include "interfaces/HxVLIFilesLib/vli_files.h"
+#include "interfaces/host/application.h"
+#include "interfaces/host/engine.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_data.h"
+#include "interfaces/host/image_ex.h"
 #include "interfaces/host/image_storage.h"
+#include "platform/automation/safe_array.h"
 #include "platform/files/temporary.h"
 
 #include <openjpeg.h>
@@ -353,6 +360,27 @@ void RegionOfAHugePyramidTakesItsOwnMemory(benchmark::State& state)
     });
 }
 HX_BENCHMARK(RegionOfAHugePyramidTakesItsOwnMemory);
+
+void ViewOfAHugePyramidThroughTheHost(benchmark::State& state)
+{
+    const TemporaryFile file("huge", ".tif");
+    std::vector<std::uint32_t> sides;
+    for (std::uint32_t side = 100'000; side >= 1'500; side /= 2)
+        sides.push_back(side);
+    WriteSharedTilePyramid(file.Path(), {.sides = sides, .codec = TileCodec::None});
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    MeasurePeakMemory(state, 64 * 1048576.0, [&] {
+        const api::Image image =
+            api::VLIFiles::Create(u"HxVLIFilesLib.HxVLIFiles").Open(file.Path().u16string(), 0);
+        // 65,536 pixels square at a ratio of 64: a view of 1024 x 1024.
+        const LONG area[] = {10'000, 10'000, 10'000 + 65'535, 10'000 + 65'535};
+        const api::ImageData view = image.As<api::ImageEx>().CreateScaledDataAccess(
+            image, hxiiAllChannels, 0, Variant(SafeArray::From(area)), Variant(64.0), 0,
+            hxvfReadOnly);
+        benchmark::DoNotOptimize(view.RowPointer(0, hxdaRead));
+    });
+}
+HX_BENCHMARK(ViewOfAHugePyramidThroughTheHost);
 
 } // namespace
 } // namespace hx::bench

@@ -2,6 +2,7 @@
 #include "interfaces/HxVLIFilesLib/vli_files.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/image.h"
+#include "interfaces/host/image_data.h"
 #include "interfaces/host/image_ex.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_sets.h"
@@ -10,9 +11,11 @@
 #include "platform/files/file.h"
 #include "tests/HxVLIFilesLib/support/pyramid_writer.h"
 #include "tests/support/host.h"
+#include "tests/support/images.h"
 #include "tests/support/mutations.h"
 
 #include <gmock/gmock.h>
+#include <tiffio.h>
 
 namespace hx::vli {
 namespace {
@@ -115,6 +118,28 @@ TEST_F(VLIFilesTest, OpensAPyramidIntoAHiddenImageOverItsFile)
     const auto extended = image.As<api::ImageEx>();
     EXPECT_EQ(extended.CreationFlags() & 0x548, 0x548);
     EXPECT_EQ(extended.Flags(Variant(-3), 0x8000000), 0x8000000);
+}
+
+TEST_F(VLIFilesTest, ViewsOfAnOpenedPyramidAtARatioComeFromItsLevel)
+{
+    const hx::test::ScratchFolder folder;
+    const test::PyramidSpec spec{.compression = COMPRESSION_LZW};
+    test::WritePyramid(folder / "pyramid.tif", spec);
+    const api::Image image = NewService().Open((folder / "pyramid.tif").u16string(), 0);
+    const LONG area[] = {100, 40, 299, 239};
+    const api::ImageData view = image.As<api::ImageEx>().CreateScaledDataAccess(
+        image, hxiiAllChannels, 0, Variant(SafeArray::From(area)), Variant(2.0), 0, hxvfReadOnly);
+    const std::vector<double> samples = hx::test::Samples(view);
+    ASSERT_EQ(samples.size(), 3u * 100 * 100);
+    for (std::uint32_t y = 0; y < 100; ++y) {
+        for (std::uint32_t x = 0; x < 100; ++x) {
+            for (std::uint16_t s = 0; s < 3; ++s) {
+                ASSERT_EQ(samples[3 * (100 * y + x) + s],
+                          test::SampleAt(spec, 1, 50 + x, 20 + y, s))
+                    << x << ", " << y;
+            }
+        }
+    }
 }
 
 TEST_F(VLIFilesTest, PassesOnWhyAFileCannotBeOpened)
