@@ -33,6 +33,16 @@ api::IntensityCalib CreateIntensityCalibration(const api::Engine& engine, IUnkno
 api::SpatialCalib RegisterCalibration(const api::Engine& engine,
                                       const api::SpatialCalib& calibration);
 
+/// What a plug-in lends the making of a set's images.
+struct SetImageMaking {
+    api::Engine engine;
+    IUnknown* parent = nullptr;
+    /// The plug-in object, which each storage holds, so that it outlives the images.
+    IUnknown* plugin = nullptr;
+    /// Of the images: those of LoadImageSet, with the plug-in's own.
+    LONG flags = 0;
+};
+
 /// A list of (dimension, value) pairs, for extents or for locations.
 api::ImageSetExtents MakeExtents(std::initializer_list<std::pair<hxSetDimension, LONG>> lengths);
 api::ImageSetLocations

@@ -30,7 +30,7 @@ api::PixelType PixelTypeOf(const HXU::DvHeader& header)
     return type;
 }
 
-api::SpatialCalib CalibrationOf(const DvSetFile& file, const DvImageMaking& making)
+api::SpatialCalib CalibrationOf(const DvSetFile& file, const SetImageMaking& making)
 {
     const api::SpatialCalib calibration = CreateSpatialCalibration(making.engine, making.parent);
     if (!calibration)
@@ -120,7 +120,7 @@ void LabelFrames(const api::Image& image, const DvSetFile& file, std::int32_t wa
     }
 }
 
-api::Image CreateImage(const DvSetFile& file, const DvImageMaking& making,
+api::Image CreateImage(const DvSetFile& file, const SetImageMaking& making,
                        const std::shared_ptr<DvFrameReader>& reader, std::int32_t wave,
                        const std::u16string& name, const api::PixelType& type)
 {
@@ -140,7 +140,7 @@ api::Image CreateImage(const DvSetFile& file, const DvImageMaking& making,
 } // namespace
 
 std::vector<api::Image> CreateDvChannelImages(const api::ImageSet& set, const DvSetFile& file,
-                                              const DvImageMaking& making,
+                                              const SetImageMaking& making,
                                               const std::shared_ptr<DvFrameReader>& reader)
 {
     const api::PixelType type = PixelTypeOf(file.Header());

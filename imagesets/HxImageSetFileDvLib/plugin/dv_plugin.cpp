@@ -91,10 +91,10 @@ void CHxImageSetFileDv::LoadSet(const api::ImageSet& set, LONG flags)
     HXU::ProgressLevel level(Progress());
     file_->Data();
     const auto reader = std::make_shared<DvFrameReader>(file_);
-    const DvImageMaking making{.engine = Engine(),
-                               .parent = ParentObject(),
-                               .plugin = ControllingUnknown(),
-                               .flags = flags | kImageFlags};
+    const SetImageMaking making{.engine = Engine(),
+                                .parent = ParentObject(),
+                                .plugin = ControllingUnknown(),
+                                .flags = flags | kImageFlags};
     const std::vector<api::Image> images = CreateDvChannelImages(set, *file_, making, reader);
     if (!(flags & hxicfFramesOnDemand))
         ReadAllPlanes(images);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imagesets/HxImageSetFileDvLib/file/dv_set_file.h"
+#include "imagesets/common/set_routines.h"
 #include "imagesets/common/set_storage.h"
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image.h"
@@ -22,19 +23,10 @@ private:
 /// Fills in what the host shows of a set before a pixel is loaded.
 void DescribeDvImageSet(const api::ImageSet& set, const DvSetFile& file);
 
-/// What the images of a set are made with.
-struct DvImageMaking {
-    api::Engine engine;
-    IUnknown* parent = nullptr;
-    /// Held by every storage, so that it outlives the images that read through it.
-    IUnknown* plugin = nullptr;
-    LONG flags = 0;
-};
-
 /// Makes one image for each wavelength and lays them over the set. With hxicfFramesOnDemand each
 /// reads its frames through a storage of its own from `reader`.
 std::vector<api::Image> CreateDvChannelImages(const api::ImageSet& set, const DvSetFile& file,
-                                              const DvImageMaking& making,
+                                              const SetImageMaking& making,
                                               const std::shared_ptr<DvFrameReader>& reader);
 
 /// The name of a wavelength's channel: "528 nm", "Channel 2", or empty for a file's only one.

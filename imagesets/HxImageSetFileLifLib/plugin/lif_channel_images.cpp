@@ -45,7 +45,7 @@ double CalibrationFactor(std::u16string_view unit)
 }
 
 /// Nothing when a step is 0, as it is for a dimension of one element.
-api::SpatialCalib CalibrationOf(const LifSet& lif, const LifImageMaking& making)
+api::SpatialCalib CalibrationOf(const LifSet& lif, const SetImageMaking& making)
 {
     const LifSetLayout& layout = lif.layout;
     if (layout.stepX == 0 || layout.stepY == 0)
@@ -119,7 +119,7 @@ void DescribeChannel(const api::Image& image, const LifSet& lif, std::int32_t ch
     }
 }
 
-api::Image CreateImage(const LifSet& lif, const LifImageMaking& making,
+api::Image CreateImage(const LifSet& lif, const SetImageMaking& making,
                        const std::shared_ptr<LifFrameReader>& reader, std::int32_t channel,
                        const std::u16string& name, const api::PixelType& type)
 {
@@ -139,7 +139,7 @@ api::Image CreateImage(const LifSet& lif, const LifImageMaking& making,
 } // namespace
 
 std::vector<api::Image> CreateLifChannelImages(const api::ImageSet& set, const LifSet& lif,
-                                               const LifImageMaking& making,
+                                               const SetImageMaking& making,
                                                const std::shared_ptr<LifFrameReader>& reader)
 {
     const LifSetLayout& layout = lif.layout;

@@ -172,7 +172,7 @@ void CHxImageSetFileLif::LoadSet(const api::ImageSet& set, LifSet& lif, LONG fla
 {
     lif.file->Data();
     const auto reader = std::make_shared<LifFrameReader>(lif.file, lif.elementIndex, lif.layout);
-    const LifImageMaking making{.engine = Engine(),
+    const SetImageMaking making{.engine = Engine(),
                                 .parent = ParentObject(),
                                 .plugin = ControllingUnknown(),
                                 .flags = flags | kImageFlags};
