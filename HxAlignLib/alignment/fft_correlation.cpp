@@ -144,9 +144,12 @@ void Correlator::CrossCorrelate(const Variant& first, const Variant& second,
         float* p = product.Row(y);
         const float* q = other.Row(y);
         for (int x = 0; x < 2 * product.Width(); x += 2) {
-            if (full)
-                p[x] *= q[x];
-            p[x + 1] -= q[x + 1];
+            const float magnitude = full ? p[x] * q[x] : p[x];
+            const float phase = p[x + 1] - q[x + 1];
+            // Frames with NaN give NaN spectra, which the inverse cannot take.
+            const bool defined = magnitude >= 0.0f && phase == phase;
+            p[x] = defined ? magnitude : 0.0f;
+            p[x + 1] = defined ? phase : 0.0f;
         }
     }
     fft.Inverse(Variant(a), Variant(target));

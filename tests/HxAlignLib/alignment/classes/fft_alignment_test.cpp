@@ -277,6 +277,21 @@ TEST_F(FftAlignment, CorrelatesTheCentredPowerOfTwoWindowUpToTheLimit)
     }
 }
 
+TEST_F(FftAlignment, CopesWithFlatFramesAndNaN)
+{
+    for (const double value : {5.0, std::nan("")}) {
+        const api::Image flat =
+            PaintImage(Variant(LONG(hxptGrayFloat)), 64, 64, 2, [&](const SamplePlace& p) {
+                return p.x == 3 && p.frame == 1 ? value : 5.0;
+            });
+        const auto alignment = Create<api::Alignment>(u"HxAlignLib.HxAlignment");
+        alignment.SetSourceForAlignment(Variant(flat));
+        const HRESULT hr = alignment.Get()->CalculateAlignment();
+        EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << value;
+        EXPECT_EQ(HXU::ToVector<double>(alignment.GetAlignTransforms()).size(), 8u);
+    }
+}
+
 TEST_F(FftAlignment, RefusesFramesTooNarrowForAWindow)
 {
     const auto alignment = Create<api::Alignment>(u"HxAlignLib.HxAlignment");
