@@ -7,6 +7,8 @@
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
 
+#include <algorithm>
+
 namespace hx::tifset {
 namespace {
 
@@ -91,6 +93,15 @@ void ReadDescription(const tiff::DirectoryTags& tags, TiffSetLayout& layout)
     }
 }
 
+/// A header may claim more planes than the file has pages, or none at all; the set keeps what the
+/// pages of a channel can fill, so that no host list grows past the file.
+void FitDimensionsToFrames(TiffSetLayout& layout)
+{
+    const std::int32_t frames = std::max(1, layout.framesPerChannel);
+    layout.zPositionCount = std::clamp(layout.zPositionCount, 1, frames);
+    layout.timePointCount = std::clamp(layout.timePointCount, 1, frames / layout.zPositionCount);
+}
+
 } // namespace
 
 std::size_t TiffSetLayout::DirectoryOf(std::int32_t channel, std::int32_t frame) const
@@ -132,6 +143,7 @@ TiffSetLayout BuildTiffImageSets(CHxBigTiffReader& reader)
     layout.framesPerChannel = layout.setFrameCount;
     if (layout.channelCount >= 1)
         layout.framesPerChannel = layout.setFrameCount / layout.channelCount;
+    FitDimensionsToFrames(layout);
     return layout;
 }
 

@@ -116,6 +116,27 @@ TEST_P(OpenTest, CountsOnlyThePagesOfTheFirstPagesSize)
     EXPECT_EQ(PixelBytes(dapi, 0), StoredSamples(file.page, 0));
 }
 
+TEST_P(OpenTest, KeepsTheDimensionsThatThePagesCanFill)
+{
+    ThreeChannelSet file;
+    file.header = DimensionHeaderTag({{"X", 16, 0.5, "um"},
+                                      {"Y", 12, 0.25, "um"},
+                                      {"Z", 5, 2.0, "um"},
+                                      {"T", 2'000'000'000, 1, "s"}});
+    WritePlaneFile(folder / "claims.tif", file.Pages(), GetParam());
+    const api::ImageSet claims = Open(folder / "claims.tif").Item(Variant(LONG{0}));
+    EXPECT_EQ(claims.Length(hxsdZ, {}), 5);
+    EXPECT_EQ(claims.Length(hxsdTime, {}), 2);
+    EXPECT_EQ(claims.TimePoints().Count(), 2);
+
+    file.header =
+        DimensionHeaderTag({{"X", 16, 0.5, "um"}, {"Y", 12, 0.25, "um"}, {"Z", -4, 2.0, "um"}});
+    WritePlaneFile(folder / "negative.tif", file.Pages(), GetParam());
+    const api::ImageSets sets = Open(folder / "negative.tif");
+    const api::ImageSet negative = sets.Item(Variant(sets.Count() - 1));
+    EXPECT_EQ(negative.Length(hxsdZ, {}), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, OpenTest, testing::Values("w", "w8"));
 
 } // namespace
