@@ -3,7 +3,12 @@
 #include "platform/base/byte_reader.h"
 #include "platform/text/numbers.h"
 
+#include "platform/text/strings.h"
+
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <unordered_map>
 
 namespace hx::tifset {
 namespace {
@@ -27,6 +32,40 @@ int IntegerAt(std::string_view text, std::size_t position, std::size_t width = n
 {
     return position < text.size() ? LeadingInt(text.substr(position, width)) : 0;
 }
+
+/// Where keys of one family stand, such as "[LUT Ch12]" for 12, found in one walk of the text, so
+/// that a text of many channels is not searched once for each.
+class NumberedKeys {
+public:
+    NumberedKeys(std::string_view text, std::string_view prefix, std::string_view suffix,
+                 std::size_t from = 0)
+    {
+        constexpr std::size_t kMostDigits = 9;
+        for (std::size_t at = text.find(prefix, from); at != npos; at = text.find(prefix, at + 1)) {
+            const std::size_t digits = at + prefix.size();
+            std::size_t end = digits;
+            while (end < text.size() && end - digits < kMostDigits && IsDigit(text[end]))
+                ++end;
+            // A number as the key would be written: no sign, no leading zero.
+            const bool written = end > digits && (text[digits] != '0' || end == digits + 1);
+            if (written && text.substr(end).starts_with(suffix))
+                positions_[LeadingInt(text.substr(digits, end - digits))].push_back(at);
+        }
+    }
+
+    /// The first key of the number at or after `from`, or npos.
+    std::size_t Find(int number, std::size_t from = 0) const
+    {
+        const auto found = positions_.find(number);
+        if (found == positions_.end())
+            return npos;
+        const auto at = std::ranges::lower_bound(found->second, from);
+        return at == found->second.end() ? npos : *at;
+    }
+
+private:
+    std::unordered_map<int, std::vector<std::size_t>> positions_;
+};
 
 /// Counts the entries of one key from `position` on, and takes their ranges.
 int CountMappings(std::string_view text, std::string_view key, std::size_t& position,
@@ -92,14 +131,13 @@ std::uint32_t ReadLutTint(std::string_view section)
 
 void ReadLutTints(std::string_view text, bool newer, AcquisitionDescription& description)
 {
+    const NumberedKeys sections(text, newer ? "[LUT Ch" : "[LUT ", "]");
     for (int k = 0; k < description.channelCount; ++k) {
-        const std::string header =
-            newer ? fmt::format("[LUT Ch{}]", k) : fmt::format("[LUT {}]", k);
-        const std::size_t start = text.find(header);
+        const std::size_t start = sections.Find(k);
         std::uint32_t tint = 0;
         if (start != npos) {
             // A table ends where the next section begins.
-            const std::size_t body = start + header.size();
+            const std::size_t body = text.find(']', start) + 1;
             tint = ReadLutTint(text.substr(body, text.find('[', body) - body));
         }
         description.tints.push_back(tint);
@@ -119,16 +157,15 @@ void ReadDyes(std::string_view text, AcquisitionDescription& description)
     std::size_t position = text.find(kAcquisitionParameters);
     if (position == npos)
         return;
+    const NumberedKeys spaced(text, "Channel ", " Dye=", position);
+    const NumberedKeys joined(text, "Channel ", "Dye=", position);
     for (int n = 1; n <= description.channelCount; ++n) {
-        std::string key = fmt::format("Channel {} Dye=", n);
-        std::size_t found = text.find(key, position);
-        if (found == npos) {
-            key = fmt::format("Channel {}Dye=", n);
-            found = text.find(key, position);
-        }
+        std::size_t found = spaced.Find(n, position);
+        if (found == npos)
+            found = joined.Find(n, position);
         if (found == npos)
             continue;
-        const std::size_t value = found + key.size();
+        const std::size_t value = text.find('=', found) + 1;
         const std::size_t end = text.find('\r', value);
         if (end == npos)
             continue;

@@ -56,6 +56,23 @@ TEST(AcquisitionDescription, KeepsTintsAndDyesWithTheirChannels)
     EXPECT_THAT(description.names, ElementsAre("", "FITC", "", "Cy5"));
 }
 
+TEST(AcquisitionDescription, TellsChannelsWhoseNumbersShareTheirFirstDigits)
+{
+    std::string text = "[Version Info]\r\n[Intensity Mapping]\r\n";
+    for (int c = 0; c < 12; ++c)
+        text += fmt::format("Map Ch{}: Range=    0 to 4095\r\n", c);
+    text += Lut("[LUT Ch10]", 256, {255, 0, 0}) + Lut("[LUT Ch01]", 256, {0, 255, 0}) +
+            "[Acquisition Parameters]\r\nChannel 11 Dye=Cy3\r\nChannel 1 Dye=DAPI\r\n"
+            "Channel 11 Dye=Cy5\r\n";
+    const AcquisitionDescription description = ReadAcquisitionDescription(text);
+    ASSERT_EQ(description.channelCount, 12);
+    EXPECT_EQ(description.tints[10], 0x0000FFu);
+    EXPECT_EQ(description.tints[1], 0u) << "\"[LUT Ch01]\" is no key of channel 1.";
+    // Each dye is looked for after the one before.
+    EXPECT_EQ(description.names[0], "DAPI");
+    EXPECT_EQ(description.names[10], "Cy5");
+}
+
 TEST(AcquisitionDescription, SkipsARangeCutOffByTheEnd)
 {
     const AcquisitionDescription description = ReadAcquisitionDescription(
