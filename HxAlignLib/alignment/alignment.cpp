@@ -14,7 +14,7 @@
 namespace hx::align {
 namespace {
 
-/// Answered without error information, as callers of the first version expect.
+/// Answered as it stands, without error information.
 constexpr HRESULT kTooFewFramesToBuild = HRESULT(0xFFFFFF92);
 
 /// Frames of any size and type: the engine makes them fit.

@@ -21,7 +21,7 @@ double PowerBySquaring(double base, int exponent)
 
 double LogPolarBase(int scales)
 {
-    // The logarithm is taken in single precision, which the stored grids were made with.
+    // The logarithm is taken in single precision, so that the grid rows keep their radii.
     const double log10Scales = double(float(std::log(double(scales)))) / std::log(10.0);
     return std::pow(10.0, log10Scales / scales);
 }
