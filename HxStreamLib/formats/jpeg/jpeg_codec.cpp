@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <exception>
@@ -30,6 +31,8 @@ constexpr int kLargestExpansion = 64 * 3 * 8;
 /// repeats empty scans would cost time without end. Refining each coefficient of a component bit by
 /// bit takes far fewer than this.
 constexpr int kMostScansPerComponent = 4 * 64;
+
+constexpr std::chrono::milliseconds kCheckpointInterval{50};
 
 /// What reading and writing share: the file with its buffer, and the way out of libjpeg's errors.
 template <class Codec>
@@ -184,8 +187,14 @@ struct JpegDecoder::Library : Session<jpeg_decompress_struct> {
         const int mostScans = kMostScansPerComponent * codec.num_components;
         if (codec.input_scan_number > mostScans)
             Fail("The file has more than {} scans.", mostScans);
-        if (takingScans && checkpoint)
-            RunKeepingFailure(checkpoint);
+        if (!takingScans || !checkpoint)
+            return;
+        // A row group may take microseconds, and asking the host far longer.
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextCheckpoint)
+            return;
+        nextCheckpoint = now + kCheckpointInterval;
+        RunKeepingFailure(checkpoint);
     }
 
     jpeg_source_mgr source{
@@ -201,6 +210,7 @@ struct JpegDecoder::Library : Session<jpeg_decompress_struct> {
     };
     JpegMarkers markers;
     std::function<void()> checkpoint;
+    std::chrono::steady_clock::time_point nextCheckpoint;
     /// While a file of several scans is taken in whole, before its first row.
     bool takingScans = false;
 };
