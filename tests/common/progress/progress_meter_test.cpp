@@ -53,5 +53,19 @@ TEST_F(ProgressMeter, DoesNothingWithoutAnObjectOrALevel)
     EXPECT_EQ(progress.Count(hxpeStopped), 1);
 }
 
+TEST_F(ProgressMeter, TellsOfACancelWithoutMovingTheBar)
+{
+    const ProgressRecorder progress([](const auto& report) { return report.fraction > 0; });
+    EXPECT_FALSE(CHxProgressMeter().IsCancelled());
+    CHxProgressMeter meter(engine.Progress());
+    meter.BeginProgress();
+    meter.SetRange(0, 10);
+    EXPECT_FALSE(meter.IsCancelled());
+    EXPECT_TRUE(meter.StepProgress(5));
+    const auto reports = progress.Reports().size();
+    EXPECT_TRUE(meter.IsCancelled());
+    EXPECT_EQ(progress.Reports().size(), reports);
+}
+
 } // namespace
 } // namespace HXU
