@@ -1,0 +1,230 @@
+#include "common/module/string_format.h"
+#include "common/units/length_units.h"
+#include "imagesets/HxImageSetFileDm3Lib/plugin/dm_set.h"
+#include "imagesets/HxImageSetFileDm3Lib/plugin/dm_texts.h"
+#include "imagesets/common/messages.h"
+#include "imagesets/common/set_routines.h"
+#include "interfaces/HxImageSetFileDm3Lib/dm3.h"
+#include "interfaces/host/display_range.h"
+#include "interfaces/host/frame.h"
+#include "interfaces/host/image_classes.types.h"
+#include "interfaces/host/image_data.h"
+#include "interfaces/host/images.h"
+#include "interfaces/host/pixel_type.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+
+#include <optional>
+
+namespace hx::dm3 {
+namespace {
+
+using HXU::HxFormatStringResource;
+
+/// The host's type of a DM data type, and how the stored values become its samples.
+struct HostType {
+    hxSampleClass sampleClass;
+    hxColorClass colorClass;
+    LONG bitsPerChannel;
+    LONG channels;
+    PixelConversion conversion = PixelConversion::None;
+    /// What the conversion adds to each value, as the file counts it.
+    double intensityOffset = 0;
+};
+
+/// Complex values are two floats a pixel, real and imaginary, as the host counts them.
+std::optional<HostType> HostTypeOf(std::uint32_t dataType)
+{
+    switch (dataType) {
+    case 1:
+        return HostType{hxpsUnsigned, hxpcGray, 16, 1, PixelConversion::Signed16, -32768.0};
+    case 2:
+        return HostType{hxpsFloat, hxpcGray, 32, 1};
+    case 3:
+        return HostType{hxpsFloat, hxpcComplex, 32, 2};
+    case 6:
+    case 14:
+        return HostType{hxpsUnsigned, hxpcGray, 8, 1};
+    case 7:
+        return HostType{hxpsUnsigned, hxpcGray, 32, 1, PixelConversion::Signed32, -2147483648.0};
+    case 9:
+        return HostType{hxpsUnsigned, hxpcGray, 8, 1, PixelConversion::Signed8, -128.0};
+    case 10:
+        return HostType{hxpsUnsigned, hxpcGray, 16, 1};
+    case 11:
+        return HostType{hxpsUnsigned, hxpcGray, 32, 1};
+    case 12:
+        return HostType{hxpsFloat, hxpcGray, 64, 1};
+    case 13:
+        return HostType{hxpsFloat, hxpcComplex, 64, 2};
+    case 23:
+        return HostType{hxpsUnsigned, hxpcBGR, 8, 3, PixelConversion::RgbaToBgr};
+    default:
+        return std::nullopt;
+    }
+}
+
+api::PixelType PixelTypeOf(const HostType& host)
+{
+    const auto type = api::PixelType::Create(CLSID_HxImageType);
+    type.Define(host.sampleClass, host.colorClass, host.bitsPerChannel, host.channels);
+    return type;
+}
+
+/// The set's own calibration, or one of the file's scales and unit, shared with the host's
+/// list; none for an image without units. Origins are not passed on.
+api::SpatialCalib CalibrationOf(const api::ImageSet& set, const DmImageRecord& record,
+                                DmSourceFile& file, const DmImageMaking& making)
+{
+    if (set)
+        if (const api::SpatialCalib own = set.SpatialCalibration())
+            return own;
+    const dm::DmImageDescription& description = file.Description(record.imageIndex);
+    if (!description.hasCalibration)
+        return nullptr;
+    const std::u16string units = file.DimensionUnits(record.imageIndex, 0);
+    if (units.empty())
+        return nullptr;
+    const api::SpatialCalib calibration =
+        imagesets::CreateSpatialCalibration(making.engine, making.parent);
+    if (!calibration)
+        return nullptr;
+    calibration.SetName(record.setName);
+    calibration.SetScaleX(description.numDimensions > 0 ? description.axisCalibration[0].scale
+                                                        : 1.0);
+    calibration.SetScaleY(description.numDimensions > 1 ? description.axisCalibration[1].scale
+                                                        : 1.0);
+    if (const std::optional<hxLengthUnit> unit = HXU::FindLengthUnit(units))
+        calibration.SetUnit(*unit);
+    else
+        calibration.SetUnitName(units);
+    // The new calibration serves when the host cannot share an equal one.
+    api::SpatialCalib shared;
+    ToHResult([&] { shared = imagesets::RegisterCalibration(making.engine, calibration); });
+    return shared ? shared : calibration;
+}
+
+std::u16string ChannelName(LONG channel)
+{
+    return HxFormatStringResource(kChannelNumberText, {FormatInteger(channel + 1)});
+}
+
+/// Integer limits follow the raised values and must leave a step within the type; float
+/// limits become the image's value range.
+void SetDisplayRange(const api::Image& image, const dm::DmImageDescription& description,
+                     const HostType& host)
+{
+    if (!description.hasDisplayRange)
+        return;
+    const api::DisplayRange display = image.DisplayRange();
+    if (host.sampleClass == hxpsUnsigned) {
+        const double low = description.displayLow - host.intensityOffset;
+        const double high = description.displayHigh - host.intensityOffset;
+        if (low >= 0 && high <= image.PixelType().Maximum() && high >= low + 1) {
+            display.SetBlack(low);
+            display.SetWhite(high);
+        }
+    } else if (description.displayHigh > description.displayLow) {
+        image.SetRangeMinimum(description.displayLow);
+        image.SetRangeMaximum(description.displayHigh);
+        display.SetBlack(image.RangeMinimum());
+        display.SetWhite(image.RangeMaximum());
+    }
+}
+
+/// Frames run through the Z planes first, then the time points.
+void PlaceFrames(const api::Image& image, const DmImageRecord& record, LONG frames)
+{
+    if (record.zPositions.size() < std::size_t(record.zPlanes))
+        return;
+    for (LONG f = 0; f < frames; ++f)
+        image.Frame(f).SetZ(record.zPositions[std::size_t(f % record.zPlanes)]);
+}
+
+api::Image CreateImage(const DmImageRecord& record, const DmImageMaking& making,
+                       const std::shared_ptr<DmFrameReader>& reader, LONG channel,
+                       const std::u16string& name, const api::PixelType& type)
+{
+    const LONG frames = record.planeCount / record.channels;
+    const api::Images images = making.engine.Images();
+    if (!(making.flags & hxicfFramesOnDemand))
+        return images.Add(name, record.width, record.height, frames, Variant(type), making.flags);
+    const auto storage = Make<imagesets::CHxImageSetStorage>(CLSID_HxImageSetFileDm3);
+    storage->SetFrameGeometry(record.width, record.height, frames, type);
+    storage->SetSourceObject(ComPtr<IUnknown>(making.plugin), reader, channel);
+    return images.As<api::ImagesEx>().AddOverStorage(name, record.width, record.height, frames,
+                                                     Variant(type), making.flags,
+                                                     static_cast<IHxImageStorage*>(storage.Get()));
+}
+
+/// Every frame of the image, each with one read straight into it.
+void ReadAllFrames(const api::Image& image, DmFrameReader& reader, LONG channel, LONG frames)
+{
+    const std::size_t frameBytes = std::size_t(image.PixelType().BitsPerPixel() / 8) *
+                                   std::size_t(image.Width()) * std::size_t(image.Height());
+    for (LONG f = 0; f < frames; ++f) {
+        const api::ImageData data = image.CreateDataAccess(Variant(), hxiiAllChannels, f);
+        auto* pixels = static_cast<std::uint8_t*>(data.RowPointer(0, hxdaWrite));
+        reader.ReadFrames(channel, f, 1, {pixels, frameBytes});
+        data.Commit();
+    }
+}
+
+void PlaceInSet(const api::ImageSet& set, const api::Image& image, const DmImageRecord& record,
+                LONG channel)
+{
+    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
+    if (record.zPlanes > 1)
+        extents.SetLength(hxsdZ, record.zPlanes);
+    if (record.timePoints > 1)
+        extents.SetLength(hxsdTime, record.timePoints);
+    extents.SetLength(hxsdChannel, 1);
+    set.AddImage(image, extents, imagesets::MakeLocations({{hxsdChannel, channel}}));
+}
+
+} // namespace
+
+std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageRecord& record,
+                                              const std::shared_ptr<DmSourceFile>& file,
+                                              const DmImageMaking& making)
+{
+    Require(file, imagesets::kSetReadFailed, "The file of the set is no longer open.");
+    const dm::DmImageDescription& description = file->Description(record.imageIndex);
+    const std::optional<HostType> host = HostTypeOf(description.dataTypeCode);
+    Require(host, imagesets::kSetFormatNotSupported, "The host has no type for the image's data.");
+    const api::PixelType type = PixelTypeOf(*host);
+    const api::SpatialCalib calibration = CalibrationOf(set, record, *file, making);
+    const auto reader = std::make_shared<DmFrameReader>(file, record, host->conversion);
+    const LONG frames = record.planeCount / record.channels;
+    const bool digit = !making.baseName.empty() && IsDigit(making.baseName.front());
+    std::vector<api::Image> images;
+    for (LONG c = 0; c < record.channels; ++c) {
+        std::u16string name = (digit ? u"_" : u"") + making.baseName;
+        std::u16string title = making.baseName;
+        if (record.channels > 1) {
+            title = ChannelName(c);
+            name += u" - " + title;
+        }
+        const api::Image image = CreateImage(record, making, reader, c, name, type);
+        Require(image, imagesets::kSetOutOfMemory);
+        images.push_back(image);
+        image.SetTitle(title);
+        image.SetDescription(
+            record.channels > 1
+                ? HxFormatStringResource(kChannelImageText, {title, making.baseName})
+                : HxFormatStringResource(kSetImageText, {making.baseName}));
+        if (calibration)
+            image.SetSpatialCalibration(calibration);
+        SetDisplayRange(image, description, *host);
+        PlaceFrames(image, record, frames);
+        if (!(making.flags & hxicfFramesOnDemand))
+            ReadAllFrames(image, *reader, c, frames);
+    }
+    record.planesLoaded = record.planeCount;
+    if (set)
+        for (LONG c = 0; c < record.channels; ++c)
+            PlaceInSet(set, images[std::size_t(c)], record, c);
+    return images;
+}
+
+} // namespace hx::dm3

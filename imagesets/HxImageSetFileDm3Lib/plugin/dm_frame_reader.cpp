@@ -1,0 +1,88 @@
+#include "imagesets/HxImageSetFileDm3Lib/plugin/dm_frame_reader.h"
+
+#include "imagesets/common/messages.h"
+#include "platform/base/error.h"
+
+#include <cstring>
+
+namespace hx::dm3 {
+namespace {
+
+constexpr std::uint64_t kRgbaBytes = 4;
+constexpr std::uint64_t kBgrBytes = 3;
+
+/// Flips the sign bit of each value, which adds half the range modulo the whole.
+template <class Value>
+void RaiseSigned(MutableByteSpan values)
+{
+    constexpr Value kSignBit = Value(Value{1} << (8 * sizeof(Value) - 1));
+    for (std::size_t at = 0; at + sizeof(Value) <= values.size(); at += sizeof(Value)) {
+        Value value;
+        std::memcpy(&value, values.data() + at, sizeof(Value));
+        value ^= kSignBit;
+        std::memcpy(values.data() + at, &value, sizeof(Value));
+    }
+}
+
+} // namespace
+
+DmFrameReader::DmFrameReader(std::shared_ptr<DmSourceFile> file, const DmImageRecord& record,
+                             PixelConversion conversion)
+    : file_(std::move(file)),
+      record_(record),
+      conversion_(conversion),
+      fileBytesPerPixel_(file_->Description(record.imageIndex).bytesPerElement)
+{
+}
+
+void DmFrameReader::ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames)
+{
+    if (count < 1)
+        return;
+    Require(channel >= 0 && channel < record_.channels && first >= 0 &&
+                first <= record_.planeCount / record_.channels - count,
+            E_INVALIDARG, "No such frame of the image.");
+    const std::size_t hostBytes = frames.size() / std::size_t(count);
+    for (LONG i = 0; i < count; ++i)
+        ReadFrame(channel, first + i, frames.subspan(std::size_t(i) * hostBytes, hostBytes));
+}
+
+void DmFrameReader::ReadFrame(LONG channel, LONG frame, MutableByteSpan destination)
+{
+    const std::uint64_t pixels = std::uint64_t(record_.width) * std::uint64_t(record_.height);
+    const std::uint64_t planeBytes = pixels * fileBytesPerPixel_;
+    const std::uint64_t t = std::uint64_t(frame / record_.zPlanes);
+    const std::uint64_t z = std::uint64_t(frame % record_.zPlanes);
+    const std::uint64_t plane = (std::uint64_t(record_.channels) * t + std::uint64_t(channel)) *
+                                    std::uint64_t(record_.zPlanes) +
+                                z;
+    const std::uint64_t offset = plane * planeBytes;
+    if (conversion_ == PixelConversion::RgbaToBgr) {
+        Require(destination.size() == pixels * kBgrBytes, imagesets::kCorruptSetData,
+                "The frame does not fit the image's plane.");
+        Bytes rgba(planeBytes);
+        file_->Read(record_.imageIndex, rgba.data(), offset, planeBytes);
+        for (std::uint64_t p = 0; p < pixels; ++p)
+            std::memcpy(destination.data() + p * kBgrBytes, rgba.data() + p * kRgbaBytes,
+                        kBgrBytes);
+        return;
+    }
+    Require(destination.size() == planeBytes, imagesets::kCorruptSetData,
+            "The frame does not fit the image's plane.");
+    file_->Read(record_.imageIndex, destination.data(), offset, planeBytes);
+    switch (conversion_) {
+    case PixelConversion::Signed8:
+        RaiseSigned<std::uint8_t>(destination);
+        break;
+    case PixelConversion::Signed16:
+        RaiseSigned<std::uint16_t>(destination);
+        break;
+    case PixelConversion::Signed32:
+        RaiseSigned<std::uint32_t>(destination);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace hx::dm3

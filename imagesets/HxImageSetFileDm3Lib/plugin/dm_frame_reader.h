@@ -1,0 +1,41 @@
+#pragma once
+
+#include "imagesets/HxImageSetFileDm3Lib/plugin/dm_image_record.h"
+#include "imagesets/common/set_storage.h"
+
+#include <memory>
+
+namespace hx::dm3 {
+
+/// How the values of a DM image become those of its host image.
+enum class PixelConversion : std::uint8_t {
+    None,
+    /// Signed integers raised by half their range, so that they start at 0.
+    Signed8,
+    Signed16,
+    Signed32,
+    /// Four bytes B, G, R, A a pixel, of which the host keeps the first three.
+    RgbaToBgr,
+};
+
+/// Reads the frames of one record's channel images from its DM file, which it holds open. A
+/// frame is numbered Z fastest, then time; in the stored data planes run Z fastest, then channel,
+/// then time.
+class DmFrameReader final : public imagesets::SetFrameReader {
+public:
+    DmFrameReader(std::shared_ptr<DmSourceFile> file, const DmImageRecord& record,
+                  PixelConversion conversion);
+
+    void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
+
+private:
+    /// The frame's plane into `frame`, which holds the host's plane.
+    void ReadFrame(LONG channel, LONG frame, MutableByteSpan destination);
+
+    std::shared_ptr<DmSourceFile> file_;
+    DmImageRecord record_;
+    PixelConversion conversion_;
+    std::uint64_t fileBytesPerPixel_;
+};
+
+} // namespace hx::dm3

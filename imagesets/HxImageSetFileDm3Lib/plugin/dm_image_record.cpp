@@ -1,0 +1,134 @@
+#include "imagesets/HxImageSetFileDm3Lib/plugin/dm_image_record.h"
+
+#include "common/module/string_format.h"
+#include "common/units/length_units.h"
+#include "imagesets/HxImageSetFileDm3Lib/plugin/dm_texts.h"
+#include "imagesets/common/messages.h"
+#include "platform/base/error.h"
+#include "platform/text/numbers.h"
+
+#include <limits>
+
+namespace hx::dm3 {
+namespace {
+
+using imagesets::kCannotOpenSetFile;
+using imagesets::kCorruptSetHeader;
+
+constexpr std::uint64_t kLargestSize = std::numeric_limits<std::int32_t>::max();
+constexpr std::uint64_t kLargestDataBytes = std::uint64_t{1} << 63;
+
+/// Micrometres in one of a unit; 1 for a unit that is no length, so that Z keeps the file's
+/// numbers.
+double MicrometresPerUnit(std::u16string_view units)
+{
+    const std::optional<hxLengthUnit> unit = HXU::FindLengthUnit(units);
+    switch (unit.value_or(hxluNone)) {
+    case hxluNanometer:
+        return 0.001;
+    case hxluMillimeter:
+        return 1e3;
+    case hxluCentimeter:
+        return 1e4;
+    case hxluMeter:
+        return 1e6;
+    case hxluKilometer:
+        return 1e9;
+    case hxluInch:
+        return 25400;
+    case hxluFoot:
+        return 304800;
+    case hxluYard:
+        return 914400;
+    case hxluMile:
+        return 1609344000;
+    default:
+        return 1;
+    }
+}
+
+/// Sizes that the host's 32-bit counts hold, and data whose offsets fit in 63 bits.
+void CheckSizes(const dm::DmImageDescription& description)
+{
+    std::uint64_t bytes = description.bytesPerElement;
+    for (std::uint32_t d = 0; d < description.numDimensions && d < dm::kDescribedDimensions; ++d) {
+        const std::uint64_t size = description.dimensions[d];
+        Require(size > 0 && size <= kLargestSize, kCorruptSetHeader,
+                "An image of the file has a size of 0 or beyond 2^31 - 1.");
+        Require(!__builtin_mul_overflow(bytes, size, &bytes) && bytes <= kLargestDataBytes,
+                kCorruptSetHeader, "An image of the file is larger than 2^63 bytes.");
+    }
+}
+
+LONG SizeOf(const dm::DmImageDescription& description, std::uint32_t dimension)
+{
+    return dimension < description.numDimensions ? LONG(description.dimensions[dimension]) : 1;
+}
+
+/// Plane k lies at (k - origin) x scale, the origin counting planes and the scale in the file's
+/// unit.
+std::vector<double> ZPositionsOf(DmSourceFile& file, std::uint32_t image, LONG planes)
+{
+    const dm::DmImageDescription& description = file.Description(image);
+    const dm::DmAxisCalibration& z = description.axisCalibration[2];
+    if (!description.hasCalibration || description.numDimensions <= 2 || z.scale == 0)
+        return {};
+    const std::u16string units = file.DimensionUnits(image, 2);
+    if (units.empty())
+        return {};
+    const double step = z.scale * MicrometresPerUnit(units);
+    std::vector<double> positions;
+    for (LONG k = 0; k < planes; ++k)
+        positions.push_back((k - z.origin) * step);
+    return positions;
+}
+
+DmImageRecord RecordOf(DmSourceFile& file, std::uint32_t image)
+{
+    const dm::DmImageDescription& description = file.Description(image);
+    CheckSizes(description);
+    DmImageRecord record{.imageIndex = image,
+                         .width = SizeOf(description, 0),
+                         .height = SizeOf(description, 1),
+                         .zPlanes = SizeOf(description, 2),
+                         .channels = SizeOf(description, 3),
+                         .timePoints = SizeOf(description, 4)};
+    std::int64_t planes = std::int64_t{record.zPlanes} * record.channels;
+    Require(!__builtin_mul_overflow(planes, std::int64_t{record.timePoints}, &planes) &&
+                planes <= std::int64_t(kLargestSize),
+            kCorruptSetHeader, "An image of the file has more than 2^31 - 1 planes.");
+    record.planeCount = LONG(planes);
+    record.zPositions = ZPositionsOf(file, image, record.zPlanes);
+    return record;
+}
+
+} // namespace
+
+std::u16string SetBaseName(std::u16string_view path)
+{
+    const std::size_t dot = path.rfind(u'.');
+    Require(dot != path.npos, imagesets::kNoSetFileName, "The file name has no extension.");
+    const std::size_t slash = path.rfind(u'/');
+    if (slash == path.npos)
+        return std::u16string(path.substr(0, dot));
+    return dot < slash ? std::u16string() : std::u16string(path.substr(slash + 1, dot - slash - 1));
+}
+
+std::vector<DmImageRecord> ScanImages(DmSourceFile& file, std::u16string_view baseName)
+{
+    const dm::DmImageCounts counts = file.Counts();
+    Require(counts.imageCount > 0 || counts.thumbnailCount > 0, kCannotOpenSetFile,
+            "The file holds neither images nor thumbnails.");
+    std::vector<DmImageRecord> records;
+    for (std::uint32_t i = 0; i < counts.imageCount; ++i) {
+        DmImageRecord record = RecordOf(file, i);
+        record.setName = baseName;
+        if (counts.imageCount > 1)
+            record.setName +=
+                u" - " + HXU::HxFormatStringResource(kSetNumberText, {FormatInteger(i + 1)});
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+} // namespace hx::dm3

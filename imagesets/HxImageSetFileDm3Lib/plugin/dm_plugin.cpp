@@ -1,0 +1,196 @@
+#include "imagesets/HxImageSetFileDm3Lib/plugin/dm_plugin.h"
+
+#include "common/module/module.h"
+#include "common/values/arrays.h"
+#include "imagesets/common/messages.h"
+#include "imagesets/common/set_routines.h"
+#include "interfaces/host/image_sets.h"
+#include "interfaces/host/pixel_type.h"
+#include "platform/automation/bstr.h"
+#include "platform/automation/variant.h"
+#include "platform/files/paths.h"
+
+namespace hx::dm3 {
+namespace {
+
+using namespace imagesets;
+
+constexpr DWORD kHelpContext = 34966;
+/// Added to the caller's flags for the images of a set: read from a file, out of the list of
+/// images, and hidden until they are whole.
+constexpr LONG kSetImageFlags = hxicfFromFile | hxicfNotListed | hxicfHidden;
+/// Added for the images of a document, which the list of images shows.
+constexpr LONG kDocumentImageFlags = hxicfFromFile | hxicfHidden;
+constexpr LONG kSingleImageDocument = 1;
+constexpr LONG kSeveralPlaneDocument = 2;
+
+} // namespace
+
+CHxImageSetFileDm3::CHxImageSetFileDm3() : Implements(CLSID_HxImageSetFileDm3, kHelpContext) {}
+
+void CHxImageSetFileDm3::ScanFile(const std::u16string& path)
+{
+    Require(!file_, kCannotOpenSetFile, "The object holds a file open already.");
+    records_.clear();
+    const std::shared_ptr<DmSourceFile> file = DmSourceFile::Open(path);
+    baseName_ = SetBaseName(path);
+    records_ = ScanImages(*file, baseName_);
+    file_ = file;
+}
+
+/// The file is let go again unless the object held it before.
+bool CHxImageSetFileDm3::CanOpenFile(const std::filesystem::path& path)
+{
+    ScanFile(PathText(path));
+    file_.reset();
+    return true;
+}
+
+/// A set that cannot be described costs only itself.
+void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollection& sets)
+{
+    ScanFile(PathText(path));
+    const DmSetMaking making{
+        .path = file_->Path(), .baseName = baseName_, .plugin = ControllingUnknown()};
+    for (DmImageRecord& record : records_) {
+        const api::ImageSets list = sets.Get();
+        const api::ImageSet set = list.Add(record.setName);
+        const HRESULT code = ToHResult([&] { DescribeDmImageSet(set, record, making); });
+        if (FAILED(code))
+            list.Remove(Variant(ComPtr<IUnknown>(set.Raw())));
+        else
+            record.set = TryQuery<IUnknown>(set.Raw()).Get();
+    }
+}
+
+/// Every set of a collection, each found by identity; those already loaded are passed over.
+void CHxImageSetFileDm3::LoadSets(const VARIANT& imageSet, LONG flags)
+{
+    for (const api::ImageSet& set : FindImageSets(imageSet))
+        LoadSet(set, flags);
+}
+
+void CHxImageSetFileDm3::LoadSet(const api::ImageSet& set, LONG flags)
+{
+    DmImageRecord& record = RecordOfSet(set);
+    if (record.planesLoaded == record.planeCount)
+        return;
+    HXU::ProgressLevel level(Progress(), file_ ? file_->Path() : std::u16string());
+    const std::vector<api::Image> images = CreateImages(set, record, flags | kSetImageFlags);
+    ShowAndCount(set, record, images, flags);
+}
+
+DmImageRecord& CHxImageSetFileDm3::RecordOfSet(const api::ImageSet& set)
+{
+    const ComPtr<IUnknown> identity = TryQuery<IUnknown>(set.Raw());
+    for (DmImageRecord& record : records_)
+        if (record.set && record.set == identity.Get())
+            return record;
+    Throw(kForeignImageSet);
+}
+
+std::vector<api::Image> CHxImageSetFileDm3::CreateImages(const api::ImageSet& set,
+                                                         DmImageRecord& record, LONG flags)
+{
+    const DmImageMaking making{.engine = Engine(),
+                               .parent = ParentObject(),
+                               .plugin = ControllingUnknown(),
+                               .flags = flags,
+                               .baseName = baseName_};
+    return CreateDmChannelImages(set, record, file_, making);
+}
+
+void CHxImageSetFileDm3::ShowAndCount(const api::ImageSet& set, const DmImageRecord& record,
+                                      const std::vector<api::Image>& images, LONG flags) const
+{
+    if (!(flags & kSetLoadHidden))
+        for (const api::Image& image : images)
+            image.SetVisible(true);
+    if (images.empty())
+        return;
+    const LONGLONG rowBytes =
+        LONGLONG(images.front().PixelType().BitsPerPixel() / 8) * LONGLONG(record.width);
+    set.SetLoadedSize(record.planeCount, LONGLONG(record.planeCount) * record.height * rowBytes);
+}
+
+DmImageRecord& CHxImageSetFileDm3::RecordAt(const VARIANT& index)
+{
+    Variant number;
+    Check(VariantChangeType(&number, &index, 0, VT_I4));
+    const LONG position = number.lVal;
+    Require(position >= 0 && std::size_t(position) < records_.size(), E_INVALIDARG,
+            "The file has no document of that index.");
+    return records_[std::size_t(position)];
+}
+
+HRESULT CHxImageSetFileDm3::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIANT* indices,
+                                            VARIANT_BOOL* hasDocuments)
+{
+    return Report([&] {
+        Require(kinds && indices, E_POINTER);
+        Out(hasDocuments) = VARIANT_FALSE;
+        ScanFile(std::u16string(View(fileName)));
+        // One image of several planes is a set, not a list of documents.
+        if (records_.size() == 1 && records_.front().planeCount > 1)
+            return;
+        std::vector<LONG> documentKinds;
+        std::vector<LONG> positions;
+        for (const DmImageRecord& record : records_) {
+            documentKinds.push_back(record.planeCount == 1 ? kSingleImageDocument
+                                                           : kSeveralPlaneDocument);
+            positions.push_back(LONG(positions.size()));
+        }
+        *kinds = HXU::MakeArray(documentKinds).Detach();
+        *indices = HXU::MakeArray(positions).Detach();
+        *hasDocuments = VARIANT_TRUE;
+    });
+}
+
+/// The first channel's image of a record of the last scan; the name is not read.
+HRESULT CHxImageSetFileDm3::OpenDocument(BSTR, VARIANT index, LONG flags, IHxImage** image)
+{
+    return Report([&] {
+        Out(image) = nullptr;
+        DmImageRecord& record = RecordAt(index);
+        if (!(flags & kSetLoadFramesOnDemand))
+            return;
+        const std::vector<api::Image> images =
+            CreateImages({}, record, flags | kDocumentImageFlags);
+        if (images.empty())
+            return;
+        if (!(flags & kSetLoadHidden))
+            images.front().SetVisible(true);
+        images.front().CopyTo(image);
+    });
+}
+
+HRESULT CHxImageSetFileDm3::OpenDocumentImageSets(BSTR, VARIANT index, LONG flags,
+                                                  IHxImageSet** imageSet)
+{
+    return Report([&] {
+        Out(imageSet) = nullptr;
+        DmImageRecord& record = RecordAt(index);
+        Require(file_, kSetReadFailed, "The file of the documents is no longer open.");
+        SetCollection sets(nullptr, ParentObject(), Engine());
+        const api::ImageSet set = sets.Get().Add(record.setName);
+        DescribeDmImageSet(
+            set, record,
+            {.path = file_->Path(), .baseName = baseName_, .plugin = ControllingUnknown()});
+        record.set = TryQuery<IUnknown>(set.Raw()).Get();
+        const std::vector<api::Image> images =
+            CreateImages(set, record, flags | kDocumentImageFlags);
+        ShowAndCount(set, record, images, flags);
+        set.CopyTo(imageSet);
+    });
+}
+
+HXU::ClassEntry Dm3Class()
+{
+    return {CLSID_HxImageSetFileDm3, u"HxImageSetFileDm3Lib.HxImageSetFileDm3",
+            Allocate<CHxImageSetFileDm3>, [] {
+                return PluginAppIdScript("%CLSID%", "HxImageSetFileDm3Lib",
+                                         "HxImageSetFileDm3Lib.dll");
+            }};
+}
+
+} // namespace hx::dm3

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "imagesets/HxImageSetFileDm3Lib/plugin/dm_set.h"
+#include "imagesets/common/set_file_base.h"
+#include "interfaces/HxImageSetFileDm3Lib/dm3.h"
+
+namespace hx::dm3 {
+
+/// The DM plug-in: DM3 and DM4 tag-stream files and DM2.5 record files, each image of which is
+/// one image set. The object holds the file of its last scan open until the last of its images
+/// lets it go, and knows its sets by identity.
+class CHxImageSetFileDm3 final
+    : public Implements<imagesets::CHxImageSetFileBase<IHxImageSetFileDm3>,
+                        IHxMultipleDocumentFile> {
+public:
+    CHxImageSetFileDm3();
+
+    /// The one Parent of both IHxImageSetFileDm3 and IHxMultipleDocumentFile.
+    HRESULT putref_Parent(IDispatch* parent) override
+    {
+        return CHxImageSetFileBase::putref_Parent(parent);
+    }
+
+    HRESULT GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIANT* indices,
+                            VARIANT_BOOL* hasDocuments) override;
+    HRESULT OpenDocument(BSTR fileName, VARIANT index, LONG flags, IHxImage** image) override;
+    HRESULT OpenDocumentImageSets(BSTR fileName, VARIANT index, LONG flags,
+                                  IHxImageSet** imageSet) override;
+
+private:
+    bool CanOpenFile(const std::filesystem::path& path) override;
+    void OpenFile(const std::filesystem::path& path, imagesets::SetCollection& sets) override;
+    void LoadSets(const VARIANT& imageSet, LONG flags) override;
+    void LoadSet(const api::ImageSet& set, LONG flags) override;
+
+    /// Opens the file and lists its images. 52014 while a file of the last scan is held; the
+    /// records then stay as they are.
+    void ScanFile(const std::u16string& path);
+    DmImageRecord& RecordOfSet(const api::ImageSet& set);
+    /// The record of a document's index, E_INVALIDARG outside the records.
+    DmImageRecord& RecordAt(const VARIANT& index);
+    std::vector<api::Image> CreateImages(const api::ImageSet& set, DmImageRecord& record,
+                                         LONG flags);
+    void ShowAndCount(const api::ImageSet& set, const DmImageRecord& record,
+                      const std::vector<api::Image>& images, LONG flags) const;
+
+    std::shared_ptr<DmSourceFile> file_;
+    std::u16string baseName_;
+    std::vector<DmImageRecord> records_;
+};
+
+} // namespace hx::dm3

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "imagesets/HxImageSetFileDm3Lib/plugin/dm_frame_reader.h"
+#include "interfaces/host/engine.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_set.h"
+
+#include <vector>
+
+namespace hx::dm3 {
+
+/// What a set is described with.
+struct DmSetMaking {
+    std::u16string path;
+    std::u16string baseName;
+    /// Recorded on the set, so that the host can hand the set back to it.
+    IUnknown* plugin = nullptr;
+};
+
+/// Fills in what the host shows of a record's set before a pixel is loaded.
+void DescribeDmImageSet(const api::ImageSet& set, const DmImageRecord& record,
+                        const DmSetMaking& making);
+
+/// What the images of a record are made with.
+struct DmImageMaking {
+    api::Engine engine;
+    IUnknown* parent = nullptr;
+    /// Held by every storage, so that it outlives the images that read through it.
+    IUnknown* plugin = nullptr;
+    LONG flags = 0;
+    std::u16string baseName;
+};
+
+/// Makes one image for each channel of a record, all of whose frames are read now, or with
+/// hxicfFramesOnDemand when the host asks for them; with a set, lays them over it. 52013 for a
+/// DM data type that the host cannot take.
+std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageRecord& record,
+                                              const std::shared_ptr<DmSourceFile>& file,
+                                              const DmImageMaking& making);
+
+} // namespace hx::dm3

@@ -1,0 +1,104 @@
+#include "common/module/string_format.h"
+#include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileDm3Lib/plugin/dm_set.h"
+#include "imagesets/HxImageSetFileDm3Lib/plugin/dm_texts.h"
+#include "imagesets/common/set_routines.h"
+#include "interfaces/HxRecordLib/records.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_positions.h"
+
+namespace hx::dm3 {
+namespace {
+
+using HXU::HxFormatStringResource;
+
+void DescribeTimePoints(const api::ImageSet& set, const DmImageRecord& record)
+{
+    if (record.timePoints <= 1)
+        return;
+    const api::TimePoints times = set.TimePoints();
+    for (LONG t = 0; t < record.timePoints; ++t)
+        times.Add(0.0);
+}
+
+void DescribeChannels(const api::ImageSet& set, const DmImageRecord& record)
+{
+    const api::ImageChannels channels = set.Channels();
+    for (LONG c = 0; c < record.channels; ++c)
+        channels.Add(u"", 0);
+}
+
+void DescribeZPositions(const api::ImageSet& set, const DmImageRecord& record,
+                        std::u16string_view baseName)
+{
+    if (record.zPlanes <= 1)
+        return;
+    const api::ZPositions z = set.ZPositions();
+    z.SetDescription(HxFormatStringResource(kZPositionsDescriptionText, {baseName}));
+    z.SetName(HxFormatStringResource(kZPositionsNameText, {baseName}));
+    z.SetZType(hxztZStack);
+    z.SetPlaneCount(record.zPlanes);
+    if (!record.zPositions.empty())
+        z.SetRange(
+            HXU::MakeRecord(DOUBLERANGE{record.zPositions.front(), record.zPositions.back()}));
+}
+
+/// The file provides every frame of the set, from its first location on.
+void DeclareSource(const api::ImageSet& set, const DmImageRecord& record,
+                   const std::u16string& path)
+{
+    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
+    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    const std::pair<hxSetDimension, LONG> lengths[] = {
+        {hxsdZ, record.zPlanes}, {hxsdTime, record.timePoints}, {hxsdChannel, record.channels}};
+    for (const auto& [dimension, length] : lengths) {
+        if (length > 1) {
+            extents.SetLength(dimension, length);
+            locations.SetIndex(dimension, 0);
+        }
+    }
+    set.DeclareSource(Variant(path), extents, locations);
+    set.SetFileName(path);
+    set.SetSize(record.planeCount, 0);
+    set.SetLoadedSize(0, 0);
+}
+
+/// The middle Z plane of the first time point and channel.
+void ShowMiddlePlane(const api::ImageSet& set, const DmImageRecord& record)
+{
+    if (record.zPlanes <= 1)
+        return;
+    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    if (record.timePoints > 1)
+        locations.SetIndex(hxsdTime, 0);
+    locations.SetIndex(hxsdZ, record.zPlanes / 2);
+    if (record.channels > 1)
+        locations.SetIndex(hxsdChannel, 0);
+    // The set is whole without it: a host that cannot show the plane shows the first.
+    ToHResult([&] { set.SetCurrentLocation(locations); });
+}
+
+} // namespace
+
+void DescribeDmImageSet(const api::ImageSet& set, const DmImageRecord& record,
+                        const DmSetMaking& making)
+{
+    set.SetUpdating(true);
+    try {
+        set.SetDescription(u"");
+        DescribeTimePoints(set, record);
+        DescribeChannels(set, record);
+        DescribeZPositions(set, record, making.baseName);
+        DeclareSource(set, record, making.path);
+        ShowMiddlePlane(set, record);
+        set.SetDates(0.0, 0.0, -1.0);
+        set.SetModified(false);
+        imagesets::SetImageSetFileProperty(set, making.plugin);
+    } catch (...) {
+        ToHResult([&] { set.SetUpdating(false); });
+        throw;
+    }
+    set.SetUpdating(false);
+}
+
+} // namespace hx::dm3

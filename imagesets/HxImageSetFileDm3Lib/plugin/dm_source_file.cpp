@@ -1,0 +1,110 @@
+#include "imagesets/HxImageSetFileDm3Lib/plugin/dm_source_file.h"
+
+#include "imagesets/common/messages.h"
+#include "platform/base/error.h"
+
+#include <array>
+
+namespace hx::dm3 {
+namespace {
+
+/// The longest units text that a unit can have; longer ones count as none.
+constexpr std::uint32_t kUnitsCapacity = 259;
+
+} // namespace
+
+HRESULT MapReaderStatus(std::int32_t status)
+{
+    using namespace imagesets;
+    switch (status) {
+    case dm::kDmOk:
+        return S_OK;
+    case dm::kDmBadHandle:
+    case dm::kDmHandlesExhausted:
+    case dm::kDmFileUnreadable:
+        return kCannotOpenSetFile;
+    case dm::kDmBadPosition:
+    case dm::kDmBadTextKind:
+    case dm::kDmBadDimension:
+    case dm::kDmInfoUnreadable:
+        return kCorruptSetHeader;
+    case 7:
+        return kInvalidTiffTag;
+    case 9:
+    case dm::kDmLayoutUnreadable:
+        return kSetNotSupported;
+    case dm::kDmBufferTooSmall:
+        return kSetOutOfMemory;
+    case dm::kDmNoData:
+        return kCorruptSetData;
+    default:
+        return E_FAIL;
+    }
+}
+
+void CheckReaderStatus(std::int32_t status)
+{
+    if (status != dm::kDmOk)
+        Throw(MapReaderStatus(status));
+}
+
+std::shared_ptr<DmSourceFile> DmSourceFile::Open(std::u16string_view path)
+{
+    std::uint32_t handle = 0;
+    CheckReaderStatus(dm::DmOpenFile(path, handle));
+    return std::shared_ptr<DmSourceFile>(new DmSourceFile(std::u16string(path), handle));
+}
+
+DmSourceFile::DmSourceFile(std::u16string path, std::uint32_t handle)
+    : path_(std::move(path)), handle_(handle)
+{
+}
+
+DmSourceFile::~DmSourceFile()
+{
+    dm::DmCloseFile(handle_);
+}
+
+dm::DmImageCounts DmSourceFile::Counts() const
+{
+    dm::DmImageCounts counts;
+    CheckReaderStatus(dm::DmGetImageCounts(handle_, counts));
+    return counts;
+}
+
+DmSourceFile::OpenedImage& DmSourceFile::ImageAt(std::uint32_t image)
+{
+    const auto found = images_.find(image);
+    if (found != images_.end())
+        return found->second;
+    OpenedImage opened;
+    CheckReaderStatus(dm::DmOpenImage(handle_, image, opened.handle));
+    CheckReaderStatus(dm::DmGetImageDescription(opened.handle, opened.description));
+    return images_.emplace(image, opened).first->second;
+}
+
+const dm::DmImageDescription& DmSourceFile::Description(std::uint32_t image)
+{
+    return ImageAt(image).description;
+}
+
+std::u16string DmSourceFile::DimensionUnits(std::uint32_t image, std::uint32_t dimension)
+{
+    std::array<char16_t, kUnitsCapacity + 1> buffer{};
+    std::uint32_t length = 0;
+    const std::int32_t status =
+        dm::DmGetImageText(ImageAt(image).handle, dm::kTextDimensionUnits, buffer.data(),
+                           kUnitsCapacity, length, dimension);
+    if (status == dm::kDmBufferTooSmall || status == dm::kDmBadDimension)
+        return {};
+    CheckReaderStatus(status);
+    return {buffer.data(), std::min(length, kUnitsCapacity)};
+}
+
+void DmSourceFile::Read(std::uint32_t image, void* destination, std::uint64_t offset,
+                        std::uint64_t count)
+{
+    CheckReaderStatus(dm::DmReadImageData(ImageAt(image).handle, destination, offset, count));
+}
+
+} // namespace hx::dm3

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "imagesets/HxImageSetFileDm3Lib/reader/dm_reader.h"
+#include "platform/base/hresult.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace hx::dm3 {
+
+/// The message that a status of the DM file reader stands for: 0 for success, E_FAIL for a status
+/// that has none.
+HRESULT MapReaderStatus(std::int32_t status);
+
+/// Throws the message of a status that is not success.
+void CheckReaderStatus(std::int32_t status);
+
+/// One DM file held open through the reader. Whoever holds it holds a use of the file, which
+/// closes with the last of them: the plug-in object, and every storage that reads from it.
+/// Each image is opened once, however often its frames are read.
+class DmSourceFile {
+public:
+    /// 52014 for a file that the reader cannot open, or another mapped status.
+    static std::shared_ptr<DmSourceFile> Open(std::u16string_view path);
+    ~DmSourceFile();
+    DmSourceFile(const DmSourceFile&) = delete;
+    DmSourceFile& operator=(const DmSourceFile&) = delete;
+
+    const std::u16string& Path() const { return path_; }
+    dm::DmImageCounts Counts() const;
+    const dm::DmImageDescription& Description(std::uint32_t image);
+    /// The units of a dimension, or nothing where the image has none or they are too long.
+    std::u16string DimensionUnits(std::uint32_t image, std::uint32_t dimension);
+    /// `count` bytes of the image's stored data from `offset`, in native byte order.
+    void Read(std::uint32_t image, void* destination, std::uint64_t offset, std::uint64_t count);
+
+private:
+    DmSourceFile(std::u16string path, std::uint32_t handle);
+
+    struct OpenedImage {
+        std::uint32_t handle = 0;
+        dm::DmImageDescription description;
+    };
+    OpenedImage& ImageAt(std::uint32_t image);
+
+    std::u16string path_;
+    std::uint32_t handle_;
+    std::map<std::uint32_t, OpenedImage> images_;
+};
+
+} // namespace hx::dm3

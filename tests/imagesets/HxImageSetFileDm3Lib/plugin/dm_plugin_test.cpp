@@ -1,0 +1,415 @@
+// DM files made in the test, opened and loaded through the registered plug-in.
+
+#include "common/values/arrays.h"
+#include "imagesets/common/messages.h"
+#include "interfaces/host/calibration.h"
+#include "interfaces/host/display_range.h"
+#include "interfaces/host/frame.h"
+#include "interfaces/host/pixel_type.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_positions.h"
+#include "platform/automation/bstr.h"
+#include "platform/files/file.h"
+#include "platform/files/paths.h"
+#include "platform/text/encoding.h"
+#include "tests/imagesets/HxImageSetFileDm3Lib/plugin/dm_builder.h"
+#include "tests/imagesets/HxImageSetFileDm3Lib/plugin/dm_plugin_fixture.h"
+#include "tests/support/image_sets.h"
+#include "tests/support/images.h"
+#include "tests/support/mutations.h"
+#include "tests/support/samples.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <numeric>
+
+namespace hx::test {
+namespace {
+
+using imagesets::kCannotOpenSetFile;
+using imagesets::kForeignImageSet;
+using imagesets::kNoSetFileName;
+using imagesets::kSetFormatNotSupported;
+using imagesets::kSetNotSupported;
+
+constexpr LONG kOnDemand = hxicfFramesOnDemand;
+
+/// An image whose stored values count up from 0.
+DmTestImage Counting(std::vector<std::uint32_t> dimensions, std::int32_t dataType = 10,
+                     std::size_t bytesPerPixel = 2)
+{
+    std::size_t pixels = 1;
+    for (const std::uint32_t size : dimensions)
+        pixels *= size;
+    return {.dimensions = std::move(dimensions),
+            .dataType = dataType,
+            .data = CountingBytes(pixels, bytesPerPixel)};
+}
+
+Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t count)
+{
+    return {bytes.begin() + std::ptrdiff_t(from), bytes.begin() + std::ptrdiff_t(from + count)};
+}
+
+struct TypeCase {
+    std::int32_t dataType;
+    std::size_t storedBytes;
+    hxSampleClass sampleClass;
+    hxColorClass colorClass;
+    /// Of each value, the byte whose top bit the host flips; -1 for none.
+    int signByte;
+};
+
+const TypeCase kTypes[] = {
+    {1, 2, hxpsUnsigned, hxpcGray, 1},   {2, 4, hxpsFloat, hxpcGray, -1},
+    {3, 8, hxpsFloat, hxpcComplex, -1},  {6, 1, hxpsUnsigned, hxpcGray, -1},
+    {7, 4, hxpsUnsigned, hxpcGray, 3},   {9, 1, hxpsUnsigned, hxpcGray, 0},
+    {10, 2, hxpsUnsigned, hxpcGray, -1}, {11, 4, hxpsUnsigned, hxpcGray, -1},
+    {12, 8, hxpsFloat, hxpcGray, -1},    {13, 16, hxpsFloat, hxpcComplex, -1},
+    {14, 1, hxpsUnsigned, hxpcGray, -1}, {23, 4, hxpsUnsigned, hxpcBGR, -1},
+};
+
+/// What the host holds of stored values: signed ones raised by half their range, and colours
+/// without their alpha.
+Bytes HostBytes(const TypeCase& type, const Bytes& stored)
+{
+    Bytes host;
+    for (std::size_t at = 0; at < stored.size(); at += type.storedBytes) {
+        Bytes value = Slice(stored, at, type.storedBytes);
+        if (type.signByte >= 0)
+            value[std::size_t(type.signByte)] ^= 0x80;
+        if (type.colorClass == hxpcBGR)
+            value.pop_back();
+        host.insert(host.end(), value.begin(), value.end());
+    }
+    return host;
+}
+
+TEST_F(DmPluginTest, EveryDataTypeArrivesAsTheHostHoldsIt)
+{
+    for (const TypeCase& type : kTypes) {
+        const DmTestImage image = Counting({3, 2, 2}, type.dataType, type.storedBytes);
+        for (const auto& [version, order] : {std::pair{3U, 0U}, {4U, 1U}, {4U, 0U}}) {
+            const std::filesystem::path path =
+                Write(DmFileBytes({.images = {image}, .version = version, .byteOrder = order}));
+            for (const LONG flags : {kOnDemand, LONG{0}}) {
+                SCOPED_TRACE(testing::Message() << type.dataType << " v" << version << " order "
+                                                << order << " flags " << flags);
+                const api::ImageSetFile plugin = NewPlugin();
+                const api::ImageSet set = Open(plugin, path).at(0);
+                Load(plugin, set, flags);
+                const api::Image loaded = ImagesOf(set).at(0);
+                EXPECT_EQ(loaded.PixelType().SampleClass(), type.sampleClass);
+                EXPECT_EQ(loaded.PixelType().ColorClass(), type.colorClass);
+                EXPECT_EQ(loaded.FrameCount(), 2);
+                EXPECT_EQ(PixelBytes(loaded), HostBytes(type, image.data));
+            }
+        }
+    }
+}
+
+TEST_F(DmPluginTest, TypesThatTheHostCannotTakeAreRefusedWhenLoaded)
+{
+    for (const std::int32_t dataType : {4, 5, 8, 27, 39}) {
+        SCOPED_TRACE(dataType);
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set =
+            Open(plugin, Write(DmFileBytes({.images = {Counting({4, 4}, dataType, 16)}}))).at(0);
+        EXPECT_REPORTED(kSetFormatNotSupported, Load(plugin, set, kOnDemand));
+        EXPECT_EQ(set.ImageCount(), 0);
+    }
+}
+
+TEST_F(DmPluginTest, DisplayLimitsFollowTheRaisedValues)
+{
+    struct LimitCase {
+        std::int32_t dataType;
+        std::size_t bytes;
+        double low;
+        double high;
+        /// What the display shows, or nothing for the host's own choice.
+        std::optional<std::pair<double, double>> shown;
+    };
+    const LimitCase cases[] = {
+        {1, 2, -100, 900, std::pair{32668.0, 33668.0}},
+        {10, 2, 100, 900, std::pair{100.0, 900.0}},
+        {10, 2, 5, 5, std::nullopt},
+        {10, 2, -5, 900, std::nullopt},
+        {10, 2, 5, 70000, std::nullopt},
+        {2, 4, 0.25, 0.5, std::pair{0.25, 0.5}},
+        {2, 4, 0.5, 0.25, std::nullopt},
+    };
+    for (const LimitCase& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.dataType << " " << test.low << " " << test.high);
+        DmTestImage image = Counting({4, 4}, test.dataType, test.bytes);
+        const api::ImageSetFile plain = NewPlugin();
+        const api::ImageSet without = Open(plain, Write(DmFileBytes({.images = {image}}))).at(0);
+        Load(plain, without, kOnDemand);
+        const api::DisplayRange chosen = ImagesOf(without).at(0).DisplayRange();
+
+        image.displayLow = test.low;
+        image.displayHigh = test.high;
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, Write(DmFileBytes({.images = {image}}))).at(0);
+        Load(plugin, set, kOnDemand);
+        const api::DisplayRange range = ImagesOf(set).at(0).DisplayRange();
+        const auto [black, white] = test.shown.value_or(std::pair{chosen.Black(), chosen.White()});
+        EXPECT_EQ(range.Black(), black);
+        EXPECT_EQ(range.White(), white);
+    }
+}
+
+TEST_F(DmPluginTest, ZPositionsAreInMicrometresFromTheOrigin)
+{
+    struct ZCase {
+        DmTestAxis z;
+        std::vector<double> positions;
+    };
+    const ZCase cases[] = {
+        {{0, 200, u"nm"}, {0, 0.2, 0.4}},
+        {{0, 200, u"\u00B5m"}, {0, 200, 400}},
+        {{0, 0.5, u"mm"}, {0, 500, 1000}},
+        {{0, 1, u"cm"}, {0, 1e4, 2e4}},
+        {{1, 2, u"um"}, {-2, 0, 2}},
+        {{0, 3, u"eV"}, {0, 3, 6}},
+        {{0, 3, u""}, {}},
+    };
+    for (const ZCase& test : cases) {
+        SCOPED_TRACE(ToUtf8(test.z.units));
+        DmTestImage image = Counting({2, 2, 3});
+        image.axes = {{0, 0.5, u"nm"}, {0, 0.5, u"nm"}, test.z};
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, Write(DmFileBytes({.images = {image}}))).at(0);
+        EXPECT_EQ(set.ZPositions().PlaneCount(), 3);
+        const Variant range = set.ZPositions().Range();
+        Load(plugin, set, kOnDemand);
+        const api::Image loaded = ImagesOf(set).at(0);
+        if (test.positions.empty()) {
+            EXPECT_EQ(range.vt, VT_EMPTY);
+            continue;
+        }
+        const std::vector<double> ends = HXU::ToVector<double>(range);
+        ASSERT_EQ(ends.size(), 2U);
+        EXPECT_NEAR(ends[0], test.positions.front(), 1e-9);
+        EXPECT_NEAR(ends[1], test.positions.back(), 1e-9);
+        for (LONG k = 0; k < 3; ++k)
+            EXPECT_NEAR(loaded.Frame(k).Z(), test.positions[std::size_t(k)], 1e-9);
+        EXPECT_DOUBLE_EQ(loaded.SpatialCalibration().ScaleX(), 0.5);
+        EXPECT_EQ(loaded.SpatialCalibration().Unit(), hxluNanometer);
+    }
+}
+
+TEST_F(DmPluginTest, SetsAndImagesAreNamedForTheFile)
+{
+    const DmTestImage stack = Counting({4, 2, 2, 3});
+    const std::filesystem::path path =
+        Write(DmFileBytes({.images = {Counting({2, 2}), stack}}), "2017run.dm3");
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::vector<api::ImageSet> sets = Open(plugin, path);
+    ASSERT_EQ(sets.size(), 2U);
+    EXPECT_EQ(sets[0].Name(), u"2017run - Set 1");
+    EXPECT_EQ(sets[1].Name(), u"2017run - Set 2");
+    EXPECT_EQ(sets[1].FileName(), PathText(path));
+    EXPECT_EQ(sets[1].SizeFrames(), 6);
+    EXPECT_EQ(sets[1].Channels().Count(), 3);
+    EXPECT_EQ(sets[1].CurrentLocation().Index(hxsdZ), 1);
+    Load(plugin, sets[0], kOnDemand);
+    EXPECT_EQ(ImagesOf(sets[0]).at(0).Name(), u"_2017run");
+    EXPECT_EQ(ImagesOf(sets[0]).at(0).Title(), u"2017run");
+
+    Load(plugin, sets[1], kOnDemand);
+    const std::vector<api::Image> channels = ImagesOf(sets[1]);
+    ASSERT_EQ(channels.size(), 3U);
+    EXPECT_EQ(channels[1].Name(), u"_2017run - Channel 2");
+    EXPECT_EQ(channels[1].Title(), u"Channel 2");
+    EXPECT_EQ(channels[1].Description(), u"Image for channel 'Channel 2' for set '2017run'");
+    // Planes are stored Z fastest, then channel: frame z of channel c is plane c x 2 + z.
+    const std::size_t plane = 4 * 2 * 2;
+    EXPECT_EQ(PixelBytes(channels[2], 1), Slice(stack.data, (2 * 2 + 1) * plane, plane));
+    EXPECT_EQ(sets[1].LoadedFrames(), 6);
+    EXPECT_EQ(sets[1].LoadedBytes(), 6 * plane);
+}
+
+TEST_F(DmPluginTest, LoadsOnlyItsOwnSetsAndEachOnce)
+{
+    const std::filesystem::path path = Write(DmFileBytes({.images = {Counting({2, 2, 2})}}));
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, path).at(0);
+    const api::ImageSet foreign = Open(NewPlugin(), path).at(0);
+    EXPECT_REPORTED(kForeignImageSet, Load(plugin, foreign, kOnDemand));
+    EXPECT_ERROR(E_INVALIDARG, plugin.LoadImageSet(Variant(), kOnDemand));
+    Load(plugin, set, 0);
+    Load(plugin, set, kOnDemand);
+    EXPECT_EQ(set.ImageCount(), 1);
+    EXPECT_EQ(set.LoadedFrames(), 2);
+    EXPECT_EQ(PixelBytes(ImagesOf(set).at(0)), CountingBytes(8, 2));
+    EXPECT_EQ(plugin.Raw()->Save(Variant(ComPtr<IUnknown>(set.Raw())), Bstr(u"x.dm3").Get(),
+                                 Variant(), 0),
+              HXU::ReportedCode(kSetNotSupported));
+}
+
+TEST_F(DmPluginTest, TheFileIsHeldUntilItsLastImageLetsItGo)
+{
+    const DmTestImage image = Counting({2, 2, 2, 2});
+    const std::filesystem::path path = Write(DmFileBytes({.images = {image}}));
+    api::Image second;
+    {
+        const api::ImageSetFile plugin = NewPlugin();
+        bool result = false;
+        EXPECT_EQ(CanOpen(plugin, path, result), S_OK);
+        EXPECT_TRUE(result);
+        const api::ImageSet set = Open(plugin, path).at(0);
+        // A second scan is refused while the file is held, and leaves the sets as they are.
+        EXPECT_EQ(CanOpen(plugin, path, result), HXU::ReportedCode(kCannotOpenSetFile));
+        EXPECT_FALSE(result);
+        Load(plugin, set, kOnDemand);
+        second = ImagesOf(set).at(1);
+    }
+    // The set, the plug-in and the first channel's image are gone.
+    EXPECT_EQ(PixelBytes(second, 1), Slice(image.data, 3 * 8, 8));
+}
+
+TEST_F(DmPluginTest, CanOpenTellsWhyNot)
+{
+    const std::filesystem::path text = folder / "notes.txt";
+    std::ofstream(text) << "no image here";
+    const std::pair<std::filesystem::path, HRESULT> cases[] = {
+        {Write(DmFileBytes({.images = {Counting({2, 2})}})), S_OK},
+        {Write(DmFileBytes({.thumbnails = 1}), "preview.dm3"), S_OK},
+        {text, HXU::ReportedCode(kCannotOpenSetFile)},
+        {folder / "missing.dm3", HXU::ReportedCode(kCannotOpenSetFile)},
+    };
+    const api::ImageSetFile plugin = NewPlugin();
+    for (const auto& [path, code] : cases) {
+        bool result = false;
+        EXPECT_EQ(CanOpen(plugin, path, result), code) << path;
+        EXPECT_EQ(result, code == S_OK) << path;
+    }
+    // Thumbnails alone give no set.
+    EXPECT_TRUE(Open(plugin, cases[1].first).empty());
+}
+
+TEST_F(DmPluginTest, APathWithoutADotIsRefused)
+{
+    if (PathText(folder.Path()).find(u'.') != std::u16string::npos)
+        GTEST_SKIP() << "the scratch folder's name holds a '.'";
+    const std::filesystem::path path = Write(DmFileBytes({.images = {Counting({2, 2})}}), "grid");
+    bool result = true;
+    EXPECT_EQ(CanOpen(NewPlugin(), path, result), HXU::ReportedCode(kNoSetFileName));
+    EXPECT_FALSE(result);
+}
+
+TEST_F(DmPluginTest, DocumentsAreTheImagesOfTheFile)
+{
+    const DmTestImage stack = Counting({2, 2, 3});
+    const std::filesystem::path path =
+        Write(DmFileBytes({.images = {Counting({2, 2}), stack, Counting({2, 2, 2})}}));
+    const api::ImageSetFile plugin = NewPlugin();
+    const auto documents = plugin.As<api::MultipleDocumentFile>();
+    Variant kinds;
+    Variant indices;
+    bool hasDocuments = false;
+    documents.GetDocumentInfo(PathText(path), kinds, indices, hasDocuments);
+    EXPECT_TRUE(hasDocuments);
+    EXPECT_EQ(HXU::ToVector<LONG>(kinds), (std::vector<LONG>{1, 2, 2}));
+    EXPECT_EQ(HXU::ToVector<LONG>(indices), (std::vector<LONG>{0, 1, 2}));
+
+    api::Image image;
+    documents.OpenDocument(u"", Variant(LONG{1}), 0, image);
+    EXPECT_FALSE(image);
+    documents.OpenDocument(u"", Variant(LONG{1}), kOnDemand, image);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(PixelBytes(image), stack.data);
+    EXPECT_TRUE(image.Visible());
+
+    api::ImageSet set;
+    documents.OpenDocumentImageSets(u"", Variant(LONG{2}), kOnDemand, set);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set.LoadedFrames(), 2);
+    EXPECT_EQ(PixelBytes(ImagesOf(set).at(0)), CountingBytes(8, 2));
+    EXPECT_ERROR(E_INVALIDARG, documents.OpenDocument(u"", Variant(LONG{3}), kOnDemand, image));
+}
+
+} // namespace
+} // namespace hx::test
+
+namespace hx::test {
+namespace {
+
+using imagesets::kCorruptSetData;
+using imagesets::kCorruptSetHeader;
+
+TEST_F(DmPluginTest, Dm25RecordsOpenAsSetsOfTheirOwn)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::vector<api::ImageSet> sets =
+        Open(plugin, Write(Dm25FileBytes({{4, 3}, {2, 2}}), "old.dm"));
+    ASSERT_EQ(sets.size(), 2U);
+    EXPECT_EQ(sets[1].Name(), u"old - Set 2");
+    for (const api::ImageSet& set : sets)
+        Load(plugin, set, kOnDemand);
+    const api::Image first = ImagesOf(sets[0]).at(0);
+    std::vector<double> expected(12);
+    std::iota(expected.begin(), expected.end(), 1000.0);
+    EXPECT_EQ(Samples(first), expected);
+    EXPECT_DOUBLE_EQ(first.SpatialCalibration().ScaleX(), 0.75);
+    EXPECT_EQ(first.SpatialCalibration().Unit(), hxluNanometer);
+    EXPECT_EQ(first.DisplayRange().Black(), 100);
+    EXPECT_EQ(first.DisplayRange().White(), 900);
+    EXPECT_EQ(Samples(ImagesOf(sets[1]).at(0)), (std::vector<double>{1000, 1001, 1002, 1003}));
+}
+
+TEST_F(DmPluginTest, SizesThatCannotBeTrueAreRefused)
+{
+    DmTestImage shortData = Counting({4, 4});
+    shortData.data.resize(8);
+    const std::pair<DmTestImage, HRESULT> cases[] = {
+        {Counting({0, 4}), kCorruptSetHeader},
+        {{.dimensions = {4, 0x80000000U}}, kCorruptSetData},
+        {{.dimensions = {65536, 65536, 65536, 65536}}, kCorruptSetData},
+        {shortData, kCorruptSetData},
+    };
+    for (const auto& [image, code] : cases) {
+        const std::filesystem::path path = Write(DmFileBytes({.images = {image}}));
+        bool result = true;
+        EXPECT_EQ(CanOpen(NewPlugin(), path, result), HXU::ReportedCode(code))
+            << image.dimensions[1];
+        EXPECT_FALSE(result);
+        EXPECT_REPORTED(code, Open(NewPlugin(), path));
+    }
+}
+
+TEST_F(DmPluginTest, DamagedFilesEndInSetsOrErrors)
+{
+    DmTestImage signedStack = Counting({3, 2, 2, 2}, 1);
+    signedStack.axes = {{0, 1, u"nm"}, {0, 1, u"nm"}, {0, 2, u"mm"}, {0, 1, u""}};
+    signedStack.displayLow = -3;
+    signedStack.displayHigh = 9;
+    std::vector<Bytes> intact = {
+        DmFileBytes({.images = {signedStack, Counting({2, 2}, 23, 4)}, .thumbnails = 1}),
+        DmFileBytes({.images = {Counting({4, 2, 3}, 2, 4)}, .version = 3, .byteOrder = 0}),
+        Dm25FileBytes({{4, 3}, {2, 2}}),
+    };
+    if (std::filesystem::exists(Sample()))
+        for (const char* name : {"image.dm3", "sequence.dm4"})
+            intact.push_back(ReadWholeFile(Sample("dm") / name));
+    ExpectSurvivesDamage(intact, [&](const Bytes& bytes) {
+        const std::filesystem::path path = Write(bytes, "damaged.dm4");
+        const api::ImageSetFile plugin = NewPlugin();
+        AllowRefusal([&] {
+            bool result = false;
+            plugin.CanOpen(PathText(path), result);
+        });
+        AllowRefusal([&] {
+            for (const api::ImageSet& set : Open(plugin, path)) {
+                Load(plugin, set, kOnDemand);
+                for (const api::Image& image : ImagesOf(set))
+                    PixelBytes(image);
+            }
+        });
+    });
+}
+
+} // namespace
+} // namespace hx::test
