@@ -210,6 +210,11 @@ TEST(PyramidTest, ReadsAnAperioSlideWithItsThumbnailAsALevel)
 
     const Bytes level0 = ReadArea(pyramid, 0, {0, 0, 2219, 2966});
     EXPECT_EQ(hx::test::Sha256(level0), hx::test::FactsOf("slide/small-region.svs").pixelSha256);
+    // What OpenSlide's read_region of (1000, 1200) and 300 x 200, and its "thumbnail", gave.
+    EXPECT_EQ(hx::test::Sha256(ReadArea(pyramid, 0, {1000, 1200, 1299, 1399})),
+              "215ae684aa0bab81afa2383aeb922aa402cd6a138a0291c51a5a15c664633adb");
+    EXPECT_EQ(hx::test::Sha256(ReadArea(pyramid, 1, {0, 0, 573, 767})),
+              "9d6d14fa38bc56c9c755e39e3e6e19c699edefb9a4c1f56694a74952f219e74e");
 }
 
 TEST(PyramidTest, DecodesAperioJpeg2000TilesExactly)

@@ -103,6 +103,10 @@ TEST_F(VLIFilesTest, TellsAPyramidByItsLevelsWithTheCodeOfThe64BitRelease)
     EXPECT_EQ(ask(hx::test::Sample("slide/pyramid.tif")), S_OK);
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(ask(u"no-extension"), S_OK);
+    IHxImage* image = nullptr;
+    EXPECT_EQ(service.Raw()->Open(Bstr(hx::test::Sample("slide/pyramid.tif").u16string()).Get(), 0,
+                                  &image),
+              HXU::ReportedCode(OwnCode(kOptionsUnsupported)));
     EXPECT_EQ(service.Raw()->IsVeryLargeImage(Bstr(u"x.tif").Get(), nullptr), E_POINTER);
 }
 

@@ -113,6 +113,25 @@ TEST_F(SetFileTest, OpensTheDocumentAsAnImageWhoseRegionsComeFromItsSlide)
               E_NOTIMPL);
 }
 
+TEST_F(SetFileTest, ReadsASlideOfOneLevelByRegionsToo)
+{
+    vli::test::PyramidSpec single = kTrestle;
+    single.widths = {768};
+    single.heights = {512};
+    // OpenSlide takes one directory for a slide; the stream would not take it for a pyramid.
+    vli::test::WritePyramid(other, single);
+    api::Image image;
+    bool result = false;
+    plugin.CanOpen(Path(other), result);
+    ASSERT_TRUE(result);
+    documents.OpenDocument(Path(other), Variant(0), hxicfFramesOnDemand, image);
+    EXPECT_EQ(image.As<api::ImageEx>().CreationFlags() & hxicfNeverLoadWhole, 0);
+    EXPECT_THAT(hx::test::PixelAt(image, 700, 500),
+                ElementsAre(vli::test::SampleAt(single, 0, 700, 500, 0),
+                            vli::test::SampleAt(single, 0, 700, 500, 1),
+                            vli::test::SampleAt(single, 0, 700, 500, 2)));
+}
+
 TEST_F(SetFileTest, OpensTheSlideAsASetAndLoadsItsImageOnce)
 {
     api::ImageSets sets;
