@@ -52,6 +52,15 @@ TEST_F(ContractTest, ReportsItsRefusalsWithTheirTexts)
     EXPECT_REPORTED(E_INVALIDARG, plugin.LoadImageSet(Variant(LONG{3}), hxicfFramesOnDemand));
 }
 
+TEST_F(ContractTest, ANullParentLeavesThePluginWithoutOne)
+{
+    WritePlaneFile(folder / "set.tif", ThreeChannelSet().Pages());
+    EXPECT_REPORTED(E_POINTER, plugin.SetParent(nullptr));
+    api::ImageSets sets;
+    EXPECT_REPORTED(E_POINTER, plugin.Open(PathText(folder / "set.tif"), sets));
+    EXPECT_FALSE(sets);
+}
+
 TEST_F(ContractTest, LoadsOnlyTheSetsOfItsLastOpen)
 {
     const ThreeChannelSet file;

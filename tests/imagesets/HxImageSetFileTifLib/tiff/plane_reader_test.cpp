@@ -306,6 +306,18 @@ TEST(PlaneReader, GivesTheSampleFilesAsTheyAreStoredOrConverted)
     for (const auto& [name, digest] : kConverted)
         EXPECT_EQ(DigestOfFirstPlane(test::Sample(fmt::format("tiff/{}", name))), digest) << name;
 
+    // A stack's digest is that of all its frames, one after the other.
+    for (const std::string_view name : {"multipage-grey.tif", "multipage-grey16.tif"}) {
+        const std::string file = fmt::format("tiff/{}", name);
+        CHxBigTiffReader reader;
+        reader.Open(test::Sample(file));
+        const PlaneLayout frame = reader.Layout();
+        Bytes frames(frame.BytesPerPlane() * reader.DirectoryCount());
+        for (std::size_t i = 0; i < reader.DirectoryCount(); ++i)
+            reader.ReadPlane(MutableByteSpan(frames).subspan(i * frame.BytesPerPlane()), i, frame);
+        EXPECT_EQ(test::Sha256(frames), test::FactsOf(file).pixelSha256) << name;
+    }
+
     EXPECT_EQ(CodeOfFirstPlane(test::Sample("tiff/cmyk8.tif")), imagesets::kSetOptionsNotSupported);
     EXPECT_EQ(CodeOfFirstPlane(test::Sample("tiff/grey4.tif")), E_FAIL);
     EXPECT_EQ(CodeOfFirstPlane(test::Sample("tiff/palette4.tif")), E_FAIL);
