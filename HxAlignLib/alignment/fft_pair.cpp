@@ -63,6 +63,12 @@ std::int32_t FftAlgorithm::AlignPair(const api::ImageData& reference, const api:
     return 0;
 }
 
+api::Image FftAlgorithm::NamingSource()
+{
+    // Finding the source's first frame costs a look at the source: only kept images need it.
+    return kept_.kinds && Owner() ? Owner()->GetParentImage() : nullptr;
+}
+
 void FftAlgorithm::ForgetFrames()
 {
     // Frames may change between calculations: nothing made from them outlives one.
@@ -138,7 +144,7 @@ bool FftAlgorithm::FindRotationAndScale(const api::ImageData& reference,
         .filterHeight = settings_.peakFilterHeight};
     const CorrelationPeaks peaks = gridCorrelator_.Correlate(
         AccessImageData(first, ViewMode::Read, 0), AccessImageData(second, ViewMode::Read, 0),
-        request, Owner() ? Owner()->GetParentImage() : nullptr);
+        request, NamingSource());
     first.Close();
     lastGrid_ = CachedGrid{image.Image(), image.Frame(), square, angles, scales, second};
     if (Cancelled(3))
@@ -191,8 +197,7 @@ bool FftAlgorithm::FindShift(const api::ImageData& reference, const api::ImageDa
                                      .filterWidth = settings_.peakFilterWidth,
                                      .filterHeight = settings_.peakFilterHeight};
     // The correlation goes into a new image, never into the caller's frame.
-    CorrelationPeaks peaks = correlator_.Correlate(reference, second, request,
-                                                   Owner() ? Owner()->GetParentImage() : nullptr);
+    CorrelationPeaks peaks = correlator_.Correlate(reference, second, request, NamingSource());
     if (Cancelled(6))
         return false;
     results_.shifts = std::move(peaks.shifts);

@@ -98,6 +98,8 @@ private:
     };
 
     void ForgetFrames();
+    /// The image after which kept images are named.
+    api::Image NamingSource();
     /// Angle and scale candidates from the log-polar spectra of the centred squares.
     bool FindRotationAndScale(const api::ImageData& reference, const api::ImageData& image,
                               bool rotation, bool scaling);
