@@ -4,9 +4,11 @@
 #include "interfaces/host/application.h"
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image.h"
+#include "interfaces/host/image_data.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_set_file.h"
 #include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_location.h"
 #include "platform/files/paths.h"
 #include "platform/files/temporary.h"
 
@@ -72,16 +74,30 @@ std::vector<int> ShuffledFrames(int count)
     return frames;
 }
 
-/// Opens the set and reads every frame of both channels, in a seeded random order.
+/// Opens the set through the host and views every frame of both channels, in a seeded random
+/// order, as the host reads them.
 void ReadSetFrames(const PageFile& file, const std::vector<int>& order)
 {
-    const auto source = std::make_shared<TiffSetSource>(file.Path());
-    source->Build();
-    const int perChannel = source->Layout().framesPerChannel;
-    const Memory frame = FreshMemory(kSmallPlaneBytes);
-    for (const int each : order)
-        source->ReadFrames(each / perChannel, each % perChannel, 1,
-                           {frame.get(), kSmallPlaneBytes});
+    const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
+    const auto plugin = api::ImageSetFile::Create(u"HxImageSetFileTifLib.HxImageSetFileTif");
+    plugin.SetParent(engine);
+    api::ImageSets sets;
+    plugin.Open(PathText(file.Path()), sets);
+    const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand | hxicfHidden);
+    std::vector<api::Image> channels;
+    for (LONG c = 0; c < set.Length(hxsdChannel, {}); ++c) {
+        const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+        location.SetIndex(hxsdChannel, c);
+        channels.push_back(set.FrameSource(location).Image());
+    }
+    const LONG perChannel = channels.front().FrameCount();
+    for (const int each : order) {
+        const api::ImageData view =
+            channels[each / perChannel].CreateDataAccess(Variant::Missing(), -1, each % perChannel);
+        benchmark::DoNotOptimize(view.RowPointer(0, hxdaRead));
+    }
+    sets.Remove(Variant(set.Raw()));
 }
 
 /// What libtiff itself does best: it walks the chain once, then seeks each page by offset.
