@@ -1,5 +1,6 @@
 #include "common/module/string_format.h"
 #include "common/units/length_units.h"
+#include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_set.h"
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_texts.h"
 #include "imagesets/common/messages.h"
@@ -11,6 +12,7 @@
 #include "interfaces/host/image_data.h"
 #include "interfaces/host/images.h"
 #include "interfaces/host/pixel_type.h"
+#include "interfaces/host/set_positions.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 
@@ -132,20 +134,35 @@ void SetDisplayRange(const api::Image& image, const dm::DmImageDescription& desc
     }
 }
 
-/// Frames run through the Z planes first, then the time points.
-void PlaceFrames(const api::Image& image, const DmImageRecord& record, LONG frames)
+/// Frames run through the Z planes first, then the time points. A set of several files has its
+/// Z positions evenly over its range.
+void PlaceFrames(const api::Image& image, const api::ImageSet& set, const DmImageRecord& record,
+                 LONG frames)
 {
-    if (record.zPositions.size() < std::size_t(record.zPlanes))
+    const auto planes = std::size_t(record.zPlanes);
+    std::vector<double> positions = record.zPositions;
+    if (positions.size() < planes && set && !record.frameSources.empty()) {
+        const api::ZPositions z = set.ZPositions();
+        const std::vector<double> range = HXU::ToVector<double>(z.Range());
+        const LONG count = z.PlaneCount();
+        if (range.size() == 2) {
+            const double step = count > 1 ? (range[1] - range[0]) / (count - 1) : 0;
+            positions.clear();
+            for (std::size_t k = 0; k < planes; ++k)
+                positions.push_back(range[0] + double(k) * step);
+        }
+    }
+    if (positions.size() < planes)
         return;
     for (LONG f = 0; f < frames; ++f)
-        image.Frame(f).SetZ(record.zPositions[std::size_t(f % record.zPlanes)]);
+        image.Frame(f).SetZ(positions[std::size_t(f) % planes]);
 }
 
 api::Image CreateImage(const DmImageRecord& record, const DmImageMaking& making,
                        const std::shared_ptr<DmFrameReader>& reader, LONG channel,
                        const std::u16string& name, const api::PixelType& type)
 {
-    const LONG frames = record.planeCount / record.channels;
+    const LONG frames = record.FramesPerChannel();
     const api::Images images = making.engine.Images();
     if (!(making.flags & hxicfFramesOnDemand))
         return images.Add(name, record.width, record.height, frames, Variant(type), making.flags);
@@ -174,10 +191,16 @@ void PlaceInSet(const api::ImageSet& set, const api::Image& image, const DmImage
                 LONG channel)
 {
     const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
-    if (record.zPlanes > 1)
-        extents.SetLength(hxsdZ, record.zPlanes);
-    if (record.timePoints > 1)
-        extents.SetLength(hxsdTime, record.timePoints);
+    if (record.frameSources.empty()) {
+        if (record.zPlanes > 1)
+            extents.SetLength(hxsdZ, record.zPlanes);
+        if (record.timePoints > 1)
+            extents.SetLength(hxsdTime, record.timePoints);
+    } else {
+        for (std::size_t d = 1; d < record.setLengths.size(); ++d)
+            if (record.setLengths[d] > 1)
+                extents.SetLength(hxSetDimension(d), record.setLengths[d]);
+    }
     extents.SetLength(hxsdChannel, 1);
     set.AddImage(image, extents, imagesets::MakeLocations({{hxsdChannel, channel}}));
 }
@@ -195,7 +218,7 @@ std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageR
     const api::PixelType type = PixelTypeOf(*host);
     const api::SpatialCalib calibration = CalibrationOf(set, record, *file, making);
     const auto reader = std::make_shared<DmFrameReader>(file, record, host->conversion);
-    const LONG frames = record.planeCount / record.channels;
+    const LONG frames = record.FramesPerChannel();
     const bool digit = !making.baseName.empty() && IsDigit(making.baseName.front());
     std::vector<api::Image> images;
     for (LONG c = 0; c < record.channels; ++c) {
@@ -216,7 +239,7 @@ std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageR
         if (calibration)
             image.SetSpatialCalibration(calibration);
         SetDisplayRange(image, description, *host);
-        PlaceFrames(image, record, frames);
+        PlaceFrames(image, set, record, frames);
         if (!(making.flags & hxicfFramesOnDemand))
             ReadAllFrames(image, *reader, c, frames);
     }

@@ -20,7 +20,8 @@ enum class PixelConversion : std::uint8_t {
 
 /// Reads the frames of one record's channel images from its DM file, which it holds open. A
 /// frame is numbered Z fastest, then time; in the stored data planes run Z fastest, then channel,
-/// then time.
+/// then time. A record of a set made of several files reads each frame from the plane of the file
+/// that the set names, which must hold an image of the record's size and type.
 class DmFrameReader final : public imagesets::SetFrameReader {
 public:
     DmFrameReader(std::shared_ptr<DmSourceFile> file, const DmImageRecord& record,
@@ -29,10 +30,15 @@ public:
     void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
 
 private:
-    /// The frame's plane into `frame`, which holds the host's plane.
     void ReadFrame(LONG channel, LONG frame, MutableByteSpan destination);
+    /// The file of a frame of a set of several files, kept open for the frames after it.
+    DmSourceFile& FileOf(const std::u16string& path);
+    /// A plane of the stored data into the host's plane.
+    void ReadPlane(DmSourceFile& file, std::uint32_t image, std::uint64_t plane,
+                   MutableByteSpan destination);
 
     std::shared_ptr<DmSourceFile> file_;
+    std::shared_ptr<DmSourceFile> other_;
     DmImageRecord record_;
     PixelConversion conversion_;
     std::uint64_t fileBytesPerPixel_;

@@ -3,10 +3,17 @@
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_source_file.h"
 #include "platform/com/unknown.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
 namespace hx::dm3 {
+
+/// The set's file and plane of a frame of a set made of several DM files.
+struct DmFrameSource {
+    std::u16string path;
+    LONG fileFrame = 0;
+};
 
 /// One image of a DM file, as the sets and images made of it see it. DM dimensions 0 and 1 are
 /// the width and height of every frame; 2, 3 and 4 are Z, channels and time, whatever the file
@@ -26,6 +33,12 @@ struct DmImageRecord {
     std::u16string setName;
     /// In micrometres, one for each Z plane, or none.
     std::vector<double> zPositions;
+    /// Of a set that holds more frames than the image: the set's length in each dimension, and
+    /// the source of each frame, channel after channel, Z fastest. Empty otherwise.
+    std::array<LONG, 7> setLengths{};
+    std::vector<DmFrameSource> frameSources;
+
+    LONG FramesPerChannel() const { return planeCount / channels; }
 };
 
 /// The base name of a path: between its last '/' and its last '.', empty where the '.' lies in a

@@ -76,8 +76,14 @@ void CHxImageSetFileDm3::LoadSet(const api::ImageSet& set, LONG flags)
     if (record.planesLoaded == record.planeCount)
         return;
     HXU::ProgressLevel level(Progress(), file_ ? file_->Path() : std::u16string());
-    const std::vector<api::Image> images = CreateImages(set, record, flags | kSetImageFlags);
-    ShowAndCount(set, record, images, flags);
+    // Only the one image of a file can be part of a larger set. The record keeps its own sizes,
+    // so that a load that fails can be tried again.
+    DmImageRecord mapped = record;
+    if (records_.size() == 1)
+        MapSetFrames(set, mapped);
+    const std::vector<api::Image> images = CreateImages(set, mapped, flags | kSetImageFlags);
+    record.planesLoaded = record.planeCount;
+    ShowAndCount(set, mapped, images, flags);
 }
 
 DmImageRecord& CHxImageSetFileDm3::RecordOfSet(const api::ImageSet& set)

@@ -21,6 +21,11 @@ struct DmSetMaking {
 void DescribeDmImageSet(const api::ImageSet& set, const DmImageRecord& record,
                         const DmSetMaking& making);
 
+/// Of a set of the only image of its file that the host has made larger with the frames of
+/// other files: takes the set's lengths into the record, with the file and plane of every frame.
+/// False, and the record unchanged, for a set no larger than the image.
+bool MapSetFrames(const api::ImageSet& set, DmImageRecord& record);
+
 /// What the images of a record are made with.
 struct DmImageMaking {
     api::Engine engine;

@@ -22,11 +22,12 @@ std::filesystem::path DmPluginTest::Write(const Bytes& bytes, const std::string&
 }
 
 std::vector<api::ImageSet> DmPluginTest::Open(const api::ImageSetFile& plugin,
-                                              const std::filesystem::path& path) const
+                                              const std::filesystem::path& path)
 {
     // A collection of the test's own, since the plug-in's would be the engine's for every file.
     auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
     plugin.Open(PathText(path), sets);
+    collections.push_back(sets);
     std::vector<api::ImageSet> all;
     for (LONG i = 0; i < sets.Count(); ++i)
         all.push_back(sets.Item(Variant(i)));

@@ -20,9 +20,10 @@ struct DmPluginTest : HostTest {
     api::ImageSetFile NewPlugin() const;
     std::filesystem::path Write(const Bytes& bytes, const std::string& name = "grid.dm4");
 
-    /// Every set that the Open adds.
+    /// Every set that the Open adds, to a collection that lives as long as the test, since a
+    /// collection that goes empties its sets.
     std::vector<api::ImageSet> Open(const api::ImageSetFile& plugin,
-                                    const std::filesystem::path& path) const;
+                                    const std::filesystem::path& path);
     static void Load(const api::ImageSetFile& plugin, const api::ImageSet& set, LONG flags);
     static std::vector<api::Image> ImagesOf(const api::ImageSet& set);
     /// CanOpen's failure, and its answer beside it.
@@ -30,6 +31,7 @@ struct DmPluginTest : HostTest {
                            bool& result);
 
     ScratchFolder folder;
+    std::vector<api::ImageSets> collections;
 };
 
 } // namespace hx::test

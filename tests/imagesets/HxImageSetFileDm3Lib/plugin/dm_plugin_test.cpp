@@ -211,6 +211,8 @@ TEST_F(DmPluginTest, SetsAndImagesAreNamedForTheFile)
     EXPECT_EQ(sets[0].Name(), u"2017run - Set 1");
     EXPECT_EQ(sets[1].Name(), u"2017run - Set 2");
     EXPECT_EQ(sets[1].FileName(), PathText(path));
+    EXPECT_EQ(sets[1].Length(hxsdZ), 2);
+    EXPECT_EQ(sets[1].Length(hxsdChannel), 3);
     EXPECT_EQ(sets[1].SizeFrames(), 6);
     EXPECT_EQ(sets[1].Channels().Count(), 3);
     EXPECT_EQ(sets[1].CurrentLocation().Index(hxsdZ), 1);
@@ -265,6 +267,7 @@ TEST_F(DmPluginTest, TheFileIsHeldUntilItsLastImageLetsItGo)
         EXPECT_FALSE(result);
         Load(plugin, set, kOnDemand);
         second = ImagesOf(set).at(1);
+        collections.clear();
     }
     // The set, the plug-in and the first channel's image are gone.
     EXPECT_EQ(PixelBytes(second, 1), Slice(image.data, 3 * 8, 8));
