@@ -258,9 +258,7 @@ void LevelReader::ReadJpeg2000Strips(const HXU::tCHxRect<LONG>& area, std::uint8
         block_.resize(pixelBytes_ * (window.right - window.left));
         const std::size_t skipped = pixelBytes_ * (area.left - window.left);
         for (std::uint32_t row = first; row < end; ++row) {
-            Wrapped([&] {
-                stream.decoder->ReadRow(std::int32_t(row - stripTop) - window.top, block_);
-            });
+            Wrapped([&] { stream.ReadRow(std::int32_t(row - stripTop) - window.top, block_); });
             std::memcpy(target + (row - top) * rowBytes, block_.data() + skipped, rowBytes);
         }
     }
@@ -282,12 +280,24 @@ void LevelReader::OpenCodeStream(ByteSpan stored, std::uint32_t width, std::uint
     const jpeg2000::Decoder& decoder = *stream.decoder;
     const jpeg2000::ImageFormat& format = decoder.Format();
     const bool palette = decoder.ComponentCount() == 1 && format.channels == 3;
+    stream.greyOfPalette = palette && layout_.samples == 1;
     Require(std::cmp_equal(format.width, width) && std::cmp_equal(format.height, rows) &&
-                std::cmp_equal(format.channels, layout_.samples) &&
+                (stream.greyOfPalette || std::cmp_equal(format.channels, layout_.samples)) &&
                 format.SampleBytes() == layout_.SampleBytes() &&
                 (palette || std::cmp_equal(format.bits, layout_.storedBits)) &&
                 (palette || decoder.ComponentCount() == layout_.samples),
             kReadFailed, "A JPEG 2000 tile differs from its directory.");
+}
+
+void LevelReader::CodeStream::ReadRow(std::int32_t row, MutableByteSpan line)
+{
+    if (!greyOfPalette)
+        return decoder->ReadRow(row, line);
+    const std::size_t width = decoder->Format().width;
+    colours.resize(3 * width);
+    decoder->ReadRow(row, colours);
+    for (std::size_t x = 0; x < width; ++x)
+        line[x] = colours[3 * x];
 }
 
 void LevelReader::ReadCodeStreamRows(CodeStream& stream,
@@ -295,7 +305,7 @@ void LevelReader::ReadCodeStreamRows(CodeStream& stream,
 {
     const std::int32_t rows = stream.decoder->Format().height;
     for (std::int32_t row = 0; row < rows; ++row)
-        Wrapped([&] { stream.decoder->ReadRow(row, rowAt(row)); });
+        Wrapped([&] { stream.ReadRow(row, rowAt(row)); });
 }
 
 } // namespace hx::vli

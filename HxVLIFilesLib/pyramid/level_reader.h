@@ -45,6 +45,12 @@ private:
     struct CodeStream {
         std::optional<File> file;
         std::optional<jpeg2000::Decoder> decoder;
+        /// A palette gives colours; a directory of one sample takes their first as its grey.
+        bool greyOfPalette = false;
+        Bytes colours;
+
+        /// One decoded row, in the samples of the directory.
+        void ReadRow(std::int32_t row, MutableByteSpan line);
     };
 
     void DecodeJpeg2000Tile(std::uint32_t tile);

@@ -140,6 +140,23 @@ TEST(PyramidTest, TurnsJpeg2000YCbCrIntoRgbAsScannersDo)
     }
 }
 
+TEST(PyramidTest, ReadsTheFirstColourOfAPaletteAsTheGreyOfOneSample)
+{
+    const hx::test::ScratchFolder folder;
+    const PyramidSpec spec{.samples = 1, .jpeg2000Scheme = 34712, .invertingPalette = true};
+    test::WritePyramid(folder / "palette.tif", spec);
+    Pyramid pyramid(folder / "palette.tif");
+    const Rect area{60, 5, 130, 70};
+    const Bytes pixels = ReadArea(pyramid, 1, area);
+    for (LONG y = area.top; y <= area.bottom; ++y) {
+        for (LONG x = area.left; x <= area.right; ++x) {
+            ASSERT_EQ(pixels[(y - area.top) * area.Width() + (x - area.left)],
+                      255 - test::SampleAt(spec, 1, x, y, 0))
+                << x << ", " << y;
+        }
+    }
+}
+
 TEST(PyramidTest, FailsTheReadOfADamagedTileInsteadOfCopyingAnother)
 {
     const hx::test::ScratchFolder folder;

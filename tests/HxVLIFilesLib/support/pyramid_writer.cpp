@@ -55,6 +55,31 @@ Bytes Stored(const PyramidSpec& spec, const Bytes& samples, std::uint32_t width,
     return packed;
 }
 
+std::uint32_t BigEndianAt(const Bytes& bytes, std::size_t at)
+{
+    return std::uint32_t(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 |
+           bytes[at + 3];
+}
+
+/// The JP2 file with a palette of one column that maps index v to 255 - v.
+Bytes WithInvertingPalette(Bytes jp2)
+{
+    constexpr std::size_t kSignature = 12;
+    const std::size_t header = kSignature + BigEndianAt(jp2, kSignature);
+    const std::uint32_t headerLength = BigEndianAt(jp2, header);
+    Bytes palette = {0, 0, 0, 0, 'p', 'c', 'l', 'r', 1, 0, 1, 7};
+    for (int v = 0; v < 256; ++v)
+        palette.push_back(std::uint8_t(255 - v));
+    const std::uint32_t paletteLength = std::uint32_t(palette.size());
+    for (int i = 0; i < 4; ++i)
+        palette[i] = std::uint8_t(paletteLength >> (24 - 8 * i));
+    jp2.insert(jp2.begin() + std::ptrdiff_t(header + headerLength), palette.begin(), palette.end());
+    const std::uint32_t grown = headerLength + paletteLength;
+    for (int i = 0; i < 4; ++i)
+        jp2[header + i] = std::uint8_t(grown >> (24 - 8 * i));
+    return jp2;
+}
+
 Bytes CodeStream(const PyramidSpec& spec, const Bytes& samples, std::uint32_t width,
                  std::uint32_t rows)
 {
@@ -68,8 +93,13 @@ Bytes CodeStream(const PyramidSpec& spec, const Bytes& samples, std::uint32_t wi
         });
     }
     const File file(path);
-    const jpeg2000::Jp2Header header = jpeg2000::ReadJp2Header(file);
-    Bytes stream = file.ReadAt(header.codeStreamOffset, header.codeStreamSize);
+    Bytes stream;
+    if (spec.invertingPalette) {
+        stream = WithInvertingPalette(file.ReadAt(0, file.Size()));
+    } else {
+        const jpeg2000::Jp2Header header = jpeg2000::ReadJp2Header(file);
+        stream = file.ReadAt(header.codeStreamOffset, header.codeStreamSize);
+    }
     std::filesystem::remove(path);
     return stream;
 }

@@ -28,6 +28,8 @@ struct PyramidSpec {
     std::string software;
     /// JPEG 2000 tiles are written as they come from the encoder, under this scheme.
     std::uint16_t jpeg2000Scheme = 0;
+    /// Under 34712, whole JP2 files of grey indices whose palette inverts them.
+    bool invertingPalette = false;
 };
 
 /// The sample of a level at a place: whole numbers that use the full width of the samples.
