@@ -43,6 +43,15 @@ struct FrameSourceEntry {
     bool HasSource() const { return !filePath.empty(); }
 };
 
+/// The display settings that an "ImageChannel" gives; -1 for each that it leaves out.
+struct ChannelDisplayEntry {
+    double brightness = -1;
+    double contrast = -1;
+    double gamma = -1;
+    double blackLevel = -1;
+    double whiteLevel = -1;
+};
+
 /// What a level of a resolutions description gives: its scale and its grid of tiles.
 struct ResolutionDescription {
     double xResolution = 0;
@@ -82,6 +91,7 @@ public:
     std::vector<DimensionItem> dimensions;
     std::vector<FrameSourceEntry> frameSources;
     /// From "CurrentLocation", "NavigationStart" and "NavigationEnd"; -1 for none.
+    std::vector<ChannelDisplayEntry> channelDisplays;
     SetIndices currentLocation = kNoLocation;
     SetIndices navigationStart = kNoLocation;
     SetIndices navigationEnd = kNoLocation;

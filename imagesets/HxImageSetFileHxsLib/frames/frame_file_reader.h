@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/tiff/tiff_file.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace hx::imagesets {
+
+/// The frame of a set that a frame file must hold: what a set file says of it.
+struct FrameShape {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t samplesPerPixel = 1;
+    std::int32_t bytesPerSample = 1;
+
+    std::size_t Bytes() const
+    {
+        return std::size_t(width) * std::size_t(height) * std::size_t(samplesPerPixel) *
+               std::size_t(bytesPerSample);
+    }
+};
+
+/// The frame files of a set, one open at a time. The file stays open while reads name it, so that
+/// the frames of one large file are found without reading its directories again.
+///
+/// Failures throw the set messages: 52014 for a file that does not open, 52008 for a frame that it
+/// lacks, 52009 for a frame of another shape than the set's, 52019 for samples or colours that
+/// no frame of a set has, and 52003 for pixels that cannot be decoded.
+class FrameFileReader {
+public:
+    FrameFileReader();
+    ~FrameFileReader();
+
+    void Open(const std::filesystem::path& path);
+    void Close();
+
+    /// The shape of a frame of the open file.
+    FrameShape ShapeOf(std::int32_t frame);
+    /// Fills `destination`, which holds one frame of `shape`, with pixels interleaved.
+    void ReadFrame(std::int32_t frame, const FrameShape& shape, MutableByteSpan destination);
+
+private:
+    void Select(std::int32_t frame);
+
+    std::unique_ptr<tiff::TiffReader> file_;
+    std::filesystem::path path_;
+    Bytes plane_;
+};
+
+/// The file of a frame: its path, else the file of its name beside the set file, each tried
+/// exactly and then without regard to case. Empty when there is none.
+std::filesystem::path ResolveFramePath(const std::filesystem::path& path,
+                                       const std::filesystem::path& folder);
+
+} // namespace hx::imagesets

@@ -1,0 +1,42 @@
+#include "imagesets/HxImageSetFileHxsLib/plugin/set_frames.h"
+
+#include "imagesets/common/messages.h"
+
+#include <cstring>
+
+namespace hx::imagesets {
+
+FrameShape ShapeOfEntry(const FrameSourceEntry& entry)
+{
+    Require(entry.xSize >= 0 && entry.ySize >= 0, kCorruptSetHeader,
+            "the set file gives its frames no size");
+    const std::int32_t bits = entry.bitDepth;
+    return {.width = entry.xSize,
+            .height = entry.ySize,
+            .samplesPerPixel = entry.interpretation == 4 ? 3 : 1,
+            .bytesPerSample = bits <= 8 ? 1 : (bits + 7) / 8};
+}
+
+bool SetFrames::ReadFrame(LONG channel, LONG frame, MutableByteSpan destination)
+{
+    const SetRecord& record = set_->record;
+    Require(channel >= 0 && channel < record.Channels(), E_FAIL);
+    const FrameSourceEntry* entry = record.FindFrame(channel, frame);
+    if (!entry) {
+        std::memset(destination.data(), 0, std::min(destination.size(), shape_.Bytes()));
+        return false;
+    }
+    file_.Open(ResolveFramePath(entry->filePath, record.folder));
+    file_.ReadFrame(entry->fileFrame, shape_, destination);
+    return true;
+}
+
+void SetFrames::ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames)
+{
+    const std::size_t bytes = shape_.Bytes();
+    Require(frames.size() >= bytes * std::size_t(std::max(count, 0)), E_INVALIDARG);
+    for (LONG i = 0; i < count; ++i)
+        ReadFrame(channel, first + i, frames.subspan(std::size_t(i) * bytes, bytes));
+}
+
+} // namespace hx::imagesets

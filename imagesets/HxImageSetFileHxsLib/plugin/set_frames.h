@@ -1,0 +1,41 @@
+#pragma once
+
+#include "common/progress/progress_meter.h"
+#include "imagesets/HxImageSetFileHxsLib/frames/frame_file_reader.h"
+#include "imagesets/HxImageSetFileHxsLib/reader/set_file_reader.h"
+#include "imagesets/common/set_routines.h"
+#include "imagesets/common/set_storage.h"
+#include "interfaces/host/image.h"
+
+namespace hx::imagesets {
+
+/// The shape of a set's frames, as its first frame source gives it.
+FrameShape ShapeOfEntry(const FrameSourceEntry& entry);
+
+/// Reads the frames of a set's channels from the frame files that its set file names, for its
+/// storages and for a load at once. A frame that the set file names no source for is left zero.
+class SetFrames final : public SetFrameReader {
+public:
+    SetFrames(std::shared_ptr<const OpenedSet> set, FrameShape shape)
+        : set_(std::move(set)), shape_(shape)
+    {
+    }
+
+    void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
+    /// Whether the frame has a source; one without is filled with zeros.
+    bool ReadFrame(LONG channel, LONG frame, MutableByteSpan destination);
+    void Close() { file_.Close(); }
+
+private:
+    std::shared_ptr<const OpenedSet> set_;
+    FrameShape shape_;
+    FrameFileReader file_;
+};
+
+/// Makes one image for each channel of a set and lays them over it. With frames on demand each
+/// reads through a storage of its own; otherwise every frame is read now, with progress.
+std::vector<api::Image> LoadSetImages(const std::shared_ptr<OpenedSet>& opened,
+                                      const SetImageMaking& making,
+                                      HXU::CHxProgressMeter& progress);
+
+} // namespace hx::imagesets

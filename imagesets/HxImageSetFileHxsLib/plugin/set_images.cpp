@@ -1,0 +1,187 @@
+#include "common/module/string_format.h"
+#include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileHxsLib/plugin/set_file_texts.h"
+#include "imagesets/HxImageSetFileHxsLib/plugin/set_frames.h"
+#include "imagesets/common/messages.h"
+#include "imagesets/common/set_routines.h"
+#include "interfaces/HxImageSetFileHxsLib/hxs.h"
+#include "interfaces/host/display_range.h"
+#include "interfaces/host/frame.h"
+#include "interfaces/host/image_classes.types.h"
+#include "interfaces/host/image_data.h"
+#include "interfaces/host/images.h"
+#include "interfaces/host/pixel_type.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_positions.h"
+#include "platform/automation/variant.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+
+namespace hx::imagesets {
+namespace {
+
+/// Pixel sizes at or below this are no calibration.
+constexpr double kSmallestPixelSize = 1.1920928955078125e-7;
+
+/// The frame source of a channel where the set stands, else the first of the set.
+const FrameSourceEntry& ChannelSource(const SetRecord& record, std::int32_t channel)
+{
+    SetIndices location = record.currentLocation;
+    for (std::int32_t& index : location)
+        index = std::max(index, 0);
+    location[kChannelKind] = channel;
+    std::int32_t frame = 0;
+    for (int kind = kDimensionKinds - 1; kind >= kZKind; --kind)
+        frame = frame * record.Length(kind) +
+                std::min(location[std::size_t(kind)], record.Length(kind) - 1);
+    if (const FrameSourceEntry* entry = record.FindFrame(channel, frame))
+        return *entry;
+    Require(!record.frameSources.empty(), kCorruptSetData, "the set file names no frame");
+    return record.frameSources.front();
+}
+
+api::PixelType PixelTypeOf(const FrameSourceEntry& entry)
+{
+    const auto type = api::PixelType::Create(CLSID_HxImageType);
+    type.Define(hxSampleClass(entry.dataType), hxColorClass(entry.interpretation), entry.bitDepth,
+                entry.interpretation == hxpcRGB ? 3 : 1);
+    return type;
+}
+
+api::SpatialCalib CalibrationOf(const OpenedSet& opened, const SetImageMaking& making)
+{
+    const SetRecord& record = opened.record;
+    if (record.xPixelSize <= kSmallestPixelSize || record.yPixelSize <= kSmallestPixelSize)
+        return nullptr;
+    const api::SpatialCalib calibration = CreateSpatialCalibration(making.engine, making.parent);
+    if (!calibration)
+        return nullptr;
+    if (const std::u16string name = opened.set.Name(); !name.empty())
+        calibration.SetName(name);
+    calibration.SetScaleX(record.xPixelSize);
+    calibration.SetScaleY(record.yPixelSize);
+    calibration.SetUnit(hxLengthUnit(record.pixelSizeUnit));
+    api::SpatialCalib shared;
+    ToHResult([&] { shared = RegisterCalibration(making.engine, calibration); });
+    return shared ? shared : calibration;
+}
+
+/// The channel's own name where the set names every channel, else "Channel 2" and so on.
+std::u16string ChannelLabel(const OpenedSet& opened, std::int32_t channel)
+{
+    const SetRecord& record = opened.record;
+    if (record.Channels() <= 1)
+        return {};
+    const api::ImageChannels channels = opened.set.Channels();
+    if (channels.Count() == record.Channels())
+        return channels.Item(channel).As<api::Channel>().Name();
+    return HXU::HxFormatStringResource(kChannelNameText, {FormatInteger(channel + 1)});
+}
+
+api::Image CreateImage(const std::shared_ptr<OpenedSet>& opened, const SetImageMaking& making,
+                       const FrameSourceEntry& entry, std::int32_t channel,
+                       const std::u16string& name, std::int64_t& bytes)
+{
+    const api::PixelType type = PixelTypeOf(entry);
+    const LONG frames = opened->record.FramesPerChannel();
+    const api::Images images = making.engine.Images();
+    const FrameShape shape = ShapeOfEntry(entry);
+    bytes += std::int64_t(shape.Bytes()) * frames;
+    if (!(making.flags & hxicfFramesOnDemand))
+        return images.Add(name, entry.xSize, entry.ySize, frames, Variant(type), making.flags);
+    const auto storage = Make<CHxImageSetStorage>(CLSID_HxImageSetFileHxs);
+    storage->SetFrameGeometry(entry.xSize, entry.ySize, frames, type);
+    storage->SetSourceObject(ComPtr<IUnknown>(making.plugin),
+                             std::make_shared<SetFrames>(opened, shape), channel);
+    return images.As<api::ImagesEx>().AddOverStorage(name, entry.xSize, entry.ySize, frames,
+                                                     Variant(type), making.flags,
+                                                     static_cast<IHxImageStorage*>(storage.Get()));
+}
+
+/// Each frame in its place in the channel: one that the set file names no source for stays
+/// empty, so that the frames after it keep theirs.
+void ReadChannelFrames(const std::shared_ptr<OpenedSet>& opened, const api::Image& image,
+                       std::int32_t channel, const FrameShape& shape,
+                       HXU::CHxProgressMeter& progress)
+{
+    const SetRecord& record = opened->record;
+    const std::int32_t frames = record.FramesPerChannel();
+    const api::ZPositions z = opened->set.ZPositions();
+    const std::int32_t planes = z.PlaneCount();
+    const Variant range = z.Range();
+    std::optional<std::pair<double, double>> zSpacing;
+    const HXU::ArrayArgument<double> ends(range);
+    if (ends.size() == 2 && planes > 1)
+        zSpacing = {ends[0], (ends[1] - ends[0]) / (planes - 1)};
+    HXU::ProgressLevel level(progress);
+    progress.SetRange(0, frames);
+    SetFrames reader(opened, shape);
+    for (std::int32_t f = 0; f < frames; ++f) {
+        const api::ImageData data = image.CreateDataAccess(Variant(), hxiiAllChannels, f);
+        auto* pixels = static_cast<std::uint8_t*>(data.RowPointer(0, hxdaWrite));
+        const bool read = reader.ReadFrame(channel, f, {pixels, shape.Bytes()});
+        data.Commit();
+        if (read && zSpacing) {
+            const std::int32_t zIndex = record.LocationOfFrame(channel, f)[kZKind];
+            image.Frame(f).SetZ(zSpacing->first + zIndex * zSpacing->second);
+        }
+        progress.StepOrAbort(f + 1);
+    }
+}
+
+void DescribeImage(const api::Image& image, const OpenedSet& opened, std::int32_t channel,
+                   const std::u16string& label, const api::SpatialCalib& calibration)
+{
+    const std::u16string setName = opened.set.Name();
+    image.SetTitle(label.empty() ? setName : label);
+    image.SetDescription(label.empty()
+                             ? HXU::HxFormatStringResource(kSetImageText, {setName})
+                             : HXU::HxFormatStringResource(kChannelImageText, {label, setName}));
+    if (calibration)
+        image.SetSpatialCalibration(calibration);
+    const api::ImageChannels channels = opened.set.Channels();
+    if (channel < channels.Count())
+        if (const LONG tint = channels.Item(channel).Tint(); tint > 0)
+            image.DisplayChannels().As<api::DisplayTint>().SetTint(tint);
+}
+
+void PlaceImages(const OpenedSet& opened, const std::vector<api::Image>& images)
+{
+    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
+    for (int kind = kZKind; kind < kDimensionKinds; ++kind)
+        if (opened.record.Length(kind) > 1)
+            extents.SetLength(hxSetDimension(kind), opened.record.Length(kind));
+    extents.SetLength(hxsdChannel, 1);
+    for (std::size_t c = 0; c < images.size(); ++c)
+        opened.set.AddImage(images[c], extents, MakeLocations({{hxsdChannel, LONG(c)}}));
+}
+
+} // namespace
+
+std::vector<api::Image> LoadSetImages(const std::shared_ptr<OpenedSet>& opened,
+                                      const SetImageMaking& making, HXU::CHxProgressMeter& progress)
+{
+    const SetRecord& record = opened->record;
+    const std::u16string setName = opened->set.Name();
+    const bool digit = !setName.empty() && IsDigit(setName.front());
+    const api::SpatialCalib calibration = CalibrationOf(*opened, making);
+    std::vector<api::Image> images;
+    std::int64_t bytes = 0;
+    for (std::int32_t c = 0; c < record.Channels(); ++c) {
+        const FrameSourceEntry& entry = ChannelSource(record, c);
+        const std::u16string label = ChannelLabel(*opened, c);
+        const std::u16string name =
+            (digit ? u"_" : u"") + setName + (label.empty() ? u"" : u"_" + label);
+        const api::Image image = CreateImage(opened, making, entry, c, name, bytes);
+        Require(image, kSetOutOfMemory);
+        images.push_back(image);
+        DescribeImage(image, *opened, c, label, calibration);
+        if (!(making.flags & hxicfFramesOnDemand))
+            ReadChannelFrames(opened, image, c, ShapeOfEntry(entry), progress);
+    }
+    opened->set.SetLoadedSize(record.TotalFrames(), bytes);
+    PlaceImages(*opened, images);
+    return images;
+}
+
+} // namespace hx::imagesets

@@ -1,0 +1,291 @@
+#include "imagesets/HxImageSetFileHxsLib/reader/set_description_reader.h"
+
+#include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileHxsLib/document/value_texts.h"
+#include "imagesets/HxImageSetFileHxsLib/reader/set_element.h"
+#include "interfaces/HxRecordLib/records.h"
+#include "platform/automation/variant.h"
+#include "platform/text/encoding.h"
+#include "platform/text/strings.h"
+
+namespace hx::imagesets {
+namespace {
+
+/// The scan types that the host knows.
+constexpr std::int32_t kLastScanType = 19;
+
+/// Applies the collection's own attributes, then reads each child of the item's name.
+template <class Collection, class ReadItem>
+void ReadCollection(const XmlNode& node, const Collection& collection, std::u16string_view itemName,
+                    ReadItem&& readItem)
+{
+    const SetElement element(node);
+    if (const auto flags = element.Int(u"userFlags"))
+        collection.SetUserFlags(*flags);
+    for (const XmlNode& child : element.Children())
+        if (IsElementNamed(child, itemName))
+            readItem(SetElement(child));
+}
+
+void ApplyChannelValue(const XmlAttribute& attribute, const api::ImageChannel& channel)
+{
+    const auto is = [&](std::u16string_view name) { return EqualsNoCase(attribute.name, name); };
+    const std::u16string& value = attribute.value;
+    if (is(u"description"))
+        channel.As<api::Channel>().SetDescription(value);
+    else if (is(u"userFlags"))
+        channel.As<api::Channel>().SetUserFlags(ReadInt(value));
+    else if (is(u"emissionWavelength"))
+        channel.SetEmissionWavelength(ReadReal(value));
+    else if (is(u"excitationWavelength"))
+        channel.SetExcitationWavelength(ReadReal(value));
+    else if (is(u"displayWavelength"))
+        channel.SetDisplayWavelength(ReadReal(value));
+    else if (is(u"tint"))
+        channel.SetTint(ReadInt(value));
+    else if (is(u"xOffset"))
+        channel.SetXOffset(ReadReal(value));
+    else if (is(u"yOffset"))
+        channel.SetYOffset(ReadReal(value));
+    else if (is(u"zOffset"))
+        channel.SetZOffset(ReadReal(value));
+    else if (is(u"acquire"))
+        channel.SetAcquire(ReadInt(value) != 0 ? 1 : 0);
+    else if (is(u"acquireFrequency"))
+        channel.SetAcquireFrequency(ReadInt(value));
+    else if (is(u"displayFlags"))
+        channel.SetDisplayFlags(ReadInt(value));
+    else if (is(u"xBinning"))
+        channel.SetXBinning(ReadInt(value));
+    else if (is(u"yBinning"))
+        channel.SetYBinning(ReadInt(value));
+}
+
+void ReadImageChannel(const SetElement& element, const api::ImageChannels& channels,
+                      SetRecord* record)
+{
+    const std::optional<std::u16string> name = element.Text(u"name");
+    Require(name, E_INVALIDARG, "a channel has no name");
+    const api::ImageChannel channel = channels.Add(*name, 0);
+    Require(channel, E_OUTOFMEMORY);
+    for (const XmlAttribute& attribute : element.Attributes())
+        ApplyChannelValue(attribute, channel);
+    const auto start = element.Real(u"spectralRangeStart");
+    const auto end = element.Real(u"spectralRangeEnd");
+    if (start && end)
+        channel.SetSpectralRange(HXU::MakeRecord(DOUBLERANGE{*start, *end}));
+    const auto brightness = element.Real(u"brightness");
+    const auto contrast = element.Real(u"contrast");
+    const auto gamma = element.Real(u"gamma");
+    const auto black = element.Real(u"blackLevel");
+    const auto white = element.Real(u"whiteLevel");
+    const bool balance = brightness && contrast && gamma;
+    if (record && (balance || black || white))
+        record->channelDisplays.push_back({.brightness = balance ? *brightness : -1,
+                                           .contrast = balance ? *contrast : -1,
+                                           .gamma = balance ? *gamma : -1,
+                                           .blackLevel = black.value_or(-1),
+                                           .whiteLevel = white.value_or(-1)});
+}
+
+void ReadScanLocation(const SetElement& element, const api::ScanPositions& positions)
+{
+    const auto x = element.Real(u"xPosition");
+    const auto y = element.Real(u"yPosition");
+    const double index = std::trunc(element.Real(u"locationIndex").value_or(-1));
+    if (x && y && index >= 0 && index <= std::numeric_limits<LONG>::max())
+        positions.SetLocation(LONG(index), *x, *y);
+}
+
+} // namespace
+
+void ReadChannels(const XmlNode& element, const api::ImageChannels& channels, SetRecord* record)
+{
+    // Sound and data channels are not the host's.
+    ReadCollection(element, channels, u"ImageChannel",
+                   [&](const SetElement& item) { ReadImageChannel(item, channels, record); });
+}
+
+void ReadScanPositions(const XmlNode& node, const api::ScanPositions& positions)
+{
+    const SetElement element(node);
+    for (const XmlAttribute& attribute : element.Attributes()) {
+        const auto is = [&](std::u16string_view name) {
+            return EqualsNoCase(attribute.name, name);
+        };
+        const std::u16string& value = attribute.value;
+        if (is(u"name"))
+            positions.SetName(value);
+        else if (is(u"description"))
+            positions.SetDescription(value);
+        else if (is(u"coordinateType"))
+            positions.SetCoordinateType(EqualsNoCase(value, u"Polar") ? hxScanCoordinates(1)
+                                                                      : hxScanCoordinates(0));
+        else if (is(u"scanType") && ReadInt(value) >= 0 && ReadInt(value) <= kLastScanType)
+            positions.SetScanType(ReadInt(value));
+        else if (is(u"xNumber"))
+            positions.SetXNumber(ReadInt(value));
+        else if (is(u"yNumber"))
+            positions.SetYNumber(ReadInt(value));
+        else if (is(u"xSpacing"))
+            positions.SetXSpacing(ReadReal(value));
+        else if (is(u"ySpacing"))
+            positions.SetYSpacing(ReadReal(value));
+        else if (is(u"xExtent"))
+            positions.SetXExtent(ReadReal(value));
+        else if (is(u"yExtent"))
+            positions.SetYExtent(ReadReal(value));
+        else if (is(u"userFlags"))
+            positions.SetUserFlags(ReadInt(value));
+    }
+    for (const XmlNode& child : element.Children())
+        if (IsElementNamed(child, u"ScanLocation"))
+            ReadScanLocation(SetElement(child), positions);
+}
+
+void ReadZPositions(const XmlNode& node, const api::ZPositions& positions)
+{
+    const SetElement element(node);
+    if (const auto name = element.Text(u"name"))
+        positions.SetName(*name);
+    if (const auto description = element.Text(u"description"))
+        positions.SetDescription(*description);
+    if (const auto type = element.Text(u"zType"))
+        if (const std::optional<int> code = kZTypeNames.CodeOf(*type))
+            positions.SetZType(hxZType(*code));
+    if (const auto planes = element.Int(u"numberOfPlanes"))
+        positions.SetPlaneCount(*planes);
+    if (const auto flags = element.Int(u"userFlags"))
+        positions.SetUserFlags(*flags);
+    const auto start = element.Real(u"zRangeStart");
+    const auto end = element.Real(u"zRangeEnd");
+    if (start && end)
+        positions.SetRange(HXU::MakeRecord(DOUBLERANGE{*start, *end}));
+}
+
+void ReadSites(const XmlNode& element, const api::Sites& sites)
+{
+    ReadCollection(element, sites, u"Site", [&](const SetElement& item) {
+        const std::u16string name = item.TextOr(u"name");
+        if (name.empty())
+            return;
+        const api::Site site = sites.Site(name);
+        Require(site, E_OUTOFMEMORY);
+        site.SetDescription(item.TextOr(u"description"));
+        const auto x = item.Real(u"xPosition");
+        const auto y = item.Real(u"yPosition");
+        if (x && y) {
+            site.SetX(*x);
+            site.SetY(*y);
+        }
+        if (const auto z = item.Real(u"zPosition"))
+            site.SetZ(*z);
+        if (const std::int32_t flags = item.Int(u"userFlags").value_or(0))
+            site.SetUserFlags(flags);
+    });
+}
+
+DATE ReadTimePointTime(std::u16string_view text)
+{
+    if (text.empty())
+        return kTimePointLowerBound;
+    const std::string narrow = ToUtf8(text);
+    if (narrow.find('T') != std::string::npos) {
+        const DATE date = ParseIsoDateTime(narrow);
+        if (date != -1.0)
+            return date;
+    } else if (narrow.find(':') != std::string::npos) {
+        // Day 0 is 1899-12-30.
+        const DATE time = ParseIsoDateTime("1899-12-30T" + narrow);
+        if (time != -1.0)
+            return time;
+    }
+    return ReadReal(text);
+}
+
+void ReadTimePoints(const XmlNode& element, const api::TimePoints& points)
+{
+    ReadCollection(element, points, u"TimePoint", [&](const SetElement& item) {
+        const api::TimePoint point = points.Add(ReadTimePointTime(item.TextOr(u"timePointTime")));
+        Require(point, E_OUTOFMEMORY);
+        point.SetName(item.TextOr(u"name"));
+        point.SetDescription(item.TextOr(u"description"));
+        point.SetUserFlags(item.Int(u"userFlags").value_or(0));
+        if (const auto phase = item.Text(u"timePointPhase"))
+            point.SetPhase(*phase);
+    });
+}
+
+void ReadTimePhases(const XmlNode& node, const api::TimePhases& phases)
+{
+    const SetElement element(node);
+    if (const auto name = element.Text(u"name"))
+        phases.SetName(*name);
+    if (const auto description = element.Text(u"description"))
+        phases.SetDescription(*description);
+    ReadCollection(node, phases, u"TimePhase", [&](const SetElement& item) {
+        const std::u16string name = item.TextOr(u"name");
+        if (name.empty())
+            return;
+        const api::TimePhase phase = phases.Add(name);
+        Require(phase, E_OUTOFMEMORY);
+        phase.SetDescription(item.TextOr(u"description"));
+        if (const auto count = item.Int(u"numberToAcquire"))
+            phase.SetNumberToAcquire(*count);
+        if (const auto count = item.Int(u"numberAcquired"))
+            phase.SetNumberAcquired(*count);
+        if (const auto interval = item.Real(u"intervalMS"))
+            phase.SetIntervalMs(*interval);
+        if (const auto channel = item.Int(u"channelIndex"))
+            phase.SetChannelIndex(*channel);
+    });
+}
+
+void ReadUserPositions(const XmlNode& element, const api::UserPositions& positions)
+{
+    ReadCollection(element, positions, u"UserPosition", [&](const SetElement& item) {
+        const api::UserPosition position = positions.Add();
+        Require(position, E_OUTOFMEMORY);
+        position.SetName(item.TextOr(u"name"));
+        position.SetDescription(item.TextOr(u"description"));
+        position.SetUserFlags(item.Int(u"userFlags").value_or(0));
+    });
+}
+
+void ReadResolutions(const XmlNode& element, SetRecord& record)
+{
+    if (!record.resolutions)
+        record.resolutions.emplace();
+    for (const XmlNode& child : element.Children()) {
+        if (!IsElementNamed(child, u"Resolution"))
+            continue;
+        const SetElement level(child);
+        const auto x = level.Real(u"xResolution");
+        const auto y = level.Real(u"yResolution");
+        if (!x || !y)
+            continue;
+        ResolutionDescription description{.xResolution = *x, .yResolution = *y};
+        for (const XmlNode& grid : level.Children()) {
+            if (!IsElementNamed(grid, u"ScanPositions"))
+                continue;
+            const SetElement scan(grid);
+            description.xNumber = scan.Int(u"xNumber").value_or(0);
+            description.yNumber = scan.Int(u"yNumber").value_or(0);
+            description.xExtent = scan.Real(u"xExtent").value_or(0);
+            description.yExtent = scan.Real(u"yExtent").value_or(0);
+        }
+        record.resolutions->push_back(description);
+    }
+}
+
+void CountResolutionElements(const XmlNode& node, SetRecord& record)
+{
+    const SetElement element(node);
+    if (!element.Has(u"nativeWidth") || !element.Has(u"nativeHeight"))
+        return;
+    record.resolutionElements = 0;
+    for (const XmlNode& child : element.Children())
+        record.resolutionElements += IsElementNamed(child, u"Resolution") ? 1 : 0;
+}
+
+} // namespace hx::imagesets

@@ -1,0 +1,29 @@
+#pragma once
+
+// The readers of what a set file says of a set's channels, positions, times and resolutions.
+
+#include "imagesets/HxImageSetFileHxsLib/document/set_record.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_positions.h"
+#include "platform/xml/xml.h"
+
+namespace hx::imagesets {
+
+/// A channel's display settings go to `record` where there is one.
+void ReadChannels(const XmlNode& element, const api::ImageChannels& channels, SetRecord* record);
+void ReadScanPositions(const XmlNode& element, const api::ScanPositions& positions);
+void ReadZPositions(const XmlNode& element, const api::ZPositions& positions);
+void ReadSites(const XmlNode& element, const api::Sites& sites);
+void ReadTimePoints(const XmlNode& element, const api::TimePoints& points);
+void ReadTimePhases(const XmlNode& element, const api::TimePhases& phases);
+void ReadUserPositions(const XmlNode& element, const api::UserPositions& positions);
+/// The levels of a resolutions description, into the record.
+void ReadResolutions(const XmlNode& element, SetRecord& record);
+/// A probe only counts the levels.
+void CountResolutionElements(const XmlNode& element, SetRecord& record);
+
+/// The time of a time point: date-time text, a time alone on day 0, or a number as the file's
+/// first readers wrote it. Empty is the earliest time, which is written back empty.
+DATE ReadTimePointTime(std::u16string_view text);
+
+} // namespace hx::imagesets

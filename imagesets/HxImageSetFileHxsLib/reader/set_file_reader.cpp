@@ -1,0 +1,387 @@
+#include "imagesets/HxImageSetFileHxsLib/reader/set_file_reader.h"
+
+#include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileHxsLib/document/value_texts.h"
+#include "imagesets/HxImageSetFileHxsLib/reader/set_description_reader.h"
+#include "imagesets/HxImageSetFileHxsLib/reader/set_element.h"
+#include "imagesets/common/messages.h"
+#include "imagesets/common/set_routines.h"
+#include "imagesets/common/unit_names.h"
+#include "imagesets/common/xml_date_time.h"
+#include "interfaces/HxRecordLib/records.h"
+#include "interfaces/host/item.h"
+#include "interfaces/host/set_location.h"
+#include "interfaces/host/set_region.h"
+#include "platform/automation/variant.h"
+#include "platform/files/paths.h"
+#include "platform/text/encoding.h"
+#include "platform/text/strings.h"
+
+namespace hx::imagesets {
+namespace {
+
+/// Pixel sizes at or below this are no calibration.
+constexpr double kSmallestPixelSize = 1.1920928955078125e-7;
+
+void CheckRootAttributes(const SetElement& root)
+{
+    for (const XmlAttribute& attribute : root.Attributes()) {
+        if (EqualsNoCase(attribute.name, u"fileID")) {
+            Require(attribute.value == kSetFileId, kCorruptSetHeader, "not a set file");
+        } else if (EqualsNoCase(attribute.name, u"fileVersion")) {
+            const double version = ReadReal(attribute.value);
+            Require(version > 0, kCorruptSetHeader, "the set file has no version");
+            Require(version >= 1, kObsoleteSetFile);
+        }
+    }
+}
+
+/// The index of an item of a "Location", "SetSection" or "Dimension" by its kind's name.
+std::optional<int> KindOf(const SetElement& element, std::u16string_view attribute)
+{
+    const std::optional<std::u16string> name = element.Text(attribute);
+    return name ? kDimensionTypeNames.CodeOf(*name) : std::nullopt;
+}
+
+void ReadDimension(const XmlNode& node, SetRecord& record)
+{
+    const SetElement element(node);
+    const std::optional<int> kind = KindOf(element, u"dimType");
+    const std::optional<std::int32_t> length = element.Int(u"dimLength");
+    if (kind && length)
+        record.dimensions.push_back({*kind, *length, element.TextOr(u"name")});
+}
+
+/// A location's index, by the position of its dimension in the set's list. A location below 0
+/// would take the key of another frame.
+void ReadLocation(const SetElement& element, const SetRecord& record, SetIndices& location,
+                  HRESULT failure)
+{
+    const std::int32_t dimension = element.Int(u"dimIndex").value_or(-1);
+    const std::int32_t index = element.Int(u"location").value_or(-1);
+    Require(dimension >= 0 && std::size_t(dimension) < record.dimensions.size() && index >= 0,
+            failure, "a location names no dimension of the set");
+    location[std::size_t(record.dimensions[std::size_t(dimension)].kind)] = index;
+}
+
+void ReadLocationList(const XmlNode& node, const SetRecord& record, SetIndices& location)
+{
+    for (const XmlNode& child : node.Children())
+        if (IsElementNamed(child, u"Location"))
+            ReadLocation(SetElement(child), record, location, E_INVALIDARG);
+}
+
+void ReadSections(const XmlNode& node, const api::ImageSet& set)
+{
+    const api::RegionSections sections = set.ActiveRegion().Sections();
+    sections.Clear();
+    for (const XmlNode& child : node.Children()) {
+        if (!IsElementNamed(child, u"SetSection"))
+            continue;
+        const SetElement element(child);
+        const std::optional<int> kind = KindOf(element, u"dimType");
+        const std::int32_t location = element.Int(u"sectionLocation").value_or(-1);
+        const std::int32_t extent = element.Int(u"sectionExtent").value_or(-10000);
+        Require(kind && location != -1 && extent != -10000, E_INVALIDARG,
+                "a section of the active region is incomplete");
+        sections.Set(hxSetDimension(*kind), location, extent);
+    }
+}
+
+/// A name as the file holds it: relative to the set file, or absolute. The forms of other systems,
+/// a share or a drive, cannot name a file here, so the frame is looked for beside the set file.
+std::filesystem::path FramePathOf(std::u16string_view stored, const std::filesystem::path& folder)
+{
+    const bool foreign = stored.starts_with(u"\\\\") || (stored.size() > 1 && stored[1] == u':');
+    const std::filesystem::path path = StoredNameToPath(stored);
+    if (foreign)
+        return folder / path.filename();
+    return path.is_absolute() ? path : folder / path;
+}
+
+constexpr std::int32_t kBitDepths[] = {8, 12, 16, 32, 64};
+
+void ReadFrameSourceElement(const SetElement& element, const SetRecord& record,
+                            FrameSourceEntry& entry)
+{
+    entry.bitDepth = element.Int(u"bitDepth").value_or(-1);
+    if (element.Has(u"bitDepth"))
+        Require(std::ranges::find(kBitDepths, entry.bitDepth) != std::end(kBitDepths),
+                kCorruptSetHeader, "a frame has a bit depth that no frame file has");
+    entry.fileSeries = element.Int(u"fileSeries").value_or(-1);
+    entry.fileFrame = element.Int(u"fileFrame").value_or(-1);
+    entry.xSize = element.Int(u"xSize").value_or(-1);
+    entry.ySize = element.Int(u"ySize").value_or(-1);
+    entry.dataType = element.Int(u"dataType").value_or(-1);
+    entry.interpretation = element.Int(u"interpretation").value_or(-1);
+    // A frame that only an image held was saved without a file: it keeps its place, and no more.
+    const std::u16string path = element.TextOr(u"filePath");
+    if (path.empty())
+        return;
+    Require(entry.fileFrame >= 0, kCorruptSetHeader, "a frame source names no frame");
+    entry.filePath = FramePathOf(path, record.folder);
+}
+
+void ReadSourceData(const XmlNode& node, SetRecord& record)
+{
+    const std::vector<XmlNode> children = SetElement(node).Children();
+    Require(!children.empty(), kCorruptSetHeader, "a frame is described by nothing");
+    FrameSourceEntry entry;
+    bool located = false;
+    for (const XmlNode& child : children) {
+        if (IsElementNamed(child, u"Location")) {
+            ReadLocation(SetElement(child), record, entry.location, kCorruptSetHeader);
+            located = true;
+        } else if (IsElementNamed(child, u"FrameSource")) {
+            ReadFrameSourceElement(SetElement(child), record, entry);
+        }
+    }
+    if (!located)
+        return;
+    for (int kind = 0; kind < kDimensionKinds; ++kind)
+        record.largest[std::size_t(kind)] =
+            std::max(record.largest[std::size_t(kind)], entry.location[std::size_t(kind)]);
+    record.frameSources.push_back(std::move(entry));
+}
+
+void ReadImageData(const XmlNode& node, SetRecord& record)
+{
+    record.largest = {};
+    for (const XmlNode& child : node.Children())
+        if (IsElementNamed(child, u"SourceData"))
+            ReadSourceData(child, record);
+}
+
+/// What the "ImageSet" element itself says; the counts are checked before anything is made.
+struct SetHeader {
+    std::u16string name;
+    std::u16string description;
+    std::u16string experimenter;
+    std::optional<int> activeDimension;
+    double xPixelSize = 0;
+    double yPixelSize = 0;
+    std::int32_t unit = 0;
+    DATE creation = -1.0;
+    DATE modified = -1.0;
+    DATE start = -1.0;
+};
+
+DATE DateOf(const SetElement& element, std::u16string_view name)
+{
+    const std::optional<std::u16string> text = element.Text(name);
+    return text ? ParseXmlDateTime(ToUtf8(*text)) : -1.0;
+}
+
+SetHeader ReadSetHeader(const SetElement& element)
+{
+    Require(element.Int(u"dimensionCount").value_or(1) >= 1, kCorruptSetHeader,
+            "the set has no dimension");
+    Require(element.Int(u"imageCount").value_or(0) >= 0, kCorruptSetHeader,
+            "the set has fewer than no images");
+    Require(element.Int(u"frameCount").value_or(1) >= 1, kCorruptSetHeader, "the set has no frame");
+    SetHeader header{.name = element.TextOr(u"name"),
+                     .description = element.TextOr(u"description"),
+                     .experimenter = element.TextOr(u"experimenter"),
+                     .xPixelSize = element.Real(u"xPixelSize").value_or(0),
+                     .yPixelSize = element.Real(u"yPixelSize").value_or(0),
+                     .creation = DateOf(element, u"creationDate"),
+                     .modified = DateOf(element, u"modifiedDate"),
+                     .start = DateOf(element, u"startDate")};
+    if (const auto active = element.Text(u"activeDimension"))
+        header.activeDimension = kActiveDimensionNames.CodeOf(*active);
+    if (const auto unit = element.Text(u"unitPixelSize"))
+        header.unit = ParseLengthUnit(ToUtf8(*unit)).value_or(hxLengthUnit(1));
+    return header;
+}
+
+void ReadSetChild(const XmlNode& child, const api::ImageSet& set, SetRecord& record)
+{
+    const std::u16string name = child.Name();
+    const auto is = [&](std::u16string_view wanted) { return EqualsNoCase(name, wanted); };
+    if (is(u"Dimensions")) {
+        ReadDimensions(child, record);
+    } else if (is(u"Channels")) {
+        ReadChannels(child, set.Channels(), &record);
+    } else if (is(u"ScanPositions")) {
+        ReadScanPositions(child, set.ScanPositions());
+    } else if (is(u"ZPositions")) {
+        ReadZPositions(child, set.ZPositions());
+    } else if (is(u"Sites")) {
+        ReadSites(child, set.Sites());
+    } else if (is(u"TimePoints")) {
+        ReadTimePoints(child, set.TimePoints());
+    } else if (is(u"TimePhases")) {
+        ReadTimePhases(child, set.TimePhases());
+    } else if (is(u"ImageData")) {
+        ReadImageData(child, record);
+    } else if (is(u"ActiveRegion")) {
+        ReadSections(child, set);
+    } else if (is(u"CurrentLocation")) {
+        ReadLocationList(child, record, record.currentLocation);
+    } else if (is(u"NavigationStart")) {
+        ReadLocationList(child, record, record.navigationStart);
+    } else if (is(u"NavigationEnd")) {
+        ReadLocationList(child, record, record.navigationEnd);
+    } else if (is(u"UserDefined1")) {
+        ReadUserPositions(child, set.UserPositions(1));
+    } else if (is(u"UserDefined2")) {
+        ReadUserPositions(child, set.UserPositions(2));
+    } else if (is(u"Resolutions")) {
+        ReadResolutions(child, record);
+    }
+}
+
+api::ImageSetLocations LocationsOf(const SetIndices& indices, bool skipUnset)
+{
+    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    for (int kind = kDimensionKinds - 1; kind >= 0; --kind)
+        if (!skipUnset || indices[std::size_t(kind)] != -1)
+            locations.SetIndex(hxSetDimension(kind), indices[std::size_t(kind)]);
+    return locations;
+}
+
+/// Declares the frames to the host, where the set stands, and the ranges that a viewer steps
+/// through.
+void DescribeFrames(const api::ImageSet& set, const SetRecord& record,
+                    std::optional<int> activeDimension)
+{
+    for (const FrameSourceEntry& entry : record.frameSources)
+        if (entry.HasSource())
+            set.AddFrameSource(Variant(PathText(entry.filePath)), entry.fileFrame,
+                               LocationsOf(entry.location, false));
+    set.SetCurrentLocation(LocationsOf(record.currentLocation, true));
+    for (int kind = 0; kind < kDimensionKinds; ++kind) {
+        const std::int32_t start = record.navigationStart[std::size_t(kind)];
+        const std::int32_t end = record.navigationEnd[std::size_t(kind)];
+        if (record.Length(kind) <= 1 || start == -1 || end == -1)
+            continue;
+        set.SetNavigationRange(hxSetDimension(kind), HXU::MakeRecord(LONGRANGE{start, end}));
+        if (activeDimension)
+            set.SetActiveDimension(*activeDimension);
+    }
+}
+
+/// The planes and bytes of the whole set, from its first frame.
+void TellSize(const api::ImageSet& set, const SetRecord& record)
+{
+    std::int64_t frames = std::max(record.Length(kChannelKind), 1);
+    for (int kind = 1; kind < kDimensionKinds; ++kind)
+        if (record.Length(kind) > 1)
+            frames *= record.Length(kind);
+    std::int64_t bytes = 0;
+    if (!record.frameSources.empty()) {
+        const FrameSourceEntry& first = record.frameSources.front();
+        const std::int64_t sample = first.bitDepth <= 8 ? 1 : (first.bitDepth + 7) / 8;
+        bytes = sample * (first.interpretation == 4 ? 3 : 1) * frames * std::max(first.xSize, 0) *
+                std::max(first.ySize, 0);
+    }
+    set.SetSize(LONG(std::min<std::int64_t>(frames, std::numeric_limits<LONG>::max())), bytes);
+    set.SetLoadedSize(0, 0);
+}
+
+void ReadSetElement(const XmlNode& node, const std::filesystem::path& path,
+                    const api::ImageSets& sets, const SetReading& reading, OpenedSet& opened)
+{
+    const SetElement element(node);
+    const SetHeader header = ReadSetHeader(element);
+    SetRecord& record = opened.record;
+    record.Clear();
+    record.folder = path.parent_path() / "";
+    const api::ImageSet set = sets.Add(header.name);
+    opened.set = set;
+    set.SetUpdating(true);
+    set.SetDescription(header.description);
+    set.SetExperimenter(header.experimenter);
+    set.SetFileName(PathText(path));
+    if (header.xPixelSize > kSmallestPixelSize && header.yPixelSize > kSmallestPixelSize) {
+        record.xPixelSize = header.xPixelSize;
+        record.yPixelSize = header.yPixelSize;
+        record.pixelSizeUnit = header.unit;
+    }
+    for (const XmlNode& child : element.Children())
+        ReadSetChild(child, set, record);
+    reading.engine.ItemOf(set).Notify(hxiseRead, Variant(TryQuery<IDispatch>(reading.plugin)));
+    record.BuildFrameIndex();
+    DescribeFrames(set, record, header.activeDimension);
+    SetImageSetFileProperty(set, reading.plugin);
+    set.SetDates(header.creation, header.modified, header.start);
+    TellSize(set, record);
+    set.SetUpdating(false);
+}
+
+std::vector<XmlNode> SetElementsOf(const XmlNode& root)
+{
+    std::vector<XmlNode> elements;
+    for (const XmlNode& child : root.Children())
+        if (IsElementNamed(child, u"ImageSet"))
+            elements.push_back(child);
+    return elements;
+}
+
+std::shared_ptr<OpenedSet> RecordAt(OpenedSets& records, std::size_t index)
+{
+    while (records.size() <= index)
+        records.push_back(std::make_shared<OpenedSet>());
+    return records[index];
+}
+
+} // namespace
+
+void ReadDimensions(const XmlNode& element, SetRecord& record)
+{
+    for (const XmlNode& child : element.Children())
+        if (IsElementNamed(child, u"Dimension"))
+            ReadDimension(child, record);
+}
+
+XmlNode FindSetFileRoot(const XmlDocument& document)
+{
+    const XmlNode root = document.Root();
+    Require(EqualsNoCase(root.Name(), u"ImageSets"), kInvalidSourcePath, "not a set file");
+    CheckRootAttributes(SetElement(root));
+    return root;
+}
+
+void ReadSetFile(const XmlNode& root, const std::filesystem::path& path, const api::ImageSets& sets,
+                 std::optional<std::size_t> document, const SetReading& reading,
+                 OpenedSets& records)
+{
+    const std::vector<XmlNode> elements = SetElementsOf(root);
+    std::exception_ptr failure;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (document && *document != i)
+            continue;
+        try {
+            ReadSetElement(elements[i], path, sets, reading, *RecordAt(records, i));
+            failure = nullptr;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void ProbeSetFile(const XmlNode& root, OpenedSets& records)
+{
+    const std::vector<XmlNode> elements = SetElementsOf(root);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const std::shared_ptr<OpenedSet> opened = RecordAt(records, i);
+        if (opened->set)
+            continue;
+        SetRecord& record = opened->record;
+        ReadSetHeader(SetElement(elements[i]));
+        record.Clear();
+        for (const XmlNode& child : elements[i].Children()) {
+            if (IsElementNamed(child, u"Dimensions"))
+                ReadDimensions(child, record);
+            else if (IsElementNamed(child, u"Resolutions"))
+                CountResolutionElements(child, record);
+        }
+        for (const DimensionItem& item : record.dimensions)
+            record.largest[std::size_t(item.kind)] = std::max(item.length - 1, 0);
+        record.ComputeFrameLayout();
+    }
+}
+
+} // namespace hx::imagesets

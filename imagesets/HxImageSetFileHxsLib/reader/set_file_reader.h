@@ -1,0 +1,50 @@
+#pragma once
+
+// Reads set documents into host image sets and into the records that find their frames.
+
+#include "imagesets/HxImageSetFileHxsLib/document/set_record.h"
+#include "interfaces/host/engine.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/image_sets.h"
+#include "platform/xml/xml.h"
+
+#include <memory>
+
+namespace hx::imagesets {
+
+/// A set read from a set file, and the host set that it became. Its storages share it, so it
+/// outlives the plug-in's list.
+struct OpenedSet {
+    SetRecord record;
+    api::ImageSet set;
+};
+
+/// The sets of one set file, one for each "ImageSet" element, in document order.
+using OpenedSets = std::vector<std::shared_ptr<OpenedSet>>;
+
+/// What the host objects of a read are made with.
+struct SetReading {
+    api::Engine engine;
+    /// Recorded on each set, and told of each set read.
+    IUnknown* plugin = nullptr;
+};
+
+/// The "ImageSets" element of a document: its "fileID" and "fileVersion" are checked as they come,
+/// 52008 or 52016. A document without one is 52002.
+XmlNode FindSetFileRoot(const XmlDocument& document);
+
+/// Reads the "ImageSet" elements of `root` into `sets`: every one, or only the document of that
+/// index, counted among the "ImageSet" elements. Each reuses the record of its index, emptied.
+/// Of several sets, the last failure is thrown once every set has been read.
+void ReadSetFile(const XmlNode& root, const std::filesystem::path& path, const api::ImageSets& sets,
+                 std::optional<std::size_t> document, const SetReading& reading,
+                 OpenedSets& records);
+
+/// Fills records with the dimensions and the resolution count of each set alone: enough to tell
+/// how many documents the file holds and of what kind. A record that a read filled is kept.
+void ProbeSetFile(const XmlNode& root, OpenedSets& records);
+
+/// The number of frames of each kind from the dimensions of a set, for a probe.
+void ReadDimensions(const XmlNode& element, SetRecord& record);
+
+} // namespace hx::imagesets

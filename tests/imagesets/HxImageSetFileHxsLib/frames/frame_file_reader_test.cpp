@@ -1,0 +1,107 @@
+#include "imagesets/HxImageSetFileHxsLib/frames/frame_file_reader.h"
+#include "imagesets/common/messages.h"
+#include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
+#include "tests/support/errors.h"
+#include "tests/support/folders.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::imagesets {
+namespace {
+
+using test::PlaneFile;
+
+struct FrameCase {
+    const char* name;
+    PlaneFile page;
+};
+
+const FrameCase kFrames[] = {
+    {"8-bit grey", {}},
+    {"16-bit grey", {.bits = 16}},
+    {"32-bit grey", {.bits = 32}},
+    {"RGB", {.samples = 3, .photometric = PHOTOMETRIC_RGB}},
+    {"planar RGB", {.samples = 3, .photometric = PHOTOMETRIC_RGB, .planar = true}},
+    {"LZW in one strip", {.bits = 16, .rowsPerStrip = 29, .compression = COMPRESSION_LZW}},
+    {"tiles over the edges",
+     {.width = 300, .height = 200, .bits = 16, .tiled = true, .compression = COMPRESSION_LZW}},
+};
+
+/// The samples of a page with its planes interleaved, as a frame holds them: the pattern of a
+/// page does not depend on how its planes are stored.
+Bytes FrameOf(PlaneFile page, int directory)
+{
+    page.planar = false;
+    return test::StoredSamples(page, directory);
+}
+
+FrameShape ShapeOf(const PlaneFile& page)
+{
+    return {.width = page.width,
+            .height = page.height,
+            .samplesPerPixel = page.samples,
+            .bytesPerSample = page.bits / 8};
+}
+
+TEST(FrameFileReaderTest, ReadsEveryFrameAsItWasWrittenFromOneOpenFile)
+{
+    const test::ScratchFolder folder;
+    for (const FrameCase& test : kFrames) {
+        const std::filesystem::path path = folder / (std::string(test.name) + ".tif");
+        test::WritePlaneFile(path, {test.page, test.page, test.page});
+        FrameFileReader reader;
+        reader.Open(path);
+        const FrameShape shape = ShapeOf(test.page);
+        EXPECT_EQ(reader.ShapeOf(2).Bytes(), shape.Bytes()) << test.name;
+        for (const int frame : {2, 0, 1}) {
+            Bytes pixels(shape.Bytes() + 16, 0xEE);
+            reader.ReadFrame(frame, shape, {pixels.data(), shape.Bytes()});
+            EXPECT_EQ(Bytes(pixels.begin(), pixels.end() - 16), FrameOf(test.page, frame))
+                << test.name << " " << frame;
+            EXPECT_EQ(pixels.back(), 0xEE);
+        }
+    }
+}
+
+TEST(FrameFileReaderTest, RefusesFramesThatTheSetCannotHoldBeforeWritingAny)
+{
+    const test::ScratchFolder folder;
+    const PlaneFile grey{};
+    test::WritePlaneFile(folder / "grey.tif", {grey});
+    const PlaneFile rgba{.samples = 4, .photometric = PHOTOMETRIC_RGB};
+    test::WritePlaneFile(folder / "rgba.tif", {rgba});
+    const PlaneFile separated{.samples = 4, .photometric = PHOTOMETRIC_SEPARATED};
+    test::WritePlaneFile(folder / "cmyk.tif", {separated});
+    FrameFileReader reader;
+    reader.Open(folder / "grey.tif");
+    Bytes pixels(ShapeOf(grey).Bytes(), 0xEE);
+    FrameShape wider = ShapeOf(grey);
+    wider.width += 1;
+    EXPECT_ERROR(kCorruptSetData, reader.ReadFrame(0, wider, pixels));
+    FrameShape deeper = ShapeOf(grey);
+    deeper.bytesPerSample = 2;
+    EXPECT_ERROR(kCorruptSetData, reader.ReadFrame(0, deeper, pixels));
+    EXPECT_ERROR(kCorruptSetHeader, reader.ReadFrame(1, ShapeOf(grey), pixels));
+    EXPECT_ERROR(kCorruptSetHeader, reader.ReadFrame(-1, ShapeOf(grey), pixels));
+    reader.Open(folder / "rgba.tif");
+    EXPECT_ERROR(kCorruptSetData, reader.ReadFrame(0, ShapeOf(grey), pixels));
+    EXPECT_EQ(pixels, Bytes(pixels.size(), 0xEE));
+    reader.Open(folder / "cmyk.tif");
+    EXPECT_ERROR(kSetOptionsNotSupported, reader.ReadFrame(0, ShapeOf(separated), pixels));
+    EXPECT_ERROR(kCannotOpenSetFile, reader.Open(folder / "missing.tif"));
+    EXPECT_ERROR(kCannotOpenSetFile, reader.Open({}));
+}
+
+TEST(FrameFileReaderTest, FindsAFrameFileBesideTheSetOrInAnotherCase)
+{
+    const test::ScratchFolder folder;
+    std::filesystem::create_directory(folder / "sets");
+    test::WritePlaneFile(folder / "sets" / "Frames.TIF", {PlaneFile{}});
+    const std::filesystem::path set = folder / "sets" / "";
+    EXPECT_EQ(ResolveFramePath(folder / "elsewhere" / "frames.tif", set), set / "Frames.TIF");
+    EXPECT_EQ(ResolveFramePath(set / "Frames.TIF", set), set / "Frames.TIF");
+    EXPECT_EQ(ResolveFramePath(folder / "gone.tif", set), std::filesystem::path());
+}
+
+} // namespace
+} // namespace hx::imagesets

@@ -1,0 +1,271 @@
+#include "common/errors/codes.h"
+#include "common/values/arrays.h"
+#include "imagesets/common/messages.h"
+#include "interfaces/HxImageSetFileHxsLib/hxs.h"
+#include "interfaces/HxImageSetFileHxsLib/library.h"
+#include "interfaces/host/calibration.h"
+#include "interfaces/host/display_range.h"
+#include "interfaces/host/frame.h"
+#include "interfaces/host/image_set_file.h"
+#include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_positions.h"
+#include "platform/automation/bstr.h"
+#include "platform/files/file.h"
+#include "platform/files/paths.h"
+#include "tests/imagesets/HxImageSetFileHxsLib/plugin/set_document.h"
+#include "tests/imagesets/plugin_module.h"
+#include "tests/support/host.h"
+#include "tests/support/image_sets.h"
+#include "tests/support/images.h"
+#include "tests/support/mutations.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+using namespace imagesets;
+
+constexpr std::u16string_view kPlugin = u"HxImageSetFileHxsLib.HxImageSetFileHxs";
+constexpr LONG kOnDemand = hxicfFramesOnDemand;
+
+struct SetFilePluginTest : HostTest {
+    SetFilePluginTest() { WriteFrameFiles(folder.Path()); }
+
+    api::ImageSetFile NewPlugin() const
+    {
+        const auto plugin = api::ImageSetFile::Create(kPlugin);
+        plugin.SetParent(engine);
+        return plugin;
+    }
+
+    std::filesystem::path Write(const std::string& text, const std::string& name = "cells.xml")
+    {
+        const std::filesystem::path path = folder / name;
+        File(path, File::Mode::Create).Write(BytesOf(text));
+        return path;
+    }
+
+    api::ImageSet Open(const api::ImageSetFile& plugin, const std::filesystem::path& path) const
+    {
+        api::ImageSets sets;
+        plugin.Open(PathText(path), sets);
+        return sets.Item(Variant(sets.Count() - 1));
+    }
+
+    static void Load(const api::ImageSetFile& plugin, const api::ImageSet& set, LONG flags)
+    {
+        plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), flags);
+    }
+
+    static api::Image ImageOf(const api::ImageSet& set, LONG channel)
+    {
+        return set.FrameSource(SetLocation({{hxsdChannel, channel}})).Image();
+    }
+
+    static HRESULT OpenFailure(const api::ImageSetFile& plugin, const std::filesystem::path& path)
+    {
+        IHxImageSets* sets = nullptr;
+        const HRESULT code = plugin.Raw()->Open(Bstr(PathText(path)).Get(), &sets);
+        if (sets)
+            sets->Release();
+        return code;
+    }
+
+    static HRESULT CanOpenFailure(const api::ImageSetFile& plugin,
+                                  const std::filesystem::path& path, bool& result)
+    {
+        VARIANT_BOOL answer = VARIANT_TRUE;
+        const HRESULT code = plugin.Raw()->CanOpen(Bstr(PathText(path)).Get(), &answer);
+        result = answer == VARIANT_TRUE;
+        return code;
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(SetFilePluginTest, DescribesAHandWrittenSetAsItsTablesSay)
+{
+    const std::filesystem::path path = Write(SetDocumentText({}));
+    const api::ImageSet set = Open(NewPlugin(), path);
+    EXPECT_EQ(set.Name(), u"cells");
+    EXPECT_EQ(set.Description(), u"two stains");
+    EXPECT_EQ(set.Experimenter(), u"Ann");
+    EXPECT_EQ(set.FileName(), PathText(path));
+    EXPECT_EQ(set.Length(hxsdChannel), 2);
+    EXPECT_EQ(set.Length(hxsdZ), 3);
+    EXPECT_EQ(set.Length(hxsdTime), 2);
+    EXPECT_EQ(set.FrameCount(), 12);
+    EXPECT_EQ(set.SizeFrames(), 12);
+    EXPECT_EQ(set.SizeBytes(), 12 * kFrameWidth * kFrameHeight);
+    // Dates are in UTC; the start was given two hours east.
+    EXPECT_DOUBLE_EQ(set.CreationDate(), 36526.5);
+    EXPECT_DOUBLE_EQ(set.StartDate(), 36526.5);
+    EXPECT_EQ(set.ModifiedDate(), -1.0);
+    // "activeDimension" names Z third, as the host counts.
+    EXPECT_EQ(set.ActiveDimension(), 2);
+    EXPECT_EQ(set.CurrentLocation().Index(hxsdZ), 2);
+    const Variant navigation = set.NavigationRange(hxsdZ);
+    const HXU::ArrayArgument<LONG> range(navigation, 2);
+    EXPECT_EQ(range[0], 1);
+    EXPECT_EQ(range[1], 2);
+
+    const api::ImageChannels channels = set.Channels();
+    ASSERT_EQ(channels.Count(), 2);
+    EXPECT_EQ(channels.Item(0).As<api::Channel>().Name(), u"GFP");
+    EXPECT_EQ(channels.Item(0).As<api::Channel>().Description(), u"green");
+    EXPECT_EQ(channels.Item(0).EmissionWavelength(), 510);
+    EXPECT_EQ(channels.Item(0).Tint(), 65280);
+    EXPECT_EQ(channels.Item(1).ExcitationWavelength(), 555);
+    EXPECT_EQ(set.ZPositions().ZType(), hxztZStack);
+    EXPECT_EQ(set.ZPositions().PlaneCount(), 3);
+    const api::TimePoints times = set.TimePoints();
+    ASSERT_EQ(times.Count(), 2);
+    EXPECT_DOUBLE_EQ(times.Item(0).Time(), 36526.5);
+    EXPECT_DOUBLE_EQ(times.Item(1).Time(), 1.5 / 86400);
+    EXPECT_EQ(set.UserPositions(1).Count(), 1);
+    EXPECT_EQ(set.UserPositions(1).UserFlags(), 3);
+    // Each frame is declared with its file.
+    const api::FrameSource source =
+        set.FrameSource(SetLocation({{hxsdChannel, 1}, {hxsdZ, 2}, {hxsdTime, 1}}));
+    EXPECT_EQ(ToPath(source.FilePath()), folder / "c1.tif");
+    EXPECT_EQ(source.FileFrame(), 5);
+}
+
+TEST_F(SetFilePluginTest, LoadsEveryFrameInItsPlaceOnDemandOrAtOnce)
+{
+    // The frame left out stays empty, and the frames after it keep their places.
+    for (const int missing : {-1, 4}) {
+        const std::filesystem::path path = Write(SetDocumentText({.missingFrame = missing}));
+        for (const LONG flags : {kOnDemand, LONG{0}}) {
+            const api::ImageSetFile plugin = NewPlugin();
+            const api::ImageSet set = Open(plugin, path);
+            Load(plugin, set, flags);
+            EXPECT_EQ(set.LoadedFrames(), 12);
+            for (LONG c = 0; c < 2; ++c) {
+                const api::Image image = ImageOf(set, c);
+                ASSERT_EQ(image.FrameCount(), 6);
+                for (int f = 0; f < 6; ++f) {
+                    const bool gone = c == 1 && f == missing;
+                    const Bytes expected =
+                        gone ? Bytes(kFrameWidth * kFrameHeight) : FrameSamples(int(c), f);
+                    EXPECT_EQ(PixelBytes(image, f), expected) << missing << flags << c << f;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SetFilePluginTest, NamesCalibratesAndSpacesTheImages)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(SetDocumentText({})));
+    Load(plugin, set, 0);
+    const api::Image image = ImageOf(set, 1);
+    EXPECT_EQ(image.Name(), u"cells_RFP");
+    EXPECT_EQ(image.Title(), u"RFP");
+    EXPECT_EQ(image.Description(), u"Image for channel 'RFP' for set 'cells'");
+    EXPECT_EQ(image.SpatialCalibration().ScaleX(), 0.5);
+    EXPECT_EQ(image.SpatialCalibration().ScaleY(), 0.25);
+    EXPECT_EQ(image.SpatialCalibration().Unit(), hxluMicrometer);
+    EXPECT_EQ(ImageOf(set, 0).DisplayChannels().As<api::DisplayTint>().Tint(), 65280);
+    // Z runs from 0 to 8 over three planes, at each time point.
+    for (int f = 0; f < 6; ++f)
+        EXPECT_EQ(image.Frame(f).Z(), (f % 3) * 4.0) << f;
+}
+
+TEST_F(SetFilePluginTest, RefusesDocumentsThatAreNoSetFilesOrOfAnotherVersion)
+{
+    const auto code = [](HRESULT raised) { return HXU::ReportedCode(raised); };
+    const std::pair<HandSet, HRESULT> cases[] = {
+        {{.rootAttributes = R"(fileID="tervane image sets")"}, code(kCorruptSetHeader)},
+        {{.rootAttributes = R"(fileVersion="0.5")"}, code(kObsoleteSetFile)},
+        {{.rootAttributes = R"(fileVersion="abc")"}, code(kCorruptSetHeader)},
+        {{.rootAttributes = R"(fileID="Other" fileVersion="0.5")"}, code(kCorruptSetHeader)},
+        {{.rootAttributes = R"(fileVersion="99")"}, S_OK},
+        {{.rootAttributes = ""}, S_OK},
+        {{.rootName = "Sets"}, code(kInvalidSourcePath)},
+    };
+    for (const auto& [set, expected] : cases) {
+        bool result = false;
+        const std::filesystem::path path = Write(SetDocumentText(set));
+        EXPECT_EQ(CanOpenFailure(NewPlugin(), path, result), expected) << set.rootAttributes;
+        EXPECT_EQ(result, expected == S_OK);
+        EXPECT_EQ(OpenFailure(NewPlugin(), path), expected) << set.rootAttributes;
+    }
+    bool result = true;
+    EXPECT_EQ(CanOpenFailure(NewPlugin(), folder / "c0.tif", result), code(kInvalidSourcePath));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(CanOpenFailure(NewPlugin(), folder / "none.xml", result), code(kInvalidSourcePath));
+}
+
+TEST_F(SetFilePluginTest, RefusesSetsWhoseFramesCannotBePlaced)
+{
+    const std::string source = R"(filePath="c0.tif" xSize="37" ySize="29" )";
+    const HandSet cases[] = {
+        {.setAttributes = R"(dimensionCount="0")"},
+        {.setAttributes = R"(frameCount="0")"},
+        {.frameSourceAttributes = source + R"(fileFrame="0" bitDepth="24")"},
+        {.frameSourceAttributes = source + R"(bitDepth="8")"},
+        {.zLocation = R"(<Location dimIndex="1" location="-5"/>)"},
+        {.zLocation = R"(<Location dimIndex="7" location="1"/>)"},
+        {.zLocation = R"(<Location dimIndex="1" location="2000000000"/>)"},
+    };
+    for (const HandSet& set : cases)
+        EXPECT_EQ(OpenFailure(NewPlugin(), Write(SetDocumentText(set))),
+                  HXU::ReportedCode(kCorruptSetHeader))
+            << set.setAttributes << set.frameSourceAttributes << set.zLocation;
+}
+
+TEST_F(SetFilePluginTest, FramesOfAnotherShapeThanTheSetsFailTheirReads)
+{
+    const std::string source = R"(filePath="c0.tif" fileFrame="0" xSize="40" ySize="29" )"
+                               R"(dataType="1" interpretation="1" bitDepth="8")";
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set =
+        Open(plugin, Write(SetDocumentText({.frameSourceAttributes = source})));
+    Load(plugin, set, kOnDemand);
+    EXPECT_ERROR(HXU::ReportedCode(kCorruptSetData), PixelBytes(ImageOf(set, 0), 0));
+    const api::ImageSet again = Open(plugin, folder / "cells.xml");
+    EXPECT_ERROR(HXU::ReportedCode(kCorruptSetData), Load(plugin, again, 0));
+}
+
+TEST_F(SetFilePluginTest, LoadsOnlySetsOfTheFileItOpenedLast)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet first = Open(plugin, Write(SetDocumentText({}), "first.xml"));
+    const api::ImageSet second = Open(plugin, Write(SetDocumentText({}), "second.xml"));
+    EXPECT_ERROR(HXU::ReportedCode(kForeignImageSet), Load(plugin, first, kOnDemand));
+    Load(plugin, second, kOnDemand);
+    EXPECT_EQ(PixelBytes(ImageOf(second, 1), 3), Bytes(FrameSamples(1, 3)));
+}
+
+TEST_F(SetFilePluginTest, SurvivesDamagedSetFiles)
+{
+    ExpectSurvivesDamage({BytesOf(SetDocumentText({}))}, [&](const Bytes& bytes) {
+        const std::filesystem::path path = folder / "damaged.xml";
+        File(path, File::Mode::Create).Write(bytes);
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, path);
+        Load(plugin, set, kOnDemand);
+        for (LONG c = 0; c < set.Length(hxsdChannel); ++c)
+            if (const api::FrameSource source = set.FrameSource(SetLocation({{hxsdChannel, c}})))
+                if (const api::Image image = source.Image())
+                    PixelBytes(image, 0);
+    });
+}
+
+TEST(SetFileModuleTest, RegistersItsClassUnderItsApplicationIdentifier)
+{
+    ExpectRegisteredPlugin(CLSID_HxImageSetFileHxs, u"HxImageSetFileHxsLib", kPlugin);
+}
+
+TEST_F(SetFilePluginTest, StaysLoadedWhileAStorageLives)
+{
+    ExpectLoadedWhileAStorageLives(engine, LIBID_HxImageSetFileHxsLib, kPlugin,
+                                   Write(SetDocumentText({})));
+}
+
+} // namespace
+} // namespace hx::test
