@@ -12,7 +12,7 @@
 using namespace hx;
 
 int main(int argc, char** argv)
-{
+try {
     const auto stream = api::Stream::Create(u"HxStreamLib.HxStream");
     stream.Open(PathText(argc > 1 ? argv[1] : "cells.png"));
     const api::Image image = stream.Read();
@@ -24,4 +24,7 @@ int main(int argc, char** argv)
     const Variant areas = api::Measure::Query(regions.Get(u"mRgnArea")).value();
     for (const double area : areas.Elements<double>())
         std::cout << area << '\n';
+} catch (const Error& error) {
+    std::cerr << error.what() << '\n';
+    return 1;
 }

@@ -9,14 +9,22 @@
 
 namespace hx::cli {
 
+/// How files are read.
+struct ReadOptions {
+    /// Takes a TIFF file's resolution tags for its pixel size where it has no calibration.
+    bool calibrateFromResolution = false;
+};
+
 struct InfoOptions {
-    std::filesystem::path file;
+    std::vector<std::filesystem::path> files;
     bool json = false;
+    ReadOptions read;
 };
 
 struct DumpOptions {
     std::filesystem::path file;
     std::filesystem::path out;
+    bool overwrite = false;
 };
 
 /// How files are written. Empty texts leave the choice to the file's name and its format.
@@ -27,7 +35,7 @@ struct WriteOptions {
 };
 
 struct ConvertOptions {
-    std::filesystem::path source;
+    std::vector<std::filesystem::path> sources;
     std::filesystem::path destination;
     WriteOptions write;
 };
@@ -41,6 +49,8 @@ struct MeasureOptions {
     std::vector<std::string> measures = {"mRgnArea", "mRgnPixelCentroidX", "mRgnPixelCentroidY",
                                          "mRgnPerimeter", "mRgnDensity"};
     std::filesystem::path mask;
+    bool overwrite = false;
+    ReadOptions read;
 };
 
 void ListFormats();

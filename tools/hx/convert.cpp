@@ -2,7 +2,9 @@
 #include "interfaces/host/error_log.h"
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
+#include "platform/text/strings.h"
 #include "tools/hx/failure.h"
+#include "tools/hx/format_directory.h"
 #include "tools/hx/image_files.h"
 #include "tools/hx/staging_folder.h"
 
@@ -13,10 +15,45 @@
 namespace hx::cli {
 namespace {
 
+namespace fs = std::filesystem;
+
+/// A file that the converter could not convert, by the name that it gave, and why.
+struct Complaint {
+    std::string file;
+    Error reason;
+};
+
+/// A destination such as "out.tif" is no folder, and a file called so would not be what the user
+/// asked for either.
+void RequireFolderName(const Session& session, const fs::path& destination)
+{
+    if (FolderExists(destination))
+        return;
+    if (fs::exists(destination) || FormatOf(NewStream(session), ExtensionOf(destination)))
+        throw UsageError(fmt::format("{}: images are converted into a folder, and this names a "
+                                     "file; e.g. hx convert slides/ converted/ --format png",
+                                     destination.string()));
+}
+
+/// `--format jpg` must not write a JPEG file that is called ".tif".
+void RequireFormatOfName(const Session& session, const fs::path& destination,
+                         std::string_view format)
+{
+    const api::Stream stream = NewStream(session);
+    const auto named = FormatOf(stream, ExtensionOf(destination));
+    if (!format.empty() && named && named != FormatOf(stream, format))
+        throw UsageError(fmt::format("--format {}: {} names another format; e.g. {}", format,
+                                     destination.filename().string(),
+                                     destination.filename().replace_extension(format).string()));
+}
+
 void ConvertFile(const Session& session, const ConvertOptions& options)
 {
+    const fs::path& source = options.sources.front();
+    RequireFormatOfName(session, options.destination, options.write.format);
     RequireWritable(options.destination, options.write.overwrite);
-    const api::Image image = ReadImage(session, options.source, Frames::All);
+    const api::Image image =
+        Concerning(source, [&] { return ReadImage(session, source, Frames::All); });
     WriteImage(session, image, options.destination, options.write);
 }
 
@@ -31,38 +68,138 @@ api::Files NewConverter(const Session& session, const WriteOptions& options)
     return files;
 }
 
-/// What the libraries have told the user through the host's log, each text once: a movie that is
-/// split into frames tells of its name for every frame that fails.
-std::string Complaints(const Session& session)
+/// The files that the converter names in the host's log, each once, with the last error that a
+/// library reported before it: that of the call which failed. A movie that is split into frames
+/// is named for every frame that fails. The reports end with a line on their source.
+std::vector<Complaint> ComplaintsIn(const api::ErrorLog& log)
 {
-    const api::ErrorLog log = session.Engine().ErrorLog();
-    std::vector<std::string> texts;
+    constexpr std::string_view kStart = "File ";
+    constexpr std::string_view kEnd = " could not be converted";
+    std::vector<Complaint> complaints;
+    Error reason(E_FAIL);
     for (LONG i = 0; i < log.Count(); ++i) {
-        std::string text = ToUtf8(log.Text(i));
-        if (log.Audience(i) == hxlaUser && std::ranges::find(texts, text) == texts.end())
-            texts.push_back(std::move(text));
+        const std::string text = ToUtf8(log.Text(i));
+        if (log.Audience(i) != hxlaUser) {
+            reason = Error(log.Code(i), text.substr(0, text.rfind('\n')));
+            continue;
+        }
+        if (!text.starts_with(kStart) || !text.ends_with(kEnd))
+            continue;
+        std::string file = text.substr(kStart.size(), text.size() - kStart.size() - kEnd.size());
+        if (std::ranges::none_of(complaints, [&](const Complaint& c) { return c.file == file; }))
+            complaints.push_back({std::move(file), reason});
+        reason = Error(E_FAIL);
     }
-    return fmt::format("{}", fmt::join(texts, "\n"));
+    return complaints;
 }
 
-/// The files that can be converted are, even if others fail.
-void ConvertFolder(const Session& session, const ConvertOptions& options)
+/// What went wrong with a file that the converter could not read but did not say why: a format
+/// passes its errors on to the converter without a report.
+Error ReasonForReading(const Session& session, const fs::path& file)
 {
+    // Opening a pipe would wait for a writer.
+    std::error_code ignored;
+    if (!fs::is_regular_file(file, ignored))
+        return Error(E_FAIL, "It is not a file.");
+    try {
+        const api::Stream stream = NewStream(session);
+        stream.SetBestFitMode(false);
+        stream.Open(PathText(file), hxSTREAM_READ);
+        stream.Read();
+    } catch (const Error& error) {
+        return error;
+    }
+    return Error(E_FAIL);
+}
+
+/// The files that a source gives the converter: itself, or the entries of a folder other than
+/// its subfolders.
+std::ptrdiff_t CountFiles(const fs::path& source)
+{
+    if (!FolderExists(source))
+        return 1;
+    std::error_code ignored;
+    return std::ranges::count_if(fs::directory_iterator(source, ignored),
+                                 [&](const auto& entry) { return !entry.is_directory(ignored); });
+}
+
+/// The file whose writing was cancelled: what the converter names, and the frames of a movie
+/// that it split, which are that name with a number before the extension.
+void DiscardCancelled(const StagingFolder& staging, const std::string& name)
+{
+    const fs::path named(name);
+    const std::string stem = named.stem().string();
+    const std::string extension = named.extension().string();
+    std::error_code ignored;
+    for (const fs::path& file : std::vector<fs::path>(fs::directory_iterator(staging.Path()), {})) {
+        const std::string other = file.filename().string();
+        const bool isFrame =
+            other.starts_with(stem) && other.ends_with(extension) &&
+            other.size() > stem.size() + extension.size() &&
+            std::all_of(other.begin() + std::ssize(stem), other.end() - std::ssize(extension),
+                        [](char c) { return c >= '0' && c <= '9'; });
+        if (other == named.filename() || isFrame)
+            fs::remove(file, ignored);
+    }
+}
+
+/// The files that can be converted are, even if others fail. A cancel keeps those that were
+/// finished before it.
+void ConvertIntoFolder(const Session& session, const ConvertOptions& options)
+{
+    RequireFolderName(session, options.destination);
     const api::Files files = NewConverter(session, options.write);
     const StagingFolder staging = Concerning(options.destination, [&] {
-        std::filesystem::create_directories(options.destination);
+        fs::create_directories(options.destination);
         return StagingFolder(options.destination);
     });
     files.SetOutputPath(PathText(staging.Path()));
 
-    const HRESULT result = Check(files->Convert(Bstr(PathText(options.source / "*")).Get()));
-    RequireNotCancelled();
-    const std::string complaints = staging.WithFinalPaths(Complaints(session));
+    std::ptrdiff_t total = 0;
+    for (const fs::path& source : options.sources) {
+        if (Interrupted())
+            break;
+        total += CountFiles(source);
+        const fs::path pattern = FolderExists(source) ? source / "*" : source;
+        Concerning(source, [&] { Check(files->Convert(Bstr(PathText(pattern)).Get())); });
+    }
+
+    std::vector<Complaint> complaints = ComplaintsIn(session.Engine().ErrorLog());
+    std::erase_if(complaints, [&](const Complaint& complaint) {
+        const bool cancelled = complaint.reason.Code() == E_ABORT;
+        if (cancelled)
+            DiscardCancelled(staging, complaint.file);
+        return cancelled;
+    });
+    for (Complaint& complaint : complaints) {
+        if (complaint.reason.Code() == E_FAIL &&
+            !complaint.file.starts_with(staging.Path().string()))
+            complaint.reason = ReasonForReading(session, complaint.file);
+        complaint.file = staging.WithFinalPaths(complaint.file);
+    }
+    for (const Complaint& complaint : complaints)
+        fmt::print(stderr, "hx: {}\n", Failure(complaint.file, complaint.reason).what());
+
     // The result of one file could take the place of another that has not been converted.
-    if (options.write.overwrite && IsSameFile(options.source, options.destination))
-        Require(result == S_OK, result, complaints + "\nThe folder is left as it was.");
-    staging.Publish(options.write.overwrite);
-    Require(result == S_OK, result, complaints);
+    const bool ontoItself = options.write.overwrite && options.sources.size() == 1 &&
+                            IsSameFile(options.sources.front(), options.destination);
+    if (ontoItself && (!complaints.empty() || Interrupted()))
+        throw std::runtime_error(
+            fmt::format("{}: the folder is left as it was", options.destination.string()));
+    const std::size_t kept =
+        Concerning(options.destination, [&] { return staging.Publish(options.write.overwrite); });
+    if (Interrupted())
+        throw std::runtime_error(
+            fmt::format("interrupted; the {} files finished before are kept", kept));
+    if (!complaints.empty())
+        throw std::runtime_error(fmt::format("{} converted, {} failed",
+                                             total - std::ssize(complaints), complaints.size()));
+}
+
+bool IntoFolder(const ConvertOptions& options)
+{
+    return options.sources.size() > 1 || FolderExists(options.sources.front()) ||
+           FolderExists(options.destination) || options.destination.filename().empty();
 }
 
 } // namespace
@@ -70,8 +207,7 @@ void ConvertFolder(const Session& session, const ConvertOptions& options)
 void Convert(const ConvertOptions& options)
 {
     const Session session;
-    const auto convert = FolderExists(options.source) ? ConvertFolder : ConvertFile;
-    Concerning(options.source, [&] { convert(session, options); });
+    (IntoFolder(options) ? ConvertIntoFolder : ConvertFile)(session, options);
 }
 
 } // namespace hx::cli

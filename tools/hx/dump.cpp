@@ -3,9 +3,9 @@
 #include "interfaces/host/progress.h"
 #include "platform/base/scope.h"
 #include "platform/files/paths.h"
-#include "platform/files/replacement.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
+#include "tools/hx/staging_folder.h"
 
 #include <cstdio>
 
@@ -100,6 +100,8 @@ void Dump(const DumpOptions& options)
     if (IsSameFile(options.file, options.out))
         throw UsageError("OUT must not be the file that is read");
 
+    if (options.out != "-" && !IsDeviceOrPipe(options.out))
+        RequireWritable(options.out, options.overwrite);
     const Session session;
     const Dumper dumper(session, options.file);
     Concerning(options.out, [&] {
@@ -107,9 +109,10 @@ void Dump(const DumpOptions& options)
             return dumper.WriteTo(stdout);
         if (IsDeviceOrPipe(options.out))
             return dumper.WriteTo(options.out);
-        ReplacementFile out(options.out);
-        dumper.WriteTo(out.DraftPath());
-        out.Commit();
+        const StagingFolder staging(options.out.parent_path());
+        const std::filesystem::path draft = staging.Path() / options.out.filename();
+        dumper.WriteTo(draft);
+        staging.Publish(options.overwrite);
     });
 }
 

@@ -14,6 +14,9 @@ public:
     Failure(const std::filesystem::path& file, const Error& error);
 };
 
+/// A failure whose message is already on standard error.
+class AlreadyReported : public std::exception {};
+
 class UsageError : public std::runtime_error {
 public:
     using runtime_error::runtime_error;

@@ -3,6 +3,8 @@
 #include "platform/text/strings.h"
 #include "tools/hx/arrays.h"
 
+#include <fmt/format.h>
+
 namespace hx::cli {
 
 std::map<std::string, std::string> FormatsFor(const api::Stream& stream, hxfmFileMode mode)
@@ -27,15 +29,42 @@ std::vector<std::string> ExtensionsIn(std::string_view patterns)
     return extensions;
 }
 
-bool IsWritten(const api::Stream& stream, std::string_view extension)
+namespace {
+
+std::optional<std::string> FindFormat(const api::Stream& stream, hxfmFileMode mode,
+                                      std::string_view extension)
 {
-    for (const auto& [patterns, description] : FormatsFor(stream, hxSTREAM_WRITE)) {
-        for (const std::string& written : ExtensionsIn(patterns)) {
-            if (EqualsNoCase(written, extension))
-                return true;
+    for (const auto& [patterns, description] : FormatsFor(stream, mode)) {
+        for (const std::string& known : ExtensionsIn(patterns)) {
+            if (!extension.empty() && EqualsNoCase(known, extension))
+                return patterns;
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> FormatOf(const api::Stream& stream, std::string_view extension)
+{
+    return FindFormat(stream, hxSTREAM_READ_PROPERTIES, extension);
+}
+
+bool IsWritten(const api::Stream& stream, std::string_view extension)
+{
+    return FindFormat(stream, hxSTREAM_WRITE, extension).has_value();
+}
+
+std::string NotWrittenNotice(const api::Stream& stream, std::string_view extension)
+{
+    std::vector<std::string> writable;
+    for (const auto& [patterns, description] : FormatsFor(stream, hxSTREAM_WRITE))
+        writable.push_back(ExtensionsIn(patterns).front());
+    const auto read = FindFormat(stream, hxSTREAM_READ_PROPERTIES, extension);
+    const std::map<std::string, std::string> all = FormatsFor(stream, hxSTREAM_READ_PROPERTIES);
+    const std::string what = read ? fmt::format("{} (.{}): read only", all.at(*read), extension)
+                                  : fmt::format(".{}: no format is registered for it", extension);
+    return fmt::format("cannot write {}; writable: {}", what, fmt::join(writable, ", "));
 }
 
 } // namespace hx::cli

@@ -24,17 +24,17 @@ bool HoldsSeveralFrames(const Session& session, const std::filesystem::path& fil
     return stream.TotalFrames() > 1;
 }
 
-std::string ExtensionOf(const std::filesystem::path& file)
-{
-    return file.has_extension() ? file.extension().string().substr(1) : "";
-}
-
 void Warn(const std::filesystem::path& file, std::string_view text)
 {
     fmt::print(stderr, "hx: {}: {}\n", file.string(), text);
 }
 
 } // namespace
+
+std::string ExtensionOf(const std::filesystem::path& file)
+{
+    return file.has_extension() ? file.extension().string().substr(1) : "";
+}
 
 api::Stream NewStream(const Session& session)
 {
@@ -90,7 +90,13 @@ void WriteImage(const Session& session, const api::Image& image, const std::file
             stream.Write(image);
             stream.Close();
         } catch (const Error& error) {
-            Throw(error.Code(), staging.WithFinalPaths(error.Detail()));
+            const std::string detail = staging.WithFinalPaths(
+                error.Detail().empty() ? std::string(SystemMessage(error.Code())) : error.Detail());
+            const std::string extension = ExtensionOf(file);
+            if (options.format.empty() && FormatOf(stream, extension) &&
+                !IsWritten(stream, extension))
+                Throw(error.Code(), NotWrittenNotice(stream, extension) + ". " + detail);
+            Throw(error.Code(), detail);
         }
         RequireNotCancelled();
         staging.Publish(options.overwrite);
@@ -107,7 +113,7 @@ void ChooseFormat(const api::Stream& stream, std::string_view extension)
 {
     // The stream itself would take any name, and write TIFF.
     if (!IsWritten(stream, extension))
-        throw UsageError(fmt::format("--format: {} is not written; see hx formats", extension));
+        throw UsageError("--format: " + NotWrittenNotice(stream, extension));
     stream.SetFormat(FromUtf8(extension));
 }
 

@@ -23,6 +23,9 @@ api::Image ReadImage(const Session& session, const std::filesystem::path& file, 
 void WriteImage(const Session& session, const api::Image& image, const std::filesystem::path& file,
                 const WriteOptions& options);
 
+/// The extension of a file, without its dot.
+std::string ExtensionOf(const std::filesystem::path& file);
+
 /// Makes the stream write a format, whatever the names of its files.
 void ChooseFormat(const api::Stream& stream, std::string_view extension);
 

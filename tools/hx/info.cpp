@@ -85,8 +85,8 @@ void PrintFields(const Json& fields, std::string_view indent)
         if (value.is_null() || value.empty())
             continue;
         if (value.is_object()) {
-            fmt::print("{}:\n", key);
-            PrintFields(value, "  ");
+            fmt::print("{}{}:\n", indent, key);
+            PrintFields(value, std::string(indent) + "  ");
         } else {
             // Texts come from the file; JSON's escapes keep their control codes off the terminal.
             const auto unquoted = [](const Json& json) {
@@ -103,15 +103,38 @@ void PrintFields(const Json& fields, std::string_view indent)
 void Info(const InfoOptions& options)
 {
     const Session session;
-    const Json description = Concerning(options.file, [&] {
-        const api::Stream stream = NewStream(session);
-        stream.Open(PathText(options.file), hxSTREAM_READ_PROPERTIES);
-        return Describe(stream.Read());
-    });
-    if (options.json)
-        fmt::print("{}\n", description.dump(2));
-    else
-        PrintFields(description, "");
+    session.Use(options.read);
+    const bool several = options.files.size() > 1;
+    Json all = Json::array();
+    std::size_t failed = 0;
+    for (const std::filesystem::path& file : options.files) {
+        try {
+            const Json description = Concerning(file, [&] {
+                const api::Stream stream = NewStream(session);
+                stream.Open(PathText(file), hxSTREAM_READ_PROPERTIES);
+                return Describe(stream.Read());
+            });
+            if (options.json) {
+                all.push_back(several ? Json{{"file", file.string()}, {"info", description}}
+                                      : description);
+                continue;
+            }
+            if (several)
+                fmt::print("{}{}:\n", all.empty() && failed == 0 ? "" : "\n", file.string());
+            PrintFields(description, several ? "  " : "");
+            all.push_back(nullptr);
+        } catch (const Failure& failure) {
+            fmt::print(stderr, "hx: {}\n", failure.what());
+            ++failed;
+        }
+    }
+    if (options.json && !all.empty())
+        fmt::print("{}\n", several ? all.dump(2) : all.front().dump(2));
+    if (failed > 0 && several)
+        throw std::runtime_error(
+            fmt::format("{} of {} files could not be described", failed, options.files.size()));
+    if (failed > 0)
+        throw AlreadyReported();
 }
 
 } // namespace hx::cli

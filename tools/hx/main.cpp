@@ -3,6 +3,7 @@
 #include "tools/hx/commands.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/heap.h"
+#include "tools/hx/interrupts.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -13,6 +14,43 @@ namespace {
 constexpr int kFailure = 1;
 constexpr int kBadUsage = 2;
 
+/// An example of what a command or an option takes, for the message that its misuse gives.
+std::string_view ExampleOf(std::string_view name)
+{
+    constexpr std::pair<std::string_view, std::string_view> kExamples[] = {
+        {"--range", "--range LOW:HIGH, e.g. 40:255"},
+        {"--connect", "--connect 4|8, e.g. --connect 8"},
+        {"--min-area", "--min-area N, e.g. --min-area 20"},
+        {"--measures", "--measures NAME,..., e.g. --measures mRgnArea,mRgnPerimeter"},
+        {"formats", "hx formats"},
+        {"info", "hx info stack.lsm --json"},
+        {"dump", "hx dump stack.tif samples.raw"},
+        {"convert", "hx convert stack.pic stack.tif --compression LZW"},
+        {"measure", "hx measure nuclei.tif --range 40:255 --min-area 20"},
+        {"register", "hx register lib/HxStreamLib.so"},
+        {"unregister", "hx unregister lib/HxStreamLib.so"},
+    };
+    for (const auto& [key, example] : kExamples) {
+        if (key == name)
+            return example;
+    }
+    return "hx measure cells.png";
+}
+
+/// "hx: --range: 2 required LOW:HIGH missing (--range LOW:HIGH, e.g. 40:255)", with the way to
+/// the help.
+std::string UsageMessage(const CLI::App* app, const CLI::Error& error)
+{
+    const std::string text = error.what();
+    const std::vector<CLI::App*> commands = app->get_subcommands();
+    const std::string command = commands.empty() ? "" : commands.front()->get_name();
+    const std::string option = text.starts_with("--") ? text.substr(0, text.find(':')) : "";
+    const std::string_view example =
+        ExampleOf(!option.empty() && ExampleOf(option) != ExampleOf("") ? option : command);
+    return fmt::format("hx: {} ({})\nRun hx{}{} --help for more.\n", text, example,
+                       command.empty() ? "" : " ", command);
+}
+
 /// Adds a command and gives the options that it will be run with.
 template <class Options>
 std::pair<CLI::App&, Options&> AddCommand(CLI::App& app, const char* name, const char* description,
@@ -22,11 +60,19 @@ std::pair<CLI::App&, Options&> AddCommand(CLI::App& app, const char* name, const
     return {*app.add_subcommand(name, description)->callback([=] { run(*options); }), *options};
 }
 
+void AddReadOptions(CLI::App& command, ReadOptions& options)
+{
+    command.add_flag("--calibrate-from-resolution", options.calibrateFromResolution,
+                     "Take a TIFF file's resolution tags as its pixel size where it has no "
+                     "calibration");
+}
+
 void AddInfo(CLI::App& app)
 {
-    auto [command, options] = AddCommand<InfoOptions>(app, "info", "Describe an image file", Info);
-    command.add_option("FILE", options.file, "An image file")->required();
-    command.add_flag("--json", options.json, "Print JSON");
+    auto [command, options] = AddCommand<InfoOptions>(app, "info", "Describe image files", Info);
+    command.add_option("FILE", options.files, "Image files")->required();
+    command.add_flag("--json", options.json, "Print JSON: an object, or an array of several");
+    AddReadOptions(command, options.read);
 }
 
 void AddDump(CLI::App& app)
@@ -35,16 +81,26 @@ void AddDump(CLI::App& app)
         app, "dump", "Write the raw samples: little-endian, [frame][y][x][channel]", Dump);
     command.add_option("FILE", options.file, "An image file")->required();
     command.add_option("OUT", options.out, "A file, or - for standard output")->required();
+    command.add_flag("--force", options.overwrite, "Replace an existing file OUT");
 }
 
 void AddConvert(CLI::App& app)
 {
     auto [command, options] = AddCommand<ConvertOptions>(
-        app, "convert", "Convert an image file, or a folder of them", Convert);
-    command.add_option("SOURCE", options.source, "An image file, or a folder of them")->required();
+        app, "convert", "Convert an image file, or several files and folders into a folder",
+        [](const ConvertOptions& given) {
+            ConvertOptions options = given;
+            options.destination = options.sources.back();
+            options.sources.pop_back();
+            Convert(options);
+        });
     command
-        .add_option("DESTINATION", options.destination, "A file, or a folder when SOURCE is one")
-        ->required();
+        .add_option("SOURCE", options.sources,
+                    "Image files or folders, then the DESTINATION: a file, or a folder for "
+                    "several sources or a folder")
+        ->required()
+        ->expected(2, std::numeric_limits<int>::max())
+        ->type_name("SOURCE... DESTINATION");
     command.add_option("--compression", options.write.compression, "Such as None, LZW or JPEG")
         ->type_name("NAME");
     command.add_option("--format", options.write.format, "By default the destination's, or tif")
@@ -59,7 +115,7 @@ void AddMeasure(CLI::App& app)
         app, "measure", "Threshold the first frame and print a CSV table of its regions",
         [list](const MeasureOptions& options) {
             if (!*list && options.file.empty())
-                throw UsageError("FILE is required");
+                throw UsageError(fmt::format("FILE is required ({})", ExampleOf("measure")));
             *list ? ListMeasures() : Measure(options);
         });
     command.add_option("FILE", options.file, "An image file");
@@ -83,8 +139,9 @@ void AddMeasure(CLI::App& app)
             },
             "Names from --list, or all")
         ->type_name("NAME,...");
-    command.add_option("--mask", options.mask, "Save the regions as an image, replacing OUT")
-        ->type_name("OUT");
+    command.add_option("--mask", options.mask, "Save the regions as an image")->type_name("OUT");
+    command.add_flag("--force", options.overwrite, "Replace an existing file OUT");
+    AddReadOptions(command, options.read);
     command.add_flag("--list", *list, "List the measurements");
 }
 
@@ -105,6 +162,8 @@ int Run(int argc, char** argv)
     app.get_formatter()->label("TEXT", "");
     app.get_formatter()->label("REQUIRED", "");
     app.require_subcommand(0, 1);
+    app.set_version_flag("--version", fmt::format("hx {}", HX_VERSION));
+    app.failure_message(UsageMessage);
     app.add_subcommand("formats", "List the image formats")->callback(ListFormats);
     AddInfo(app);
     AddDump(app);
@@ -113,6 +172,8 @@ int Run(int argc, char** argv)
     AddRegistration(app, "register", "Register a library", RegisterServer);
     AddRegistration(app, "unregister", "Remove the registration of a library", UnregisterServer);
 
+    // A loop over files in the shell stops at a Ctrl-C, whatever the command made of it.
+    const auto status = [](int status) { return Interrupted() ? kInterruptedStatus : status; };
     try {
         app.parse(argc, argv);
         if (app.get_subcommands().empty()) {
@@ -120,12 +181,14 @@ int Run(int argc, char** argv)
             return kBadUsage;
         }
         Concerning("standard output", [] { RequireSystem(std::fflush(stdout) == 0); });
-        return EXIT_SUCCESS;
+        return status(EXIT_SUCCESS);
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? EXIT_SUCCESS : kBadUsage;
+    } catch (const AlreadyReported&) {
+        return status(kFailure);
     } catch (const std::exception& error) {
         fmt::print(stderr, "hx: {}\n", error.what());
-        return dynamic_cast<const UsageError*>(&error) ? kBadUsage : kFailure;
+        return status(dynamic_cast<const UsageError*>(&error) ? kBadUsage : kFailure);
     }
 }
 

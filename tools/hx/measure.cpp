@@ -1,4 +1,5 @@
 #include "interfaces/HxRegionLib/measure.h"
+#include "interfaces/HxRecordLib/records.h"
 #include "interfaces/HxRegionLib/basic_features.h"
 #include "interfaces/HxRegionLib/measures.h"
 #include "interfaces/HxRegionLib/regions.h"
@@ -11,6 +12,7 @@
 #include "tools/hx/arrays.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
+#include "tools/hx/staging_folder.h"
 
 #include <fmt/format.h>
 
@@ -86,7 +88,9 @@ std::vector<api::Measure> ChooseMeasures(const api::Regions& regions,
     return chosen;
 }
 
-void FindRegions(const Session& session, const api::Regions& regions, const MeasureOptions& options)
+/// The range that the threshold took, as the user would give it: "39:255".
+std::string FindRegions(const Session& session, const api::Regions& regions,
+                        const MeasureOptions& options)
 {
     regions.SetOptionFlags(hxofConnect8, options.connectivity == 8 ? hxofConnect8 : hxofNoFlags);
     const auto threshold =
@@ -104,6 +108,12 @@ void FindRegions(const Session& session, const api::Regions& regions, const Meas
         regions.FillHoles();
         regions.CleanUpBordersAndNoise(Variant::Missing(), hxrbNoBorder, options.minimumArea);
     }
+    // The range of the first channel, which is that of all for a grey image, and that of the
+    // luminance for one of colour.
+    const Variant range = threshold.IntensityRange(0);
+    Require(range.Type() == VT_RECORD && range.pvRecord, E_UNEXPECTED);
+    const auto& ends = *static_cast<const DOUBLERANGE*>(range.pvRecord);
+    return fmt::format("{}:{}", ends.low, ends.high);
 }
 
 Column Compute(const api::Measure& measure, LONG regionCount)
@@ -122,7 +132,8 @@ void PrintTable(const std::vector<Column>& columns, LONG regionCount)
     const fmt::appender out(text);
     fmt::format_to(out, "region");
     for (const Column& column : columns)
-        fmt::format_to(out, ",{}", column.name);
+        fmt::format_to(out, ",{}{}", column.name,
+                       column.unit.empty() ? "" : fmt::format(" [{}]", column.unit));
     for (LONG region = 0; region < regionCount; ++region) {
         fmt::format_to(out, "\n{}", region);
         for (const Column& column : columns)
@@ -131,13 +142,13 @@ void PrintTable(const std::vector<Column>& columns, LONG regionCount)
     fmt::print("{}\n", std::string_view(text.data(), text.size()));
 }
 
-void PrintSummary(const std::vector<Column>& columns, LONG regionCount)
+/// "301 regions; threshold 39:255, automatic; frame 1 of 30".
+void PrintSummary(LONG regionCount, const std::string& range, const MeasureOptions& options,
+                  LONG frames)
 {
-    fmt::print(stderr, "{} region{}\n", regionCount, regionCount == 1 ? "" : "s");
-    for (const Column& column : columns) {
-        if (!column.unit.empty())
-            fmt::print(stderr, "{}: {}\n", column.name, column.unit);
-    }
+    fmt::print(stderr, "{} region{}; threshold {}, {}{}\n", regionCount,
+               regionCount == 1 ? "" : "s", range, options.range ? "given" : "automatic",
+               frames > 1 ? fmt::format("; frame 1 of {}", frames) : "");
 }
 
 } // namespace
@@ -147,11 +158,18 @@ void Measure(const MeasureOptions& options)
     if (IsSameFile(options.file, options.mask))
         throw UsageError("--mask must not be the file that is measured");
 
+    if (!options.mask.empty())
+        RequireWritable(options.mask, options.overwrite);
+
     const Session session;
-    const api::Image image = ReadImage(session, options.file, Frames::First);
+    session.Use(options.read);
+    const api::Stream stream = OpenForReading(session, options.file);
+    const LONG frames = stream.TotalFrames();
+    const api::Image image = ReadFrames(stream, options.file, 0, 1);
+    stream.Close();
     Concerning(options.file, [&] {
         const api::Regions regions = RegionsOf(session, image);
-        FindRegions(session, regions, options);
+        const std::string range = FindRegions(session, regions, options);
         const LONG count = regions.Count();
 
         std::vector<Column> columns;
@@ -159,9 +177,9 @@ void Measure(const MeasureOptions& options)
             columns.push_back(Compute(measure, count));
         if (!options.mask.empty()) {
             const auto mask = api::Image::Query(regions.CreateFeatureMask());
-            WriteImage(session, mask, options.mask, {.overwrite = true});
+            WriteImage(session, mask, options.mask, {.overwrite = options.overwrite});
         }
-        PrintSummary(columns, count);
+        PrintSummary(count, range, options, frames);
         Concerning("standard output", [&] { PrintTable(columns, count); });
     });
 }
@@ -170,10 +188,15 @@ void ListMeasures()
 {
     const Session session;
     const api::Image image = session.Engine().Images().Add(u"", 1, 1, 1, hxptGray8);
-    for (const api::Measure& measure : ScalarMeasures(RegionsOf(session, image))) {
+    const std::vector<api::Measure> measures = ScalarMeasures(RegionsOf(session, image));
+    for (const api::Measure& measure : measures) {
         fmt::print("{:<28} {:<32} {}\n", TextAttribute(measure, hxmaidName),
                    InWords(measure.DisplayName()), InWords(measure.Description()));
     }
+    fmt::print(stderr,
+               "{} measurements that give one number for each region; the libraries' others give "
+               "several, or measure lines, points and pairs of channels\n",
+               measures.size());
 }
 
 } // namespace hx::cli

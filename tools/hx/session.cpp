@@ -1,7 +1,10 @@
 #include "tools/hx/session.h"
 
+#include "tools/hx/interrupts.h"
+
 #include "interfaces/host/application.h"
 #include "interfaces/host/progress.h"
+#include "interfaces/host/settings.h"
 #include "platform/com/object.h"
 #include "platform/text/encoding.h"
 
@@ -9,27 +12,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 
 namespace hx::cli {
 namespace {
 
 using namespace std::chrono_literals;
-
-volatile std::sig_atomic_t cancelled = 0;
-
-/// The first signal asks the libraries to stop, so that they can clean up. The second one kills.
-void CatchInterrupts()
-{
-    struct sigaction action = {};
-    action.sa_handler = [](int) { cancelled = 1; };
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-
-    // A file that outgrows its limit is then an error like any other.
-    std::signal(SIGXFSZ, SIG_IGN);
-}
 
 class ProgressBar final : public Implements<IHxProgressObserver> {
 public:
@@ -37,7 +24,7 @@ public:
                        VARIANT_BOOL* cancel) override
     {
         return ToHResult([&] {
-            Out(cancel) = ToVariantBool(cancelled != 0);
+            Out(cancel) = ToVariantBool(Interrupted());
             if (event == hxpeStopped && depth == 1)
                 Erase();
             else if (onTerminal_ && Clock::now() >= nextDrawing_)
@@ -79,14 +66,15 @@ Session::Session() : engine_(api::Engine::Create(CLSID_HxApplication))
     engine_.Progress().SetObserver(Make<ProgressBar>());
 }
 
+void Session::Use(const ReadOptions& options) const
+{
+    engine_.Settings(u"Application", u"FileOpen")
+        .SetValue(u"CalibrateFromResolution", options.calibrateFromResolution);
+}
+
 Session::~Session()
 {
     engine_->Reset();
-}
-
-void RequireNotCancelled()
-{
-    Require(cancelled == 0, E_ABORT);
 }
 
 } // namespace hx::cli

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "interfaces/host/engine.h"
+#include "tools/hx/commands.h"
+#include "tools/hx/interrupts.h"
 
 namespace hx::cli {
 
@@ -22,11 +24,11 @@ public:
 
     const api::Engine& Engine() const { return engine_; }
 
+    /// Applies the options to every file that is read from now on.
+    void Use(const ReadOptions& options) const;
+
 private:
     api::Engine engine_;
 };
-
-/// Throws E_ABORT once the user has pressed Ctrl-C.
-void RequireNotCancelled();
 
 } // namespace hx::cli

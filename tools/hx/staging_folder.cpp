@@ -4,8 +4,12 @@
 #include "platform/text/strings.h"
 #include "tools/hx/failure.h"
 
+#include <fmt/format.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <vector>
 
 namespace hx::cli {
@@ -24,14 +28,43 @@ void MoveOver(const fs::path& file, const fs::path& destination)
     fs::rename(file, destination);
 }
 
+constexpr std::string_view kPrefix = ".hx-";
+
+/// The process that made a staging folder of this name, or 0 if none did.
+pid_t OwnerOf(std::string_view name)
+{
+    if (!name.starts_with(kPrefix))
+        return 0;
+    name.remove_prefix(kPrefix.size());
+    pid_t owner = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), owner);
+    return error == std::errc() && end != name.data() && *end == '-' ? owner : 0;
+}
+
+/// What a process that was killed left behind. A folder whose owner lives, or that belongs to
+/// another user, is left alone.
+void RemoveStaleFolders(const fs::path& folder)
+{
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored)) {
+        const pid_t owner = OwnerOf(entry.path().filename().native());
+        if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH &&
+            entry.is_directory(ignored) && !entry.is_symlink(ignored))
+            fs::remove_all(entry.path(), ignored);
+    }
+}
+
 } // namespace
 
 StagingFolder::StagingFolder(const fs::path& destinationFolder)
     : destinationFolder_(destinationFolder)
 {
-    std::string pattern = destinationFolder / ".hx-XXXXXX";
+    const fs::path folder = destinationFolder.empty() ? "." : destinationFolder;
+    RemoveStaleFolders(folder);
+    std::string pattern = folder / fmt::format("{}{}-XXXXXX", kPrefix, getpid());
     RequireSystem(mkdtemp(pattern.data()));
     path_ = fs::absolute(pattern);
+    interruptible_ = std::make_unique<InterruptibleFolder>(path_);
 }
 
 StagingFolder::~StagingFolder()
@@ -45,13 +78,14 @@ std::string StagingFolder::WithFinalPaths(std::string_view message) const
     return ReplaceAll(message, (path_ / "").string(), (destinationFolder_ / "").string());
 }
 
-void StagingFolder::Publish(bool overwrite) const
+std::size_t StagingFolder::Publish(bool overwrite) const
 {
     const std::vector<fs::path> files(fs::directory_iterator(path_), {});
     for (const fs::path& file : files)
         RequireWritable(destinationFolder_ / file.filename(), overwrite);
     for (const fs::path& file : files)
         MoveOver(file, destinationFolder_ / file.filename());
+    return files.size();
 }
 
 void RequireWritable(const fs::path& destination, bool overwrite)

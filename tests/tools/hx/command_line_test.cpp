@@ -1,17 +1,22 @@
 #include "platform/base/library_folder.h"
 #include "platform/files/file.h"
+#include "platform/files/replacement.h"
 #include "tests/support/process.h"
 #include "tests/support/samples.h"
 #include "tests/support/streams.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <deque>
 #include <future>
 #include <map>
 #include <optional>
+#include <thread>
 
 namespace hx::test {
 namespace {
@@ -270,9 +275,78 @@ TEST_F(CommandLineTest, ConvertsAFolderAndNamesWhatItCouldNot)
     ASSERT_EQ(mkfifo((folder / "d.tif").c_str(), 0600), 0);
     const ProgramResult result = Hx({"convert", folder.Path(), out / "png", "--format", "png"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_THAT(result.errors, HasSubstr("c.png could not be converted"));
-    EXPECT_THAT(result.errors, HasSubstr("d.tif could not be converted"));
-    EXPECT_EQ(NamesIn(out / "png").size(), 3 + 1) << "a file for each frame, and the bitmap";
+    EXPECT_THAT(result.errors, ContainsRegex("hx: [^\n]*/c\\.png: [^\n]*ends too early[^\n]* "
+                                             "\\(0x[0-9A-F]{8}\\)\n"));
+    EXPECT_THAT(result.errors, ContainsRegex("hx: [^\n]*/d\\.tif: It is not a file\\. "
+                                             "\\(0x[0-9A-F]{8}\\)\n"));
+    EXPECT_THAT(result.errors, testing::EndsWith("\nhx: 2 converted, 2 failed\n"));
+    // The library's rule: the frame number follows the name directly.
+    EXPECT_THAT(NamesIn(out / "png"), UnorderedElementsAre("a0.png", "a1.png", "a2.png", "b.png"));
+}
+
+TEST_F(CommandLineTest, ConvertsSeveralSourcesIntoAFolder)
+{
+    const ScratchFolder out;
+    Write("a.bmp", NoiseImage(hxptGray8, 3, 3));
+    const fs::path stacks = folder / "stacks";
+    fs::create_directory(stacks);
+    Write("stacks/b.tif", NoiseImage(hxptGray16, 5, 4, 2));
+    Output({"convert", folder / "a.bmp", stacks, cells, out / "all/", "--format", "png"});
+    EXPECT_THAT(NamesIn(out / "all"),
+                UnorderedElementsAre("a.png", "b0.png", "b1.png", "cells.png"));
+
+    const auto infos = nlohmann::json::parse(Output({"info", cells, folder / "a.bmp", "--json"}));
+    ASSERT_EQ(infos.size(), 2);
+    EXPECT_EQ(infos[1]["file"], (folder / "a.bmp").string());
+    EXPECT_EQ(infos[1]["info"]["width"], 3);
+    const ProgramResult missing = Hx({"info", cells, folder / "none.tif"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_THAT(missing.output, HasSubstr("width: 280"));
+    EXPECT_THAT(missing.errors, testing::EndsWith("hx: 1 of 2 files could not be described\n"));
+}
+
+TEST_F(CommandLineTest, RefusesADestinationThatIsNotWhatTheFormatWrites)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string_view message;
+    } kCases[] = {
+        {{"convert", folder.Path(), folder / "out.tif"}, 2, "names a file"},
+        {{"convert", cells, folder / "out.tif", "--format", "jpg"}, 2, "names another format"},
+        {{"convert", cells, folder / "out.dcm"},
+         1,
+         "cannot write DICOM 3.0 Image (.dcm): read only; writable: avi, bmp,"},
+        {{"convert", cells, folder / "out.dcm"}, 1, "DICOM files can only be read."},
+        {{"convert", cells, folder / "out", "--format", "dcm"}, 2, "read only; writable:"},
+    };
+    for (const auto& [arguments, exitCode, message] : kCases) {
+        const ProgramResult result = Hx(arguments);
+        EXPECT_EQ(result.exitCode, exitCode) << testing::PrintToString(arguments);
+        EXPECT_THAT(result.errors, HasSubstr(message));
+    }
+    EXPECT_THAT(NamesIn(folder.Path()), testing::IsEmpty());
+}
+
+TEST_F(CommandLineTest, ReplacesAnOutputOnlyWithForce)
+{
+    const Bytes precious = {1, 2, 3};
+    const fs::path out = MakeFile("out.png", precious);
+    const std::vector<std::string> kCommands[] = {
+        {"dump", cells, out},
+        {"measure", cells, "--mask", out},
+    };
+    for (std::vector<std::string> command : kCommands) {
+        const ProgramResult refused = Hx(command);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_THAT(refused.errors, HasSubstr("--force"));
+        EXPECT_EQ(ReadWholeFile(out), precious);
+        command.push_back("--force");
+        Output(command);
+        EXPECT_NE(ReadWholeFile(out), precious);
+        WriteWholeFile(out, precious);
+    }
+    EXPECT_THAT(NamesIn(folder.Path()), UnorderedElementsAre("out.png"));
 }
 
 TEST_F(CommandLineTest, MeasuresRegionsAsItsOptionsSay)
@@ -302,7 +376,8 @@ TEST_F(CommandLineTest, MeasuresRegionsAsItsOptionsSay)
     for (auto [arguments, rows] : kCases) {
         arguments.insert(arguments.begin(),
                          {"measure", "--measures", "mRgnArea,mRgnDensity", file});
-        EXPECT_EQ(Output(arguments), "region,mRgnArea,mRgnDensity\n" + std::string(rows));
+        EXPECT_EQ(Output(arguments),
+                  "region,mRgnArea [pixel^2],mRgnDensity [level]\n" + std::string(rows));
     }
 
     Output({"measure", file, "--range", "5:5", "--mask", folder / "mask.png"});
@@ -314,17 +389,130 @@ TEST_F(CommandLineTest, AFilledRegionTakesInWhatLayInItsHoles)
     const std::string file =
         Write("a.png", DrawImage({"99999", "9...9", "9.9.9", "9...9", "99999"}));
     EXPECT_EQ(Output({"measure", file, "--range", "9:9", "--fill-holes", "--measures", "mRgnArea"}),
-              "region,mRgnArea\n0,25\n");
+              "region,mRgnArea [pixel^2]\n0,25\n");
 }
 
 TEST_F(CommandLineTest, AllMeasuresAreThoseThatItLists)
 {
-    const std::string list = Output({"measure", "--list"});
+    const ProgramResult listed = Hx({"measure", "--list"});
+    const std::string& list = listed.output;
+    EXPECT_THAT(listed.errors, HasSubstr(" measurements that give one number for each region;"));
     const std::string table = Output({"measure", cells, "--measures", "all"});
     const std::string header = table.substr(0, table.find('\n'));
     EXPECT_THAT(list, HasSubstr("mRgnPerimeter "));
     EXPECT_EQ(std::ranges::count(header, ','), std::ranges::count(list, '\n'));
     EXPECT_EQ(std::ranges::count(table, '\n'), 1 + 8);
+}
+
+TEST_F(CommandLineTest, SaysInOneLineWhatItMeasured)
+{
+    const ProgramResult automatic = Hx({"measure", cells});
+    EXPECT_EQ(automatic.errors, "8 regions; threshold 110:255, automatic\n");
+    EXPECT_THAT(automatic.output,
+                testing::StartsWith("region,mRgnArea [µm^2],mRgnPixelCentroidX [µm],"));
+
+    const fs::path stack = Write("a.tif", NoiseImage(hxptGray8, 4, 4, 3));
+    EXPECT_EQ(Hx({"measure", stack, "--range", "300:400"}).errors,
+              "0 regions; threshold 300:400, given; frame 1 of 3\n");
+}
+
+TEST_F(CommandLineTest, CalibratesFromResolutionTagsWhenAsked)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const std::string file = Sample("tiff/grey8.tif");
+    EXPECT_EQ(nlohmann::json::parse(Output({"info", file, "--json"}))["pixelSize"], nullptr);
+    const auto calibrated =
+        nlohmann::json::parse(Output({"info", file, "--json", "--calibrate-from-resolution"}));
+    EXPECT_EQ(calibrated["pixelSize"], nlohmann::json::parse("[0.01, 0.01]"));
+    EXPECT_EQ(calibrated["unit"], "in");
+    EXPECT_THAT(Output({"measure", file, "--calibrate-from-resolution"}), HasSubstr("[in^2]"));
+}
+
+/// Starts hx, and gives its process.
+pid_t StartHx(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    std::string program = CommandLineTest::Program();
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        freopen("/dev/null", "w", stderr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+int StatusOf(pid_t child)
+{
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+/// The hidden folder in which hx writes, once it holds files.
+std::optional<fs::path> StagingFolderIn(const fs::path& folder, std::size_t files)
+{
+    std::error_code ignored;
+    for (const fs::path& entry : fs::directory_iterator(folder, ignored)) {
+        if (entry.filename().string().starts_with(".hx-") &&
+            std::distance(fs::directory_iterator(entry, ignored), {}) >= std::ptrdiff_t(files))
+            return entry;
+    }
+    return std::nullopt;
+}
+
+TEST_F(CommandLineTest, ACancelledFolderConversionKeepsTheFilesFinishedBeforeIt)
+{
+    constexpr int kFiles = 3000;
+    const fs::path sources = folder / "sources";
+    fs::create_directory(sources);
+    const Bytes png = ReadWholeFile(Write("one.png", NoiseImage(hxptGray8, 16, 16)));
+    for (int i = 0; i < kFiles; ++i)
+        WriteWholeFile(sources / fmt::format("{:04}.png", i), png);
+
+    const fs::path out = folder / "out";
+    const pid_t child = StartHx({"convert", sources, out});
+    while (!StagingFolderIn(out, 20) && waitpid(child, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(child, SIGINT);
+    EXPECT_EQ(StatusOf(child), 130);
+
+    const std::vector<std::string> kept = NamesIn(out);
+    EXPECT_GE(kept.size(), 20);
+    EXPECT_LT(kept.size(), kFiles) << "the conversion ended before the signal";
+    for (const std::string& name : kept) {
+        ASSERT_FALSE(name.starts_with(".")) << name;
+        EXPECT_EQ(Open(out / name).Width(), 16) << name;
+    }
+}
+
+TEST_F(CommandLineTest, RemovesWhatAKilledProcessLeftBehind)
+{
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const fs::path stale = folder / fmt::format(".hx-{}-abcdef", gone);
+    const fs::path live = folder / fmt::format(".hx-{}-abcdef", getpid());
+    fs::create_directories(stale / "x");
+    fs::create_directories(live);
+    MakeFile(fmt::format(".hx-{}-abcdef/a.tif", gone), Bytes{1});
+
+    Output({"convert", cells, folder / "a.tif"});
+    EXPECT_THAT(NamesIn(folder.Path()), UnorderedElementsAre("a.tif", live.filename().string()));
+}
+
+TEST_F(CommandLineTest, ASignalEndsTheProcessAsTheShellExpects)
+{
+    const pid_t child = StartHx({"measure", cells, "--range", "1:255"});
+    kill(child, SIGINT);
+    const int status = StatusOf(child);
+    EXPECT_TRUE(status == 130 || status == -SIGINT) << status;
 }
 
 TEST_F(CommandLineTest, BadUsageIsToldFromFailure)
@@ -345,6 +533,24 @@ TEST_F(CommandLineTest, BadUsageIsToldFromFailure)
     };
     for (const auto& [arguments, exitCode] : kCases)
         EXPECT_EQ(Hx(arguments).exitCode, exitCode) << testing::PrintToString(arguments);
+}
+
+TEST_F(CommandLineTest, UsageErrorsSayHowItIsDone)
+{
+    const std::pair<std::vector<std::string>, std::string_view> kCases[] = {
+        {{"measure", cells, "--range", "7"}, "hx: --range: "},
+        {{"measure", cells, "--range", "7"}, "(--range LOW:HIGH, e.g. 40:255)\n"},
+        {{"measure", cells, "--connect", "6"}, "e.g. --connect 8"},
+        {{"measure"}, "hx: FILE is required (hx measure "},
+        {{"convert", cells}, "hx: SOURCE"},
+        {{"info", cells, "--bogus"}, "(hx info "},
+    };
+    for (const auto& [arguments, message] : kCases) {
+        const ProgramResult result = Hx(arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_THAT(result.errors, HasSubstr(message)) << testing::PrintToString(arguments);
+    }
+    EXPECT_THAT(Output({"--version"}), MatchesRegex("hx [0-9]+\\.[0-9]+\\.[0-9]+\n"));
 }
 
 } // namespace
