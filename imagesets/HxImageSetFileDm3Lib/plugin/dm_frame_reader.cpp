@@ -4,6 +4,7 @@
 #include "platform/base/error.h"
 
 #include <cstring>
+#include <limits>
 
 namespace hx::dm3 {
 namespace {
@@ -11,12 +12,22 @@ namespace {
 constexpr std::uint64_t kRgbaBytes = 4;
 constexpr std::uint64_t kBgrBytes = 3;
 
-/// Flips the sign bit of each value, which adds half the range modulo the whole.
+/// Flips the sign bit of each value, which adds half the range modulo the whole. Eight bytes
+/// at a time: whatever the byte order, the sign bits of native values lie in the same lanes.
 template <class Value>
 void RaiseSigned(MutableByteSpan values)
 {
     constexpr Value kSignBit = Value(Value{1} << (8 * sizeof(Value) - 1));
-    for (std::size_t at = 0; at + sizeof(Value) <= values.size(); at += sizeof(Value)) {
+    constexpr std::uint64_t kLanes = ~std::uint64_t{0} / std::numeric_limits<Value>::max();
+    constexpr std::uint64_t kSignBits = kLanes * kSignBit;
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= values.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, values.data() + at, sizeof word);
+        word ^= kSignBits;
+        std::memcpy(values.data() + at, &word, sizeof word);
+    }
+    for (; at + sizeof(Value) <= values.size(); at += sizeof(Value)) {
         Value value;
         std::memcpy(&value, values.data() + at, sizeof(Value));
         value ^= kSignBit;

@@ -1,0 +1,215 @@
+// DM files as image sets: frames read through the host's storages against plain reads of the same
+// bytes, and what opening and probing cost.
+
+#include "bench/imagesets/set_loading.h"
+#include "bench/support/fresh_memory.h"
+#include "bench/support/ratio.h"
+#include "imagesets/HxImageSetFileDm3Lib/foundation/raw_stream.h"
+#include "imagesets/HxImageSetFileDm3Lib/foundation/sinks.h"
+#include "imagesets/HxImageSetFileDm3Lib/tags/tag_stream.h"
+#include "platform/automation/bstr.h"
+#include "platform/files/file.h"
+#include "platform/files/temporary.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <numeric>
+#include <random>
+
+namespace hx::bench {
+namespace {
+
+using namespace hx::dm;
+
+constexpr std::u16string_view kPlugin = u"HxImageSetFileDm3Lib.HxImageSetFileDm3";
+
+TagGroupRef Child(TagGroup& group, std::string_view label, bool list = false)
+{
+    TagGroupRef child = list ? TagGroup::NewList() : TagGroup::NewGroup();
+    auto entry = std::make_unique<TagEntry>(std::string(label));
+    entry->SetGroup(child);
+    group.AddEntry(std::move(entry));
+    return child;
+}
+
+void Put(TagGroup& group, std::string_view label, Predefined type, std::uint32_t value)
+{
+    auto entry = std::make_unique<TagEntry>(std::string(label));
+    entry->type = PredefinedType(type);
+    entry->SetDataLength(4);
+    std::memcpy(EntryData(*entry).Data(), &value, 4);
+    group.AddEntry(std::move(entry));
+}
+
+/// A DM4 file of one stack, whose pixels are the last bytes before the closing 8.
+class DmStack {
+public:
+    DmStack(std::uint32_t side, std::uint32_t frames, std::int32_t dataType, Predefined element,
+            std::uint32_t elementBytes)
+        : file_("bench", ".dm4"),
+          frameBytes_(std::uint64_t(side) * side * elementBytes),
+          frames_(frames)
+    {
+        const TagGroupRef root = TagGroup::NewGroup();
+        TagGroupRef data = Child(*Child(*Child(*root, "ImageList", true), ""), "ImageData");
+        Put(*data, "DataType", Predefined::Long, std::uint32_t(dataType));
+        TagGroupRef dimensions = Child(*data, "Dimensions", true);
+        for (const std::uint32_t extent : {side, side, frames})
+            Put(*dimensions, "", Predefined::ULong, extent);
+        auto pixels = std::make_unique<TagEntry>("Data");
+        pixels->type =
+            TagDataType::MakeArray(PredefinedType(element), frameBytes_ / elementBytes * frames);
+        pixels->SetDataLength(frameBytes_ * frames);
+        {
+            EntryData bytes(*pixels);
+            for (std::uint64_t i = 0; i < bytes.Length(); i += 4096)
+                bytes.Data()[i] = static_cast<std::uint8_t>(i >> 12);
+        }
+        data->AddEntry(std::move(pixels));
+        RawStream stream(std::make_shared<FileSinkObj>(File(file_.Path(), File::Mode::Update)));
+        WriteTagFile(*root, {4, kLittleEndianOrder}, stream);
+    }
+
+    const std::filesystem::path& Path() const { return file_.Path(); }
+
+    /// Each frame with a pread of its own into memory as fresh as the host's frames.
+    void ReadPlainly() const
+    {
+        const int descriptor = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC);
+        const std::uint64_t offset = std::filesystem::file_size(Path()) - 8 - frameBytes_ * frames_;
+        const Memory frames = FreshMemory(frameBytes_ * frames_);
+        for (std::uint64_t f = 0; f < frames_; ++f)
+            benchmark::DoNotOptimize(::pread(descriptor, frames.get() + f * frameBytes_,
+                                             frameBytes_, off_t(offset + f * frameBytes_)));
+        ::close(descriptor);
+    }
+
+private:
+    TemporaryFile file_;
+    std::uint64_t frameBytes_;
+    std::uint64_t frames_;
+};
+
+void ReadDmStackThroughStorages(benchmark::State& state)
+{
+    const DmStack stack(1024, 200, 10, Predefined::UShort, 2);
+    Compare(
+        state, {1.25, "pread of the same bytes"},
+        [&] { LoadSetThroughPlugin(kPlugin, stack.Path(), hxicfFramesOnDemand); },
+        [&] { stack.ReadPlainly(); });
+}
+HX_BENCHMARK(ReadDmStackThroughStorages);
+
+void ReadSignedDmStackThroughStorages(benchmark::State& state)
+{
+    const DmStack stack(1024, 200, 1, Predefined::Short, 2);
+    Compare(
+        state, {1.5, "pread of the same bytes"},
+        [&] { LoadSetThroughPlugin(kPlugin, stack.Path(), hxicfFramesOnDemand); },
+        [&] { stack.ReadPlainly(); });
+}
+HX_BENCHMARK(ReadSignedDmStackThroughStorages);
+
+void ReadDmStackFiveTimes(benchmark::State& state)
+{
+    const DmStack stack(1024, 200, 10, Predefined::UShort, 2);
+    const auto pass = [&] { LoadSetThroughPlugin(kPlugin, stack.Path(), hxicfFramesOnDemand); };
+    const double once = PeakRise(pass);
+    MeasurePeakMemory(state, once, [&] {
+        for (int i = 0; i < 5; ++i)
+            pass();
+    });
+}
+HX_BENCHMARK(ReadDmStackFiveTimes);
+
+/// Every frame of the stack once, in an order that no read-ahead foresees.
+void ReadFramesInRandomOrder(const std::filesystem::path& path, LONG frames)
+{
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const auto plugin = api::ImageSetFile::Create(kPlugin);
+    plugin.SetParent(engine);
+    auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
+    plugin.Open(PathText(path), sets);
+    const api::ImageSet set = sets.Item(Variant(LONG{0}));
+    plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), hxicfFramesOnDemand);
+    const api::Image image =
+        set.FrameSource(api::ImageSetLocations::Create(CLSID_HxImageSetLocations)).Image();
+    std::vector<LONG> order(static_cast<std::size_t>(frames));
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (const LONG f : order)
+        benchmark::DoNotOptimize(
+            image.CreateDataAccess(Variant(), hxiiAllChannels, f).RowPointer(0, hxdaRead));
+    sets.Remove(Variant(LONG{0}));
+}
+
+void ReadDmFramesInRandomOrder(benchmark::State& state)
+{
+    const DmStack many(256, 4000, 6, Predefined::Octet, 1);
+    const DmStack few(256, 1000, 6, Predefined::Octet, 1);
+    Compare(
+        state, {4.5, "1,000 frames"}, [&] { ReadFramesInRandomOrder(many.Path(), 4000); },
+        [&] { ReadFramesInRandomOrder(few.Path(), 1000); });
+}
+HX_BENCHMARK(ReadDmFramesInRandomOrder);
+
+void OpenDmSetReadsNoPixels(benchmark::State& state)
+{
+    const DmStack small(1024, 20, 10, Predefined::UShort, 2);
+    const DmStack large(1024, 200, 10, Predefined::UShort, 2);
+    Compare(
+        state, {1.2, "opening a tenth of the pixels"},
+        [&] { OpenSetsThroughPlugin(kPlugin, large.Path()); },
+        [&] { OpenSetsThroughPlugin(kPlugin, small.Path()); });
+    MeasurePeakMemory(state, 16e6, [&] { OpenSetsThroughPlugin(kPlugin, large.Path()); });
+}
+HX_BENCHMARK(OpenDmSetReadsNoPixels);
+
+/// Every sample file of another format.
+std::vector<std::filesystem::path> ForeignSamples()
+{
+    std::vector<std::filesystem::path> files;
+    const std::filesystem::path folder = HX_SAMPLES_FOLDER;
+    if (!std::filesystem::exists(folder))
+        return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().parent_path() != folder &&
+            entry.path().parent_path().filename() != "dm")
+            files.push_back(entry.path());
+    return files;
+}
+
+void ProbeForeignFiles(benchmark::State& state)
+{
+    const std::vector<std::filesystem::path> files = ForeignSamples();
+    if (files.empty()) {
+        state.SkipWithError("The sample files are not there.");
+        return;
+    }
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const auto plugin = api::ImageSetFile::Create(kPlugin);
+    plugin.SetParent(engine);
+    constexpr std::size_t kHead = 64 * 1024;
+    std::vector<Bstr> names;
+    for (const std::filesystem::path& file : files)
+        names.emplace_back(PathText(file));
+    Compare(
+        state, {3, "a plain read of each file's first 64 KiB"},
+        [&] {
+            for (const Bstr& name : names) {
+                VARIANT_BOOL result = VARIANT_FALSE;
+                benchmark::DoNotOptimize(plugin.Raw()->CanOpen(name.Get(), &result));
+            }
+        },
+        [&] {
+            const Memory head = FreshMemory(kHead);
+            for (const std::filesystem::path& file : files)
+                benchmark::DoNotOptimize(File(file).ReadSomeAt(0, {head.get(), kHead}));
+        });
+}
+HX_BENCHMARK(ProbeForeignFiles);
+
+} // namespace
+} // namespace hx::bench
