@@ -1,4 +1,4 @@
-// Private tags as Part of our own file format lays them out, packed byte by byte here.
+// Private tags laid out as our own files hold them, packed byte by byte here.
 
 #include "interfaces/host/attributes.h"
 #include "interfaces/host/calibration.h"
