@@ -201,9 +201,7 @@ public:
         return Guarded(kIdCopyToImage, [&] {
             std::optional<PixelView> converted;
             if (!IsMissing(type)) {
-                ViewRequest request = view_.Request();
-                request.format = FormatFrom(type);
-                converted.emplace(image_->Model(), std::move(request));
+                converted.emplace(image_->Model(), RequestIn(FormatFrom(type)));
             }
             PixelView& source = converted ? *converted : view_;
             const Plane& pixels = source.Pixels();
@@ -230,6 +228,20 @@ public:
     }
 
 private:
+    /// This view's pixels in another format. Where the view shows one channel of several, the
+    /// format of one channel stands for that channel alone, and not for the image's luminance.
+    ViewRequest RequestIn(const PixelFormat& format) const
+    {
+        ViewRequest request = view_.Request();
+        request.format = format;
+        const PixelFormat& shown = view_.Request().format;
+        if (request.channel >= 0 && shown.channels > 1 && format.channels == 1) {
+            request.format = {format.sampleClass, shown.colorClass, format.bitsPerChannel,
+                              shown.channels};
+        }
+        return request;
+    }
+
     void FinalRelease() noexcept override { Commit(); }
 
     PixelRect RowArea(LONG row) { return {0, row, view_.Pixels().width - 1, row}; }

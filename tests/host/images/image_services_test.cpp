@@ -187,6 +187,11 @@ TEST_F(ImageServices, AViewCopiesItsAreaIntoANewImage)
         EXPECT_THAT(Samples(copy), testing::Pointwise(testing::FloatEq(), samples)) << code;
         EXPECT_EQ(copy.Title(), u"");
     }
+    // A view of one channel copies that channel, not the luminance.
+    const api::ImageData green = rgb.CreateDataAccess(Variant(), 1, 0, 1, 0, 2, 0);
+    EXPECT_THAT(Samples(green.CopyToImage(hxptGrayFloat, hxicfTemporary)), ElementsAre(100, 2));
+    EXPECT_THAT(Samples(green.CopyToImage(Variant::Missing(), hxicfTemporary)),
+                ElementsAre(100, 2));
 }
 
 TEST_F(ImageServices, AnImageMadeUnlistedJoinsTheListThatMadeIt)
