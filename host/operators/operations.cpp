@@ -1,10 +1,12 @@
 #include "interfaces/host/operations.h"
 #include "common/values/arrays.h"
+#include "host/images/pixel_type.h"
 #include "host/operators/image_argument.h"
 #include "host/operators/operator_classes.h"
 #include "host/operators/sample_grid.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/image_data.h"
+#include "platform/base/scope.h"
 
 namespace hx::host {
 namespace {
@@ -162,16 +164,29 @@ void MergeSamples(const Plane& operand, const Plane& target, Take take)
     });
 }
 
-/// The operand as a view in the type of the target.
-api::ImageData OperandFor(const VARIANT& operand, const api::ImageData& target)
+/// Whether two views hold their samples in the same layout.
+bool SameLayout(const api::ImageData& one, const api::ImageData& other)
+{
+    return FormatOf(one.PixelType().Raw()).SameLayout(FormatOf(other.PixelType().Raw()));
+}
+
+/// Each sample of the target becomes `take(operand, target)`, with the operand, a view or the
+/// current frame of an image, read in the target's type.
+template <class Take>
+void MergeOperand(const VARIANT& operand, const api::ImageData& target, Take take)
 {
     const api::ImageData given = ViewOf(operand);
     Require(given.Width() == target.Width() && given.Height() == target.Height() &&
                 given.PixelType().Channels() == target.PixelType().Channels(),
             hxheSizesDiffer, "The operand differs from the target in size or channels.");
-    return given.Image().CreateDataAccess(Variant(target.PixelType().Raw()), hxiiAllChannels,
-                                          given.Frame(), given.Left(), given.Top(), given.Right(),
-                                          given.Bottom());
+    if (SameLayout(given, target))
+        return MergeSamples(PlaneOf(given, hxdaRead), PlaneOf(target, hxdaWrite), take);
+
+    // A copy converts as the view does, which keeps to the one channel that a view may show.
+    const api::Image converted =
+        given.CopyToImage(Variant(target.PixelType().Raw()), hxicfTemporary);
+    const ScopeExit close([&] { converted.Raw()->Close(); });
+    MergeSamples(PlaneOf(converted.CreateDataAccess(), hxdaRead), PlaneOf(target, hxdaWrite), take);
 }
 
 class Operations final : public HXU::CHxOperator<IHxOperations2> {
@@ -260,10 +275,8 @@ private:
     template <class Take>
     void Merge(const VARIANT& operand, const VARIANT& target, IDispatch** result, Take take) const
     {
-        ForEachTarget(target, result, [&](const api::ImageData& view) {
-            const api::ImageData from = OperandFor(operand, view);
-            MergeSamples(PlaneOf(from, hxdaRead), PlaneOf(view, hxdaWrite), take);
-        });
+        ForEachTarget(target, result,
+                      [&](const api::ImageData& view) { MergeOperand(operand, view, take); });
     }
 };
 

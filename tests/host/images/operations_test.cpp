@@ -142,17 +142,27 @@ TEST_F(Operations, MaximumAndMinimumTakeTheOperandInTheTargetsType)
 {
     const auto operations = Create<api::Operations2>(u"HxOperations");
     const api::Image target = MakeImage(hxptGray8, 3, 1, {10, 20, 30});
-    const api::Image floats = MakeImage(hxptGrayFloat, 3, 1, {25.4, 5, 30.6});
+    const api::Image fractions = MakeImage(hxptGrayFloat, 3, 1, {25.4, 5, 30.6});
     // So that a view in bytes keeps the values.
-    floats.SetRangeMinimum(0);
-    floats.SetRangeMaximum(255);
-    EXPECT_EQ(operations.Maximum(floats, target), target);
+    fractions.SetRangeMinimum(0);
+    fractions.SetRangeMaximum(255);
+    EXPECT_EQ(operations.Maximum(fractions, target), target);
     EXPECT_THAT(Samples(target), ElementsAre(25, 20, 31));
 
     const api::Image wide = MakeImage(hxptGray8, 4, 2, {0, 0, 0, 0, 9, 19, 29, 39});
     operations.Minimum(wide.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0, 1, 1, 3, 1),
                        target);
     EXPECT_THAT(Samples(target), ElementsAre(19, 20, 31));
+
+    // A view of one channel gives that channel, in the target's type too.
+    const api::Image rgb = MakeImage(hxptRGB8, 3, 1, {1, 40, 2, 3, 4, 5, 6, 70, 8});
+    const api::ImageData green = rgb.CreateDataAccess(Variant::Missing(), 1);
+    const api::Image bytes = MakeImage(hxptGray8, 3, 1, {10, 5, 80});
+    operations.Maximum(green, bytes);
+    EXPECT_THAT(Samples(bytes), ElementsAre(40, 5, 80));
+    const api::Image floats = MakeImage(hxptGrayFloat, 3, 1, {10, 5, 80});
+    operations.Minimum(green, floats);
+    EXPECT_THAT(Samples(floats), ElementsAre(10, 4, 70));
 
     EXPECT_REPORTED(hxheSizesDiffer, operations.Maximum(wide, target));
     EXPECT_REPORTED(hxheSizesDiffer, operations.Maximum(NewImage(hxptRGB8, 3, 1), target));
