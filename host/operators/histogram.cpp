@@ -167,7 +167,7 @@ public:
     {
         return Guarded(kIdBinPopulation, [&] {
             const ValueBins& bins = BinsOf(image);
-            Require(channel < bins.Channels(), hxheIndexOutOfRange);
+            Require(channel >= hxhiAllChannels && channel < bins.Channels(), hxheIndexOutOfRange);
             Out(population) = LONG(bins.Population(BinIndex(bins, bin), channel));
         });
     }

@@ -206,6 +206,7 @@ TEST_F(HistogramTest, CountsBinsAsNumpyDoes)
     EXPECT_REPORTED(hxheIndexOutOfRange, histogram.BinValue(1000));
     EXPECT_REPORTED(hxheIndexOutOfRange, histogram.BinPopulation(-1, 0));
     EXPECT_REPORTED(hxheIndexOutOfRange, histogram.BinPopulation(0, 1));
+    EXPECT_REPORTED(hxheIndexOutOfRange, histogram.BinPopulation(0, -2));
     EXPECT_REPORTED(E_INVALIDARG, histogram.SetBinCount(0));
     EXPECT_REPORTED(E_INVALIDARG, histogram.SetBinCount((1 << 20) + 1));
 }
