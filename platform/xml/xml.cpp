@@ -184,6 +184,14 @@ XmlNode XmlDocument::Root() const
     return XmlNode(document_->document_element().internal_object());
 }
 
+void XmlDocument::PrependDeclaration()
+{
+    pugi::xml_node declaration = document_->prepend_child(pugi::node_declaration);
+    Require(declaration, E_OUTOFMEMORY);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+}
+
 std::string XmlDocument::Serialize() const
 {
     StringWriter writer;

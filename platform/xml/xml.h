@@ -76,7 +76,12 @@ public:
     /// The document element.
     XmlNode Root() const;
 
-    /// UTF-8, with no declaration and no white space but that which was appended.
+    /// Makes `<?xml version="1.0" encoding="UTF-8"?>` the first node, in front of the document
+    /// element, so that Serialize and Save write it.
+    void PrependDeclaration();
+
+    /// UTF-8, with no declaration but one prepended, and no white space but that which was
+    /// appended.
     std::string Serialize() const;
 
     /// Replaces the file only once the new one is complete.

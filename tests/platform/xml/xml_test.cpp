@@ -59,5 +59,17 @@ TEST(Xml, ABuiltDocumentIsSavedAsItWasBuilt)
               u"\"new\"");
 }
 
+TEST(Xml, ADeclarationPrependedIsTheFirstNodeAndReadsBack)
+{
+    XmlDocument document(u"r");
+    document.Root().AppendText(u"\r\n\t");
+    document.Root().AppendElement(u"a");
+    document.PrependDeclaration();
+    EXPECT_EQ(document.Serialize(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>\r\n\t<a/></r>");
+    const XmlDocument back = XmlDocument::FromBytes(AsBytes(document.Serialize()));
+    EXPECT_EQ(back.Root().Name(), u"r");
+    EXPECT_EQ(back.Root().Children().size(), 1U);
+}
+
 } // namespace
 } // namespace hx
