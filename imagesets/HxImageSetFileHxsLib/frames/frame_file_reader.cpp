@@ -88,6 +88,22 @@ FrameShape FrameFileReader::ShapeOf(std::int32_t frame)
     return ShapeOfDirectory(file_->Current());
 }
 
+FrameFileInfo FrameFileReader::InfoOf(std::int32_t frame)
+{
+    Select(frame);
+    const tiff::DirectoryInfo info = file_->Current();
+    constexpr std::int32_t kUnsigned = 1;
+    constexpr std::int32_t kFloat = 2;
+    constexpr std::int32_t kGrey = 1;
+    constexpr std::int32_t kRgb = 4;
+    const bool rgb = info.photometric == PHOTOMETRIC_RGB && info.samplesPerPixel >= 3;
+    return {.width = std::int32_t(info.width),
+            .height = std::int32_t(info.length),
+            .dataType = info.sampleFormat == SAMPLEFORMAT_IEEEFP ? kFloat : kUnsigned,
+            .interpretation = rgb ? kRgb : kGrey,
+            .bitDepth = info.bitsPerSample};
+}
+
 void FrameFileReader::ReadFrame(std::int32_t frame, const FrameShape& shape,
                                 MutableByteSpan destination)
 {

@@ -21,6 +21,15 @@ struct FrameShape {
     }
 };
 
+/// What a set file says of a frame, as a frame file tells it: the host's codes of its samples.
+struct FrameFileInfo {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t dataType = 0;
+    std::int32_t interpretation = 0;
+    std::int32_t bitDepth = 0;
+};
+
 /// The frame files of a set, one open at a time. The file stays open while reads name it, so that
 /// the frames of one large file are found without reading its directories again.
 ///
@@ -37,6 +46,7 @@ public:
 
     /// The shape of a frame of the open file.
     FrameShape ShapeOf(std::int32_t frame);
+    FrameFileInfo InfoOf(std::int32_t frame);
     /// Fills `destination`, which holds one frame of `shape`, with pixels interleaved.
     void ReadFrame(std::int32_t frame, const FrameShape& shape, MutableByteSpan destination);
 

@@ -1,10 +1,15 @@
 #include "interfaces/HxImageSetFileHxsLib/hxs.h"
 
+#include "common/host_access/application.h"
 #include "common/module/module.h"
 #include "imagesets/HxImageSetFileHxsLib/plugin/set_frames.h"
 #include "imagesets/HxImageSetFileHxsLib/reader/set_file_reader.h"
+#include "imagesets/HxImageSetFileHxsLib/writer/set_file_writer.h"
 #include "imagesets/common/messages.h"
 #include "imagesets/common/set_file_base.h"
+#include "interfaces/host/item.h"
+#include "platform/automation/bstr.h"
+#include "platform/automation/variant.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
 
@@ -14,6 +19,8 @@ namespace {
 constexpr DWORD kHelpContext = 34940;
 /// Flags that every image of a set is made with: read from a file, and hidden until it is whole.
 constexpr LONG kImageFlags = hxicfFromFile | hxicfHidden;
+/// Writes every set whole, rather than the part that its active region holds.
+constexpr LONG kSaveWholeSets = 0x100000;
 
 /// Whether the file starts as a document does, after any byte-order mark and white space, so
 /// that a probe of an image file reads no more than its first bytes.
@@ -52,7 +59,16 @@ class CHxImageSetFileHxs final : public CHxImageSetFileBase<IHxImageSetFileHxs> 
 public:
     CHxImageSetFileHxs() : CHxImageSetFileBase(CLSID_HxImageSetFileHxs, kHelpContext) {}
 
+    HRESULT Save(VARIANT imageSets, BSTR fileName, VARIANT, LONG flags) override
+    {
+        return Report([&] { SaveSets(imageSets, ToPath(View(fileName)), flags); });
+    }
+
 private:
+    void SaveSets(const VARIANT& imageSets, const std::filesystem::path& path, LONG flags);
+    /// Tells the set's followers that its element is open, so that they may add to it.
+    void NotifySaving(const api::Engine& engine, const api::ImageSet& set);
+
     /// A document that is not a set file is refused with the reason, which the caller gets
     /// with false.
     bool CanOpenFile(const std::filesystem::path& path) override
@@ -93,7 +109,32 @@ private:
 
     OpenedSets records_;
     std::filesystem::path recordsFile_;
+    FrameFileReader frames_;
 };
+
+void CHxImageSetFileHxs::SaveSets(const VARIANT& imageSets, const std::filesystem::path& path,
+                                  LONG flags)
+{
+    // Refuses an empty collection, and anything that is no set.
+    const std::vector<api::ImageSet> all = FindImageSets(imageSets);
+    const api::ImageSets sets = api::ImageSets::TryQuery(ObjectOf(imageSets));
+    HXU::ProgressLevel level(Progress(), OpenedName());
+    // A plug-in that only saves needs no parent: the sets lead to their host.
+    const api::Engine engine = ParentObject() ? Engine() : HXU::GetHostEngine(all.front().Raw());
+    const SetWriting writing{
+        .engine = engine,
+        .wholeSet = (flags & kSaveWholeSets) != 0,
+        .frames = &frames_,
+        .userData = [&](const api::ImageSet& set, XmlNode&, int) { NotifySaving(engine, set); }};
+    const XmlDocument document = WriteSetDocument(sets, all.front(), path, writing);
+    frames_.Close();
+    document.Save(path);
+}
+
+void CHxImageSetFileHxs::NotifySaving(const api::Engine& engine, const api::ImageSet& set)
+{
+    engine.ItemOf(set).Notify(hxiseSaving, Variant(TryQuery<IDispatch>(ControllingUnknown())));
+}
 
 void CHxImageSetFileHxs::LoadSet(const api::ImageSet& set, LONG flags)
 {

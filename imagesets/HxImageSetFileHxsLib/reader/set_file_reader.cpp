@@ -256,9 +256,11 @@ void DescribeFrames(const api::ImageSet& set, const SetRecord& record,
         if (record.Length(kind) <= 1 || start == -1 || end == -1)
             continue;
         set.SetNavigationRange(hxSetDimension(kind), HXU::MakeRecord(LONGRANGE{start, end}));
-        if (activeDimension)
-            set.SetActiveDimension(*activeDimension);
     }
+    // Given whether or not the file has navigation ranges, which the writer never writes, so
+    // that a saved set keeps it.
+    if (activeDimension)
+        set.SetActiveDimension(*activeDimension);
 }
 
 /// The planes and bytes of the whole set, from its first frame.

@@ -1,0 +1,471 @@
+#include "imagesets/HxImageSetFileHxsLib/writer/set_element_writer.h"
+
+#include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileHxsLib/document/value_texts.h"
+#include "imagesets/HxImageSetFileHxsLib/writer/layout_text.h"
+#include "interfaces/host/calibration.h"
+#include "interfaces/host/display_range.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/pixel_type.h"
+#include "interfaces/host/set_location.h"
+#include "interfaces/host/set_region.h"
+#include "interfaces/host/set_templates.h"
+#include "platform/automation/date.h"
+#include "platform/automation/variant.h"
+#include "platform/files/paths.h"
+#include "platform/text/encoding.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace hx::imagesets {
+namespace {
+
+void SetText(XmlNode& element, std::u16string_view name, std::u16string_view value)
+{
+    element.SetAttribute(name, value);
+}
+
+void SetInt(XmlNode& element, std::u16string_view name, std::int64_t value)
+{
+    element.SetAttribute(name, FormatInt(value));
+}
+
+void SetReal6(XmlNode& element, std::u16string_view name, double value)
+{
+    element.SetAttribute(name, FormatReal6(value));
+}
+
+void SetReal(XmlNode& element, std::u16string_view name, double value)
+{
+    element.SetAttribute(name, FormatReal(value));
+}
+
+void SetBool(XmlNode& element, std::u16string_view name, bool value)
+{
+    element.SetAttribute(name, value ? u"true" : u"false");
+}
+
+/// Left out where the table has no name for the code.
+void SetName(XmlNode& element, std::u16string_view name, const NameTable& table, int code)
+{
+    if (const std::u16string_view text = table.NameOf(code); !text.empty())
+        element.SetAttribute(name, text);
+}
+
+void SetDate(XmlNode& element, std::u16string_view name, DATE date, DATE lowerBound)
+{
+    if (const std::optional<std::string> text = FormatIsoDateTime(date, lowerBound))
+        element.SetAttribute(name, FromUtf8(*text));
+}
+
+DATE Now()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return DateFromUnixTime(std::chrono::duration<double>(now).count());
+}
+
+/// A list's end tag stands on a line of its own, under its start tag.
+void CloseList(XmlNode& element, int level)
+{
+    AppendIndentText(element, level);
+}
+
+std::optional<std::pair<double, double>> RangeOf(const Variant& range)
+{
+    const HXU::ArrayArgument<double> ends(range);
+    if (ends.size() != 2)
+        return std::nullopt;
+    return std::pair{ends[0], ends[1]};
+}
+
+} // namespace
+
+void SetElementWriter::Write(const api::ImageSet& set, XmlNode& parent, int level) const
+{
+    SetState state{.set = set};
+    if (!writing_.wholeSet) {
+        const api::SetRegion region = set.ActiveRegion();
+        Require(region, E_POINTER, "the set has no active region");
+        state.saved = SavedRegion(region);
+    }
+    XmlNode element = AppendSectionElement(parent, u"ImageSet", level);
+    WriteAttributes(state, element);
+    const int child = level + 1;
+    WriteDimensions(state, element, child);
+    WriteChannels(state, element, child);
+    WriteScanPositions(set.ScanPositions(), false, element, child);
+    WriteZPositions(state, element, child);
+    WriteSites(state, element, child);
+    WriteTimePoints(state, element, child);
+    WriteTimePhases(state, element, child);
+    WriteActiveRegion(state, element, child);
+    XmlNode current = AppendSectionElement(element, u"CurrentLocation", child);
+    WriteLocations(state, set.CurrentLocation(), current, child);
+    CloseList(current, child);
+    if (!writing_.informationOnly) {
+        WriteImageData(state, element, child);
+        if (writing_.userData)
+            writing_.userData(set, element, child);
+    }
+    CloseList(element, level);
+    AppendLineBreaks(parent, 1);
+}
+
+void SetElementWriter::WriteAttributes(const SetState& state, XmlNode& element) const
+{
+    const api::ImageSet& set = state.set;
+    SetText(element, u"name", set.Name());
+    SetText(element, u"description", set.Description());
+    if (const api::ImageSetTemplate model = set.Template())
+        SetText(element, u"template", model.Name());
+    SetText(element, u"experimenter", set.Experimenter());
+    SetInt(element, u"dimensionCount", set.DimensionCount());
+    SetInt(element, u"imageCount", set.ImageCount());
+    SetInt(element, u"frameCount", set.FrameCount());
+    SetBool(element, u"isComplete", set.IsComplete());
+    SetBool(element, u"isCompact", set.IsCompact());
+    SetBool(element, u"isEmpty", set.IsEmpty());
+    const DATE now = Now();
+    const DATE creation = set.CreationDate() > 0 ? set.CreationDate() : now;
+    set.SetDates(creation, now, set.StartDate());
+    SetDate(element, u"creationDate", creation, kSetDateLowerBound);
+    SetDate(element, u"modifiedDate", set.ModifiedDate(), kSetDateLowerBound);
+    SetDate(element, u"startDate", set.StartDate(), kSetDateLowerBound);
+    SetName(element, u"activeDimension", kActiveDimensionNames, set.ActiveDimension());
+    SetReal(element, u"frameRate", set.FrameRate());
+    SetName(element, u"wrapType", kWrapTypeNames, set.WrapType());
+    SetBool(element, u"hasThumbnail", set.HasThumbnail());
+    if (const api::SpatialCalib calibration = set.SpatialCalibration()) {
+        SetReal6(element, u"xPixelSize", calibration.ScaleX());
+        SetReal6(element, u"yPixelSize", calibration.ScaleY());
+        SetText(element, u"unitPixelSize", FromUtf8(UnitShortName(calibration.Unit())));
+    }
+}
+
+void SetElementWriter::WriteDimensions(SetState& state, XmlNode& parent, int level) const
+{
+    XmlNode element = AppendSectionElement(parent, u"Dimensions", level);
+    for (int kind = 0; kind < kDimensionKinds; ++kind) {
+        const SavedSection* section = state.saved.Of(kind);
+        const LONG length = writing_.wholeSet ? state.set.Length(hxSetDimension(kind))
+                            : section         ? section->SavedCount()
+                                              : 0;
+        if (length <= 1)
+            continue;
+        if (state.dimensions.empty())
+            AppendLineBreaks(element, 1);
+        XmlNode item = AppendItemElement(element, u"Dimension", level + 1);
+        SetName(item, u"dimType", kDimensionTypeNames, kind);
+        SetInt(item, u"dimLength", length);
+        state.dimensions.push_back({kind, length});
+    }
+    if (!state.dimensions.empty())
+        CloseList(element, level);
+}
+
+void SetElementWriter::WriteChannels(const SetState& state, XmlNode& parent, int level) const
+{
+    XmlNode element = AppendSectionElement(parent, u"Channels", level);
+    const api::ImageChannels channels = state.set.Channels();
+    bool written = false;
+    for (LONG i = 0; i < channels.Count(); ++i) {
+        if (!state.saved.Contains(kChannelKind, i))
+            continue;
+        const api::ImageChannel channel = channels.Item(i);
+        Require(channel, E_POINTER);
+        if (channel.As<api::Channel>().Kind() != 0)
+            continue;
+        const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+        location.SetIndex(hxsdChannel, i);
+        const api::FrameSource source = state.set.FrameSource(location, 1);
+        Require(source, E_POINTER, "a channel of the set has no frame");
+        if (!written)
+            AppendLineBreaks(element, 1);
+        WriteImageChannel(channel, source.Image(), element, level + 1);
+        written = true;
+    }
+    if (written)
+        CloseList(element, level);
+}
+
+void SetElementWriter::WriteImageChannel(const api::ImageChannel& channel, const api::Image& image,
+                                         XmlNode& parent, int level) const
+{
+    XmlNode item = AppendItemElement(parent, u"ImageChannel", level);
+    const api::Channel named = channel.As<api::Channel>();
+    SetText(item, u"name", named.Name());
+    SetText(item, u"description", named.Description());
+    SetInt(item, u"userFlags", named.UserFlags());
+    if (channel.EmissionWavelength() > 0)
+        SetReal6(item, u"emissionWavelength", channel.EmissionWavelength());
+    if (channel.ExcitationWavelength() > 0)
+        SetReal6(item, u"excitationWavelength", channel.ExcitationWavelength());
+    if (channel.DisplayWavelength() > 0)
+        SetReal6(item, u"displayWavelength", channel.DisplayWavelength());
+    if (channel.Tint() >= 0)
+        SetInt(item, u"tint", channel.Tint());
+    if (!(channel.XOffset() == 0 && channel.YOffset() == 0)) {
+        SetReal6(item, u"xOffset", channel.XOffset());
+        SetReal6(item, u"yOffset", channel.YOffset());
+    }
+    if (channel.ZOffset() != 0)
+        SetReal6(item, u"zOffset", channel.ZOffset());
+    if (channel.XBinning() > 1 || channel.YBinning() > 1) {
+        SetReal6(item, u"xBinning", channel.XBinning());
+        SetReal6(item, u"yBinning", channel.YBinning());
+    }
+    SetInt(item, u"acquire", channel.Acquire());
+    SetReal6(item, u"acquireFrequency", channel.AcquireFrequency());
+    SetInt(item, u"displayFlags", channel.DisplayFlags());
+    const api::DisplayChannels display =
+        image ? image.DisplayChannels() : channel.DisplayChannels();
+    if (!display || display.Count() == 0)
+        return;
+    const api::DisplayRange range = display.Item(0);
+    SetReal6(item, u"brightness", range.Brightness());
+    SetReal6(item, u"contrast", range.Contrast());
+    SetReal6(item, u"gamma", range.Gamma());
+    SetReal6(item, u"blackLevel", range.Black());
+    SetReal6(item, u"whiteLevel", range.White());
+}
+
+void SetElementWriter::WriteScanPositions(const api::ScanPositions& positions, bool withLocations,
+                                          XmlNode& parent, int level) const
+{
+    XmlNode element = AppendSectionElement(parent, u"ScanPositions", level);
+    SetText(element, u"name", positions.Name());
+    SetText(element, u"description", positions.Description());
+    SetName(element, u"coordinateType", kCoordinateTypeNames, positions.CoordinateType());
+    SetInt(element, u"scanType", positions.ScanType());
+    SetInt(element, u"xNumber", positions.XNumber());
+    SetInt(element, u"yNumber", positions.YNumber());
+    SetReal(element, u"xSpacing", positions.XSpacing());
+    SetReal(element, u"ySpacing", positions.YSpacing());
+    SetReal(element, u"xExtent", positions.XExtent());
+    SetReal(element, u"yExtent", positions.YExtent());
+    if (!withLocations)
+        return;
+    Variant x;
+    Variant y;
+    positions.Locations(x, y);
+    const HXU::ArrayArgument<double> xs(x);
+    const HXU::ArrayArgument<double> ys(y);
+    const std::size_t count = std::min(xs.size(), ys.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i == 0)
+            AppendLineBreaks(element, 1);
+        XmlNode item = AppendItemElement(element, u"ScanLocation", level + 1);
+        SetInt(item, u"locationIndex", std::int64_t(i));
+        SetReal6(item, u"xPosition", xs[i]);
+        SetReal6(item, u"yPosition", ys[i]);
+    }
+    if (count > 0)
+        CloseList(element, level);
+}
+
+void SetElementWriter::WriteZPositions(const SetState& state, XmlNode& parent, int level) const
+{
+    const api::ZPositions positions = state.set.ZPositions();
+    XmlNode element = AppendSectionElement(parent, u"ZPositions", level);
+    SetText(element, u"name", positions.Name());
+    SetText(element, u"description", positions.Description());
+    SetName(element, u"zType", kZTypeNames, positions.ZType());
+    const SavedSection* section = writing_.wholeSet ? nullptr : state.saved.Of(kZKind);
+    const LONG planes = positions.PlaneCount();
+    if (const auto range = RangeOf(positions.Range())) {
+        auto [start, end] = *range;
+        // A section over one plane, or a stack of one, keeps the range as it is.
+        if (section && planes > 1 && section->SavedCount() > 1) {
+            const double step = (end - start) / (planes - 1);
+            const auto [low, high] = section->Span();
+            end = start + high * step;
+            start = start + low * step;
+        }
+        SetReal6(element, u"zRangeStart", start);
+        SetReal6(element, u"zRangeEnd", end);
+    }
+    SetInt(element, u"numberOfPlanes", section ? section->SavedCount() : planes);
+    AppendIndentText(parent, level - 1);
+}
+
+void SetElementWriter::WriteSites(const SetState& state, XmlNode& parent, int level) const
+{
+    XmlNode element = AppendSectionElement(parent, u"Sites", level);
+    const api::Sites sites = state.set.Sites();
+    if (sites.Count() <= 1)
+        return;
+    bool written = false;
+    for (LONG i = 0; i < sites.Count(); ++i) {
+        if (!writing_.wholeSet && !state.saved.Contains(kSiteKind, i))
+            continue;
+        const api::Site site = sites.Item(i);
+        Require(site, E_POINTER);
+        if (!written)
+            AppendLineBreaks(element, 1);
+        written = true;
+        XmlNode item = AppendItemElement(element, u"Site", level + 1);
+        SetText(item, u"name", site.Name());
+        SetText(item, u"description", site.Description());
+        SetReal(item, u"xPosition", site.X());
+        SetReal(item, u"yPosition", site.Y());
+        SetReal(item, u"zPosition", site.Z());
+    }
+    if (written)
+        CloseList(element, level);
+}
+
+void SetElementWriter::WriteTimePoints(const SetState& state, XmlNode& parent, int level) const
+{
+    XmlNode element = AppendSectionElement(parent, u"TimePoints", level);
+    const api::TimePoints points = state.set.TimePoints();
+    bool written = false;
+    for (LONG i = 0; i < points.Count(); ++i) {
+        if (!writing_.wholeSet && !state.saved.Contains(kTimeKind, i))
+            continue;
+        const api::TimePoint point = points.Item(i);
+        Require(point, E_POINTER);
+        if (!written)
+            AppendLineBreaks(element, 1);
+        written = true;
+        XmlNode item = AppendItemElement(element, u"TimePoint", level + 1);
+        SetText(item, u"name", point.Name());
+        SetText(item, u"description", point.Description());
+        const std::optional<std::string> time =
+            FormatIsoDateTime(point.Time(), kTimePointLowerBound);
+        SetText(item, u"timePointTime", FromUtf8(time.value_or("")));
+        SetText(item, u"timePointPhase", point.Phase());
+    }
+    if (points.Count() > 0)
+        CloseList(element, level);
+}
+
+void SetElementWriter::WriteTimePhases(const SetState& state, XmlNode& parent, int level) const
+{
+    XmlNode element = AppendSectionElement(parent, u"TimePhases", level);
+    const api::TimePhases phases = state.set.TimePhases();
+    for (LONG i = 0; i < phases.Count(); ++i) {
+        const api::TimePhase phase = phases.Item(i);
+        Require(phase, E_POINTER);
+        if (i == 0)
+            AppendLineBreaks(element, 1);
+        XmlNode item = AppendItemElement(element, u"TimePhase", level + 1);
+        SetText(item, u"name", phase.Name());
+        SetText(item, u"description", phase.Description());
+        SetInt(item, u"numberToAcquire", phase.NumberToAcquire());
+        SetInt(item, u"numberAcquired", phase.NumberAcquired());
+        SetReal(item, u"intervalMS", phase.IntervalMs());
+        SetInt(item, u"channelIndex", phase.ChannelIndex());
+    }
+    if (phases.Count() > 0)
+        CloseList(element, level);
+}
+
+void SetElementWriter::WriteActiveRegion(const SetState& state, XmlNode& parent, int level) const
+{
+    XmlNode element = AppendSectionElement(parent, u"ActiveRegion", level);
+    const api::SetRegion region = state.set.ActiveRegion();
+    Require(region, E_POINTER, "the set has no active region");
+    const api::RegionSections sections = region.Sections();
+    bool written = false;
+    for (int kind = 0; kind < kDimensionKinds; ++kind) {
+        const api::RegionSection section = sections.Item(hxSetDimension(kind));
+        if (!section)
+            continue;
+        if (!written)
+            AppendLineBreaks(element, 1);
+        written = true;
+        XmlNode item = AppendItemElement(element, u"SetSection", level + 1);
+        SetName(item, u"dimType", kDimensionTypeNames, kind);
+        const SavedSection* saved = state.saved.Of(kind);
+        SetInt(item, u"sectionLocation", writing_.wholeSet || !saved ? section.Location() : 0);
+        SetInt(item, u"sectionExtent",
+               writing_.wholeSet || !saved ? section.Extent() : saved->SavedCount());
+    }
+    if (written)
+        CloseList(element, level);
+}
+
+/// One "Location" for each coordinate whose dimension the document lists, counted in the saved
+/// part of the set. Whether any was written.
+bool SetElementWriter::WriteLocations(const SetState& state, const api::ImageSetLocations& location,
+                                      XmlNode& element, int level) const
+{
+    bool written = false;
+    for (LONG i = 0; i < location.Count(); ++i) {
+        const api::LocationCoordinate coordinate = location.Item(i);
+        Require(coordinate, E_POINTER);
+        const int kind = coordinate.Dimension();
+        const auto listed = std::ranges::find(state.dimensions, kind, &WrittenDimension::kind);
+        if (listed == state.dimensions.end())
+            continue;
+        if (!written)
+            AppendLineBreaks(element, 1);
+        written = true;
+        XmlNode item = AppendItemElement(element, u"Location", level + 1);
+        SetInt(item, u"dimIndex", listed - state.dimensions.begin());
+        SetName(item, u"dimName", kDimensionTypeNames, kind);
+        const LONG value = coordinate.Value();
+        SetInt(item, u"location", writing_.wholeSet ? value : state.saved.Remap(kind, value));
+    }
+    return written;
+}
+
+void SetElementWriter::WriteImageData(const SetState& state, XmlNode& parent, int level) const
+{
+    XmlNode element = AppendSectionElement(parent, u"ImageData", level);
+    const api::FrameSources sources = state.set.FrameSources(state.set.ActiveRegion(), 0, 1);
+    const LONG count = sources.Count();
+    for (LONG i = 0; i < count; ++i) {
+        const api::FrameSource source = sources.Item(i);
+        Require(source, E_POINTER);
+        if (i == 0)
+            AppendLineBreaks(element, 1);
+        XmlNode item = AppendItemElement(element, u"SourceData", level + 1);
+        const bool located = WriteLocations(state, source.Location(), item, level + 1);
+        WriteFrameSource(source, located, item, level + 2);
+        CloseList(item, level + 1);
+    }
+    CloseList(element, level);
+}
+
+void SetElementWriter::WriteFrameSource(const api::FrameSource& source, bool located,
+                                        XmlNode& parent, int level) const
+{
+    const std::u16string path = source.FilePath();
+    const api::Image image = source.Image();
+    if (path.size() <= 2 && !image)
+        return;
+    if (!located)
+        AppendLineBreaks(parent, 1);
+    XmlNode item = AppendItemElement(parent, u"FrameSource", level);
+    SetText(item, u"filePath", path.empty() ? path : StoredFramePath(ToPath(path), folder_));
+    SetInt(item, u"fileFrame", source.FileFrame());
+    if (image) {
+        const api::PixelType type = image.PixelType();
+        Require(type, E_POINTER);
+        SetInt(item, u"xSize", image.Width());
+        SetInt(item, u"ySize", image.Height());
+        SetInt(item, u"dataType", type.SampleClass());
+        SetInt(item, u"interpretation", type.ColorClass());
+        SetInt(item, u"bitDepth", type.BitsPerChannel());
+        return;
+    }
+    if (!writing_.frames)
+        return;
+    FrameFileInfo info;
+    try {
+        writing_.frames->Open(ToPath(path));
+        info = writing_.frames->InfoOf(source.FileFrame());
+    } catch (const Error&) {
+        // A frame file that is gone, or lacks the frame, leaves the frame without its shape.
+        return;
+    }
+    SetInt(item, u"xSize", info.width);
+    SetInt(item, u"ySize", info.height);
+    SetInt(item, u"dataType", info.dataType);
+    SetInt(item, u"interpretation", info.interpretation);
+    SetInt(item, u"bitDepth", info.bitDepth);
+}
+
+} // namespace hx::imagesets

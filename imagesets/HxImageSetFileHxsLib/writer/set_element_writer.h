@@ -1,0 +1,56 @@
+#pragma once
+
+#include "imagesets/HxImageSetFileHxsLib/writer/saved_sections.h"
+#include "imagesets/HxImageSetFileHxsLib/writer/set_file_writer.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_positions.h"
+
+namespace hx::imagesets {
+
+/// A dimension that the document lists; "Location" elements name it by its place in the list.
+struct WrittenDimension {
+    int kind = 0;
+    LONG length = 0;
+};
+
+/// Writes the "ImageSet" element of each set of one document.
+class SetElementWriter {
+public:
+    SetElementWriter(const SetWriting& writing, std::filesystem::path folder)
+        : writing_(writing), folder_(std::move(folder))
+    {
+    }
+
+    void Write(const api::ImageSet& set, XmlNode& parent, int level) const;
+
+private:
+    /// What the writing of one set keeps.
+    struct SetState {
+        api::ImageSet set;
+        SavedRegion saved;
+        std::vector<WrittenDimension> dimensions;
+    };
+
+    void WriteAttributes(const SetState& state, XmlNode& element) const;
+    void WriteDimensions(SetState& state, XmlNode& parent, int level) const;
+    void WriteChannels(const SetState& state, XmlNode& parent, int level) const;
+    void WriteImageChannel(const api::ImageChannel& channel, const api::Image& image,
+                           XmlNode& parent, int level) const;
+    void WriteScanPositions(const api::ScanPositions& positions, bool withLocations,
+                            XmlNode& parent, int level) const;
+    void WriteZPositions(const SetState& state, XmlNode& parent, int level) const;
+    void WriteSites(const SetState& state, XmlNode& parent, int level) const;
+    void WriteTimePoints(const SetState& state, XmlNode& parent, int level) const;
+    void WriteTimePhases(const SetState& state, XmlNode& parent, int level) const;
+    void WriteActiveRegion(const SetState& state, XmlNode& parent, int level) const;
+    bool WriteLocations(const SetState& state, const api::ImageSetLocations& location,
+                        XmlNode& element, int level) const;
+    void WriteImageData(const SetState& state, XmlNode& parent, int level) const;
+    void WriteFrameSource(const api::FrameSource& source, bool located, XmlNode& parent,
+                          int level) const;
+
+    const SetWriting& writing_;
+    std::filesystem::path folder_;
+};
+
+} // namespace hx::imagesets

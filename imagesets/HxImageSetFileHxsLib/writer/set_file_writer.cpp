@@ -1,0 +1,53 @@
+#include "imagesets/HxImageSetFileHxsLib/writer/set_file_writer.h"
+
+#include "imagesets/HxImageSetFileHxsLib/document/set_names.h"
+#include "imagesets/HxImageSetFileHxsLib/document/value_texts.h"
+#include "imagesets/HxImageSetFileHxsLib/writer/layout_text.h"
+#include "imagesets/HxImageSetFileHxsLib/writer/set_element_writer.h"
+#include "interfaces/host/item.h"
+#include "platform/automation/variant.h"
+#include "platform/files/paths.h"
+
+namespace hx::imagesets {
+
+std::filesystem::path SetFileFolder(const std::filesystem::path& path)
+{
+    const std::filesystem::path folder = FullPath(path).parent_path();
+    return folder == folder.root_path() ? std::filesystem::path() : folder;
+}
+
+std::u16string StoredFramePath(const std::filesystem::path& frame,
+                               const std::filesystem::path& folder)
+{
+    const std::u16string text = PathText(frame);
+    if (folder.empty())
+        return text;
+    const std::u16string prefix = PathText(folder) + u'/';
+    return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
+}
+
+XmlDocument WriteSetDocument(const api::ImageSets& sets, const api::ImageSet& set,
+                             const std::filesystem::path& path, const SetWriting& writing)
+{
+    XmlDocument document(u"ImageSets");
+    XmlNode root = document.Root();
+    AppendLineBreaks(root, 2);
+    root.SetAttribute(u"fileID", kSetFileId);
+    root.SetAttribute(u"fileVersion", kSetFileVersion);
+    root.SetAttribute(u"fullPath", PathText(path));
+    // A collection is named by its item, and has no description of its own.
+    root.SetAttribute(u"name", sets ? writing.engine.ItemOf(sets).Name() : set.Name());
+    root.SetAttribute(u"description", sets ? std::u16string() : set.Description());
+    const SetElementWriter writer(writing, SetFileFolder(path));
+    if (sets) {
+        for (LONG i = 0; i < sets.Count(); ++i)
+            writer.Write(sets.Item(Variant(i)), root, kSetElementLevel);
+    } else {
+        writer.Write(set, root, kSetElementLevel);
+    }
+    AppendLineBreaks(root, 1);
+    document.PrependDeclaration();
+    return document;
+}
+
+} // namespace hx::imagesets

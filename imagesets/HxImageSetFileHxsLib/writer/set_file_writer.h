@@ -1,0 +1,41 @@
+#pragma once
+
+// Writes host image sets as set documents.
+
+#include "imagesets/HxImageSetFileHxsLib/frames/frame_file_reader.h"
+#include "interfaces/host/engine.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/image_sets.h"
+#include "platform/xml/xml.h"
+
+#include <functional>
+
+namespace hx::imagesets {
+
+/// How a save writes its sets.
+struct SetWriting {
+    api::Engine engine;
+    /// All of each set, or only what its active region holds.
+    bool wholeSet = false;
+    /// Descriptions alone: no frames, and no user data.
+    bool informationOnly = false;
+    /// Reads what a frame file says of a frame that no image holds.
+    FrameFileReader* frames = nullptr;
+    /// Lets the host add user data to the element of a set while it is open, at its children's
+    /// level.
+    std::function<void(const api::ImageSet&, XmlNode&, int)> userData;
+};
+
+/// The document of a collection of sets, or of one set where `sets` is null. The sets' dates are
+/// stamped with the time of the save. Nothing is written to a file.
+XmlDocument WriteSetDocument(const api::ImageSets& sets, const api::ImageSet& set,
+                             const std::filesystem::path& path, const SetWriting& writing);
+
+/// The folder that frame paths are written relative to: the set file's, empty for the root.
+std::filesystem::path SetFileFolder(const std::filesystem::path& path);
+
+/// A frame file's path as a set file stores it: below the folder, relative and with '/'.
+std::u16string StoredFramePath(const std::filesystem::path& frame,
+                               const std::filesystem::path& folder);
+
+} // namespace hx::imagesets

@@ -1,0 +1,194 @@
+#include "common/errors/codes.h"
+#include "imagesets/common/messages.h"
+#include "interfaces/host/image_set_file.h"
+#include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_positions.h"
+#include "interfaces/host/set_region.h"
+#include "platform/automation/bstr.h"
+#include "platform/files/file.h"
+#include "platform/files/paths.h"
+#include "platform/xml/xml.h"
+#include "tests/imagesets/HxImageSetFileHxsLib/plugin/set_document.h"
+#include "tests/support/host.h"
+#include "tests/support/image_sets.h"
+#include "tests/support/images.h"
+#include "tests/support/mutations.h"
+
+#include <gmock/gmock.h>
+
+#include <regex>
+
+namespace hx::test {
+namespace {
+
+constexpr std::u16string_view kPlugin = u"HxImageSetFileHxsLib.HxImageSetFileHxs";
+constexpr LONG kOnDemand = hxicfFramesOnDemand;
+constexpr LONG kWholeSets = 0x100000;
+
+struct SetFileSaveTest : HostTest {
+    SetFileSaveTest() { WriteFrameFiles(folder.Path()); }
+
+    api::ImageSetFile NewPlugin() const
+    {
+        const auto plugin = api::ImageSetFile::Create(kPlugin);
+        plugin.SetParent(engine);
+        return plugin;
+    }
+
+    /// The set of a document, loaded on demand by a plug-in of its own.
+    api::ImageSet Opened(const std::filesystem::path& path) const
+    {
+        const api::ImageSetFile plugin = NewPlugin();
+        api::ImageSets sets;
+        plugin.Open(PathText(path), sets);
+        const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+        plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), kOnDemand);
+        return set;
+    }
+
+    std::filesystem::path HandSetFile(const HandSet& set = {})
+    {
+        const std::filesystem::path path = folder / "cells.xml";
+        File(path, File::Mode::Create).Write(BytesOf(SetDocumentText(set)));
+        return path;
+    }
+
+    static void Save(const api::ImageSet& set, const std::filesystem::path& path, LONG flags)
+    {
+        const auto plugin = api::ImageSetFile::Create(kPlugin);
+        plugin.Save(Variant(ComPtr<IUnknown>(set.Raw())), PathText(path), Variant(), flags);
+    }
+
+    static std::string TextOf(const std::filesystem::path& path)
+    {
+        const Bytes bytes = ReadWholeFile(path);
+        return {bytes.begin(), bytes.end()};
+    }
+
+    ScratchFolder folder;
+};
+
+void ExpectEqualSets(const api::ImageSet& saved, const api::ImageSet& read)
+{
+    EXPECT_EQ(read.Name(), saved.Name());
+    EXPECT_EQ(read.Description(), saved.Description());
+    EXPECT_EQ(read.Experimenter(), saved.Experimenter());
+    for (const hxSetDimension d : {hxsdChannel, hxsdZ, hxsdScanPosition, hxsdSite, hxsdTime})
+        EXPECT_EQ(read.Length(d), saved.Length(d)) << d;
+    EXPECT_DOUBLE_EQ(read.CreationDate(), saved.CreationDate());
+    EXPECT_EQ(read.ActiveDimension(), saved.ActiveDimension());
+    EXPECT_EQ(read.CurrentLocation().Index(hxsdZ), saved.CurrentLocation().Index(hxsdZ));
+    const api::ImageChannels channels = saved.Channels();
+    ASSERT_EQ(read.Channels().Count(), channels.Count());
+    for (LONG c = 0; c < channels.Count(); ++c) {
+        const api::ImageChannel a = channels.Item(c);
+        const api::ImageChannel b = read.Channels().Item(c);
+        EXPECT_EQ(b.As<api::Channel>().Name(), a.As<api::Channel>().Name());
+        EXPECT_EQ(b.As<api::Channel>().Description(), a.As<api::Channel>().Description());
+        EXPECT_EQ(b.EmissionWavelength(), a.EmissionWavelength());
+        EXPECT_EQ(b.ExcitationWavelength(), a.ExcitationWavelength());
+        EXPECT_EQ(b.Tint(), a.Tint());
+    }
+    EXPECT_EQ(read.ZPositions().ZType(), saved.ZPositions().ZType());
+    EXPECT_EQ(read.ZPositions().PlaneCount(), saved.ZPositions().PlaneCount());
+    const api::TimePoints times = saved.TimePoints();
+    ASSERT_EQ(read.TimePoints().Count(), times.Count());
+    for (LONG t = 0; t < times.Count(); ++t) {
+        EXPECT_NEAR(read.TimePoints().Item(t).Time(), times.Item(t).Time(), 1e-9) << t;
+        EXPECT_EQ(read.TimePoints().Item(t).Name(), times.Item(t).Name()) << t;
+    }
+    for (LONG c = 0; c < saved.Length(hxsdChannel); ++c) {
+        const api::Image a = saved.FrameSource(SetLocation({{hxsdChannel, c}})).Image();
+        const api::Image b = read.FrameSource(SetLocation({{hxsdChannel, c}})).Image();
+        ASSERT_EQ(b.FrameCount(), a.FrameCount());
+        for (LONG f = 0; f < a.FrameCount(); ++f)
+            EXPECT_EQ(PixelBytes(b, f), PixelBytes(a, f)) << c << " " << f;
+    }
+}
+
+/// The document without the time of its save.
+std::string WithoutSaveTime(const std::string& text)
+{
+    return std::regex_replace(text, std::regex(R"(modifiedDate="[^"]*")"), "");
+}
+
+TEST_F(SetFileSaveTest, ASavedSetReadsBackEqualAndSavesAgainToTheSameBytes)
+{
+    const api::ImageSet set = Opened(HandSetFile());
+    const std::filesystem::path saved = folder / "saved.xml";
+    Save(set, saved, kWholeSets);
+    const api::ImageSet read = Opened(saved);
+    ExpectEqualSets(set, read);
+    // Frames below the set file's folder are named relative to it.
+    EXPECT_THAT(TextOf(saved), testing::HasSubstr(R"(filePath="c1.tif")"));
+    EXPECT_TRUE(TextOf(saved).starts_with(R"(<?xml version="1.0" encoding="UTF-8"?><ImageSets)"));
+
+    const std::filesystem::path again = folder / "again.xml";
+    Save(read, again, kWholeSets);
+    std::string first = WithoutSaveTime(TextOf(saved));
+    std::string second = WithoutSaveTime(TextOf(again));
+    // Only the set file's own path differs.
+    first = std::regex_replace(first, std::regex("saved.xml"), "");
+    second = std::regex_replace(second, std::regex("again.xml"), "");
+    EXPECT_EQ(second, first);
+}
+
+TEST_F(SetFileSaveTest, AMissingFrameKeepsItsPlaceThroughASave)
+{
+    const api::ImageSet set = Opened(HandSetFile({.missingFrame = 4}));
+    const std::filesystem::path saved = folder / "saved.xml";
+    Save(set, saved, kWholeSets);
+    ExpectEqualSets(set, Opened(saved));
+}
+
+TEST_F(SetFileSaveTest, ASaveStampsTheDatesOfTheSet)
+{
+    const api::ImageSet set = Opened(HandSetFile());
+    set.SetDates(0, -1, 0);
+    Save(set, folder / "saved.xml", kWholeSets);
+    EXPECT_GT(set.CreationDate(), 46000.0);
+    EXPECT_EQ(set.ModifiedDate(), set.CreationDate());
+    const std::string text = TextOf(folder / "saved.xml");
+    EXPECT_THAT(text, testing::HasSubstr("creationDate="));
+    EXPECT_THAT(text, testing::Not(testing::HasSubstr("startDate=")));
+}
+
+TEST_F(SetFileSaveTest, ANarrowedSaveKeepsWhatTheActiveRegionHolds)
+{
+    const api::ImageSet set = Opened(HandSetFile());
+    const api::RegionSections sections = set.ActiveRegion().Sections();
+    sections.Set(hxsdZ, 1, 2);
+    sections.Set(hxsdChannel, 1, 1);
+    const std::filesystem::path saved = folder / "narrowed.xml";
+    Save(set, saved, 0);
+    const std::string text = TextOf(saved);
+    // Z 1..2 of 0..8 over 3 planes runs from 4 to 8; the current Z 2 is the second kept.
+    EXPECT_THAT(text, testing::HasSubstr(R"(zRangeStart="4" zRangeEnd="8" numberOfPlanes="2")"));
+    const api::ImageSet read = Opened(saved);
+    EXPECT_EQ(read.Length(hxsdChannel), 1);
+    EXPECT_EQ(read.Length(hxsdZ), 2);
+    EXPECT_EQ(read.Length(hxsdTime), 2);
+    EXPECT_EQ(read.CurrentLocation().Index(hxsdZ), 1);
+    EXPECT_EQ(read.Channels().Count(), 1);
+    EXPECT_EQ(read.Channels().Item(0).As<api::Channel>().Name(), u"RFP");
+    const api::Image image = read.FrameSource(SetLocation({{hxsdChannel, 0}})).Image();
+    ASSERT_EQ(image.FrameCount(), 4);
+    // Frame (z, t) of the saved part is frame (z + 1, t) of channel 1.
+    for (int f = 0; f < 4; ++f)
+        EXPECT_EQ(PixelBytes(image, f), Bytes(FrameSamples(1, f % 2 + 1 + 3 * (f / 2)))) << f;
+}
+
+TEST_F(SetFileSaveTest, RefusesToSaveWhatIsNoSet)
+{
+    const auto plugin = api::ImageSetFile::Create(kPlugin);
+    const std::filesystem::path path = folder / "none.xml";
+    const auto empty = engine.CreateObject(u"HxImageSetLib.HxImageSets", nullptr, u"Empty");
+    for (const Variant& value : {Variant(), Variant(LONG{3}), Variant(empty)})
+        EXPECT_EQ(plugin.Raw()->Save(value, Bstr(PathText(path)).Get(), Variant(), 0),
+                  E_INVALIDARG);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+} // namespace
+} // namespace hx::test
