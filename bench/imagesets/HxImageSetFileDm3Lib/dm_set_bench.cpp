@@ -6,6 +6,7 @@
 #include "bench/support/ratio.h"
 #include "imagesets/HxImageSetFileDm3Lib/foundation/raw_stream.h"
 #include "imagesets/HxImageSetFileDm3Lib/foundation/sinks.h"
+#include "imagesets/HxImageSetFileDm3Lib/reader/dm_reader.h"
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_stream.h"
 #include "platform/automation/bstr.h"
 #include "platform/files/file.h"
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <random>
@@ -116,8 +118,9 @@ void ReadDmStackFiveTimes(benchmark::State& state)
 {
     const DmStack stack(1024, 200, 10, Predefined::UShort, 2);
     const auto pass = [&] { LoadSetThroughPlugin(kPlugin, stack.Path(), hxicfFramesOnDemand); };
+    // Passes after the first reuse what it left; a megabyte is the allocator's leeway.
     const double once = PeakRise(pass);
-    MeasurePeakMemory(state, once, [&] {
+    MeasurePeakMemory(state, once + 1e6, [&] {
         for (int i = 0; i < 5; ++i)
             pass();
     });
@@ -166,6 +169,90 @@ void OpenDmSetReadsNoPixels(benchmark::State& state)
     MeasurePeakMemory(state, 16e6, [&] { OpenSetsThroughPlugin(kPlugin, large.Path()); });
 }
 HX_BENCHMARK(OpenDmSetReadsNoPixels);
+
+std::uint64_t LoadBig(const Bytes& bytes, std::size_t at)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        value = value << 8 | bytes[at + i];
+    return value;
+}
+
+void StoreBig(Bytes& bytes, std::size_t at, std::uint64_t value)
+{
+    for (std::size_t i = 0; i < 8; ++i)
+        bytes[at + i] = std::uint8_t(value >> (56 - 8 * i));
+}
+
+/// A DM4 file whose one image holds 2 GiB of 16-bit pixels, 32768 x 32768, which lie in a hole
+/// of the file: a small image is written, and its Data is widened in place, with every size around
+/// it.
+TemporaryFile HugeDm4()
+{
+    constexpr std::uint64_t kSmallValues = 16;
+    constexpr std::uint64_t kHugeValues = std::uint64_t{1} << 30;
+    constexpr std::uint64_t kGrowth = (kHugeValues - kSmallValues) * 2;
+    const DmStack small(4, 1, 10, Predefined::UShort, 2);
+    Bytes bytes = ReadWholeFile(small.Path());
+    // The Data's type: an array (20) of unsigned 16-bit values (4), of this count, big-endian.
+    Bytes info(24);
+    StoreBig(info, 0, 20);
+    StoreBig(info, 8, 4);
+    StoreBig(info, 16, kSmallValues);
+    const auto found = std::search(bytes.begin(), bytes.end(), info.begin(), info.end());
+    TemporaryFile file("bench", ".dm4");
+    if (found == bytes.end())
+        return file;
+    const std::size_t count = std::size_t(found - bytes.begin()) + 16;
+    const std::size_t dataStart = count + 8;
+    const std::size_t dataEnd = dataStart + kSmallValues * 2;
+    StoreBig(bytes, count, kHugeValues);
+    // The sizes that grow with the Data: the root's, the Data entry's (before its "%%%%", the
+    // count of its type and the type), and those of the groups around it, which end where the
+    // root does.
+    constexpr std::size_t kRootSize = 4;
+    const std::size_t entrySize = count - 16 - 8 - 4 - 8;
+    for (std::size_t at = 0; at < entrySize; ++at) {
+        const std::uint64_t value = LoadBig(bytes, at);
+        if (at == kRootSize || value == bytes.size() - 8 - at - 8)
+            StoreBig(bytes, at, value + kGrowth);
+    }
+    StoreBig(bytes, entrySize, LoadBig(bytes, entrySize) + kGrowth);
+    // Its width and height, one unsigned 32-bit value (5) each in the file's byte order, become
+    // 32768.
+    Bytes side(20);
+    StoreBig(side, 0, 1);
+    StoreBig(side, 8, 5);
+    side[16] = 4;
+    for (auto at = bytes.begin();
+         (at = std::search(at, bytes.end(), side.begin(), side.end())) != bytes.end();) {
+        at += 16;
+        *at = 0;
+        *(at + 1) = 0x80;
+    }
+    File out(file.Path(), File::Mode::Update);
+    out.Write({bytes.data(), dataStart});
+    out.WriteAt(dataStart + kHugeValues * 2, {bytes.data() + dataEnd, bytes.size() - dataEnd});
+    return file;
+}
+
+void OpenHugeDmSet(benchmark::State& state)
+{
+    const TemporaryFile file = HugeDm4();
+    std::uint32_t handle = 0;
+    std::uint32_t image = 0;
+    DmImageDescription description;
+    const bool opened = DmOpenFile(PathText(file.Path()), handle) == kDmOk &&
+                        DmOpenImage(handle, 0, image) == kDmOk &&
+                        DmGetImageDescription(image, description) == kDmOk;
+    DmCloseFile(handle);
+    if (!opened || description.dimensions[0] != 32768 || description.dimensions[1] != 32768) {
+        state.SkipWithError("The file holds no image of 32768 x 32768.");
+        return;
+    }
+    MeasurePeakMemory(state, 16e6, [&] { OpenSetsThroughPlugin(kPlugin, file.Path()); });
+}
+HX_BENCHMARK(OpenHugeDmSet);
 
 /// Every sample file of another format.
 std::vector<std::filesystem::path> ForeignSamples()

@@ -10,6 +10,7 @@
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_stream.h"
 
 #include <algorithm>
+#include <array>
 
 namespace hx::dm {
 
@@ -50,6 +51,21 @@ std::unique_ptr<ImageInfo> FileInfoDm3::CreateImage(std::uint32_t position,
     return std::make_unique<ImageInfoDm3>(position, fileHandle, image, rootGroup_, littleEndian_);
 }
 
+namespace {
+
+/// Whether the file begins with a version that tag streams have: 1 to 4, big-endian.
+bool HasTagStreamVersion(const File& file)
+{
+    std::array<std::uint8_t, 4> head{};
+    if (file.ReadSomeAt(0, head) != head.size())
+        return false;
+    const std::uint32_t version = std::uint32_t(head[0]) << 24 | std::uint32_t(head[1]) << 16 |
+                                  std::uint32_t(head[2]) << 8 | head[3];
+    return version >= 1 && version <= 4;
+}
+
+} // namespace
+
 ImageFileRegistry& ImageFileRegistry::Instance()
 {
     static ImageFileRegistry registry;
@@ -71,14 +87,20 @@ std::int32_t ImageFileRegistry::OpenFile(std::u16string_view path, std::uint32_t
         stream->Seek(0, 0);
         std::shared_ptr<FileInfo> info;
         try {
-            const TagGroupRef root = TagGroup::NewGroup();
-            TagReadResult result;
-            ReadTagFile(*root, *stream, result);
-            info = std::make_shared<FileInfoDm3>(root, result.byteOrder == kLittleEndianOrder);
+            // A file that names no version of a tag stream would fail its read at once: it goes
+            // to DM2.5 without the cost of that failure.
+            if (HasTagStreamVersion(*file)) {
+                const TagGroupRef root = TagGroup::NewGroup();
+                TagReadResult result;
+                ReadTagFile(*root, *stream, result);
+                info = std::make_shared<FileInfoDm3>(root, result.byteOrder == kLittleEndianOrder);
+            }
         } catch (const std::exception&) {
-            // What is no tag stream may be a DM2.5 file.
-            info = std::make_shared<FileInfoDm25>(sink);
+            info = nullptr;
         }
+        // What is no tag stream may be a DM2.5 file.
+        if (!info)
+            info = std::make_shared<FileInfoDm25>(sink);
         info->ReadFileStructure();
         info->stream = stream;
         info->file = std::move(file);

@@ -9,6 +9,7 @@
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_positions.h"
 #include "platform/automation/bstr.h"
+#include "platform/base/byte_writer.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
@@ -265,6 +266,7 @@ TEST_F(DmPluginTest, TheFileIsHeldUntilItsLastImageLetsItGo)
         // A second scan is refused while the file is held, and leaves the sets as they are.
         EXPECT_EQ(CanOpen(plugin, path, result), HXU::ReportedCode(kCannotOpenSetFile));
         EXPECT_FALSE(result);
+        EXPECT_REPORTED(kCannotOpenSetFile, Open(plugin, path));
         Load(plugin, set, kOnDemand);
         second = ImagesOf(set).at(1);
         collections.clear();
@@ -277,10 +279,20 @@ TEST_F(DmPluginTest, CanOpenTellsWhyNot)
 {
     const std::filesystem::path text = folder / "notes.txt";
     std::ofstream(text) << "no image here";
+    Bytes version5 = DmFileBytes({.images = {Counting({2, 2})}});
+    version5[3] = 5;
+    // DM2.5 records whose lengths would walk back, or skip past the end of the file.
+    ByteWriter standstill(ByteOrder::Big);
+    standstill.I16(1).I32(0).I16(0).I32(0);
+    ByteWriter overlong(ByteOrder::Big);
+    overlong.I16(11).I32(0x7FFFFFFF).I16(0).I32(0);
     const std::pair<std::filesystem::path, HRESULT> cases[] = {
         {Write(DmFileBytes({.images = {Counting({2, 2})}})), S_OK},
         {Write(DmFileBytes({.thumbnails = 1}), "preview.dm3"), S_OK},
         {text, HXU::ReportedCode(kCannotOpenSetFile)},
+        {Write(version5, "version5.dm4"), HXU::ReportedCode(kCannotOpenSetFile)},
+        {Write(standstill.Release(), "standstill.dm"), HXU::ReportedCode(kCannotOpenSetFile)},
+        {Write(overlong.Release(), "overlong.dm"), HXU::ReportedCode(kCannotOpenSetFile)},
         {folder / "missing.dm3", HXU::ReportedCode(kCannotOpenSetFile)},
     };
     const api::ImageSetFile plugin = NewPlugin();
