@@ -2,10 +2,10 @@
 #include "HxAlignLib/alignment/aligned_image.h"
 #include "HxAlignLib/alignment/classes.h"
 #include "HxAlignLib/alignment/method_settings.h"
-#include "HxAlignLib/frame/image_link.h"
 #include "HxAlignLib/module/app_id.h"
 #include "HxAlignLib/module/messages.h"
 #include "common/host_access/application.h"
+#include "common/objects/image_operator.h"
 #include "common/values/arrays.h"
 #include "common/values/records.h"
 #include "interfaces/host/item.h"
@@ -28,7 +28,7 @@ struct AffineRecord {
     double scale;
 };
 
-class CHxAlignment final : public HXU::CHxOperator<IHxAlignment> {
+class CHxAlignment final : public HXU::CHxOperator<IHxAlignment, CHxImageOperator> {
 public:
     CHxAlignment() : CHxDispatchImpl(CLSID_HxAlignment)
     {
@@ -261,7 +261,7 @@ private:
     /// The image that the object belongs to, or missing.
     Variant OwnImage() const
     {
-        const api::Image image = ImageAbove(HostItem());
+        const api::Image image = CachedImage();
         return image ? Variant(image) : Variant::Missing();
     }
 

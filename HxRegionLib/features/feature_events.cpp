@@ -1,6 +1,6 @@
 #include "HxRegionLib/features/feature_events.h"
 
-#include "HxRegionLib/frame/ancestors.h"
+#include "common/objects/ancestors.h"
 #include "interfaces/HxRegionLib/features.h"
 #include "interfaces/host/host_members.h"
 #include "platform/base/flags.h"

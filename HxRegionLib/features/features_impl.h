@@ -3,7 +3,7 @@
 #include "HxRegionLib/features/feature_events.h"
 #include "HxRegionLib/features/model/feature_sets.h"
 #include "HxRegionLib/features/point_store.h"
-#include "HxRegionLib/frame/image_operator.h"
+#include "common/objects/image_operator.h"
 #include "common/values/selector.h"
 #include "interfaces/HxRegionLib/features.h"
 #include "interfaces/host/undoable.h"

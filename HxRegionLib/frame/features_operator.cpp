@@ -1,7 +1,7 @@
 #include "HxRegionLib/frame/features_operator.h"
 
-#include "HxRegionLib/frame/ancestors.h"
 #include "common/host_access/aoi.h"
+#include "common/objects/ancestors.h"
 
 namespace hx::region {
 

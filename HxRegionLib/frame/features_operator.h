@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HxRegionLib/frame/image_operator.h"
+#include "common/objects/image_operator.h"
 #include "interfaces/HxRegionLib/regions.h"
 
 namespace hx::region {

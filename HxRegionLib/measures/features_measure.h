@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HxRegionLib/frame/ancestors.h"
 #include "HxRegionLib/frame/messages.h"
 #include "HxRegionLib/measures/measure_operator.h"
+#include "common/objects/ancestors.h"
 
 namespace hx::region {
 

@@ -1,9 +1,9 @@
 #include "HxRegionLib/measures/measure_lookup.h"
 
-#include "HxRegionLib/frame/ancestors.h"
 #include "HxRegionLib/measures/catalog.h"
 #include "HxRegionLib/measures/parent_kind.h"
 #include "common/host_access/extended_properties.h"
+#include "common/objects/ancestors.h"
 #include "common/values/arrays.h"
 #include "interfaces/HxRegionLib/measure.h"
 #include "interfaces/HxRegionLib/user_measure.h"

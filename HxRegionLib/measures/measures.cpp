@@ -1,12 +1,12 @@
 #include "HxRegionLib/measures/measures.h"
 
-#include "HxRegionLib/frame/ancestors.h"
 #include "HxRegionLib/frame/messages.h"
 #include "HxRegionLib/frame/notify_guard.h"
 #include "HxRegionLib/measures/change_reasons.h"
 #include "HxRegionLib/measures/classes.h"
 #include "HxRegionLib/measures/feature_status.h"
 #include "HxRegionLib/measures/measure_lookup.h"
+#include "common/objects/ancestors.h"
 #include "common/progress/progress_meter.h"
 #include "interfaces/HxRegionLib/property_ids.types.h"
 #include "interfaces/HxRegionLib/ref_features.h"

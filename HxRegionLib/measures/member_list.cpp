@@ -1,6 +1,6 @@
 #include "HxRegionLib/measures/member_list.h"
 
-#include "HxRegionLib/frame/ancestors.h"
+#include "common/objects/ancestors.h"
 #include "interfaces/host/errors.h"
 
 namespace hx::region {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HxRegionLib/frame/notify_registration.h"
+#include "common/objects/notify_registration.h"
 #include "interfaces/HxRegionLib/measure.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "HxRegionLib/measures/parent_kind.h"
 
-#include "HxRegionLib/frame/ancestors.h"
+#include "common/objects/ancestors.h"
 
 #include <algorithm>
 #include <span>

@@ -1,8 +1,6 @@
 #include "HxRegionLib/segmentation/threshold.h"
 
 #include "HxRegionLib/features/features_impl.h"
-#include "HxRegionLib/frame/ancestors.h"
-#include "HxRegionLib/frame/image_operator.h"
 #include "HxRegionLib/frame/messages.h"
 #include "HxRegionLib/geometry/magnify.h"
 #include "HxRegionLib/geometry/set_operations.h"
@@ -10,6 +8,8 @@
 #include "HxRegionLib/segmentation/threshold_cleanup.h"
 #include "HxRegionLib/segmentation/threshold_ranges.h"
 #include "common/commands/command_flags.h"
+#include "common/objects/ancestors.h"
+#include "common/objects/image_operator.h"
 #include "common/sequence/sequence_access.h"
 #include "common/values/arrays.h"
 #include "interfaces/HxRegionLib/property_ids.h"

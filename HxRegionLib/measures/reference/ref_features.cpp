@@ -1,11 +1,11 @@
 #include "HxRegionLib/measures/reference/ref_features.h"
 
 #include "HxRegionLib/features/host_objects.h"
-#include "HxRegionLib/frame/ancestors.h"
 #include "HxRegionLib/frame/messages.h"
 #include "HxRegionLib/measures/change_reasons.h"
 #include "HxRegionLib/measures/classes.h"
 #include "HxRegionLib/measures/measures.h"
+#include "common/objects/ancestors.h"
 
 namespace hx::region {
 namespace {

@@ -1,5 +1,4 @@
 #include "HxRegionLib/features/host_objects.h"
-#include "HxRegionLib/frame/ancestors.h"
 #include "HxRegionLib/frame/messages.h"
 #include "HxRegionLib/profiles/change_as_one.h"
 #include "HxRegionLib/profiles/classes.h"
@@ -8,6 +7,7 @@
 #include "HxRegionLib/profiles/edges/raw_profiles.h"
 #include "HxRegionLib/profiles/lines/line_profiles.h"
 #include "HxRegionLib/profiles/per_profile.h"
+#include "common/objects/ancestors.h"
 #include "platform/base/flags.h"
 
 namespace hx::region {

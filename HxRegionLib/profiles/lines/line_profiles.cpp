@@ -1,7 +1,6 @@
 #include "HxRegionLib/profiles/lines/line_profiles.h"
 
 #include "HxRegionLib/features/host_objects.h"
-#include "HxRegionLib/frame/ancestors.h"
 #include "HxRegionLib/frame/messages.h"
 #include "HxRegionLib/measures/change_reasons.h"
 #include "HxRegionLib/profiles/change_as_one.h"
@@ -9,6 +8,7 @@
 #include "HxRegionLib/profiles/lines/profile_reader.h"
 #include "HxRegionLib/profiles/per_profile.h"
 #include "common/host_access/aoi.h"
+#include "common/objects/ancestors.h"
 #include "interfaces/HxRegionLib/property_ids.types.h"
 
 namespace hx::region {

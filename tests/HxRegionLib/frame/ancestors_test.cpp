@@ -1,6 +1,6 @@
 // The way up the host's tree from an item.
 
-#include "HxRegionLib/frame/ancestors.h"
+#include "common/objects/ancestors.h"
 #include "interfaces/HxRegionLib/regions.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"

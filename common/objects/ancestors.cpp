@@ -1,6 +1,6 @@
-#include "HxRegionLib/frame/ancestors.h"
+#include "common/objects/ancestors.h"
 
-namespace hx::region {
+namespace hx {
 
 api::ObjMgrItem FindAncestorOfType(const api::ObjMgrItem& item, std::u16string_view typeName,
                                    bool parentOnly)
@@ -11,4 +11,4 @@ api::ObjMgrItem FindAncestorOfType(const api::ObjMgrItem& item, std::u16string_v
     return ancestor;
 }
 
-} // namespace hx::region
+} // namespace hx

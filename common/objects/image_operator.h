@@ -1,11 +1,11 @@
 #pragma once
 
-#include "HxRegionLib/frame/notify_registration.h"
+#include "common/objects/notify_registration.h"
 #include "common/objects/operator.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/image.h"
 
-namespace hx::region {
+namespace hx {
 
 /// An operator that works on the nearest image above it in the host's tree or, when there is none,
 /// on the nearest image set.
@@ -52,4 +52,4 @@ private:
     NotifyRegistration imageSource_{*this};
 };
 
-} // namespace hx::region
+} // namespace hx

@@ -5,7 +5,7 @@
 
 #include "interfaces/host/item.h"
 
-namespace hx::region {
+namespace hx {
 
 inline constexpr std::u16string_view kImageType = u"HxImage";
 inline constexpr std::u16string_view kImageSetType = u"HxImageSet";
@@ -33,4 +33,4 @@ Wrapper FindAncestor(api::ObjMgrItem item)
     return nullptr;
 }
 
-} // namespace hx::region
+} // namespace hx

@@ -1,8 +1,8 @@
-#include "HxRegionLib/frame/notify_registration.h"
+#include "common/objects/notify_registration.h"
 
 #include "interfaces/host/object_link.h"
 
-namespace hx::region {
+namespace hx {
 
 void NotifyRegistration::AttachNotifySource(const api::ObjMgrItem& item)
 {
@@ -20,4 +20,4 @@ void NotifyRegistration::Detach() noexcept
         source->Unadvise(std::exchange(cookie_, 0));
 }
 
-} // namespace hx::region
+} // namespace hx

@@ -2,7 +2,7 @@
 
 #include "interfaces/host/item.h"
 
-namespace hx::region {
+namespace hx {
 
 /// A sink's subscription to the notifications of at most one item. It ends on destruction.
 class NotifyRegistration {
@@ -24,4 +24,4 @@ private:
     LONGLONG cookie_ = 0;
 };
 
-} // namespace hx::region
+} // namespace hx

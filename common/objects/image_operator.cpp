@@ -1,8 +1,8 @@
-#include "HxRegionLib/frame/image_operator.h"
+#include "common/objects/image_operator.h"
 
-#include "HxRegionLib/frame/ancestors.h"
+#include "common/objects/ancestors.h"
 
-namespace hx::region {
+namespace hx {
 
 api::Image CHxImageOperator::CachedImage() const
 {
@@ -73,4 +73,4 @@ void CHxImageOperator::MoveImageRegistration()
     imageSource_.AttachNotifySource(useSet ? imageSetItem_ : imageItem_);
 }
 
-} // namespace hx::region
+} // namespace hx
