@@ -105,6 +105,9 @@ TEST_F(DmSamplesTest, ImageIsOneFloatImageOfOneDocument)
     EXPECT_EQ(image.Title(), u"image");
     EXPECT_EQ(image.Description(), u"Image for set 'image'");
     EXPECT_DOUBLE_EQ(image.SpatialCalibration().ScaleY(), 2.0);
+    // A unit that is no length has no relation to the millimetre.
+    EXPECT_EQ(image.SpatialCalibration().UnitsPerMillimeter(), 0);
+    EXPECT_EQ(sets[0].Length(hxsdZ), 1);
 
     const auto documents = NewPlugin().As<api::MultipleDocumentFile>();
     Variant kinds;
