@@ -1,6 +1,9 @@
 // Sets that the host has made of several DM files, each the source of some of the set's frames.
 
+#include "common/values/arrays.h"
 #include "imagesets/common/messages.h"
+#include "interfaces/host/frame.h"
+#include "interfaces/host/set_positions.h"
 #include "platform/files/paths.h"
 #include "tests/imagesets/HxImageSetFileDm3Lib/plugin/dm_builder.h"
 #include "tests/imagesets/HxImageSetFileDm3Lib/plugin/dm_plugin_fixture.h"
@@ -63,6 +66,18 @@ TEST_F(DmFrameMapTest, EachFrameComesFromItsOwnFile)
             EXPECT_EQ(PixelBytes(image, z), Plane(std::uint16_t(100 * z)).data) << z;
         EXPECT_EQ(set.LoadedFrames(), 10);
     }
+}
+
+TEST_F(DmFrameMapTest, FramesTakeTheirZFromTheSetsRange)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = TenFileSet(plugin);
+    set.ZPositions().SetPlaneCount(10);
+    set.ZPositions().SetRange(HXU::MakeArray(std::vector<double>{2, 6.5}));
+    Load(plugin, set, hxicfFramesOnDemand);
+    const api::Image image = ImagesOf(set).at(0);
+    for (const LONG z : {0, 4, 9})
+        EXPECT_DOUBLE_EQ(image.Frame(z).Z(), 2 + 0.5 * z) << z;
 }
 
 TEST_F(DmFrameMapTest, AFileOfAnotherSizeFailsItsFrameOnly)
