@@ -5,6 +5,7 @@
 #include "platform/jpeg2000/boxes.h"
 #include "platform/jpeg2000/encoder.h"
 
+#include <openjpeg.h>
 #include <tiffio.h>
 
 #include <cstring>
@@ -80,9 +81,51 @@ Bytes WithInvertingPalette(Bytes jp2)
     return jp2;
 }
 
+/// A lossless code stream of 8-bit components with no component transform, by OpenJPEG itself.
+Bytes UntransformedCodeStream(const PyramidSpec& spec, const Bytes& samples, std::uint32_t width,
+                              std::uint32_t rows)
+{
+    std::vector<opj_image_cmptparm_t> parameters(spec.samples);
+    for (opj_image_cmptparm_t& component : parameters)
+        component = {.dx = 1, .dy = 1, .w = width, .h = rows, .prec = 8, .sgnd = 0};
+    opj_image_t* image = opj_image_create(spec.samples, parameters.data(), OPJ_CLRSPC_UNSPECIFIED);
+    image->x1 = width;
+    image->y1 = rows;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        image->comps[i % spec.samples].data[i / spec.samples] = samples[i];
+
+    opj_cparameters_t settings;
+    opj_set_default_encoder_parameters(&settings);
+    settings.tcp_mct = 0;
+    settings.tcp_numlayers = 1;
+    settings.tcp_rates[0] = 0;
+    settings.cp_disto_alloc = 1;
+    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_J2K);
+    opj_setup_encoder(codec, &settings, image);
+
+    Bytes stream;
+    opj_stream_t* output = opj_stream_create(1 << 16, OPJ_FALSE);
+    opj_stream_set_user_data(output, &stream, nullptr);
+    opj_stream_set_write_function(output, [](void* bytes, OPJ_SIZE_T count, void* data) {
+        auto& target = *static_cast<Bytes*>(data);
+        const auto* from = static_cast<const std::uint8_t*>(bytes);
+        target.insert(target.end(), from, from + count);
+        return count;
+    });
+    const bool written = opj_start_compress(codec, image, output) && opj_encode(codec, output) &&
+                         opj_end_compress(codec, output);
+    opj_stream_destroy(output);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    Require(written, E_FAIL, "OpenJPEG cannot write the code stream.");
+    return stream;
+}
+
 Bytes CodeStream(const PyramidSpec& spec, const Bytes& samples, std::uint32_t width,
                  std::uint32_t rows)
 {
+    if (spec.withoutComponentTransform)
+        return UntransformedCodeStream(spec, samples, width, rows);
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("tile-" + std::to_string(getpid()) + ".jp2");
     jpeg2000::ImageFormat format{std::int32_t(width), std::int32_t(rows), spec.samples, spec.bits};

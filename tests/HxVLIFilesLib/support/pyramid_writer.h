@@ -30,6 +30,8 @@ struct PyramidSpec {
     std::uint16_t jpeg2000Scheme = 0;
     /// Under 34712, whole JP2 files of grey indices whose palette inverts them.
     bool invertingPalette = false;
+    /// Code streams of three components that keep them as they are, as YCbCr is stored.
+    bool withoutComponentTransform = false;
 };
 
 /// The sample of a level at a place: whole numbers that use the full width of the samples.
