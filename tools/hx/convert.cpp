@@ -104,7 +104,7 @@ Error ReasonForReading(const Session& session, const fs::path& file)
     try {
         const api::Stream stream = NewStream(session);
         stream.SetBestFitMode(false);
-        stream.Open(PathText(file), hxSTREAM_READ);
+        OpenToRead(stream, file, hxSTREAM_READ);
         stream.Read();
     } catch (const Error& error) {
         return error;

@@ -1,5 +1,6 @@
 #include "tools/hx/format_directory.h"
 
+#include "platform/text/encoding.h"
 #include "platform/text/strings.h"
 #include "tools/hx/arrays.h"
 
@@ -29,12 +30,20 @@ std::vector<std::string> ExtensionsIn(std::string_view patterns)
     return extensions;
 }
 
+bool HasClass(std::string_view patterns)
+{
+    const std::u16string extension = FromUtf8(ExtensionsIn(patterns).at(0));
+    return SUCCEEDED(ToHResult([&] { api::Stream::Create(u"HxStreamLib.HxStream" + extension); }));
+}
+
 namespace {
 
 std::optional<std::string> FindFormat(const api::Stream& stream, hxfmFileMode mode,
                                       std::string_view extension)
 {
     for (const auto& [patterns, description] : FormatsFor(stream, mode)) {
+        if (!HasClass(patterns))
+            continue;
         for (const std::string& known : ExtensionsIn(patterns)) {
             if (!extension.empty() && EqualsNoCase(known, extension))
                 return patterns;

@@ -15,6 +15,10 @@ std::map<std::string, std::string> FormatsFor(const api::Stream& stream, hxfmFil
 /// The extensions in such patterns, without their dots.
 std::vector<std::string> ExtensionsIn(std::string_view patterns);
 
+/// Whether a library serves the format: the directory also lists formats that no installed library
+/// serves.
+bool HasClass(std::string_view patterns);
+
 /// The patterns of the format that reads files of this extension, without its dot, if one does.
 std::optional<std::string> FormatOf(const api::Stream& stream, std::string_view extension);
 

@@ -41,13 +41,29 @@ api::Stream NewStream(const Session& session)
     return session.Create<api::Stream>(u"HxStreamLib.HxStream");
 }
 
+void OpenToRead(const api::Stream& stream, const std::filesystem::path& file, hxfmFileMode mode)
+{
+    try {
+        stream.Open(PathText(file), mode);
+    } catch (const Error& error) {
+        std::error_code ignored;
+        const std::string extension = ExtensionOf(file);
+        if (extension.empty() || !std::filesystem::is_regular_file(file, ignored) ||
+            FormatOf(stream, extension) || HasClass(extension))
+            throw;
+        const std::string detail =
+            error.Detail().empty() ? std::string(SystemMessage(error.Code())) : error.Detail();
+        Throw(error.Code(), fmt::format("no format is registered for .{}; {}", extension, detail));
+    }
+}
+
 api::Stream OpenForReading(const Session& session, const std::filesystem::path& file)
 {
     return Concerning(file, [&] {
         const api::Stream stream = NewStream(session);
         // Nothing is displayed, so a pass over the pixels for their display range would be wasted.
         stream.SetBestFitMode(false);
-        stream.Open(PathText(file), hxSTREAM_READ);
+        OpenToRead(stream, file, hxSTREAM_READ);
         return stream;
     });
 }

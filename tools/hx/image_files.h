@@ -9,6 +9,10 @@ namespace hx::cli {
 
 api::Stream NewStream(const Session& session);
 
+/// Opens a file to read it in a mode. Where no format takes it, the error says which extension no
+/// format is registered for, before the library's text.
+void OpenToRead(const api::Stream& stream, const std::filesystem::path& file, hxfmFileMode mode);
+
 api::Stream OpenForReading(const Session& session, const std::filesystem::path& file);
 
 /// Some frames of an open stream, as a new image. Errors are blamed on `file`.

@@ -98,6 +98,37 @@ void PrintFields(const Json& fields, std::string_view indent)
     }
 }
 
+/// What the header of a file says whose image cannot be made, as far as the stream tells it.
+Json DescribeHeader(const api::Stream& stream)
+{
+    return {
+        {"width", stream.Width()},
+        {"height", stream.Height()},
+        {"frames", stream.TotalFrames()},
+        {"channels", stream.Channels()},
+        {"bitsPerChannel", stream.BitDepth()},
+        {"sampleType", nullptr},
+        {"pixelSize", nullptr},
+        {"unit", nullptr},
+        {"attributes", Json::object()},
+    };
+}
+
+/// The image that the header describes, or failing that what the stream knows of the header.
+Json DescribeFile(const Session& session, const std::filesystem::path& file)
+{
+    const api::Stream stream = NewStream(session);
+    OpenToRead(stream, file, hxSTREAM_READ_PROPERTIES);
+    try {
+        return Describe(stream.Read());
+    } catch (const Error& error) {
+        if (stream.Width() <= 0 || stream.Height() <= 0)
+            throw;
+        fmt::print(stderr, "hx: {} (only the header is described)\n", Failure(file, error).what());
+        return DescribeHeader(stream);
+    }
+}
+
 } // namespace
 
 void Info(const InfoOptions& options)
@@ -109,11 +140,7 @@ void Info(const InfoOptions& options)
     std::size_t failed = 0;
     for (const std::filesystem::path& file : options.files) {
         try {
-            const Json description = Concerning(file, [&] {
-                const api::Stream stream = NewStream(session);
-                stream.Open(PathText(file), hxSTREAM_READ_PROPERTIES);
-                return Describe(stream.Read());
-            });
+            const Json description = Concerning(file, [&] { return DescribeFile(session, file); });
             if (options.json) {
                 all.push_back(several ? Json{{"file", file.string()}, {"info", description}}
                                       : description);

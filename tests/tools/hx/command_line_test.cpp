@@ -62,6 +62,7 @@ TEST_F(CommandLineTest, ListsOnlyFormatsThatHaveAClass)
     const std::string formats = Output({"formats"});
     EXPECT_THAT(formats, ContainsRegex("\\*\\.png +read, write\n"));
     EXPECT_THAT(formats, ContainsRegex("\\*\\.tga +read\n"));
+    EXPECT_THAT(formats, ContainsRegex("Flat File +\\*\\.flf +read\n"));
     EXPECT_THAT(formats, Not(HasSubstr("dm3")));
 }
 
@@ -79,6 +80,41 @@ TEST_F(CommandLineTest, DescribesAFileAsJson)
     EXPECT_EQ(texts["attributes"]["Title"], "Zellkerne, gefärbt");
     EXPECT_EQ(texts["attributes"]["Description"], "Fixed.\nStained.");
     EXPECT_FALSE(texts["attributes"].contains("Artist"));
+}
+
+TEST_F(CommandLineTest, DescribesTheHeaderOfAFileWhosePixelsCannotBeRead)
+{
+    const api::Image image = NoiseImage(hxptRGB8, 40, 30);
+    for (const std::string_view name : {"a.png", "a.bmp"}) {
+        const Bytes whole = ReadWholeFile(Write(std::string(name), image));
+        const fs::path cut =
+            MakeFile(fmt::format("cut-{}", name), Bytes(whole.begin(), whole.begin() + 2000));
+        const ProgramResult result = Hx({"info", cut, "--json"});
+        EXPECT_EQ(result.exitCode, 0) << name;
+        EXPECT_THAT(result.errors,
+                    MatchesRegex("hx: [^\n]*cut-a\\.[a-z]+: [^\n]+ \\(0x[0-9A-F]{8}\\) "
+                                 "\\(only the header is described\\)\n"));
+        const auto json = nlohmann::json::parse(result.output);
+        EXPECT_EQ(json["width"], 40) << name;
+        EXPECT_EQ(json["height"], 30) << name;
+        EXPECT_EQ(json["channels"], 3) << name;
+        EXPECT_EQ(json["sampleType"], nullptr) << name;
+    }
+}
+
+TEST_F(CommandLineTest, SaysWhenNoFormatIsRegisteredForAnExtension)
+{
+    const fs::path unknown = MakeFile("a.xyz", Bytes{1, 2, 3});
+    for (const std::string_view command : {"info", "dump"}) {
+        const ProgramResult result = Hx({std::string(command), unknown, "-"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_THAT(result.errors, HasSubstr("a.xyz: no format is registered for .xyz; "));
+    }
+    // A format that is registered says what it found wrong, and so does flat files' class.
+    EXPECT_THAT(Hx({"info", MakeFile("a.tif", Bytes{1, 2, 3})}).errors,
+                Not(HasSubstr("no format is registered")));
+    EXPECT_THAT(Hx({"info", MakeFile("a.flf", Bytes{1, 2, 3})}).errors,
+                Not(HasSubstr("no format is registered")));
 }
 
 /// Samples whose dump is not what the file stores, and why. Their format's tests check the values.
