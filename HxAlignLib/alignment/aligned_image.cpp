@@ -57,39 +57,49 @@ std::u16string ResultImageName(const api::Image& source, LONG suffixId)
     return name + suffix.substr(0, 200);
 }
 
+namespace {
+
+/// Where the moved frames go: the frame's own size, the part that every frame covers, or a canvas
+/// that holds every frame whole. Only shifts leave frames of the same size and place to compare.
+struct Canvas {
+    LONG width;
+    LONG height;
+    std::optional<ShiftBounds> bounds;
+    /// The canvas's top-left pixel in frame coordinates.
+    Shift offset;
+};
+
+Canvas CanvasFor(const AlignEngine& engine, const std::vector<Shift>& shifts)
+{
+    Canvas canvas{engine.Width(), engine.Height(), std::nullopt, {}};
+    if (!PureTranslations(engine))
+        return canvas;
+    if (engine.trimBorders) {
+        if (const auto common = CommonArea(shifts, canvas.width, canvas.height))
+            canvas = {common->Width(), common->Height(), std::nullopt, {common->left, common->top}};
+    } else if (engine.expandBorders) {
+        const ShiftBounds bounds = BoundsOf(shifts);
+        canvas.width += bounds.highest.x - bounds.lowest.x;
+        canvas.height += bounds.highest.y - bounds.lowest.y;
+        canvas.bounds = bounds;
+    }
+    return canvas;
+}
+
+} // namespace
+
 api::Image BuildAlignedImage(AlignEngine& engine, LONG flags)
 {
     engine.CheckResultsValid();
     const FrameTransforms transforms = engine.Accumulated();
     const LONG count = engine.FrameCount();
-    const LONG width = engine.Width();
-    const LONG height = engine.Height();
-    const bool translations = PureTranslations(engine);
-
-    std::optional<ShiftBounds> bounds;
-    std::optional<PixelArea> trimmed;
-    if (engine.trimBorders && translations)
-        trimmed = CommonArea(transforms.shifts, width, height);
-    else if (engine.expandBorders && translations)
-        bounds = BoundsOf(transforms.shifts);
-
-    LONG resultWidth = width;
-    LONG resultHeight = height;
-    Shift offset;
-    if (trimmed) {
-        resultWidth = trimmed->Width();
-        resultHeight = trimmed->Height();
-        offset = {trimmed->left, trimmed->top};
-    } else if (bounds) {
-        resultWidth += bounds->highest.x - bounds->lowest.x;
-        resultHeight += bounds->highest.y - bounds->lowest.y;
-    }
+    const Canvas canvas = CanvasFor(engine, transforms.shifts);
 
     OperatorContext& context = engine.Context();
     const api::Image parent = engine.GetParentImage();
     // The result is made whole at once and the frames are resampled into it; an image left
     // unfinished is closed.
-    const api::Image result = NewHostImage(context.HostEngine(), resultWidth, resultHeight,
+    const api::Image result = NewHostImage(context.HostEngine(), canvas.width, canvas.height,
                                            engine.CompatibleType(), flags | kFrameFlags, count);
     ScopeExit discard([&] { result.Close(); });
     context.StartProgress(count, 1, kTextAffineTransform);
@@ -98,8 +108,8 @@ api::Image BuildAlignedImage(AlignEngine& engine, LONG flags)
         Require(bool(source), E_POINTER);
         const auto k = std::size_t(i);
         const Placement placement{transforms.angles[k], transforms.scales[k], transforms.shifts[k]};
-        ResampleFrame(source, AccessImageData(result, ViewMode::Write, i), placement, bounds,
-                      offset);
+        ResampleFrame(source, AccessImageData(result, ViewMode::Write, i), placement, canvas.bounds,
+                      canvas.offset);
         if (context.StepProgress(i, -1))
             Throw(kCancelledByUser);
     }
