@@ -313,6 +313,11 @@ TEST_F(DmPluginTest, APathWithoutADotIsRefused)
     bool result = true;
     EXPECT_EQ(CanOpen(NewPlugin(), path, result), HXU::ReportedCode(kNoSetFileName));
     EXPECT_FALSE(result);
+    // A '.' in a folder's name only is taken as the file's, which leaves the base name empty.
+    std::filesystem::create_directory(folder / "data.old");
+    const std::filesystem::path inFolder =
+        Write(DmFileBytes({.images = {Counting({2, 2})}}), "data.old/grid");
+    EXPECT_EQ(Open(NewPlugin(), inFolder).at(0).Name(), u"");
 }
 
 TEST_F(DmPluginTest, DocumentsAreTheImagesOfTheFile)
