@@ -1,3 +1,4 @@
+#include "HxAlignLib/alignment/align_engine.h"
 #include "HxAlignLib/frame/frames_container.h"
 #include "HxAlignLib/frame/image_views.h"
 #include "common/values/arrays.h"
@@ -120,6 +121,20 @@ TEST_F(Frames, ViewsOfTheSameFrameAndTheirMean)
     EXPECT_EQ(align::MeanOfFloatFrame(
                   align::AccessImageData(NoiseImage(hxptGray8, 4, 4), ViewMode::Read, 0)),
               0.0f);
+}
+
+TEST_F(Frames, TheEngineAnswersItsReferenceFrameAndFrameCountForItsAligners)
+{
+    align::AlignEngine engine(context_);
+    SetSource(engine, {NoiseImage(hxptGray8, 8, 8, 6)});
+    ASSERT_EQ(engine.SetReferenceFrame(4), S_OK);
+    std::int16_t value = -9;
+    EXPECT_EQ(engine.GetProperty(align::AlignEngine::kReferenceFrameProperty, value), 0);
+    EXPECT_EQ(value, 4);
+    EXPECT_EQ(engine.GetProperty(align::AlignEngine::kFrameCountProperty, value), 0);
+    EXPECT_EQ(value, 6);
+    EXPECT_EQ(engine.GetProperty(999, value), 0);
+    EXPECT_EQ(value, 6); // left as it was
 }
 
 TEST_F(Frames, ConvertAndDuplicateAreasAsNewImages)
