@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace hx::stream {
 namespace {
@@ -82,7 +83,6 @@ std::optional<DATE> ParseHistoryDate(std::string_view text)
     });
 }
 
-/// Each member that takes a line answers whether the header goes on.
 /// A size beyond what the header's numbers can be is damage, not a size to be saturated.
 std::int32_t SizeOf(std::string_view text)
 {
@@ -92,6 +92,7 @@ std::int32_t SizeOf(std::string_view text)
     return static_cast<std::int32_t>(size.value);
 }
 
+/// Each member that takes a line answers whether the header goes on.
 class KeywordParser {
 public:
     bool ParseLine(std::string_view line)
