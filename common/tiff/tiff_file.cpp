@@ -81,6 +81,13 @@ double TiffReader::MostPixelBytes() const
     return double(client_.Size()) * double(expansion);
 }
 
+bool TiffReader::IsUncompressed() const
+{
+    return std::ranges::all_of(index_.frames, [](const DirectoryInfo& frame) {
+        return frame.compression == COMPRESSION_NONE;
+    });
+}
+
 std::uint64_t TiffReader::StrileOffset(std::uint32_t strile) const
 {
     return CheckedSum<std::uint64_t>(TIFFGetStrileOffset(Handle(), strile), planeOffset_);

@@ -51,6 +51,8 @@ public:
 
     /// The most bytes of pixels that a file of this size and these codecs can hold.
     double MostPixelBytes() const;
+    /// Whether no frame is compressed, so that those bytes are all that the file holds.
+    bool IsUncompressed() const;
 
     /// Where a strip or a tile of the selected frame starts in the file.
     std::uint64_t StrileOffset(std::uint32_t strile) const;

@@ -206,6 +206,7 @@ FileLayout TiffLayout(const tiff::TiffReader& file)
     // Packed planes are delivered unpacked, in up to eight times the room.
     const int growth = interleaved || directory.bitsPerSample % 8 == 0 ? 1 : 8;
     layout.availableBytes = Saturate<std::int64_t>(file.MostPixelBytes() * growth);
+    layout.storedPlain = growth == 1 && file.IsUncompressed();
     return layout;
 }
 

@@ -273,6 +273,13 @@ TEST_F(TiffTest, PlanesOfAStackLieBehindItsOneDirectory)
     // With one plane in each directory, the tag hides none of them.
     stack.tags = {NumberTag(33629, TIFF_LONG, std::vector<LONG>(1))};
     EXPECT_TRUE(SameImage(Read(Build({stack, stack})), ExpectedImage(stack, 2)));
+
+    // A tag that claims planes of 740 bytes that no file of this size could hold is damage.
+    stack.tags = {NumberTag(33629, TIFF_LONG, std::vector<LONG>(3000))};
+    const auto claiming = Build({stack}, "wb", "claiming.stk");
+    EXPECT_EQ(Open(claiming, hxSTREAM_READ_PROPERTIES).Read().FrameCount(), 3000);
+    EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(kInvalidSource), [&] { Read(claiming); }),
+                testing::HasSubstr("The header claims 2,220,000 bytes of pixels; the file holds"));
 }
 
 TEST_F(TiffTest, DirectoriesThatDifferAreResolutionsOfOneFrame)
