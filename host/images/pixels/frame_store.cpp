@@ -102,7 +102,7 @@ PixelMemory FrameStore::Resident(int frame) const
     const auto& [first, block] = *std::prev(after);
     if (frame - first >= block.count)
         return nullptr;
-    return PixelMemory(block.memory, block.memory.get() + (frame - first) * FrameBytes());
+    return FrameIn(block, frame - first);
 }
 
 PixelMemory FrameStore::Reserve(int frame)
@@ -112,9 +112,16 @@ PixelMemory FrameStore::Reserve(int frame)
     AffordableSize({FrameBytes(), std::size_t(count_)});
     const auto range = std::prev(unreserved_.upper_bound(frame));
     const auto [first, count] = *range;
-    blocks_.emplace(first, Block{AllocatePixels(FrameBytes() * count), count});
+    // Frames are mostly appended one by one and then written, so the block goes last.
+    const auto placed = blocks_.emplace_hint(blocks_.end(), first,
+                                             Block{AllocatePixels(FrameBytes() * count), count});
     unreserved_.erase(range);
-    return Resident(frame);
+    return FrameIn(placed->second, frame - first);
+}
+
+PixelMemory FrameStore::FrameIn(const Block& block, int index) const
+{
+    return PixelMemory(block.memory, block.memory.get() + index * FrameBytes());
 }
 
 PixelMemory FrameStore::Load(int frame)

@@ -80,6 +80,7 @@ private:
         PixelMemory memory;
         int count = 1;
     };
+    PixelMemory FrameIn(const Block& block, int index) const;
 
     /// By the first frame of each. Frames in memory lie in one block for each Append, made when
     /// one of them is first used; a frame that was loaded and then written, or taken from another
