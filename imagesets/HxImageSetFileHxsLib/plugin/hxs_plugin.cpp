@@ -2,16 +2,20 @@
 
 #include "common/host_access/application.h"
 #include "common/module/module.h"
+#include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileHxsLib/plugin/set_frames.h"
+#include "imagesets/HxImageSetFileHxsLib/reader/set_element.h"
 #include "imagesets/HxImageSetFileHxsLib/reader/set_file_reader.h"
 #include "imagesets/HxImageSetFileHxsLib/writer/set_file_writer.h"
 #include "imagesets/common/messages.h"
 #include "imagesets/common/set_file_base.h"
 #include "interfaces/host/item.h"
+#include "interfaces/host/set_templates.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/variant.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
+#include "platform/text/strings.h"
 
 namespace hx::imagesets {
 namespace {
@@ -21,6 +25,11 @@ constexpr DWORD kHelpContext = 34940;
 constexpr LONG kImageFlags = hxicfFromFile | hxicfHidden;
 /// Writes every set whole, rather than the part that its active region holds.
 constexpr LONG kSaveWholeSets = 0x100000;
+/// A document of several fields, rather than one image.
+constexpr LONG kFieldsDocument = 2;
+constexpr LONG kImageDocument = 1;
+constexpr std::u16string_view kTemplatesClass = u"HxImageSetLib.HxImageSetTemplates";
+constexpr std::u16string_view kCollectionClass = u"HxImageSetLib.HxImageSets";
 
 /// Whether the file starts as a document does, after any byte-order mark and white space, so
 /// that a probe of an image file reads no more than its first bytes.
@@ -55,44 +64,98 @@ XmlDocument LoadSetDocument(const std::filesystem::path& path)
     }
 }
 
-class CHxImageSetFileHxs final : public CHxImageSetFileBase<IHxImageSetFileHxs> {
+std::filesystem::path PathOf(BSTR name)
+{
+    return ToPath(View(name));
+}
+
+/// The object of a value, as the base takes sets from one.
+ComPtr<IUnknown> ObjectOfValue(const VARIANT& value)
+{
+    Require(!IsMissing(value), E_INVALIDARG, "nothing is given");
+    if (IUnknown* object = ObjectOf(value))
+        return ComPtr<IUnknown>(object);
+    for (const VARTYPE type : {VARTYPE(VT_DISPATCH), VARTYPE(VT_UNKNOWN)}) {
+        Variant converted;
+        if (SUCCEEDED(VariantChangeType(&converted, &value, 0, type)))
+            return ComPtr<IUnknown>(ObjectOf(converted));
+    }
+    Throw(E_INVALIDARG, "no set is given");
+}
+
+LONG DocumentIndex(const VARIANT& index)
+{
+    Variant converted;
+    Check(VariantChangeType(&converted, &index, 0, VT_I4));
+    return converted.lVal;
+}
+
+using PluginBase = CHxImageSetFileBase<IHxImageSetFileHxs>;
+
+class CHxImageSetFileHxs final
+    : public Implements<PluginBase, IHxMultipleDocumentFile, IHxImageSetFile2> {
 public:
-    CHxImageSetFileHxs() : CHxImageSetFileBase(CLSID_HxImageSetFileHxs, kHelpContext) {}
+    CHxImageSetFileHxs() : Implements(CLSID_HxImageSetFileHxs, kHelpContext) {}
 
     HRESULT Save(VARIANT imageSets, BSTR fileName, VARIANT, LONG flags) override
     {
-        return Report([&] { SaveSets(imageSets, ToPath(View(fileName)), flags); });
+        return Report([&] { SaveSets(imageSets, PathOf(fileName), flags); });
     }
 
-private:
-    void SaveSets(const VARIANT& imageSets, const std::filesystem::path& path, LONG flags);
-    /// Tells the set's followers that its element is open, so that they may add to it.
-    void NotifySaving(const api::Engine& engine, const api::ImageSet& set);
+    /// One member serves the Parent of both interfaces.
+    HRESULT putref_Parent(IDispatch* parent) override { return PluginBase::putref_Parent(parent); }
 
+    // IHxImageSetFileInfo
+    HRESULT OpenInfo(VARIANT imageSets, BSTR fileName) override;
+    HRESULT SaveInfo(VARIANT imageSets, BSTR fileName) override;
+    HRESULT OpenTemplates(BSTR fileName, IHxImageSetTemplates** templates) override;
+    HRESULT SaveTemplates(VARIANT templates, BSTR fileName) override;
+
+    // IHxMultipleDocumentFile
+    HRESULT GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIANT* indices,
+                            VARIANT_BOOL* hasDocuments) override;
+    HRESULT OpenDocument(BSTR fileName, VARIANT index, LONG flags, IHxImage** image) override;
+    HRESULT OpenDocumentImageSets(BSTR fileName, VARIANT index, LONG flags,
+                                  IHxImageSet** imageSet) override;
+
+    // IHxImageSetFile2
+    HRESULT GetFileAttribute(BSTR name, VARIANT* value) override;
+    HRESULT Reserved() override { return S_OK; }
+
+private:
     /// A document that is not a set file is refused with the reason, which the caller gets
     /// with false.
     bool CanOpenFile(const std::filesystem::path& path) override
     {
-        const XmlDocument document = LoadSetDocument(path);
-        ProbeSetFile(FindSetFileRoot(document), RecordsOf(path));
+        Probe(path);
         return true;
     }
 
     void OpenFile(const std::filesystem::path& path, SetCollection& sets) override
     {
-        const XmlDocument document = LoadSetDocument(path);
-        const XmlNode root = FindSetFileRoot(document);
-        const SetReading reading{.engine = Engine(), .plugin = ControllingUnknown()};
-        ReadSetFile(root, path, sets.Get(), std::nullopt, reading, RecordsOf(path));
+        const XmlNode root = Load(path);
+        ReadSetFile(root, path, {.sets = sets.Get()}, std::nullopt, Reading(), RecordsOf(path));
     }
 
     void LoadSet(const api::ImageSet& set, LONG flags) override;
+
+    SetReading Reading() { return {.engine = Engine(), .plugin = ControllingUnknown()}; }
+    /// Parses a set file and keeps it, so that its last set's attributes can be asked for.
+    XmlNode Load(const std::filesystem::path& path);
+    void Probe(const std::filesystem::path& path);
+    void SaveSets(const VARIANT& imageSets, const std::filesystem::path& path, LONG flags);
+    void SaveDocument(const XmlDocument& document, const std::filesystem::path& path);
+    SetWriting Writing(const api::ImageSet& any, bool wholeSet, bool informationOnly);
+    std::vector<api::Image> LoadImages(const std::shared_ptr<OpenedSet>& opened, LONG flags);
+    /// The set of one document, in a collection of its own, with its images made.
+    api::ImageSet OpenDocumentSet(const std::filesystem::path& path, const VARIANT& index,
+                                  LONG flags, std::vector<api::Image>& images);
 
     /// The records of the file; another file starts a new list, and the sets of the earlier one
     /// live on in the storages that read them.
     OpenedSets& RecordsOf(const std::filesystem::path& path)
     {
-        if (!IsSameFile(path, recordsFile_) && path != recordsFile_) {
+        if (path != recordsFile_ && !IsSameFile(path, recordsFile_)) {
             records_.clear();
             recordsFile_ = path;
         }
@@ -110,30 +173,25 @@ private:
     OpenedSets records_;
     std::filesystem::path recordsFile_;
     FrameFileReader frames_;
+    std::optional<XmlDocument> document_;
+    XmlNode lastSet_;
 };
 
-void CHxImageSetFileHxs::SaveSets(const VARIANT& imageSets, const std::filesystem::path& path,
-                                  LONG flags)
+XmlNode CHxImageSetFileHxs::Load(const std::filesystem::path& path)
 {
-    // Refuses an empty collection, and anything that is no set.
-    const std::vector<api::ImageSet> all = FindImageSets(imageSets);
-    const api::ImageSets sets = api::ImageSets::TryQuery(ObjectOf(imageSets));
-    HXU::ProgressLevel level(Progress(), OpenedName());
-    // A plug-in that only saves needs no parent: the sets lead to their host.
-    const api::Engine engine = ParentObject() ? Engine() : HXU::GetHostEngine(all.front().Raw());
-    const SetWriting writing{
-        .engine = engine,
-        .wholeSet = (flags & kSaveWholeSets) != 0,
-        .frames = &frames_,
-        .userData = [&](const api::ImageSet& set, XmlNode&, int) { NotifySaving(engine, set); }};
-    const XmlDocument document = WriteSetDocument(sets, all.front(), path, writing);
-    frames_.Close();
-    document.Save(path);
+    lastSet_ = {};
+    document_ = LoadSetDocument(path);
+    const XmlNode root = FindSetFileRoot(*document_);
+    for (const XmlNode& child : root.Children())
+        if (IsElementNamed(child, u"ImageSet"))
+            lastSet_ = child;
+    return root;
 }
 
-void CHxImageSetFileHxs::NotifySaving(const api::Engine& engine, const api::ImageSet& set)
+void CHxImageSetFileHxs::Probe(const std::filesystem::path& path)
 {
-    engine.ItemOf(set).Notify(hxiseSaving, Variant(TryQuery<IDispatch>(ControllingUnknown())));
+    const XmlDocument document = LoadSetDocument(path);
+    ProbeSetFile(FindSetFileRoot(document), RecordsOf(path));
 }
 
 void CHxImageSetFileHxs::LoadSet(const api::ImageSet& set, LONG flags)
@@ -142,12 +200,7 @@ void CHxImageSetFileHxs::LoadSet(const api::ImageSet& set, LONG flags)
     SetRecord& record = opened->record;
     if (record.loadedFrames == record.TotalFrames())
         return;
-    HXU::ProgressLevel level(Progress());
-    const SetImageMaking making{.engine = Engine(),
-                                .parent = ParentObject(),
-                                .plugin = ControllingUnknown(),
-                                .flags = flags | kImageFlags};
-    const std::vector<api::Image> images = LoadSetImages(opened, making, Progress());
+    const std::vector<api::Image> images = LoadImages(opened, flags);
     // A set loaded at once is not marked, so that a second load places its images again.
     if (flags & hxicfFramesOnDemand)
         record.loadedFrames = record.TotalFrames();
@@ -155,6 +208,195 @@ void CHxImageSetFileHxs::LoadSet(const api::ImageSet& set, LONG flags)
         for (const api::Image& image : images)
             image.SetVisible(true);
     set.SetModified(false);
+}
+
+std::vector<api::Image> CHxImageSetFileHxs::LoadImages(const std::shared_ptr<OpenedSet>& opened,
+                                                       LONG flags)
+{
+    HXU::ProgressLevel level(Progress());
+    const SetImageMaking making{.engine = Engine(),
+                                .parent = ParentObject(),
+                                .plugin = ControllingUnknown(),
+                                .flags = flags | kImageFlags};
+    return LoadSetImages(opened, making, Progress());
+}
+
+SetWriting CHxImageSetFileHxs::Writing(const api::ImageSet& any, bool wholeSet,
+                                       bool informationOnly)
+{
+    // A plug-in that only saves needs no parent: the sets lead to their host.
+    const api::Engine engine = ParentObject() ? Engine() : HXU::GetHostEngine(any.Raw());
+    return {.engine = engine,
+            .wholeSet = wholeSet,
+            .informationOnly = informationOnly,
+            .frames = &frames_,
+            .userData = [engine, this](const api::ImageSet& set, XmlNode&, int) {
+                // Followers may add to the set's element while it is open.
+                const Variant plugin(TryQuery<IDispatch>(ControllingUnknown()));
+                engine.ItemOf(set).Notify(hxiseSaving, plugin);
+            }};
+}
+
+void CHxImageSetFileHxs::SaveDocument(const XmlDocument& document,
+                                      const std::filesystem::path& path)
+{
+    frames_.Close();
+    document.Save(path);
+}
+
+void CHxImageSetFileHxs::SaveSets(const VARIANT& imageSets, const std::filesystem::path& path,
+                                  LONG flags)
+{
+    // Refuses an empty collection, and anything that is no set.
+    const std::vector<api::ImageSet> all = FindImageSets(imageSets);
+    const api::ImageSets sets = api::ImageSets::TryQuery(ObjectOfValue(imageSets).Get());
+    HXU::ProgressLevel level(Progress(), OpenedName());
+    const SetWriting writing = Writing(all.front(), (flags & kSaveWholeSets) != 0, false);
+    SaveDocument(WriteSetDocument(sets, all.front(), path, writing), path);
+}
+
+HRESULT CHxImageSetFileHxs::OpenInfo(VARIANT imageSets, BSTR fileName)
+{
+    return Report([&] {
+        const std::vector<api::ImageSet> sets = FindImageSets(imageSets);
+        std::filesystem::path path = PathOf(fileName);
+        path += ".xml";
+        const XmlNode root = Load(path);
+        ReadSetDescriptions(root, path, sets, Reading(), RecordsOf(path));
+    });
+}
+
+HRESULT CHxImageSetFileHxs::SaveInfo(VARIANT imageSets, BSTR fileName)
+{
+    return Report([&] {
+        const std::vector<api::ImageSet> all = FindImageSets(imageSets);
+        const api::ImageSets sets = api::ImageSets::TryQuery(ObjectOfValue(imageSets).Get());
+        const std::filesystem::path named = PathOf(fileName);
+        std::filesystem::path target = named;
+        target += ".xml";
+        const SetWriting writing = Writing(all.front(), true, true);
+        SaveDocument(WriteSetDocument(sets, all.front(), named, writing), target);
+    });
+}
+
+HRESULT CHxImageSetFileHxs::OpenTemplates(BSTR fileName, IHxImageSetTemplates** templates)
+{
+    return Report([&] {
+        Require(templates, E_POINTER);
+        const XmlDocument document = LoadSetDocument(PathOf(fileName));
+        Require(EqualsNoCase(document.Root().Name(), u"ImageSets"), kCorruptSetHeader,
+                "not a set file");
+        const XmlNode root = FindSetFileRoot(document);
+        api::ImageSetTemplates list(*templates);
+        const bool made = !list;
+        if (made)
+            list =
+                Engine().CreateObject(kTemplatesClass, Variant(), u"").As<api::ImageSetTemplates>();
+        ReadTemplates(root, list);
+        if (made)
+            list.CopyTo(templates);
+    });
+}
+
+HRESULT CHxImageSetFileHxs::SaveTemplates(VARIANT value, BSTR fileName)
+{
+    return Report([&] {
+        const ComPtr<IUnknown> object = ObjectOfValue(value);
+        const std::filesystem::path path = PathOf(fileName);
+        if (const auto list = api::ImageSetTemplates::TryQuery(object.Get())) {
+            Require(list.Count() > 0, E_INVALIDARG, "no template is given");
+            SaveDocument(WriteTemplateDocument(list, nullptr, path, Writing(nullptr, true, true)),
+                         path);
+        } else if (const auto model = api::ImageSetTemplate::TryQuery(object.Get())) {
+            SaveDocument(WriteTemplateDocument(nullptr, model, path, Writing(nullptr, true, true)),
+                         path);
+        } else {
+            const std::vector<api::ImageSet> all = FindImageSets(value);
+            const api::ImageSets sets = api::ImageSets::TryQuery(object.Get());
+            const SetWriting writing = Writing(all.front(), true, true);
+            SaveDocument(WriteSetDocument(sets, all.front(), path, writing), path);
+        }
+    });
+}
+
+HRESULT CHxImageSetFileHxs::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIANT* indices,
+                                            VARIANT_BOOL* hasDocuments)
+{
+    return Report([&] {
+        Require(kinds && indices, E_POINTER);
+        Out(hasDocuments) = VARIANT_FALSE;
+        const std::filesystem::path path = PathOf(fileName);
+        Probe(path);
+        const OpenedSets& records = RecordsOf(path);
+        const std::size_t n = records.size();
+        // One plain stack is opened as a set, not as documents.
+        if (n == 0 || (n == 1 && records.front()->record.LayoutKind() == kStackLayout))
+            return;
+        std::vector<LONG> kindList;
+        std::vector<LONG> indexList;
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool fields = (records[i]->record.LayoutKind() & 0xF) != 0;
+            kindList.push_back(fields ? kFieldsDocument : kImageDocument);
+            indexList.push_back(LONG(i));
+        }
+        *kinds = HXU::MakeArray(kindList).Detach();
+        *indices = HXU::MakeArray(indexList).Detach();
+        *hasDocuments = VARIANT_TRUE;
+    });
+}
+
+api::ImageSet CHxImageSetFileHxs::OpenDocumentSet(const std::filesystem::path& path,
+                                                  const VARIANT& index, LONG flags,
+                                                  std::vector<api::Image>& images)
+{
+    const LONG document = DocumentIndex(index);
+    if (RecordsOf(path).empty())
+        Probe(path);
+    Require(document >= 0 && std::size_t(document) < RecordsOf(path).size(), E_FAIL,
+            "the file has no such document");
+    const Variant parent{ComPtr<IUnknown>(ParentObject())};
+    const auto sets =
+        Engine().CreateObject(kCollectionClass, parent, u"ImageSets").As<api::ImageSets>();
+    const XmlNode root = Load(path);
+    ReadSetFile(root, path, {.sets = sets}, std::size_t(document), Reading(), RecordsOf(path));
+    const std::shared_ptr<OpenedSet> opened = RecordsOf(path)[std::size_t(document)];
+    images = LoadImages(opened, flags);
+    return opened->set;
+}
+
+HRESULT CHxImageSetFileHxs::OpenDocumentImageSets(BSTR fileName, VARIANT index, LONG flags,
+                                                  IHxImageSet** imageSet)
+{
+    return Report([&] {
+        Out(imageSet) = nullptr;
+        std::vector<api::Image> images;
+        OpenDocumentSet(PathOf(fileName), index, flags, images).CopyTo(imageSet);
+    });
+}
+
+/// A document is opened as its set, and handed out as the set's first image.
+HRESULT CHxImageSetFileHxs::OpenDocument(BSTR fileName, VARIANT index, LONG flags, IHxImage** image)
+{
+    return Report([&] {
+        Out(image) = nullptr;
+        if (!(flags & hxicfFramesOnDemand))
+            return;
+        std::vector<api::Image> images;
+        OpenDocumentSet(PathOf(fileName), index, flags, images);
+        Require(!images.empty(), kCorruptSetData, "the document has no image");
+        images.front().CopyTo(image);
+    });
+}
+
+HRESULT CHxImageSetFileHxs::GetFileAttribute(BSTR name, VARIANT* value)
+{
+    return Report([&] {
+        Out(value).vt = VT_EMPTY;
+        if (!lastSet_ || View(name).empty())
+            return;
+        if (const std::optional<std::u16string> text = SetElement(lastSet_).Text(View(name)))
+            *value = Variant(*text).Detach();
+    });
 }
 
 } // namespace

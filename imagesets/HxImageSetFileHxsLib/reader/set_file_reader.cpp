@@ -12,6 +12,7 @@
 #include "interfaces/host/item.h"
 #include "interfaces/host/set_location.h"
 #include "interfaces/host/set_region.h"
+#include "interfaces/host/set_templates.h"
 #include "platform/automation/variant.h"
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
@@ -126,18 +127,15 @@ void ReadSourceData(const XmlNode& node, SetRecord& record)
 {
     const std::vector<XmlNode> children = SetElement(node).Children();
     Require(!children.empty(), kCorruptSetHeader, "a frame is described by nothing");
+    // A frame without a "Location" is the set's only one, as the writer gives it when every
+    // dimension has length 1: it stands at the origin.
     FrameSourceEntry entry;
-    bool located = false;
     for (const XmlNode& child : children) {
-        if (IsElementNamed(child, u"Location")) {
+        if (IsElementNamed(child, u"Location"))
             ReadLocation(SetElement(child), record, entry.location, kCorruptSetHeader);
-            located = true;
-        } else if (IsElementNamed(child, u"FrameSource")) {
+        else if (IsElementNamed(child, u"FrameSource"))
             ReadFrameSourceElement(SetElement(child), record, entry);
-        }
     }
-    if (!located)
-        return;
     for (int kind = 0; kind < kDimensionKinds; ++kind)
         record.largest[std::size_t(kind)] =
             std::max(record.largest[std::size_t(kind)], entry.location[std::size_t(kind)]);
@@ -194,7 +192,8 @@ SetHeader ReadSetHeader(const SetElement& element)
     return header;
 }
 
-void ReadSetChild(const XmlNode& child, const api::ImageSet& set, SetRecord& record)
+void ReadSetChild(const XmlNode& child, const api::ImageSet& set, SetRecord& record,
+                  bool informationOnly)
 {
     const std::u16string name = child.Name();
     const auto is = [&](std::u16string_view wanted) { return EqualsNoCase(name, wanted); };
@@ -212,7 +211,7 @@ void ReadSetChild(const XmlNode& child, const api::ImageSet& set, SetRecord& rec
         ReadTimePoints(child, set.TimePoints());
     } else if (is(u"TimePhases")) {
         ReadTimePhases(child, set.TimePhases());
-    } else if (is(u"ImageData")) {
+    } else if (is(u"ImageData") && !informationOnly) {
         ReadImageData(child, record);
     } else if (is(u"ActiveRegion")) {
         ReadSections(child, set);
@@ -281,16 +280,19 @@ void TellSize(const api::ImageSet& set, const SetRecord& record)
     set.SetLoadedSize(0, 0);
 }
 
-void ReadSetElement(const XmlNode& node, const std::filesystem::path& path,
-                    const api::ImageSets& sets, const SetReading& reading, OpenedSet& opened)
+/// Reads an element into a new set of a collection, or, for its description alone, into a set
+/// that exists.
+void ReadSetElement(const XmlNode& node, const std::filesystem::path& path, const SetTarget& target,
+                    const SetReading& reading, OpenedSet& opened)
 {
     const SetElement element(node);
     const SetHeader header = ReadSetHeader(element);
     SetRecord& record = opened.record;
     record.Clear();
     record.folder = path.parent_path() / "";
-    const api::ImageSet set = sets.Add(header.name);
-    opened.set = set;
+    const api::ImageSet set = target.sets ? target.sets.Add(header.name) : target.set;
+    Require(set, E_POINTER, "no set is given to describe");
+    const bool informationOnly = !target.sets;
     set.SetUpdating(true);
     set.SetDescription(header.description);
     set.SetExperimenter(header.experimenter);
@@ -301,14 +303,46 @@ void ReadSetElement(const XmlNode& node, const std::filesystem::path& path,
         record.pixelSizeUnit = header.unit;
     }
     for (const XmlNode& child : element.Children())
-        ReadSetChild(child, set, record);
+        ReadSetChild(child, set, record, informationOnly);
     reading.engine.ItemOf(set).Notify(hxiseRead, Variant(TryQuery<IDispatch>(reading.plugin)));
     record.BuildFrameIndex();
-    DescribeFrames(set, record, header.activeDimension);
-    SetImageSetFileProperty(set, reading.plugin);
+    if (!informationOnly) {
+        DescribeFrames(set, record, header.activeDimension);
+        SetImageSetFileProperty(set, reading.plugin);
+        opened.set = set;
+    }
     set.SetDates(header.creation, header.modified, header.start);
     TellSize(set, record);
     set.SetUpdating(false);
+}
+
+void ReadTemplateElement(const XmlNode& node, const api::ImageSetTemplates& templates)
+{
+    const SetElement element(node);
+    Require(element.Int(u"imageCount").value_or(0) >= 0, kCorruptSetHeader,
+            "the template has fewer than no images");
+    const api::ImageSetTemplate model = templates.Add(element.TextOr(u"name"));
+    Require(model, E_OUTOFMEMORY);
+    model.SetDescription(element.TextOr(u"description"));
+    model.SetExperimenter(element.TextOr(u"experimenter"));
+    for (const XmlNode& child : element.Children()) {
+        const std::u16string name = child.Name();
+        const auto is = [&](std::u16string_view wanted) { return EqualsNoCase(name, wanted); };
+        if (is(u"Channels"))
+            ReadChannels(child, model.ChannelSet().Channels(), nullptr);
+        else if (is(u"ScanPositions"))
+            ReadScanPositions(child, model.ScanPositions());
+        else if (is(u"ZPositions"))
+            ReadZPositions(child, model.ZPositions());
+        else if (is(u"Sites"))
+            ReadSites(child, model.Sites());
+        else if (is(u"TimePoints"))
+            ReadTimePoints(child, model.TimePoints());
+        else if (is(u"TimePhases"))
+            ReadTimePhases(child, model.TimePhases());
+    }
+    model.SetCreationDate(DateOf(element, u"creationDate"));
+    model.SetModifiedDate(DateOf(element, u"modifiedDate"));
 }
 
 std::vector<XmlNode> SetElementsOf(const XmlNode& root)
@@ -344,7 +378,12 @@ XmlNode FindSetFileRoot(const XmlDocument& document)
     return root;
 }
 
-void ReadSetFile(const XmlNode& root, const std::filesystem::path& path, const api::ImageSets& sets,
+std::size_t CountSetElements(const XmlNode& root)
+{
+    return SetElementsOf(root).size();
+}
+
+void ReadSetFile(const XmlNode& root, const std::filesystem::path& path, const SetTarget& target,
                  std::optional<std::size_t> document, const SetReading& reading,
                  OpenedSets& records)
 {
@@ -354,7 +393,7 @@ void ReadSetFile(const XmlNode& root, const std::filesystem::path& path, const a
         if (document && *document != i)
             continue;
         try {
-            ReadSetElement(elements[i], path, sets, reading, *RecordAt(records, i));
+            ReadSetElement(elements[i], path, target, reading, *RecordAt(records, i));
             failure = nullptr;
         } catch (...) {
             failure = std::current_exception();
@@ -362,6 +401,24 @@ void ReadSetFile(const XmlNode& root, const std::filesystem::path& path, const a
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void ReadTemplates(const XmlNode& root, const api::ImageSetTemplates& templates)
+{
+    for (const XmlNode& child : root.Children())
+        if (IsElementNamed(child, u"ImageSet"))
+            ReadTemplateElement(child, templates);
+}
+
+void ReadSetDescriptions(const XmlNode& root, const std::filesystem::path& path,
+                         const std::vector<api::ImageSet>& sets, const SetReading& reading,
+                         OpenedSets& records)
+{
+    const std::vector<XmlNode> elements = SetElementsOf(root);
+    Require(elements.size() == sets.size(), E_INVALIDARG,
+            "the description is not of as many sets as are given");
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        ReadSetElement(elements[i], path, {.set = sets[i]}, reading, *RecordAt(records, i));
 }
 
 void ProbeSetFile(const XmlNode& root, OpenedSets& records)

@@ -6,6 +6,7 @@
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_templates.h"
 #include "platform/xml/xml.h"
 
 #include <memory>
@@ -33,12 +34,30 @@ struct SetReading {
 /// 52008 or 52016. A document without one is 52002.
 XmlNode FindSetFileRoot(const XmlDocument& document);
 
-/// Reads the "ImageSet" elements of `root` into `sets`: every one, or only the document of that
-/// index, counted among the "ImageSet" elements. Each reuses the record of its index, emptied.
-/// Of several sets, the last failure is thrown once every set has been read.
-void ReadSetFile(const XmlNode& root, const std::filesystem::path& path, const api::ImageSets& sets,
+/// Where sets are read to: new sets of a collection, or a set that exists, which gets its
+/// description alone.
+struct SetTarget {
+    api::ImageSets sets;
+    api::ImageSet set;
+};
+
+/// Reads the "ImageSet" elements of `root` into new sets of `target`: every one, or only the
+/// document of that index, counted among the "ImageSet" elements. Each reuses the record of its
+/// index, emptied. Of several sets, the last failure is thrown once every set has been read.
+void ReadSetFile(const XmlNode& root, const std::filesystem::path& path, const SetTarget& target,
                  std::optional<std::size_t> document, const SetReading& reading,
                  OpenedSets& records);
+
+/// Describes each set with the "ImageSet" element of its place; E_INVALIDARG unless there are as
+/// many of both.
+void ReadSetDescriptions(const XmlNode& root, const std::filesystem::path& path,
+                         const std::vector<api::ImageSet>& sets, const SetReading& reading,
+                         OpenedSets& records);
+
+/// Adds a template to `templates` for each "ImageSet" element.
+void ReadTemplates(const XmlNode& root, const api::ImageSetTemplates& templates);
+
+std::size_t CountSetElements(const XmlNode& root);
 
 /// Fills records with the dimensions and the resolution count of each set alone: enough to tell
 /// how many documents the file holds and of what kind. A record that a read filled is kept.

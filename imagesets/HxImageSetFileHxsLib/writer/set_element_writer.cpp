@@ -93,12 +93,12 @@ void SetElementWriter::Write(const api::ImageSet& set, XmlNode& parent, int leve
     WriteAttributes(state, element);
     const int child = level + 1;
     WriteDimensions(state, element, child);
-    WriteChannels(state, element, child);
+    WriteChannels(set.Channels(), &set, state.saved, element, child);
     WriteScanPositions(set.ScanPositions(), false, element, child);
-    WriteZPositions(state, element, child);
-    WriteSites(state, element, child);
-    WriteTimePoints(state, element, child);
-    WriteTimePhases(state, element, child);
+    WriteZPositions(set.ZPositions(), state.saved, element, child);
+    WriteSites(set.Sites(), state.saved, element, child);
+    WriteTimePoints(set.TimePoints(), state.saved, element, child);
+    WriteTimePhases(set.TimePhases(), element, child);
     WriteActiveRegion(state, element, child);
     XmlNode current = AppendSectionElement(element, u"CurrentLocation", child);
     WriteLocations(state, set.CurrentLocation(), current, child);
@@ -108,6 +108,29 @@ void SetElementWriter::Write(const api::ImageSet& set, XmlNode& parent, int leve
         if (writing_.userData)
             writing_.userData(set, element, child);
     }
+    CloseList(element, level);
+    AppendLineBreaks(parent, 1);
+}
+
+void SetElementWriter::WriteTemplate(const api::ImageSetTemplate& model, XmlNode& parent,
+                                     int level) const
+{
+    XmlNode element = AppendSectionElement(parent, u"ImageSet", level);
+    SetText(element, u"name", model.Name());
+    SetText(element, u"description", model.Description());
+    SetText(element, u"experimenter", model.Experimenter());
+    if (model.CreationDate() <= 0)
+        model.SetCreationDate(Now());
+    SetDate(element, u"creationDate", model.CreationDate(), kSetDateLowerBound);
+    SetDate(element, u"modifiedDate", model.ModifiedDate(), kSetDateLowerBound);
+    const int child = level + 1;
+    const SavedRegion whole;
+    WriteChannels(model.ChannelSet().Channels(), nullptr, whole, element, child);
+    WriteScanPositions(model.ScanPositions(), false, element, child);
+    WriteZPositions(model.ZPositions(), whole, element, child);
+    WriteSites(model.Sites(), whole, element, child);
+    WriteTimePoints(model.TimePoints(), whole, element, child);
+    WriteTimePhases(model.TimePhases(), element, child);
     CloseList(element, level);
     AppendLineBreaks(parent, 1);
 }
@@ -164,25 +187,31 @@ void SetElementWriter::WriteDimensions(SetState& state, XmlNode& parent, int lev
         CloseList(element, level);
 }
 
-void SetElementWriter::WriteChannels(const SetState& state, XmlNode& parent, int level) const
+/// A set's channels show the display of their images; a template's have no frames.
+void SetElementWriter::WriteChannels(const api::ImageChannels& channels,
+                                     const api::ImageSet* frames, const SavedRegion& saved,
+                                     XmlNode& parent, int level) const
 {
     XmlNode element = AppendSectionElement(parent, u"Channels", level);
-    const api::ImageChannels channels = state.set.Channels();
     bool written = false;
     for (LONG i = 0; i < channels.Count(); ++i) {
-        if (!state.saved.Contains(kChannelKind, i))
+        if (!saved.Contains(kChannelKind, i))
             continue;
         const api::ImageChannel channel = channels.Item(i);
         Require(channel, E_POINTER);
         if (channel.As<api::Channel>().Kind() != 0)
             continue;
-        const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-        location.SetIndex(hxsdChannel, i);
-        const api::FrameSource source = state.set.FrameSource(location, 1);
-        Require(source, E_POINTER, "a channel of the set has no frame");
+        api::Image image;
+        if (frames) {
+            const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+            location.SetIndex(hxsdChannel, i);
+            const api::FrameSource source = frames->FrameSource(location, 1);
+            Require(source, E_POINTER, "a channel of the set has no frame");
+            image = source.Image();
+        }
         if (!written)
             AppendLineBreaks(element, 1);
-        WriteImageChannel(channel, source.Image(), element, level + 1);
+        WriteImageChannel(channel, image, element, level + 1);
         written = true;
     }
     if (written)
@@ -264,14 +293,14 @@ void SetElementWriter::WriteScanPositions(const api::ScanPositions& positions, b
         CloseList(element, level);
 }
 
-void SetElementWriter::WriteZPositions(const SetState& state, XmlNode& parent, int level) const
+void SetElementWriter::WriteZPositions(const api::ZPositions& positions, const SavedRegion& saved,
+                                       XmlNode& parent, int level) const
 {
-    const api::ZPositions positions = state.set.ZPositions();
     XmlNode element = AppendSectionElement(parent, u"ZPositions", level);
     SetText(element, u"name", positions.Name());
     SetText(element, u"description", positions.Description());
     SetName(element, u"zType", kZTypeNames, positions.ZType());
-    const SavedSection* section = writing_.wholeSet ? nullptr : state.saved.Of(kZKind);
+    const SavedSection* section = saved.Of(kZKind);
     const LONG planes = positions.PlaneCount();
     if (const auto range = RangeOf(positions.Range())) {
         auto [start, end] = *range;
@@ -289,15 +318,15 @@ void SetElementWriter::WriteZPositions(const SetState& state, XmlNode& parent, i
     AppendIndentText(parent, level - 1);
 }
 
-void SetElementWriter::WriteSites(const SetState& state, XmlNode& parent, int level) const
+void SetElementWriter::WriteSites(const api::Sites& sites, const SavedRegion& saved,
+                                  XmlNode& parent, int level) const
 {
     XmlNode element = AppendSectionElement(parent, u"Sites", level);
-    const api::Sites sites = state.set.Sites();
     if (sites.Count() <= 1)
         return;
     bool written = false;
     for (LONG i = 0; i < sites.Count(); ++i) {
-        if (!writing_.wholeSet && !state.saved.Contains(kSiteKind, i))
+        if (!saved.Contains(kSiteKind, i))
             continue;
         const api::Site site = sites.Item(i);
         Require(site, E_POINTER);
@@ -315,13 +344,13 @@ void SetElementWriter::WriteSites(const SetState& state, XmlNode& parent, int le
         CloseList(element, level);
 }
 
-void SetElementWriter::WriteTimePoints(const SetState& state, XmlNode& parent, int level) const
+void SetElementWriter::WriteTimePoints(const api::TimePoints& points, const SavedRegion& saved,
+                                       XmlNode& parent, int level) const
 {
     XmlNode element = AppendSectionElement(parent, u"TimePoints", level);
-    const api::TimePoints points = state.set.TimePoints();
     bool written = false;
     for (LONG i = 0; i < points.Count(); ++i) {
-        if (!writing_.wholeSet && !state.saved.Contains(kTimeKind, i))
+        if (!saved.Contains(kTimeKind, i))
             continue;
         const api::TimePoint point = points.Item(i);
         Require(point, E_POINTER);
@@ -340,10 +369,10 @@ void SetElementWriter::WriteTimePoints(const SetState& state, XmlNode& parent, i
         CloseList(element, level);
 }
 
-void SetElementWriter::WriteTimePhases(const SetState& state, XmlNode& parent, int level) const
+void SetElementWriter::WriteTimePhases(const api::TimePhases& phases, XmlNode& parent,
+                                       int level) const
 {
     XmlNode element = AppendSectionElement(parent, u"TimePhases", level);
-    const api::TimePhases phases = state.set.TimePhases();
     for (LONG i = 0; i < phases.Count(); ++i) {
         const api::TimePhase phase = phases.Item(i);
         Require(phase, E_POINTER);

@@ -4,6 +4,7 @@
 #include "imagesets/HxImageSetFileHxsLib/writer/set_file_writer.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_positions.h"
+#include "interfaces/host/set_templates.h"
 
 namespace hx::imagesets {
 
@@ -22,6 +23,8 @@ public:
     }
 
     void Write(const api::ImageSet& set, XmlNode& parent, int level) const;
+    /// A template is never narrowed, and has no frames.
+    void WriteTemplate(const api::ImageSetTemplate& model, XmlNode& parent, int level) const;
 
 private:
     /// What the writing of one set keeps.
@@ -33,15 +36,19 @@ private:
 
     void WriteAttributes(const SetState& state, XmlNode& element) const;
     void WriteDimensions(SetState& state, XmlNode& parent, int level) const;
-    void WriteChannels(const SetState& state, XmlNode& parent, int level) const;
+    void WriteChannels(const api::ImageChannels& channels, const api::ImageSet* frames,
+                       const SavedRegion& saved, XmlNode& parent, int level) const;
     void WriteImageChannel(const api::ImageChannel& channel, const api::Image& image,
                            XmlNode& parent, int level) const;
     void WriteScanPositions(const api::ScanPositions& positions, bool withLocations,
                             XmlNode& parent, int level) const;
-    void WriteZPositions(const SetState& state, XmlNode& parent, int level) const;
-    void WriteSites(const SetState& state, XmlNode& parent, int level) const;
-    void WriteTimePoints(const SetState& state, XmlNode& parent, int level) const;
-    void WriteTimePhases(const SetState& state, XmlNode& parent, int level) const;
+    void WriteZPositions(const api::ZPositions& positions, const SavedRegion& saved,
+                         XmlNode& parent, int level) const;
+    void WriteSites(const api::Sites& sites, const SavedRegion& saved, XmlNode& parent,
+                    int level) const;
+    void WriteTimePoints(const api::TimePoints& points, const SavedRegion& saved, XmlNode& parent,
+                         int level) const;
+    void WriteTimePhases(const api::TimePhases& phases, XmlNode& parent, int level) const;
     void WriteActiveRegion(const SetState& state, XmlNode& parent, int level) const;
     bool WriteLocations(const SetState& state, const api::ImageSetLocations& location,
                         XmlNode& element, int level) const;

@@ -51,3 +51,29 @@ XmlDocument WriteSetDocument(const api::ImageSets& sets, const api::ImageSet& se
 }
 
 } // namespace hx::imagesets
+
+namespace hx::imagesets {
+
+XmlDocument WriteTemplateDocument(const api::ImageSetTemplates& templates,
+                                  const api::ImageSetTemplate& model,
+                                  const std::filesystem::path& path, const SetWriting& writing)
+{
+    XmlDocument document(u"ImageSets");
+    XmlNode root = document.Root();
+    AppendLineBreaks(root, 2);
+    root.SetAttribute(u"fileID", kSetFileId);
+    root.SetAttribute(u"fileVersion", kSetFileVersion);
+    root.SetAttribute(u"fullPath", PathText(path));
+    const SetElementWriter writer(writing, {});
+    if (templates) {
+        for (LONG i = 0; i < templates.Count(); ++i)
+            writer.WriteTemplate(templates.Item(i), root, kSetElementLevel);
+    } else {
+        writer.WriteTemplate(model, root, kSetElementLevel);
+    }
+    AppendLineBreaks(root, 1);
+    document.PrependDeclaration();
+    return document;
+}
+
+} // namespace hx::imagesets

@@ -6,6 +6,7 @@
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_templates.h"
 #include "platform/xml/xml.h"
 
 #include <functional>
@@ -30,6 +31,11 @@ struct SetWriting {
 /// stamped with the time of the save. Nothing is written to a file.
 XmlDocument WriteSetDocument(const api::ImageSets& sets, const api::ImageSet& set,
                              const std::filesystem::path& path, const SetWriting& writing);
+
+/// The document of a collection of templates, or of one template where `templates` is null.
+XmlDocument WriteTemplateDocument(const api::ImageSetTemplates& templates,
+                                  const api::ImageSetTemplate& model,
+                                  const std::filesystem::path& path, const SetWriting& writing);
 
 /// The folder that frame paths are written relative to: the set file's, empty for the root.
 std::filesystem::path SetFileFolder(const std::filesystem::path& path);

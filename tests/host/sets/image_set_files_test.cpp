@@ -67,5 +67,30 @@ TEST_F(ImageSetFilesTest, WithoutALibraryThatSavesSetsNothingIsWritten)
     EXPECT_EQ(set.FrameSources().Item(0).FilePath(), u"");
 }
 
+TEST_F(ImageSetFilesTest, WithALibraryThatSavesSetsTheSavedSetReadsBackEqual)
+{
+    if (!Lists("HxImageSetFileHxsLib.HxImageSetFileHxs"))
+        GTEST_SKIP() << "no library that saves sets is built";
+    const auto files = Create<api::ImageSetFiles>(u"HxImageSetFilesLib.HxImageSetFiles");
+    const std::vector<api::Image> channels = {NewImage(hxptGray8, 4, 3, 2),
+                                              NewImage(hxptGray16, 4, 3, 2)};
+    const api::ImageSet set = MakeImageSet(channels);
+    const std::filesystem::path file = folder / "cells.set";
+    files.Save(set, PathText(file), u"TIF", 261);
+    EXPECT_EQ(files.CanOpen(PathText(file)), u"HxImageSetFileHxsLib.HxImageSetFileHxs");
+
+    const api::ImageSets opened = files.Open(PathText(file));
+    ASSERT_EQ(opened.Count(), 1);
+    const api::ImageSet read = opened.Item(Variant(LONG{0}));
+    ASSERT_EQ(read.Length(hxsdChannel), 2);
+    EXPECT_EQ(read.Length(hxsdZ), 2);
+    for (LONG c = 0; c < 2; ++c) {
+        const api::Image image = read.FrameSource(SetLocation({{hxsdChannel, c}})).Image();
+        ASSERT_EQ(image.FrameCount(), 2);
+        for (int f = 0; f < 2; ++f)
+            EXPECT_EQ(PixelBytes(image, f), PixelBytes(channels[std::size_t(c)], f)) << c << f;
+    }
+}
+
 } // namespace
 } // namespace hx::test

@@ -1,0 +1,187 @@
+#include "common/errors/codes.h"
+#include "common/values/arrays.h"
+#include "imagesets/common/messages.h"
+#include "interfaces/host/image_set_file.h"
+#include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_positions.h"
+#include "interfaces/host/set_templates.h"
+#include "platform/files/file.h"
+#include "platform/files/paths.h"
+#include "tests/imagesets/HxImageSetFileHxsLib/plugin/set_document.h"
+#include "tests/support/host.h"
+#include "tests/support/image_sets.h"
+#include "tests/support/images.h"
+#include "tests/support/mutations.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+constexpr std::u16string_view kPlugin = u"HxImageSetFileHxsLib.HxImageSetFileHxs";
+
+/// Two sets, the second of one frame, after a comment.
+constexpr std::string_view kTwoSets = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ImageSets fileID="Tervane Image Sets" fileVersion="1">
+<!-- the first document is a stack -->
+<ImageSet name="stack" frameCount="2" dimensionCount="1">
+ <Dimensions><Dimension dimType="ZPositions" dimLength="2"/></Dimensions>
+ <ImageData>
+  <SourceData><Location dimIndex="0" location="0"/><FrameSource filePath="c0.tif" fileFrame="0"
+   xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/></SourceData>
+  <SourceData><Location dimIndex="0" location="1"/><FrameSource filePath="c0.tif" fileFrame="1"
+   xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/></SourceData>
+ </ImageData>
+</ImageSet>
+<ImageSet name="single" frameCount="1" dimensionCount="1" experimenter="Bo">
+ <Dimensions/>
+ <ImageData>
+  <SourceData><FrameSource filePath="c1.tif" fileFrame="5"
+   xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/></SourceData>
+ </ImageData>
+</ImageSet>
+</ImageSets>
+)";
+
+struct SetFileDocumentsTest : HostTest {
+    SetFileDocumentsTest() { WriteFrameFiles(folder.Path()); }
+
+    api::ImageSetFile NewPlugin() const
+    {
+        const auto plugin = api::ImageSetFile::Create(kPlugin);
+        plugin.SetParent(engine);
+        return plugin;
+    }
+
+    std::filesystem::path Write(std::string_view text, const std::string& name)
+    {
+        const std::filesystem::path path = folder / name;
+        File(path, File::Mode::Create).Write(BytesOf(text));
+        return path;
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(SetFileDocumentsTest, ListsTheSetsOfAFileAsDocumentsAndOpensEachByItsIndex)
+{
+    const std::filesystem::path path = Write(kTwoSets, "two.xml");
+    const api::ImageSetFile plugin = NewPlugin();
+    const auto documents = plugin.As<api::MultipleDocumentFile>();
+    Variant kinds;
+    Variant indices;
+    bool has = false;
+    // Probes again and again find the same documents.
+    for (int probe = 0; probe < 2; ++probe) {
+        documents.GetDocumentInfo(PathText(path), kinds, indices, has);
+        ASSERT_TRUE(has);
+        const std::vector<LONG> kindList = HXU::ToVector<LONG>(kinds);
+        EXPECT_EQ(kindList, (std::vector<LONG>{2, 1}));
+        EXPECT_EQ(HXU::ToVector<LONG>(indices), (std::vector<LONG>{0, 1}));
+    }
+    // The comment before the sets does not count.
+    api::ImageSet single;
+    documents.OpenDocumentImageSets(PathText(path), Variant(LONG{1}), hxicfFramesOnDemand, single);
+    EXPECT_EQ(single.Name(), u"single");
+    EXPECT_EQ(single.Experimenter(), u"Bo");
+    const api::Image image = single.FrameSource(SetLocation({})).Image();
+    EXPECT_EQ(PixelBytes(image, 0), Bytes(FrameSamples(1, 5)));
+    api::Image first;
+    documents.OpenDocument(PathText(path), Variant(LONG{0}), hxicfFramesOnDemand, first);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.FrameCount(), 2);
+    EXPECT_EQ(PixelBytes(first, 1), Bytes(FrameSamples(0, 1)));
+    EXPECT_ERROR(HXU::ReportedCode(E_FAIL),
+                 documents.OpenDocumentImageSets(PathText(path), Variant(LONG{2}), 0, single));
+    EXPECT_ERROR(HXU::ReportedCode(E_FAIL),
+                 documents.OpenDocumentImageSets(PathText(path), Variant(LONG{-1}), 0, single));
+}
+
+TEST_F(SetFileDocumentsTest, AFileOfOnePlainSetHasNoDocuments)
+{
+    const std::filesystem::path path = Write(SetDocumentText({}), "cells.xml");
+    Variant kinds;
+    Variant indices;
+    bool has = true;
+    NewPlugin().As<api::MultipleDocumentFile>().GetDocumentInfo(PathText(path), kinds, indices,
+                                                                has);
+    EXPECT_FALSE(has);
+}
+
+TEST_F(SetFileDocumentsTest, TellsTheAttributesOfTheLastSetRead)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    api::ImageSets sets;
+    plugin.Open(PathText(Write(kTwoSets, "two.xml")), sets);
+    const auto file = plugin.As<api::ImageSetFile2>();
+    Variant value;
+    file.GetFileAttribute(u"EXPERIMENTER", value);
+    EXPECT_EQ(As<std::u16string>(value), u"Bo");
+    file.GetFileAttribute(u"colour", value);
+    EXPECT_EQ(value.Type(), VT_EMPTY);
+    file.Reserved();
+}
+
+TEST_F(SetFileDocumentsTest, ADescriptionSavedBesideAFileDescribesTheSameSetsAgain)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    api::ImageSets sets;
+    plugin.Open(PathText(Write(SetDocumentText({}), "cells.xml")), sets);
+    const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+    const auto info = plugin.As<api::ImageSetFileInfo>();
+    const std::filesystem::path image = folder / "cells.tif";
+    info.SaveInfo(Variant(ComPtr<IUnknown>(set.Raw())), PathText(image));
+    const std::string text = std::string(AsText(ReadWholeFile(folder / "cells.tif.xml")));
+    EXPECT_THAT(text, testing::HasSubstr("fullPath=\"" + image.string() + "\""));
+    EXPECT_THAT(text, testing::Not(testing::HasSubstr("ImageData")));
+
+    const api::ImageSet blank = engine.CreateObject(u"HxImageSetLib.HxImageSets", nullptr, u"x")
+                                    .As<api::ImageSets>()
+                                    .Add(u"blank");
+    info.OpenInfo(Variant(ComPtr<IUnknown>(blank.Raw())), PathText(image));
+    EXPECT_EQ(blank.Description(), u"two stains");
+    EXPECT_EQ(blank.Channels().Count(), 2);
+    EXPECT_EQ(blank.Channels().Item(1).As<api::Channel>().Name(), u"RFP");
+    EXPECT_EQ(blank.TimePoints().Count(), 2);
+    // A description of one set does not describe two.
+    const auto two =
+        engine.CreateObject(u"HxImageSetLib.HxImageSets", nullptr, u"y").As<api::ImageSets>();
+    two.Add(u"a");
+    two.Add(u"b");
+    EXPECT_ERROR(HXU::ReportedCode(E_INVALIDARG),
+                 info.OpenInfo(Variant(ComPtr<IUnknown>(two.Raw())), PathText(image)));
+}
+
+TEST_F(SetFileDocumentsTest, TemplatesSavedAsASetFileOpenAsTheSameTemplates)
+{
+    const auto templates = engine.CreateObject(u"HxImageSetLib.HxImageSetTemplates", nullptr, u"t")
+                               .As<api::ImageSetTemplates>();
+    const api::ImageSetTemplate model = templates.Add(u"two colours");
+    model.SetDescription(u"for fixed cells");
+    model.SetExperimenter(u"Ann");
+    model.ChannelSet().Channels().Add(u"DAPI", 0).SetEmissionWavelength(461);
+    model.ZPositions().SetPlaneCount(7);
+    model.TimePhases().Add(u"warm up").SetNumberToAcquire(3);
+    const std::filesystem::path path = folder / "templates.xml";
+    const auto info = NewPlugin().As<api::ImageSetFileInfo>();
+    info.SaveTemplates(Variant(ComPtr<IUnknown>(templates.Raw())), PathText(path));
+    EXPECT_THAT(std::string(AsText(ReadWholeFile(path))),
+                testing::Not(testing::HasSubstr("dimensionCount")));
+
+    api::ImageSetTemplates read;
+    info.OpenTemplates(PathText(path), read);
+    ASSERT_EQ(read.Count(), 1);
+    const api::ImageSetTemplate back = read.Item(0);
+    EXPECT_EQ(back.Name(), u"two colours");
+    EXPECT_EQ(back.Description(), u"for fixed cells");
+    EXPECT_EQ(back.Experimenter(), u"Ann");
+    // Dates keep whole milliseconds.
+    EXPECT_NEAR(back.CreationDate(), model.CreationDate(), 0.001 / 86400);
+    EXPECT_EQ(back.ChannelSet().Channels().Item(0).EmissionWavelength(), 461);
+    EXPECT_EQ(back.ZPositions().PlaneCount(), 7);
+    EXPECT_EQ(back.TimePhases().Item(0).NumberToAcquire(), 3);
+}
+
+} // namespace
+} // namespace hx::test
