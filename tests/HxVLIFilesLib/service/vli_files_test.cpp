@@ -9,6 +9,7 @@
 #include "interfaces/host/images.h"
 #include "platform/automation/safe_array.h"
 #include "platform/files/file.h"
+#include "platform/files/paths.h"
 #include "tests/HxVLIFilesLib/support/pyramid_writer.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
@@ -84,9 +85,11 @@ TEST_F(VLIFilesTest, SavesOnlyImagesOfASetAndOnlyThroughTheHostsSetFiles)
               HXU::ReportedCode(OwnCode(kDestinationInvalid)));
     EXPECT_EQ(service.Raw()->Save(member.Raw(), Bstr(u"x.png").Get(), Bstr(u"TIF").Get(), 0),
               HXU::ReportedCode(OwnCode(kDestinationInvalid)));
-    // The host's image-set files save through a set-file library, which this build lacks.
-    EXPECT_EQ(service.Raw()->Save(member.Raw(), Bstr(u"x.tif").Get(), Bstr(u"TIF").Get(), 0),
-              HXU::ReportedCode(hxheNoSetSaver));
+    // The host's image-set files save the set through the set-file library.
+    const hx::test::ScratchFolder folder;
+    const std::u16string saved = PathText(folder / "x.tif");
+    EXPECT_EQ(service.Raw()->Save(member.Raw(), Bstr(saved).Get(), Bstr(u"TIF").Get(), 0), S_OK);
+    EXPECT_TRUE(std::filesystem::exists(folder / "x.tif"));
 }
 
 TEST_F(VLIFilesTest, TellsAPyramidByItsLevelsWithTheCodeOfThe64BitRelease)
