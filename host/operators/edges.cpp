@@ -5,23 +5,6 @@
 namespace hx::host {
 namespace {
 
-/// Sigma x^2 / n - (sigma x / n)^2, from sums in double; rounding can make it slightly negative.
-void LocalVarianceOf(const Grid<double>& samples, int width, int height)
-{
-    const ImageKernels& kernels = LoadImageKernels();
-    OwnedGrid<double> sums(samples.width, samples.height);
-    kernels.WindowSum(samples, *sums, width, height, /*squared*/ false);
-    OwnedGrid<double> squares(samples.width, samples.height);
-    kernels.WindowSum(samples, *squares, width, height, /*squared*/ true);
-    const double count = double(width) * height;
-    const std::span<const double> sum = sums.Values();
-    const std::span<const double> square = squares.Values();
-    for (std::size_t i = 0; i < sum.size(); ++i) {
-        const double mean = sum[i] / count;
-        samples.data[i] = std::max(square[i] / count - mean * mean, 0.0);
-    }
-}
-
 class Edges final : public HXU::CHxOperator<IHxEdges> {
 public:
     Edges() : CHxDispatchImpl(CLSID_HxEdges) {}
@@ -40,9 +23,10 @@ public:
     {
         return Guarded(kIdLocalVariance, [&] {
             RequireWindow(width, height);
-            FilterImage(*this, image, result, [&](OwnedGrid<double>& samples) {
-                LocalVarianceOf(*samples, width, height);
-            });
+            FilterImage(*this, image, result,
+                        InPlace([&](Grid<const double> samples, Grid<double> variances) {
+                            LoadImageKernels().WindowVariance(samples, variances, width, height);
+                        }));
         });
     }
 

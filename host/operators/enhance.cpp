@@ -29,7 +29,7 @@ public:
             RequireWindow(size, size);
             const double count = double(size) * size;
             const auto once = InPlace([=](Grid<const double> samples, Grid<double> means) {
-                LoadImageKernels().WindowSum(samples, means, size, size, /*squared*/ false);
+                LoadImageKernels().WindowSum(samples, means, size, size);
                 for (int y = 0; y < means.height; ++y) {
                     double* row = means.Row(y);
                     for (int x = 0; x < means.width; ++x)

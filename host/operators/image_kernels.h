@@ -44,9 +44,13 @@ public:
     virtual void InverseOfSymmetric(Grid<const Spectrum> coefficients,
                                     Grid<float> samples) const = 0;
 
-    /// The sum of each window, or with `squared` the sum of the squares.
-    virtual void WindowSum(Grid<const double> samples, Grid<double> sums, int width, int height,
-                           bool squared) const = 0;
+    /// The sum of each window.
+    virtual void WindowSum(Grid<const double> samples, Grid<double> sums, int width,
+                           int height) const = 0;
+    /// The population variance of each window, sum x^2 / n - (sum x / n)^2 from sums in double,
+    /// where rounding leaves no value below 0.
+    virtual void WindowVariance(Grid<const double> samples, Grid<double> variances, int width,
+                                int height) const = 0;
     /// The greatest sample of the 3 x 3 cross around each.
     virtual void CrossMaximum(Grid<const double> samples, Grid<double> maxima) const = 0;
     /// The median of the size x size window around each sample, for a size of 3 or 5 and samples

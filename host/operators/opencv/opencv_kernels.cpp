@@ -8,6 +8,11 @@ namespace {
 
 constexpr int kBorder = cv::BORDER_REFLECT;
 
+/// The rows that a filter whose intermediate results take whole planes works through at a time. A
+/// filter of a part of a matrix reads the rows around it, and reflects only at the edges of the
+/// whole.
+constexpr int kBand = 64;
+
 template <class T>
 constexpr int kMatType = cv::DataType<std::remove_const_t<T>>::type;
 
@@ -44,17 +49,39 @@ public:
                 cv::DFT_INVERSE | cv::DFT_SCALE | cv::DFT_REAL_OUTPUT);
     }
 
-    void WindowSum(Grid<const double> samples, Grid<double> sums, int width, int height,
-                   bool squared) const override
+    void WindowSum(Grid<const double> samples, Grid<double> sums, int width,
+                   int height) const override
     {
         // Unnormalised, since sum * (1 / n) is not always the sum / n that is asked for.
         cv::Mat target = MatOver(sums);
+        cv::boxFilter(MatOver(samples), target, CV_64F, {width, height}, AnchorOf(width, height),
+                      false, kBorder);
+    }
+
+    void WindowVariance(Grid<const double> samples, Grid<double> variances, int width,
+                        int height) const override
+    {
+        // Band by band, as SobelMagnitude() works, so that the sums take little memory.
+        const cv::Mat source = MatOver(samples);
         const cv::Size size(width, height);
         const cv::Point anchor = AnchorOf(width, height);
-        if (squared)
-            cv::sqrBoxFilter(MatOver(samples), target, CV_64F, size, anchor, false, kBorder);
-        else
-            cv::boxFilter(MatOver(samples), target, CV_64F, size, anchor, false, kBorder);
+        const double count = double(width) * height;
+        cv::Mat sums, squares;
+        for (int top = 0; top < samples.height; top += kBand) {
+            const cv::Range rows(top, std::min(top + kBand, samples.height));
+            // Unnormalised, since sum * (1 / n) is not always the sum / n that is asked for.
+            cv::boxFilter(source.rowRange(rows), sums, CV_64F, size, anchor, false, kBorder);
+            cv::sqrBoxFilter(source.rowRange(rows), squares, CV_64F, size, anchor, false, kBorder);
+            for (int y = 0; y < sums.rows; ++y) {
+                const double* sum = sums.ptr<double>(y);
+                const double* square = squares.ptr<double>(y);
+                double* out = variances.Row(top + y);
+                for (int x = 0; x < samples.width; ++x) {
+                    const double mean = sum[x] / count;
+                    out[x] = std::max(square[x] / count - mean * mean, 0.0);
+                }
+            }
+        }
     }
 
     void CrossMaximum(Grid<const double> samples, Grid<double> maxima) const override
@@ -77,9 +104,7 @@ public:
 
     void SobelMagnitude(Grid<const double> samples, Grid<double> magnitudes) const override
     {
-        // Band by band, so that the two gradients take little memory. A filter of a part of a
-        // matrix reads the rows around it, and reflects only at the edges of the whole.
-        constexpr int kBand = 64;
+        // Band by band, so that the two gradients take little memory.
         const cv::Mat source = MatOver(samples);
         const cv::Mat target = MatOver(magnitudes);
         cv::Mat gx, gy;

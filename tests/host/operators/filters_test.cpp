@@ -147,19 +147,36 @@ TEST_F(Filters, TheMedianTakesLargeWindowsOfFloats)
 TEST_F(Filters, TallImagesAreFilteredWithoutSeams)
 {
     // From scipy: the sum, and samples at the corners and across rows 63 to 65 and 127 to 128.
-    const api::Image image = Fixture(20, 150);
-    Create<api::Edges>(u"HxEdges").Sobel(image);
-    const std::vector<double> all = Samples(image);
-    EXPECT_NEAR(std::accumulate(all.begin(), all.end(), 0.0), 87431.76843, 1e-3);
     const struct {
-        int x;
-        int y;
-        double value;
-    } kSamples[] = {{0, 0, 31.7804966},  {19, 149, 29.1547604}, {5, 63, 8.94427204},
-                    {5, 64, 16.4924221}, {6, 127, 37.5765877},  {7, 128, 32.8024406},
-                    {0, 149, 62.177166}};
-    for (const auto& [x, y, value] : kSamples)
-        EXPECT_FLOAT_EQ(all[std::size_t(y) * 20 + x], value) << x << ", " << y;
+        const char* name;
+        std::function<void(const api::Image&)> run;
+        double sum;
+        std::array<double, 7> samples;
+    } kCases[] = {
+        {"Sobel",
+         [this](const api::Image& image) { Create<api::Edges>(u"HxEdges").Sobel(image); },
+         87431.76843,
+         {31.7804966, 29.1547604, 8.94427204, 16.4924221, 37.5765877, 32.8024406, 62.177166}},
+        {"LocalVariance 7",
+         [this](const api::Image& image) {
+             Create<api::Edges>(u"HxEdges").LocalVariance(7, 7, image);
+         },
+         124841.8669,
+         {45.0429001, 22.0199909, 41.6842995, 40.8671379, 46.0316544, 43.2036667, 50.9204483}},
+    };
+    const std::pair<int, int> kPlaces[] = {{0, 0},   {19, 149}, {5, 63}, {5, 64},
+                                           {6, 127}, {7, 128},  {0, 149}};
+    for (const auto& [name, run, sum, samples] : kCases) {
+        const api::Image image = Fixture(20, 150);
+        run(image);
+        const std::vector<double> all = Samples(image);
+        EXPECT_NEAR(std::accumulate(all.begin(), all.end(), 0.0), sum, 1e-3) << name;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const auto [x, y] = kPlaces[i];
+            EXPECT_FLOAT_EQ(all[std::size_t(y) * 20 + x], samples[i])
+                << name << " " << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(Filters, IntegerResultsAreRoundedAndHeldWithinTheirType)
