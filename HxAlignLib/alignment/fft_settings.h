@@ -63,6 +63,8 @@ public:
         radialWindow_.reset();
     }
 
+    /// Within one sequence the transforms of a pair's second frame serve as the next pair's first:
+    /// a caller whose frames may change between pairs begins and ends a sequence around each.
     std::int32_t AlignPair(const api::ImageData& reference, const api::ImageData& image,
                            bool rotation, bool scaling, bool translation,
                            std::int32_t position) override;
