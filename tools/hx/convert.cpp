@@ -143,6 +143,27 @@ void DiscardCancelled(const StagingFolder& staging, const std::string& name)
     }
 }
 
+/// Names each file that could not be converted, with the reason, and gives their count. The one
+/// whose writing was cancelled is no failure; what it left is removed.
+std::size_t ReportComplaints(const Session& session, const StagingFolder& staging)
+{
+    std::vector<Complaint> complaints = ComplaintsIn(session.Engine().ErrorLog());
+    std::erase_if(complaints, [&](const Complaint& complaint) {
+        const bool cancelled = complaint.reason.Code() == E_ABORT;
+        if (cancelled)
+            DiscardCancelled(staging, complaint.file);
+        return cancelled;
+    });
+    for (Complaint& complaint : complaints) {
+        if (complaint.reason.Code() == E_FAIL &&
+            !complaint.file.starts_with(staging.Path().string()))
+            complaint.reason = ReasonForReading(session, complaint.file);
+        fmt::print(stderr, "hx: {}\n",
+                   Failure(staging.WithFinalPaths(complaint.file), complaint.reason).what());
+    }
+    return complaints.size();
+}
+
 /// The files that can be converted are, even if others fail. A cancel keeps those that were
 /// finished before it.
 void ConvertIntoFolder(const Session& session, const ConvertOptions& options)
@@ -164,26 +185,13 @@ void ConvertIntoFolder(const Session& session, const ConvertOptions& options)
         Concerning(source, [&] { Check(files->Convert(Bstr(PathText(pattern)).Get())); });
     }
 
-    std::vector<Complaint> complaints = ComplaintsIn(session.Engine().ErrorLog());
-    std::erase_if(complaints, [&](const Complaint& complaint) {
-        const bool cancelled = complaint.reason.Code() == E_ABORT;
-        if (cancelled)
-            DiscardCancelled(staging, complaint.file);
-        return cancelled;
-    });
-    for (Complaint& complaint : complaints) {
-        if (complaint.reason.Code() == E_FAIL &&
-            !complaint.file.starts_with(staging.Path().string()))
-            complaint.reason = ReasonForReading(session, complaint.file);
-        complaint.file = staging.WithFinalPaths(complaint.file);
-    }
-    for (const Complaint& complaint : complaints)
-        fmt::print(stderr, "hx: {}\n", Failure(complaint.file, complaint.reason).what());
-
+    const std::size_t failed = ReportComplaints(session, staging);
     // The result of one file could take the place of another that has not been converted.
-    const bool ontoItself = options.write.overwrite && options.sources.size() == 1 &&
-                            IsSameFile(options.sources.front(), options.destination);
-    if (ontoItself && (!complaints.empty() || Interrupted()))
+    const bool ontoItself = options.write.overwrite &&
+                            std::ranges::any_of(options.sources, [&](const fs::path& source) {
+                                return IsSameFile(source, options.destination);
+                            });
+    if (ontoItself && (failed > 0 || Interrupted()))
         throw std::runtime_error(
             fmt::format("{}: the folder is left as it was", options.destination.string()));
     const std::size_t kept =
@@ -191,9 +199,9 @@ void ConvertIntoFolder(const Session& session, const ConvertOptions& options)
     if (Interrupted())
         throw std::runtime_error(
             fmt::format("interrupted; the {} files finished before are kept", kept));
-    if (!complaints.empty())
+    if (failed > 0)
         throw std::runtime_error(fmt::format("{} converted, {} failed",
-                                             total - std::ssize(complaints), complaints.size()));
+                                             total - static_cast<std::ptrdiff_t>(failed), failed));
 }
 
 bool IntoFolder(const ConvertOptions& options)

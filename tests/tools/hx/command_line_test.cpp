@@ -502,28 +502,58 @@ std::optional<fs::path> StagingFolderIn(const fs::path& folder, std::size_t file
     return std::nullopt;
 }
 
-TEST_F(CommandLineTest, ACancelledFolderConversionKeepsTheFilesFinishedBeforeIt)
-{
-    constexpr int kFiles = 3000;
+struct CancelTest : CommandLineTest {
+    static constexpr int kFiles = 3000;
+
+    CancelTest()
+    {
+        fs::create_directory(sources);
+        const Bytes png = ReadWholeFile(Write("one.png", NoiseImage(hxptGray8, 16, 16)));
+        for (int i = 0; i < kFiles; ++i)
+            WriteWholeFile(sources / fmt::format("{:04}.png", i), png);
+    }
+
+    /// Converts the folder, and interrupts the conversion once some files are written.
+    int ConvertWithSignals(int signals, std::chrono::milliseconds gap = {}) const
+    {
+        const pid_t child = StartHx({"convert", sources, out});
+        while (!StagingFolderIn(out, 21) && waitpid(child, nullptr, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < signals; ++i) {
+            std::this_thread::sleep_for(i > 0 ? gap : std::chrono::milliseconds());
+            kill(child, SIGINT);
+        }
+        return StatusOf(child);
+    }
+
     const fs::path sources = folder / "sources";
-    fs::create_directory(sources);
-    const Bytes png = ReadWholeFile(Write("one.png", NoiseImage(hxptGray8, 16, 16)));
-    for (int i = 0; i < kFiles; ++i)
-        WriteWholeFile(sources / fmt::format("{:04}.png", i), png);
-
     const fs::path out = folder / "out";
-    const pid_t child = StartHx({"convert", sources, out});
-    while (!StagingFolderIn(out, 20) && waitpid(child, nullptr, WNOHANG) == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    kill(child, SIGINT);
-    EXPECT_EQ(StatusOf(child), 130);
 
+    /// Whatever a signal cut short, what is left is whole, and nothing hidden is.
+    void ExpectOnlyWholeFiles(const std::vector<std::string>& names) const
+    {
+        for (const std::string& name : names) {
+            ASSERT_FALSE(name.starts_with(".")) << name;
+            EXPECT_EQ(Open(out / name).Width(), 16) << name;
+        }
+    }
+};
+
+TEST_F(CancelTest, ACancelledFolderConversionKeepsTheFilesFinishedBeforeIt)
+{
+    EXPECT_EQ(ConvertWithSignals(1), 130);
     const std::vector<std::string> kept = NamesIn(out);
     EXPECT_GE(kept.size(), 20);
     EXPECT_LT(kept.size(), kFiles) << "the conversion ended before the signal";
-    for (const std::string& name : kept) {
-        ASSERT_FALSE(name.starts_with(".")) << name;
-        EXPECT_EQ(Open(out / name).Width(), 16) << name;
+    ExpectOnlyWholeFiles(kept);
+}
+
+TEST_F(CancelTest, ASecondSignalDuringTheCleanUpLeavesNoHiddenFolder)
+{
+    for (const int gap : {0, 1, 5, 20}) {
+        fs::remove_all(out);
+        EXPECT_EQ(ConvertWithSignals(2, std::chrono::milliseconds(gap)), 130) << gap;
+        ExpectOnlyWholeFiles(NamesIn(out));
     }
 }
 
@@ -541,14 +571,6 @@ TEST_F(CommandLineTest, RemovesWhatAKilledProcessLeftBehind)
 
     Output({"convert", cells, folder / "a.tif"});
     EXPECT_THAT(NamesIn(folder.Path()), UnorderedElementsAre("a.tif", live.filename().string()));
-}
-
-TEST_F(CommandLineTest, ASignalEndsTheProcessAsTheShellExpects)
-{
-    const pid_t child = StartHx({"measure", cells, "--range", "1:255"});
-    kill(child, SIGINT);
-    const int status = StatusOf(child);
-    EXPECT_TRUE(status == 130 || status == -SIGINT) << status;
 }
 
 TEST_F(CommandLineTest, BadUsageIsToldFromFailure)
