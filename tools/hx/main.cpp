@@ -95,12 +95,11 @@ void AddConvert(CLI::App& app)
             Convert(options);
         });
     command
-        .add_option("SOURCE", options.sources,
-                    "Image files or folders, then the DESTINATION: a file, or a folder for "
-                    "several sources or a folder")
+        .add_option("SOURCE... DESTINATION", options.sources,
+                    "Image files or folders, then a file, or a folder that they are converted "
+                    "into")
         ->required()
-        ->expected(2, std::numeric_limits<int>::max())
-        ->type_name("SOURCE... DESTINATION");
+        ->expected(-2);
     command.add_option("--compression", options.write.compression, "Such as None, LZW or JPEG")
         ->type_name("NAME");
     command.add_option("--format", options.write.format, "By default the destination's, or tif")
