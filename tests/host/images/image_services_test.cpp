@@ -146,6 +146,8 @@ TEST_F(ImageServices, MoveFramesToTheEndOfAnotherImageWithoutCopyingThem)
     const void* pixels =
         source.CreateDataAccess(Variant(), hxiiAllChannels, 1).RowPointer(0, hxdaRead);
     const api::Image target = NewImage(hxptGray8, 4, 3, 1);
+    const auto tint = Create<api::PseudoColor>(u"HxPseudoColor");
+    source.Frame(1).SetPseudoColor(tint);
 
     EXPECT_REPORTED(hxheSizesDiffer, source.MoveFramesTo(NewImage(hxptGray8, 3, 4)));
     EXPECT_REPORTED(hxhePixelTypesDiffer, source.MoveFramesTo(NewImage(hxptGray16, 4, 3)));
@@ -163,6 +165,8 @@ TEST_F(ImageServices, MoveFramesToTheEndOfAnotherImageWithoutCopyingThem)
     EXPECT_EQ(target.Frame(2).X(), 2.5);
     EXPECT_TRUE(target.Frame(2).Attributes().HasValue(u"Gain"));
     EXPECT_FALSE(target.Frame(1).Attributes().HasValue(u"Gain"));
+    EXPECT_EQ(target.Frame(2).PseudoColor(), tint);
+    EXPECT_FALSE(target.Frame(1).PseudoColor());
 }
 
 TEST_F(ImageServices, AViewCopiesItsAreaIntoANewImage)
