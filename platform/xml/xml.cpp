@@ -47,10 +47,8 @@ bool DeclaresWindows1252(std::string_view text)
            FindNoCase(text.substr(0, text.find("?>")), "windows-1252") != text.npos;
 }
 
-void Parse(pugi::xml_document& document, ByteSpan bytes, pugi::xml_encoding encoding)
+void CheckParse(const pugi::xml_document& document, const pugi::xml_parse_result& result)
 {
-    const pugi::xml_parse_result result =
-        document.load_buffer(bytes.data(), bytes.size(), kParseOptions, encoding);
     Require(result.status != pugi::status_out_of_memory, E_OUTOFMEMORY);
     if (!result)
         Throw(kMalformed,
@@ -60,6 +58,18 @@ void Parse(pugi::xml_document& document, ByteSpan bytes, pugi::xml_encoding enco
     for (const pugi::xml_node node : document.children())
         roots += node.type() == pugi::node_element;
     Require(roots == 1, kMalformed, "Malformed XML: More than one document element.");
+}
+
+void Parse(pugi::xml_document& document, ByteSpan bytes, pugi::xml_encoding encoding)
+{
+    CheckParse(document, document.load_buffer(bytes.data(), bytes.size(), kParseOptions, encoding));
+}
+
+/// Without a copy of the bytes, which must outlive the document.
+void ParseInPlace(pugi::xml_document& document, MutableByteSpan bytes)
+{
+    CheckParse(document, document.load_buffer_inplace(bytes.data(), bytes.size(), kParseOptions,
+                                                      pugi::encoding_auto));
 }
 
 } // namespace
@@ -72,6 +82,11 @@ bool XmlNode::IsElement() const
 std::u16string XmlNode::Name() const
 {
     return FromUtf8(Use(node_).name());
+}
+
+std::string_view XmlNode::NameView() const
+{
+    return Use(node_).name();
 }
 
 std::u16string XmlNode::Text() const
@@ -113,6 +128,14 @@ std::vector<XmlAttribute> XmlNode::Attributes() const
     std::vector<XmlAttribute> attributes;
     for (const pugi::xml_attribute attribute : Use(node_).attributes())
         attributes.push_back({FromUtf8(attribute.name()), FromUtf8(attribute.value())});
+    return attributes;
+}
+
+std::vector<XmlAttributeView> XmlNode::AttributeViews() const
+{
+    std::vector<XmlAttributeView> attributes;
+    for (const pugi::xml_attribute attribute : Use(node_).attributes())
+        attributes.push_back({attribute.name(), attribute.value()});
     return attributes;
 }
 
@@ -176,7 +199,13 @@ XmlDocument XmlDocument::FromText(std::u16string_view text)
 
 XmlDocument XmlDocument::Load(const std::filesystem::path& path)
 {
-    return FromBytes(ReadWholeFile(path));
+    auto bytes = std::make_unique<Bytes>(ReadWholeFile(path));
+    if (DeclaresWindows1252(AsText(*bytes)))
+        return FromText(FromWindows1252(AsText(*bytes)));
+    XmlDocument result;
+    ParseInPlace(*result.document_, *bytes);
+    result.source_ = std::move(bytes);
+    return result;
 }
 
 XmlNode XmlDocument::Root() const

@@ -20,6 +20,12 @@ struct XmlAttribute {
     std::u16string value;
 };
 
+/// An attribute as the document holds it, in UTF-8; valid as long as the document is unchanged.
+struct XmlAttributeView {
+    std::string_view name;
+    std::string_view value;
+};
+
 /// A place in a document, valid as long as the document. Looking for something that is not there
 /// gives a null node, and using a null node is E_POINTER.
 class XmlNode {
@@ -34,6 +40,9 @@ public:
     /// With its prefix, as in "dc:title". Empty for text and comments.
     std::u16string Name() const;
 
+    /// The name in UTF-8, without a copy: for readers that look at many nodes.
+    std::string_view NameView() const;
+
     /// All the text in and below the node, without white space at either end.
     std::u16string Text() const;
 
@@ -44,6 +53,7 @@ public:
     XmlNode FindChild(std::u16string_view name) const;
 
     std::vector<XmlAttribute> Attributes() const;
+    std::vector<XmlAttributeView> AttributeViews() const;
     std::optional<std::u16string> Attribute(std::u16string_view name) const;
 
     XmlNode AppendElement(std::u16string_view name, std::u16string_view text = {});
@@ -91,6 +101,8 @@ private:
     XmlDocument();
 
     std::unique_ptr<pugi::xml_document> document_;
+    /// The bytes of a loaded file, which the document parses where they lie.
+    std::unique_ptr<Bytes> source_;
 };
 
 } // namespace hx

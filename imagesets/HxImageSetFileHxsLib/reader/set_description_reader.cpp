@@ -27,10 +27,10 @@ void ReadCollection(const XmlNode& node, const Collection& collection, std::u16s
             readItem(SetElement(child));
 }
 
-void ApplyChannelValue(const XmlAttribute& attribute, const api::ImageChannel& channel)
+void ApplyChannelValue(const XmlAttributeView& attribute, const api::ImageChannel& channel)
 {
-    const auto is = [&](std::u16string_view name) { return EqualsNoCase(attribute.name, name); };
-    const std::u16string& value = attribute.value;
+    const auto is = [&](std::u16string_view name) { return IsNamed(attribute.name, name); };
+    const std::u16string value = FromUtf8(attribute.value);
     if (is(u"description"))
         channel.As<api::Channel>().SetDescription(value);
     else if (is(u"userFlags"))
@@ -68,7 +68,7 @@ void ReadImageChannel(const SetElement& element, const api::ImageChannels& chann
     Require(name, E_INVALIDARG, "a channel has no name");
     const api::ImageChannel channel = channels.Add(*name, 0);
     Require(channel, E_OUTOFMEMORY);
-    for (const XmlAttribute& attribute : element.Attributes())
+    for (const XmlAttributeView& attribute : element.Attributes())
         ApplyChannelValue(attribute, channel);
     const auto start = element.Real(u"spectralRangeStart");
     const auto end = element.Real(u"spectralRangeEnd");
@@ -109,11 +109,9 @@ void ReadChannels(const XmlNode& element, const api::ImageChannels& channels, Se
 void ReadScanPositions(const XmlNode& node, const api::ScanPositions& positions)
 {
     const SetElement element(node);
-    for (const XmlAttribute& attribute : element.Attributes()) {
-        const auto is = [&](std::u16string_view name) {
-            return EqualsNoCase(attribute.name, name);
-        };
-        const std::u16string& value = attribute.value;
+    for (const XmlAttributeView& attribute : element.Attributes()) {
+        const auto is = [&](std::u16string_view name) { return IsNamed(attribute.name, name); };
+        const std::u16string value = FromUtf8(attribute.value);
         if (is(u"name"))
             positions.SetName(value);
         else if (is(u"description"))

@@ -20,19 +20,23 @@ public:
     std::optional<double> Real(std::u16string_view name) const;
     bool Has(std::u16string_view name) const { return Find(name) != nullptr; }
 
-    const std::vector<XmlAttribute>& Attributes() const { return attributes_; }
+    /// As the document holds them, in UTF-8.
+    const std::vector<XmlAttributeView>& Attributes() const { return attributes_; }
     /// The child elements, whatever their names.
     std::vector<XmlNode> Children() const;
     XmlNode Node() const { return node_; }
 
 private:
-    const std::u16string* Find(std::u16string_view name) const;
+    const std::string_view* Find(std::u16string_view name) const;
 
     XmlNode node_;
-    std::vector<XmlAttribute> attributes_;
+    std::vector<XmlAttributeView> attributes_;
 };
 
 /// Whether the node is an element of this name, in any case.
 bool IsElementNamed(const XmlNode& node, std::u16string_view name);
+
+/// Whether a name of the document is `name`, an ASCII name, in any case.
+bool IsNamed(std::string_view text, std::u16string_view name);
 
 } // namespace hx::imagesets

@@ -16,6 +16,7 @@
 #include "platform/automation/variant.h"
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
+#include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 
 namespace hx::imagesets {
@@ -26,11 +27,11 @@ constexpr double kSmallestPixelSize = 1.1920928955078125e-7;
 
 void CheckRootAttributes(const SetElement& root)
 {
-    for (const XmlAttribute& attribute : root.Attributes()) {
-        if (EqualsNoCase(attribute.name, u"fileID")) {
-            Require(attribute.value == kSetFileId, kCorruptSetHeader, "not a set file");
-        } else if (EqualsNoCase(attribute.name, u"fileVersion")) {
-            const double version = ReadReal(attribute.value);
+    for (const XmlAttributeView& attribute : root.Attributes()) {
+        if (IsNamed(attribute.name, u"fileID")) {
+            Require(FromUtf8(attribute.value) == kSetFileId, kCorruptSetHeader, "not a set file");
+        } else if (IsNamed(attribute.name, u"fileVersion")) {
+            const double version = LeadingDouble(attribute.value);
             Require(version > 0, kCorruptSetHeader, "the set file has no version");
             Require(version >= 1, kObsoleteSetFile);
         }
@@ -195,8 +196,10 @@ SetHeader ReadSetHeader(const SetElement& element)
 void ReadSetChild(const XmlNode& child, const api::ImageSet& set, SetRecord& record,
                   bool informationOnly)
 {
-    const std::u16string name = child.Name();
-    const auto is = [&](std::u16string_view wanted) { return EqualsNoCase(name, wanted); };
+    if (!child.IsElement())
+        return;
+    const std::string_view name = child.NameView();
+    const auto is = [&](std::u16string_view wanted) { return IsNamed(name, wanted); };
     if (is(u"Dimensions")) {
         ReadDimensions(child, record);
     } else if (is(u"Channels")) {
@@ -326,8 +329,10 @@ void ReadTemplateElement(const XmlNode& node, const api::ImageSetTemplates& temp
     model.SetDescription(element.TextOr(u"description"));
     model.SetExperimenter(element.TextOr(u"experimenter"));
     for (const XmlNode& child : element.Children()) {
-        const std::u16string name = child.Name();
-        const auto is = [&](std::u16string_view wanted) { return EqualsNoCase(name, wanted); };
+        if (!child.IsElement())
+            continue;
+        const std::string_view name = child.NameView();
+        const auto is = [&](std::u16string_view wanted) { return IsNamed(name, wanted); };
         if (is(u"Channels"))
             ReadChannels(child, model.ChannelSet().Channels(), nullptr);
         else if (is(u"ScanPositions"))

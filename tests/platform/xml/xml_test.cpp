@@ -55,8 +55,9 @@ TEST(Xml, ABuiltDocumentIsSavedAsItWasBuilt)
 
     const test::ScratchFolder folder;
     document.Save(folder / "a.xml");
-    EXPECT_EQ(XmlDocument::Load(folder / "a.xml").Root().Child(0).Attributes().at(0).value,
-              u"\"new\"");
+    const XmlDocument loaded = XmlDocument::Load(folder / "a.xml");
+    EXPECT_EQ(loaded.Root().Child(0).Attributes().at(0).value, u"\"new\"");
+    EXPECT_EQ(loaded.Root().Child(0).AttributeViews().at(0).value, "\"new\"");
 }
 
 TEST(Xml, ADeclarationPrependedIsTheFirstNodeAndReadsBack)
@@ -68,6 +69,7 @@ TEST(Xml, ADeclarationPrependedIsTheFirstNodeAndReadsBack)
     EXPECT_EQ(document.Serialize(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>\r\n\t<a/></r>");
     const XmlDocument back = XmlDocument::FromBytes(AsBytes(document.Serialize()));
     EXPECT_EQ(back.Root().Name(), u"r");
+    EXPECT_EQ(back.Root().Child(0).NameView(), "a");
     EXPECT_EQ(back.Root().Children().size(), 1U);
 }
 

@@ -1,0 +1,222 @@
+#include "bench/imagesets/set_loading.h"
+#include "bench/support/fresh_memory.h"
+#include "bench/support/ratio.h"
+#include "platform/files/file.h"
+#include "platform/files/temporary.h"
+
+#include <fmt/format.h>
+#include <pugixml.hpp>
+#include <tiffio.h>
+
+namespace hx::bench {
+namespace {
+
+constexpr std::u16string_view kPlugin = u"HxImageSetFileHxsLib.HxImageSetFileHxs";
+
+/// A set file of 10 channels x 100 Z positions x `times` time points, whose frames lie in one file
+/// of 1,000 pages for each tenth of the time points of a channel.
+std::string SetFileText(int times)
+{
+    std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ImageSets fileID="Tervane Image Sets" fileVersion="1" fullPath="bench.xml" name="bench">
+<ImageSet name="bench" dimensionCount="3" imageCount="10" frameCount="1">
+<Dimensions><Dimension dimType="Channels" dimLength="10"/><Dimension dimType="ZPositions" dimLength="100"/>)";
+    text += fmt::format(R"(<Dimension dimType="TimePoints" dimLength="{}"/></Dimensions>)", times);
+    text += "<ImageData>\n";
+    for (int c = 0; c < 10; ++c)
+        for (int t = 0; t < times; ++t)
+            for (int z = 0; z < 100; ++z)
+                text += fmt::format(
+                    "<SourceData><Location dimIndex=\"0\" dimName=\"Channels\" location=\"{}\"/>"
+                    "<Location dimIndex=\"1\" dimName=\"ZPositions\" location=\"{}\"/>"
+                    "<Location dimIndex=\"2\" dimName=\"TimePoints\" location=\"{}\"/>"
+                    "<FrameSource filePath=\"frames{}_{}.tif\" fileFrame=\"{}\" xSize=\"16\" "
+                    "ySize=\"16\" dataType=\"1\" interpretation=\"1\" bitDepth=\"8\"/>"
+                    "</SourceData>\n",
+                    c, z, t, c, t / 10, (t % 10) * 100 + z);
+    return text + "</ImageData></ImageSet></ImageSets>\n";
+}
+
+class SetFile {
+public:
+    explicit SetFile(int times) : file_("bench", ".xml")
+    {
+        const std::string text = SetFileText(times);
+        File(file_.Path(), File::Mode::Update).Write(AsBytes(text));
+    }
+
+    const std::filesystem::path& Path() const { return file_.Path(); }
+
+private:
+    TemporaryFile file_;
+};
+
+/// What any reader of the file must do: parse it, and look at every attribute.
+void ParseAndWalk(const std::filesystem::path& path)
+{
+    pugi::xml_document document;
+    document.load_file(path.c_str());
+    struct Walker final : pugi::xml_tree_walker {
+        bool for_each(pugi::xml_node& node) override
+        {
+            for (const pugi::xml_attribute attribute : node.attributes())
+                length += std::strlen(attribute.value());
+            return true;
+        }
+        std::size_t length = 0;
+    } walker;
+    document.traverse(walker);
+    benchmark::DoNotOptimize(walker.length);
+}
+
+void CanOpen(const std::filesystem::path& path)
+{
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const auto plugin = api::ImageSetFile::Create(kPlugin);
+    plugin.SetParent(engine);
+    bool result = false;
+    plugin.CanOpen(PathText(path), result);
+    benchmark::DoNotOptimize(result);
+}
+
+void OpenHxsSet(benchmark::State& state)
+{
+    const SetFile file(100);
+    Compare(
+        state, {3, "pugixml's parse and a walk over every attribute"},
+        [&] { OpenSetsThroughPlugin(kPlugin, file.Path()); }, [&] { ParseAndWalk(file.Path()); });
+}
+HX_BENCHMARK(OpenHxsSet);
+
+void OpenHxsSetGrowth(benchmark::State& state)
+{
+    const SetFile small(10);
+    const SetFile large(100);
+    Compare(
+        state, kLinearGrowth, [&] { OpenSetsThroughPlugin(kPlugin, large.Path()); },
+        [&] { OpenSetsThroughPlugin(kPlugin, small.Path()); });
+}
+HX_BENCHMARK(OpenHxsSetGrowth);
+
+void OpenHxsSetMemory(benchmark::State& state)
+{
+    const SetFile file(100);
+    const double parse = PeakRise([&] {
+        pugi::xml_document document;
+        document.load_file(file.Path().c_str());
+    });
+    MeasurePeakMemory(state, 1.5 * parse, [&] { OpenSetsThroughPlugin(kPlugin, file.Path()); });
+}
+HX_BENCHMARK(OpenHxsSetMemory);
+
+void ProbeHxsSet(benchmark::State& state)
+{
+    const SetFile file(100);
+    Compare(
+        state, {1.2, "pugixml's parse"}, [&] { CanOpen(file.Path()); },
+        [&] {
+            pugi::xml_document document;
+            document.load_file(file.Path().c_str());
+        });
+}
+HX_BENCHMARK(ProbeHxsSet);
+
+constexpr int kSide = 1024;
+constexpr int kFrames = 200;
+
+void WritePages(const std::filesystem::path& path, int pages)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    const std::vector<std::uint16_t> row(kSide, 7);
+    for (int page = 0; page < pages; ++page) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kSide);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kSide);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 64);
+        for (int y = 0; y < kSide; ++y)
+            TIFFWriteScanline(tiff, const_cast<std::uint16_t*>(row.data()), std::uint32_t(y));
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+}
+
+/// 200 frames of 1024 x 1024 in 16 bits along Z: a file for each, or one file of 200 pages.
+class FrameStack {
+public:
+    explicit FrameStack(bool onePerFrame) : folder_("bench"), onePerFrame_(onePerFrame)
+    {
+        std::string sources;
+        for (int f = 0; f < kFrames; ++f) {
+            if (onePerFrame_ || f == 0)
+                WritePages(FramePath(f), onePerFrame_ ? 1 : kFrames);
+            sources += fmt::format(
+                "<SourceData><Location dimIndex=\"0\" location=\"{}\"/><FrameSource "
+                "filePath=\"{}\" fileFrame=\"{}\" xSize=\"{}\" ySize=\"{}\" dataType=\"1\" "
+                "interpretation=\"1\" bitDepth=\"16\"/></SourceData>",
+                f, FramePath(f).filename().string(), onePerFrame_ ? 0 : f, kSide, kSide);
+        }
+        const std::string text = fmt::format(
+            R"(<ImageSets><ImageSet name="stack"><Dimensions><Dimension dimType="ZPositions" )"
+            R"(dimLength="{}"/></Dimensions><ImageData>{}</ImageData></ImageSet></ImageSets>)",
+            kFrames, sources);
+        File(SetPath(), File::Mode::Create).Write(AsBytes(text));
+    }
+
+    std::filesystem::path SetPath() const { return folder_.Path() / "stack.xml"; }
+
+    std::filesystem::path FramePath(int frame) const
+    {
+        return folder_.Path() / (onePerFrame_ ? fmt::format("z{}.tif", frame) : "stack.tif");
+    }
+
+    /// A bare libtiff loop over the frames, each into its place in memory of its own, as the
+    /// host keeps every frame that it reads.
+    void ReadWithLibtiff() const
+    {
+        const std::size_t bytes = std::size_t(kSide) * kSide * 2;
+        const Memory frames = FreshMemory(bytes * kFrames);
+        TIFF* tiff = nullptr;
+        for (int f = 0; f < kFrames; ++f) {
+            if (onePerFrame_ || f == 0)
+                tiff = TIFFOpen(FramePath(f).c_str(), "r");
+            else
+                TIFFReadDirectory(tiff);
+            const tstrip_t strips = TIFFNumberOfStrips(tiff);
+            std::uint8_t* frame = frames.get() + std::size_t(f) * bytes;
+            tmsize_t offset = 0;
+            for (tstrip_t s = 0; s < strips; ++s)
+                offset += TIFFReadEncodedStrip(tiff, s, frame + offset, -1);
+            if (onePerFrame_ || f == kFrames - 1)
+                TIFFClose(tiff);
+        }
+    }
+
+private:
+    TemporaryFolder folder_;
+    bool onePerFrame_;
+};
+
+void ReadHxsFramesOnDemand(benchmark::State& state)
+{
+    const FrameStack stack(state.range(0) != 0);
+    Compare(
+        state, {1.25, "a bare libtiff loop"},
+        [&] { LoadSetThroughPlugin(kPlugin, stack.SetPath(), hxicfFramesOnDemand); },
+        [&] { stack.ReadWithLibtiff(); });
+}
+HX_BENCHMARK(ReadHxsFramesOnDemand)->ArgName("filePerFrame")->Arg(1)->Arg(0);
+
+void LoadHxsFramesAtOnce(benchmark::State& state)
+{
+    const FrameStack stack(state.range(0) != 0);
+    Compare(
+        state, {1.5, "a bare libtiff loop"},
+        [&] { LoadSetThroughPlugin(kPlugin, stack.SetPath(), 0); },
+        [&] { stack.ReadWithLibtiff(); });
+}
+HX_BENCHMARK(LoadHxsFramesAtOnce)->ArgName("filePerFrame")->Arg(1)->Arg(0);
+
+} // namespace
+} // namespace hx::bench
