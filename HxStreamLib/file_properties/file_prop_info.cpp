@@ -7,12 +7,6 @@
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/replacement.h"
-#include "platform/files/system_error.h"
-
-#include <fcntl.h>
-
-#include <cerrno>
-#include <cstdio>
 
 namespace hx::stream {
 namespace {
@@ -45,15 +39,8 @@ void KeepAside(const fs::path& file)
         fs::path aside = fs::path(file) += ".unreadable";
         if (copy > 0)
             aside += "." + std::to_string(copy);
-        if (renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+        if (RenameUnlessTaken(file, aside))
             return;
-        // A file system that cannot refuse a name that exists is asked first.
-        if (errno == EINVAL && !FileExists(aside)) {
-            fs::rename(file, aside);
-            return;
-        }
-        if (errno != EEXIST && errno != EINVAL)
-            ThrowFileError(errno, "rename", file);
     }
 }
 

@@ -93,4 +93,21 @@ void CopyFile(const fs::path& source, const fs::path& target)
     copy.Commit();
 }
 
+bool RenameUnlessTaken(const fs::path& source, const fs::path& target)
+{
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    const int error = errno;
+    if (error == EEXIST)
+        return false;
+    if (error != EINVAL)
+        ThrowFileError(error, "rename", source);
+    // A file system that cannot refuse a name that exists is asked first.
+    std::error_code ignored;
+    if (fs::exists(fs::symlink_status(target, ignored)))
+        return false;
+    fs::rename(source, target);
+    return true;
+}
+
 } // namespace hx

@@ -38,4 +38,7 @@ void WriteWholeFile(const std::filesystem::path& path, ByteSpan bytes);
 /// is a sharing violation.
 void CopyFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
+/// Gives `source` the name `target` unless something of that name exists, and then answers false.
+bool RenameUnlessTaken(const std::filesystem::path& source, const std::filesystem::path& target);
+
 } // namespace hx
