@@ -52,9 +52,11 @@ std::vector<double> FillValues(const VARIANT& value, int channels)
     return values;
 }
 
-/// change(x, operand) in place of each float x, worked out in the operand's type.
+/// change(x, operand) in place of each float x, worked out in the operand's type. Wider vectors,
+/// where the processor has them, take twice the samples at once with the same results.
 template <class Number, class Change>
-void ChangeFloats(float* row, std::size_t count, Number operand, Change change)
+[[gnu::target_clones("avx2", "default")]] void ChangeFloats(float* row, std::size_t count,
+                                                            Number operand, Change change)
 {
     for (std::size_t i = 0; i < count; ++i)
         row[i] = float(change(Number(row[i]), operand));
