@@ -30,7 +30,8 @@ struct FrameFileInfo {
     std::int32_t bitDepth = 0;
 };
 
-/// The frame files of a set, one open at a time. The file stays open while reads name it, so that
+/// The frame files of a set, one open at a time. 1-bit samples are read as bytes of 0 or 255, and
+/// 12-bit ones as 16-bit words. The file stays open while reads name it, so that
 /// the frames of one large file are found without reading its directories again.
 ///
 /// Failures throw the set messages: 52014 for a file that does not open, 52008 for a frame that it
@@ -52,6 +53,7 @@ public:
 
 private:
     void Select(std::int32_t frame);
+    void ReadRows(const FrameShape& shape, MutableByteSpan destination);
 
     std::unique_ptr<tiff::TiffReader> file_;
     std::filesystem::path path_;

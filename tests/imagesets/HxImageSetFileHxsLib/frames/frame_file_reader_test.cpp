@@ -4,6 +4,7 @@
 #include "tests/support/errors.h"
 #include "tests/support/folders.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 namespace hx::imagesets {
@@ -63,6 +64,47 @@ TEST(FrameFileReaderTest, ReadsEveryFrameAsItWasWrittenFromOneOpenFile)
     }
 }
 
+/// Field i of a row of packed fields, most significant bit first.
+unsigned Field(const std::vector<std::uint8_t>& row, std::size_t i, int bits)
+{
+    unsigned value = 0;
+    for (int b = 0; b < bits; ++b) {
+        const std::size_t bit = i * std::size_t(bits) + std::size_t(b);
+        value = value << 1 | ((row[bit / 8] >> (7 - bit % 8)) & 1U);
+    }
+    return value;
+}
+
+TEST(FrameFileReaderTest, UnpacksTwelveBitAndOneBitRowsThatStartOnWholeBytes)
+{
+    const test::ScratchFolder folder;
+    for (const int bits : {12, 1}) {
+        const PlaneFile page{.width = bits == 12 ? 3 : 10, .height = 7, .bits = bits};
+        const std::filesystem::path path = folder / fmt::format("{}.tif", bits);
+        test::WritePlaneFile(path, {page});
+        const std::vector<std::uint8_t> stored = test::StoredSamples(page, 0);
+        const std::size_t rowBytes = (std::size_t(page.width) * std::size_t(bits) + 7) / 8;
+        const FrameShape shape{.width = page.width, .height = 7, .bytesPerSample = bits / 8 + 1};
+        FrameFileReader reader;
+        reader.Open(path);
+        ASSERT_EQ(reader.ShapeOf(0).bytesPerSample, shape.bytesPerSample);
+        Bytes frame(shape.Bytes());
+        reader.ReadFrame(0, shape, frame);
+        for (int y = 0; y < 7; ++y) {
+            const std::vector<std::uint8_t> row(stored.begin() + std::ptrdiff_t(y * rowBytes),
+                                                stored.begin() +
+                                                    std::ptrdiff_t((y + 1) * rowBytes));
+            for (int x = 0; x < page.width; ++x) {
+                const unsigned field = Field(row, std::size_t(x), bits);
+                const unsigned sample =
+                    bits == 12 ? Load<std::uint16_t>(frame.data() + 2 * (y * page.width + x))
+                               : frame[std::size_t(y * page.width + x)];
+                EXPECT_EQ(sample, bits == 12 ? field : field * 255) << bits << " " << x << y;
+            }
+        }
+    }
+}
+
 TEST(FrameFileReaderTest, RefusesFramesThatTheSetCannotHoldBeforeWritingAny)
 {
     const test::ScratchFolder folder;
@@ -86,6 +128,10 @@ TEST(FrameFileReaderTest, RefusesFramesThatTheSetCannotHoldBeforeWritingAny)
     reader.Open(folder / "rgba.tif");
     EXPECT_ERROR(kCorruptSetData, reader.ReadFrame(0, ShapeOf(grey), pixels));
     EXPECT_EQ(pixels, Bytes(pixels.size(), 0xEE));
+    const PlaneFile fourBits{.bits = 4};
+    test::WritePlaneFile(folder / "4.tif", {fourBits});
+    reader.Open(folder / "4.tif");
+    EXPECT_ERROR(kSetOptionsNotSupported, reader.ReadFrame(0, ShapeOf(grey), pixels));
     reader.Open(folder / "cmyk.tif");
     EXPECT_ERROR(kSetOptionsNotSupported, reader.ReadFrame(0, ShapeOf(separated), pixels));
     EXPECT_ERROR(kCannotOpenSetFile, reader.Open(folder / "missing.tif"));
