@@ -88,6 +88,18 @@ std::vector<api::Measure> ChooseMeasures(const api::Regions& regions,
     return chosen;
 }
 
+/// The ranges of a threshold, as the user would give one: "39:255", or one for each channel.
+std::string RangesText(const Variant& ranges)
+{
+    const SAFEARRAY* array = ArrayOf(ranges);
+    Require(ranges.Type() == (VT_ARRAY | VT_RECORD) && array, E_UNEXPECTED);
+    const std::span ends(static_cast<const DOUBLERANGE*>(array->pvData), ElementCount(array));
+    std::vector<std::string> texts;
+    for (const DOUBLERANGE& range : ends)
+        texts.push_back(fmt::format("{}:{}", range.low, range.high));
+    return fmt::format("{}{}", fmt::join(texts, ", "), texts.size() > 1 ? " for the channels" : "");
+}
+
 /// The range that the threshold took, as the user would give it: "39:255".
 std::string FindRegions(const Session& session, const api::Regions& regions,
                         const MeasureOptions& options)
@@ -108,12 +120,7 @@ std::string FindRegions(const Session& session, const api::Regions& regions,
         regions.FillHoles();
         regions.CleanUpBordersAndNoise(Variant::Missing(), hxrbNoBorder, options.minimumArea);
     }
-    // The range of the first channel, which is that of all for a grey image, and that of the
-    // luminance for one of colour.
-    const Variant range = threshold.IntensityRange(0);
-    Require(range.Type() == VT_RECORD && range.pvRecord, E_UNEXPECTED);
-    const auto& ends = *static_cast<const DOUBLERANGE*>(range.pvRecord);
-    return fmt::format("{}:{}", ends.low, ends.high);
+    return RangesText(threshold.IntensityRange(hxiiAllChannels));
 }
 
 Column Compute(const api::Measure& measure, LONG regionCount)
