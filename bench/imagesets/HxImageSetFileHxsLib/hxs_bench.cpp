@@ -1,6 +1,7 @@
 #include "bench/imagesets/set_loading.h"
 #include "bench/support/fresh_memory.h"
 #include "bench/support/ratio.h"
+#include "interfaces/host/images.h"
 #include "platform/files/file.h"
 #include "platform/files/temporary.h"
 
@@ -120,6 +121,91 @@ void ProbeHxsSet(benchmark::State& state)
         });
 }
 HX_BENCHMARK(ProbeHxsSet);
+
+/// A set of 10 channels x 100 Z positions x `times` time points, each channel an image of 16 x 16
+/// pixels, made through the engine.
+api::ImageSet SetOfSmallImages(const api::Engine& engine, int times)
+{
+    const auto set = engine.CreateObject(u"HxImageSet").As<api::ImageSet>();
+    for (LONG c = 0; c < 10; ++c) {
+        const api::Image image =
+            engine.Images().Add(u"frames", 16, 16, 100 * times, Variant(hxptGray8), hxicfNotListed);
+        const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
+        extents.SetLength(hxsdZ, 100);
+        extents.SetLength(hxsdTime, times);
+        extents.SetLength(hxsdChannel, 1);
+        const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+        location.SetIndex(hxsdChannel, c);
+        set.AddImage(image, extents, location);
+    }
+    return set;
+}
+
+void SaveThroughPlugin(const api::ImageSet& set, const std::filesystem::path& path)
+{
+    const auto plugin = api::ImageSetFile::Create(kPlugin);
+    plugin.Save(Variant(ComPtr<IUnknown>(set.Raw())), PathText(path), Variant(), 0x100000);
+}
+
+/// The same tree as a save of that set builds, with pugixml alone.
+void SaveWithPugixml(int times, const std::filesystem::path& path)
+{
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("ImageSets");
+    root.append_attribute("fileID") = "Tervane Image Sets";
+    root.append_attribute("fileVersion") = "1";
+    pugi::xml_node set = root.append_child("ImageSet");
+    for (const char* name : {"name", "description", "experimenter"})
+        set.append_attribute(name) = "";
+    pugi::xml_node data = set.append_child("ImageData");
+    for (int c = 0; c < 10; ++c) {
+        for (int t = 0; t < times; ++t) {
+            for (int z = 0; z < 100; ++z) {
+                pugi::xml_node source = data.append_child("SourceData");
+                data.append_child(pugi::node_pcdata).set_value("\r\n\t\t\t\t");
+                const int indices[] = {c, z, t};
+                for (int d = 0; d < 3; ++d) {
+                    pugi::xml_node location = source.append_child("Location");
+                    location.append_attribute("dimIndex") = d;
+                    location.append_attribute("dimName") = "Channels";
+                    location.append_attribute("location") = indices[d];
+                    source.append_child(pugi::node_pcdata).set_value("\r\n\t\t\t\t\t");
+                }
+                pugi::xml_node frame = source.append_child("FrameSource");
+                frame.append_attribute("filePath") = "";
+                frame.append_attribute("fileFrame") = -1;
+                for (const char* name :
+                     {"xSize", "ySize", "dataType", "interpretation", "bitDepth"})
+                    frame.append_attribute(name) = 16;
+            }
+        }
+    }
+    document.save_file(path.c_str(), "", pugi::format_raw);
+}
+
+void SaveHxsSet(benchmark::State& state)
+{
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const api::ImageSet set = SetOfSmallImages(engine, 100);
+    const TemporaryFile ours("bench", ".xml");
+    const TemporaryFile peer("bench", ".xml");
+    Compare(
+        state, {3, "building and saving the tree with pugixml"},
+        [&] { SaveThroughPlugin(set, ours.Path()); }, [&] { SaveWithPugixml(100, peer.Path()); });
+}
+HX_BENCHMARK(SaveHxsSet);
+
+void SaveHxsSetGrowth(benchmark::State& state)
+{
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const api::ImageSet small = SetOfSmallImages(engine, 10);
+    const api::ImageSet large = SetOfSmallImages(engine, 100);
+    const TemporaryFile file("bench", ".xml");
+    Compare(
+        state, kLinearGrowth, [&] { SaveThroughPlugin(large, file.Path()); },
+        [&] { SaveThroughPlugin(small, file.Path()); });
+}
+HX_BENCHMARK(SaveHxsSetGrowth);
 
 constexpr int kSide = 1024;
 constexpr int kFrames = 200;
