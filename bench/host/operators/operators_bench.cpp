@@ -218,18 +218,28 @@ struct FilterCase {
     std::function<void(const cv::Mat&)> theirs;
 };
 
-void Filters(benchmark::State& state)
+/// The operators that the filters run on, the local maxima in a window of 38 x 38.
+struct FilterOperators {
+    api::Edges edges = Make<api::Edges>(u"HxEdges");
+    api::Enhance enhance = Make<api::Enhance>(u"HxEnhance");
+    api::Morpho morpho = Make<api::Morpho>(u"HxMorpho");
+    api::Filter3D filter = [] {
+        const auto filter = Make<api::Filter3D>(u"HxFilter3D");
+        filter.SetFilterWidth(38);
+        filter.SetFilterHeight(38);
+        return filter;
+    }();
+};
+
+std::vector<FilterCase> FilterCases(const FilterOperators& operators)
 {
-    OneThread();
-    const auto edges = Make<api::Edges>(u"HxEdges");
-    const auto enhance = Make<api::Enhance>(u"HxEnhance");
-    const auto morpho = Make<api::Morpho>(u"HxMorpho");
-    const auto filter = Make<api::Filter3D>(u"HxFilter3D");
-    filter.SetFilterWidth(38);
-    filter.SetFilterHeight(38);
-    const cv::Mat cross = cv::getStructuringElement(cv::MORPH_CROSS, {3, 3});
-    const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, {38, 38});
-    const FilterCase kCases[] = {
+    const api::Edges& edges = operators.edges;
+    const api::Enhance& enhance = operators.enhance;
+    const api::Morpho& morpho = operators.morpho;
+    const api::Filter3D& filter = operators.filter;
+    static const cv::Mat cross = cv::getStructuringElement(cv::MORPH_CROSS, {3, 3});
+    static const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, {38, 38});
+    return {
         {"OpenCV boxFilter 9", [&](const api::Image& image) { enhance.LowPass(1, 9, 100, image); },
          [](const cv::Mat& mat) {
              cv::Mat out;
@@ -276,7 +286,13 @@ void Filters(benchmark::State& state)
              cv::compare(mat, out, mask, cv::CMP_GE);
          }},
     };
-    const FilterCase& test = kCases[state.range(0)];
+}
+
+void Filters(benchmark::State& state)
+{
+    OneThread();
+    const FilterOperators operators;
+    const FilterCase test = FilterCases(operators)[state.range(0)];
     const Pair noise = FloatNoise();
     Compare(
         state, {2, test.peer}, [&] { test.ours(noise.image); }, [&] { test.theirs(noise.mat); });
