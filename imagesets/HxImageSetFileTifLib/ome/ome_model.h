@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace hx::tifset {
+
+// Absent values: -1 for an index, a colour or a date, 0.0 for a positive measure.
+
+/// One channel of a Pixels element.
+struct OmeChannel {
+    std::u16string ID, Name, Fluor, ContrastMethod, AcquisitionMode, IlluminationType;
+    double EmissionWavelength = 0.0;
+    double ExcitationWavelength = 0.0;
+    /// 0x00BBGGRR.
+    std::int32_t Color = -1;
+    std::int32_t SamplesPerPixel = 0;
+    std::u16string DetectorRef;
+    std::int32_t BinningX = 0;
+    std::int32_t BinningY = 0;
+    double DetectorGain = 0.0;
+};
+
+struct OmeLogicalChannel {
+    std::u16string ID, LightSourceRef, DetectorRef;
+    std::int32_t ChannelComponent = -1;
+};
+
+struct OmePlane {
+    std::int32_t TheC = -1;
+    std::int32_t TheZ = -1;
+    std::int32_t TheT = -1;
+    bool HasPositionXY = false;
+    double PositionX = 0.0;
+    double PositionY = 0.0;
+    bool HasPositionZ = false;
+    double PositionZ = 0.0;
+    double ExposureTime = 0.0;
+};
+
+/// A block of planes in one file: from IFD on, or, with IFD -1, wherever the dimension order puts
+/// them.
+struct OmeTiffData {
+    std::u16string FileName;
+    /// The text of the UUID element, which names the file whatever it is called now.
+    std::u16string Uuid;
+    std::int32_t IFD = -1;
+    std::int32_t FirstC = -1;
+    std::int32_t FirstZ = -1;
+    std::int32_t FirstT = -1;
+    std::int32_t PlaneCount = 0;
+};
+
+struct OmeImage {
+    std::u16string Name;
+    std::int32_t Index = -1;
+    std::u16string ID;
+    std::u16string StageLabelName;
+    bool HasStagePosition = false;
+    double StageX = 0.0;
+    double StageY = 0.0;
+    bool HasStageZ = false;
+    double StageZ = 0.0;
+    std::int32_t SizeZ = -1;
+    std::int32_t SizeC = -1;
+    std::int32_t SizeT = -1;
+    std::int32_t FirstTiffData = -1;
+    std::int32_t TiffDataCount = 0;
+    std::vector<OmeChannel> Channels;
+    std::u16string ObjectiveRef;
+    double RefractiveIndex = 0.0;
+    std::u16string Medium;
+    double AcquisitionDate = -1.0;
+    std::int32_t SignificantBits = -1;
+    std::u16string Description;
+};
+
+/// A length unit as the host codes it, with its text when the host has no code for it.
+struct OmeLengthUnit {
+    std::int32_t code = 3;
+    std::u16string name;
+};
+
+/// What one image set of the file is made of: the whole file, or a part of a plate.
+struct OmeDocument {
+    std::u16string Name;
+    double CreationDate = -1.0;
+    std::int32_t FrameCount = 0;
+    std::int32_t FramesPerChannel = 0;
+    std::vector<OmeChannel> Channels;
+    std::int32_t SizeC = 0;
+    std::int32_t SizeZ = 0;
+    std::int32_t SizeT = 0;
+    std::int32_t ImageCount = 0;
+    std::int32_t AcquisitionCount = 0;
+    double PhysicalSizeZ = 0.0;
+    double MinPositionZ = 0.0;
+    double MaxPositionZ = 0.0;
+    double TimeIncrement = 0.0;
+    /// The pixel size of PhysicalSizeX and PhysicalSizeY, once the host was given it.
+    bool HasCalibration = false;
+    double PixelSizeX = 0.0;
+    double PixelSizeY = 0.0;
+    OmeLengthUnit CalibrationUnit;
+    std::int32_t ZOrder = -1;
+    std::int32_t TOrder = -1;
+    std::int32_t COrder = -1;
+    /// Where the files that TiffData names lie.
+    std::filesystem::path Folder;
+    bool MultiFrame = false;
+    std::vector<OmeImage> Images;
+    std::vector<OmeImage> FirstPassImages;
+    std::int32_t FirstImageIndex = 0;
+    std::vector<OmeTiffData> TiffDataList;
+    std::vector<OmePlane> Planes;
+    /// The Z planes, channels and time points that one TiffData block holds.
+    std::int32_t CoveredZ = 1;
+    std::int32_t CoveredC = 1;
+    std::int32_t CoveredT = 1;
+    /// Each index has its own block of decimal digits in a plane key.
+    struct Strides {
+        std::uint64_t channel = 1, time = 1, site = 1, scanPosition = 1;
+    } PlaneKeyStrides;
+    /// Where a plane of a TiffData record lies: the directory, or -1 where the dimension order
+    /// tells it.
+    struct PlaneEntry {
+        std::int32_t tiffData = -1;
+        std::int32_t directory = -1;
+    };
+    std::unordered_map<std::uint64_t, PlaneEntry> PlaneMap;
+    bool PlateWide = false;
+};
+
+/// What the readers keep beside the documents while they read one description.
+struct OmeReadState {
+    /// The file being read, and the UUID its OME element gives it.
+    std::filesystem::path FilePath;
+    std::u16string FileUuid;
+    std::vector<OmeLogicalChannel> LogicalChannels;
+    /// Positions of Z, T and C after "XY" in the last DimensionOrder read; -1 when absent.
+    std::int32_t ZOrder = -1;
+    std::int32_t TOrder = -1;
+    std::int32_t COrder = -1;
+};
+
+} // namespace hx::tifset

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "imagesets/HxImageSetFileTifLib/ome/ome_model.h"
+#include "platform/base/types.h"
+#include "platform/xml/xml.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace hx::tifset {
+
+/// What the readers need beyond the description: the files that it names, and the host's list of
+/// calibrations.
+class OmeReadHost {
+public:
+    virtual ~OmeReadHost() = default;
+
+    /// The directories of a TIFF file, counted by a reader of its own; nothing when the file does
+    /// not open.
+    virtual std::optional<std::int32_t> DirectoryCount(const std::filesystem::path& path) = 0;
+
+    /// The document has its pixel size now; the host may share an equal calibration.
+    virtual void ShareCalibration(OmeDocument& document) = 0;
+};
+
+/// Without a document only the sizes, significant bits and dimension order are read, as the first
+/// look at a file needs. 52019 when the order does not begin with "XY", 52008 when it holds other
+/// letters than Z, C and T; 52014 when a file that a TiffData names does not open.
+HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pixels,
+                      OmeDocument* document, OmeImage& image);
+
+void ReadOmePlane(const XmlNode& plane, OmeDocument& document, OmeImage& image);
+
+/// `fileDirectories` belongs to the Pixels element: -1 until a TiffData that names neither IFD nor
+/// PlaneCount has counted the directories of its file, which the later ones of the element reuse.
+HRESULT ReadOmeTiffData(OmeReadState& state, OmeReadHost& host, const XmlNode& tiffData,
+                        OmeDocument& document, std::int32_t& fileDirectories);
+
+void ReadOmeStageLabel(const XmlNode& stageLabel, OmeImage& image);
+
+} // namespace hx::tifset

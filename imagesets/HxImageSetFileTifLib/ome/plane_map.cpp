@@ -1,0 +1,241 @@
+#include "imagesets/HxImageSetFileTifLib/ome/plane_map.h"
+
+#include "platform/files/paths.h"
+
+#include <algorithm>
+#include <array>
+
+namespace hx::tifset {
+
+namespace {
+
+/// Each index takes its own block of decimal digits, so that keys read as the planes they name.
+std::uint64_t DecimalBlock(std::int32_t count)
+{
+    return (static_cast<std::uint64_t>(count) + 9) / 10 * 10;
+}
+
+struct PlaneIndex {
+    std::int64_t c = 0, t = 0, w = 0, i = 0, z = 0;
+};
+
+std::uint64_t KeyOf(const OmeDocument& d, const PlaneIndex& p)
+{
+    const auto& s = d.PlaneKeyStrides;
+    std::uint64_t key = 0;
+    if (d.SizeC > 1)
+        key += static_cast<std::uint64_t>(p.c) * s.channel;
+    if (d.SizeT > 1)
+        key += static_cast<std::uint64_t>(p.t) * s.time;
+    if (d.AcquisitionCount > 1)
+        key += static_cast<std::uint64_t>(p.w) * s.site;
+    if (d.ImageCount > 1)
+        key += static_cast<std::uint64_t>(p.i) * s.scanPosition;
+    if (d.SizeZ > 1)
+        key += static_cast<std::uint64_t>(p.z);
+    return key;
+}
+
+void ComputeStrides(OmeDocument& d)
+{
+    auto& s = d.PlaneKeyStrides;
+    s.scanPosition = d.SizeZ > 1 ? DecimalBlock(d.SizeZ) : 1;
+    s.site = d.ImageCount > 1 ? DecimalBlock(d.ImageCount) * s.scanPosition : s.scanPosition;
+    s.time = d.AcquisitionCount > 1 ? DecimalBlock(d.AcquisitionCount) * s.site : s.site;
+    s.channel = d.SizeT > 1 ? DecimalBlock(d.SizeT) * s.time : s.time;
+}
+
+bool IsSingleImage(const OmeDocument& d)
+{
+    return d.AcquisitionCount <= 1 && d.ImageCount <= 1;
+}
+
+std::int32_t Covered(std::int32_t size, std::int32_t first)
+{
+    return size > 1 && first == -1 ? size : 1;
+}
+
+/// The planes of a block that names a directory and more than one plane: from its first plane on,
+/// in dimension order, one directory each.
+void MapBlockPlanes(OmeDocument& d, std::int32_t k)
+{
+    const OmeTiffData& block = d.TiffDataList[k];
+    std::array<std::int64_t, 3> index{std::max(block.FirstZ, 0), std::max(block.FirstT, 0),
+                                      std::max(block.FirstC, 0)};
+    const std::array<std::int32_t, 3> size{std::max(d.SizeZ, 1), std::max(d.SizeT, 1),
+                                           std::max(d.SizeC, 1)};
+    // Dimension positions in the order: 0 Z, 1 T, 2 C, each at its place after "XY".
+    std::array<int, 3> order{0, 1, 2};
+    const std::array<std::int32_t, 3> place{d.ZOrder, d.TOrder, d.COrder};
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return (place[a] < 0 ? a + 3 : place[a]) < (place[b] < 0 ? b + 3 : place[b]);
+    });
+    for (std::int32_t j = 0; j < block.PlaneCount; ++j) {
+        d.PlaneMap[KeyOf(d, {.c = index[2], .t = index[1], .z = index[0]})] = {k, block.IFD + j};
+        for (const int dimension : order) {
+            if (++index[dimension] < size[dimension])
+                break;
+            index[dimension] = 0;
+        }
+    }
+}
+
+void MapSingleImage(OmeDocument& d)
+{
+    const OmeTiffData& first = d.TiffDataList.front();
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(d.TiffDataList.size()); ++k) {
+        const OmeTiffData& block = d.TiffDataList[k];
+        if (block.IFD != -1 && block.PlaneCount > 1) {
+            MapBlockPlanes(d, k);
+            continue;
+        }
+        const std::int64_t channel = std::max(block.FirstC, 0);
+        std::int64_t frame = 0;
+        if (d.SizeZ > 1) {
+            frame = (first.FirstZ != -1 ? block.FirstZ : 0) +
+                    (first.FirstT != -1 ? std::int64_t{d.SizeZ} * block.FirstT : 0);
+        } else {
+            frame = std::max(block.FirstT, 0);
+        }
+        d.PlaneMap[OmePlaneKey(d, static_cast<std::int32_t>(frame),
+                               static_cast<std::int32_t>(channel))] = {k, block.IFD};
+    }
+}
+
+/// Each image of a file of several is a scan position of its own.
+void MapImagesInOrder(OmeDocument& d)
+{
+    for (std::size_t i = 0; i < d.Images.size(); ++i) {
+        const OmeImage& image = d.Images[i];
+        for (std::int32_t k = 0; k < image.TiffDataCount; ++k) {
+            const std::size_t index = static_cast<std::size_t>(image.FirstTiffData) + k;
+            if (image.FirstTiffData < 0 || index >= d.TiffDataList.size())
+                break;
+            const OmeTiffData& block = d.TiffDataList[index];
+            const PlaneIndex plane{.c = std::max(block.FirstC, 0),
+                                   .t = std::max(block.FirstT, 0),
+                                   .i = static_cast<std::int64_t>(i),
+                                   .z = std::max(block.FirstZ, 0)};
+            d.PlaneMap[KeyOf(d, plane)] = {static_cast<std::int32_t>(index), block.IFD};
+        }
+    }
+}
+
+} // namespace
+
+void BuildOmePlaneMap(OmeDocument& d)
+{
+    ComputeStrides(d);
+    d.PlaneMap.clear();
+    if (d.TiffDataList.empty()) {
+        d.SizeZ = std::max(d.SizeZ, 1);
+        d.SizeT = std::max(d.SizeT, 1);
+        d.SizeC = std::max(d.SizeC, 1);
+        d.CoveredZ = d.SizeZ;
+        d.CoveredC = d.SizeC;
+        d.CoveredT = d.SizeT;
+        d.FrameCount = d.SizeZ * d.SizeT * d.SizeC;
+        d.FramesPerChannel = d.FrameCount / d.SizeC;
+        d.MultiFrame = d.FrameCount != 1;
+        return;
+    }
+    const OmeTiffData& first = d.TiffDataList.front();
+    if (first.IFD != -1 && first.PlaneCount > 1) {
+        d.CoveredZ = d.CoveredC = d.CoveredT = 1;
+    } else {
+        d.CoveredZ = Covered(d.SizeZ, first.FirstZ);
+        d.CoveredT = Covered(d.SizeT, first.FirstT);
+        d.CoveredC = Covered(d.SizeC, first.FirstC);
+    }
+    if (IsSingleImage(d))
+        MapSingleImage(d);
+    else
+        MapImagesInOrder(d);
+}
+
+std::uint64_t OmePlaneKey(const OmeDocument& d, std::int32_t frame, std::int32_t channel)
+{
+    PlaneIndex p{.c = channel};
+    const std::int64_t f = frame;
+    if (IsSingleImage(d)) {
+        p.z = d.SizeZ > 1 ? f % d.SizeZ : 0;
+        p.t = d.SizeZ > 1 ? f / d.SizeZ : f;
+    } else {
+        // Sites without scan positions still hold one image each.
+        const std::int64_t images = std::max(d.ImageCount, 1);
+        const std::int64_t sites = std::max(d.AcquisitionCount, 1);
+        const std::int64_t z = std::max(d.SizeZ, 1);
+        const std::int64_t perTime = z * images * sites;
+        p.t = f / perTime;
+        const std::int64_t r = f % perTime;
+        p.w = r / (z * images);
+        p.i = r % (z * images) / z;
+        p.z = r % (z * images) % z;
+    }
+    if (d.CoveredZ == d.SizeZ)
+        p.z = 0;
+    if (d.CoveredC == d.SizeC)
+        p.c = 0;
+    if (d.CoveredT == d.SizeT)
+        p.t = 0;
+    return KeyOf(d, p);
+}
+
+std::int32_t FindOmeTiffData(const OmeDocument& d, std::int32_t frame, std::int32_t channel)
+{
+    const auto entry = d.PlaneMap.find(OmePlaneKey(d, frame, channel));
+    return entry == d.PlaneMap.end() ? -1 : entry->second.tiffData;
+}
+
+std::int32_t OmePlaneDirectory(const OmeDocument& d, std::int32_t frame, std::int32_t channel)
+{
+    const std::int64_t f = frame;
+    const std::int64_t c = channel;
+    const std::int64_t sizeZ = d.SizeZ, sizeT = d.SizeT, sizeC = d.SizeC;
+    const std::int64_t q = sizeZ > 1 ? f / sizeZ : f;
+    const std::int64_t z = sizeZ > 1 ? f % sizeZ : 0;
+    const auto is = [](std::int32_t order, std::int32_t place) {
+        return order == place || order == -1;
+    };
+    std::int64_t directory = -1;
+    if (is(d.ZOrder, 0) && is(d.TOrder, 1) && is(d.COrder, 2)) {
+        const std::int64_t covered = std::int64_t{d.CoveredT} * d.CoveredC * d.CoveredZ;
+        directory = covered > 0 ? (f + sizeZ * sizeT * c) % covered : -1;
+    } else if (d.CoveredC <= 1) {
+        directory = is(d.ZOrder, 0) || sizeZ < 2 || sizeT < 2 ? f : f / sizeZ + sizeT * (f % sizeZ);
+    } else if (d.ZOrder == 0 && d.COrder == 1) {
+        directory = sizeT > 1 ? (sizeC * q + c) * sizeZ + z : z + sizeZ * c;
+    } else if (d.ZOrder == 0) {
+        directory = sizeC >= 2 ? -1 : z + sizeZ * c;
+    } else if (d.COrder == 0 && d.ZOrder == 1) {
+        directory = sizeT > 1 ? (z + sizeZ * q) * sizeC + c : sizeC * z + c;
+    }
+    return directory < 0 || directory > INT32_MAX ? -1 : static_cast<std::int32_t>(directory);
+}
+
+std::filesystem::path OmePlaneFile(const OmeReadState& state, const OmeDocument& document,
+                                   const OmeTiffData& block)
+{
+    std::filesystem::path path = document.Folder / StoredNameToPath(block.FileName);
+    if (const auto found = FindCompanion(path))
+        return *found;
+    if (!block.Uuid.empty() && block.Uuid == state.FileUuid)
+        return state.FilePath;
+    return path;
+}
+
+std::optional<OmePlaneLocation> LocateOmeTiffPlane(const OmeReadState& state, const OmeDocument& d,
+                                                   std::int32_t frame, std::int32_t channel)
+{
+    const auto entry = d.PlaneMap.find(OmePlaneKey(d, frame, channel));
+    if (entry == d.PlaneMap.end() || entry->second.tiffData < 0 ||
+        entry->second.tiffData >= static_cast<std::int32_t>(d.TiffDataList.size()))
+        return std::nullopt;
+    OmePlaneLocation location{OmePlaneFile(state, d, d.TiffDataList[entry->second.tiffData]),
+                              entry->second.directory};
+    if (location.directory == -1)
+        location.directory = OmePlaneDirectory(d, frame, channel);
+    return location;
+}
+
+} // namespace hx::tifset

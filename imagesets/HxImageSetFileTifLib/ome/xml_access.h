@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/base/types.h"
+#include "platform/xml/xml.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace hx::tifset {
+
+// OME names are compared in any ASCII case, and numbers read as far as they go, as the files of
+// every writer need: none of them is strict about either.
+
+bool OmeNameIs(std::u16string_view name, std::u16string_view wanted);
+
+/// The leading integer or real of a value, 0 when it has none.
+std::int32_t OmeInt(std::u16string_view value);
+double OmeReal(std::u16string_view value);
+
+/// Calls `visit(name, value)` for each attribute in document order; a name written twice in other
+/// cases is visited twice, so its later value is the one that stays.
+template <typename Visit>
+void ForEachOmeAttribute(const XmlNode& node, Visit&& visit)
+{
+    for (const XmlAttribute& attribute : node.Attributes())
+        visit(std::u16string_view(attribute.name), std::u16string_view(attribute.value));
+}
+
+/// Calls `visit(name, element)` for each child element in document order until it returns a status
+/// other than 0, and gives that status back; text and comments between elements are passed over.
+template <typename Visit>
+HRESULT ForEachOmeChild(const XmlNode& node, Visit&& visit)
+{
+    for (const XmlNode& child : node.Children()) {
+        if (!child.IsElement())
+            continue;
+        if (const HRESULT status = visit(std::u16string_view(child.Name()), child); status != 0)
+            return status;
+    }
+    return 0;
+}
+
+} // namespace hx::tifset
