@@ -3,7 +3,9 @@
 #include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileHxsLib/document/value_texts.h"
 #include "imagesets/HxImageSetFileHxsLib/reader/set_element.h"
+#include "imagesets/common/unit_names.h"
 #include "interfaces/HxRecordLib/records.h"
+#include "interfaces/host/set_resolutions.types.h"
 #include "platform/automation/variant.h"
 #include "platform/text/encoding.h"
 #include "platform/text/strings.h"
@@ -250,10 +252,24 @@ void ReadUserPositions(const XmlNode& element, const api::UserPositions& positio
     });
 }
 
-void ReadResolutions(const XmlNode& element, SetRecord& record)
+void ReadResolutions(const XmlNode& node, SetRecord& record, api::SetResolutions& resolutions)
 {
+    if (!resolutions)
+        resolutions = api::SetResolutions::Create(CLSID_HxSetResolutions);
     if (!record.resolutions)
         record.resolutions.emplace();
+    const SetElement element(node);
+    if (const auto width = element.Int(u"nativeWidth"))
+        resolutions.SetNativeWidth(*width);
+    if (const auto height = element.Int(u"nativeHeight"))
+        resolutions.SetNativeHeight(*height);
+    if (const auto x = element.Real(u"xUnitsPerPixel"))
+        resolutions.SetXUnitsPerPixel(*x);
+    if (const auto y = element.Real(u"yUnitsPerPixel"))
+        resolutions.SetYUnitsPerPixel(*y);
+    if (const auto unit = element.Text(u"units"))
+        if (const auto code = ParseLengthUnit(ToUtf8(*unit)))
+            resolutions.SetUnit(*code);
     for (const XmlNode& child : element.Children()) {
         if (!IsElementNamed(child, u"Resolution"))
             continue;
@@ -262,15 +278,20 @@ void ReadResolutions(const XmlNode& element, SetRecord& record)
         const auto y = level.Real(u"yResolution");
         if (!x || !y)
             continue;
+        const api::SetResolution resolution = resolutions.Add(
+            level.Real(u"xPosition").value_or(0), level.Real(u"yPosition").value_or(0),
+            level.Real(u"xExtent").value_or(0), level.Real(u"yExtent").value_or(0), *x, *y, true);
+        Require(resolution, E_OUTOFMEMORY);
         ResolutionDescription description{.xResolution = *x, .yResolution = *y};
         for (const XmlNode& grid : level.Children()) {
             if (!IsElementNamed(grid, u"ScanPositions"))
                 continue;
-            const SetElement scan(grid);
-            description.xNumber = scan.Int(u"xNumber").value_or(0);
-            description.yNumber = scan.Int(u"yNumber").value_or(0);
-            description.xExtent = scan.Real(u"xExtent").value_or(0);
-            description.yExtent = scan.Real(u"yExtent").value_or(0);
+            const api::ScanPositions positions = resolution.ScanPositions();
+            ReadScanPositions(grid, positions);
+            description.xNumber = positions.XNumber();
+            description.yNumber = positions.YNumber();
+            description.xExtent = positions.XExtent();
+            description.yExtent = positions.YExtent();
         }
         record.resolutions->push_back(description);
     }

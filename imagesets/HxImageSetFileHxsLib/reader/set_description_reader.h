@@ -5,6 +5,7 @@
 #include "imagesets/HxImageSetFileHxsLib/document/set_record.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_positions.h"
+#include "interfaces/host/set_resolutions.h"
 #include "platform/xml/xml.h"
 
 namespace hx::imagesets {
@@ -17,8 +18,9 @@ void ReadSites(const XmlNode& element, const api::Sites& sites);
 void ReadTimePoints(const XmlNode& element, const api::TimePoints& points);
 void ReadTimePhases(const XmlNode& element, const api::TimePhases& phases);
 void ReadUserPositions(const XmlNode& element, const api::UserPositions& positions);
-/// The levels of a resolutions description, into the record.
-void ReadResolutions(const XmlNode& element, SetRecord& record);
+/// The levels of a resolutions description, into the host's object, made when there is none, and
+/// into the record.
+void ReadResolutions(const XmlNode& element, SetRecord& record, api::SetResolutions& resolutions);
 /// A probe only counts the levels.
 void CountResolutionElements(const XmlNode& element, SetRecord& record);
 

@@ -193,13 +193,14 @@ SetHeader ReadSetHeader(const SetElement& element)
     return header;
 }
 
-void ReadSetChild(const XmlNode& child, const api::ImageSet& set, SetRecord& record,
+void ReadSetChild(const XmlNode& child, const api::ImageSet& set, OpenedSet& opened,
                   bool informationOnly)
 {
     if (!child.IsElement())
         return;
     const std::string_view name = child.NameView();
     const auto is = [&](std::u16string_view wanted) { return IsNamed(name, wanted); };
+    SetRecord& record = opened.record;
     if (is(u"Dimensions")) {
         ReadDimensions(child, record);
     } else if (is(u"Channels")) {
@@ -229,7 +230,7 @@ void ReadSetChild(const XmlNode& child, const api::ImageSet& set, SetRecord& rec
     } else if (is(u"UserDefined2")) {
         ReadUserPositions(child, set.UserPositions(2));
     } else if (is(u"Resolutions")) {
-        ReadResolutions(child, record);
+        ReadResolutions(child, record, opened.resolutions);
     }
 }
 
@@ -265,19 +266,22 @@ void DescribeFrames(const api::ImageSet& set, const SetRecord& record,
         set.SetActiveDimension(*activeDimension);
 }
 
-/// The planes and bytes of the whole set, from its first frame.
-void TellSize(const api::ImageSet& set, const SetRecord& record)
+/// The planes and bytes of the whole set, from its first frame; fields of resolution levels count
+/// once, at the native size.
+void TellSize(const api::ImageSet& set, const SetRecord& record, const api::SetResolutions& levels)
 {
     std::int64_t frames = std::max(record.Length(kChannelKind), 1);
     for (int kind = 1; kind < kDimensionKinds; ++kind)
-        if (record.Length(kind) > 1)
+        if (record.Length(kind) > 1 && !(levels && (kind == kScanKind || kind == kUser1Kind)))
             frames *= record.Length(kind);
     std::int64_t bytes = 0;
     if (!record.frameSources.empty()) {
         const FrameSourceEntry& first = record.frameSources.front();
         const std::int64_t sample = first.bitDepth <= 8 ? 1 : (first.bitDepth + 7) / 8;
-        bytes = sample * (first.interpretation == 4 ? 3 : 1) * frames * std::max(first.xSize, 0) *
-                std::max(first.ySize, 0);
+        const std::int64_t width = levels ? levels.NativeWidth() : first.xSize;
+        const std::int64_t height = levels ? levels.NativeHeight() : first.ySize;
+        bytes = sample * (first.interpretation == 4 ? 3 : 1) * frames *
+                std::max<std::int64_t>(width, 0) * std::max<std::int64_t>(height, 0);
     }
     set.SetSize(LONG(std::min<std::int64_t>(frames, std::numeric_limits<LONG>::max())), bytes);
     set.SetLoadedSize(0, 0);
@@ -305,17 +309,23 @@ void ReadSetElement(const XmlNode& node, const std::filesystem::path& path, cons
         record.yPixelSize = header.yPixelSize;
         record.pixelSizeUnit = header.unit;
     }
+    opened.resolutions = nullptr;
     for (const XmlNode& child : element.Children())
-        ReadSetChild(child, set, record, informationOnly);
+        ReadSetChild(child, set, opened, informationOnly);
     reading.engine.ItemOf(set).Notify(hxiseRead, Variant(TryQuery<IDispatch>(reading.plugin)));
     record.BuildFrameIndex();
+    // The levels are the fields of the first user positions when there is one for each.
+    const bool levels = opened.resolutions &&
+                        opened.resolutions.Count() == record.Length(kUser1Kind) && !informationOnly;
+    if (levels)
+        set.UserPositions(1).SetCustomValue(Variant(ComPtr<IUnknown>(opened.resolutions.Raw())));
     if (!informationOnly) {
         DescribeFrames(set, record, header.activeDimension);
         SetImageSetFileProperty(set, reading.plugin);
         opened.set = set;
     }
     set.SetDates(header.creation, header.modified, header.start);
-    TellSize(set, record);
+    TellSize(set, record, levels ? opened.resolutions : nullptr);
     set.SetUpdating(false);
 }
 

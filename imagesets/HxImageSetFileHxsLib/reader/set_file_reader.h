@@ -6,6 +6,7 @@
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_resolutions.h"
 #include "interfaces/host/set_templates.h"
 #include "platform/xml/xml.h"
 
@@ -18,6 +19,8 @@ namespace hx::imagesets {
 struct OpenedSet {
     SetRecord record;
     api::ImageSet set;
+    /// The resolution levels that the set file describes, if any.
+    api::SetResolutions resolutions;
 };
 
 /// The sets of one set file, one for each "ImageSet" element, in document order.

@@ -9,6 +9,7 @@
 #include "interfaces/host/pixel_type.h"
 #include "interfaces/host/set_location.h"
 #include "interfaces/host/set_region.h"
+#include "interfaces/host/set_resolutions.h"
 #include "interfaces/host/set_templates.h"
 #include "platform/automation/date.h"
 #include "platform/automation/variant.h"
@@ -79,7 +80,50 @@ std::optional<std::pair<double, double>> RangeOf(const Variant& range)
     return std::pair{ends[0], ends[1]};
 }
 
+/// The resolution levels that the first user positions hold, if they hold any. Whatever fails on
+/// the way only leaves them out.
+api::SetResolutions ResolutionsOf(const api::ImageSet& set)
+{
+    api::SetResolutions levels;
+    ToHResult([&] {
+        const Variant value = set.UserPositions(1).CustomValue();
+        levels = api::SetResolutions::TryQuery(ObjectOf(value));
+    });
+    return levels;
+}
+
 } // namespace
+
+void SetElementWriter::WriteResolutions(const api::SetResolutions& levels, XmlNode& parent,
+                                        int level) const
+{
+    XmlNode element = AppendSectionElement(parent, u"Resolutions", level);
+    SetInt(element, u"nativeWidth", levels.NativeWidth());
+    SetInt(element, u"nativeHeight", levels.NativeHeight());
+    SetReal6(element, u"xUnitsPerPixel", levels.XUnitsPerPixel());
+    SetReal6(element, u"yUnitsPerPixel", levels.YUnitsPerPixel());
+    SetText(element, u"units", FromUtf8(UnitShortName(levels.Unit())));
+    const LONG count = levels.Count();
+    for (LONG i = 0; i < count; ++i) {
+        const api::SetResolution resolution = levels.Item(i);
+        Require(resolution, E_POINTER);
+        if (i == 0)
+            AppendLineBreaks(element, 1);
+        XmlNode item = AppendItemElement(element, u"Resolution", level + 1);
+        SetReal6(item, u"xResolution", resolution.XResolution());
+        SetReal6(item, u"yResolution", resolution.YResolution());
+        if (resolution.XExtent() > 0 && resolution.YExtent() > 0) {
+            SetReal6(item, u"xPosition", resolution.XPosition());
+            SetReal6(item, u"yPosition", resolution.YPosition());
+            SetReal6(item, u"xExtent", resolution.XExtent());
+            SetReal6(item, u"yExtent", resolution.YExtent());
+        }
+        WriteScanPositions(resolution.ScanPositions(), true, item, level + 2);
+        CloseList(item, level + 1);
+    }
+    if (count > 0)
+        CloseList(element, level);
+}
 
 void SetElementWriter::Write(const api::ImageSet& set, XmlNode& parent, int level) const
 {
@@ -99,6 +143,8 @@ void SetElementWriter::Write(const api::ImageSet& set, XmlNode& parent, int leve
     WriteSites(set.Sites(), state.saved, element, child);
     WriteTimePoints(set.TimePoints(), state.saved, element, child);
     WriteTimePhases(set.TimePhases(), element, child);
+    if (const api::SetResolutions levels = ResolutionsOf(set))
+        WriteResolutions(levels, element, child);
     WriteActiveRegion(state, element, child);
     XmlNode current = AppendSectionElement(element, u"CurrentLocation", child);
     WriteLocations(state, set.CurrentLocation(), current, child);

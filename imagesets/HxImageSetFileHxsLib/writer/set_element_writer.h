@@ -4,6 +4,7 @@
 #include "imagesets/HxImageSetFileHxsLib/writer/set_file_writer.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_positions.h"
+#include "interfaces/host/set_resolutions.h"
 #include "interfaces/host/set_templates.h"
 
 namespace hx::imagesets {
@@ -49,6 +50,7 @@ private:
     void WriteTimePoints(const api::TimePoints& points, const SavedRegion& saved, XmlNode& parent,
                          int level) const;
     void WriteTimePhases(const api::TimePhases& phases, XmlNode& parent, int level) const;
+    void WriteResolutions(const api::SetResolutions& levels, XmlNode& parent, int level) const;
     void WriteActiveRegion(const SetState& state, XmlNode& parent, int level) const;
     bool WriteLocations(const SetState& state, const api::ImageSetLocations& location,
                         XmlNode& element, int level) const;

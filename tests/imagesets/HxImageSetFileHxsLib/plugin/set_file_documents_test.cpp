@@ -5,6 +5,7 @@
 #include "interfaces/host/image_sets.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_positions.h"
+#include "interfaces/host/set_resolutions.h"
 #include "interfaces/host/set_templates.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
@@ -43,6 +44,59 @@ constexpr std::string_view kTwoSets = R"(<?xml version="1.0" encoding="UTF-8"?>
 </ImageSet>
 </ImageSets>
 )";
+
+/// Two levels of one image: two tiles side by side at full size, one tile at half.
+constexpr std::string_view kLevels = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ImageSets fileID="Tervane Image Sets" fileVersion="1">
+<ImageSet name="slide" frameCount="4" dimensionCount="2">
+ <Dimensions><Dimension dimType="ScanPositions" dimLength="2"/>
+  <Dimension dimType="UserDefined1" dimLength="2"/></Dimensions>
+ <Resolutions nativeWidth="74" nativeHeight="29" xUnitsPerPixel="0.5" yUnitsPerPixel="0.5" units="um">
+  <Resolution xResolution="1" yResolution="1" xPosition="0" yPosition="0" xExtent="74" yExtent="29">
+   <ScanPositions scanType="1" xNumber="2" yNumber="1" xExtent="37" yExtent="29">
+    <ScanLocation locationIndex="0" xPosition="0" yPosition="0"/>
+    <ScanLocation locationIndex="1" xPosition="37" yPosition="0"/>
+   </ScanPositions>
+  </Resolution>
+  <Resolution xResolution="0.5" yResolution="0.5">
+   <ScanPositions scanType="0" xNumber="1" yNumber="1" xExtent="37" yExtent="15">
+    <ScanLocation locationIndex="0" xPosition="0" yPosition="0"/>
+   </ScanPositions>
+  </Resolution>
+ </Resolutions>
+ <ImageData>
+  <SourceData><Location dimIndex="0" location="0"/><Location dimIndex="1" location="0"/>
+   <FrameSource filePath="c0.tif" fileFrame="0" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/></SourceData>
+  <SourceData><Location dimIndex="0" location="1"/><Location dimIndex="1" location="0"/>
+   <FrameSource filePath="c0.tif" fileFrame="1" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/></SourceData>
+  <SourceData><Location dimIndex="0" location="0"/><Location dimIndex="1" location="1"/>
+   <FrameSource filePath="c0.tif" fileFrame="2" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/></SourceData>
+ </ImageData>
+</ImageSet>
+</ImageSets>
+)";
+
+void ExpectLevels(const api::ImageSet& set)
+{
+    const Variant value = set.UserPositions(1).CustomValue();
+    const auto levels = api::SetResolutions::TryQuery(ObjectOf(value));
+    ASSERT_TRUE(levels);
+    EXPECT_EQ(levels.NativeWidth(), 74);
+    EXPECT_EQ(levels.NativeHeight(), 29);
+    EXPECT_EQ(levels.Unit(), hxluMicrometer);
+    ASSERT_EQ(levels.Count(), 2);
+    const api::ScanPositions tiles = levels.Item(0).ScanPositions();
+    EXPECT_EQ(levels.Item(0).XExtent(), 74);
+    EXPECT_EQ(tiles.XNumber(), 2);
+    Variant x;
+    Variant y;
+    tiles.Locations(x, y);
+    EXPECT_EQ(HXU::ToVector<double>(x), (std::vector<double>{0, 37}));
+    EXPECT_EQ(levels.Item(1).YResolution(), 0.5);
+    // The set counts the fields of its levels once, at the native size.
+    EXPECT_EQ(set.SizeFrames(), 1);
+    EXPECT_EQ(set.SizeBytes(), 74 * 29);
+}
 
 struct SetFileDocumentsTest : HostTest {
     SetFileDocumentsTest() { WriteFrameFiles(folder.Path()); }
@@ -181,6 +235,29 @@ TEST_F(SetFileDocumentsTest, TemplatesSavedAsASetFileOpenAsTheSameTemplates)
     EXPECT_EQ(back.ChannelSet().Channels().Item(0).EmissionWavelength(), 461);
     EXPECT_EQ(back.ZPositions().PlaneCount(), 7);
     EXPECT_EQ(back.TimePhases().Item(0).NumberToAcquire(), 3);
+}
+
+TEST_F(SetFileDocumentsTest, ResolutionLevelsReachTheHostAndASaveKeepsThem)
+{
+    const std::filesystem::path path = Write(kLevels, "levels.xml");
+    const api::ImageSetFile plugin = NewPlugin();
+    Variant kinds;
+    Variant indices;
+    bool has = false;
+    plugin.As<api::MultipleDocumentFile>().GetDocumentInfo(PathText(path), kinds, indices, has);
+    // Levels whose fields fill them are one image.
+    ASSERT_TRUE(has);
+    EXPECT_EQ(HXU::ToVector<LONG>(kinds), (std::vector<LONG>{1}));
+    api::ImageSets sets;
+    plugin.Open(PathText(path), sets);
+    const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+    ExpectLevels(set);
+
+    const std::filesystem::path saved = folder / "saved.xml";
+    plugin.Save(Variant(ComPtr<IUnknown>(set.Raw())), PathText(saved), Variant(), 0x100000);
+    api::ImageSets again;
+    NewPlugin().Open(PathText(saved), again);
+    ExpectLevels(again.Item(Variant(again.Count() - 1)));
 }
 
 } // namespace
