@@ -199,8 +199,9 @@ public:
     {
         return Guarded(kIdFill, [&] {
             ForEachTarget(target, result, [&](const api::ImageData& view) {
-                const Plane pixels = PlaneOf(view, hxdaWrite);
-                FillSamples(pixels, FillValues(value, pixels.format.channels));
+                // Before the rows are asked for writing, which a refused value must not announce.
+                const std::vector<double> values = FillValues(value, view.PixelType().Channels());
+                FillSamples(PlaneOf(view, hxdaWrite), values);
             });
         });
     }

@@ -42,9 +42,12 @@ TEST_F(Operations, FillRoundsHalvesToEvenAndTakesAValueForEachChannel)
     const api::Image rgb = NewImage(hxptRGB16, 2, 1);
     operations.Fill(HXU::MakeArray({1.5, 70000.0, 3.0}), rgb);
     EXPECT_THAT(Samples(rgb), ElementsAre(2, 65535, 3, 2, 65535, 3));
+    // A value that is refused changes nothing, and announces nothing.
+    NotificationRecorder recorder(rgb.Raw());
     EXPECT_REPORTED(E_INVALIDARG, operations.Fill(HXU::MakeArray({1.0, 2.0}), rgb));
     EXPECT_REPORTED(DISP_E_TYPEMISMATCH, operations.Fill(u"5", rgb));
     EXPECT_REPORTED(DISP_E_TYPEMISMATCH, operations.Fill(grey, rgb));
+    EXPECT_THAT(recorder.Take(), testing::IsEmpty());
 }
 
 struct ArithmeticCase {
