@@ -4,6 +4,7 @@
 #include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
 #include "imagesets/HxImageSetFileTifLib/tiff/directory_images.h"
+#include "imagesets/HxImageSetFileTifLib/tiles/tile_decoding.h"
 #include "imagesets/common/messages.h"
 #include "imagesets/common/set_routines.h"
 #include "interfaces/HxImageSetFileTifLib/image_set_file_tif.h"
@@ -141,21 +142,19 @@ void FolderSetSource::ReadFrames(LONG channel, LONG first, LONG count, MutableBy
 {
     if (channel < 0 || channel >= description_.channelCount)
         return;
-    std::size_t done = 0;
+    const TileFrame frame{description_.imageWidth, description_.imageHeight,
+                          description_.tileChannels, (description_.tileBitsPerPixel + 7) / 8};
+    const std::size_t stride = frame.Bytes();
+    Require(frames.size() >= stride * std::size_t(count), E_INVALIDARG, "The frames do not fit.");
     for (LONG i = 0; i < count; ++i) {
-        // Each frame is a file of its own, opened for that frame alone.
-        CHxBigTiffReader reader;
-        try {
-            reader.Open(description_.FileOf(channel, first + i));
-        } catch (const Error& error) {
-            Throw(kSetNotSupported, error.Detail());
+        const MutableByteSpan place = frames.subspan(i * stride, stride);
+        const std::filesystem::path path = description_.FileOf(channel, first + i);
+        // A frame without its file stays black; the others are still read.
+        if (!path.has_filename() || !std::filesystem::is_regular_file(path)) {
+            std::fill(place.begin(), place.end(), std::uint8_t{0});
+            continue;
         }
-        const PlaneLayout& layout = reader.Layout();
-        const std::size_t bytes = layout.BytesPerPlane();
-        Require(done + bytes <= frames.size(), kCorruptSetData,
-                "A frame is larger than the set's.");
-        reader.ReadPlane(frames.subspan(done, bytes), 0, layout);
-        done += bytes;
+        DecodeTileFile(path, description_.tileFileFormat, frame, place);
     }
 }
 

@@ -32,7 +32,7 @@ struct FolderSetDescription {
     std::vector<LONG> channelTints;
     double zRangeMin = 0;
     double zRangeMax = 0;
-    /// 0 TIFF, 1 bitmap, 2 JPEG.
+    /// A TileImageKind: 0 TIFF, 1 bitmap, 2 JPEG, 3 PNG.
     int tileFileFormat = 0;
     std::filesystem::path sourceFolder;
     /// In frame order: frame f of channel c is file framesPerChannel x c + f.
@@ -50,7 +50,8 @@ struct FolderSetDescription {
     double tileOverlapY = 0;
     LONG tileFlipTopBottom = 0;
     LONG tileFlipLeftRight = 0;
-    /// The pixels of tiles that are no TIFF files.
+    /// The frames' channels, 1 or 3, and bits of each sample. A TIFF tiled set takes its type
+    /// from its first tile, which must agree.
     LONG tileChannels = 1;
     LONG tileBitsPerPixel = 8;
     /// 1 grey, 4 RGB.
@@ -74,7 +75,7 @@ public:
     const FolderSetDescription& Description() const { return description_; }
     std::int32_t loadedFrameCount = -1;
 
-    /// Frames in TIFF files; files of other kinds are not read here.
+    /// 52009 for a file that the frame cannot hold, 52003 for one that cannot be decoded.
     void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
 
 private:

@@ -1,8 +1,12 @@
 // Folder and tiled sets, from descriptions filled here as their source readers would fill them.
 
+#include "HxStreamLib/formats/png/png_codec.h"
+#include "common/errors/codes.h"
 #include "common/host_access/extended_properties.h"
 #include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/folder_set.h"
+#include "imagesets/HxImageSetFileTifLib/tiles/tile_decoding.h"
+#include "imagesets/common/messages.h"
 #include "interfaces/host/attributes.h"
 #include "interfaces/host/frame.h"
 #include "interfaces/host/host_members.types.h"
@@ -14,6 +18,7 @@
 #include "interfaces/host/set_positions.h"
 #include "platform/files/paths.h"
 #include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
+#include "tests/support/errors.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
@@ -197,6 +202,30 @@ TEST_F(FolderSetTest, OpensATiledSourceAsASetOfItsOwnOrAsOneDocument)
         CreateTileDocumentImage(making, std::make_shared<FolderSetSource>(description), 0);
     EXPECT_EQ(tiles.FrameCount(), 3);
     EXPECT_TRUE(tiles.Attributes().HasValue(u"_HXTilingHintAutoTile", u""));
+}
+
+TEST_F(FolderSetTest, LeavesAFrameWithoutItsFileBlackAndFailsOnOneThatTheFrameCannotHold)
+{
+    FolderSetDescription description{.isFolderSet = true, .setName = u"grey"};
+    description.sourceFolder = folder.Path();
+    description.framesPerChannel = description.setFrameCount = 4;
+    description.imageWidth = 3;
+    description.imageHeight = 2;
+    description.tileFileFormat = kTilePng;
+    description.sourceFileNames = {u"a.png", u"absent.png", u"", u"wide.png"};
+    for (const auto& [name, width] : {std::pair{"a.png", 3}, std::pair{"wide.png", 4}}) {
+        stream::PngEncoder png(folder / name);
+        png.Begin({width, 2, 1, 8}, 6);
+        const Bytes row = {10, 20, 30, 40};
+        png.WriteRow(row);
+        png.WriteRow(row);
+        png.Finish();
+    }
+    const api::Image image = Create(description, NewSet()).front();
+    EXPECT_EQ(PixelBytes(image, 0), (Bytes{10, 20, 30, 10, 20, 30}));
+    EXPECT_EQ(PixelBytes(image, 1), Bytes(6, 0));
+    EXPECT_EQ(PixelBytes(image, 2), Bytes(6, 0));
+    EXPECT_ERROR(HXU::ReportedCode(imagesets::kCorruptSetData), PixelBytes(image, 3));
 }
 
 TEST_F(FolderSetTest, ACancelEndsTheLoadAfterTheChannelInHand)
