@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileHxsLib/frames/frame_file_reader.h"
 
 #include "common/pixels/sample_packing.h"
+#include "common/tiff/private_tags.h"
 #include "common/tiff/row_decoder.h"
 #include "imagesets/common/messages.h"
 #include "platform/files/paths.h"
@@ -105,6 +106,15 @@ FrameShape FrameFileReader::ShapeOf(std::int32_t frame)
 {
     Select(frame);
     return ShapeOfDirectory(file_->Current());
+}
+
+const tiff::DirectoryTags* FrameFileReader::OwnTagsOf(std::int32_t frame)
+{
+    Select(0);
+    if (!tiff::HasOwnFileMarker(file_->Tags()))
+        return nullptr;
+    Select(frame);
+    return &file_->Tags();
 }
 
 FrameFileInfo FrameFileReader::InfoOf(std::int32_t frame)

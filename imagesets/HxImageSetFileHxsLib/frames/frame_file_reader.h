@@ -48,6 +48,10 @@ public:
     /// The shape of a frame of the open file.
     FrameShape ShapeOf(std::int32_t frame);
     FrameFileInfo InfoOf(std::int32_t frame);
+    /// The tags of a frame, with its private ones where the file is one of ours: other files'
+    /// tags of those numbers mean something else.
+    const tiff::DirectoryTags* OwnTagsOf(std::int32_t frame);
+    const std::filesystem::path& Path() const { return path_; }
     /// Fills `destination`, which holds one frame of `shape`, with pixels interleaved.
     void ReadFrame(std::int32_t frame, const FrameShape& shape, MutableByteSpan destination);
 

@@ -1,9 +1,11 @@
 #include "common/module/string_format.h"
+#include "common/tiff/private_tags.h"
 #include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileHxsLib/plugin/set_file_texts.h"
 #include "imagesets/HxImageSetFileHxsLib/plugin/set_frames.h"
 #include "imagesets/common/messages.h"
 #include "imagesets/common/set_routines.h"
+#include "imagesets/common/unit_names.h"
 #include "interfaces/HxImageSetFileHxsLib/hxs.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/frame.h"
@@ -14,6 +16,8 @@
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_positions.h"
 #include "platform/automation/variant.h"
+#include "platform/storage/compound_storage.h"
+#include "platform/storage/persist.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 
@@ -48,7 +52,8 @@ api::PixelType PixelTypeOf(const FrameSourceEntry& entry)
     return type;
 }
 
-api::SpatialCalib CalibrationOf(const OpenedSet& opened, const SetImageMaking& making)
+/// What the set file gives: its pixel size, named after the set.
+api::SpatialCalib RecordCalibration(const OpenedSet& opened, const SetImageMaking& making)
 {
     const SetRecord& record = opened.record;
     if (record.xPixelSize <= kSmallestPixelSize || record.yPixelSize <= kSmallestPixelSize)
@@ -61,6 +66,49 @@ api::SpatialCalib CalibrationOf(const OpenedSet& opened, const SetImageMaking& m
     calibration.SetScaleX(record.xPixelSize);
     calibration.SetScaleY(record.yPixelSize);
     calibration.SetUnit(hxLengthUnit(record.pixelSizeUnit));
+    return calibration;
+}
+
+/// What a frame file of our own says of its frame, saved whole in one tag or as a record in
+/// another; named after the file. A calibration that does not load says nothing.
+api::SpatialCalib FrameFileCalibration(const FrameSourceEntry& entry, const SetRecord& record,
+                                       const SetImageMaking& making)
+{
+    api::SpatialCalib found;
+    ToHResult([&] {
+        FrameFileReader reader;
+        reader.Open(ResolveFramePath(entry.filePath, record.folder));
+        const tiff::DirectoryTags* tags = reader.OwnTagsOf(entry.fileFrame);
+        if (!tags)
+            return;
+        const tiff::TiffTagEntry& saved = tags->Private(hxttSpatialCalib);
+        const api::SpatialCalib calibration =
+            CreateSpatialCalibration(making.engine, making.parent, reader.Path());
+        if (!saved.data.empty()) {
+            hx::LoadFromBytes(*Query<IPersistStorage>(calibration.Raw()), saved.data);
+            found = calibration;
+        } else if (const auto scale = tiff::DecodeScale(tags->Private(hxttLMWINSCALTAG))) {
+            calibration.SetScaleX(scale->scaleX);
+            calibration.SetScaleY(scale->scaleY);
+            calibration.SetOriginX(scale->originX);
+            calibration.SetOriginY(scale->originY);
+            calibration.SetAngle(scale->angle);
+            calibration.SetUnit(ParseLengthUnit(scale->unit).value_or(hxluCustom));
+            found = calibration;
+        }
+    });
+    return found;
+}
+
+/// The frame file's calibration over the set file's, shared with the host's list.
+api::SpatialCalib CalibrationOf(const OpenedSet& opened, const FrameSourceEntry& entry,
+                                const SetImageMaking& making)
+{
+    api::SpatialCalib calibration = FrameFileCalibration(entry, opened.record, making);
+    if (!calibration)
+        calibration = RecordCalibration(opened, making);
+    if (!calibration)
+        return nullptr;
     api::SpatialCalib shared;
     ToHResult([&] { shared = RegisterCalibration(making.engine, calibration); });
     return shared ? shared : calibration;
@@ -164,11 +212,11 @@ std::vector<api::Image> LoadSetImages(const std::shared_ptr<OpenedSet>& opened,
     const SetRecord& record = opened->record;
     const std::u16string setName = opened->set.Name();
     const bool digit = !setName.empty() && IsDigit(setName.front());
-    const api::SpatialCalib calibration = CalibrationOf(*opened, making);
     std::vector<api::Image> images;
     std::int64_t bytes = 0;
     for (std::int32_t c = 0; c < record.Channels(); ++c) {
         const FrameSourceEntry& entry = ChannelSource(record, c);
+        const api::SpatialCalib calibration = CalibrationOf(*opened, entry, making);
         const std::u16string label = ChannelLabel(*opened, c);
         const std::u16string name =
             (digit ? u"_" : u"") + setName + (label.empty() ? u"" : u"_" + label);
