@@ -11,11 +11,13 @@
 #include <atomic>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 namespace hx::cli {
 namespace {
 
+/// The signal that came first, or 0.
 volatile std::sig_atomic_t interrupted = 0;
 
 /// The folders that a second signal removes. The handler may neither allocate nor lock, so their
@@ -46,17 +48,26 @@ void RemoveFlatFolder(const char* path)
     rmdir(path);
 }
 
-void OnInterrupt(int)
+/// Takes the default action of the signal, which is delivered as soon as the handler returns.
+void Reraise(int signal)
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigaction(signal, &action, nullptr);
+    kill(getpid(), signal);
+}
+
+void OnInterrupt(int signal)
 {
     if (interrupted == 0) {
-        interrupted = 1;
+        interrupted = signal;
         return;
     }
     for (Slot& slot : slots) {
         if (slot.used.load())
             RemoveFlatFolder(slot.path);
     }
-    _exit(kInterruptedStatus);
+    Reraise(signal);
 }
 
 } // namespace
@@ -76,6 +87,18 @@ void CatchInterrupts()
 bool Interrupted()
 {
     return interrupted != 0;
+}
+
+void EndAsInterrupted()
+{
+    std::fflush(nullptr);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, interrupted);
+    Reraise(interrupted);
+    sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+    // Only if the signal could not end the process.
+    _exit(128 + interrupted);
 }
 
 void RequireNotCancelled()

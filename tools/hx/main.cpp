@@ -171,8 +171,6 @@ int Run(int argc, char** argv)
     AddRegistration(app, "register", "Register a library", RegisterServer);
     AddRegistration(app, "unregister", "Remove the registration of a library", UnregisterServer);
 
-    // A loop over files in the shell stops at a Ctrl-C, whatever the command made of it.
-    const auto status = [](int status) { return Interrupted() ? kInterruptedStatus : status; };
     try {
         app.parse(argc, argv);
         if (app.get_subcommands().empty()) {
@@ -180,14 +178,14 @@ int Run(int argc, char** argv)
             return kBadUsage;
         }
         Concerning("standard output", [] { RequireSystem(std::fflush(stdout) == 0); });
-        return status(EXIT_SUCCESS);
+        return EXIT_SUCCESS;
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? EXIT_SUCCESS : kBadUsage;
     } catch (const AlreadyReported&) {
-        return status(kFailure);
+        return kFailure;
     } catch (const std::exception& error) {
         fmt::print(stderr, "hx: {}\n", error.what());
-        return status(dynamic_cast<const UsageError*>(&error) ? kBadUsage : kFailure);
+        return dynamic_cast<const UsageError*>(&error) ? kBadUsage : kFailure;
     }
 }
 
@@ -197,5 +195,9 @@ int Run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     hx::cli::UseHugePagesForHeap();
-    return hx::cli::Run(argc, argv);
+    const int status = hx::cli::Run(argc, argv);
+    // A loop over files in the shell stops at a Ctrl-C, whatever the command made of it.
+    if (hx::cli::Interrupted())
+        hx::cli::EndAsInterrupted();
+    return status;
 }

@@ -32,6 +32,13 @@ public:
         });
     }
 
+    /// Also when the work ends without its progress coming to an end, as when it fails.
+    static void Erase()
+    {
+        if (std::exchange(drawn_, false))
+            fmt::print(stderr, "{}", kClearLine);
+    }
+
 private:
     using Clock = std::chrono::steady_clock;
     static constexpr int kWidth = 30;
@@ -46,16 +53,11 @@ private:
         nextDrawing_ = Clock::now() + 100ms;
     }
 
-    void Erase()
-    {
-        if (std::exchange(drawn_, false))
-            fmt::print(stderr, "{}", kClearLine);
-    }
-
     const bool onTerminal_ = isatty(STDERR_FILENO) != 0;
     /// Short work ends before the first drawing.
     Clock::time_point nextDrawing_ = Clock::now() + 300ms;
-    bool drawn_ = false;
+    /// One bar is on the screen at most.
+    static inline bool drawn_ = false;
 };
 
 } // namespace
@@ -74,6 +76,7 @@ void Session::Use(const ReadOptions& options) const
 
 Session::~Session()
 {
+    ProgressBar::Erase();
     engine_->Reset();
 }
 

@@ -541,7 +541,7 @@ struct CancelTest : CommandLineTest {
 
 TEST_F(CancelTest, ACancelledFolderConversionKeepsTheFilesFinishedBeforeIt)
 {
-    EXPECT_EQ(ConvertWithSignals(1), 130);
+    EXPECT_EQ(ConvertWithSignals(1), -SIGINT) << "ended by the signal, as a shell expects";
     const std::vector<std::string> kept = NamesIn(out);
     EXPECT_GE(kept.size(), 20);
     EXPECT_LT(kept.size(), kFiles) << "the conversion ended before the signal";
@@ -552,7 +552,7 @@ TEST_F(CancelTest, ASecondSignalDuringTheCleanUpLeavesNoHiddenFolder)
 {
     for (const int gap : {0, 1, 5, 20}) {
         fs::remove_all(out);
-        EXPECT_EQ(ConvertWithSignals(2, std::chrono::milliseconds(gap)), 130) << gap;
+        EXPECT_EQ(ConvertWithSignals(2, std::chrono::milliseconds(gap)), -SIGINT) << gap;
         ExpectOnlyWholeFiles(NamesIn(out));
     }
 }
