@@ -43,7 +43,8 @@ struct FrameSourceEntry {
     bool HasSource() const { return !filePath.empty(); }
 };
 
-/// The display settings that an "ImageChannel" gives; -1 for each that it leaves out.
+/// The display settings that an "ImageChannel" gives; -1 for each that it leaves out. Every channel
+/// has one, in the order of the channels.
 struct ChannelDisplayEntry {
     double brightness = -1;
     double contrast = -1;

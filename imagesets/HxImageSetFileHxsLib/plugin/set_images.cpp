@@ -193,6 +193,38 @@ void DescribeImage(const api::Image& image, const OpenedSet& opened, std::int32_
             image.DisplayChannels().As<api::DisplayTint>().SetTint(tint);
 }
 
+/// The display settings that the set file gives a channel, each where it fits the image's range.
+void ApplyDisplay(const api::DisplayRange& display, const ChannelDisplayEntry& entry,
+                  double minimum, double maximum)
+{
+    if (entry.brightness >= 0) {
+        display.SetBrightness(entry.brightness);
+        display.SetContrast(entry.contrast);
+        display.SetGamma(entry.gamma);
+    }
+    if (entry.blackLevel > minimum && entry.blackLevel <= maximum &&
+        entry.blackLevel < entry.whiteLevel)
+        display.SetBlack(entry.blackLevel);
+    if (entry.whiteLevel >= 0 && entry.whiteLevel < maximum && entry.blackLevel < entry.whiteLevel)
+        display.SetWhite(entry.whiteLevel);
+}
+
+void ShowAsTheSetFileSays(const api::Image& image, const OpenedSet& opened, std::int32_t channel)
+{
+    const std::vector<ChannelDisplayEntry>& displays = opened.record.channelDisplays;
+    if (std::size_t(channel) >= displays.size())
+        return;
+    const ChannelDisplayEntry& entry = displays[std::size_t(channel)];
+    const double minimum = image.RangeMinimum();
+    const double maximum = image.RangeMaximum();
+    ApplyDisplay(image.DisplayRange(), entry, minimum, maximum);
+    const api::ImageChannels channels = opened.set.Channels();
+    if (channel < channels.Count())
+        if (const api::DisplayChannels own = channels.Item(channel).DisplayChannels();
+            own && own.Count() > 0)
+            ApplyDisplay(own.Item(0), entry, minimum, maximum);
+}
+
 void PlaceImages(const OpenedSet& opened, const std::vector<api::Image>& images)
 {
     const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
@@ -226,6 +258,8 @@ std::vector<api::Image> LoadSetImages(const std::shared_ptr<OpenedSet>& opened,
         DescribeImage(image, *opened, c, label, calibration);
         if (!(making.flags & hxicfFramesOnDemand))
             ReadChannelFrames(opened, image, c, ShapeOfEntry(entry), progress);
+        // After the pixels, which reset the display to their range.
+        ShowAsTheSetFileSays(image, *opened, c);
     }
     opened->set.SetLoadedSize(record.TotalFrames(), bytes);
     PlaceImages(*opened, images);

@@ -82,7 +82,8 @@ void ReadImageChannel(const SetElement& element, const api::ImageChannels& chann
     const auto black = element.Real(u"blackLevel");
     const auto white = element.Real(u"whiteLevel");
     const bool balance = brightness && contrast && gamma;
-    if (record && (balance || black || white))
+    // One entry for every channel, so that each channel finds its own by its place.
+    if (record)
         record->channelDisplays.push_back({.brightness = balance ? *brightness : -1,
                                            .contrast = balance ? *contrast : -1,
                                            .gamma = balance ? *gamma : -1,

@@ -46,7 +46,8 @@ std::string SetDocumentText(const HandSet& set)
  <Channels>
   <ImageChannel description="green" name="GFP" emissionWavelength="510" tint="65280"/>
   <AudioChannel name="voice"/>
-  <ImageChannel name="RFP" excitationWavelength="555" blackLevel="3"/>
+  <ImageChannel name="RFP" excitationWavelength="555" brightness="40" contrast="60" gamma="1.5"
+   blackLevel="3" whiteLevel="200"/>
  </Channels>
  <ZPositions zType="zstack" zRangeStart="0" zRangeEnd="8" numberOfPlanes="3"/>
  <Sites/>

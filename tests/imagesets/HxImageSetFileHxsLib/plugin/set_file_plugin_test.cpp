@@ -170,6 +170,12 @@ TEST_F(SetFilePluginTest, NamesCalibratesAndSpacesTheImages)
     EXPECT_EQ(image.SpatialCalibration().ScaleY(), 0.25);
     EXPECT_EQ(image.SpatialCalibration().Unit(), hxluMicrometer);
     EXPECT_EQ(ImageOf(set, 0).DisplayChannels().As<api::DisplayTint>().Tint(), 65280);
+    const api::DisplayRange display = image.DisplayRange();
+    EXPECT_EQ(display.Brightness(), 40);
+    EXPECT_EQ(display.Contrast(), 60);
+    EXPECT_EQ(display.Gamma(), 1.5);
+    EXPECT_EQ(display.Black(), 3);
+    EXPECT_EQ(display.White(), 200);
     // Z runs from 0 to 8 over three planes, at each time point.
     for (int f = 0; f < 6; ++f)
         EXPECT_EQ(image.Frame(f).Z(), (f % 3) * 4.0) << f;
