@@ -76,9 +76,13 @@ OwnedGrid<Spectrum> SymmetricCoefficients(const Plane& polar)
 {
     const int width = polar.width;
     const int height = polar.height;
+    // Not std::polar, which may assert on a negative or NaN magnitude: a transform of any
+    // numbers gives numbers, NaN where they are.
     const auto at = [&](int u, int v) {
         const float* pair = polar.Row<float>(v) + 2 * u;
-        return std::polar(double(pair[0]), double(pair[1]));
+        const double magnitude = pair[0];
+        const double phase = pair[1];
+        return std::complex<double>(magnitude * std::cos(phase), magnitude * std::sin(phase));
     };
     OwnedGrid<Spectrum> result(width, height);
     for (int v = 0; v < height; ++v) {

@@ -10,8 +10,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <complex>
 #include <dlfcn.h>
+#include <limits>
 #include <numbers>
 
 namespace hx::test {
@@ -195,6 +197,32 @@ TEST_F(FourierOperator, InvertsItsTransformIntoATargetOfTheSameSize)
     EXPECT_REPORTED(hxheSizesDiffer, fft.Inverse(polar, NewImage(hxptGrayFloat, 32, 64)));
     EXPECT_REPORTED(hxheWrongPixelType, fft.Inverse(image, floats));
     EXPECT_REPORTED(hxheWrongPixelType, fft.Inverse(polar, NewImage(hxptRGB8, 64, 32)));
+}
+
+TEST_F(FourierOperator, InvertsAnyMagnitudesItIsGiven)
+{
+    const api::Image image = Pattern(hxptGrayFloat, 8, 4);
+    const auto fft = Create<api::FFT>(u"HxFFT", image.Get());
+    const api::Image polar = fft.Forward(hxfoPolar, hxicfTemporary, image);
+    const auto setMean = [&](float magnitude, float phase) {
+        polar.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0, 0, 0, 0, 0)
+            .WriteAll(HXU::MakeArray<float>({magnitude, phase}));
+    };
+    const std::vector<double> mean = PixelAt(polar, 0, 0);
+
+    // A negative magnitude is the opposite phase.
+    setMean(-float(mean[0]), float(mean[1] + std::numbers::pi));
+    const api::Image floats = NewImage(hxptGrayFloat, 8, 4);
+    fft.Inverse(polar, floats);
+    EXPECT_TRUE(SameImage(floats, image, 1e-5));
+
+    // Every sample depends on every coefficient.
+    setMean(std::numeric_limits<float>::quiet_NaN(), 0);
+    fft.Inverse(polar, floats);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x)
+            EXPECT_TRUE(std::isnan(PixelAt(floats, x, y)[0])) << x << ", " << y;
+    }
 }
 
 /// Noise of whole numbers, repeated with the period of the image.
