@@ -367,6 +367,20 @@ api::ImageSet CHxImageSetFileHxs::OpenDocumentSet(const std::filesystem::path& p
 HRESULT CHxImageSetFileHxs::OpenDocumentImageSets(BSTR fileName, VARIANT index, LONG flags,
                                                   IHxImageSet** imageSet)
 {
+    // A document that the file does not have is refused plainly, as callers that try one index
+    // after the other expect.
+    LONG document = -1;
+    const HRESULT known = ToHResult([&] {
+        const std::filesystem::path path = PathOf(fileName);
+        if (RecordsOf(path).empty())
+            Probe(path);
+        document = DocumentIndex(index);
+    });
+    if (SUCCEEDED(known) && (document < 0 || std::size_t(document) >= records_.size())) {
+        if (imageSet)
+            *imageSet = nullptr;
+        return E_FAIL;
+    }
     return Report([&] {
         Out(imageSet) = nullptr;
         std::vector<api::Image> images;

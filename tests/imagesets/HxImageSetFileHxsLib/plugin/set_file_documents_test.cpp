@@ -7,6 +7,7 @@
 #include "interfaces/host/set_positions.h"
 #include "interfaces/host/set_resolutions.h"
 #include "interfaces/host/set_templates.h"
+#include "platform/automation/bstr.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "tests/imagesets/HxImageSetFileHxsLib/plugin/set_document.h"
@@ -146,10 +147,14 @@ TEST_F(SetFileDocumentsTest, ListsTheSetsOfAFileAsDocumentsAndOpensEachByItsInde
     ASSERT_TRUE(first);
     EXPECT_EQ(first.FrameCount(), 2);
     EXPECT_EQ(PixelBytes(first, 1), Bytes(FrameSamples(0, 1)));
-    EXPECT_ERROR(HXU::ReportedCode(E_FAIL),
-                 documents.OpenDocumentImageSets(PathText(path), Variant(LONG{2}), 0, single));
-    EXPECT_ERROR(HXU::ReportedCode(E_FAIL),
-                 documents.OpenDocumentImageSets(PathText(path), Variant(LONG{-1}), 0, single));
+    // Past the documents the answer is a plain E_FAIL.
+    for (const LONG index : {2, -1}) {
+        IHxImageSet* none = nullptr;
+        EXPECT_EQ(documents.Raw()->OpenDocumentImageSets(Bstr(PathText(path)).Get(), Variant(index),
+                                                         0, &none),
+                  E_FAIL);
+        EXPECT_EQ(none, nullptr);
+    }
 }
 
 TEST_F(SetFileDocumentsTest, AFileOfOnePlainSetHasNoDocuments)
