@@ -23,6 +23,15 @@ inline constexpr LONG kSuffixCorrelated = 116;
 inline constexpr LONG kSuffixPadded1 = 118;
 inline constexpr LONG kSuffixPadded2 = 120;
 inline constexpr LONG kSuffixClipped = 121;
+inline constexpr LONG kSuffixBestFocus = 128;
+inline constexpr LONG kSuffixTopography = 129;
+inline constexpr LONG kTextExtendedFocus = 130;
+inline constexpr LONG kTextPreprocessing = 131;
+inline constexpr LONG kTextComposite = 132;
+inline constexpr LONG kTextFocusCalibration = 133;
+inline constexpr LONG kTextMicrometre = 134;
+inline constexpr LONG kTextMicrometreAbbreviation = 135;
+inline constexpr LONG kSuffixBestFocusFrame = 136;
 
 inline constexpr HRESULT kNotTransforms = HXU::OwnCode(122);
 inline constexpr HRESULT kWrongTransformCount = HXU::OwnCode(123);
