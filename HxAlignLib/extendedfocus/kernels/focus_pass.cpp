@@ -142,17 +142,18 @@ void FocusPass::Finish(std::int32_t frameCount)
     }
 }
 
-void FocusPass::TakeClosest(const ConstFloatPlane& frame, std::int32_t k)
+void FocusPass::TakeClosest(const ConstFloatPlane& frame, const ConstFloatPlane& mean,
+                            std::int32_t k)
 {
     const bool record = topography_.Height() > 0;
     const auto value = float(k);
     for (int y = 0; y < focus_.Height(); ++y) {
         const float* cur = frame.Row(y);
-        const float* mean = focus_.Row(y);
+        const float* target = mean.Row(y);
         float* topo = record ? topography_.Row(y) : nullptr;
         std::size_t i = Index(0, y);
         for (int x = 0; x < focus_.Width(); ++x, ++i) {
-            const float d = std::fabs(cur[x] - mean[x]);
+            const float d = std::fabs(cur[x] - target[x]);
             if (d < distance_[i]) {
                 distance_[i] = d;
                 if (record)

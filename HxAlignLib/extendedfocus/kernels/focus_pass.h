@@ -30,8 +30,8 @@ int EdgeWindowSize(FocusType type);
 ///
 /// Local contrast and maximum intensity keep the greatest value, minimum intensity the least.
 /// Stack contrast keeps both extremes and, at `Finish`, takes the one farther from the stack's
-/// mean (the maximum on a tie). The edge types only sum the frames here: once the caller has made
-/// `focus` the smoothed mean, `TakeClosest` sees every frame again and picks the one nearest it.
+/// mean (the maximum on a tie). The edge types only sum the frames here: once the caller has
+/// smoothed the mean of the sum, `TakeClosest` sees every frame again and picks the one nearest it.
 /// An empty topography (a best-frame run of local contrast) records no frames.
 class FocusPass {
 public:
@@ -42,8 +42,8 @@ public:
     /// After the last `Add`: stack contrast decides between its extremes.
     void Finish(std::int32_t frameCount);
 
-    /// Edge types, for every frame k from 0 on, after `focus` has become the smoothed mean.
-    void TakeClosest(const ConstFloatPlane& frame, std::int32_t k);
+    /// Edge types, for every frame k from 0 on, with the smoothed mean of the stack.
+    void TakeClosest(const ConstFloatPlane& frame, const ConstFloatPlane& mean, std::int32_t k);
 
 private:
     void AddStackContrast(const ConstFloatPlane& frame, std::int32_t k);

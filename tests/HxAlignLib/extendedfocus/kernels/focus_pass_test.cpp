@@ -73,9 +73,8 @@ Result Walk(FocusType type, int width, int height, const std::vector<std::vector
     pass.Finish(n);
     if (target) {
         const PaddedImage mean(width, height, *target);
-        std::copy(mean.samples.begin(), mean.samples.end(), focus.samples.begin());
         for (std::int32_t k = 0; k < n; ++k)
-            pass.TakeClosest(frames[std::size_t(k)].ConstPlane(), k);
+            pass.TakeClosest(frames[std::size_t(k)].ConstPlane(), mean.ConstPlane(), k);
     }
     return {focus.Values(), topo.Values()};
 }
