@@ -154,7 +154,11 @@ void FolderSetSource::ReadFrames(LONG channel, LONG first, LONG count, MutableBy
             std::fill(place.begin(), place.end(), std::uint8_t{0});
             continue;
         }
-        DecodeTileFile(path, description_.tileFileFormat, frame, place);
+        const auto at = std::size_t(channel);
+        const bool ownKind = at < description_.channelImageKinds.size();
+        DecodeTileFile(path,
+                       ownKind ? description_.channelImageKinds[at] : description_.tileFileFormat,
+                       frame, place);
     }
 }
 

@@ -34,6 +34,9 @@ struct FolderSetDescription {
     double zRangeMax = 0;
     /// A TileImageKind: 0 TIFF, 1 bitmap, 2 JPEG, 3 PNG.
     int tileFileFormat = 0;
+    /// The kind of each channel's files where the channels lie in subfolders of their own;
+    /// otherwise every frame is of `tileFileFormat`.
+    std::vector<int> channelImageKinds;
     std::filesystem::path sourceFolder;
     /// In frame order: frame f of channel c is file framesPerChannel x c + f.
     std::vector<std::u16string> sourceFileNames;

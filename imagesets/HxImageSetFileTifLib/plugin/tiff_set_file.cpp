@@ -2,6 +2,7 @@
 
 #include "common/module/module.h"
 #include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/folder_description.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/image_creation.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
 #include "imagesets/common/messages.h"
@@ -49,6 +50,11 @@ CHxImageSetFileTif::CHxImageSetFileTif() : Implements(CLSID_HxImageSetFileTif, k
 
 bool CHxImageSetFileTif::CanOpenFile(const std::filesystem::path& path)
 {
+    if (std::filesystem::is_directory(path)) {
+        bool isSet = false;
+        ToHResult([&] { isSet = ReadFolderSet(path, false).has_value(); });
+        return isSet;
+    }
     const std::shared_ptr<TiffSetSource> source = TryOpen(path);
     bool described = false;
     if (source)
@@ -65,8 +71,31 @@ CHxImageSetFileTif::OpenSource(const std::filesystem::path& path) const
     return source;
 }
 
+void CHxImageSetFileTif::OpenFolder(const std::filesystem::path& path, SetCollection& sets)
+{
+    const std::optional<FolderSet> folder = ReadFolderSet(path, true);
+    Require(folder, kInvalidSourcePath, "The folder holds no numbered image files.");
+    const auto source =
+        std::make_shared<FolderSetSource>(DescribeFolderSet(*folder, PathText(path)));
+    const FolderSetDescription& description = source->Description();
+    const api::ImageSet set = sets.Get().Add(description.setName);
+    set.SetUpdating(true);
+    try {
+        FillTiledImageSet(set, description);
+    } catch (...) {
+        ToHResult([&] { set.SetUpdating(false); });
+        throw;
+    }
+    set.SetUpdating(false);
+    SetImageSetFileProperty(set, static_cast<IHxImageSetFile*>(this));
+    opened_.reset();
+    openedFolder_ = source;
+}
+
 void CHxImageSetFileTif::OpenFile(const std::filesystem::path& path, SetCollection& sets)
 {
+    if (std::filesystem::is_directory(path))
+        return OpenFolder(path, sets);
     const std::shared_ptr<TiffSetSource> source = OpenSource(path);
     const TiffSetLayout& layout = source->Layout();
     const api::ImageSet set = sets.Get().Add(layout.setName);
@@ -80,20 +109,31 @@ void CHxImageSetFileTif::OpenFile(const std::filesystem::path& path, SetCollecti
     }
     set.SetUpdating(false);
     SetImageSetFileProperty(set, static_cast<IHxImageSetFile*>(this));
+    openedFolder_.reset();
     opened_ = source;
+}
+
+ImageMaking CHxImageSetFileTif::Making()
+{
+    return {Engine(), ParentObject(), static_cast<IHxImageSetFile*>(this), Progress()};
 }
 
 std::vector<api::Image>
 CHxImageSetFileTif::CreateImages(const std::shared_ptr<TiffSetSource>& source,
                                  const api::ImageSet& set, LONG flags)
 {
-    const ImageMaking making{Engine(), ParentObject(), static_cast<IHxImageSetFile*>(this),
-                             Progress()};
-    return CreateTiffImages(making, source, set, flags | kAddedFlags);
+    return CreateTiffImages(Making(), source, set, flags | kAddedFlags);
 }
 
 void CHxImageSetFileTif::LoadSet(const api::ImageSet& set, LONG flags)
 {
+    if (openedFolder_) {
+        const std::vector<api::Image> images =
+            CreateFolderSetImages(Making(), openedFolder_, set, flags | kAddedFlags);
+        if (!(flags & kSetLoadHidden))
+            ShowImages(images, images.size());
+        return;
+    }
     Require(opened_, kForeignImageSet);
     if (flags & kSetLoadFramesOnDemand) {
         const std::vector<api::Image> images = CreateImages(opened_, set, flags);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imagesets/HxImageSetFileTifLib/plugin/folder_set.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/tiff_source.h"
 #include "imagesets/common/set_file_base.h"
 
@@ -43,8 +44,13 @@ private:
     std::vector<api::Image> CreateImages(const std::shared_ptr<TiffSetSource>& source,
                                          const api::ImageSet& set, LONG flags);
 
-    /// The source of the last Open, whose sets LoadImageSet loads.
+    /// A folder of numbered image files, opened as one set.
+    void OpenFolder(const std::filesystem::path& path, imagesets::SetCollection& sets);
+    ImageMaking Making();
+
+    /// The source of the last Open, whose sets LoadImageSet loads: a TIFF file or a folder.
     std::shared_ptr<TiffSetSource> opened_;
+    std::shared_ptr<FolderSetSource> openedFolder_;
 };
 
 } // namespace hx::tifset

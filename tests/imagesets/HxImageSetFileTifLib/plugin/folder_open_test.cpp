@@ -1,0 +1,84 @@
+// Folders of numbered image files, opened through the plug-in as sets of their own.
+
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_location.h"
+#include "platform/files/folders.h"
+#include "platform/files/paths.h"
+#include "tests/imagesets/HxImageSetFileTifLib/plugin/set_fixture.h"
+#include "tests/support/image_sets.h"
+#include "tests/support/images.h"
+#include "tests/support/samples.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+class FolderOpenTest : public TifSetTest {
+protected:
+    bool CanOpen(const std::filesystem::path& path) const
+    {
+        bool result = false;
+        plugin.CanOpen(PathText(path), result);
+        return result;
+    }
+
+    /// The one set of the folder, loaded.
+    api::ImageSet Load(const std::filesystem::path& path) const
+    {
+        const api::ImageSets sets = Open(path);
+        const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+        plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand);
+        return set;
+    }
+};
+
+TEST_F(FolderOpenTest, OpensAFolderOfCameraTilesAsOneSetOfItsFiles)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const std::filesystem::path row = Sample("stitching/row-of-10");
+    EXPECT_TRUE(CanOpen(row));
+    const api::ImageSet set = Load(row);
+    EXPECT_EQ(set.Name(), u"row-of-10");
+    ASSERT_EQ(set.ImageCount(), 1);
+    const api::Image image = set.FrameSource(SetLocation({})).Image();
+    ASSERT_EQ(image.FrameCount(), 10);
+    // The files are numbered 1 to 10, and listed as 1, 10, 2 ...
+    for (int frame : {0, 1, 9}) {
+        const std::string name = fmt::format("stitching/row-of-10/{}.tif", frame + 1);
+        EXPECT_EQ(Sha256(PixelBytes(image, frame)), FactsOf(name).pixelSha256) << name;
+    }
+}
+
+TEST_F(FolderOpenTest, OpensAChannelFromEachSubfolder)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const std::pair<const char*, const char*> channels[] = {
+        {"DAPI", "micrographs/nuclei-dna.tif"}, {"GFP", "micrographs/nuclei-mitosis.tif"}};
+    for (const auto& [channel, source] : channels) {
+        CreateFolders(folder / channel);
+        for (int i = 1; i <= 11; ++i)
+            std::filesystem::copy_file(Sample(source),
+                                       folder / channel / fmt::format("f{:02}.tif", i));
+    }
+    EXPECT_TRUE(CanOpen(folder.Path()));
+    const api::ImageSet set = Load(folder.Path());
+    ASSERT_EQ(set.ImageCount(), 2);
+    for (int c = 0; c < 2; ++c) {
+        const api::Image image = set.FrameSource(SetLocation({{hxsdChannel, c}})).Image();
+        EXPECT_EQ(image.Name(), channels[c].first == std::string_view("DAPI") ? u"DAPI" : u"GFP");
+        ASSERT_EQ(image.FrameCount(), 11);
+        EXPECT_EQ(Sha256(PixelBytes(image, 10)), FactsOf(channels[c].second).pixelSha256);
+    }
+}
+
+TEST_F(FolderOpenTest, RefusesAFolderWithoutNumberedImages)
+{
+    EXPECT_FALSE(CanOpen(folder.Path()));
+    EXPECT_THROW(Open(folder.Path()), Error);
+}
+
+} // namespace
+} // namespace hx::test
