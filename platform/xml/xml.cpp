@@ -106,6 +106,16 @@ std::vector<XmlNode> XmlNode::Children() const
     return children;
 }
 
+XmlNode XmlNode::FirstChild() const
+{
+    return XmlNode(Use(node_).first_child().internal_object());
+}
+
+XmlNode XmlNode::NextSibling() const
+{
+    return XmlNode(Use(node_).next_sibling().internal_object());
+}
+
 XmlNode XmlNode::Child(std::size_t index) const
 {
     pugi::xml_node child = Use(node_).first_child();

@@ -47,6 +47,9 @@ public:
     std::u16string Text() const;
 
     std::vector<XmlNode> Children() const;
+    /// Null where there is none: a walk over many children without a list of them.
+    XmlNode FirstChild() const;
+    XmlNode NextSibling() const;
     XmlNode Child(std::size_t index) const;
 
     /// The first child element with exactly this name.

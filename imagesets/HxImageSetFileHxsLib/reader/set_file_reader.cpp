@@ -126,17 +126,20 @@ void ReadFrameSourceElement(const SetElement& element, const SetRecord& record,
 
 void ReadSourceData(const XmlNode& node, SetRecord& record)
 {
-    const std::vector<XmlNode> children = SetElement(node).Children();
-    Require(!children.empty(), kCorruptSetHeader, "a frame is described by nothing");
     // A frame without a "Location" is the set's only one, as the writer gives it when every
     // dimension has length 1: it stands at the origin.
     FrameSourceEntry entry;
-    for (const XmlNode& child : children) {
-        if (IsElementNamed(child, u"Location"))
+    bool described = false;
+    for (XmlNode child = node.FirstChild(); child; child = child.NextSibling()) {
+        if (!child.IsElement())
+            continue;
+        described = true;
+        if (IsNamed(child.NameView(), u"Location"))
             ReadLocation(SetElement(child), record, entry.location, kCorruptSetHeader);
-        else if (IsElementNamed(child, u"FrameSource"))
+        else if (IsNamed(child.NameView(), u"FrameSource"))
             ReadFrameSourceElement(SetElement(child), record, entry);
     }
+    Require(described, kCorruptSetHeader, "a frame is described by nothing");
     for (int kind = 0; kind < kDimensionKinds; ++kind)
         record.largest[std::size_t(kind)] =
             std::max(record.largest[std::size_t(kind)], entry.location[std::size_t(kind)]);
@@ -146,7 +149,7 @@ void ReadSourceData(const XmlNode& node, SetRecord& record)
 void ReadImageData(const XmlNode& node, SetRecord& record)
 {
     record.largest = {};
-    for (const XmlNode& child : node.Children())
+    for (XmlNode child = node.FirstChild(); child; child = child.NextSibling())
         if (IsElementNamed(child, u"SourceData"))
             ReadSourceData(child, record);
 }

@@ -70,6 +70,8 @@ TEST(Xml, ADeclarationPrependedIsTheFirstNodeAndReadsBack)
     const XmlDocument back = XmlDocument::FromBytes(AsBytes(document.Serialize()));
     EXPECT_EQ(back.Root().Name(), u"r");
     EXPECT_EQ(back.Root().Child(0).NameView(), "a");
+    EXPECT_EQ(back.Root().FirstChild().NameView(), "a");
+    EXPECT_FALSE(back.Root().FirstChild().NextSibling());
     EXPECT_EQ(back.Root().Children().size(), 1U);
 }
 
