@@ -40,7 +40,9 @@ void ReadDetectorSettings(const XmlNode& node, OmeChannel& channel)
     });
 }
 
-void ReadImageAttributes(const XmlNode& node, OmeImage& image)
+} // namespace
+
+void ReadOmeImageAttributes(const XmlNode& node, OmeImage& image)
 {
     ForEachOmeAttribute(node, [&](std::u16string_view name, std::u16string_view value) {
         if (OmeNameIs(name, u"Name")) {
@@ -53,8 +55,6 @@ void ReadImageAttributes(const XmlNode& node, OmeImage& image)
         }
     });
 }
-
-} // namespace
 
 std::int32_t OmeColorToTint(std::int32_t color)
 {
@@ -74,7 +74,7 @@ HRESULT ReadOmeImage(OmeReadState& state, OmeReadHost& host, const XmlNode& node
     image.RefractiveIndex = 0.0;
     image.AcquisitionDate = -1.0;
     image.SignificantBits = -1;
-    ReadImageAttributes(node, image);
+    ReadOmeImageAttributes(node, image);
     const HRESULT status =
         ForEachOmeChild(node, [&](std::u16string_view name, const XmlNode& child) {
             if (OmeNameIs(name, u"CreationDate")) {

@@ -10,6 +10,9 @@ namespace hx::tifset {
 HRESULT ReadOmeImage(OmeReadState& state, OmeReadHost& host, const XmlNode& node,
                      OmeDocument& document, OmeImage& image);
 
+/// Name, ID and the index after the ID's last ':'.
+void ReadOmeImageAttributes(const XmlNode& node, OmeImage& image);
+
 void ReadOmeObjectiveSettings(const XmlNode& node, OmeImage& image);
 void ReadOmeLogicalChannel(OmeReadState& state, const XmlNode& node);
 void ReadOmeChannel(const XmlNode& node, std::vector<OmeChannel>& channels);

@@ -128,7 +128,6 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
         document->PixelSizeX = *sizes.x;
         document->PixelSizeY = *sizes.y;
         document->CalibrationUnit = ReadLengthUnit(sizes.xUnit);
-        host.ShareCalibration(*document);
     }
     return status;
 }

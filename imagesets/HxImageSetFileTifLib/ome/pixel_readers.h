@@ -9,8 +9,7 @@
 
 namespace hx::tifset {
 
-/// What the readers need beyond the description: the files that it names, and the host's list of
-/// calibrations.
+/// What the readers need beyond the description: the TIFF files that it names.
 class OmeReadHost {
 public:
     virtual ~OmeReadHost() = default;
@@ -19,8 +18,9 @@ public:
     /// not open.
     virtual std::optional<std::int32_t> DirectoryCount(const std::filesystem::path& path) = 0;
 
-    /// The document has its pixel size now; the host may share an equal calibration.
-    virtual void ShareCalibration(OmeDocument& document) = 0;
+    /// The ImageDescription of the first directory of a TIFF file; nothing for a file that is no
+    /// TIFF or has none.
+    virtual std::optional<std::string> FirstDescription(const std::filesystem::path& path) = 0;
 };
 
 /// Without a document only the sizes, significant bits and dimension order are read, as the first

@@ -134,9 +134,12 @@ void BuildOmePlaneMap(OmeDocument& d)
         d.CoveredZ = d.SizeZ;
         d.CoveredC = d.SizeC;
         d.CoveredT = d.SizeT;
-        d.FrameCount = d.SizeZ * d.SizeT * d.SizeC;
-        d.FramesPerChannel = d.FrameCount / d.SizeC;
-        d.MultiFrame = d.FrameCount != 1;
+        // The frames of several images stay as the images count them.
+        if (IsSingleImage(d)) {
+            d.FrameCount = d.SizeZ * d.SizeT * d.SizeC;
+            d.FramesPerChannel = d.FrameCount / d.SizeC;
+            d.MultiFrame = d.FrameCount != 1;
+        }
         return;
     }
     const OmeTiffData& first = d.TiffDataList.front();

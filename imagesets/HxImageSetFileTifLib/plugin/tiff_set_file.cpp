@@ -4,6 +4,7 @@
 #include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/folder_description.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/image_creation.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/ome_set_building.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
 #include "imagesets/common/messages.h"
 #include "imagesets/common/set_routines.h"
@@ -57,8 +58,9 @@ bool CHxImageSetFileTif::CanOpenFile(const std::filesystem::path& path)
     }
     const std::shared_ptr<TiffSetSource> source = TryOpen(path);
     bool described = false;
-    if (source)
-        ToHResult([&] { described = IsDescribedTiffSet(source->Reader()); });
+    if (source) {
+        ToHResult([&] { described = source->BuildOme() || IsDescribedTiffSet(source->Reader()); });
+    }
     return described;
 }
 
@@ -96,7 +98,13 @@ void CHxImageSetFileTif::OpenFile(const std::filesystem::path& path, SetCollecti
 {
     if (std::filesystem::is_directory(path))
         return OpenFolder(path, sets);
-    const std::shared_ptr<TiffSetSource> source = OpenSource(path);
+    std::shared_ptr<TiffSetSource> source = TryOpen(path);
+    Require(source, kInvalidSourcePath);
+    if (source->BuildOme()) {
+        OpenOmeDocument(source, sets);
+        return;
+    }
+    source->Build();
     const TiffSetLayout& layout = source->Layout();
     const api::ImageSet set = sets.Get().Add(layout.setName);
     set.SetUpdating(true);
@@ -118,6 +126,24 @@ ImageMaking CHxImageSetFileTif::Making()
     return {Engine(), ParentObject(), static_cast<IHxImageSetFile*>(this), Progress()};
 }
 
+void CHxImageSetFileTif::OpenOmeDocument(const std::shared_ptr<TiffSetSource>& source,
+                                         SetCollection& sets)
+{
+    const OmeDocument& document = source->ome.documents.front();
+    const api::ImageSet set = sets.Get().Add(document.Name);
+    set.SetUpdating(true);
+    try {
+        FillOmeImageSet(set, source->ome, document, OpenedName());
+    } catch (...) {
+        ToHResult([&] { set.SetUpdating(false); });
+        throw;
+    }
+    set.SetUpdating(false);
+    SetImageSetFileProperty(set, static_cast<IHxImageSetFile*>(this));
+    openedFolder_.reset();
+    opened_ = source;
+}
+
 std::vector<api::Image>
 CHxImageSetFileTif::CreateImages(const std::shared_ptr<TiffSetSource>& source,
                                  const api::ImageSet& set, LONG flags)
@@ -135,6 +161,18 @@ void CHxImageSetFileTif::LoadSet(const api::ImageSet& set, LONG flags)
         return;
     }
     Require(opened_, kForeignImageSet);
+    const bool ome = !opened_->ome.documents.empty();
+    if (ome && (flags & kSetLoadFramesOnDemand)) {
+        const std::vector<api::Image> images =
+            CreateOmeImages(Making(), opened_, 0, set, flags | kAddedFlags);
+        if (!(flags & kSetLoadHidden))
+            ShowImages(images, images.size());
+        return;
+    }
+    if (ome) {
+        set.SetLoadedSize(opened_->loadedFrameCount, 0);
+        return;
+    }
     if (flags & kSetLoadFramesOnDemand) {
         const std::vector<api::Image> images = CreateImages(opened_, set, flags);
         if (!(flags & kSetLoadHidden))

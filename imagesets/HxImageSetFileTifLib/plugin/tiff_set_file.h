@@ -41,6 +41,9 @@ private:
 
     /// 52002 for a file that is not TIFF.
     std::shared_ptr<TiffSetSource> OpenSource(const std::filesystem::path& path) const;
+    /// The host set of the file's first OME document.
+    void OpenOmeDocument(const std::shared_ptr<TiffSetSource>& source,
+                         imagesets::SetCollection& sets);
     std::vector<api::Image> CreateImages(const std::shared_ptr<TiffSetSource>& source,
                                          const api::ImageSet& set, LONG flags);
 

@@ -1,5 +1,7 @@
 #include "imagesets/HxImageSetFileTifLib/plugin/tiff_source.h"
 
+#include "imagesets/HxImageSetFileTifLib/plugin/ome_frames.h"
+
 namespace hx::tifset {
 
 TiffSetSource::TiffSetSource(const std::filesystem::path& path) : path_(path)
@@ -11,6 +13,19 @@ void TiffSetSource::Build()
 {
     layout_ = BuildTiffImageSets(reader_);
     frameLayout_ = reader_.ScanTiffDirectory();
+}
+
+bool TiffSetSource::BuildOme()
+{
+    OmeFileAccess files;
+    reader_.SelectDirectory(0);
+    const HRESULT status =
+        ReadOmeXml(path_, reader_.File().Tags().Text(TIFFTAG_IMAGEDESCRIPTION), files, ome);
+    Require(static_cast<std::uint32_t>(status) <= 1, status);
+    if (ome.documents.empty())
+        return false;
+    frameLayout_ = reader_.ScanTiffDirectory();
+    return true;
 }
 
 void TiffSetSource::ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imagesets/HxImageSetFileTifLib/ome/ome_file.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/tiff_set_layout.h"
 #include "imagesets/HxImageSetFileTifLib/tiff/frame_metadata.h"
 #include "imagesets/common/set_storage.h"
@@ -21,6 +22,9 @@ public:
 
     /// Reads the layout of the set; the frames follow the first directory's layout.
     void Build();
+    /// Reads the OME-XML of the first directory, and the layout of its frames when it has any;
+    /// whether it gave documents.
+    bool BuildOme();
     const TiffSetLayout& Layout() const { return layout_; }
     const PlaneLayout& FrameLayout() const { return frameLayout_; }
 
@@ -28,6 +32,11 @@ public:
     std::int32_t loadedFrameCount = -1;
     /// What the metadata of one directory leaves for the next.
     MetadataState metadata;
+    /// The documents of the file's OME-XML; none for a plain TIFF set.
+    OmeFile ome;
+    /// The other file of a set of several that the last plane came from: each file is opened once
+    /// for all the planes read from it in a row.
+    CHxBigTiffReader planeFile;
 
     void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
 

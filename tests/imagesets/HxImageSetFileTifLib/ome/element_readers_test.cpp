@@ -96,7 +96,6 @@ TEST(OmePixels, FirstLookReadsOnlySizesAndOrder)
     EXPECT_EQ(read.state.COrder, 0);
     EXPECT_TRUE(read.document.Planes.empty());
     EXPECT_TRUE(read.document.TiffDataList.empty());
-    EXPECT_EQ(read.files.sharedCalibrations, 0);
 }
 
 TEST(OmePixels, CompletesTiffDataAndIgnoresBlocksThatSayNothing)
@@ -196,7 +195,6 @@ TEST(OmePixels, CalibratesInTheUnitTheFileNames)
     for (const Case& c : kCases) {
         const PixelsRead read = ReadPixels(fmt::format("<Pixels {}/>", c.attributes));
         EXPECT_EQ(read.document.HasCalibration, c.calibrated) << c.attributes;
-        EXPECT_EQ(read.files.sharedCalibrations, c.calibrated ? 1 : 0);
         EXPECT_EQ(read.document.CalibrationUnit.code, c.unit) << c.attributes;
         EXPECT_EQ(read.document.CalibrationUnit.name, c.unitName);
         if (c.calibrated) {
@@ -208,7 +206,6 @@ TEST(OmePixels, CalibratesInTheUnitTheFileNames)
     const XmlDocument second = Xml("<Pixels PhysicalSizeX='2' PhysicalSizeY='2'/>");
     ReadOmePixels(twice.state, twice.files, second.Root(), &twice.document, twice.image);
     EXPECT_DOUBLE_EQ(twice.document.PixelSizeX, 1.0);
-    EXPECT_EQ(twice.files.sharedCalibrations, 1);
 }
 
 TEST(OmeChannel, ReadsTintsWavelengthsAndBinning)

@@ -12,7 +12,7 @@ class FileTable final : public OmeReadHost {
 public:
     std::map<std::filesystem::path, std::int32_t> directories;
     std::vector<std::filesystem::path> counted;
-    int sharedCalibrations = 0;
+    std::map<std::filesystem::path, std::string> descriptions;
 
     std::optional<std::int32_t> DirectoryCount(const std::filesystem::path& path) override
     {
@@ -21,7 +21,11 @@ public:
         return file == directories.end() ? std::nullopt : std::optional(file->second);
     }
 
-    void ShareCalibration(OmeDocument&) override { ++sharedCalibrations; }
+    std::optional<std::string> FirstDescription(const std::filesystem::path& path) override
+    {
+        const auto file = descriptions.find(path);
+        return file == descriptions.end() ? std::nullopt : std::optional(file->second);
+    }
 };
 
 inline XmlDocument Xml(std::string_view text)

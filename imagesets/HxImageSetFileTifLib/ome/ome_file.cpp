@@ -1,0 +1,185 @@
+#include "imagesets/HxImageSetFileTifLib/ome/ome_file.h"
+
+#include "imagesets/HxImageSetFileTifLib/ome/image_readers.h"
+#include "imagesets/HxImageSetFileTifLib/ome/plane_map.h"
+#include "imagesets/HxImageSetFileTifLib/ome/xml_access.h"
+#include "platform/automation/date.h"
+#include "platform/base/error.h"
+#include "platform/files/file.h"
+#include "platform/files/paths.h"
+
+namespace hx::tifset {
+
+namespace {
+
+/// The OME element of an XML text; nothing when the text does not parse or its document element
+/// is something else.
+std::optional<XmlDocument> ParseOme(std::string_view text)
+{
+    const std::size_t start = text.find("<?xml");
+    if (text.size() < 4 || start == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view xml = text.substr(start);
+    std::optional<XmlDocument> document;
+    if (FAILED(ToHResult([&] { document = XmlDocument::FromBytes(AsBytes(xml)); })))
+        return std::nullopt;
+    if (!OmeNameIs(document->Root().Name(), u"OME"))
+        return std::nullopt;
+    return document;
+}
+
+/// The text of a companion: a TIFF file's first description, or an XML file itself.
+std::optional<std::string> CompanionText(OmeReadHost& host, const std::filesystem::path& path)
+{
+    if (auto description = host.FirstDescription(path))
+        return description;
+    const std::optional<Bytes> bytes = TryReadWholeFile(path);
+    if (!bytes)
+        return std::nullopt;
+    std::string text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.erase(0, 3);
+    if (!text.starts_with("<?xml"))
+        return std::nullopt;
+    return text;
+}
+
+/// Follows a BinaryOnly element to the companion that holds the description of the planes.
+std::optional<XmlDocument> ResolveOmeMetadataSource(OmeReadHost& host, XmlDocument document,
+                                                    const std::filesystem::path& folder)
+{
+    for (const XmlNode& child : document.Root().Children()) {
+        if (!child.IsElement() || !OmeNameIs(child.Name(), u"BinaryOnly"))
+            continue;
+        std::u16string name;
+        ForEachOmeAttribute(child, [&](std::u16string_view attribute, std::u16string_view value) {
+            if (OmeNameIs(attribute, u"MetadataFile"))
+                name = value;
+        });
+        const auto path = FindCompanion(folder / StoredNameToPath(name));
+        const std::optional<std::string> text =
+            path && !name.empty() ? CompanionText(host, *path) : std::nullopt;
+        return text ? ParseOme(*text) : std::nullopt;
+    }
+    return document;
+}
+
+void ReadNames(const std::filesystem::path& path, OmeFile& file)
+{
+    file.folder = path.parent_path();
+    std::u16string name = path.filename().u16string();
+    const std::size_t dot = name.rfind(u'.');
+    // "a.tif" keeps its extension: a dot so near the start is taken for part of the name.
+    file.baseName = dot != std::u16string::npos && dot >= 2 ? name.substr(0, dot) : name;
+    if (const auto written = LastWriteTime(path))
+        file.startDate = DateFromFileTime(*written).value_or(0);
+}
+
+/// The first look at an Image: its name, index and sizes.
+HRESULT ScanOmeImage(OmeFile& file, OmeReadHost& host, const XmlNode& node,
+                     std::vector<OmeImage>& images)
+{
+    OmeImage image;
+    HRESULT status = 0;
+    ForEachOmeChild(node, [&](std::u16string_view name, const XmlNode& child) {
+        if (!OmeNameIs(name, u"Pixels"))
+            return HRESULT{0};
+        status = ReadOmePixels(file.state, host, child, nullptr, image);
+        return HRESULT{1};
+    });
+    ReadOmeImageAttributes(node, image);
+    images.push_back(std::move(image));
+    return status;
+}
+
+/// A file without plates is one document of all its images.
+void FormPlainDocument(OmeFile& file, const std::vector<OmeImage>& images)
+{
+    if (images.empty())
+        return;
+    OmeDocument& document = file.documents.emplace_back();
+    if (images.size() >= 2)
+        document.FirstPassImages = images;
+    document.Name = file.baseName;
+    document.Folder = file.folder;
+    document.SizeZ = images[0].SizeZ;
+    document.SizeC = images[0].SizeC;
+    document.SizeT = images[0].SizeT;
+    document.ImageCount = static_cast<std::int32_t>(document.FirstPassImages.size());
+    document.AcquisitionCount = 1;
+    const std::int64_t planes = std::int64_t{document.SizeZ} * document.SizeC * document.SizeT *
+                                std::max(document.ImageCount, 1);
+    document.MultiFrame = planes != 1 || images.size() == 1;
+}
+
+/// Counts the frames of a document once all of it is read, and maps its planes.
+void FinishDocument(OmeDocument& d, const std::filesystem::path& path)
+{
+    if (!d.Images.empty())
+        d.Channels = d.Images.front().Channels;
+    // Samples of one interleaved plane are counted as channels; the image shows them as one.
+    if (!d.Channels.empty() && d.Channels.front().SamplesPerPixel > 1)
+        d.SizeC = static_cast<std::int32_t>(d.Channels.size());
+    d.SizeZ = std::max(d.SizeZ, 1);
+    d.SizeC = std::max(d.SizeC, 1);
+    d.SizeT = std::max(d.SizeT, 1);
+    if (d.ImageCount <= 1 && d.AcquisitionCount <= 1) {
+        d.FramesPerChannel = d.SizeT * d.SizeZ;
+        if (d.TiffDataList.empty())
+            d.Folder = path.parent_path();
+    } else {
+        d.FramesPerChannel =
+            d.SizeT * std::max(d.ImageCount, 1) * d.SizeZ * std::max(d.AcquisitionCount, 1);
+    }
+    d.FrameCount = d.SizeC * d.FramesPerChannel;
+    BuildOmePlaneMap(d);
+}
+
+/// The second look: every Image in full into its document.
+HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root)
+{
+    std::size_t k = 0;
+    const HRESULT status =
+        ForEachOmeChild(root, [&](std::u16string_view name, const XmlNode& child) {
+            if (!OmeNameIs(name, u"Image") || file.documents.empty())
+                return HRESULT{0};
+            OmeDocument& document = file.documents.front();
+            OmeImage fresh;
+            OmeImage& image =
+                k < document.FirstPassImages.size() ? document.FirstPassImages[k] : fresh;
+            ++k;
+            return ReadOmeImage(file.state, host, child, document, image);
+        });
+    for (OmeDocument& document : file.documents)
+        FinishDocument(document, file.state.FilePath);
+    return status;
+}
+
+} // namespace
+
+HRESULT ReadOmeXml(const std::filesystem::path& path, std::string_view description,
+                   OmeReadHost& host, OmeFile& file)
+{
+    file = OmeFile{};
+    std::optional<XmlDocument> xml = ParseOme(description);
+    if (!xml)
+        return 1;
+    ReadNames(path, file);
+    file.state.FilePath = path;
+    file.state.FileUuid = xml->Root().Attribute(u"UUID").value_or(u"");
+    xml = ResolveOmeMetadataSource(host, std::move(*xml), file.folder);
+    if (!xml)
+        return 1;
+    std::vector<OmeImage> images;
+    ForEachOmeChild(xml->Root(), [&](std::u16string_view name, const XmlNode& child) {
+        if (!OmeNameIs(name, u"Image"))
+            return HRESULT{0};
+        const HRESULT status = ScanOmeImage(file, host, child, images);
+        file.found = file.found || status >= 0;
+        return status;
+    });
+    FormPlainDocument(file, images);
+    return ReadOmeRoot(file, host, xml->Root());
+}
+
+} // namespace hx::tifset

@@ -1,0 +1,77 @@
+#include "imagesets/HxImageSetFileTifLib/plugin/ome_frames.h"
+
+#include "imagesets/HxImageSetFileTifLib/ome/plane_map.h"
+#include "imagesets/common/messages.h"
+#include "platform/files/paths.h"
+
+#include <algorithm>
+
+namespace hx::tifset {
+
+std::optional<std::int32_t> OmeFileAccess::DirectoryCount(const std::filesystem::path& path)
+{
+    std::optional<std::int32_t> count;
+    ToHResult([&] {
+        CHxBigTiffReader reader;
+        reader.Open(path);
+        count = static_cast<std::int32_t>(
+            std::min<std::size_t>(reader.DirectoryCount(), std::size_t(INT32_MAX)));
+    });
+    return count;
+}
+
+std::optional<std::string> OmeFileAccess::FirstDescription(const std::filesystem::path& path)
+{
+    std::optional<std::string> text;
+    ToHResult([&] {
+        CHxBigTiffReader reader;
+        reader.Open(path);
+        text = std::string(reader.File().Tags().Text(TIFFTAG_IMAGEDESCRIPTION));
+    });
+    return text;
+}
+
+OmeDocumentFrames::OmeDocumentFrames(std::shared_ptr<TiffSetSource> source, std::size_t document)
+    : source_(std::move(source)), document_(document)
+{
+}
+
+CHxBigTiffReader& OmeDocumentFrames::ReaderOf(const std::filesystem::path& path)
+{
+    if (path == source_->Path())
+        return source_->Reader();
+    CHxBigTiffReader& reader = source_->planeFile;
+    if (!reader.IsOpen() || reader.Path() != path) {
+        reader.Close();
+        reader.Open(path);
+    }
+    return reader;
+}
+
+void OmeDocumentFrames::ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames)
+{
+    const OmeDocument& document = source_->ome.documents.at(document_);
+    if (channel < 0 || channel >= document.SizeC)
+        return;
+    const PlaneLayout& layout = source_->FrameLayout();
+    const std::size_t frameBytes = layout.BytesPerPlane();
+    Require(frames.size() >= frameBytes * std::size_t(count), E_INVALIDARG,
+            "The frames do not fit.");
+    for (LONG i = 0; i < count; ++i) {
+        const MutableByteSpan frame = frames.subspan(i * frameBytes, frameBytes);
+        const std::int32_t f = first + i;
+        std::optional<OmePlaneLocation> plane;
+        if (document.TiffDataList.empty())
+            plane = OmePlaneLocation{source_->Path(), OmePlaneDirectory(document, f, channel)};
+        else
+            plane = LocateOmeTiffPlane(source_->ome.state, document, f, channel);
+        if (!plane) {
+            std::fill(frame.begin(), frame.end(), std::uint8_t{0});
+            continue;
+        }
+        Require(plane->directory >= 0, imagesets::kCorruptSetHeader);
+        ReaderOf(plane->path).ReadPlane(frame, std::size_t(plane->directory), layout);
+    }
+}
+
+} // namespace hx::tifset

@@ -1,0 +1,187 @@
+#include "imagesets/HxImageSetFileTifLib/plugin/ome_set_building.h"
+
+#include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/ome_frames.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
+#include "imagesets/HxImageSetFileTifLib/tiff/directory_images.h"
+#include "imagesets/common/set_routines.h"
+#include "imagesets/common/wavelength_colour.h"
+#include "interfaces/HxRecordLib/records.h"
+#include "interfaces/host/display_range.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_location.h"
+#include "interfaces/host/set_positions.h"
+#include "platform/text/numbers.h"
+
+namespace hx::tifset {
+namespace {
+
+constexpr DATE kNoDate = -1.0;
+
+std::u16string ChannelName(const OmeDocument& document, std::int32_t c)
+{
+    // An empty name stays empty; only a channel that has no record is numbered.
+    if (std::size_t(c) < document.Channels.size())
+        return document.Channels[c].Name;
+    return HxFormatStringResource(kChannelNumberText, {FormatInteger(c + 1)});
+}
+
+/// The file's colour, or else the colour of the emitted light.
+LONG ChannelTint(const OmeChannel& channel)
+{
+    if (channel.Color != -1)
+        return channel.Color;
+    if (channel.EmissionWavelength > 0)
+        return LONG(imagesets::WavelengthToRgb(channel.EmissionWavelength));
+    return -1;
+}
+
+void AddChannels(const api::ImageSet& set, const OmeDocument& document)
+{
+    const api::ImageChannels channels = set.Channels();
+    for (std::int32_t c = 0; c < document.SizeC; ++c) {
+        const api::ImageChannel channel = channels.Add(ChannelName(document, c), 0);
+        if (std::size_t(c) >= document.Channels.size())
+            continue;
+        const OmeChannel& record = document.Channels[c];
+        if (const LONG tint = ChannelTint(record); tint != -1)
+            channel.SetTint(tint);
+        if (record.EmissionWavelength > 0)
+            channel.SetEmissionWavelength(record.EmissionWavelength);
+        if (record.ExcitationWavelength > 0)
+            channel.SetExcitationWavelength(record.ExcitationWavelength);
+        if (record.BinningX > 0) {
+            channel.SetXBinning(record.BinningX);
+            channel.SetYBinning(record.BinningY);
+        }
+    }
+}
+
+void AddTimePoints(const api::ImageSet& set, const OmeDocument& document)
+{
+    if (document.SizeT <= 1)
+        return;
+    const double step = document.TimeIncrement != 0 ? document.TimeIncrement : 1.0;
+    const api::TimePoints points = set.TimePoints();
+    for (std::int32_t t = 0; t < document.SizeT; ++t)
+        points.Add(t * step);
+}
+
+void DescribeZPositions(const api::ImageSet& set, const OmeDocument& document)
+{
+    if (document.SizeZ <= 1)
+        return;
+    const api::ZPositions positions = set.ZPositions();
+    positions.SetName(HxFormatStringResource(kZPositionsNameText, {document.Name}));
+    positions.SetDescription(HxFormatStringResource(kZPositionsDescriptionText, {document.Name}));
+    positions.SetZType(hxztZStack);
+    positions.SetPlaneCount(document.SizeZ);
+    DOUBLERANGE range{document.MinPositionZ, document.MaxPositionZ};
+    if (range.low == range.high)
+        range = {0,
+                 (document.SizeZ - 1) * (document.PhysicalSizeZ != 0 ? document.PhysicalSizeZ : 1)};
+    positions.SetRange(HXU::MakeRecord(range));
+}
+
+std::array<LONG, 4> OtherLengths(const OmeDocument& document)
+{
+    const bool plain = document.ImageCount <= 1 && document.AcquisitionCount <= 1;
+    return {document.SizeZ, plain ? 1 : std::max(document.ImageCount, 1),
+            plain ? 1 : std::max(document.AcquisitionCount, 1), document.SizeT};
+}
+
+void DeclareSource(const api::ImageSet& set, const OmeDocument& document, std::u16string_view path)
+{
+    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
+    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    const std::array<LONG, 4> others = OtherLengths(document);
+    const std::pair<hxSetDimension, LONG> all[] = {
+        {hxsdZ, others[0]},    {hxsdScanPosition, others[1]}, {hxsdSite, others[2]},
+        {hxsdTime, others[3]}, {hxsdChannel, document.SizeC},
+    };
+    for (const auto& [dimension, length] : all) {
+        if (length > 1) {
+            extents.SetLength(dimension, length);
+            locations.SetIndex(dimension, 0);
+        }
+    }
+    set.DeclareSource(Variant(path), extents, locations);
+}
+
+api::SpatialCalib DocumentCalibration(const ImageMaking& making, const OmeDocument& document,
+                                      const std::filesystem::path& path)
+{
+    if (!document.HasCalibration)
+        return {};
+    api::SpatialCalib calibration =
+        imagesets::CreateSpatialCalibration(making.engine, making.parent, path);
+    if (!calibration)
+        return calibration;
+    if (!document.Name.empty())
+        calibration.SetName(document.Name);
+    calibration.SetUnit(hxLengthUnit(document.CalibrationUnit.code));
+    if (!document.CalibrationUnit.name.empty())
+        calibration.SetUnitName(document.CalibrationUnit.name);
+    calibration.SetScaleX(document.PixelSizeX);
+    calibration.SetScaleY(document.PixelSizeY);
+    return imagesets::RegisterCalibration(making.engine, calibration);
+}
+
+} // namespace
+
+void FillOmeImageSet(const api::ImageSet& set, const OmeFile& file, const OmeDocument& document,
+                     std::u16string_view path)
+{
+    AddTimePoints(set, document);
+    AddChannels(set, document);
+    DescribeZPositions(set, document);
+    DeclareSource(set, document, path);
+    set.SetFileName(path);
+    set.SetSize(document.FrameCount, 0);
+    set.SetLoadedSize(0, 0);
+    StartAtMiddlePlane(set, document.SizeZ, document.SizeT, document.SizeC);
+    const DATE created = document.CreationDate != kNoDate ? document.CreationDate : file.startDate;
+    set.SetDates(created, CurrentDate(), file.startDate);
+    set.SetModified(false);
+}
+
+std::vector<api::Image> CreateOmeImages(const ImageMaking& making,
+                                        const std::shared_ptr<TiffSetSource>& source,
+                                        std::size_t index, const api::ImageSet& set, LONG flags)
+{
+    const OmeDocument& document = source->ome.documents.at(index);
+    RequireColoursOfHost(source->FrameLayout());
+    const api::PixelType type = PixelTypeOf(source->FrameLayout());
+    const api::SpatialCalib calibration = DocumentCalibration(making, document, source->Path());
+    const PlaneLayout& frame = source->FrameLayout();
+    const ChannelImages images{document.Name,
+                               std::int32_t(frame.width),
+                               std::int32_t(frame.height),
+                               document.FramesPerChannel,
+                               type,
+                               OtherLengths(document)};
+    const auto reader = std::make_shared<OmeDocumentFrames>(source, index);
+    std::vector<api::Image> made;
+    std::int64_t bytes = 0;
+    ForEachChannel(making.progress, document.SizeC, [&](std::int32_t c) {
+        const std::u16string channel = set ? ChannelName(document, c) : u"";
+        const api::Image image =
+            MakeChannelImage(making, images, reader, set, c, channel, flags, bytes);
+        if (calibration)
+            image.SetSpatialCalibration(calibration);
+        if (std::size_t(c) < document.Channels.size()) {
+            if (const LONG tint = ChannelTint(document.Channels[c]); tint != -1)
+                image.DisplayChannels().As<api::DisplayTint>().SetTint(tint);
+        }
+        made.push_back(image);
+        return true;
+    });
+    if (set) {
+        source->loadedFrameCount = document.FrameCount;
+        set.SetLoadedSize(document.FrameCount, bytes);
+    }
+    return made;
+}
+
+} // namespace hx::tifset
