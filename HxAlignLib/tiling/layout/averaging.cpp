@@ -1,0 +1,152 @@
+#include "HxAlignLib/tiling/layout/placement.h"
+#include "HxAlignLib/tiling/layout/steps.h"
+
+#include <algorithm>
+
+namespace hx::tiling {
+namespace {
+
+struct Suggestion {
+    Point position;
+    float rank;
+};
+
+/// Spreads the placement over the grid from its centre, one wave of newly reached cells at a time.
+class WavePlacement {
+public:
+    WavePlacement(const PlacementGrid& grid, const PairLists& pairs)
+        : grid_(grid),
+          pairs_(pairs),
+          positions_(std::size_t(grid.tiles)),
+          visited_(std::size_t(grid.tiles), false)
+    {
+    }
+
+    Placement Run()
+    {
+        const std::int32_t start = grid_.rows / 2 * grid_.columns + grid_.columns / 2;
+        std::vector<std::int32_t> wave{start};
+        std::vector<std::int32_t> next;
+        while (!wave.empty()) {
+            for (const std::int32_t cell : wave)
+                Visit(cell);
+            // The cells that have a placed neighbour and are not placed themselves are exactly
+            // the unplaced neighbours of the last wave: the earlier waves' were visited since.
+            next.clear();
+            for (const std::int32_t cell : wave)
+                ForEachNeighbour(cell, [&](std::int32_t d) {
+                    if (!visited_[std::size_t(d)])
+                        next.push_back(d);
+                });
+            std::sort(next.begin(), next.end());
+            next.erase(std::unique(next.begin(), next.end()), next.end());
+            std::swap(wave, next);
+        }
+        detail::MoveToOriginOrBeyond(positions_);
+        return {std::move(positions_), std::move(order_)};
+    }
+
+private:
+    template <class Action>
+    void ForEachNeighbour(std::int32_t cell, Action action) const
+    {
+        const std::int32_t columns = grid_.columns;
+        if (detail::HasRight(cell, columns, grid_.tiles))
+            action(cell + 1);
+        if (cell % columns != 0)
+            action(cell - 1);
+        if (detail::HasBelow(cell, columns, grid_.tiles))
+            action(cell + columns);
+        if (cell >= columns)
+            action(cell - columns);
+    }
+
+    /// Marks the cell reached and places each of its unplaced neighbours again from all of that
+    /// neighbour's placed ones. The cell itself keeps the position it has now.
+    void Visit(std::int32_t cell)
+    {
+        visited_[std::size_t(cell)] = true;
+        order_.push_back(cell);
+        ForEachNeighbour(cell, [&](std::int32_t d) {
+            if (!visited_[std::size_t(d)])
+                positions_[std::size_t(d)] = Average(d);
+        });
+    }
+
+    Point Average(std::int32_t k)
+    {
+        CollectSuggestions(k);
+        double rankSum = 0.0;
+        std::int32_t positive = 0;
+        for (const Suggestion& s : suggestions_) {
+            rankSum += s.rank;
+            positive += s.rank > 0.0f ? 1 : 0;
+        }
+        // Without a positive rank every suggestion counts alike, also when the ranks are negative
+        // and do not sum to 0.
+        const bool all = rankSum == 0.0 || positive == 0;
+        std::int64_t sumX = 0;
+        std::int64_t sumY = 0;
+        std::int64_t taken = 0;
+        for (const Suggestion& s : suggestions_) {
+            if (!all && !(s.rank > 0.0f))
+                continue;
+            sumX += s.position.x;
+            sumY += s.position.y;
+            ++taken;
+        }
+        if (taken == 0)
+            return {};
+        return {static_cast<std::int32_t>(sumX / taken), static_cast<std::int32_t>(sumY / taken)};
+    }
+
+    /// What the placed neighbours of cell k say its position is, left, right, below, above.
+    void CollectSuggestions(std::int32_t k)
+    {
+        suggestions_.clear();
+        const std::int32_t columns = grid_.columns;
+        const auto placed = [&](std::int32_t d) { return visited_[std::size_t(d)]; };
+        const auto at = [&](std::int32_t d) { return positions_[std::size_t(d)]; };
+        const auto add = [&](Point position, const PairList& list) {
+            suggestions_.push_back({position, list.ranks.front()});
+        };
+        if (const std::int32_t l = k - 1; k % columns != 0 && placed(l)) {
+            const PairList& list = pairs_.horizontal[std::size_t(l)];
+            add(detail::RightOf(at(l), list.shifts.front(), grid_.tileWidth), list);
+        }
+        if (const std::int32_t r = k + 1; detail::HasRight(k, columns, grid_.tiles) && placed(r)) {
+            const PairList& list = pairs_.horizontal[std::size_t(k)];
+            add(detail::LeftOf(at(r), list.shifts.front(), grid_.tileWidth), list);
+        }
+        if (const std::int32_t d = k + columns;
+            detail::HasBelow(k, columns, grid_.tiles) && placed(d)) {
+            const PairList& list = pairs_.vertical[std::size_t(k)];
+            add(detail::Above(at(d), list.shifts.front(), grid_.tileHeight), list);
+        }
+        if (const std::int32_t u = k - columns; u >= 0 && placed(u)) {
+            const PairList& list = pairs_.vertical[std::size_t(u)];
+            add(detail::Below(at(u), list.shifts.front(), grid_.tileHeight), list);
+        }
+    }
+
+    const PlacementGrid& grid_;
+    const PairLists& pairs_;
+    std::vector<Point> positions_;
+    std::vector<bool> visited_;
+    std::vector<std::int32_t> order_;
+    std::vector<Suggestion> suggestions_;
+};
+
+} // namespace
+
+std::optional<Placement> PlaceByAveraging(const PlacementGrid& grid, const PairLists& pairs)
+{
+    if (grid.columns < 1 || grid.rows < 1 ||
+        std::int64_t{grid.columns} * grid.rows != std::int64_t{grid.tiles})
+        return std::nullopt;
+    if (!detail::HasCandidates(pairs, grid.columns, grid.tiles))
+        return std::nullopt;
+    return WavePlacement(grid, pairs).Run();
+}
+
+} // namespace hx::tiling

@@ -1,0 +1,55 @@
+#include "HxAlignLib/tiling/layout/steps.h"
+
+#include <algorithm>
+
+namespace hx::tiling {
+namespace detail {
+
+bool HasCandidates(const PairLists& pairs, std::int32_t columns, std::int32_t tiles)
+{
+    const auto count = static_cast<std::size_t>(tiles);
+    if (pairs.horizontal.size() != count || pairs.vertical.size() != count)
+        return false;
+    const auto usable = [](const PairList& list) {
+        return !list.shifts.empty() && list.shifts.size() == list.ranks.size();
+    };
+    for (std::int32_t c = 0; c < tiles; ++c) {
+        if (HasRight(c, columns, tiles) && !usable(pairs.horizontal[std::size_t(c)]))
+            return false;
+        if (HasBelow(c, columns, tiles) && !usable(pairs.vertical[std::size_t(c)]))
+            return false;
+    }
+    return true;
+}
+
+void MoveBy(std::vector<Point>& points, std::int32_t minX, std::int32_t minY)
+{
+    for (Point& p : points)
+        p = Moved(p, -std::int64_t{minX}, -std::int64_t{minY});
+}
+
+void MoveToOriginOrBeyond(std::vector<Point>& points)
+{
+    std::int32_t minX = 0;
+    std::int32_t minY = 0;
+    for (const Point& p : points) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+    }
+    MoveBy(points, minX, minY);
+}
+
+} // namespace detail
+
+void MoveToOrigin(std::vector<Point>& points)
+{
+    if (points.empty())
+        return;
+    const auto left =
+        std::min_element(points.begin(), points.end(), [](Point a, Point b) { return a.x < b.x; });
+    const auto top =
+        std::min_element(points.begin(), points.end(), [](Point a, Point b) { return a.y < b.y; });
+    detail::MoveBy(points, left->x, top->y);
+}
+
+} // namespace hx::tiling
