@@ -2,6 +2,7 @@
 
 #include "common/module/module.h"
 #include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/folder_colours.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/folder_description.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/image_creation.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/ome_set_building.h"
@@ -77,8 +78,9 @@ void CHxImageSetFileTif::OpenFolder(const std::filesystem::path& path, SetCollec
 {
     const std::optional<FolderSet> folder = ReadFolderSet(path, true);
     Require(folder, kInvalidSourcePath, "The folder holds no numbered image files.");
-    const auto source =
-        std::make_shared<FolderSetSource>(DescribeFolderSet(*folder, PathText(path)));
+    FolderSetDescription read = DescribeFolderSet(*folder, PathText(path));
+    TakeColoursOfSubfolders(Engine(), *folder, read);
+    const auto source = std::make_shared<FolderSetSource>(std::move(read));
     const FolderSetDescription& description = source->Description();
     const api::ImageSet set = sets.Get().Add(description.setName);
     set.SetUpdating(true);

@@ -1,5 +1,6 @@
 // Folders of numbered image files, opened through the plug-in as sets of their own.
 
+#include "imagesets/HxImageSetFileTifLib/tiles/tile_decoding.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/set_channels.h"
@@ -71,6 +72,43 @@ TEST_F(FolderOpenTest, OpensAChannelFromEachSubfolder)
         EXPECT_EQ(image.Name(), channels[c].first == std::string_view("DAPI") ? u"DAPI" : u"GFP");
         ASSERT_EQ(image.FrameCount(), 11);
         EXPECT_EQ(Sha256(PixelBytes(image, 10)), FactsOf(channels[c].second).pixelSha256);
+    }
+}
+
+TEST_F(FolderOpenTest, GivesSubfoldersOfColourFilesGreyChannelsTintedByTheirMeanColour)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const char* source = "micrographs/stained-tissue.png";
+    for (const char* channel : {"H", "E"}) {
+        CreateFolders(folder / channel);
+        for (int i = 1; i <= 12; ++i)
+            std::filesystem::copy_file(Sample(source),
+                                       folder / channel / fmt::format("a{:03}.png", i));
+    }
+    const int side = FactsOf(source).width;
+    Bytes rgb(std::size_t(side) * side * 3);
+    tifset::DecodeTileFile(Sample(source), tifset::kTilePng, {side, side, 3, 1}, rgb);
+    std::array<double, 3> sums{};
+    Bytes grey;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        for (int c = 0; c < 3; ++c)
+            sums[c] += rgb[i + c];
+        grey.push_back(std::max({rgb[i], rgb[i + 1], rgb[i + 2]}));
+    }
+    std::array<std::uint32_t, 3> means;
+    for (int c = 0; c < 3; ++c)
+        means[c] = std::uint32_t(sums[c] / (double(side) * side));
+    const std::uint32_t largest = std::ranges::max(means);
+    LONG tint = 0;
+    for (int c = 2; c >= 0; --c)
+        tint = tint << 8 | LONG(255.0 * means[c] / largest);
+
+    const api::ImageSet set = Load(folder.Path());
+    ASSERT_EQ(set.ImageCount(), 2);
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(set.Channels().Item(c).Tint(), tint);
+        const api::Image image = set.FrameSource(SetLocation({{hxsdChannel, c}})).Image();
+        EXPECT_EQ(PixelBytes(image, 11), grey);
     }
 }
 
