@@ -97,10 +97,14 @@ std::vector<Complaint> ComplaintsIn(const api::ErrorLog& log)
 /// passes its errors on to the converter without a report.
 Error ReasonForReading(const Session& session, const fs::path& file)
 {
-    // Opening a pipe would wait for a writer.
+    // The converter passes over a pipe, a device or a link that leads nowhere with this code, since
+    // opening a pipe would wait for a writer. A stream tells what is wrong with a link.
+    constexpr HRESULT kNoFile = 0x8C40007A;
     std::error_code ignored;
-    if (!fs::is_regular_file(file, ignored))
-        return Error(E_FAIL, "It is not a file.");
+    const fs::file_status status = fs::symlink_status(file, ignored);
+    if (fs::is_other(status) || (fs::is_symlink(status) && !fs::is_regular_file(file, ignored) &&
+                                 fs::exists(file, ignored)))
+        return Error(kNoFile, "It is not a file.");
     try {
         const api::Stream stream = NewStream(session);
         stream.SetBestFitMode(false);

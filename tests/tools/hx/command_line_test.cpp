@@ -309,13 +309,15 @@ TEST_F(CommandLineTest, ConvertsAFolderAndNamesWhatItCouldNot)
 
     MakeFile("c.png", Bytes{1, 2, 3});
     ASSERT_EQ(mkfifo((folder / "d.tif").c_str(), 0600), 0);
+    fs::create_symlink(folder / "gone.tif", folder / "e.tif");
     const ProgramResult result = Hx({"convert", folder.Path(), out / "png", "--format", "png"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.errors, ContainsRegex("hx: [^\n]*/c\\.png: [^\n]*ends too early[^\n]* "
                                              "\\(0x[0-9A-F]{8}\\)\n"));
-    EXPECT_THAT(result.errors, ContainsRegex("hx: [^\n]*/d\\.tif: It is not a file\\. "
+    EXPECT_THAT(result.errors, HasSubstr("/d.tif: It is not a file. (0x8C40007A)\n"));
+    EXPECT_THAT(result.errors, ContainsRegex("/e\\.tif: [^\n]*No such file[^\n]* "
                                              "\\(0x[0-9A-F]{8}\\)\n"));
-    EXPECT_THAT(result.errors, testing::EndsWith("\nhx: 2 converted, 2 failed\n"));
+    EXPECT_THAT(result.errors, testing::EndsWith("\nhx: 2 converted, 3 failed\n"));
     // The library's rule: the frame number follows the name directly.
     EXPECT_THAT(NamesIn(out / "png"), UnorderedElementsAre("a0.png", "a1.png", "a2.png", "b.png"));
 }
