@@ -1,6 +1,7 @@
 #include "common/module/module.h"
 
 #include "HxAlignLib/alignment/classes.h"
+#include "HxAlignLib/extendedfocus/classes.h"
 #include "HxAlignLib/module/messages.h"
 
 namespace {
@@ -10,7 +11,7 @@ using namespace hx::align;
 /// The object map.
 std::vector<HXU::ClassEntry> Classes()
 {
-    return {kAlignmentClass, kAlignAlgFftClass, kAlignAlgUserClass};
+    return {kAlignmentClass, kAlignAlgFftClass, kAlignAlgUserClass, kExtendedFocusClass};
 }
 
 } // namespace

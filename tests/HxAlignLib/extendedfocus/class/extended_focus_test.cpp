@@ -1,0 +1,170 @@
+#include "common/values/arrays.h"
+#include "interfaces/HxAlignLib/extended_focus.h"
+#include "interfaces/host/calibration.h"
+#include "interfaces/host/frame.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/operations.h"
+#include "platform/base/hresult.h"
+#include "tests/support/host.h"
+#include "tests/support/images.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+namespace hx::test {
+namespace {
+
+using testing::Each;
+using testing::Not;
+
+constexpr int kFrames = 5;
+
+class ExtendedFocus : public HostTest {
+protected:
+    api::ExtendedFocus NewFocus() const
+    {
+        return Create<api::ExtendedFocus>(u"HxAlignLib.HxExtendedFocus");
+    }
+
+    /// Five frames of one pattern in a 32 x 24 image, sharpest in source frame 1, at focus
+    /// positions 10.0 to 12.4.
+    api::Image Stack() const
+    {
+        const api::Image image = PaintImage(hxptGray8, 32, 24, kFrames, [](const SamplePlace& p) {
+            const double amplitude[kFrames] = {1.0, 6.0, 2.0, 1.5, 0.5};
+            return 100.0 + amplitude[p.frame] * double((p.x * 7 + p.y * 13) % 17 - 8);
+        });
+        for (int k = 0; k < kFrames; ++k)
+            image.Frame(k).SetZ(10.0 + 0.6 * k);
+        return image;
+    }
+};
+
+TEST_F(ExtendedFocus, StartsWithItsDefaultsAndKeepsSettingsByTheirRules)
+{
+    const api::ExtendedFocus focus = NewFocus();
+    EXPECT_FALSE(focus.BottomUp());
+    EXPECT_FALSE(focus.CalibrateTopoImage());
+    EXPECT_FALSE(focus.GenerateTopoImage());
+    EXPECT_FALSE(focus.NormalizeIllumination());
+    EXPECT_EQ(focus.VarianceThreshold(), 50.0);
+    EXPECT_EQ(focus.TopoFilterSize(), 3);
+    EXPECT_EQ(focus.FocusType(), hxeftLocalContrast);
+    EXPECT_EQ(focus.Prefilter(), hxpftVarDilation3x3);
+
+    const struct {
+        LONG put;
+        LONG get;
+    } kSizes[] = {{100, 31}, {31, 31}, {-5, -5}, {0, 0}};
+    for (const auto& c : kSizes) {
+        focus.SetTopoFilterSize(c.put);
+        EXPECT_EQ(focus.TopoFilterSize(), c.get);
+    }
+    focus.SetVarianceThreshold(12.5);
+    EXPECT_EQ(focus.VarianceThreshold(), 12.5);
+    VARIANT_BOOL value = 0;
+    EXPECT_EQ(focus.Get()->put_BottomUp(1), S_OK);
+    focus.Get()->get_BottomUp(&value);
+    EXPECT_EQ(value, VARIANT_TRUE);
+    // Stored unchecked; only a run refuses it.
+    focus.SetFocusType(hxExtendedFocusType(9));
+    EXPECT_EQ(focus.FocusType(), 9);
+    EXPECT_EQ(focus.Get()->get_TopoFilterSize(nullptr), E_INVALIDARG);
+    EXPECT_EQ(focus.Get()->get_BottomUp(nullptr), E_INVALIDARG);
+    focus.SetSourceImages(Variant(Stack()));
+    EXPECT_EQ(ToHResult([&] { focus.CreateBestFocusImage(); }), E_INVALIDARG);
+}
+
+TEST_F(ExtendedFocus, NeedsTwoFrames)
+{
+    const api::ExtendedFocus focus = NewFocus();
+    EXPECT_EQ(ToHResult([&] { focus.SetSourceImages(Variant(NewImage(hxptGray8, 8, 8))); }),
+              HRESULT(0x8400007D));
+    IHxImage* none = nullptr;
+    EXPECT_EQ(focus.Get()->CreateBestFocusImage(0, &none), HRESULT(0xFFFFFF92));
+    LONG index = 0;
+    EXPECT_EQ(focus.Get()->GetBestFocusFrameIndex(&index), HRESULT(0xFFFFFF92));
+}
+
+TEST_F(ExtendedFocus, CountsTheBestFrameFromTheSourceUnlessBottomUp)
+{
+    const api::Image stack = Stack();
+    const api::ExtendedFocus focus = NewFocus();
+    focus.SetSourceImages(Variant(stack));
+    EXPECT_EQ(focus.GetBestFocusFrameIndex(), 1);
+    EXPECT_EQ(focus.GetBestFocusHxFrame().Z(), 10.6);
+    focus.SetBottomUp(true);
+    EXPECT_EQ(focus.GetBestFocusFrameIndex(), 3);
+    EXPECT_EQ(focus.GetBestFocusHxFrame().Z(), 10.6);
+
+    const api::Image best = focus.GetBestFocusFrame();
+    EXPECT_TRUE(SameImage(best, stack.FrameCopy(1, hxicfTemporary)));
+    EXPECT_TRUE(std::u16string(best.Name()).ends_with(u"_BestFocusFrame"));
+    // With no share of pixels no frame is best.
+    focus.SetVarianceThreshold(0);
+    EXPECT_EQ(ToHResult([&] { focus.GetBestFocusFrameIndex(); }), E_INVALIDARG);
+}
+
+TEST_F(ExtendedFocus, TakesTheFramesOfTheImageItBelongsTo)
+{
+    const api::Image stack = Stack();
+    const auto focus = MemberOf<api::ExtendedFocus>(stack.Raw(), u"ExtendedFocus");
+    focus.SetFocusType(hxeftMaxIntensity);
+    const api::Image composite = focus.CreateBestFocusImage();
+    const auto all = Samples(stack);
+    const std::size_t pixels = all.size() / kFrames;
+    std::vector<double> maximum(all.begin(), all.begin() + std::ptrdiff_t(pixels));
+    for (std::size_t i = pixels; i < all.size(); ++i)
+        maximum[i % pixels] = std::max(maximum[i % pixels], all[i]);
+    EXPECT_EQ(Samples(composite), maximum);
+    EXPECT_TRUE(std::u16string(composite.Name()).ends_with(u"_BestFocus"));
+}
+
+TEST_F(ExtendedFocus, CalibratesTheTopographyInMicrometresFromTheFirstFrame)
+{
+    const api::ExtendedFocus focus = NewFocus();
+    focus.SetSourceImages(Variant(Stack()));
+    focus.SetCalibrateTopoImage(true);
+    const api::Image topo = focus.CreateTopoImage();
+    EXPECT_TRUE(focus.GenerateTopoImage());
+    EXPECT_EQ(topo.TypeCode(), hxptGrayFloat);
+    EXPECT_EQ(topo.RangeMinimum(), 0.0);
+    EXPECT_EQ(topo.RangeMaximum(), 4.0);
+    EXPECT_TRUE(std::u16string(topo.Name()).ends_with(u"_Topo"));
+    const api::IntensityCalib calibration = topo.IntensityCalibration();
+    ASSERT_TRUE(calibration);
+    EXPECT_THAT(HXU::ToVector<double>(calibration.Points()),
+                testing::Pointwise(testing::DoubleNear(1e-12), {0.0, 0.0, 4.0, 2.4}));
+    EXPECT_EQ(calibration.UnitName(), u"micrometer");
+    EXPECT_EQ(calibration.UnitAbbrev(), u"\u00B5m");
+    EXPECT_EQ(calibration.Name(), u"Extended Focus Calibration");
+
+    // Equal positions at both ends give none.
+    const api::Image flat = Stack();
+    flat.Frame(kFrames - 1).SetZ(10.0);
+    focus.SetSourceImages(Variant(flat));
+    EXPECT_FALSE(focus.CreateTopoImage().IntensityCalibration());
+}
+
+TEST_F(ExtendedFocus, ReusesTheCompositeOfATopographyOnlyForTheSameFocusType)
+{
+    const auto ops = Create<api::Operations2>(u"HxOperations");
+    for (const bool changeType : {false, true}) {
+        const api::Image stack = Stack();
+        const api::ExtendedFocus focus = NewFocus();
+        focus.SetSourceImages(Variant(stack));
+        focus.CreateTopoImage();
+        ops.Fill(Variant(0.0), Variant(stack));
+        if (changeType)
+            focus.SetFocusType(hxeftMaxIntensity);
+        const auto composite = Samples(focus.CreateBestFocusImage());
+        if (changeType)
+            EXPECT_THAT(composite, Each(0.0));
+        else
+            EXPECT_THAT(composite, Not(Each(0.0)));
+    }
+}
+
+} // namespace
+} // namespace hx::test
