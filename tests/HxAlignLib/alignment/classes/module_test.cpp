@@ -66,8 +66,8 @@ TEST_F(AlignLibClasses, EachIsRegisteredAndCreatedPlainOrAggregated)
         EXPECT_TRUE(CanUnload());
         names.push_back(type.name);
     }
-    EXPECT_THAT(names,
-                testing::UnorderedElementsAre(u"HxAlignment", u"HxAlignAlgFFT", u"HxAlignAlgUser"));
+    EXPECT_THAT(names, testing::UnorderedElementsAre(u"HxAlignment", u"HxAlignAlgFFT",
+                                                     u"HxAlignAlgUser", u"HxExtendedFocus"));
 }
 
 TEST_F(AlignLibClasses, AnImagesAlignmentTakesItsFramesWhenGivenNone)
