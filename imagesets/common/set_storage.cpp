@@ -1,5 +1,7 @@
 #include "imagesets/common/set_storage.h"
 
+#include "imagesets/common/messages.h"
+
 #include "platform/base/numeric.h"
 
 namespace hx::imagesets {
@@ -66,8 +68,15 @@ LONG CHxImageSetStorage::ReadRegionData(void* data, const HXU::StorageRegion& re
 {
     Require(reader_, E_UNEXPECTED);
     const auto bytes = CheckedProduct<std::size_t>(lineBytes_, height_, region.frameCount);
-    reader_->ReadFrames(channel_, region.frame, region.frameCount,
-                        {static_cast<std::uint8_t*>(data), bytes});
+    try {
+        reader_->ReadFrames(channel_, region.frame, region.frameCount,
+                            {static_cast<std::uint8_t*>(data), bytes});
+    } catch (const Error& error) {
+        const auto id = WORD(error.Code() & 0xFFFF);
+        if (!storageCodes_ || error.Code() != SetMessageCode(id))
+            throw;
+        return id;
+    }
     return 0;
 }
 

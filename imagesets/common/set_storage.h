@@ -39,6 +39,10 @@ public:
     void SetSourceObject(ComPtr<IUnknown> owner, std::shared_ptr<SetFrameReader> reader,
                          LONG channel);
 
+    /// Makes a failed read answer the host as a storage failure, 0x80030000 with the identifier of
+    /// the message raised, rather than as the message's own code.
+    void AnswerFailedReadsAsStorageCodes() { storageCodes_ = true; }
+
     LONG Channel() const { return channel_; }
     LONG LineBytes() const { return lineBytes_; }
     /// The bytes of all frames.
@@ -60,6 +64,7 @@ private:
     LONG frames_ = 0;
     LONG lineBytes_ = 0;
     LONG channel_ = 0;
+    bool storageCodes_ = false;
 };
 
 } // namespace hx::imagesets

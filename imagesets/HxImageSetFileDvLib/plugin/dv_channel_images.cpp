@@ -132,6 +132,7 @@ api::Image CreateImage(const DvSetFile& file, const SetImageMaking& making,
     const auto storage = Make<CHxImageSetStorage>(CLSID_HxImageSetFileDv);
     storage->SetFrameGeometry(header.width, header.height, frames, type);
     storage->SetSourceObject(ComPtr<IUnknown>(making.plugin), reader, wave);
+    storage->AnswerFailedReadsAsStorageCodes();
     return images.As<api::ImagesEx>().AddOverStorage(name, header.width, header.height, frames,
                                                      Variant(type), making.flags,
                                                      static_cast<IHxImageStorage*>(storage.Get()));

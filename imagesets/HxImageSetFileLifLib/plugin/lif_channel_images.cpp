@@ -131,6 +131,7 @@ api::Image CreateImage(const LifSet& lif, const SetImageMaking& making,
     const auto storage = Make<CHxImageSetStorage>(CLSID_HxImageSetFileLif);
     storage->SetFrameGeometry(layout.sizeX, layout.sizeY, layout.planeCount, type);
     storage->SetSourceObject(ComPtr<IUnknown>(making.plugin), reader, channel);
+    storage->AnswerFailedReadsAsStorageCodes();
     return images.As<api::ImagesEx>().AddOverStorage(name, layout.sizeX, layout.sizeY,
                                                      layout.planeCount, Variant(type), making.flags,
                                                      static_cast<IHxImageStorage*>(storage.Get()));

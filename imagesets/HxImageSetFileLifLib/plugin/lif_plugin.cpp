@@ -265,6 +265,7 @@ api::Image CHxImageSetFileLif::MakeDocumentImage(const LifSet& lif, LONG flags)
     const auto storage = Make<CHxImageSetStorage>(CLSID_HxImageSetFileLif);
     storage->SetFrameGeometry(layout.sizeX, layout.sizeY, layout.planeCount, type);
     storage->SetSourceObject(ComPtr<IUnknown>(ControllingUnknown()), reader, 0);
+    storage->AnswerFailedReadsAsStorageCodes();
     return Engine().Images().As<api::ImagesEx>().AddOverStorage(
         lif.name, layout.sizeX, layout.sizeY, layout.planeCount, Variant(type),
         flags | hxicfFramesOnDemand, static_cast<IHxImageStorage*>(storage.Get()));

@@ -269,7 +269,8 @@ TEST_F(LifPluginTest, ADamagedPlaneFailsTheLoadAndTheView)
     Load(lazy, set, kOnDemand);
     const api::Image last = ImagesOf(set)[1];
     EXPECT_EQ(PixelBytes(last, 1), StackPlane(first, 1, 1));
-    EXPECT_REPORTED(kCorruptSetData, PixelBytes(last, 2));
+    // The storage answers as storages do: 0x80030000 with the message identifier 52009.
+    EXPECT_ERROR(HRESULT(0x8003CB29), PixelBytes(last, 2));
 }
 
 TEST_F(LifPluginTest, ACancelledLoadStopsAfterThePlanesItPlaced)
