@@ -8,6 +8,8 @@
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
 
+#include <map>
+
 namespace hx::tifset {
 
 namespace {
@@ -135,6 +137,18 @@ void FinishDocument(OmeDocument& d, const std::filesystem::path& path)
     BuildOmePlaneMap(d);
 }
 
+/// Each file named once is looked for once, however many planes it holds.
+void ResolvePlaneFiles(const OmeReadState& state, OmeDocument& document)
+{
+    std::map<std::pair<std::u16string, std::u16string>, std::filesystem::path> found;
+    for (OmeTiffData& block : document.TiffDataList) {
+        auto [entry, added] = found.try_emplace({block.FileName, block.Uuid});
+        if (added)
+            entry->second = OmePlaneFile(state, document, block);
+        block.Path = entry->second;
+    }
+}
+
 /// The second look: every Image in full into its document.
 HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root)
 {
@@ -150,8 +164,10 @@ HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root)
             ++k;
             return ReadOmeImage(file.state, host, child, document, image);
         });
-    for (OmeDocument& document : file.documents)
+    for (OmeDocument& document : file.documents) {
         FinishDocument(document, file.state.FilePath);
+        ResolvePlaneFiles(file.state, document);
+    }
     return status;
 }
 

@@ -47,6 +47,8 @@ struct OmeTiffData {
     std::u16string FileName;
     /// The text of the UUID element, which names the file whatever it is called now.
     std::u16string Uuid;
+    /// The file found for the name and UUID once the description is read.
+    std::filesystem::path Path;
     std::int32_t IFD = -1;
     std::int32_t FirstC = -1;
     std::int32_t FirstZ = -1;

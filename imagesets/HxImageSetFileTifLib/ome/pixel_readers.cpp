@@ -169,10 +169,11 @@ HRESULT ReadOmeTiffData(OmeReadState& state, OmeReadHost& host, const XmlNode& n
 {
     // Writers that leave out either say nothing of where the planes are, which the dimension
     // order then tells.
-    if (node.Attributes().empty() || node.Children().empty())
+    const std::vector<XmlAttribute> attributes = node.Attributes();
+    if (attributes.empty() || !node.Child(0))
         return 0;
     OmeTiffData block;
-    ForEachOmeAttribute(node, [&](std::u16string_view name, std::u16string_view value) {
+    for (const auto& [name, value] : attributes) {
         if (OmeNameIs(name, u"IFD"))
             block.IFD = OmeInt(value);
         else if (OmeNameIs(name, u"FirstZ"))
@@ -183,7 +184,7 @@ HRESULT ReadOmeTiffData(OmeReadState& state, OmeReadHost& host, const XmlNode& n
             block.FirstT = OmeInt(value);
         else if (OmeNameIs(name, u"PlaneCount"))
             block.PlaneCount = OmeInt(value);
-    });
+    }
     ForEachOmeChild(node, [&](std::u16string_view name, const XmlNode& child) {
         if (OmeNameIs(name, u"UUID")) {
             block.FileName = child.Attribute(u"FileName").value_or(u"");

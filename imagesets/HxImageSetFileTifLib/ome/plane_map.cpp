@@ -234,7 +234,8 @@ std::optional<OmePlaneLocation> LocateOmeTiffPlane(const OmeReadState& state, co
     if (entry == d.PlaneMap.end() || entry->second.tiffData < 0 ||
         entry->second.tiffData >= static_cast<std::int32_t>(d.TiffDataList.size()))
         return std::nullopt;
-    OmePlaneLocation location{OmePlaneFile(state, d, d.TiffDataList[entry->second.tiffData]),
+    const OmeTiffData& block = d.TiffDataList[entry->second.tiffData];
+    OmePlaneLocation location{block.Path.empty() ? OmePlaneFile(state, d, block) : block.Path,
                               entry->second.directory};
     if (location.directory == -1)
         location.directory = OmePlaneDirectory(d, frame, channel);

@@ -1,0 +1,180 @@
+// OME-TIFF sets: reading the description, and reading planes that one TiffData each names,
+// against a bare parse of the same text and libtiff seeking the same pages by offset.
+
+#include "bench/support/fresh_memory.h"
+#include "bench/support/ratio.h"
+#include "imagesets/HxImageSetFileTifLib/ome/ome_file.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/ome_frames.h"
+#include "interfaces/host/application.h"
+#include "interfaces/host/engine.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_data.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/image_set_file.h"
+#include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_location.h"
+#include "platform/files/paths.h"
+#include "platform/files/temporary.h"
+
+#include <fmt/format.h>
+#include <pugixml.hpp>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+namespace hx::bench {
+namespace {
+
+using Handle = std::unique_ptr<TIFF, decltype(&TIFFClose)>;
+
+constexpr std::uint32_t kSide = 256;
+constexpr std::size_t kPlaneBytes = 2 * kSide * kSide;
+constexpr char kUuid[] = "urn:uuid:bebd2be7-8253-4b90-be93-4df567ffe1be";
+
+/// An OME description of one channel of `planes` Z planes, each with a TiffData that names its
+/// file by UUID and a Plane, as the writers of multi-channel files lay them out.
+std::string PlaneDescription(int planes, std::string_view fileName)
+{
+    std::string text = fmt::format(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OME xmlns=\"http://www.openmicroscopy.org/"
+        "Schemas/OME/2016-06\" UUID=\"{}\"><Image ID=\"Image:0\" Name=\"{}\"><Pixels "
+        "BigEndian=\"false\" DimensionOrder=\"XYZCT\" ID=\"Pixels:0\" SizeC=\"1\" SizeT=\"1\" "
+        "SizeX=\"{}\" SizeY=\"{}\" SizeZ=\"{}\" Type=\"uint16\"><Channel ID=\"Channel:0:0\" "
+        "SamplesPerPixel=\"1\"><LightPath/></Channel>",
+        kUuid, fileName, kSide, kSide, planes);
+    for (int z = 0; z < planes; ++z)
+        text += fmt::format("<TiffData FirstC=\"0\" FirstT=\"0\" FirstZ=\"{0}\" IFD=\"{0}\" "
+                            "PlaneCount=\"1\"><UUID FileName=\"{1}\">{2}</UUID></TiffData>",
+                            z, fileName, kUuid);
+    for (int z = 0; z < planes; ++z)
+        text += fmt::format("<Plane DeltaT=\"0.0\" ExposureTime=\"0.05\" PositionZ=\"{}\" "
+                            "TheC=\"0\" TheT=\"0\" TheZ=\"{}\"/>",
+                            z * 0.5, z);
+    return text + "</Pixels></Image></OME>";
+}
+
+/// A file of 16-bit pages of 256 x 256, one strip each, whose first page describes them.
+class OmePageFile {
+public:
+    explicit OmePageFile(int planes) : file_("bench", ".ome.tif")
+    {
+        const std::string description = PlaneDescription(planes, file_.Path().filename().string());
+        const Handle out(TIFFOpen(file_.Path().c_str(), "w8"), TIFFClose);
+        std::vector<std::uint16_t> pixels(kSide * kSide);
+        for (int page = 0; page < planes; ++page) {
+            TIFFSetField(out.get(), TIFFTAG_IMAGEWIDTH, kSide);
+            TIFFSetField(out.get(), TIFFTAG_IMAGELENGTH, kSide);
+            TIFFSetField(out.get(), TIFFTAG_BITSPERSAMPLE, 16);
+            TIFFSetField(out.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(out.get(), TIFFTAG_ROWSPERSTRIP, kSide);
+            if (page == 0)
+                TIFFSetField(out.get(), TIFFTAG_IMAGEDESCRIPTION, description.c_str());
+            for (std::size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = std::uint16_t(i * 7 + page);
+            TIFFWriteEncodedStrip(out.get(), 0, pixels.data(), tmsize_t(kPlaneBytes));
+            TIFFWriteDirectory(out.get());
+        }
+    }
+
+    const std::filesystem::path& Path() const { return file_.Path(); }
+
+private:
+    TemporaryFile file_;
+};
+
+std::vector<int> ShuffledFrames(int count)
+{
+    std::vector<int> frames(count);
+    std::iota(frames.begin(), frames.end(), 0);
+    std::shuffle(frames.begin(), frames.end(), std::mt19937(21));
+    return frames;
+}
+
+/// Opens the set through the host and views every plane of its one channel in the order given.
+void ReadOmeFrames(const OmePageFile& file, const std::vector<int>& order)
+{
+    const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
+    const auto plugin = api::ImageSetFile::Create(u"HxImageSetFileTifLib.HxImageSetFileTif");
+    plugin.SetParent(engine);
+    api::ImageSets sets;
+    plugin.Open(PathText(file.Path()), sets);
+    const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand | hxicfHidden);
+    const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    location.SetIndex(hxsdChannel, 0);
+    const api::Image image = set.FrameSource(location).Image();
+    for (const int each : order) {
+        const api::ImageData view = image.CreateDataAccess(Variant::Missing(), -1, each);
+        benchmark::DoNotOptimize(view.RowPointer(0, hxdaRead));
+    }
+    sets.Remove(Variant(set.Raw()));
+}
+
+void ReadPagesWithLibtiff(const OmePageFile& file, const std::vector<int>& order)
+{
+    const Handle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
+    std::vector<std::uint64_t> offsets;
+    do
+        offsets.push_back(TIFFCurrentDirOffset(in.get()));
+    while (TIFFReadDirectory(in.get()));
+    const Memory frame = FreshMemory(kPlaneBytes);
+    for (const int each : order) {
+        TIFFSetSubDirectory(in.get(), offsets[each]);
+        TIFFReadEncodedStrip(in.get(), 0, frame.get(), tmsize_t(kPlaneBytes));
+    }
+}
+
+void ReadOmePlanesInRandomOrder(benchmark::State& state)
+{
+    const OmePageFile file(2000);
+    const std::vector<int> order = ShuffledFrames(2000);
+    Compare(
+        state, {2, "libtiff seeking each page by offset"}, [&] { ReadOmeFrames(file, order); },
+        [&] { ReadPagesWithLibtiff(file, order); });
+}
+HX_BENCHMARK(ReadOmePlanesInRandomOrder);
+
+void ReadingOmePlanesGrowsLinearly(benchmark::State& state)
+{
+    const OmePageFile large(2000);
+    const OmePageFile small(200);
+    const std::vector<int> largeOrder = ShuffledFrames(2000);
+    const std::vector<int> smallOrder = ShuffledFrames(200);
+    Compare(
+        state, kLinearGrowth, [&] { ReadOmeFrames(large, largeOrder); },
+        [&] { ReadOmeFrames(small, smallOrder); });
+}
+HX_BENCHMARK(ReadingOmePlanesGrowsLinearly);
+
+void ReadDescription(const std::string& text)
+{
+    tifset::OmeFileAccess files;
+    tifset::OmeFile file;
+    benchmark::DoNotOptimize(ReadOmeXml("/data/multi-channel.ome.tif", text, files, file));
+}
+
+void ReadOmeXmlOfTwentyThousandPlanes(benchmark::State& state)
+{
+    const std::string text = PlaneDescription(20000, "multi-channel.ome.tif");
+    Compare(
+        state, {3, "pugixml parsing the same text"}, [&] { ReadDescription(text); },
+        [&] {
+            pugi::xml_document document;
+            benchmark::DoNotOptimize(document.load_buffer(text.data(), text.size()));
+        });
+}
+HX_BENCHMARK(ReadOmeXmlOfTwentyThousandPlanes);
+
+void ReadingOmeXmlGrowsLinearly(benchmark::State& state)
+{
+    const std::string large = PlaneDescription(20000, "multi-channel.ome.tif");
+    const std::string small = PlaneDescription(2000, "multi-channel.ome.tif");
+    Compare(
+        state, kLinearGrowth, [&] { ReadDescription(large); }, [&] { ReadDescription(small); });
+}
+HX_BENCHMARK(ReadingOmeXmlGrowsLinearly);
+
+} // namespace
+} // namespace hx::bench
