@@ -14,9 +14,9 @@ struct Suggestion {
 /// Spreads the placement over the grid from its centre, one wave of newly reached cells at a time.
 class WavePlacement {
 public:
-    WavePlacement(const PlacementGrid& grid, const PairLists& pairs)
+    WavePlacement(const PlacementGrid& grid, const detail::FirstCandidates& first)
         : grid_(grid),
-          pairs_(pairs),
+          first_(first),
           positions_(std::size_t(grid.tiles)),
           visited_(std::size_t(grid.tiles), false)
     {
@@ -107,30 +107,32 @@ private:
         const std::int32_t columns = grid_.columns;
         const auto placed = [&](std::int32_t d) { return visited_[std::size_t(d)]; };
         const auto at = [&](std::int32_t d) { return positions_[std::size_t(d)]; };
-        const auto add = [&](Point position, const PairList& list) {
-            suggestions_.push_back({position, list.ranks.front()});
+        const auto& hShifts = first_.horizontalShifts;
+        const auto& vShifts = first_.verticalShifts;
+        const auto add = [&](Point position, float rank) {
+            suggestions_.push_back({position, rank});
         };
         if (const std::int32_t l = k - 1; k % columns != 0 && placed(l)) {
-            const PairList& list = pairs_.horizontal[std::size_t(l)];
-            add(detail::RightOf(at(l), list.shifts.front(), grid_.tileWidth), list);
+            const auto i = static_cast<std::size_t>(l);
+            add(detail::RightOf(at(l), hShifts[i], grid_.tileWidth), first_.horizontalRanks[i]);
         }
         if (const std::int32_t r = k + 1; detail::HasRight(k, columns, grid_.tiles) && placed(r)) {
-            const PairList& list = pairs_.horizontal[std::size_t(k)];
-            add(detail::LeftOf(at(r), list.shifts.front(), grid_.tileWidth), list);
+            const auto i = static_cast<std::size_t>(k);
+            add(detail::LeftOf(at(r), hShifts[i], grid_.tileWidth), first_.horizontalRanks[i]);
         }
         if (const std::int32_t d = k + columns;
             detail::HasBelow(k, columns, grid_.tiles) && placed(d)) {
-            const PairList& list = pairs_.vertical[std::size_t(k)];
-            add(detail::Above(at(d), list.shifts.front(), grid_.tileHeight), list);
+            const auto i = static_cast<std::size_t>(k);
+            add(detail::Above(at(d), vShifts[i], grid_.tileHeight), first_.verticalRanks[i]);
         }
         if (const std::int32_t u = k - columns; u >= 0 && placed(u)) {
-            const PairList& list = pairs_.vertical[std::size_t(u)];
-            add(detail::Below(at(u), list.shifts.front(), grid_.tileHeight), list);
+            const auto i = static_cast<std::size_t>(u);
+            add(detail::Below(at(u), vShifts[i], grid_.tileHeight), first_.verticalRanks[i]);
         }
     }
 
     const PlacementGrid& grid_;
-    const PairLists& pairs_;
+    const detail::FirstCandidates& first_;
     std::vector<Point> positions_;
     std::vector<bool> visited_;
     std::vector<std::int32_t> order_;
@@ -144,9 +146,10 @@ std::optional<Placement> PlaceByAveraging(const PlacementGrid& grid, const PairL
     if (grid.columns < 1 || grid.rows < 1 ||
         std::int64_t{grid.columns} * grid.rows != std::int64_t{grid.tiles})
         return std::nullopt;
-    if (!detail::HasCandidates(pairs, grid.columns, grid.tiles))
+    const auto first = detail::FirstCandidatesOf(pairs, grid.columns, grid.tiles);
+    if (!first)
         return std::nullopt;
-    return WavePlacement(grid, pairs).Run();
+    return WavePlacement(grid, *first).Run();
 }
 
 } // namespace hx::tiling

@@ -2,13 +2,16 @@
 #include "HxAlignLib/tiling/layout/steps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 namespace hx::tiling {
 namespace {
 
+using detail::FirstCandidates;
 using detail::HasBelow;
 using detail::HasRight;
 
@@ -60,32 +63,63 @@ struct Pair {
     float rank;
 };
 
-std::vector<Pair> PairsByRank(const PairLists& lists, std::int32_t columns, std::int32_t tiles)
+/// A key whose unsigned order is the falling order of the ranks. A rank that does not compare goes
+/// last, with minus infinity; -0 and +0 are one rank.
+std::uint32_t FallingRankKey(float rank)
+{
+    if (std::isnan(rank))
+        rank = -std::numeric_limits<float>::infinity();
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(rank + 0.0f);
+    const std::uint32_t rising = bits & 0x8000'0000u ? ~bits : bits | 0x8000'0000u;
+    return ~rising;
+}
+
+/// Sorts the pairs by falling rank, keeping equal ranks in the grid's order so that every run
+/// links the same tree. A radix sort, since the pairs are as many as the tiles and more.
+void SortByFallingRank(std::vector<Pair>& pairs)
+{
+    std::vector<std::uint32_t> keys(pairs.size());
+    std::transform(pairs.begin(), pairs.end(), keys.begin(),
+                   [](const Pair& pair) { return FallingRankKey(pair.rank); });
+    std::vector<std::uint32_t> index(pairs.size());
+    std::vector<std::uint32_t> sorted(pairs.size());
+    std::iota(index.begin(), index.end(), 0u);
+    for (int shift = 0; shift < 32; shift += 16) {
+        std::vector<std::uint32_t> starts(0x10001, 0);
+        for (const std::uint32_t i : index)
+            ++starts[((keys[i] >> shift) & 0xFFFF) + 1];
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        for (const std::uint32_t i : index)
+            sorted[starts[(keys[i] >> shift) & 0xFFFF]++] = i;
+        std::swap(index, sorted);
+    }
+    std::vector<Pair> ordered(pairs.size());
+    std::transform(index.begin(), index.end(), ordered.begin(),
+                   [&](std::uint32_t i) { return pairs[i]; });
+    pairs = std::move(ordered);
+}
+
+std::vector<Pair> PairsByRank(const FirstCandidates& first, std::int32_t columns,
+                              std::int32_t tiles)
 {
     std::vector<Pair> pairs;
     for (std::int32_t c = 0; c < tiles; ++c)
         if (HasRight(c, columns, tiles))
-            pairs.push_back({c, c + 1, lists.horizontal[std::size_t(c)].ranks.front()});
+            pairs.push_back({c, c + 1, first.horizontalRanks[std::size_t(c)]});
     for (std::int32_t c = 0; HasBelow(c, columns, tiles); ++c)
-        pairs.push_back({c, c + columns, lists.vertical[std::size_t(c)].ranks.front()});
-    // Stable, so that equal ranks keep the grid's order and every run links the same tree. A rank
-    // that does not compare goes last.
-    const auto key = [](float rank) {
-        return std::isnan(rank) ? -std::numeric_limits<float>::infinity() : rank;
-    };
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [&](const Pair& a, const Pair& b) { return key(a.rank) > key(b.rank); });
+        pairs.push_back({c, c + columns, first.verticalRanks[std::size_t(c)]});
+    SortByFallingRank(pairs);
     return pairs;
 }
 
 /// The links of a maximum spanning tree of the pair ranks, one word of Link bits per cell.
-std::vector<std::uint8_t> LinkTilesByRank(const PairLists& lists, std::int32_t columns,
+std::vector<std::uint8_t> LinkTilesByRank(const FirstCandidates& first, std::int32_t columns,
                                           std::int32_t tiles)
 {
     std::vector<std::uint8_t> links(static_cast<std::size_t>(tiles), 0);
     DisjointSet sets{std::size_t(tiles)};
     std::int32_t setCount = tiles;
-    for (const Pair& pair : PairsByRank(lists, columns, tiles)) {
+    for (const Pair& pair : PairsByRank(first, columns, tiles)) {
         if (setCount < 2)
             break;
         if (!sets.Join(pair.first, pair.second))
@@ -103,7 +137,7 @@ std::vector<std::uint8_t> LinkTilesByRank(const PairLists& lists, std::int32_t c
 /// Visits the linked tiles depth first, right, left, down and up from each, placing each by the
 /// first shift of the pair that reaches it. A tree may be as deep as it has tiles, so the walk
 /// keeps its own stack rather than recursing.
-Placement PlaceLinkedTiles(const PlacementGrid& grid, const PairLists& lists,
+Placement PlaceLinkedTiles(const PlacementGrid& grid, const FirstCandidates& first,
                            const std::vector<std::uint8_t>& links)
 {
     const std::int32_t columns = grid.columns;
@@ -133,29 +167,27 @@ Placement PlaceLinkedTiles(const PlacementGrid& grid, const PairLists& lists,
         case 0:
             if (links[std::size_t(c)] & kLinkRight) {
                 d = c + 1;
-                position = detail::RightOf(at, lists.horizontal[std::size_t(c)].shifts.front(),
-                                           grid.tileWidth);
+                position =
+                    detail::RightOf(at, first.horizontalShifts[std::size_t(c)], grid.tileWidth);
             }
             break;
         case 1:
             if (links[std::size_t(c)] & kLinkLeft) {
                 d = c - 1;
-                position = detail::LeftOf(at, lists.horizontal[std::size_t(d)].shifts.front(),
-                                          grid.tileWidth);
+                position =
+                    detail::LeftOf(at, first.horizontalShifts[std::size_t(d)], grid.tileWidth);
             }
             break;
         case 2:
             if (links[std::size_t(c)] & kLinkDown) {
                 d = c + columns;
-                position = detail::Below(at, lists.vertical[std::size_t(c)].shifts.front(),
-                                         grid.tileHeight);
+                position = detail::Below(at, first.verticalShifts[std::size_t(c)], grid.tileHeight);
             }
             break;
         default:
             if (links[std::size_t(c)] & kLinkUp) {
                 d = c - columns;
-                position = detail::Above(at, lists.vertical[std::size_t(d)].shifts.front(),
-                                         grid.tileHeight);
+                position = detail::Above(at, first.verticalShifts[std::size_t(d)], grid.tileHeight);
             }
             break;
         }
@@ -181,9 +213,10 @@ std::optional<Placement> PlaceAlongStrongestPairs(const PlacementGrid& grid, con
         walked.columns = grid.tiles;
         walked.rows = 1;
     }
-    if (!detail::HasCandidates(pairs, walked.columns, walked.tiles))
+    const auto first = detail::FirstCandidatesOf(pairs, walked.columns, walked.tiles);
+    if (!first)
         return std::nullopt;
-    return PlaceLinkedTiles(walked, pairs, LinkTilesByRank(pairs, walked.columns, walked.tiles));
+    return PlaceLinkedTiles(walked, *first, LinkTilesByRank(*first, walked.columns, walked.tiles));
 }
 
 } // namespace hx::tiling

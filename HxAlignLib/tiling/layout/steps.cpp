@@ -5,21 +5,31 @@
 namespace hx::tiling {
 namespace detail {
 
-bool HasCandidates(const PairLists& pairs, std::int32_t columns, std::int32_t tiles)
+std::optional<FirstCandidates> FirstCandidatesOf(const PairLists& pairs, std::int32_t columns,
+                                                 std::int32_t tiles)
 {
     const auto count = static_cast<std::size_t>(tiles);
     if (pairs.horizontal.size() != count || pairs.vertical.size() != count)
-        return false;
-    const auto usable = [](const PairList& list) {
-        return !list.shifts.empty() && list.shifts.size() == list.ranks.size();
+        return std::nullopt;
+    FirstCandidates first{std::vector<Point>(count), std::vector<float>(count),
+                          std::vector<Point>(count), std::vector<float>(count)};
+    const auto take = [](const PairList& list, Point& shift, float& rank) {
+        if (list.shifts.empty() || list.shifts.size() != list.ranks.size())
+            return false;
+        shift = list.shifts.front();
+        rank = list.ranks.front();
+        return true;
     };
     for (std::int32_t c = 0; c < tiles; ++c) {
-        if (HasRight(c, columns, tiles) && !usable(pairs.horizontal[std::size_t(c)]))
-            return false;
-        if (HasBelow(c, columns, tiles) && !usable(pairs.vertical[std::size_t(c)]))
-            return false;
+        const auto i = static_cast<std::size_t>(c);
+        if (HasRight(c, columns, tiles) &&
+            !take(pairs.horizontal[i], first.horizontalShifts[i], first.horizontalRanks[i]))
+            return std::nullopt;
+        if (HasBelow(c, columns, tiles) &&
+            !take(pairs.vertical[i], first.verticalShifts[i], first.verticalRanks[i]))
+            return std::nullopt;
     }
-    return true;
+    return first;
 }
 
 void MoveBy(std::vector<Point>& points, std::int32_t minX, std::int32_t minY)

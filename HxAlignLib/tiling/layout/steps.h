@@ -40,8 +40,19 @@ inline bool HasBelow(std::int32_t cell, std::int32_t columns, std::int32_t tiles
     return cell < tiles - columns;
 }
 
-/// Whether every pair that exists in a grid of `columns` has a candidate to place it by.
-bool HasCandidates(const PairLists& pairs, std::int32_t columns, std::int32_t tiles);
+/// The best candidate of every pair, side by side, which is all that a placement reads: the lists
+/// themselves lie scattered over the heap.
+struct FirstCandidates {
+    std::vector<Point> horizontalShifts;
+    std::vector<float> horizontalRanks;
+    std::vector<Point> verticalShifts;
+    std::vector<float> verticalRanks;
+};
+
+/// Nullopt unless every pair that exists in a grid of `columns` has a candidate to place it by.
+/// Cells without that neighbour get (0, 0) of rank 0.
+std::optional<FirstCandidates> FirstCandidatesOf(const PairLists& pairs, std::int32_t columns,
+                                                 std::int32_t tiles);
 
 /// Moves the points by (-minX, -minY).
 void MoveBy(std::vector<Point>& points, std::int32_t minX, std::int32_t minY);
