@@ -12,6 +12,7 @@ from pathlib import Path
 
 import whole_process
 from HxAlignLib import alignment_peers
+from HxAlignLib.extendedfocus import focus_peers
 from host.operators import operator_peers
 
 NAME_WIDTH = 42
@@ -76,6 +77,7 @@ def main(programs, pattern):
         operator_peers.figures,
         whole_process.figures,
         alignment_peers.figures,
+        focus_peers.figures,
     ):
         for figures in source(Path(programs), pattern):
             numbers = [
