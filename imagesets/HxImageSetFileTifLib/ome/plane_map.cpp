@@ -134,11 +134,11 @@ void BuildOmePlaneMap(OmeDocument& d)
         d.CoveredZ = d.SizeZ;
         d.CoveredC = d.SizeC;
         d.CoveredT = d.SizeT;
-        // The frames of several images stay as the images count them.
+        // The frames of several images stay as the images count them. A single image stays a
+        // set of planes even of one plane, so that it is never offered as a document.
         if (IsSingleImage(d)) {
             d.FrameCount = d.SizeZ * d.SizeT * d.SizeC;
             d.FramesPerChannel = d.FrameCount / d.SizeC;
-            d.MultiFrame = d.FrameCount != 1;
         }
         return;
     }

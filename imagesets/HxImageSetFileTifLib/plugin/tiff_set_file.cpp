@@ -25,6 +25,8 @@ constexpr DWORD kHelpContext = 34953;
 constexpr LONG kAddedFlags = 0x02 | kSetLoadHidden;
 /// A document of one image.
 constexpr LONG kSingleImageDocument = 1;
+/// A document of several planes.
+constexpr LONG kMultiFrameDocument = 2;
 
 std::string AppIdScript()
 {
@@ -44,6 +46,27 @@ void ShowImages(const std::vector<api::Image>& images, std::size_t most)
 {
     for (std::size_t i = 0; i < images.size() && i < most; ++i)
         images[i].SetVisible(true);
+}
+
+/// A file of several documents, or of one that is a single plane, lists them: one kind per
+/// document, 2 for one of several planes. A file of one set of planes opens as that set.
+void DescribeOmeDocuments(const OmeFile& ome, VARIANT* kinds, VARIANT* indices,
+                          VARIANT_BOOL* hasDocuments)
+{
+    const std::vector<OmeDocument>& documents = ome.documents;
+    const bool listed = documents.size() >= 2 || !documents.front().MultiFrame;
+    if (!listed)
+        return;
+    std::vector<LONG> kindList;
+    std::vector<LONG> indexList;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const bool several = documents.size() > 1 && documents[i].MultiFrame;
+        kindList.push_back(several ? kMultiFrameDocument : kSingleImageDocument);
+        indexList.push_back(LONG(i));
+    }
+    Out(kinds) = HXU::MakeArray(kindList).Detach();
+    Out(indices) = HXU::MakeArray(indexList).Detach();
+    *hasDocuments = VARIANT_TRUE;
 }
 
 } // namespace
@@ -196,6 +219,10 @@ HRESULT CHxImageSetFileTif::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIA
         const std::shared_ptr<TiffSetSource> source = TryOpen(ToPath(View(fileName)));
         if (!source)
             return S_FALSE;
+        if (source->BuildOme()) {
+            DescribeOmeDocuments(source->ome, kinds, indices, hasDocuments);
+            return S_OK;
+        }
         CHxBigTiffReader& reader = source->Reader();
         const bool oneDocument =
             reader.DirectoryCount() == 1 &&

@@ -106,14 +106,12 @@ TEST(OmePlaneMap, ADocumentWithoutTiffDataCoversItsWholeSizes)
                     "<TiffData IFD='0' PlaneCount='6'/></Pixels>");
     EXPECT_EQ(document.FrameCount, 6);
     EXPECT_EQ(document.FramesPerChannel, 3);
-    EXPECT_TRUE(document.MultiFrame);
     EXPECT_TRUE(document.PlaneMap.empty());
     EXPECT_EQ(OmePlaneDirectory(document, 2, 1), 5);
     EXPECT_EQ(OmePlaneDirectory(document, 1, 0), 2);
 
     const OmeDocument single = MappedImage("<Pixels SizeC='1' SizeZ='1' SizeT='1'/>");
     EXPECT_EQ(single.FrameCount, 1);
-    EXPECT_FALSE(single.MultiFrame);
 }
 
 TEST(OmePlaneMap, MapsEveryPlaneOfABlockThatNamesItsFirstDirectory)

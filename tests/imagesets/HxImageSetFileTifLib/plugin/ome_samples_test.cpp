@@ -1,7 +1,9 @@
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/image_set.h"
+#include "interfaces/host/pixel_type.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_location.h"
+#include "interfaces/host/set_positions.h"
 #include "platform/files/file.h"
 #include "platform/files/replacement.h"
 #include "tests/imagesets/HxImageSetFileTifLib/plugin/set_fixture.h"
@@ -94,6 +96,42 @@ TEST_F(OmeSampleTest, ReadsEachPlaneOfASetOfFilesFromItsOwnFile)
             const std::string file = fmt::format("{}/multifile-Z{}.ome.tiff", folder, z + 1);
             EXPECT_EQ(FramesSha256({{image, z}}), FactsOf(file).pixelSha256) << file;
         }
+    }
+}
+
+TEST_F(OmeSampleTest, NumbersTheFramesOfTwoStagePositionsPositionFirst)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const char* const name = "ome-tiff/181003_multi_pos_time_course_1_MMStack.ome.tif";
+    const api::ImageSet set = Load(name);
+    ASSERT_EQ(set.ImageCount(), 1);
+    EXPECT_EQ(set.Length(hxsdScanPosition, {}), 2);
+    EXPECT_EQ(set.Length(hxsdTime, {}), 10);
+    EXPECT_EQ(set.TimePoints().Item(1).Time(), 5000.0);
+    const api::Image image = ChannelImage(set, 0);
+    ASSERT_EQ(image.FrameCount(), 20);
+    EXPECT_EQ(image.SpatialCalibration().Unit(), hxluMicrometer);
+    // The pages alternate between the positions, as the frames do.
+    std::vector<std::pair<api::Image, int>> frames;
+    for (int f = 0; f < 20; ++f)
+        frames.emplace_back(image, f);
+    EXPECT_EQ(FramesSha256(frames), FactsOf(name).pixelSha256);
+}
+
+TEST_F(OmeSampleTest, RefusesTheTilesOfAJpegStreamThatLibtiffCannotDecode)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // Its tiles are subsampled although the page says RGB, which libtiff does not decode.
+    const api::ImageSet set = Load("ome-tiff/OS-2-ndpi.ome.tif");
+    ASSERT_EQ(set.ImageCount(), 1);
+    const api::Image image = ChannelImage(set, 0);
+    EXPECT_EQ(image.Width(), 2202);
+    EXPECT_EQ(image.ColorClass(), hxpcRGB);
+    try {
+        PixelBytes(image, 0);
+        ADD_FAILURE() << "The tiles were decoded.";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Code(), HRESULT(0x8440CB23));
     }
 }
 

@@ -1,7 +1,9 @@
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/image_set.h"
+#include "interfaces/host/image_set_file.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_location.h"
+#include "platform/files/paths.h"
 #include "tests/imagesets/HxImageSetFileTifLib/plugin/set_fixture.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
@@ -95,6 +97,22 @@ TEST_F(OmeSetTest, ShowsTheSamplesOfAnRgbPlaneAsOneChannel)
     const api::Image image = ChannelImage(set, 0);
     EXPECT_EQ(image.FrameCount(), 1);
     EXPECT_EQ(PixelBytes(image, 0), StoredSamples(page, 0));
+}
+
+TEST_F(OmeSetTest, OffersAFileOfOneSetOfPlanesAsThatSetAlone)
+{
+    // Even one plane: the one set of a file is never offered as a document.
+    PlaneFile page{.width = 8, .height = 6};
+    page.description = OmeText("SizeZ=\"1\" SizeC=\"1\" SizeT=\"1\"", "");
+    WritePlaneFile(folder / "one.ome.tif", {page});
+    bool canOpen = false;
+    plugin.CanOpen(PathText(folder / "one.ome.tif"), canOpen);
+    EXPECT_TRUE(canOpen);
+    Variant kinds, indices;
+    bool has = true;
+    plugin.As<api::MultipleDocumentFile>().GetDocumentInfo(PathText(folder / "one.ome.tif"), kinds,
+                                                           indices, has);
+    EXPECT_FALSE(has);
 }
 
 TEST_F(OmeSetTest, OpensAFileWhoseDescriptionDoesNotParseAsAPlainTiff)
