@@ -367,8 +367,9 @@ std::int32_t ImageInfoDm3::ReadDataRange(void* destination, std::uint64_t offset
 {
     TagLockGuard lock(TagLock());
     PathTarget data;
+    // An image without stored data holds no byte to read: only an empty range lies within it.
     if (!FindData(data))
-        return kDmOk;
+        return count == 0 ? kDmOk : kDmNoData;
     const auto index = static_cast<std::uint64_t>(data.index);
     const std::uint64_t length = data.group->GetDataLength(index);
     if (offset > length || count > length - offset)
@@ -383,11 +384,11 @@ std::int32_t ImageInfoDm3::ReadDataRange(void* destination, std::uint64_t offset
     }
     if (littleEndian_)
         return kDmOk;
-    // Each value is swapped whole, so a range of a file that is not little-endian starts at
-    // a value.
+    // Each value is swapped whole, so a range of a file that is not little-endian starts and
+    // ends at a value.
     const TagDataType element = entry.type.IsArray() ? entry.type.ElementType() : entry.type;
     const std::uint64_t size = element.ByteSize();
-    if (size == 0 || offset % size != 0)
+    if (size == 0 || offset % size != 0 || count % size != 0)
         return kDmNoData;
     auto* bytes = static_cast<std::uint8_t*>(destination);
     for (std::uint64_t at = 0; at + size <= count; at += size)

@@ -281,8 +281,28 @@ TEST_F(ReaderFiles, BigEndianPixelsArriveNative)
         ASSERT_EQ(DmReadImageData(image, last, 8, 4), kDmOk);
         EXPECT_THAT(last, testing::ElementsAre(4, 5));
         EXPECT_EQ(DmReadImageData(image, last, 1, 2), kDmNoData);
+        // Half a value would arrive unswapped.
+        EXPECT_EQ(DmReadImageData(image, last, 8, 3), kDmNoData);
         DmCloseFile(file);
     }
+}
+
+TEST_F(ReaderFiles, AnImageWithoutDataReadsNothingAsRead)
+{
+    const TagGroupRef root = TagGroup::NewGroup();
+    TagGroupRef data = Child(*Child(*Child(*root, "ImageList", true), ""), "ImageData");
+    Put(*data, "DataType", Predefined::Long, std::int32_t{10});
+    TagGroupRef dims = Child(*data, "Dimensions", true);
+    Put(*dims, "", Predefined::ULong, std::uint32_t{2});
+    Put(*dims, "", Predefined::ULong, std::uint32_t{2});
+    const std::uint32_t file = Open(Write(*root));
+    std::uint32_t image = 0;
+    ASSERT_EQ(DmOpenImage(file, 0, image), kDmOk);
+    std::uint16_t pixels[4] = {7, 7, 7, 7};
+    EXPECT_EQ(DmReadImageData(image, pixels, 0, sizeof pixels), kDmNoData);
+    EXPECT_EQ(DmReadImageData(image, pixels, 0, 0), kDmOk);
+    EXPECT_THAT(pixels, testing::Each(7));
+    DmCloseFile(file);
 }
 
 /// A DM2.5 file: big-endian records of a 16-bit code and a 32-bit length.
