@@ -166,5 +166,29 @@ TEST_F(ExtendedFocus, ReusesTheCompositeOfATopographyOnlyForTheSameFocusType)
     }
 }
 
+TEST_F(ExtendedFocus, ACancelAtAnyStageMakesNoImageAndLeavesTheResultsStale)
+{
+    // Five frames make fifteen steps: preprocessing, the focus pass and the composite.
+    const api::Image stack = Stack();
+    for (const double after : {0.0, 0.35, 0.68}) {
+        const api::ExtendedFocus focus = NewFocus();
+        focus.SetSourceImages(Variant(stack));
+        IHxImage* result = nullptr;
+        {
+            const ProgressRecorder cancelling([=](const ProgressRecorder::Report& report) {
+                return report.event == hxpeStepped && report.fraction > after;
+            });
+            EXPECT_EQ(focus.Get()->CreateBestFocusImage(hxicfTemporary, &result),
+                      HRESULT(0x8410FF80))
+                << after;
+        }
+        EXPECT_FALSE(result);
+        // The composite that the cancelled run began is not handed out.
+        EXPECT_FALSE(SameImage(focus.CreateBestFocusImage(hxicfTemporary),
+                               stack.FrameCopy(kFrames - 1, hxicfTemporary)))
+            << after;
+    }
+}
+
 } // namespace
 } // namespace hx::test
