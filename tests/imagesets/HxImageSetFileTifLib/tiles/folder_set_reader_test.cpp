@@ -9,6 +9,7 @@
 #include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
 #include "tests/support/errors.h"
 #include "tests/support/folders.h"
+#include "tests/support/mutations.h"
 #include "tests/support/samples.h"
 
 #include <gmock/gmock.h>
@@ -192,6 +193,24 @@ TEST_F(FolderSetReaderTest, RefusesAFileOfAnotherSizeAndAPathThatIsNoFolder)
     EXPECT_ERROR(imagesets::kCorruptSetHeader, ReadFolderSet(folder.Path(), true));
     EXPECT_ERROR(imagesets::kCorruptSetHeader, ReadFolderSet(folder / "p1.tif", false));
     EXPECT_ERROR(imagesets::kCorruptSetHeader, ReadFolderSet(folder / "absent", false));
+}
+
+TEST_F(FolderSetReaderTest, SurvivesADamagedFileAmongItsFrames)
+{
+    for (int i = 1; i <= 3; ++i)
+        WritePlaneFile(folder / fmt::format("p{}.tif", i), {{.width = 8, .height = 6}});
+    const std::filesystem::path damaged = folder / "p2.tif";
+    ExpectSurvivesDamage({ReadWholeFile(damaged)}, [&](const Bytes& bytes) {
+        File(damaged, File::Mode::Create).Write(bytes);
+        const std::optional<FolderSet> set = ReadFolderSet(folder.Path(), true);
+        if (!set)
+            return;
+        const TileFrame frame{set->frame->width, set->frame->height, 1, 1};
+        Bytes pixels(frame.Bytes());
+        for (const std::u16string& name : set->channels[0].fileNames)
+            DecodeTileFile(folder / std::filesystem::path(name), set->channels[0].kind, frame,
+                           pixels);
+    });
 }
 
 TEST_F(FolderSetReaderTest, DescribesTheFramesOfTheFirstFileThatReads)
