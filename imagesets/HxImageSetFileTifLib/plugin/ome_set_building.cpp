@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileTifLib/plugin/ome_set_building.h"
 
 #include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileTifLib/ome/plane_map.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/ome_frames.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
@@ -8,7 +9,9 @@
 #include "imagesets/common/set_routines.h"
 #include "imagesets/common/wavelength_colour.h"
 #include "interfaces/HxRecordLib/records.h"
+#include "interfaces/host/attributes.h"
 #include "interfaces/host/display_range.h"
+#include "interfaces/host/frame.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_location.h"
 #include "interfaces/host/set_positions.h"
@@ -128,6 +131,71 @@ api::SpatialCalib DocumentCalibration(const ImageMaking& making, const OmeDocume
     return imagesets::RegisterCalibration(making.engine, calibration);
 }
 
+/// The plane that describes frame i of channel c: the one whose indices are the frame's, or, for
+/// planes that carry no indices, the one at the frame's place in the list.
+const OmePlane* PlaneOfFrame(const OmeDocument& d, std::int32_t c, std::int32_t i)
+{
+    const std::int32_t z = i % d.SizeZ;
+    const std::int32_t t =
+        i / (d.SizeZ * std::max(d.ImageCount, 1) * std::max(d.AcquisitionCount, 1));
+    for (const OmePlane& plane : d.Planes) {
+        if (plane.TheC == c && plane.TheZ == z && plane.TheT == t)
+            return &plane;
+    }
+    const std::int32_t p = d.TiffDataList.empty() ? i : FindOmeTiffData(d, i, c);
+    if (p < 0 || std::size_t(p) >= d.Planes.size())
+        return nullptr;
+    const OmePlane& plane = d.Planes[p];
+    const bool unindexed = plane.TheC == -1 && plane.TheZ == -1 && plane.TheT == -1;
+    return unindexed ? &plane : nullptr;
+}
+
+/// Stage positions and the first exposure of each frame, from its own plane when every frame has
+/// one, else from the image's stage label or the Z spacing.
+void ApplyOmeFramePositions(const api::Image& image, const OmeDocument& d, std::int32_t c)
+{
+    if (d.Images.empty())
+        return;
+    const OmeImage& first = d.Images.front();
+    const LONG n = image.FrameCount();
+    const double dz = d.PhysicalSizeZ;
+    const api::Frames frames = image.Frames({});
+    if (d.Planes.size() == std::size_t(d.SizeC) * std::size_t(n)) {
+        bool exposed = false;
+        for (LONG i = 0; i < n; ++i) {
+            const OmePlane* plane = PlaneOfFrame(d, c, i);
+            if (!plane)
+                continue;
+            const api::Frame frame = frames.Item(i);
+            if (plane->HasPositionXY) {
+                frame.SetX(plane->PositionX);
+                frame.SetY(plane->PositionY);
+            }
+            if (plane->HasPositionZ)
+                frame.SetZ(plane->PositionZ);
+            else if (dz != 0)
+                frame.SetZ(i * dz - n * dz / 2);
+            if (plane->ExposureTime > 0 && !exposed) {
+                image.Attributes().SetValue(u"CaptureExposure", u"", Variant(plane->ExposureTime));
+                exposed = true;
+            }
+        }
+    } else if (!first.HasStagePosition && !first.HasStageZ) {
+        for (LONG i = 0; i < n && dz > 0; ++i)
+            frames.Item(i).SetZ(i * dz - (d.SizeZ - 1) * dz / 2);
+    } else {
+        for (LONG i = 0; i < n; ++i) {
+            const api::Frame frame = frames.Item(i);
+            if (first.HasStagePosition) {
+                frame.SetX(first.StageX);
+                frame.SetY(first.StageY);
+            }
+            if (first.HasStageZ)
+                frame.SetZ(first.StageZ);
+        }
+    }
+}
+
 } // namespace
 
 void FillOmeImageSet(const api::ImageSet& set, const OmeFile& file, const OmeDocument& document,
@@ -174,6 +242,7 @@ std::vector<api::Image> CreateOmeImages(const ImageMaking& making,
             if (const LONG tint = ChannelTint(document.Channels[c]); tint != -1)
                 image.DisplayChannels().As<api::DisplayTint>().SetTint(tint);
         }
+        ApplyOmeFramePositions(image, document, c);
         made.push_back(image);
         return true;
     });

@@ -1,4 +1,6 @@
+#include "interfaces/host/attributes.h"
 #include "interfaces/host/calibration.h"
+#include "interfaces/host/frame.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_set_file.h"
 #include "interfaces/host/set_channels.h"
@@ -13,13 +15,14 @@
 namespace hx::test {
 namespace {
 
-/// An OME element of one image whose Pixels hold `pixels`.
+/// An OME element of one image whose Pixels hold `children`, in order XYZCT unless the
+/// attributes give another.
 std::string OmeText(std::string_view pixelsAttributes, std::string_view children)
 {
+    const bool ordered = pixelsAttributes.find("DimensionOrder") != std::string_view::npos;
     return fmt::format("<?xml version=\"1.0\" encoding=\"UTF-8\"?><OME UUID=\"urn:uuid:own\">"
-                       "<Image ID=\"Image:0\"><Pixels DimensionOrder=\"XYZCT\" {}>{}</Pixels>"
-                       "</Image></OME>",
-                       pixelsAttributes, children);
+                       "<Image ID=\"Image:0\"><Pixels {}{}>{}</Pixels></Image></OME>",
+                       ordered ? "" : "DimensionOrder=\"XYZCT\" ", pixelsAttributes, children);
 }
 
 class OmeSetTest : public TifSetTest {
@@ -83,6 +86,31 @@ TEST_F(OmeSetTest, LeavesAPlaneThatNoTiffDataNamesBlack)
     ASSERT_EQ(image.FrameCount(), 2);
     EXPECT_EQ(PixelBytes(image, 0), Bytes(8 * 6, 0));
     EXPECT_EQ(PixelBytes(image, 1), StoredSamples(page, 1));
+}
+
+TEST_F(OmeSetTest, GivesEachFrameThePositionOfItsOwnPlane)
+{
+    // Without TiffData, planes and pages both follow the dimension order, channels fastest.
+    std::string planes;
+    for (int z = 0; z < 3; ++z)
+        for (int c = 0; c < 2; ++c)
+            planes += fmt::format("<Plane TheC=\"{0}\" TheZ=\"{1}\" TheT=\"0\" PositionZ=\"{2}\" "
+                                  "ExposureTime=\"{3}\"/>",
+                                  c, z, 10 * z + c, 0.1 * (c + 1));
+    PlaneFile page{.width = 8, .height = 6};
+    std::vector<PlaneFile> pages(6, page);
+    pages[0].description = OmeText("DimensionOrder=\"XYCZT\" SizeZ=\"3\" SizeC=\"2\" SizeT=\"1\"",
+                                   planes + "<TiffData IFD=\"0\" PlaneCount=\"6\"/>");
+    WritePlaneFile(folder / "cz.ome.tif", pages);
+    const api::ImageSet set = Load(folder / "cz.ome.tif");
+    ASSERT_EQ(set.ImageCount(), 2);
+    const api::Image second = ChannelImage(set, 1);
+    ASSERT_EQ(second.FrameCount(), 3);
+    for (int z = 0; z < 3; ++z) {
+        EXPECT_EQ(second.Frames({}).Item(z).Z(), 10 * z + 1);
+        EXPECT_EQ(PixelBytes(second, z), StoredSamples(page, 2 * z + 1));
+    }
+    EXPECT_EQ(second.Attributes().Value(u"CaptureExposure", u"").As<double>(), 0.2);
 }
 
 TEST_F(OmeSetTest, ShowsTheSamplesOfAnRgbPlaneAsOneChannel)
