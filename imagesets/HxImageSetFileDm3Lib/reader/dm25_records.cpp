@@ -417,18 +417,19 @@ std::int32_t ImageInfoDm25::ReadDataRange(void* destination, std::uint64_t offse
     if (dataType_ == nullptr || layoutKind_ != kLayoutPlain)
         return kDmNoRangedRead;
     const std::uint64_t length = *PixelBytes();
-    const std::uint64_t size = dataType_->GetComponentType(0)->GetBytesPerElement();
-    if (offset > length || count > length - offset || offset % size != 0)
+    // Every value of a DM2.5 file is big-endian and swapped whole, so a range starts and ends
+    // at a value.
+    const TagDataType element = TypeFromImagingType(*dataType_);
+    const std::uint64_t size = element.ByteSize();
+    if (size == 0 || offset > length || count > length - offset || offset % size != 0 ||
+        count % size != 0)
         return kDmNoData;
     RawStream stream(sink_);
     stream.Seek(0, static_cast<std::int64_t>(dataPosition_ + offset));
     stream.ReadBytes(destination, count, true);
-    // Every value of a DM2.5 file is big-endian.
-    const TagDataType element = TypeFromImagingType(*dataType_);
-    const std::uint64_t elementSize = element.ByteSize();
     auto* bytes = static_cast<std::uint8_t*>(destination);
-    for (std::uint64_t at = 0; elementSize > 0 && at + elementSize <= count; at += elementSize)
-        element.SwapValues(bytes + at, elementSize);
+    for (std::uint64_t at = 0; at < count; at += size)
+        element.SwapValues(bytes + at, size);
     return kDmOk;
 }
 

@@ -394,6 +394,12 @@ TEST_F(ReaderFiles, Dm25RecordsGiveTheirImages)
     ASSERT_EQ(DmReadImageData(image, pixels, 0, sizeof pixels), kDmOk);
     EXPECT_EQ(pixels[0], 1000);
     EXPECT_EQ(pixels[11], 1011);
+    // A range that starts or ends inside a value would deliver it half swapped.
+    std::uint8_t odd[3] = {};
+    EXPECT_EQ(DmReadImageData(image, odd, 1, 2), kDmNoData);
+    EXPECT_EQ(DmReadImageData(image, odd, 2, 3), kDmNoData);
+    ASSERT_EQ(DmReadImageData(image, odd, 22, 2), kDmOk);
+    EXPECT_EQ(odd[0] | odd[1] << 8, 1011);
 
     std::uint32_t second = 0;
     ASSERT_EQ(DmOpenImage(file, 1, second), kDmOk);
