@@ -2,6 +2,7 @@
 
 #include "common/host_access/extended_properties.h"
 #include "interfaces/host/host_members.types.h"
+#include "platform/text/strings.h"
 
 namespace hx::imagesets {
 namespace {
@@ -80,6 +81,15 @@ api::ImageSetLocations MakeLocations(std::initializer_list<std::pair<hxSetDimens
     for (const auto& [dimension, index] : indices)
         locations.SetIndex(dimension, index);
     return locations;
+}
+
+std::u16string ChannelImageName(std::u16string_view setName, std::u16string_view label)
+{
+    std::u16string name(!setName.empty() && IsDigit(setName.front()) ? u"_" : u"");
+    name += setName;
+    if (!label.empty())
+        name.append(u"_").append(label);
+    return name;
 }
 
 } // namespace hx::imagesets

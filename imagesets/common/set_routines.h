@@ -9,6 +9,8 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace hx::imagesets {
 
@@ -32,6 +34,10 @@ api::IntensityCalib CreateIntensityCalibration(const api::Engine& engine, IUnkno
 /// The host's own instance of an equal calibration, which joins its list if it is new.
 api::SpatialCalib RegisterCalibration(const api::Engine& engine,
                                       const api::SpatialCalib& calibration);
+
+/// The name of a channel's image: the set's name, then "_" and the label unless it is empty. A
+/// name that would begin with a digit begins with "_".
+std::u16string ChannelImageName(std::u16string_view setName, std::u16string_view label);
 
 /// What a plug-in lends the making of a set's images.
 struct SetImageMaking {

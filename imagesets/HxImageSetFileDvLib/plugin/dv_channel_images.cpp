@@ -45,12 +45,6 @@ api::SpatialCalib CalibrationOf(const DvSetFile& file, const SetImageMaking& mak
     return shared ? shared : calibration;
 }
 
-std::u16string ImageNameOf(const std::u16string& setName, const std::u16string& label)
-{
-    const bool digit = !setName.empty() && IsDigit(setName.front());
-    return (digit ? u"_" : u"") + setName + (label.empty() ? u"" : u"_" + label);
-}
-
 /// Integer ranges are moved up by a negative minimum, while the pixels are not.
 void SetRange(const api::Image& image, const HXU::DvHeader& header, std::int32_t wave)
 {
@@ -150,7 +144,7 @@ std::vector<api::Image> CreateDvChannelImages(const api::ImageSet& set, const Dv
     for (std::int32_t wave = 0; wave < file.Order().Waves(); ++wave) {
         const std::u16string label = DvChannelLabel(file, wave);
         const api::Image image =
-            CreateImage(file, making, reader, wave, ImageNameOf(file.SetName(), label), type);
+            CreateImage(file, making, reader, wave, ChannelImageName(file.SetName(), label), type);
         Require(image, kSetOutOfMemory);
         images.push_back(image);
         image.SetTitle(label);

@@ -62,12 +62,6 @@ api::SpatialCalib CalibrationOf(const LifSet& lif, const SetImageMaking& making)
     return RegisterCalibration(making.engine, calibration);
 }
 
-std::u16string ImageNameOf(const std::u16string& setName, const std::u16string& label)
-{
-    const bool digit = !setName.empty() && IsDigit(setName.front());
-    return (digit ? u"_" : u"") + setName + u"_" + label;
-}
-
 void PlaceInSet(const api::ImageSet& set, const api::Image& image, const LifSet& lif,
                 std::int32_t channel)
 {
@@ -152,7 +146,7 @@ std::vector<api::Image> CreateLifChannelImages(const api::ImageSet& set, const L
         const std::u16string label = LifChannelLabel(lif.Element(), c);
         const api::PixelType type = PixelTypeOf(layout, layout.BitsOf(c));
         const api::Image image =
-            CreateImage(lif, making, reader, c, ImageNameOf(lif.name, label), type);
+            CreateImage(lif, making, reader, c, ChannelImageName(lif.name, label), type);
         images.push_back(image);
         DescribeChannel(image, lif, c, label);
         if (calibration)

@@ -172,6 +172,14 @@ TEST_F(LifPluginTest, LoadsThePlanesOfEachChannelOnDemandOrAtOnce)
     }
 }
 
+TEST_F(LifPluginTest, AnImageOfASetWhoseNameBeginsWithADigitBeginsWithAnUnderscore)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(LifBytes(experiment), "2019.lif")).at(0);
+    Load(plugin, set, kOnDemand);
+    EXPECT_EQ(ImagesOf(set).at(0).Name(), u"_2019 - first_Channel 1");
+}
+
 TEST_F(LifPluginTest, RefusesWhatItDidNotOpen)
 {
     const api::ImageSetFile plugin = NewPlugin();
