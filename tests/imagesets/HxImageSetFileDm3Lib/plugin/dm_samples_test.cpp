@@ -119,6 +119,23 @@ TEST_F(DmSamplesTest, ImageIsOneFloatImageOfOneDocument)
     EXPECT_EQ(HXU::ToVector<LONG>(indices), std::vector<LONG>{0});
 }
 
+TEST_F(DmSamplesTest, RgbaLosesItsAlphaAndKeepsItsByteOrder)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // The stored pixels, whose digest is the manifest's: B, G, R, A of 1 1 1 0 to 4 4 4 0.
+    const Bytes expected = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
+    for (const LONG flags : {LONG{hxicfFramesOnDemand}, LONG{0}}) {
+        const api::ImageSetFile plugin = NewPlugin();
+        const std::vector<api::ImageSet> sets = Open(plugin, Sample("dm/rgb.dm3"));
+        ASSERT_EQ(sets.size(), 1U);
+        Load(plugin, sets[0], flags);
+        const api::Image image = ImagesOf(sets[0])[0];
+        EXPECT_EQ(image.PixelType().ColorClass(), hxpcBGR);
+        EXPECT_EQ(image.PixelType().BitsPerPixel(), 24);
+        EXPECT_EQ(PixelBytes(image), expected) << flags;
+    }
+}
+
 TEST_F(DmSamplesTest, SequenceIsOneStackOfThreePlanes)
 {
     SKIP_WITHOUT_SAMPLES();
