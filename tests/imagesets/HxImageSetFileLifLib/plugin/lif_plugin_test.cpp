@@ -364,6 +364,38 @@ TEST_F(LifPluginTest, ReadsTheSampleScanAsOtherReadersDo)
     EXPECT_NEAR(images[0].SpatialCalibration().ScaleX(), 6.603309 / 63, 1e-6);
 }
 
+TEST_F(LifPluginTest, DescribesTheSampleXzScansAndRefusesToLoadThemWithoutRows)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::vector<api::ImageSet> sets = Open(plugin, Sample("lif/xz-2channel.lif"));
+    ASSERT_EQ(sets.size(), 3U);
+    const api::ImageSet& scan = sets[0];
+    EXPECT_EQ(scan.Channels().Count(), 2);
+    EXPECT_EQ(scan.Length(hxsdTime), 20);
+    EXPECT_EQ(scan.TimePoints().Count(), 20);
+    EXPECT_ERROR(HXU::ReportedCode(kSetOptionsNotSupported), Load(plugin, scan, kOnDemand));
+    EXPECT_EQ(scan.ImageCount(), 0);
+}
+
+TEST_F(LifPluginTest, DescribesTheSampleTileScanByItsChannelsZAndTime)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::vector<api::ImageSet> sets = Open(plugin, Sample("lif/frame-order-combined.lif"));
+    ASSERT_EQ(sets.size(), 1U);
+    const api::ImageSet& scan = sets[0];
+    EXPECT_EQ(scan.Channels().Count(), 2);
+    EXPECT_EQ(scan.Length(hxsdZ), 3);
+    EXPECT_EQ(scan.Length(hxsdTime), 2);
+    Load(plugin, scan, 0);
+    const std::vector<api::Image> images = ImagesOf(scan);
+    ASSERT_EQ(images.size(), 2U);
+    EXPECT_EQ(images[1].Width(), 64);
+    EXPECT_EQ(images[1].Height(), 64);
+    EXPECT_EQ(images[1].FrameCount(), 6);
+}
+
 /// What GetDocumentInfo lists: pairs of kind and element, or nothing.
 struct DocumentCase {
     std::string name;
