@@ -32,6 +32,12 @@ public:
     /// Every frame the identity.
     void InitResultArrays();
     void InvalidateResults() { resultsValid_ = false; }
+    /// One pair's neutral results, not valid: what a pattern search leaves.
+    void ResetToOnePair()
+    {
+        results_.assign(1, FrameResults{});
+        resultsValid_ = false;
+    }
     /// Results that are not valid start from the identity.
     const std::vector<FrameResults>& Results();
 

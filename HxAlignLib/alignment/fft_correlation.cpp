@@ -115,6 +115,14 @@ void Correlator::ForgetSpectrum()
     spectrum_.reset();
 }
 
+void Correlator::KeepSecondTransform(bool keep)
+{
+    if (second_)
+        second_->transform.Close();
+    second_.reset();
+    keepSecond_ = keep;
+}
+
 bool Correlator::SourceKey::Matches(const SourceKey& other) const
 {
     const auto same = [](const PixelArea& a, const PixelArea& b) {
@@ -136,7 +144,9 @@ void Correlator::CrossCorrelate(const Variant& first, const Variant& second,
     const api::Image a =
         kept ? spectrum_->transform : fft.Forward(hxfoPolar, kWorkImageFlags, first);
     spectrum_.reset();
-    const api::Image b = fft.Forward(hxfoPolar, kWorkImageFlags, second);
+    const bool reused = second_ && second_->source.Matches(secondKey);
+    const api::Image b =
+        reused ? second_->transform : fft.Forward(hxfoPolar, kWorkImageFlags, second);
     const Plane<float> product = RowsOf<float>(AccessImageData(a, ViewMode::Write, 0));
     const Plane<const float> other = RowsOf<const float>(AccessImageData(b, ViewMode::Read, 0));
     const bool full = method == hxCorrelationFFTFull;
@@ -155,7 +165,13 @@ void Correlator::CrossCorrelate(const Variant& first, const Variant& second,
     fft.Inverse(Variant(a), Variant(target));
     SwapQuadrants(AccessImageData(target, ViewMode::Write, 0));
     a.Close();
-    spectrum_ = Spectrum{secondKey, b};
+    if (!keepSecond_) {
+        spectrum_ = Spectrum{secondKey, b};
+    } else if (!reused) {
+        if (second_)
+            second_->transform.Close();
+        second_ = Spectrum{secondKey, b};
+    }
 }
 
 bool Correlator::Keep(const api::Image& image, LONG kind, LONG suffixId,
@@ -246,7 +262,7 @@ CorrelationPeaks Correlator::FindPeaks(const api::Image& correlation,
     threshold.SetIntensityRange(0, HXU::MakeArray(std::vector<double>{level, high}));
     threshold.Execute();
     const LONG count = points.Count();
-    CorrelationPeaks peaks;
+    CorrelationPeaks peaks{.lowest = low, .highest = high};
     if (count > 0) {
         const auto measures = engine.MemberObject(Variant(points), u"Measures").As<api::Measures>();
         const std::vector<double> densities = HXU::ToVector<double>(

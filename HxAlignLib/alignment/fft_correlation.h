@@ -27,6 +27,9 @@ struct CorrelationPeaks {
     std::vector<Shift> shifts;
     std::vector<float> ranks;
     bool stopped = false;
+    /// The range of the correlation in which the peaks were found.
+    double lowest = 0.0;
+    double highest = 0.0;
 };
 
 /// Correlates float work images through the host's transforms and finds the peaks through the
@@ -44,6 +47,9 @@ public:
 
     /// Forgets the transform kept from the last pair, at the end of a sequence.
     void ForgetSpectrum();
+    /// While kept, the transform of the second source serves every later correlation with that
+    /// source, across sequences: a pattern searched in many frames is transformed once.
+    void KeepSecondTransform(bool keep);
 
     /// A new float image of the engine, black.
     api::Image WorkImage(LONG width, LONG height) const;
@@ -79,6 +85,8 @@ private:
     KeptImages& kept_;
     api::FFT fft_;
     std::optional<Spectrum> spectrum_;
+    bool keepSecond_ = false;
+    std::optional<Spectrum> second_;
 };
 
 /// Scales a correlation of zero-padded images up by the inverse of the overlap at each shift, where

@@ -200,6 +200,7 @@ bool FftAlgorithm::FindShift(const api::ImageData& reference, const api::ImageDa
     CorrelationPeaks peaks = correlator_.Correlate(reference, second, request, NamingSource());
     if (Cancelled(6))
         return false;
+    correlationRange_ = {peaks.lowest, peaks.highest};
     results_.shifts = std::move(peaks.shifts);
     results_.shiftRanks = std::move(peaks.ranks);
     if (results_.shifts.empty())

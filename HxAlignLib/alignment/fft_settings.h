@@ -81,6 +81,12 @@ public:
     const FftSettings& Settings() const { return settings_; }
     KeptImages& Kept() { return kept_; }
 
+    /// Keeps the transform of the second image of a pair for the pairs that follow, until called
+    /// again. Only a shift search may use it: a turned or scaled second image is made anew.
+    void KeepSecondTransform(bool keep) { correlator_.KeepSecondTransform(keep); }
+    /// The range of the last shift correlation, minimum and maximum.
+    std::pair<double, double> CorrelationRange() const { return correlationRange_; }
+
 private:
     struct CachedWindow {
         int size;
@@ -121,6 +127,7 @@ private:
     Correlator gridCorrelator_{context_, kept_};
     std::optional<CachedWindow> radialWindow_;
     std::optional<CachedGrid> lastGrid_;
+    std::pair<double, double> correlationRange_{0.0, 0.0};
 };
 
 } // namespace hx::align

@@ -3,6 +3,7 @@
 #include "HxAlignLib/alignment/classes.h"
 #include "HxAlignLib/extendedfocus/classes.h"
 #include "HxAlignLib/module/messages.h"
+#include "HxAlignLib/patternmatching/classes.h"
 
 namespace {
 
@@ -11,7 +12,8 @@ using namespace hx::align;
 /// The object map.
 std::vector<HXU::ClassEntry> Classes()
 {
-    return {kAlignmentClass, kAlignAlgFftClass, kAlignAlgUserClass, kExtendedFocusClass};
+    return {kAlignmentClass, kAlignAlgFftClass, kAlignAlgUserClass, kExtendedFocusClass,
+            kPatternMatchingClass};
 }
 
 } // namespace

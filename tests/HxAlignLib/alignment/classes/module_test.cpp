@@ -66,8 +66,9 @@ TEST_F(AlignLibClasses, EachIsRegisteredAndCreatedPlainOrAggregated)
         EXPECT_TRUE(CanUnload());
         names.push_back(type.name);
     }
-    EXPECT_THAT(names, testing::UnorderedElementsAre(u"HxAlignment", u"HxAlignAlgFFT",
-                                                     u"HxAlignAlgUser", u"HxExtendedFocus"));
+    EXPECT_THAT(names,
+                testing::UnorderedElementsAre(u"HxAlignment", u"HxAlignAlgFFT", u"HxAlignAlgUser",
+                                              u"HxExtendedFocus", u"HxPatternMatching"));
 }
 
 TEST_F(AlignLibClasses, AnImagesAlignmentTakesItsFramesWhenGivenNone)

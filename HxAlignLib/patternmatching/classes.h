@@ -1,0 +1,9 @@
+#pragma once
+
+#include "common/module/module.h"
+
+namespace hx::align {
+
+extern const HXU::ClassEntry kPatternMatchingClass;
+
+} // namespace hx::align

@@ -1,0 +1,257 @@
+#include "common/values/arrays.h"
+#include "interfaces/HxAlignLib/align_methods.h"
+#include "interfaces/HxAlignLib/pattern_matching.h"
+#include "interfaces/host/image.h"
+#include "tests/support/host.h"
+#include "tests/support/images.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace hx::test {
+namespace {
+
+/// Value noise, smooth over a few pixels, without bright blobs.
+double Texture(int x, int y)
+{
+    const auto lattice = [](int i, int j) {
+        std::uint32_t h = std::uint32_t(i) * 73856093u ^ std::uint32_t(j) * 19349663u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return double(h % 1001) / 10.0;
+    };
+    const double u = x / 6.0;
+    const double v = y / 6.0;
+    const int i = int(std::floor(u));
+    const int j = int(std::floor(v));
+    const double fx = u - i;
+    const double fy = v - j;
+    return 40.0 + (lattice(i, j) * (1 - fx) + lattice(i + 1, j) * fx) * (1 - fy) +
+           (lattice(i, j + 1) * (1 - fx) + lattice(i + 1, j + 1) * fx) * fy;
+}
+
+class PatternMatching : public HostTest {
+protected:
+    PatternMatching()
+    {
+        const api::AlignAlgFFT fft = matcher.CorrelationMethodFFT();
+        fft.SetDoRotation(false);
+        fft.SetDoScaling(false);
+    }
+
+    /// The pattern cut from the texture at (60, 40), 40 x 30.
+    api::Image Pattern() const
+    {
+        return PaintImage(hxptGray8, 40, 30, 1,
+                          [](const SamplePlace& p) { return Texture(60 + p.x, 40 + p.y); });
+    }
+
+    /// Frames of the texture, frame k starting (-7k, -5k) into it, so that the pattern's centre
+    /// lies at (80 + 7k, 55 + 5k).
+    api::Image Searched(int frames, int width = 200, int height = 160) const
+    {
+        return PaintImage(hxptGray8, width, height, frames, [](const SamplePlace& p) {
+            return Texture(p.x - 7 * p.frame, p.y - 5 * p.frame);
+        });
+    }
+
+    /// x, y, angle, scale of each record of one frame's value.
+    static std::vector<double> Records(const VARIANT& value)
+    {
+        return HXU::ToVector<double>(value);
+    }
+
+    /// The elements of an array of VARIANTs.
+    static std::vector<Variant> Elements(const VARIANT& value)
+    {
+        EXPECT_EQ(value.vt, VT_ARRAY | VT_VARIANT);
+        return HXU::ToVector<Variant>(value);
+    }
+
+    const api::PatternMatching matcher =
+        Create<api::PatternMatching>(u"HxAlignLib.HxPatternMatching");
+};
+
+TEST_F(PatternMatching, FindsThePatternCentreInEveryFrame)
+{
+    Variant ranks(VT_EMPTY);
+    const Variant values =
+        matcher.FindPattern(Variant(Pattern()), 1, 0.0, Variant(Searched(3)), &ranks);
+    const std::vector<Variant> frames = Elements(values);
+    ASSERT_EQ(frames.size(), 3u);
+    const std::vector<Variant> frameRanks = Elements(ranks);
+    ASSERT_EQ(frameRanks.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        const Variant& frame = frames[std::size_t(k)];
+        EXPECT_EQ(frame.vt, VT_RECORD);
+        EXPECT_THAT(Records(frame), testing::ElementsAre(80 + 7 * k, 55 + 5 * k, 0.0, 1.0));
+        EXPECT_EQ(frameRanks[std::size_t(k)].vt, VT_ARRAY | VT_R8);
+        EXPECT_EQ(HXU::ToVector<double>(frameRanks[std::size_t(k)]).size(), 1u);
+    }
+}
+
+TEST_F(PatternMatching, WritesRanksOnlyWhereAskedAndRefusesANegativeCount)
+{
+    for (const VARTYPE type : {VT_ERROR, VT_NULL}) {
+        Variant ranks;
+        ranks.vt = type;
+        matcher.FindPattern(Variant(Pattern()), 1, 0.0, Variant(Searched(1)), &ranks);
+        EXPECT_EQ(ranks.vt, type);
+    }
+    Variant ranks(VT_EMPTY);
+    const Variant none =
+        matcher.FindPattern(Variant(Pattern()), 0, 0.0, Variant(Searched(1)), &ranks);
+    EXPECT_THAT(Elements(none), testing::SizeIs(1));
+    EXPECT_THAT(Records(Elements(none)[0]), testing::IsEmpty());
+    Variant values;
+    EXPECT_EQ(matcher.Get()->FindPattern(Variant(Pattern()), -1, 0.0, Variant(Searched(1)), nullptr,
+                                         &values),
+              E_INVALIDARG);
+    EXPECT_EQ(values.vt, VT_EMPTY);
+}
+
+TEST_F(PatternMatching, FindsSeveralCopiesRankedFromZeroToOne)
+{
+    // Three copies of one cut planted in a flat ground, found by their centres.
+    const struct {
+        int x;
+        int y;
+    } kPlaces[] = {{20, 30}, {150, 40}, {90, 130}};
+    const api::Image searched = PaintImage(hxptGray8, 256, 200, 1, [&](const SamplePlace& p) {
+        for (const auto& place : kPlaces) {
+            if (p.x >= place.x && p.x < place.x + 40 && p.y >= place.y && p.y < place.y + 30)
+                return Texture(60 + p.x - place.x, 40 + p.y - place.y);
+        }
+        return 90.0;
+    });
+    Variant ranks(VT_EMPTY);
+    const Variant values =
+        matcher.FindPattern(Variant(Pattern()), 3, 0.5, Variant(searched), &ranks);
+    const std::vector<double> found = Records(Elements(values)[0]);
+    ASSERT_EQ(found.size(), 12u);
+    std::vector<std::pair<double, double>> centres;
+    for (std::size_t k = 0; k < 3; ++k)
+        centres.emplace_back(found[4 * k], found[4 * k + 1]);
+    std::ranges::sort(centres);
+    EXPECT_NEAR(centres[0].first, 40, 1.0);
+    EXPECT_NEAR(centres[0].second, 45, 1.0);
+    EXPECT_NEAR(centres[1].first, 110, 1.0);
+    EXPECT_NEAR(centres[1].second, 145, 1.0);
+    EXPECT_NEAR(centres[2].first, 170, 1.0);
+    EXPECT_NEAR(centres[2].second, 55, 1.0);
+    const std::vector<double> rankValues = HXU::ToVector<double>(Elements(ranks)[0]);
+    ASSERT_EQ(rankValues.size(), 3u);
+    EXPECT_DOUBLE_EQ(rankValues[0], 1.0);
+    for (const double rank : rankValues) {
+        EXPECT_GE(rank, 0.0);
+        EXPECT_LE(rank, 1.0);
+    }
+    // Several objects turn the search for turns and scales off for good.
+    EXPECT_FALSE(matcher.CorrelationMethodFFT().DoRotation());
+    EXPECT_FALSE(matcher.CorrelationMethodFFT().DoScaling());
+}
+
+TEST_F(PatternMatching, AStoredPatternServesSearchesUntilAnotherSearchDropsIt)
+{
+    Variant values;
+    EXPECT_EQ(matcher.Get()->FindSearchPattern(1, 0.0, Variant(Searched(1)), nullptr, &values),
+              E_FAIL);
+    matcher.SetSearchPattern(Variant(Pattern()));
+    for (int call = 0; call < 2; ++call) {
+        const Variant found = matcher.FindSearchPattern(1, 0.0, Variant(Searched(2)));
+        const std::vector<Variant> frames = Elements(found);
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_THAT(Records(frames[1]), testing::ElementsAre(87, 60, 0.0, 1.0));
+    }
+    // The kept pattern was made for frames of this size.
+    EXPECT_EQ(
+        matcher.Get()->FindSearchPattern(1, 0.0, Variant(Searched(1, 300, 160)), nullptr, &values),
+        HRESULT(0x8400FFF9));
+    matcher.FindPattern(Variant(Pattern()), 1, 0.0, Variant(Searched(1)));
+    EXPECT_EQ(matcher.Get()->FindSearchPattern(1, 0.0, Variant(Searched(1)), nullptr, &values),
+              E_FAIL);
+    matcher.SetSearchPattern(Variant(Pattern()));
+    matcher.SetSearchPattern(Variant::Missing());
+    EXPECT_EQ(matcher.Get()->FindSearchPattern(1, 0.0, Variant(Searched(1)), nullptr, &values),
+              E_FAIL);
+    EXPECT_EQ(values.vt, VT_EMPTY);
+}
+
+TEST_F(PatternMatching, CorrelationImagesHaveAFramePerFrameAndLeaveLaterSearchesWhole)
+{
+    const api::Image searched = Searched(2, 256, 128);
+    searched.SetName(u"stack.tif");
+    const api::Image correlated =
+        matcher.CreateCrossCorrelationImage(Variant(Pattern()), 0, Variant(searched));
+    EXPECT_EQ(correlated.Name(), u"stack_Correlated");
+    EXPECT_EQ(correlated.FrameCount(), 2);
+    EXPECT_EQ(correlated.Width(), 256);
+    EXPECT_EQ(correlated.Height(), 128);
+    // With the zero shift at the centre and the pattern centred in the working block, the peak
+    // lies at the pattern's centre.
+    for (LONG k = 0; k < 2; ++k) {
+        const api::ImageData view = correlated.CreateDataAccess(Variant::Missing(), -1, k);
+        const auto at = [&](int x, int y) {
+            return static_cast<const float*>(view.RowPointer(y, hxdaRead))[x];
+        };
+        int bestX = 0;
+        int bestY = 0;
+        for (int y = 0; y < 128; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                if (at(x, y) > at(bestX, bestY))
+                    bestX = x, bestY = y;
+            }
+        }
+        EXPECT_EQ(bestX, 80 + 7 * k);
+        EXPECT_EQ(bestY, 55 + 5 * k);
+    }
+    // Peaks are searched again afterwards.
+    const Variant values = matcher.FindPattern(Variant(Pattern()), 1, 0.0, Variant(Searched(1)));
+    EXPECT_THAT(Records(Elements(values)[0]), testing::ElementsAre(80, 55, 0.0, 1.0));
+}
+
+TEST_F(PatternMatching, TransposeSwapsTheQuadrantsOfItsOwnImageInPlace)
+{
+    const api::Image image = NoiseImage(hxptGray16, 6, 4, 2);
+    const auto own = MemberOf<api::PatternMatching>(image.Get(), u"PatternMatching");
+    const auto sample = [&](LONG frame, int x, int y) {
+        return static_cast<const std::uint16_t*>(
+            image.CreateDataAccess(Variant::Missing(), -1, frame).RowPointer(y, hxdaRead))[x];
+    };
+    const std::uint16_t corner = sample(1, 0, 0);
+    const std::uint16_t last = sample(1, 5, 3);
+    const api::Image swapped = own.Transpose();
+    EXPECT_EQ(swapped.Raw(), image.Raw());
+    EXPECT_EQ(sample(1, 3, 2), corner);
+    EXPECT_EQ(sample(1, 2, 1), last);
+    own.Transpose(Variant(image));
+    EXPECT_EQ(sample(1, 0, 0), corner);
+
+    IHxImage* result = nullptr;
+    EXPECT_EQ(own.Get()->Transpose(Variant(NoiseImage(hxptGray8, 6, 4)), &result), E_INVALIDARG);
+    const api::Image odd = NoiseImage(hxptGray8, 5, 4);
+    EXPECT_EQ(MemberOf<api::PatternMatching>(odd.Get(), u"PatternMatching")
+                  .Get()
+                  ->Transpose(Variant::Missing(), &result),
+              HRESULT(0x8400FF87));
+    EXPECT_EQ(result, nullptr);
+}
+
+TEST_F(PatternMatching, ApodizationSettingsAreStoredAsGiven)
+{
+    matcher.SetDoApodization(true);
+    EXPECT_TRUE(matcher.DoApodization());
+    EXPECT_EQ(matcher.Get()->put_DoApodization(VARIANT_BOOL(1)), S_OK);
+    VARIANT_BOOL value = 0;
+    matcher.Get()->get_DoApodization(&value);
+    EXPECT_EQ(value, VARIANT_TRUE);
+    matcher.SetApodizationBand(-0.5f);
+    EXPECT_EQ(matcher.ApodizationBand(), -0.5f);
+    EXPECT_EQ(matcher.Get()->get_ApodizationBand(nullptr), E_INVALIDARG);
+}
+
+} // namespace
+} // namespace hx::test
