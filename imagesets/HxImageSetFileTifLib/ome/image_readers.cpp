@@ -168,4 +168,55 @@ void ReadOmeChannel(const XmlNode& node, std::vector<OmeChannel>& channels)
     channels.push_back(std::move(channel));
 }
 
+void ReadOmeExperiment(OmeReadState& state, const XmlNode& node)
+{
+    ForEachOmeChild(node, [&](std::u16string_view name, const XmlNode& child) {
+        if (OmeNameIs(name, u"Description"))
+            state.ExperimentDescription = child.Text();
+        else if (OmeNameIs(name, u"ExperimenterRef"))
+            state.ExperimenterRef = child.Text();
+        return HRESULT{0};
+    });
+    ForEachOmeAttribute(node, [&](std::u16string_view name, std::u16string_view value) {
+        if (!OmeNameIs(name, u"ID"))
+            return;
+        if (!state.ExperimentDescription.empty())
+            state.ExperimentDescription += u"\r\n";
+        state.ExperimentDescription += value;
+    });
+}
+
+void ReadOmeExperimenter(OmeReadState& state, const XmlNode& node)
+{
+    bool named = state.ExperimenterRef.empty();
+    ForEachOmeAttribute(node, [&](std::u16string_view name, std::u16string_view value) {
+        if (OmeNameIs(name, u"ID") && OmeNameIs(value, state.ExperimenterRef))
+            named = true;
+    });
+    if (!named)
+        return;
+    ForEachOmeChild(node, [&](std::u16string_view name, const XmlNode& child) {
+        if (OmeNameIs(name, u"FirstName"))
+            state.ExperimenterFirstName = child.Text();
+        else if (OmeNameIs(name, u"MiddleName"))
+            state.ExperimenterMiddleName = child.Text();
+        else if (OmeNameIs(name, u"LastName"))
+            state.ExperimenterLastName = child.Text();
+        else if (OmeNameIs(name, u"Email"))
+            state.ExperimenterEmail = child.Text();
+        return HRESULT{0};
+    });
+}
+
+std::u16string OmeExperimenterText(const OmeReadState& state)
+{
+    if (state.ExperimenterFirstName.empty() && state.ExperimenterLastName.empty())
+        return {};
+    std::u16string text = state.ExperimenterFirstName + u" " + state.ExperimenterMiddleName + u" " +
+                          state.ExperimenterLastName;
+    if (!state.ExperimenterEmail.empty())
+        text += u" (" + state.ExperimenterEmail + u")";
+    return text;
+}
+
 } // namespace hx::tifset

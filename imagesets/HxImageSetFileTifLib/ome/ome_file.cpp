@@ -155,6 +155,10 @@ HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root)
     std::size_t k = 0;
     const HRESULT status =
         ForEachOmeChild(root, [&](std::u16string_view name, const XmlNode& child) {
+            if (OmeNameIs(name, u"Experiment"))
+                ReadOmeExperiment(file.state, child);
+            else if (OmeNameIs(name, u"Experimenter"))
+                ReadOmeExperimenter(file.state, child);
             if (!OmeNameIs(name, u"Image") || file.documents.empty())
                 return HRESULT{0};
             OmeDocument& document = file.documents.front();

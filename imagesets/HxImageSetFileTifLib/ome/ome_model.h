@@ -138,6 +138,10 @@ struct OmeDocument {
 
 /// What the readers keep beside the documents while they read one description.
 struct OmeReadState {
+    /// The experiment's description and ID, one per line, and who did it.
+    std::u16string ExperimentDescription, ExperimenterRef;
+    std::u16string ExperimenterFirstName, ExperimenterMiddleName, ExperimenterLastName,
+        ExperimenterEmail;
     /// The file being read, and the UUID its OME element gives it.
     std::filesystem::path FilePath;
     std::u16string FileUuid;

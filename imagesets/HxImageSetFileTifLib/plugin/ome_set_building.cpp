@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileTifLib/plugin/ome_set_building.h"
 
 #include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileTifLib/ome/image_readers.h"
 #include "imagesets/HxImageSetFileTifLib/ome/plane_map.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/ome_frames.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
@@ -206,6 +207,10 @@ void FillOmeImageSet(const api::ImageSet& set, const OmeFile& file, const OmeDoc
     DescribeZPositions(set, document);
     DeclareSource(set, document, path);
     set.SetFileName(path);
+    if (!file.state.ExperimentDescription.empty())
+        set.SetDescription(file.state.ExperimentDescription);
+    if (const std::u16string experimenter = OmeExperimenterText(file.state); !experimenter.empty())
+        set.SetExperimenter(experimenter);
     set.SetSize(document.FrameCount, 0);
     set.SetLoadedSize(0, 0);
     StartAtMiddlePlane(set, document.SizeZ, document.SizeT, document.SizeC);

@@ -1,3 +1,4 @@
+#include "imagesets/HxImageSetFileTifLib/ome/image_readers.h"
 #include "imagesets/HxImageSetFileTifLib/ome/ome_file.h"
 #include "tests/imagesets/HxImageSetFileTifLib/ome/ome_test_host.h"
 #include "tests/support/folders.h"
@@ -69,6 +70,39 @@ TEST(OmeXml, MakesOneDocumentOfAPlainFileNamedAfterIt)
     EXPECT_EQ(four.documents[0].ImageCount, 4);
     EXPECT_EQ(four.documents[0].FramesPerChannel, 8);
     EXPECT_EQ(four.documents[0].FrameCount, 24);
+}
+
+TEST(OmeXml, ReadsTheExperimentAndTheExperimenterItNames)
+{
+    struct Case {
+        const char* elements;
+        const char16_t* description;
+        const char16_t* experimenter;
+    };
+    const Case kCases[] = {
+        {"<Experiment ID='Experiment:1'><Description>Run A</Description>"
+         "<ExperimenterRef>Experimenter:2</ExperimenterRef></Experiment>"
+         "<Experimenter ID='Experimenter:1'><FirstName>Ann</FirstName></Experimenter>"
+         "<Experimenter ID='experimenter:2'><firstname>Bo</firstname><LASTNAME>Li</LASTNAME>"
+         "<Email>bo@lab</Email></Experimenter>",
+         u"Run A\r\nExperiment:1", u"Bo  Li (bo@lab)"},
+        {"<Experiment ID='E1'/><Experiment ID='E2'/><Experimenter><Email>x@y</Email>"
+         "</Experimenter>",
+         u"E1\r\nE2", u""},
+        {"<Experiment><ExperimenterRef ID='X'/></Experiment><Experimenter ID='A'>"
+         "<FirstName>Cy</FirstName><MiddleName>D</MiddleName><LastName>E</LastName>"
+         "</Experimenter>",
+         u"", u"Cy D E"},
+    };
+    for (const Case& c : kCases) {
+        FileTable files;
+        OmeFile file;
+        ReadOmeXml("/data/a.ome.tif",
+                   fmt::format("<?xml version='1.0'?><OME>{}{}</OME>", c.elements, kImage), files,
+                   file);
+        EXPECT_EQ(file.state.ExperimentDescription, c.description) << c.elements;
+        EXPECT_EQ(OmeExperimenterText(file.state), c.experimenter) << c.elements;
+    }
 }
 
 TEST(OmeXml, ReadsTheDescriptionOfACompanionFile)
