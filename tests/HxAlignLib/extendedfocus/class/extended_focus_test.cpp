@@ -1,10 +1,16 @@
 #include "common/values/arrays.h"
 #include "interfaces/HxAlignLib/extended_focus.h"
+#include "interfaces/HxStreamLib/stream.h"
 #include "interfaces/host/calibration.h"
+#include "interfaces/host/edges.h"
 #include "interfaces/host/frame.h"
+#include "interfaces/host/histogram.h"
 #include "interfaces/host/image.h"
+#include "interfaces/host/morphology.h"
 #include "interfaces/host/operations.h"
 #include "platform/base/hresult.h"
+#include "platform/files/paths.h"
+#include "tests/support/folders.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
 
@@ -188,6 +194,40 @@ TEST_F(ExtendedFocus, ACancelAtAnyStageMakesNoImageAndLeavesTheResultsStale)
                                stack.FrameCopy(kFrames - 1, hxicfTemporary)))
             << after;
     }
+}
+
+TEST_F(ExtendedFocus, MakesAPhotographedStackSharperThanEachOfItsFrames)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // The middle of seven colour photographs of a circuit board, focused at different depths.
+    std::vector<api::Image> frames;
+    std::vector<Variant> source;
+    for (int k = 1; k <= 7; ++k) {
+        const auto stream = api::Stream::Create(u"HxStreamLib.HxStream");
+        stream.Open(PathText(Sample("focus-stack/pcb") / fmt::format("pcb_00{}.jpg", k)),
+                    hxSTREAM_READ);
+        const api::Image photo = stream.Read();
+        frames.push_back(photo.Duplicate(HXU::MakeArray(std::vector<LONG>{768, 512, 1279, 1023}),
+                                         u"", hxicfTemporary, Variant::Missing(), 0));
+        source.emplace_back(frames.back());
+    }
+    const auto edges = Create<api::Edges>(u"HxEdges");
+    const auto morpho = Create<api::Morpho>(u"HxMorpho");
+    const auto histogram = Create<api::Histogram>(u"HxHistogram");
+    // The focus measure of the defaults, over the whole picture.
+    const auto sharpness = [&](const api::Image& image) {
+        const api::Image grey = image.ConvertedCopy(hxptGrayFloat, hxicfTemporary);
+        edges.LocalVariance(3, 3, Variant(grey));
+        morpho.Dilate(1, 4, Variant(grey));
+        return histogram.Mean(0, Variant(grey));
+    };
+    const api::ExtendedFocus focus = NewFocus();
+    focus.SetSourceImages(HXU::MakeArray(source));
+    const api::Image composite = focus.CreateBestFocusImage(hxicfTemporary);
+    EXPECT_EQ(composite.TypeCode(), hxptRGB8);
+    const double ours = sharpness(composite);
+    for (const api::Image& frame : frames)
+        EXPECT_GT(ours, 1.05 * sharpness(frame));
 }
 
 } // namespace
