@@ -1,5 +1,6 @@
 #include "imagesets/HxImageSetFileTifLib/tiles/montage_info.h"
 
+#include "platform/files/folders.h"
 #include "platform/text/numbers.h"
 
 #include <fmt/format.h>
@@ -46,6 +47,22 @@ bool StemFitsTile(std::u16string_view stem, std::u16string_view tileFileName)
     std::u16string_view prefix = tileFileName.substr(0, tileFileName.rfind(u'.'));
     prefix.remove_suffix(std::min<std::size_t>(prefix.size(), 4));
     return prefix.starts_with(stem);
+}
+
+std::optional<std::filesystem::path> FindTsunagiInfoFile(const std::filesystem::path& folder,
+                                                         std::u16string_view tileFileName)
+{
+    std::optional<std::filesystem::path> found;
+    std::size_t longest = 0;
+    for (const std::filesystem::path& file : ListFiles(folder, u"*.ini")) {
+        const std::u16string name = file.filename().u16string();
+        const std::u16string_view stem = std::u16string_view(name).substr(0, name.size() - 4);
+        if ((!found || stem.size() > longest) && StemFitsTile(stem, tileFileName)) {
+            found = file;
+            longest = stem.size();
+        }
+    }
+    return found;
 }
 
 } // namespace hx::tifset

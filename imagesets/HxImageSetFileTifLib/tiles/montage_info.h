@@ -4,6 +4,7 @@
 
 #include "common/key_file/ini_file.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,5 +46,10 @@ ViewPosition ParseViewPosition(std::string_view text);
 /// Whether a TsunagiInfo file of this stem belongs to a tile: its name without its extension and
 /// its last four characters begins with the stem, case for case.
 bool StemFitsTile(std::u16string_view stem, std::u16string_view tileFileName);
+
+/// The ".ini" file of the folder whose stem fits the tile and is the longest, the first listed of
+/// equal ones; nothing without one.
+std::optional<std::filesystem::path> FindTsunagiInfoFile(const std::filesystem::path& folder,
+                                                         std::u16string_view tileFileName);
 
 } // namespace hx::tifset

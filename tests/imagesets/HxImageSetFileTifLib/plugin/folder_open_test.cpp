@@ -1,6 +1,7 @@
 // Folders of numbered image files, opened through the plug-in as sets of their own.
 
 #include "imagesets/HxImageSetFileTifLib/tiles/tile_decoding.h"
+#include "imagesets/common/messages.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/set_channels.h"
@@ -8,6 +9,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "tests/imagesets/HxImageSetFileTifLib/plugin/set_fixture.h"
+#include "tests/support/errors.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
 #include "tests/support/samples.h"
@@ -110,6 +112,22 @@ TEST_F(FolderOpenTest, GivesSubfoldersOfColourFilesGreyChannelsTintedByTheirMean
         const api::Image image = set.FrameSource(SetLocation({{hxsdChannel, c}})).Image();
         EXPECT_EQ(PixelBytes(image, 11), grey);
     }
+}
+
+TEST_F(FolderOpenTest, ASecondOpenDescribesItsOwnFolderAlone)
+{
+    for (const auto& [name, count] : {std::pair{"a", 3}, std::pair{"b", 5}}) {
+        CreateFolders(folder / name);
+        for (int i = 1; i <= count; ++i)
+            WritePlaneFile(folder / name / fmt::format("t{}.tif", i), {{.width = 4 + count}});
+    }
+    const api::ImageSet a = Load(folder / "a");
+    const api::ImageSet b = Load(folder / "b");
+    const api::Image image = b.FrameSource(SetLocation({})).Image();
+    EXPECT_EQ(image.FrameCount(), 5);
+    EXPECT_EQ(image.Width(), 9);
+    EXPECT_REPORTED(imagesets::kForeignImageSet,
+                    plugin.LoadImageSet(Variant(a.Raw()), hxicfFramesOnDemand));
 }
 
 TEST_F(FolderOpenTest, RefusesAFolderWithoutNumberedImages)

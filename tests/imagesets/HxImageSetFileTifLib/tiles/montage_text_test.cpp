@@ -2,7 +2,9 @@
 
 #include "imagesets/HxImageSetFileTifLib/tiles/montage_info.h"
 #include "imagesets/HxImageSetFileTifLib/tiles/tile_settings.h"
+#include "platform/files/file.h"
 #include "platform/text/encoding.h"
+#include "tests/support/folders.h"
 #include "tests/support/mutations.h"
 
 #include <gmock/gmock.h>
@@ -77,6 +79,16 @@ TEST(MontageInfoTest, BelongsToTilesWhosePrefixBeginsWithItsStem)
     };
     for (const auto& [stem, tile, fits] : cases)
         EXPECT_EQ(StemFitsTile(stem, tile), fits) << ToUtf8(stem) << " " << ToUtf8(tile);
+}
+
+TEST(MontageInfoTest, FindsTheFileWithTheLongestStemThatFits)
+{
+    const ScratchFolder folder;
+    for (const char* name : {"Scan.ini", "Scan_.ini", "scan_0.ini", "Other.ini", "Scan_.txt"})
+        File(folder / name, File::Mode::Create);
+    EXPECT_EQ(FindTsunagiInfoFile(folder.Path(), u"Scan_0001.tif"), folder / "Scan_.ini");
+    EXPECT_EQ(FindTsunagiInfoFile(folder.Path(), u"Scan0001.tif"), folder / "Scan.ini");
+    EXPECT_FALSE(FindTsunagiInfoFile(folder.Path(), u"tile0001.tif"));
 }
 
 TEST(TileSettingsTest, ReadsFieldsOfFixedWidthAfterTheirKeys)
