@@ -57,7 +57,6 @@ private:
 
     void ReadHeader(const File& file, LifParseProgress* progress);
     void ReadBlocks(const File& file, std::uint64_t position);
-    void IndexBlock(LifMemoryBlock block);
 
     std::filesystem::path path_;
     std::u16string title_;
