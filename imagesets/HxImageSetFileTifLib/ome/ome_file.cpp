@@ -3,6 +3,7 @@
 #include "imagesets/HxImageSetFileTifLib/ome/image_readers.h"
 #include "imagesets/HxImageSetFileTifLib/ome/plane_map.h"
 #include "imagesets/HxImageSetFileTifLib/ome/xml_access.h"
+#include "imagesets/common/messages.h"
 #include "platform/automation/date.h"
 #include "platform/base/error.h"
 #include "platform/files/file.h"
@@ -109,13 +110,14 @@ void FormPlainDocument(OmeFile& file, const std::vector<OmeImage>& images)
     document.SizeT = images[0].SizeT;
     document.ImageCount = static_cast<std::int32_t>(document.FirstPassImages.size());
     document.AcquisitionCount = 1;
-    const std::int64_t planes = std::int64_t{document.SizeZ} * document.SizeC * document.SizeT *
-                                std::max(document.ImageCount, 1);
+    const double planes =
+        double(document.SizeZ) * document.SizeC * document.SizeT * std::max(document.ImageCount, 1);
     document.MultiFrame = planes != 1 || images.size() == 1;
 }
 
-/// Counts the frames of a document once all of it is read, and maps its planes.
-void FinishDocument(OmeDocument& d, const std::filesystem::path& path)
+/// Counts the frames of a document once all of it is read, and maps its planes. 52008 for sizes
+/// whose frames no count can hold.
+HRESULT FinishDocument(OmeDocument& d, const std::filesystem::path& path)
 {
     if (!d.Images.empty())
         d.Channels = d.Images.front().Channels;
@@ -125,16 +127,21 @@ void FinishDocument(OmeDocument& d, const std::filesystem::path& path)
     d.SizeZ = std::max(d.SizeZ, 1);
     d.SizeC = std::max(d.SizeC, 1);
     d.SizeT = std::max(d.SizeT, 1);
-    if (d.ImageCount <= 1 && d.AcquisitionCount <= 1) {
-        d.FramesPerChannel = d.SizeT * d.SizeZ;
-        if (d.TiffDataList.empty())
-            d.Folder = path.parent_path();
-    } else {
-        d.FramesPerChannel =
-            d.SizeT * std::max(d.ImageCount, 1) * d.SizeZ * std::max(d.AcquisitionCount, 1);
+    const bool plain = d.ImageCount <= 1 && d.AcquisitionCount <= 1;
+    // In floating point, where no product of the sizes overflows.
+    const double perChannel =
+        double(d.SizeT) * d.SizeZ *
+        (plain ? 1.0 : double(std::max(d.ImageCount, 1)) * std::max(d.AcquisitionCount, 1));
+    if (perChannel * d.SizeC > INT32_MAX) {
+        d.SizeZ = d.SizeC = d.SizeT = 1;
+        return imagesets::kCorruptSetHeader;
     }
+    if (plain && d.TiffDataList.empty())
+        d.Folder = path.parent_path();
+    d.FramesPerChannel = static_cast<std::int32_t>(perChannel);
     d.FrameCount = d.SizeC * d.FramesPerChannel;
     BuildOmePlaneMap(d);
+    return 0;
 }
 
 /// Each file named once is looked for once, however many planes it holds.
@@ -168,11 +175,14 @@ HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root)
             ++k;
             return ReadOmeImage(file.state, host, child, document, image);
         });
+    HRESULT finished = status;
     for (OmeDocument& document : file.documents) {
-        FinishDocument(document, file.state.FilePath);
+        const HRESULT counted = FinishDocument(document, file.state.FilePath);
+        if (finished == 0)
+            finished = counted;
         ResolvePlaneFiles(file.state, document);
     }
-    return status;
+    return finished;
 }
 
 } // namespace

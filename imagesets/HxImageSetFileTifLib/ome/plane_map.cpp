@@ -70,8 +70,13 @@ void MapBlockPlanes(OmeDocument& d, std::int32_t k)
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         return (place[a] < 0 ? a + 3 : place[a]) < (place[b] < 0 ? b + 3 : place[b]);
     });
-    for (std::int32_t j = 0; j < block.PlaneCount; ++j) {
-        d.PlaneMap[KeyOf(d, {.c = index[2], .t = index[1], .z = index[0]})] = {k, block.IFD + j};
+    // A block holds no more planes than the document, nor any beyond the last directory number.
+    const std::int64_t planes =
+        std::min<std::int64_t>({block.PlaneCount, std::int64_t{size[0]} * size[1] * size[2],
+                                std::int64_t{INT32_MAX} - block.IFD + 1});
+    for (std::int64_t j = 0; j < planes; ++j) {
+        d.PlaneMap[KeyOf(d, {.c = index[2], .t = index[1], .z = index[0]})] = {
+            k, static_cast<std::int32_t>(block.IFD + j)};
         for (const int dimension : order) {
             if (++index[dimension] < size[dimension])
                 break;

@@ -1,5 +1,6 @@
 #include "imagesets/HxImageSetFileTifLib/ome/image_readers.h"
 #include "imagesets/HxImageSetFileTifLib/ome/ome_file.h"
+#include "imagesets/common/messages.h"
 #include "tests/imagesets/HxImageSetFileTifLib/ome/ome_test_host.h"
 #include "tests/support/folders.h"
 
@@ -32,6 +33,10 @@ TEST(OmeXml, TakesOnlyTextThatParsesAsAnOmeElementForOmeXml)
         {"<?xml version='1.0'?><OME/>", 0, 0},
         {fmt::format("text first <?xml version='1.0'?><!-- note --><ome>{}</ome>", kImage), 0, 1},
         {fmt::format("<?xml version='1.0'?><OME>{0}{0}</OME>", kImage), 0, 1},
+        // More frames than any count holds.
+        {"<?xml version='1.0'?><OME><Image><Pixels DimensionOrder='XYZCT' SizeZ='100000' "
+         "SizeC='100000' SizeT='2147483647'/></Image></OME>",
+         imagesets::kCorruptSetHeader, 1},
     };
     for (const Case& c : kCases) {
         FileTable files;
