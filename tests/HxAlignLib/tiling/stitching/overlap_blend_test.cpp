@@ -44,8 +44,7 @@ TEST(OverlapBlend, MixesEvenlyTilesOfOneCentreAndSkipsTilesThatOnlyTouch)
 TEST(OverlapBlend, ClimbsAlongTheLineBetweenDiagonalCentres)
 {
     // Weights from a Python rendition of the blend. The later tile lies below and right of the
-    // earlier: its own corner of the overlap is the
-    // bottom right one.
+    // earlier, so its own corner of the overlap is the bottom right one.
     const auto blend = OverlapBlend::Between({60, 60, 159, 159}, kFirst, false);
     ASSERT_TRUE(blend);
     EXPECT_EQ(blend->Weight(39, 39), 0);
