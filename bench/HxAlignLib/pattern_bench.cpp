@@ -1,3 +1,4 @@
+#include "HxAlignLib/alignment/save_record.h"
 #include "bench/support/ratio.h"
 #include "interfaces/HxAlignLib/align_methods.h"
 #include "interfaces/HxAlignLib/pattern_matching.h"
@@ -136,6 +137,32 @@ void FindThreeObjects(benchmark::State& state)
         [&] { one.FindPattern(Variant(scene.patternImage), 1, 0.0, Variant(scene.frameImage)); });
 }
 HX_BENCHMARK(FindThreeObjects);
+
+/// An engine whose source has `frames` frames of 2 x 2 pixels.
+struct EngineOfFrames {
+    explicit EngineOfFrames(LONG frames)
+    {
+        context.SetHostEngine(Engine());
+        const api::Image image =
+            Engine().Images().Add(u"", 2, 2, frames, Variant(LONG(hxptGray8)), hxicfTemporary);
+        engine.SetSource(std::make_unique<HXU::CHxSequenceAccess>(
+            Variant::Missing(), Variant(image), HXU::SequenceOptions{.source = HXU::kAnyFrames}));
+    }
+
+    void SaveAndLoad() { align::LoadAlignment(engine, align::SaveAlignment(engine)); }
+
+    align::OperatorContext context;
+    align::AlignEngine engine{context};
+};
+
+void SaveAndLoadRecords(benchmark::State& state)
+{
+    EngineOfFrames many(30000);
+    EngineOfFrames few(3000);
+    Compare(
+        state, {11, "3,000 frames"}, [&] { many.SaveAndLoad(); }, [&] { few.SaveAndLoad(); });
+}
+HX_BENCHMARK(SaveAndLoadRecords);
 
 } // namespace
 } // namespace hx::bench
