@@ -27,7 +27,7 @@ Bytes ReadArea(Pyramid& pyramid, std::size_t level, const Rect& area)
     return pixels;
 }
 
-/// The first place where an area differs from what the spec wrote, or an empty text.
+/// The first place where an area differs from the samples that the test wrote, or an empty text.
 std::string FirstDifference(const PyramidSpec& spec, std::size_t level, const Rect& area,
                             const Bytes& pixels, std::size_t sampleBytes)
 {
