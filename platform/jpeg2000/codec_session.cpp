@@ -53,8 +53,7 @@ void CodecSession::Check(OPJ_BOOL succeeded) const
 OPJ_SIZE_T CodecSession::OnTransfer(void* bytes, OPJ_SIZE_T count, void* session)
 {
     CodecSession& self = SessionOf(session);
-    const std::scoped_lock hold(self.transferring_);
-    if (self.cutOff_ || self.position_ >= self.size_)
+    if (self.position_ >= self.size_)
         return kNothingTransferred;
     count = std::min(count, self.size_ - self.position_);
     try {
@@ -65,12 +64,6 @@ OPJ_SIZE_T CodecSession::OnTransfer(void* bytes, OPJ_SIZE_T count, void* session
     }
     self.position_ += count;
     return count;
-}
-
-void CodecSession::CutOff()
-{
-    const std::scoped_lock hold(transferring_);
-    cutOff_ = true;
 }
 
 OPJ_OFF_T CodecSession::OnSkip(OPJ_OFF_T count, void* session)

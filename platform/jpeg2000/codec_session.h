@@ -9,7 +9,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace hx::jpeg2000 {
@@ -40,10 +39,6 @@ public:
     /// Throws what went wrong if a call of OpenJPEG has failed.
     void Check(OPJ_BOOL succeeded) const;
 
-    /// Fails every later transfer, and waits for one under way, so that the bytes may go away
-    /// while OpenJPEG goes on on another thread.
-    void CutOff();
-
 private:
     CodecSession(bool decoding, Transfer transfer, std::uint64_t size);
 
@@ -55,8 +50,6 @@ private:
     const Transfer transfer_;
     const std::uint64_t size_;
     std::uint64_t position_ = 0;
-    std::mutex transferring_;
-    bool cutOff_ = false;
     std::exception_ptr transferFailure_;
     std::string firstError_;
     std::unique_ptr<opj_codec_t, Destroyer<opj_destroy_codec>> codec_;

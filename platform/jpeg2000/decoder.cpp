@@ -1,7 +1,7 @@
 #include "platform/jpeg2000/decoder.h"
 
 #include "platform/base/numeric.h"
-#include "platform/jpeg2000/background_codec.h"
+#include "platform/jpeg2000/codec_session.h"
 #include "platform/jpeg2000/ycbcr.h"
 
 #include <algorithm>
@@ -71,7 +71,7 @@ Decoder::Decoder(const File& file)
     const auto read = [&file, start = header.codeStreamOffset](auto offset, MutableByteSpan bytes) {
         file.ReadAt(start + offset, bytes);
     };
-    library_ = std::make_shared<Library>(read, header.codeStreamSize);
+    library_ = std::make_unique<Library>(read, header.codeStreamSize);
     colorSpace_ = header.colorSpace;
     palette_ = header.palette;
     ReadMainHeader();
@@ -86,11 +86,16 @@ Decoder::Decoder(ByteSpan codeStream, ColorSpace colorSpace) : colorSpace_(color
     const auto read = [codeStream](std::uint64_t offset, MutableByteSpan bytes) {
         std::ranges::copy(codeStream.subspan(offset, bytes.size()), bytes.begin());
     };
-    library_ = std::make_shared<Library>(read, codeStream.size());
+    library_ = std::make_unique<Library>(read, codeStream.size());
     ReadMainHeader();
 }
 
 Decoder::~Decoder() = default;
+
+int Decoder::ComponentCount() const
+{
+    return static_cast<int>(library_->image->numcomps);
+}
 
 void Decoder::ReadMainHeader()
 {
@@ -104,7 +109,6 @@ void Decoder::ReadMainHeader()
     library_->image.reset(image);
     session.Check(succeeded);
     CheckComponents();
-    componentCount_ = static_cast<int>(image->numcomps);
 
     const opj_image_comp_t& first = image->comps[0];
     format_ = {
@@ -162,19 +166,10 @@ void Decoder::Decode()
 {
     Require(state_ == State::Fresh, E_FAIL, "The image could not be decoded.");
     state_ = State::Failed;
-    CodecSession& session = library_->session;
+    const CodecSession& session = library_->session;
     opj_image_t& image = *library_->image;
-    const auto decode = [&session, &image] {
-        return opj_decode(session.Codec(), session.Stream(), &image) &&
-               opj_end_decompress(session.Codec(), session.Stream());
-    };
-    try {
-        session.Check(RunCodec(session, decode, checkpoint_, library_));
-    } catch (...) {
-        // A decode that was left to end by itself may still be writing into the image.
-        library_.reset();
-        throw;
-    }
+    session.Check(opj_decode(session.Codec(), session.Stream(), &image));
+    session.Check(opj_end_decompress(session.Codec(), session.Stream()));
 
     CheckComponents();
     const std::span components(image.comps, image.numcomps);

@@ -2,7 +2,6 @@
 
 #include "platform/jpeg2000/boxes.h"
 
-#include <functional>
 #include <memory>
 
 namespace hx::jpeg2000 {
@@ -21,7 +20,7 @@ public:
 
     const ImageFormat& Format() const { return format_; }
     /// All that the code stream has, those that are dropped included.
-    int ComponentCount() const { return componentCount_; }
+    int ComponentCount() const;
 
     /// A part of the image in its pixels; the end is exclusive.
     struct Window {
@@ -35,10 +34,6 @@ public:
     /// Called before the first row is read, it gives the part that Format and ReadRow then mean.
     Window SetWindow(Window window);
 
-    /// Asked about every 50 ms while the image is decoded, which may take seconds; what it throws
-    /// ends the decode, and the image cannot be read any more.
-    void SetCheckpoint(std::function<void()> checkpoint) { checkpoint_ = std::move(checkpoint); }
-
     /// The first call decodes the whole image, or its window, and takes four bytes for each of
     /// its samples.
     void ReadRow(std::int32_t row, MutableByteSpan line);
@@ -50,10 +45,7 @@ private:
     void CheckComponents() const;
     void Decode();
 
-    /// Shared with a decode that was left to end by itself.
-    std::shared_ptr<Library> library_;
-    std::function<void()> checkpoint_;
-    int componentCount_ = 0;
+    std::unique_ptr<Library> library_;
     ColorSpace colorSpace_{};
     std::optional<Palette> palette_;
     ImageFormat format_;

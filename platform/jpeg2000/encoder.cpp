@@ -1,7 +1,7 @@
 #include "platform/jpeg2000/encoder.h"
 
 #include "platform/base/error.h"
-#include "platform/jpeg2000/background_codec.h"
+#include "platform/jpeg2000/codec_session.h"
 
 #include <algorithm>
 
@@ -67,17 +67,6 @@ void SplitRow(const std::uint8_t* line, const ImageFormat& format, std::size_t r
     }
 }
 
-/// What an encode that is left to end by itself after a cancel still needs.
-struct Job {
-    Job(ImagePtr image, CodecSession::Transfer write)
-        : image(std::move(image)), session(std::move(write))
-    {
-    }
-
-    ImagePtr image;
-    CodecSession session;
-};
-
 } // namespace
 
 void WriteJp2(File& file, const ImageFormat& format, const EncoderOptions& options,
@@ -86,28 +75,22 @@ void WriteJp2(File& file, const ImageFormat& format, const EncoderOptions& optio
     Require(format.width > 0 && format.height > 0 && format.bits >= 1 && format.bits <= 16 &&
                 (format.channels == 1 || format.channels == 3),
             E_INVALIDARG);
-    const std::size_t start = FormatJp2Header(format, options.resolution, 0).size();
-    const auto job =
-        std::make_shared<Job>(CreateImage(format), [&file, start](auto offset, auto bytes) {
-            file.WriteAt(start + offset, bytes);
-        });
-    opj_image_t& image = *job->image;
+    const ImagePtr image = CreateImage(format);
     const auto split = format.SampleBytes() == 1 ? SplitRow<std::uint8_t> : SplitRow<std::uint16_t>;
     for (std::int32_t y = 0; y < format.height; ++y) {
         const ByteSpan row = rowAt(y);
         Require(row.size() >= format.RowBytes(), E_INVALIDARG);
-        split(row.data(), format, y, image);
+        split(row.data(), format, y, *image);
     }
 
-    CodecSession& session = job->session;
+    const std::size_t start = FormatJp2Header(format, options.resolution, 0).size();
+    const CodecSession session(
+        [&](std::uint64_t offset, MutableByteSpan bytes) { file.WriteAt(start + offset, bytes); });
     opj_cparameters_t parameters = ParametersFor(format, options.quality);
-    session.Check(opj_setup_encoder(session.Codec(), &parameters, &image));
-    const auto encode = [&session, &image] {
-        return opj_start_compress(session.Codec(), &image, session.Stream()) &&
-               opj_encode(session.Codec(), session.Stream()) &&
-               opj_end_compress(session.Codec(), session.Stream());
-    };
-    session.Check(RunCodec(session, encode, options.checkpoint, job));
+    session.Check(opj_setup_encoder(session.Codec(), &parameters, image.get()));
+    session.Check(opj_start_compress(session.Codec(), image.get(), session.Stream()));
+    session.Check(opj_encode(session.Codec(), session.Stream()));
+    session.Check(opj_end_compress(session.Codec(), session.Stream()));
     file.WriteAt(0, FormatJp2Header(format, options.resolution, file.Size() - start));
 }
 

@@ -13,9 +13,6 @@ struct EncoderOptions {
     /// Without a quality nothing is lost.
     std::optional<int> quality;
     Resolution resolution;
-    /// Asked about every 50 ms while the image is encoded, which may take seconds; what it throws
-    /// ends the write, and leaves the file to be removed.
-    std::function<void()> checkpoint;
 };
 
 /// Gives a row, counted from the top. It may throw to cancel.

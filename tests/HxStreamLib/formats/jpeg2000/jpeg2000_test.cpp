@@ -237,33 +237,6 @@ TEST_F(Jpeg2000Test, RefusesOtherImagesAndLeavesNoFile)
     }
 }
 
-TEST_F(Jpeg2000Test, IsCancelledWithinTheCodingOfAFrame)
-{
-    // Large enough that the coding is still under way when it is left to end by itself.
-    const api::Image image = NoiseImage(hxptRGB8, 600, 500);
-    const auto file = Write("a.jp2", image);
-    {
-        double cancelledAt = -1;
-        const ProgressRecorder progress([&](const auto& report) {
-            if (report.event == hxpeStepped)
-                cancelledAt = report.fraction;
-            return report.event == hxpeStepped;
-        });
-        EXPECT_ERROR(E_ABORT, Read(file));
-        EXPECT_EQ(cancelledAt, 0) << "before the first row";
-    }
-    {
-        int rowsReported = 0;
-        const ProgressRecorder progress([&](const auto& report) {
-            return report.event == hxpeStepped && ++rowsReported > image.Height();
-        });
-        EXPECT_ERROR(E_ABORT, Write("b.jp2", image));
-        EXPECT_EQ(rowsReported, image.Height() + 1) << "after the last row";
-        EXPECT_FALSE(exists(folder / "b.jp2"));
-    }
-    EXPECT_TRUE(SameImage(Read(file), image));
-}
-
 TEST_F(Jpeg2000Test, SurvivesDamagedFiles)
 {
     const Component chroma{{128, 138}, 8, 2, 2};
