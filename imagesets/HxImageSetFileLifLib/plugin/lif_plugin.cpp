@@ -287,14 +287,20 @@ HRESULT CHxImageSetFileLif::OpenDocument(BSTR, VARIANT index, LONG flags, IHxIma
         api::Image made = MakeDocumentImage(lif, flags);
         made.SetName(lif.name);
         const std::u16string label = LifChannelLabel(element, 0);
-        if (const std::optional<double> wavelength = LifChannelWavelength(element, 0)) {
+        const std::optional<double> wavelength = LifChannelWavelength(element, 0);
+        if (wavelength) {
             HXU::SetObjectProperty(made.Raw(), u"ChannelName", Variant(label));
             HXU::SetObjectProperty(made.Raw(), u"EmissionWavelength", Variant(*wavelength));
             if (!element.emissionLeft.empty() && element.emissionLeft.front() > 0)
                 HXU::SetObjectProperty(made.Raw(), u"ExcitationWavelength",
                                        Variant(element.emissionLeft.front()));
         }
-        if (const std::optional<LONG> tint = LifChannelTint(element, lif.layout, 0)) {
+        // The image shows the first channel alone, so its own wavelength tints it even when a
+        // later channel has none.
+        const bool gray = lif.layout.colorModel == LifColorModel::Gray;
+        if (const std::optional<LONG> tint = wavelength && gray
+                                                 ? std::optional(LONG(WavelengthToRgb(*wavelength)))
+                                                 : LifChannelTint(element, lif.layout, 0)) {
             made.DisplayChannels().As<api::DisplayTint>().SetTint(*tint);
             HXU::SetObjectProperty(made.Raw(), u"Tint", Variant(*tint));
         }

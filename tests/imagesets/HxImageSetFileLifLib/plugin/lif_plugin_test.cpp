@@ -501,5 +501,27 @@ TEST_F(LifPluginTest, OpensAnElementAsOneImageOrAsASet)
     EXPECT_ERROR(E_INVALIDARG, plugin.OpenDocument(u"", Variant(LONG{-1}), kOnDemand, image));
 }
 
+TEST_F(LifPluginTest, AnElementOpenedAsOneImageIsTintedByItsFirstChannel)
+{
+    // Only the first channel has a filter setting: the set's channels take their LUT colours
+    // ("Green", "Red"), while the image of the first channel alone takes the colour of 440 nm.
+    LifTestElement element = LifStack("pair", "MemBlock_5", 4, 3, 2, 1);
+    element.extraXml =
+        R"(<FilterSettingRecord ObjectName="Emission" ClassName="CSpectrophotometer" )"
+        R"(Attribute="Wavelength" Description="Emission right" Data="0" Variant="440" )"
+        R"(VariantType="5"/>)";
+    const std::filesystem::path path = Write(LifBytes({.elements = {element}}));
+    const auto plugin = NewPlugin().As<api::ExperimentFile>();
+    EXPECT_THAT(DocumentsOf(plugin, path), testing::IsEmpty());
+    api::Image image;
+    plugin.OpenDocument(u"", Variant(LONG{0}), kOnDemand, image);
+    EXPECT_EQ(image.DisplayChannels().As<api::DisplayTint>().Tint(), 0xFF0000);
+
+    const std::vector<api::ImageSet> sets = Open(NewPlugin(), path);
+    ASSERT_EQ(sets.size(), 1U);
+    EXPECT_EQ(sets[0].Channels().Item(0).Tint(), 0x00FF00);
+    EXPECT_EQ(sets[0].Channels().Item(0).As<api::Channel>().Name(), u"440 nm");
+}
+
 } // namespace
 } // namespace hx::test
