@@ -209,6 +209,9 @@ const std::shared_ptr<LifFile>& CHxImageSetFileLif::Parse(const std::filesystem:
 {
     ParseMeter meter(Progress());
     parsed_ = LifFile::Read(path, Progress().IsActive() ? &meter : nullptr);
+    // The documents of an earlier file would name elements that this one may not have; this
+    // file's are listed by GetDocumentInfo.
+    documents_ = {};
     return parsed_;
 }
 

@@ -523,5 +523,23 @@ TEST_F(LifPluginTest, AnElementOpenedAsOneImageIsTintedByItsFirstChannel)
     EXPECT_EQ(sets[0].Channels().Item(0).As<api::Channel>().Name(), u"440 nm");
 }
 
+TEST_F(LifPluginTest, AnotherFileForgetsTheDocumentsOfTheLast)
+{
+    // The experiment's current element is its third, which a file of two elements lacks.
+    const auto plugin = NewPlugin();
+    const auto experimentFile = plugin.As<api::ExperimentFile>();
+    DocumentsOf(experimentFile, Write(LifBytes(experiment)));
+    Open(plugin, Write(LifBytes({.elements = {first, first}}), "two.lif"));
+    std::u16string name, description, kind;
+    LONG unused = 0, sizeX = 0, sizeY = 0;
+    experimentFile.GetExperimentInfo(Variant(), name, description, unused, unused, sizeX, sizeY,
+                                     unused, unused, kind);
+    EXPECT_EQ(sizeX, -1);
+    EXPECT_EQ(sizeY, -1);
+    bool multiple = true;
+    experimentFile.HasMultipleItems(multiple);
+    EXPECT_FALSE(multiple);
+}
+
 } // namespace
 } // namespace hx::test
