@@ -257,6 +257,7 @@ HRESULT CHxImageSetFileLif::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIA
 api::Image CHxImageSetFileLif::MakeDocumentImage(const LifSet& lif, LONG flags)
 {
     const LifSetLayout& layout = lif.layout;
+    lif.file->Data();
     CheckLifPlanes(lif.Element(), layout, lif.file->FindMemoryBlock(lif.Element()),
                    lif.file->Size());
     const bool gray = layout.colorModel == LifColorModel::Gray;

@@ -541,5 +541,17 @@ TEST_F(LifPluginTest, AnotherFileForgetsTheDocumentsOfTheLast)
     EXPECT_FALSE(multiple);
 }
 
+TEST_F(LifPluginTest, AnElementOfAFileThatIsGoneIsNotOpened)
+{
+    const auto plugin = NewPlugin().As<api::ExperimentFile>();
+    const std::filesystem::path path = Write(LifBytes(experiment));
+    DocumentsOf(plugin, path);
+    std::filesystem::remove(path);
+    api::Image image;
+    EXPECT_ERROR(HXU::ReportedCode(kInvalidSourcePath),
+                 plugin.OpenDocument(u"", Variant(LONG{2}), kOnDemand, image));
+    EXPECT_FALSE(image);
+}
+
 } // namespace
 } // namespace hx::test
