@@ -44,8 +44,8 @@ void TakeColoursOfSubfolders(const api::Engine& engine, const FolderSet& set,
             stream.Open(Variant(PathText(set.folder / std::filesystem::path(name))));
             const api::Image image = stream.Read(0xE);
             stream.Close();
-            if (description.acquisitionDate == 0)
-                description.acquisitionDate = image.Date(kFileDate);
+            if (description.setStartDate == 0)
+                description.setStartDate = image.Date(kFileDate);
             const bool unseen = std::ranges::all_of(colours, [](auto c) { return c == 0; });
             if (image.PixelType().ColorClass() != hxpcRGB || !unseen)
                 continue;

@@ -9,29 +9,29 @@ FolderSetDescription DescribeFolderSet(const FolderSet& set, std::u16string file
 {
     Require(set.frame, imagesets::kInvalidSourcePath, "No file of the folder can be read.");
     const TileHeader& frame = *set.frame;
-    FolderSetDescription description{.isFolderSet = true, .setName = set.name};
+    FolderSetDescription description{.isFolderSet = true, .setComment = set.name};
     description.filePath = std::move(filePath);
     description.channelCount = std::int32_t(set.channels.size());
     description.framesPerChannel = set.framesPerChannel;
-    description.zPositionCount = set.framesPerChannel;
-    description.setFrameCount = description.channelCount * set.framesPerChannel;
-    description.imageWidth = frame.width;
-    description.imageHeight = frame.height;
-    description.sourceFolder = set.folder;
+    description.zCount = set.framesPerChannel;
+    description.frameCount = description.channelCount * set.framesPerChannel;
+    description.tileWidth = frame.width;
+    description.tileHeight = frame.height;
+    description.tileFolder = set.folder;
     for (const FolderChannel& channel : set.channels) {
-        description.sourceFileNames.insert(description.sourceFileNames.end(),
-                                           channel.fileNames.begin(), channel.fileNames.end());
+        description.tileFileNames.insert(description.tileFileNames.end(), channel.fileNames.begin(),
+                                         channel.fileNames.end());
         description.channelImageKinds.push_back(channel.kind);
         if (set.inSubfolders)
             description.channelNames.push_back(channel.name);
     }
-    description.tileFileFormat = set.channels.front().kind;
+    description.tileImageKind = set.channels.front().kind;
     // The channels of subfolders are grey whatever their files are.
     const bool colour = !set.inSubfolders && frame.colourChannels == 3;
-    description.tileChannels = colour ? 3 : 1;
-    description.tileColourModel = colour ? 4 : 1;
-    description.tileBitsPerPixel = frame.bitsPerSample;
-    description.frameZPositions = set.zPositions;
+    description.tileColourChannels = colour ? 3 : 1;
+    description.tilePixelKind = colour ? 4 : 1;
+    description.tileBitsPerSample = frame.bitsPerSample;
+    description.zPositions = set.zPositions;
     description.zRangeMin = set.zMin;
     description.zRangeMax = set.zMax;
     return description;

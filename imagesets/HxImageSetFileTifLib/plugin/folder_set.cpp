@@ -47,16 +47,16 @@ void AddChannels(const api::ImageSet& set, const FolderSetDescription& descripti
 
 void DescribeZPositions(const api::ImageSet& set, const FolderSetDescription& description)
 {
-    if (description.zPositionCount <= 1)
+    if (description.zCount <= 1)
         return;
     const api::ZPositions positions = set.ZPositions();
     positions.SetDescription(
-        HxFormatStringResource(kZPositionsDescriptionText, {description.setName}));
-    positions.SetName(HxFormatStringResource(kZPositionsNameText, {description.setName}));
+        HxFormatStringResource(kZPositionsDescriptionText, {description.setComment}));
+    positions.SetName(HxFormatStringResource(kZPositionsNameText, {description.setComment}));
     positions.SetZType(hxztZStack);
-    positions.SetPlaneCount(description.zPositionCount);
+    positions.SetPlaneCount(description.zCount);
     const bool flat = description.zRangeMin == description.zRangeMax;
-    const DOUBLERANGE range = flat ? DOUBLERANGE{0, double(description.zPositionCount - 1)}
+    const DOUBLERANGE range = flat ? DOUBLERANGE{0, double(description.zCount - 1)}
                                    : DOUBLERANGE{description.zRangeMin, description.zRangeMax};
     positions.SetRange(HXU::MakeRecord(range));
 }
@@ -69,8 +69,8 @@ void DeclareSource(const api::ImageSet& set, const FolderSetDescription& descrip
         extents.SetLength(hxsdChannel, description.channelCount);
         locations.SetIndex(hxsdChannel, 0);
     }
-    if (description.zPositionCount > 1) {
-        extents.SetLength(hxsdZ, description.zPositionCount);
+    if (description.zCount > 1) {
+        extents.SetLength(hxsdZ, description.zCount);
         locations.SetIndex(hxsdZ, 0);
     }
     set.DeclareSource(Variant(description.filePath), extents, locations);
@@ -82,16 +82,16 @@ void SetFramePlaces(const api::Image& image, const FolderSetDescription& descrip
     for (std::int32_t i = 0; i < description.framesPerChannel; ++i) {
         const api::Frame frame = frames.Item(i);
         const auto at = std::size_t(i);
-        if (!description.isTileDocument) {
-            frame.SetX(description.stagePositionX);
-            frame.SetY(description.stagePositionY);
-        } else if (at < description.tileStagePositionsX.size() &&
-                   at < description.tileStagePositionsY.size()) {
-            frame.SetX(description.tileStagePositionsX[at]);
-            frame.SetY(description.tileStagePositionsY[at]);
+        if (!description.isTiledSet) {
+            frame.SetX(description.firstTileStageX);
+            frame.SetY(description.firstTileStageY);
+        } else if (at < description.tileXPositions.size() &&
+                   at < description.tileYPositions.size()) {
+            frame.SetX(description.tileXPositions[at]);
+            frame.SetY(description.tileYPositions[at]);
         }
-        if (at < description.frameZPositions.size())
-            frame.SetZ(description.frameZPositions[at]);
+        if (at < description.zPositions.size())
+            frame.SetZ(description.zPositions[at]);
         if (at < description.frameDates.size())
             frame.SetTime(description.frameDates[at]);
     }
@@ -104,21 +104,21 @@ void SetTilingHints(const api::Attributes& attributes, const FolderSetDescriptio
         attributes.SetValue(u"_HXTilingHintXOverlap", u"", Variant(description.tileOverlapX));
     if (description.tileOverlapY > 0)
         attributes.SetValue(u"_HXTilingHintYOverlap", u"", Variant(description.tileOverlapY));
-    attributes.SetValue(u"_HXTilingHintFlipTopBottom", u"", Variant(description.tileFlipTopBottom));
-    attributes.SetValue(u"_HXTilingHintFlipLeftRight", u"", Variant(description.tileFlipLeftRight));
+    attributes.SetValue(u"_HXTilingHintFlipTopBottom", u"", Variant(description.flipTopBottom));
+    attributes.SetValue(u"_HXTilingHintFlipLeftRight", u"", Variant(description.flipLeftRight));
 }
 
 /// The type of the tiles: a TIFF tile's own, or what the side-car says of the others.
 api::PixelType TileType(const FolderSetDescription& description)
 {
-    if (!description.isFolderSet && description.tileFileFormat == 0) {
+    if (!description.isFolderSet && description.tileImageKind == 0) {
         CHxBigTiffReader reader;
         reader.Open(description.FileOf(0, 0));
         return PixelTypeOf(reader.Layout());
     }
     const auto type = api::PixelType::Create(CLSID_HxImageType);
-    type.Define(hxpsUnsigned, description.tileColourModel == 4 ? hxpcRGB : hxpcGray,
-                description.tileBitsPerPixel, description.tileChannels);
+    type.Define(hxpsUnsigned, description.tilePixelKind == 4 ? hxpcRGB : hxpcGray,
+                description.tileBitsPerSample, description.tileColourChannels);
     return type;
 }
 
@@ -128,9 +128,9 @@ std::filesystem::path FolderSetDescription::FileOf(std::int32_t channel, std::in
 {
     const std::int64_t entry = std::int64_t(framesPerChannel) * channel + frame;
     Require(channel >= 0 && frame >= 0 && frame < framesPerChannel &&
-                std::size_t(entry) < sourceFileNames.size(),
+                std::size_t(entry) < tileFileNames.size(),
             E_INVALIDARG, "The set has no such frame.");
-    return sourceFolder / std::filesystem::path(sourceFileNames[entry]);
+    return tileFolder / std::filesystem::path(tileFileNames[entry]);
 }
 
 FolderSetSource::FolderSetSource(FolderSetDescription description)
@@ -142,8 +142,9 @@ void FolderSetSource::ReadFrames(LONG channel, LONG first, LONG count, MutableBy
 {
     if (channel < 0 || channel >= description_.channelCount)
         return;
-    const TileFrame frame{description_.imageWidth, description_.imageHeight,
-                          description_.tileChannels, (description_.tileBitsPerPixel + 7) / 8};
+    const TileFrame frame{description_.tileWidth, description_.tileHeight,
+                          description_.tileColourChannels,
+                          (description_.tileBitsPerSample + 7) / 8};
     const std::size_t stride = frame.Bytes();
     Require(frames.size() >= stride * std::size_t(count), E_INVALIDARG, "The frames do not fit.");
     for (LONG i = 0; i < count; ++i) {
@@ -157,7 +158,7 @@ void FolderSetSource::ReadFrames(LONG channel, LONG first, LONG count, MutableBy
         const auto at = std::size_t(channel);
         const bool ownKind = at < description_.channelImageKinds.size();
         DecodeTileFile(path,
-                       ownKind ? description_.channelImageKinds[at] : description_.tileFileFormat,
+                       ownKind ? description_.channelImageKinds[at] : description_.tileImageKind,
                        frame, place);
     }
 }
@@ -168,21 +169,21 @@ void FillTiledImageSet(const api::ImageSet& set, const FolderSetDescription& des
     DescribeZPositions(set, description);
     DeclareSource(set, description);
     set.SetFileName(description.filePath);
-    set.SetSize(description.setFrameCount, 0);
+    set.SetSize(description.frameCount, 0);
     set.SetLoadedSize(0, 0);
     // What the host refuses of the first location does not matter.
     ToHResult([&] {
-        StartAtMiddlePlane(set, description.zPositionCount, description.timePointCount,
+        StartAtMiddlePlane(set, description.zCount, description.timePointCount,
                            description.channelCount);
     });
-    set.SetDates(description.acquisitionDate, CurrentDate(), -1.0);
+    set.SetDates(description.setStartDate, CurrentDate(), -1.0);
     set.SetModified(false);
 }
 
 void ApplyImageMetadata(const api::Image& image, const FolderSetDescription& description)
 {
-    if (description.spatialCalibration)
-        image.SetSpatialCalibration(description.spatialCalibration);
+    if (description.setCalibration)
+        image.SetSpatialCalibration(description.setCalibration);
     const api::Attributes attributes = image.Attributes();
     const std::pair<std::u16string_view, double> microscope[] = {
         {u"Magnification", description.semMagnification},
@@ -196,7 +197,7 @@ void ApplyImageMetadata(const api::Image& image, const FolderSetDescription& des
             attributes.SetValue(name, u"", Variant(value));
     }
     SetFramePlaces(image, description);
-    if (description.isTileDocument)
+    if (description.isTiledSet)
         SetTilingHints(attributes, description);
 }
 
@@ -206,12 +207,12 @@ std::vector<api::Image> CreateFolderSetImages(const ImageMaking& making,
 {
     const FolderSetDescription& description = source->Description();
     const api::PixelType type = TileType(description);
-    const ChannelImages images{description.setName,
-                               description.imageWidth,
-                               description.imageHeight,
+    const ChannelImages images{description.setComment,
+                               description.tileWidth,
+                               description.tileHeight,
                                description.framesPerChannel,
                                type,
-                               {description.zPositionCount, 1, 1, 1}};
+                               {description.zCount, 1, 1, 1}};
     std::vector<api::Image> made;
     std::int64_t bytes = 0;
     ForEachChannel(making.progress, description.channelCount, [&](std::int32_t c) {
@@ -224,9 +225,9 @@ std::vector<api::Image> CreateFolderSetImages(const ImageMaking& making,
         // Without a set the first channel's image is all.
         return bool(set);
     });
-    source->loadedFrameCount = description.setFrameCount;
+    source->loadedFrameCount = description.frameCount;
     if (set)
-        set.SetLoadedSize(description.setFrameCount, bytes);
+        set.SetLoadedSize(description.frameCount, bytes);
     return made;
 }
 
@@ -248,7 +249,7 @@ api::ImageSet OpenTiledSetImageSets(const ImageMaking& making,
             .CreateObject(u"HxImageSetLib.HxImageSets", Variant(ComPtr<IUnknown>(making.parent)),
                           u"ImageSets")
             .As<api::ImageSets>();
-    const api::ImageSet set = sets.Add(description.setName);
+    const api::ImageSet set = sets.Add(description.setComment);
     set.SetUpdating(true);
     try {
         FillTiledImageSet(set, description);

@@ -15,56 +15,60 @@ namespace hx::tifset {
 struct FolderSetDescription {
     /// A folder of images, rather than tiles that a side-car describes.
     bool isFolderSet = false;
-    /// Tiles that the host opens as one image whose frames are the tiles.
-    bool isTileDocument = false;
-    std::u16string setName;
+    /// Tiles placed side by side by their positions, which the host opens as one image whose
+    /// frames are the tiles; a series of side-cars without a montage is none.
+    bool isTiledSet = false;
+    /// The set's name.
+    std::u16string setComment;
     /// The source as it was given.
     std::u16string filePath;
-    std::int32_t setFrameCount = 0;
+    std::int32_t frameCount = 0;
     std::int32_t channelCount = 1;
-    std::int32_t zPositionCount = 1;
+    std::int32_t zCount = 1;
     std::int32_t timePointCount = 1;
     std::int32_t framesPerChannel = 0;
-    std::int32_t imageWidth = 0;
-    std::int32_t imageHeight = 0;
+    std::int32_t tileWidth = 0;
+    std::int32_t tileHeight = 0;
     std::vector<std::u16string> channelNames;
     /// 0x00BBGGRR, taken as they stand.
     std::vector<LONG> channelTints;
     double zRangeMin = 0;
     double zRangeMax = 0;
     /// A TileImageKind: 0 TIFF, 1 bitmap, 2 JPEG, 3 PNG.
-    int tileFileFormat = 0;
+    int tileImageKind = 0;
     /// The kind of each channel's files where the channels lie in subfolders of their own;
-    /// otherwise every frame is of `tileFileFormat`.
+    /// otherwise every frame is of `tileImageKind`.
     std::vector<int> channelImageKinds;
-    std::filesystem::path sourceFolder;
+    std::filesystem::path tileFolder;
     /// In frame order: frame f of channel c is file framesPerChannel x c + f.
-    std::vector<std::u16string> sourceFileNames;
+    std::vector<std::u16string> tileFileNames;
     /// UTC.
     std::vector<DATE> frameDates;
-    std::vector<double> frameZPositions;
-    DATE acquisitionDate = 0;
-    double stagePositionX = 0;
-    double stagePositionY = 0;
-    std::vector<double> tileStagePositionsX;
-    std::vector<double> tileStagePositionsY;
-    /// Per cent; none when 0 or less.
+    std::vector<double> zPositions;
+    DATE setStartDate = 0;
+    double firstTileStageX = 0;
+    double firstTileStageY = 0;
+    std::vector<double> tileXPositions;
+    std::vector<double> tileYPositions;
+    /// In pixels; none when 0 or less.
     double tileOverlapX = 0;
     double tileOverlapY = 0;
-    LONG tileFlipTopBottom = 0;
-    LONG tileFlipLeftRight = 0;
+    LONG flipTopBottom = 0;
+    LONG flipLeftRight = 0;
     /// The frames' channels, 1 or 3, and bits of each sample. A TIFF tiled set takes its type
     /// from its first tile, which must agree.
-    LONG tileChannels = 1;
-    LONG tileBitsPerPixel = 8;
+    LONG tileColourChannels = 1;
+    LONG tileBitsPerSample = 8;
     /// 1 grey, 4 RGB.
-    LONG tileColourModel = 1;
+    LONG tilePixelKind = 1;
+    /// Micrometres per pixel, of the tiles' microscope; 0 when it says none.
+    double pixelSize = 0;
     double semMagnification = 0;
     double semAcceleratingVoltage = 0;
     double semExtractionVoltage = 0;
     double semSuppressorVoltage = 0;
     double semEmissionCurrent = 0;
-    api::SpatialCalib spatialCalibration;
+    api::SpatialCalib setCalibration;
 
     /// The path of a frame's own file.
     std::filesystem::path FileOf(std::int32_t channel, std::int32_t frame) const;

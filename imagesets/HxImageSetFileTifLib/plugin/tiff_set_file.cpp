@@ -105,7 +105,7 @@ void CHxImageSetFileTif::OpenFolder(const std::filesystem::path& path, SetCollec
     TakeColoursOfSubfolders(Engine(), *folder, read);
     const auto source = std::make_shared<FolderSetSource>(std::move(read));
     const FolderSetDescription& description = source->Description();
-    const api::ImageSet set = sets.Get().Add(description.setName);
+    const api::ImageSet set = sets.Get().Add(description.setComment);
     set.SetUpdating(true);
     try {
         FillTiledImageSet(set, description);

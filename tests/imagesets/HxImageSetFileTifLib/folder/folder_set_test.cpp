@@ -35,19 +35,19 @@ protected:
     /// Frame f of channel c is the file "cF.tif", each a page of a pattern of its own.
     FolderSetDescription FolderOfFiles(int channels, int frames)
     {
-        FolderSetDescription description{.isFolderSet = true, .setName = u"2019 run"};
+        FolderSetDescription description{.isFolderSet = true, .setComment = u"2019 run"};
         description.filePath = PathText(folder.Path());
-        description.sourceFolder = folder.Path();
+        description.tileFolder = folder.Path();
         description.channelCount = channels;
         description.framesPerChannel = frames;
-        description.setFrameCount = channels * frames;
-        description.imageWidth = page.width;
-        description.imageHeight = page.height;
-        description.tileBitsPerPixel = 16;
+        description.frameCount = channels * frames;
+        description.tileWidth = page.width;
+        description.tileHeight = page.height;
+        description.tileBitsPerSample = 16;
         for (int i = 0; i < channels * frames; ++i) {
             const std::string name = fmt::format("c{}.tif", i);
             WritePlaneFile(folder / name, {FileOf(i)});
-            description.sourceFileNames.push_back(std::u16string(name.begin(), name.end()));
+            description.tileFileNames.push_back(std::u16string(name.begin(), name.end()));
         }
         return description;
     }
@@ -85,12 +85,12 @@ protected:
 TEST_F(FolderSetTest, DescribesFoldersAndTiledSetsOnTheirSets)
 {
     FolderSetDescription description{
-        .isFolderSet = true, .setName = u"run", .filePath = u"/data/run"};
+        .isFolderSet = true, .setComment = u"run", .filePath = u"/data/run"};
     description.channelCount = 2;
     description.channelTints = {0, 0xFFFFFF};
-    description.zPositionCount = 7;
+    description.zCount = 7;
     description.zRangeMin = description.zRangeMax = 3;
-    description.setFrameCount = 14;
+    description.frameCount = 14;
     const api::ImageSet folderSet = NewSet();
     FillTiledImageSet(folderSet, description);
     EXPECT_EQ(folderSet.Length(hxsdChannel, {}), 2);
@@ -111,7 +111,7 @@ TEST_F(FolderSetTest, DescribesFoldersAndTiledSetsOnTheirSets)
               (std::vector<double>{2.5, 8.5}));
 
     description.channelCount = 1;
-    description.zPositionCount = 1;
+    description.zCount = 1;
     const api::ImageSet single = NewSet();
     FillTiledImageSet(single, description);
     EXPECT_EQ(single.Channels().Count(), 0);
@@ -122,8 +122,8 @@ TEST_F(FolderSetTest, MakesAnImagePerChannelThatReadsEachFrameFromItsFile)
 {
     FolderSetDescription description = FolderOfFiles(3, 2);
     description.channelNames = {u"DAPI", u"FITC"};
-    description.stagePositionX = 1.5;
-    description.frameZPositions = {4, 5};
+    description.firstTileStageX = 1.5;
+    description.zPositions = {4, 5};
     description.frameDates = {36526, 36527};
     description.semAcceleratingVoltage = 5;
     const api::ImageSet set = NewSet();
@@ -152,9 +152,9 @@ TEST_F(FolderSetTest, GivesTileDocumentsTheirTilePositionsAndTilingHints)
 {
     FolderSetDescription description = FolderOfFiles(1, 12);
     description.isFolderSet = false;
-    description.isTileDocument = true;
-    description.tileStagePositionsX = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
-    description.tileStagePositionsY = std::vector<double>(10, 7);
+    description.isTiledSet = true;
+    description.tileXPositions = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+    description.tileYPositions = std::vector<double>(10, 7);
     description.tileOverlapY = 12.5;
     const std::vector<api::Image> images = Create(description, {});
     ASSERT_EQ(images.size(), 1u);
@@ -187,17 +187,17 @@ TEST_F(FolderSetTest, OpensATiledSourceAsASetOfItsOwnOrAsOneDocument)
     // A set whose files are missing is not made, and leaves no set behind.
     FolderSetDescription missing = description;
     missing.isFolderSet = true;
-    missing.sourceFolder = folder / "absent";
+    missing.tileFolder = folder / "absent";
     const auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets", engine, u"ImageSets")
                           .As<api::ImageSets>();
     const LONG before = sets.Count();
-    missing.tileFileFormat = 0;
+    missing.tileImageKind = 0;
     missing.isFolderSet = false;
     EXPECT_THROW(OpenTiledSetImageSets(making, std::make_shared<FolderSetSource>(missing), 0),
                  Error);
     EXPECT_EQ(sets.Count(), before);
 
-    description.isTileDocument = true;
+    description.isTiledSet = true;
     const api::Image tiles =
         CreateTileDocumentImage(making, std::make_shared<FolderSetSource>(description), 0);
     EXPECT_EQ(tiles.FrameCount(), 3);
@@ -206,13 +206,13 @@ TEST_F(FolderSetTest, OpensATiledSourceAsASetOfItsOwnOrAsOneDocument)
 
 TEST_F(FolderSetTest, LeavesAFrameWithoutItsFileBlackAndFailsOnOneThatTheFrameCannotHold)
 {
-    FolderSetDescription description{.isFolderSet = true, .setName = u"grey"};
-    description.sourceFolder = folder.Path();
-    description.framesPerChannel = description.setFrameCount = 4;
-    description.imageWidth = 3;
-    description.imageHeight = 2;
-    description.tileFileFormat = kTilePng;
-    description.sourceFileNames = {u"a.png", u"absent.png", u"", u"wide.png"};
+    FolderSetDescription description{.isFolderSet = true, .setComment = u"grey"};
+    description.tileFolder = folder.Path();
+    description.framesPerChannel = description.frameCount = 4;
+    description.tileWidth = 3;
+    description.tileHeight = 2;
+    description.tileImageKind = kTilePng;
+    description.tileFileNames = {u"a.png", u"absent.png", u"", u"wide.png"};
     for (const auto& [name, width] : {std::pair{"a.png", 3}, std::pair{"wide.png", 4}}) {
         stream::PngEncoder png(folder / name);
         png.Begin({width, 2, 1, 8}, 6);
