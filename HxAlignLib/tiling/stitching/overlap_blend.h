@@ -1,17 +1,11 @@
 #pragma once
 
+#include "HxAlignLib/tiling/layout/tile_rect.h"
+
 #include <cstdint>
 #include <optional>
 
 namespace hx::tiling {
-
-/// A tile's place in the composed image; right and bottom belong to it.
-struct TileRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = -1;
-    std::int32_t bottom = -1;
-};
 
 /// The weights by which a tile takes over the pixels of an earlier tile where the two overlap: 0 on
 /// the overlap's edge nearest the tile's own centre, 255 on the edge nearest the earlier tile's,
