@@ -23,6 +23,8 @@ public:
     FramePlan(const CHxStreamFrameUtil& map, LONG framesInFile);
 
     LONG Count() const { return count_; }
+    /// Whether the pairs come from a map, in any order, rather than as successive frames.
+    bool IsListed() const { return !listed_.empty(); }
     Pair At(LONG position) const;
     Pair First() const { return At(0); }
     Pair Last() const { return At(count_ - 1); }

@@ -78,8 +78,12 @@ void ImageReader::ReadFrames()
         const FramePlan::Pair pair = frames_.At(position);
         if (pair.imageFrame >= framesInImage)
             break;
-        if (pair.streamFrame >= framesHeld)
+        if (pair.streamFrame >= framesHeld) {
+            // Successive frames only go further beyond what the file holds.
+            if (!frames_.IsListed())
+                break;
             continue;
+        }
         frame.streamFrame = pair.streamFrame;
         frame.imageFrame = pair.imageFrame;
         frame.isFirst = position == 0;

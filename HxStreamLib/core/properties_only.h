@@ -8,7 +8,6 @@ namespace hx::stream {
 
 inline constexpr FormatTraits kPropertiesOnlyTraits{
     .hasStreamInfo = false,
-    .readsPropertiesAlone = true,
 };
 
 /// The depth of the image that takes integer samples of up to 16 significant bits.

@@ -31,8 +31,10 @@ struct FormatTraits {
     bool readOnly = false;
     /// Whether the stream answers IHxStreamInfo.
     bool hasStreamInfo = true;
-    /// Whether Read leaves the pixels out when the file was opened for its properties.
-    bool readsPropertiesAlone = false;
+    /// Whether the properties come only with the pixels, so that a read of the properties reads
+    /// the pixels too. Otherwise it reads none, and the image takes memory for a frame only when
+    /// the frame is first used, so that a header may claim any size.
+    bool propertiesNeedPixels = false;
     StorageSupport storage = StorageSupport::None;
 };
 

@@ -103,7 +103,8 @@ api::Image StreamSession::Read(LONG creationFlags)
 
     const bool deferred = !existing && DefersFrames(creationFlags);
     const bool propertiesOnly = fileMode_ == hxSTREAM_READ_PROPERTIES;
-    const bool withPixels = !deferred && !(propertiesOnly && format_.Traits().readsPropertiesAlone);
+    const bool withPixels =
+        !deferred && !(propertiesOnly && !format_.Traits().propertiesNeedPixels);
     ImageReader reader(format_, PlanFrames(), existing,
                        withPixels ? ImageReader::Content::PixelsAndProperties
                                   : ImageReader::Content::Properties);

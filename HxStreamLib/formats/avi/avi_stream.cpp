@@ -52,7 +52,6 @@ FormatTraits TraitsFromSettings()
     return {
         .capabilities = hxsHasBasicProperties | hxsHasExtendedProperties | hxsCanDeferFrameLoading |
                         hxsPixelDataCanBeRead | hxsFormatCanBeWritten | hxsCanGenerateThumbnails,
-        .readsPropertiesAlone = true,
         .storage = onDemand ? StorageSupport::FramesOnDemand : StorageSupport::SizeOnly,
     };
 }

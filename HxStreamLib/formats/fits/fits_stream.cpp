@@ -22,7 +22,6 @@ namespace {
 constexpr FormatTraits kTraits{
     .capabilities = hxsHasBasicProperties | hxsHasExtendedProperties | hxsPixelDataCanBeRead |
                     hxsCanGenerateThumbnails,
-    .readsPropertiesAlone = true,
 };
 
 constexpr std::int64_t kLargestTileExpansion = 10000;

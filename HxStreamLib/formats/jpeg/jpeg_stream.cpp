@@ -30,7 +30,6 @@ enum ColorSpace : LONG { kGrey = 1, kRgb = 2, kYCbCr = 3 };
 constexpr FormatTraits kTraits{
     .capabilities = hxsHasBasicProperties | hxsHasExtendedProperties | hxsPixelDataCanBeRead |
                     hxsCanGenerateThumbnails,
-    .readsPropertiesAlone = true,
 };
 
 std::string_view FindXmpPacket(const JpegMarkers& markers)

@@ -19,7 +19,7 @@ constexpr double kMicrometersPerMeter = 1e6;
 /// Leica series: a description, and beside it a TIFF file for each plane.
 class CHxStreamlei final : public CHxStreamCommon<IHxStreamlei> {
 public:
-    CHxStreamlei() : CHxStreamCommon({.readsPropertiesAlone = true}) {}
+    CHxStreamlei() : CHxStreamCommon({}) {}
 
 private:
     void OpenFile(hxfmFileMode mode) override;

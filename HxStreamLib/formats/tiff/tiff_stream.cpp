@@ -20,7 +20,6 @@ constexpr FormatTraits kTraits{
     .capabilities = hxsHasBasicProperties | hxsHasExtendedProperties | hxsCanReadPropertiesOnly |
                     hxsPixelDataCanBeRead | hxsFormatCanBeWritten | hxsCanGenerateThumbnails,
     .characteristics = hxsfcSupportsSequences | hxsfcSupportsTags | hxsfcIsTIFF,
-    .readsPropertiesAlone = true,
     .storage = StorageSupport::FramesOnDemand,
 };
 

@@ -14,6 +14,8 @@ namespace {
 constexpr FormatTraits kTraits{
     .characteristics = hxsfcSupportsSequences | hxsfcSupportsTags,
     .hasStreamInfo = false,
+    // Each frame is a file of its own, whose compression is known once it is read.
+    .propertiesNeedPixels = true,
 };
 
 /// Workspace files.

@@ -15,7 +15,6 @@ namespace {
 constexpr FormatTraits kTraits{
     .capabilities = hxsHasBasicProperties | hxsHasExtendedProperties | hxsHasObscureProperties |
                     hxsCanReadPropertiesOnly | hxsHasNativeImageThumbnail,
-    .readsPropertiesAlone = true,
 };
 
 FileLayout LayoutOf(const ZviFile& file)

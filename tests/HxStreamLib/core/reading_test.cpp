@@ -224,10 +224,7 @@ TEST_F(Reading, FillsTheImageThatItWasOpenedOnAndAnnouncesEachFurtherFrame)
 }
 
 struct ReadingLater : FormulaTest {
-    ReadingLater()
-        : FormulaTest({.readsPropertiesAlone = true, .storage = StorageSupport::FramesOnDemand})
-    {
-    }
+    ReadingLater() : FormulaTest({.storage = StorageSupport::FramesOnDemand}) {}
 };
 
 TEST_F(ReadingLater, PropertiesComeWithoutPixels)

@@ -82,7 +82,7 @@ TEST_F(CommandLineTest, DescribesAFileAsJson)
     EXPECT_FALSE(texts["attributes"].contains("Artist"));
 }
 
-TEST_F(CommandLineTest, DescribesTheHeaderOfAFileWhosePixelsCannotBeRead)
+TEST_F(CommandLineTest, DescribesTheHeaderOfAFileWhosePixelsAreCutOff)
 {
     const api::Image image = NoiseImage(hxptRGB8, 40, 30);
     for (const std::string_view name : {"a.png", "a.bmp"}) {
@@ -91,14 +91,13 @@ TEST_F(CommandLineTest, DescribesTheHeaderOfAFileWhosePixelsCannotBeRead)
             MakeFile(fmt::format("cut-{}", name), Bytes(whole.begin(), whole.begin() + 2000));
         const ProgramResult result = Hx({"info", cut, "--json"});
         EXPECT_EQ(result.exitCode, 0) << name;
-        EXPECT_THAT(result.errors,
-                    MatchesRegex("hx: [^\n]*cut-a\\.[a-z]+: [^\n]+ \\(0x[0-9A-F]{8}\\) "
-                                 "\\(only the header is described\\)\n"));
+        EXPECT_EQ(result.errors, "") << name;
         const auto json = nlohmann::json::parse(result.output);
         EXPECT_EQ(json["width"], 40) << name;
         EXPECT_EQ(json["height"], 30) << name;
         EXPECT_EQ(json["channels"], 3) << name;
-        EXPECT_EQ(json["sampleType"], nullptr) << name;
+        EXPECT_EQ(json["sampleType"], "uint8") << name;
+        EXPECT_EQ(Hx({"dump", cut, "-"}).exitCode, 1) << name;
     }
 }
 

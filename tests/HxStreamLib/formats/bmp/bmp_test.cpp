@@ -139,6 +139,10 @@ TEST_F(BmpTest, RefusesWhatItCannotRead)
     };
     for (const auto& test : kCases)
         EXPECT_REPORTED(test.code, Read(MakeFile("a.bmp", test.bitmap.File()))) << &test - kCases;
+    // The properties come from the header alone, however many pixels it claims.
+    const Bitmap huge{100000, 100000, 8, kRle8, {0, 1}};
+    EXPECT_EQ(Open(MakeFile("a.bmp", huge.File()), hxSTREAM_READ_PROPERTIES).Read().Width(),
+              100000);
     EXPECT_REPORTED(STG_E_FILENOTFOUND, Open(folder / "missing.bmp"));
 
     SKIP_WITHOUT_SAMPLES();

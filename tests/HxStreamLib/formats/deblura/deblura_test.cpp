@@ -57,6 +57,9 @@ TEST_F(DebluraTest, NeedsEveryKeyAndAllThePlanes)
     EXPECT_REPORTED(kInvalidSource, Open(changed("z]3", "z]0")));
     EXPECT_REPORTED(kInvalidSource, Open(changed("x] 5", "x] -5")));
     EXPECT_REPORTED(kInvalidSource, Read(changed("z]3", "z]4")));
+    // Its properties are the header's, however many pixels that claims.
+    EXPECT_EQ(Open(changed("z]3", "z]300000"), hxSTREAM_READ_PROPERTIES).Read().FrameCount(),
+              300'000);
     EXPECT_REPORTED(kInvalidSource, Open(MakeFile("alone.dlb.dlh", AsBytes(kHeader))));
 }
 

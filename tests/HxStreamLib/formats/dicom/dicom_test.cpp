@@ -164,8 +164,12 @@ TEST_F(DicomTest, RefusesWhatItCannotRead)
     set.Frames("2").Shape(2, 1).Pixels("xx").Add(0xFFFC'FFFC, "OB", "padding.");
     EXPECT_REPORTED(kInvalidSource, Read(FileOf(set)));
     EXPECT_REPORTED(kInvalidSource, Open(FileOf(set), hxSTREAM_WRITE));
-    EXPECT_REPORTED(kInvalidSource,
-                    Read(FileOf(DataSet(true).Frames("999999999").Shape(9999, 9999).Pixels("xx"))));
+    const auto huge = FileOf(DataSet(true).Frames("999999999").Shape(9999, 9999).Pixels("xx"));
+    EXPECT_REPORTED(kInvalidSource, Read(huge));
+    // Its properties are the header's, however many pixels that claims.
+    const api::Image described = Open(huge, hxSTREAM_READ_PROPERTIES).Read();
+    EXPECT_EQ(std::tuple(described.Width(), described.Height(), described.FrameCount()),
+              std::tuple(9999, 9999, 999'999'999));
 }
 
 TEST_F(DicomTest, IsRecognisedWhateverItsName)

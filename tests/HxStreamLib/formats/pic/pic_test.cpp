@@ -77,6 +77,10 @@ TEST_F(PicTest, RefusesWhatItCannotRead)
     EXPECT_REPORTED(kInvalidSource, Open(changed(0, -3)));
     EXPECT_REPORTED(kInvalidSource, Open(changed(4, 0)));
     EXPECT_REPORTED(kInvalidSource, Read(changed(4, 3)));
+    // Its properties are the header's, however many pixels that claims.
+    const api::Image described = Open(changed(4, 32767), hxSTREAM_READ_PROPERTIES).Read();
+    EXPECT_EQ(std::tuple(described.Width(), described.Height(), described.FrameCount()),
+              std::tuple(3, 2, 32767));
     EXPECT_REPORTED(kInvalidSource, Open(changed(4, 2), hxSTREAM_READ_WRITE));
     EXPECT_REPORTED(stream::kInvalidDestination, Open(changed(4, 2), hxSTREAM_WRITE));
 }

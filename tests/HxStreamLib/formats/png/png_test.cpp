@@ -114,7 +114,14 @@ TEST_F(PngTest, DescribesTheFileWhenOpenedForItsProperties)
     EXPECT_EQ(stream.BitDepth(), 16);
     EXPECT_EQ(stream.ColorSpace(), u"GrayScale");
     EXPECT_EQ(stream.Compression(), hxscZIP);
-    EXPECT_THAT(Samples(stream.Read()), ElementsAre(0x1234, 1));
+    EXPECT_EQ(stream.Read().Height(), 2);
+
+    // The pixels are not read, so a header that claims more than the file holds is described.
+    const auto huge =
+        MakeFile("huge.png", PngOf({Header(100'000, 80'000, 8, kGrey), Pixels("\0\1"sv)}));
+    const api::Image described = Open(huge, hxSTREAM_READ_PROPERTIES).Read();
+    EXPECT_EQ(std::tuple(described.Width(), described.Height()), std::tuple(100'000, 80'000));
+    EXPECT_REPORTED(kReadFailed, Read(huge));
 }
 
 TEST_F(PngTest, GivesItsTextsToTheImage)
