@@ -91,11 +91,19 @@ std::string_view XmlNode::NameView() const
 
 std::u16string XmlNode::Text() const
 {
+    return FromUtf8(TextUtf8());
+}
+
+std::string XmlNode::TextUtf8() const
+{
     pugi::xml_node node = Use(node_);
     TextCollector collector;
     collector.text = node.value();
     node.traverse(collector);
-    return FromUtf8(Trim(collector.text));
+    const std::string_view trimmed = Trim(collector.text);
+    if (trimmed.size() == collector.text.size())
+        return std::move(collector.text);
+    return std::string(trimmed);
 }
 
 std::vector<XmlNode> XmlNode::Children() const

@@ -45,6 +45,8 @@ public:
 
     /// All the text in and below the node, without white space at either end.
     std::u16string Text() const;
+    /// The same in UTF-8, as the document holds it.
+    std::string TextUtf8() const;
 
     std::vector<XmlNode> Children() const;
     /// Null where there is none: a walk over many children without a list of them.

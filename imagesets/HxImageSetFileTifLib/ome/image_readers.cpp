@@ -15,10 +15,10 @@ double ReadDate(const XmlNode& node)
 }
 
 /// "2x2": both parts must be at least 1, and the separator a lower-case 'x' after the first.
-void ReadBinning(std::u16string_view text, OmeChannel& channel)
+void ReadBinning(std::string_view text, OmeChannel& channel)
 {
-    const std::size_t x = text.rfind(u'x');
-    if (x == std::u16string_view::npos || x == 0)
+    const std::size_t x = text.rfind('x');
+    if (x == std::string_view::npos || x == 0)
         return;
     const std::int32_t binX = OmeInt(text.substr(0, x));
     const std::int32_t binY = OmeInt(text.substr(x + 1));
@@ -30,12 +30,12 @@ void ReadBinning(std::u16string_view text, OmeChannel& channel)
 
 void ReadDetectorSettings(const XmlNode& node, OmeChannel& channel)
 {
-    ForEachOmeAttribute(node, [&](std::u16string_view name, std::u16string_view value) {
-        if (OmeNameIs(name, u"ID"))
-            channel.DetectorRef = value;
-        else if (OmeNameIs(name, u"Gain"))
+    ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
+        if (OmeNameIs(name, "ID"))
+            channel.DetectorRef = OmeText(value);
+        else if (OmeNameIs(name, "Gain"))
             channel.DetectorGain = OmeReal(value);
-        else if (OmeNameIs(name, u"Binning"))
+        else if (OmeNameIs(name, "Binning"))
             ReadBinning(value, channel);
     });
 }
@@ -44,13 +44,13 @@ void ReadDetectorSettings(const XmlNode& node, OmeChannel& channel)
 
 void ReadOmeImageAttributes(const XmlNode& node, OmeImage& image)
 {
-    ForEachOmeAttribute(node, [&](std::u16string_view name, std::u16string_view value) {
-        if (OmeNameIs(name, u"Name")) {
-            image.Name = value;
-        } else if (OmeNameIs(name, u"ID")) {
-            image.ID = value;
-            const std::size_t colon = value.rfind(u':');
-            if (colon != std::u16string_view::npos && colon > 0)
+    ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
+        if (OmeNameIs(name, "Name")) {
+            image.Name = OmeText(value);
+        } else if (OmeNameIs(name, "ID")) {
+            image.ID = OmeText(value);
+            const std::size_t colon = value.rfind(':');
+            if (colon != std::string_view::npos && colon > 0)
                 image.Index = OmeInt(value.substr(colon + 1));
         }
     });
@@ -75,56 +75,55 @@ HRESULT ReadOmeImage(OmeReadState& state, OmeReadHost& host, const XmlNode& node
     image.AcquisitionDate = -1.0;
     image.SignificantBits = -1;
     ReadOmeImageAttributes(node, image);
-    const HRESULT status =
-        ForEachOmeChild(node, [&](std::u16string_view name, const XmlNode& child) {
-            if (OmeNameIs(name, u"CreationDate")) {
-                if (const double date = ReadDate(child); date != -1.0)
-                    document.CreationDate = date;
-            } else if (OmeNameIs(name, u"AcquisitionDate")) {
-                if (const double date = ReadDate(child); date != -1.0)
-                    image.AcquisitionDate = date;
-            } else if (OmeNameIs(name, u"Description")) {
-                image.Description = child.Text();
-            } else if (OmeNameIs(name, u"Pixels")) {
-                return ReadOmePixels(state, host, child, &document, image);
-            } else if (OmeNameIs(name, u"LogicalChannel")) {
-                ReadOmeLogicalChannel(state, child);
-            } else if (OmeNameIs(name, u"StageLabel")) {
-                ReadOmeStageLabel(child, image);
-            } else if (OmeNameIs(name, u"ObjectiveSettings")) {
-                ReadOmeObjectiveSettings(child, image);
-            }
-            return HRESULT{0};
-        });
+    const HRESULT status = ForEachOmeChild(node, [&](std::string_view name, const XmlNode& child) {
+        if (OmeNameIs(name, "CreationDate")) {
+            if (const double date = ReadDate(child); date != -1.0)
+                document.CreationDate = date;
+        } else if (OmeNameIs(name, "AcquisitionDate")) {
+            if (const double date = ReadDate(child); date != -1.0)
+                image.AcquisitionDate = date;
+        } else if (OmeNameIs(name, "Description")) {
+            image.Description = child.Text();
+        } else if (OmeNameIs(name, "Pixels")) {
+            return ReadOmePixels(state, host, child, &document, image);
+        } else if (OmeNameIs(name, "LogicalChannel")) {
+            ReadOmeLogicalChannel(state, child);
+        } else if (OmeNameIs(name, "StageLabel")) {
+            ReadOmeStageLabel(child, image);
+        } else if (OmeNameIs(name, "ObjectiveSettings")) {
+            ReadOmeObjectiveSettings(child, image);
+        }
+        return HRESULT{0};
+    });
     document.Images.push_back(image);
     return status;
 }
 
 void ReadOmeObjectiveSettings(const XmlNode& node, OmeImage& image)
 {
-    ForEachOmeAttribute(node, [&](std::u16string_view name, std::u16string_view value) {
-        if (OmeNameIs(name, u"ID"))
-            image.ObjectiveRef = value;
-        else if (OmeNameIs(name, u"RefractiveIndex"))
+    ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
+        if (OmeNameIs(name, "ID"))
+            image.ObjectiveRef = OmeText(value);
+        else if (OmeNameIs(name, "RefractiveIndex"))
             image.RefractiveIndex = OmeReal(value);
-        else if (OmeNameIs(name, u"Medium"))
-            image.Medium = value;
+        else if (OmeNameIs(name, "Medium"))
+            image.Medium = OmeText(value);
     });
 }
 
 void ReadOmeLogicalChannel(OmeReadState& state, const XmlNode& node)
 {
     OmeLogicalChannel channel;
-    ForEachOmeAttribute(node, [&](std::u16string_view name, std::u16string_view value) {
-        if (OmeNameIs(name, u"ID"))
-            channel.ID = value;
+    ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
+        if (OmeNameIs(name, "ID"))
+            channel.ID = OmeText(value);
     });
-    ForEachOmeChild(node, [&](std::u16string_view name, const XmlNode& child) {
-        if (OmeNameIs(name, u"LightSourceRef"))
+    ForEachOmeChild(node, [&](std::string_view name, const XmlNode& child) {
+        if (OmeNameIs(name, "LightSourceRef"))
             channel.LightSourceRef = child.Text();
-        else if (OmeNameIs(name, u"DetectorRef"))
+        else if (OmeNameIs(name, "DetectorRef"))
             channel.DetectorRef = child.Text();
-        else if (OmeNameIs(name, u"ChannelComponent"))
+        else if (OmeNameIs(name, "ChannelComponent"))
             channel.ChannelComponent = OmeInt(child.Text());
         return HRESULT{0};
     });
@@ -134,34 +133,34 @@ void ReadOmeLogicalChannel(OmeReadState& state, const XmlNode& node)
 void ReadOmeChannel(const XmlNode& node, std::vector<OmeChannel>& channels)
 {
     OmeChannel channel;
-    ForEachOmeAttribute(node, [&](std::u16string_view name, std::u16string_view value) {
+    ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
         const auto wavelength = [&](double& field) {
             if (const double nm = OmeReal(value); nm > 0)
                 field = nm;
         };
-        if (OmeNameIs(name, u"ID"))
-            channel.ID = value;
-        else if (OmeNameIs(name, u"Name"))
-            channel.Name = value;
-        else if (OmeNameIs(name, u"Fluor"))
-            channel.Fluor = value;
-        else if (OmeNameIs(name, u"ContrastMethod"))
-            channel.ContrastMethod = value;
-        else if (OmeNameIs(name, u"AcquisitionMode"))
-            channel.AcquisitionMode = value;
-        else if (OmeNameIs(name, u"IlluminationType"))
-            channel.IlluminationType = value;
-        else if (OmeNameIs(name, u"EmissionWavelength"))
+        if (OmeNameIs(name, "ID"))
+            channel.ID = OmeText(value);
+        else if (OmeNameIs(name, "Name"))
+            channel.Name = OmeText(value);
+        else if (OmeNameIs(name, "Fluor"))
+            channel.Fluor = OmeText(value);
+        else if (OmeNameIs(name, "ContrastMethod"))
+            channel.ContrastMethod = OmeText(value);
+        else if (OmeNameIs(name, "AcquisitionMode"))
+            channel.AcquisitionMode = OmeText(value);
+        else if (OmeNameIs(name, "IlluminationType"))
+            channel.IlluminationType = OmeText(value);
+        else if (OmeNameIs(name, "EmissionWavelength"))
             wavelength(channel.EmissionWavelength);
-        else if (OmeNameIs(name, u"ExcitationWavelength"))
+        else if (OmeNameIs(name, "ExcitationWavelength"))
             wavelength(channel.ExcitationWavelength);
-        else if (OmeNameIs(name, u"Color"))
+        else if (OmeNameIs(name, "Color"))
             channel.Color = OmeColorToTint(OmeInt(value));
-        else if (OmeNameIs(name, u"SamplesPerPixel"))
+        else if (OmeNameIs(name, "SamplesPerPixel"))
             channel.SamplesPerPixel = OmeInt(value);
     });
-    ForEachOmeChild(node, [&](std::u16string_view name, const XmlNode& child) {
-        if (OmeNameIs(name, u"DetectorSettings"))
+    ForEachOmeChild(node, [&](std::string_view name, const XmlNode& child) {
+        if (OmeNameIs(name, "DetectorSettings"))
             ReadDetectorSettings(child, channel);
         return HRESULT{0};
     });
@@ -170,39 +169,39 @@ void ReadOmeChannel(const XmlNode& node, std::vector<OmeChannel>& channels)
 
 void ReadOmeExperiment(OmeReadState& state, const XmlNode& node)
 {
-    ForEachOmeChild(node, [&](std::u16string_view name, const XmlNode& child) {
-        if (OmeNameIs(name, u"Description"))
+    ForEachOmeChild(node, [&](std::string_view name, const XmlNode& child) {
+        if (OmeNameIs(name, "Description"))
             state.ExperimentDescription = child.Text();
-        else if (OmeNameIs(name, u"ExperimenterRef"))
+        else if (OmeNameIs(name, "ExperimenterRef"))
             state.ExperimenterRef = child.Text();
         return HRESULT{0};
     });
-    ForEachOmeAttribute(node, [&](std::u16string_view name, std::u16string_view value) {
-        if (!OmeNameIs(name, u"ID"))
+    ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
+        if (!OmeNameIs(name, "ID"))
             return;
         if (!state.ExperimentDescription.empty())
             state.ExperimentDescription += u"\r\n";
-        state.ExperimentDescription += value;
+        state.ExperimentDescription += OmeText(value);
     });
 }
 
 void ReadOmeExperimenter(OmeReadState& state, const XmlNode& node)
 {
     bool named = state.ExperimenterRef.empty();
-    ForEachOmeAttribute(node, [&](std::u16string_view name, std::u16string_view value) {
-        if (OmeNameIs(name, u"ID") && OmeNameIs(value, state.ExperimenterRef))
+    ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
+        if (OmeNameIs(name, "ID") && OmeNameIs(OmeText(value), state.ExperimenterRef))
             named = true;
     });
     if (!named)
         return;
-    ForEachOmeChild(node, [&](std::u16string_view name, const XmlNode& child) {
-        if (OmeNameIs(name, u"FirstName"))
+    ForEachOmeChild(node, [&](std::string_view name, const XmlNode& child) {
+        if (OmeNameIs(name, "FirstName"))
             state.ExperimenterFirstName = child.Text();
-        else if (OmeNameIs(name, u"MiddleName"))
+        else if (OmeNameIs(name, "MiddleName"))
             state.ExperimenterMiddleName = child.Text();
-        else if (OmeNameIs(name, u"LastName"))
+        else if (OmeNameIs(name, "LastName"))
             state.ExperimenterLastName = child.Text();
-        else if (OmeNameIs(name, u"Email"))
+        else if (OmeNameIs(name, "Email"))
             state.ExperimenterEmail = child.Text();
         return HRESULT{0};
     });

@@ -9,8 +9,6 @@
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
 
-#include <map>
-
 namespace hx::tifset {
 
 namespace {
@@ -26,7 +24,7 @@ std::optional<XmlDocument> ParseOme(std::string_view text)
     std::optional<XmlDocument> document;
     if (FAILED(ToHResult([&] { document = XmlDocument::FromBytes(AsBytes(xml)); })))
         return std::nullopt;
-    if (!OmeNameIs(document->Root().Name(), u"OME"))
+    if (!OmeNameIs(document->Root().NameView(), "OME"))
         return std::nullopt;
     return document;
 }
@@ -52,12 +50,12 @@ std::optional<XmlDocument> ResolveOmeMetadataSource(OmeReadHost& host, XmlDocume
                                                     const std::filesystem::path& folder)
 {
     for (const XmlNode& child : document.Root().Children()) {
-        if (!child.IsElement() || !OmeNameIs(child.Name(), u"BinaryOnly"))
+        if (!child.IsElement() || !OmeNameIs(child.NameView(), "BinaryOnly"))
             continue;
         std::u16string name;
-        ForEachOmeAttribute(child, [&](std::u16string_view attribute, std::u16string_view value) {
-            if (OmeNameIs(attribute, u"MetadataFile"))
-                name = value;
+        ForEachOmeAttribute(child, [&](std::string_view attribute, std::string_view value) {
+            if (OmeNameIs(attribute, "MetadataFile"))
+                name = OmeText(value);
         });
         const auto path = FindCompanion(folder / StoredNameToPath(name));
         const std::optional<std::string> text =
@@ -84,8 +82,8 @@ HRESULT ScanOmeImage(OmeFile& file, OmeReadHost& host, const XmlNode& node,
 {
     OmeImage image;
     HRESULT status = 0;
-    ForEachOmeChild(node, [&](std::u16string_view name, const XmlNode& child) {
-        if (!OmeNameIs(name, u"Pixels"))
+    ForEachOmeChild(node, [&](std::string_view name, const XmlNode& child) {
+        if (!OmeNameIs(name, "Pixels"))
             return HRESULT{0};
         status = ReadOmePixels(file.state, host, child, nullptr, image);
         return HRESULT{1};
@@ -144,37 +142,30 @@ HRESULT FinishDocument(OmeDocument& d, const std::filesystem::path& path)
     return 0;
 }
 
-/// Each file named once is looked for once, however many planes it holds.
 void ResolvePlaneFiles(const OmeReadState& state, OmeDocument& document)
 {
-    std::map<std::pair<std::u16string, std::u16string>, std::filesystem::path> found;
-    for (OmeTiffData& block : document.TiffDataList) {
-        auto [entry, added] = found.try_emplace({block.FileName, block.Uuid});
-        if (added)
-            entry->second = OmePlaneFile(state, document, block);
-        block.Path = entry->second;
-    }
+    for (OmeNamedFile& file : document.Files)
+        file.Path = FindOmeNamedFile(state, document, file);
+    document.FileIndex.clear();
 }
 
 /// The second look: every Image in full into its document.
 HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root)
 {
     std::size_t k = 0;
-    const HRESULT status =
-        ForEachOmeChild(root, [&](std::u16string_view name, const XmlNode& child) {
-            if (OmeNameIs(name, u"Experiment"))
-                ReadOmeExperiment(file.state, child);
-            else if (OmeNameIs(name, u"Experimenter"))
-                ReadOmeExperimenter(file.state, child);
-            if (!OmeNameIs(name, u"Image") || file.documents.empty())
-                return HRESULT{0};
-            OmeDocument& document = file.documents.front();
-            OmeImage fresh;
-            OmeImage& image =
-                k < document.FirstPassImages.size() ? document.FirstPassImages[k] : fresh;
-            ++k;
-            return ReadOmeImage(file.state, host, child, document, image);
-        });
+    const HRESULT status = ForEachOmeChild(root, [&](std::string_view name, const XmlNode& child) {
+        if (OmeNameIs(name, "Experiment"))
+            ReadOmeExperiment(file.state, child);
+        else if (OmeNameIs(name, "Experimenter"))
+            ReadOmeExperimenter(file.state, child);
+        if (!OmeNameIs(name, "Image") || file.documents.empty())
+            return HRESULT{0};
+        OmeDocument& document = file.documents.front();
+        OmeImage fresh;
+        OmeImage& image = k < document.FirstPassImages.size() ? document.FirstPassImages[k] : fresh;
+        ++k;
+        return ReadOmeImage(file.state, host, child, document, image);
+    });
     HRESULT finished = status;
     for (OmeDocument& document : file.documents) {
         const HRESULT counted = FinishDocument(document, file.state.FilePath);
@@ -201,8 +192,8 @@ HRESULT ReadOmeXml(const std::filesystem::path& path, std::string_view descripti
     if (!xml)
         return 1;
     std::vector<OmeImage> images;
-    ForEachOmeChild(xml->Root(), [&](std::u16string_view name, const XmlNode& child) {
-        if (!OmeNameIs(name, u"Image"))
+    ForEachOmeChild(xml->Root(), [&](std::string_view name, const XmlNode& child) {
+        if (!OmeNameIs(name, "Image"))
             return HRESULT{0};
         const HRESULT status = ScanOmeImage(file, host, child, images);
         file.found = file.found || status >= 0;

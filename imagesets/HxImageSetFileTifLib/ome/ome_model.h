@@ -41,14 +41,21 @@ struct OmePlane {
     double ExposureTime = 0.0;
 };
 
-/// A block of planes in one file: from IFD on, or, with IFD -1, wherever the dimension order puts
-/// them.
-struct OmeTiffData {
+/// A file that TiffData names. Many blocks name one file, which is looked for once.
+struct OmeNamedFile {
     std::u16string FileName;
     /// The text of the UUID element, which names the file whatever it is called now.
     std::u16string Uuid;
     /// The file found for the name and UUID once the description is read.
     std::filesystem::path Path;
+};
+
+/// A block of planes in one file: from IFD on, or, with IFD -1, wherever the dimension order puts
+/// them.
+struct OmeTiffData {
+    /// Its entry in the document's `Files`; -1 for a block without UUID, whose planes lie in the
+    /// file being read.
+    std::int32_t File = -1;
     std::int32_t IFD = -1;
     std::int32_t FirstC = -1;
     std::int32_t FirstZ = -1;
@@ -117,6 +124,9 @@ struct OmeDocument {
     std::vector<OmeImage> FirstPassImages;
     std::int32_t FirstImageIndex = 0;
     std::vector<OmeTiffData> TiffDataList;
+    std::vector<OmeNamedFile> Files;
+    /// The entry in `Files` of each file name and UUID, in UTF-8, while the document is read.
+    std::unordered_map<std::string, std::int32_t> FileIndex;
     std::vector<OmePlane> Planes;
     /// The Z planes, channels and time points that one TiffData block holds.
     std::int32_t CoveredZ = 1;

@@ -15,19 +15,19 @@ namespace {
 
 /// Reads the letters after "XY" into the read state's positions; the three stay -1 without an
 /// order.
-HRESULT ReadDimensionOrder(std::u16string_view order, OmeReadState& state)
+HRESULT ReadDimensionOrder(std::string_view order, OmeReadState& state)
 {
     state.ZOrder = state.TOrder = state.COrder = -1;
     for (std::size_t p = 2; p < order.size(); ++p) {
         const auto position = static_cast<std::int32_t>(p - 2);
         switch (order[p]) {
-        case u'Z':
+        case 'Z':
             state.ZOrder = position;
             break;
-        case u'T':
+        case 'T':
             state.TOrder = position;
             break;
-        case u'C':
+        case 'C':
             state.COrder = position;
             break;
         default:
@@ -38,33 +38,46 @@ HRESULT ReadDimensionOrder(std::u16string_view order, OmeReadState& state)
 }
 
 /// The number stays as written; only its unit changes to the one the file names.
-OmeLengthUnit ReadLengthUnit(std::u16string_view text)
+OmeLengthUnit ReadLengthUnit(std::string_view text)
 {
     if (text.empty())
         return {};
-    if (const auto unit = imagesets::ParseLengthUnit(ToWindows1252(text)))
+    if (const auto unit = imagesets::ParseLengthUnit(ToWindows1252(OmeText(text))))
         return {static_cast<std::int32_t>(*unit), {}};
-    return {hxluCustom, std::u16string(text)};
+    return {hxluCustom, OmeText(text)};
+}
+
+/// Writers name the same file in every block, so a name and UUID are converted once per file.
+std::int32_t NamedFileIndex(OmeDocument& document, std::string_view fileName, std::string_view uuid)
+{
+    std::string key;
+    key.reserve(fileName.size() + 1 + uuid.size());
+    key.append(fileName).append(1, '\0').append(uuid);
+    const auto [entry, added] = document.FileIndex.try_emplace(
+        std::move(key), static_cast<std::int32_t>(document.Files.size()));
+    if (added)
+        document.Files.push_back({OmeText(fileName), OmeText(uuid), {}});
+    return entry->second;
 }
 
 struct PhysicalSizes {
     std::optional<double> x, y;
-    std::u16string xUnit;
+    std::string_view xUnit;
 };
 
 void ReadPixelsChildren(OmeReadState& state, OmeReadHost& host, const XmlNode& pixels,
                         OmeDocument& document, OmeImage& image, HRESULT& status)
 {
     std::int32_t fileDirectories = -1;
-    status = ForEachOmeChild(pixels, [&](std::u16string_view name, const XmlNode& child) {
-        if (OmeNameIs(name, u"TiffData")) {
+    status = ForEachOmeChild(pixels, [&](std::string_view name, const XmlNode& child) {
+        if (OmeNameIs(name, "TiffData")) {
             if (image.FirstTiffData == -1)
                 image.FirstTiffData = static_cast<std::int32_t>(document.TiffDataList.size());
             return ReadOmeTiffData(state, host, child, document, fileDirectories);
         }
-        if (OmeNameIs(name, u"Plane"))
+        if (OmeNameIs(name, "Plane"))
             ReadOmePlane(child, document, image);
-        else if (OmeNameIs(name, u"Channel"))
+        else if (OmeNameIs(name, "Channel"))
             ReadOmeChannel(child, image.Channels);
         return HRESULT{0};
     });
@@ -81,40 +94,40 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
 {
     if (document)
         document->PhysicalSizeZ = document->TimeIncrement = 0.0;
-    std::optional<std::u16string> order;
+    std::optional<std::string_view> order;
     PhysicalSizes sizes;
     bool badOrder = false;
-    ForEachOmeAttribute(pixels, [&](std::u16string_view name, std::u16string_view value) {
+    ForEachOmeAttribute(pixels, [&](std::string_view name, std::string_view value) {
         if (badOrder)
             return;
-        if (OmeNameIs(name, u"DimensionOrder")) {
-            badOrder = value.size() < 2 || value[0] != u'X' || value[1] != u'Y';
+        if (OmeNameIs(name, "DimensionOrder")) {
+            badOrder = value.size() < 2 || value[0] != 'X' || value[1] != 'Y';
             order = value;
-        } else if (OmeNameIs(name, u"SizeZ")) {
+        } else if (OmeNameIs(name, "SizeZ")) {
             image.SizeZ = OmeInt(value);
-        } else if (OmeNameIs(name, u"SizeC")) {
+        } else if (OmeNameIs(name, "SizeC")) {
             image.SizeC = OmeInt(value);
-        } else if (OmeNameIs(name, u"SizeT")) {
+        } else if (OmeNameIs(name, "SizeT")) {
             image.SizeT = OmeInt(value);
-        } else if (OmeNameIs(name, u"SignificantBits")) {
+        } else if (OmeNameIs(name, "SignificantBits")) {
             image.SignificantBits = OmeInt(value);
         } else if (!document) {
             return;
-        } else if (OmeNameIs(name, u"PhysicalSizeX")) {
+        } else if (OmeNameIs(name, "PhysicalSizeX")) {
             sizes.x = OmeReal(value);
-        } else if (OmeNameIs(name, u"PhysicalSizeY")) {
+        } else if (OmeNameIs(name, "PhysicalSizeY")) {
             sizes.y = OmeReal(value);
-        } else if (OmeNameIs(name, u"PhysicalSizeXUnit")) {
+        } else if (OmeNameIs(name, "PhysicalSizeXUnit")) {
             sizes.xUnit = value;
-        } else if (OmeNameIs(name, u"PhysicalSizeZ")) {
+        } else if (OmeNameIs(name, "PhysicalSizeZ")) {
             document->PhysicalSizeZ = OmeReal(value);
-        } else if (OmeNameIs(name, u"TimeIncrement")) {
+        } else if (OmeNameIs(name, "TimeIncrement")) {
             document->TimeIncrement = OmeReal(value);
         }
     });
     if (badOrder)
         return imagesets::kSetOptionsNotSupported;
-    if (const HRESULT status = ReadDimensionOrder(order.value_or(u""), state); status != 0)
+    if (const HRESULT status = ReadDimensionOrder(order.value_or(""), state); status != 0)
         return status;
     if (!document)
         return 0;
@@ -137,25 +150,25 @@ void ReadOmePlane(const XmlNode& node, OmeDocument& document, OmeImage& image)
     OmePlane plane;
     bool hasX = false;
     bool hasY = false;
-    ForEachOmeAttribute(node, [&](std::u16string_view name, std::u16string_view value) {
-        if (OmeNameIs(name, u"TheZ")) {
+    ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
+        if (OmeNameIs(name, "TheZ")) {
             plane.TheZ = OmeInt(value);
-        } else if (OmeNameIs(name, u"TheC")) {
+        } else if (OmeNameIs(name, "TheC")) {
             plane.TheC = OmeInt(value);
-        } else if (OmeNameIs(name, u"TheT")) {
+        } else if (OmeNameIs(name, "TheT")) {
             plane.TheT = OmeInt(value);
-        } else if (OmeNameIs(name, u"PositionX")) {
+        } else if (OmeNameIs(name, "PositionX")) {
             plane.PositionX = image.StageX = OmeReal(value);
             hasX = true;
-        } else if (OmeNameIs(name, u"PositionY")) {
+        } else if (OmeNameIs(name, "PositionY")) {
             plane.PositionY = image.StageY = OmeReal(value);
             hasY = true;
-        } else if (OmeNameIs(name, u"PositionZ")) {
+        } else if (OmeNameIs(name, "PositionZ")) {
             plane.PositionZ = OmeReal(value);
             plane.HasPositionZ = true;
             document.MinPositionZ = std::min(document.MinPositionZ, plane.PositionZ);
             document.MaxPositionZ = std::max(document.MaxPositionZ, plane.PositionZ);
-        } else if (OmeNameIs(name, u"ExposureTime")) {
+        } else if (OmeNameIs(name, "ExposureTime")) {
             plane.ExposureTime = OmeReal(value);
         }
     });
@@ -169,35 +182,45 @@ HRESULT ReadOmeTiffData(OmeReadState& state, OmeReadHost& host, const XmlNode& n
 {
     // Writers that leave out either say nothing of where the planes are, which the dimension
     // order then tells.
-    const std::vector<XmlAttribute> attributes = node.Attributes();
-    if (attributes.empty() || !node.Child(0))
+    const std::vector<XmlAttributeView> attributes = node.AttributeViews();
+    if (attributes.empty() || !node.FirstChild())
         return 0;
     OmeTiffData block;
     for (const auto& [name, value] : attributes) {
-        if (OmeNameIs(name, u"IFD"))
+        if (OmeNameIs(name, "IFD"))
             block.IFD = OmeInt(value);
-        else if (OmeNameIs(name, u"FirstZ"))
+        else if (OmeNameIs(name, "FirstZ"))
             block.FirstZ = OmeInt(value);
-        else if (OmeNameIs(name, u"FirstC"))
+        else if (OmeNameIs(name, "FirstC"))
             block.FirstC = OmeInt(value);
-        else if (OmeNameIs(name, u"FirstT"))
+        else if (OmeNameIs(name, "FirstT"))
             block.FirstT = OmeInt(value);
-        else if (OmeNameIs(name, u"PlaneCount"))
+        else if (OmeNameIs(name, "PlaneCount"))
             block.PlaneCount = OmeInt(value);
     }
-    ForEachOmeChild(node, [&](std::u16string_view name, const XmlNode& child) {
-        if (OmeNameIs(name, u"UUID")) {
-            block.FileName = child.Attribute(u"FileName").value_or(u"");
-            block.Uuid = child.Text();
+    bool named = false;
+    std::string_view fileName;
+    std::string uuid;
+    ForEachOmeChild(node, [&](std::string_view name, const XmlNode& child) {
+        if (OmeNameIs(name, "UUID")) {
+            named = true;
+            fileName = {};
+            ForEachOmeAttribute(child, [&](std::string_view attribute, std::string_view value) {
+                if (OmeNameIs(attribute, "FileName"))
+                    fileName = value;
+            });
+            uuid = child.TextUtf8();
         }
         return HRESULT{0};
     });
+    if (named)
+        block.File = NamedFileIndex(document, fileName, uuid);
     HRESULT status = 0;
     if (block.IFD != -1 && block.PlaneCount <= 0) {
         block.PlaneCount = 1;
     } else if (block.IFD == -1 && block.PlaneCount <= 0) {
         if (fileDirectories == -1) {
-            const auto count = host.DirectoryCount(OmePlaneFile(state, document, block));
+            const auto count = host.DirectoryCount(OmeTiffDataFile(state, document, block));
             fileDirectories = count.value_or(-1);
             if (!count)
                 status = imagesets::kCannotOpenSetFile;
@@ -217,16 +240,16 @@ void ReadOmeStageLabel(const XmlNode& node, OmeImage& image)
 {
     bool hasX = false;
     bool hasY = false;
-    ForEachOmeAttribute(node, [&](std::u16string_view name, std::u16string_view value) {
-        if (OmeNameIs(name, u"Name")) {
-            image.StageLabelName = value;
-        } else if (OmeNameIs(name, u"X")) {
+    ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
+        if (OmeNameIs(name, "Name")) {
+            image.StageLabelName = OmeText(value);
+        } else if (OmeNameIs(name, "X")) {
             image.StageX = OmeReal(value);
             hasX = true;
-        } else if (OmeNameIs(name, u"Y")) {
+        } else if (OmeNameIs(name, "Y")) {
             image.StageY = OmeReal(value);
             hasY = true;
-        } else if (OmeNameIs(name, u"Z")) {
+        } else if (OmeNameIs(name, "Z")) {
             image.StageZ = OmeReal(value);
             image.HasStageZ = true;
         }

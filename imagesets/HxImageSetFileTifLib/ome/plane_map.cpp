@@ -221,15 +221,24 @@ std::int32_t OmePlaneDirectory(const OmeDocument& d, std::int32_t frame, std::in
     return directory < 0 || directory > INT32_MAX ? -1 : static_cast<std::int32_t>(directory);
 }
 
-std::filesystem::path OmePlaneFile(const OmeReadState& state, const OmeDocument& document,
-                                   const OmeTiffData& block)
+std::filesystem::path FindOmeNamedFile(const OmeReadState& state, const OmeDocument& document,
+                                       const OmeNamedFile& file)
 {
-    std::filesystem::path path = document.Folder / StoredNameToPath(block.FileName);
+    std::filesystem::path path = document.Folder / StoredNameToPath(file.FileName);
     if (const auto found = FindCompanion(path))
         return *found;
-    if (!block.Uuid.empty() && block.Uuid == state.FileUuid)
+    if (!file.Uuid.empty() && file.Uuid == state.FileUuid)
         return state.FilePath;
     return path;
+}
+
+std::filesystem::path OmeTiffDataFile(const OmeReadState& state, const OmeDocument& document,
+                                      const OmeTiffData& block)
+{
+    if (block.File < 0 || block.File >= static_cast<std::int32_t>(document.Files.size()))
+        return state.FilePath;
+    const OmeNamedFile& file = document.Files[block.File];
+    return file.Path.empty() ? FindOmeNamedFile(state, document, file) : file.Path;
 }
 
 std::optional<OmePlaneLocation> LocateOmeTiffPlane(const OmeReadState& state, const OmeDocument& d,
@@ -240,8 +249,7 @@ std::optional<OmePlaneLocation> LocateOmeTiffPlane(const OmeReadState& state, co
         entry->second.tiffData >= static_cast<std::int32_t>(d.TiffDataList.size()))
         return std::nullopt;
     const OmeTiffData& block = d.TiffDataList[entry->second.tiffData];
-    OmePlaneLocation location{block.Path.empty() ? OmePlaneFile(state, d, block) : block.Path,
-                              entry->second.directory};
+    OmePlaneLocation location{OmeTiffDataFile(state, d, block), entry->second.directory};
     if (location.directory == -1)
         location.directory = OmePlaneDirectory(d, frame, channel);
     return location;

@@ -28,10 +28,14 @@ struct OmePlaneLocation {
     std::int32_t directory = -1;
 };
 
-/// The file that a TiffData record names. A file renamed after it was written is still found
-/// when the record's UUID is that of the file being read.
-std::filesystem::path OmePlaneFile(const OmeReadState& state, const OmeDocument& document,
-                                   const OmeTiffData& block);
+/// Where a file that TiffData names lies. A file renamed after it was written is still found
+/// when its UUID is that of the file being read.
+std::filesystem::path FindOmeNamedFile(const OmeReadState& state, const OmeDocument& document,
+                                       const OmeNamedFile& file);
+
+/// The file of a block's planes: the one it names, or the file being read.
+std::filesystem::path OmeTiffDataFile(const OmeReadState& state, const OmeDocument& document,
+                                      const OmeTiffData& block);
 
 /// Nothing for a plane that no TiffData record holds.
 std::optional<OmePlaneLocation> LocateOmeTiffPlane(const OmeReadState& state,

@@ -1,19 +1,20 @@
 #include "imagesets/HxImageSetFileTifLib/ome/xml_access.h"
 
+#include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
 
 namespace hx::tifset {
 
 namespace {
 
-constexpr char16_t AsciiLower(char16_t c)
+template <typename Char>
+constexpr Char AsciiLower(Char c)
 {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    return c >= Char('A') && c <= Char('Z') ? static_cast<Char>(c - Char('A') + Char('a')) : c;
 }
 
-} // namespace
-
-bool OmeNameIs(std::u16string_view name, std::u16string_view wanted)
+template <typename Char>
+bool SameAsciiCaseless(std::basic_string_view<Char> name, std::basic_string_view<Char> wanted)
 {
     if (name.size() != wanted.size())
         return false;
@@ -24,14 +25,36 @@ bool OmeNameIs(std::u16string_view name, std::u16string_view wanted)
     return true;
 }
 
+} // namespace
+
+bool OmeNameIs(std::string_view name, std::string_view wanted)
+{
+    return SameAsciiCaseless(name, wanted);
+}
+
+bool OmeNameIs(std::u16string_view name, std::u16string_view wanted)
+{
+    return SameAsciiCaseless(name, wanted);
+}
+
+std::int32_t OmeInt(std::string_view value)
+{
+    return LeadingInt(value);
+}
+
 std::int32_t OmeInt(std::u16string_view value)
 {
     return LeadingInt(value);
 }
 
-double OmeReal(std::u16string_view value)
+double OmeReal(std::string_view value)
 {
     return LeadingDouble(value);
+}
+
+std::u16string OmeText(std::string_view value)
+{
+    return FromUtf8(value);
 }
 
 } // namespace hx::tifset

@@ -9,21 +9,27 @@
 namespace hx::tifset {
 
 // OME names are compared in any ASCII case, and numbers read as far as they go, as the files of
-// every writer need: none of them is strict about either.
+// every writer need: none of them is strict about either. Names and values are looked at in the
+// document's own UTF-8, so that only the texts that a reader keeps are converted.
 
+bool OmeNameIs(std::string_view name, std::string_view wanted);
 bool OmeNameIs(std::u16string_view name, std::u16string_view wanted);
 
 /// The leading integer or real of a value, 0 when it has none.
+std::int32_t OmeInt(std::string_view value);
 std::int32_t OmeInt(std::u16string_view value);
-double OmeReal(std::u16string_view value);
+double OmeReal(std::string_view value);
+
+/// A value as the model keeps it.
+std::u16string OmeText(std::string_view value);
 
 /// Calls `visit(name, value)` for each attribute in document order; a name written twice in other
 /// cases is visited twice, so its later value is the one that stays.
 template <typename Visit>
 void ForEachOmeAttribute(const XmlNode& node, Visit&& visit)
 {
-    for (const XmlAttribute& attribute : node.Attributes())
-        visit(std::u16string_view(attribute.name), std::u16string_view(attribute.value));
+    for (const XmlAttributeView& attribute : node.AttributeViews())
+        visit(attribute.name, attribute.value);
 }
 
 /// Calls `visit(name, element)` for each child element in document order until it returns a status
@@ -31,10 +37,10 @@ void ForEachOmeAttribute(const XmlNode& node, Visit&& visit)
 template <typename Visit>
 HRESULT ForEachOmeChild(const XmlNode& node, Visit&& visit)
 {
-    for (const XmlNode& child : node.Children()) {
+    for (XmlNode child = node.FirstChild(); child; child = child.NextSibling()) {
         if (!child.IsElement())
             continue;
-        if (const HRESULT status = visit(std::u16string_view(child.Name()), child); status != 0)
+        if (const HRESULT status = visit(child.NameView(), child); status != 0)
             return status;
     }
     return 0;

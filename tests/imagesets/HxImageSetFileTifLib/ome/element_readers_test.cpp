@@ -35,20 +35,20 @@ TEST(OmeXmlAccess, MatchesNamesInAnyCaseAndReadsNumbersAsFarAsTheyGo)
     const XmlDocument xml =
         Xml("<a SIZEZ='12abc' sizec='abc' SizeT=' -3'>text<!-- c --><b/>x<B/></a>");
     std::vector<std::int32_t> numbers;
-    ForEachOmeAttribute(xml.Root(), [&](std::u16string_view name, std::u16string_view value) {
-        EXPECT_TRUE(OmeNameIs(name, u"sizez") || OmeNameIs(name, u"SizeC") ||
-                    OmeNameIs(name, u"sizeT"));
+    ForEachOmeAttribute(xml.Root(), [&](std::string_view name, std::string_view value) {
+        EXPECT_TRUE(OmeNameIs(name, "sizez") || OmeNameIs(name, "SizeC") ||
+                    OmeNameIs(name, "sizeT"));
         numbers.push_back(OmeInt(value));
     });
     EXPECT_THAT(numbers, testing::ElementsAre(12, 0, -3));
     int children = 0;
-    ForEachOmeChild(xml.Root(), [&](std::u16string_view name, const XmlNode&) {
-        EXPECT_TRUE(OmeNameIs(name, u"b"));
+    ForEachOmeChild(xml.Root(), [&](std::string_view name, const XmlNode&) {
+        EXPECT_TRUE(OmeNameIs(name, "b"));
         return ++children == 2 ? HRESULT{52} : HRESULT{0};
     });
     EXPECT_EQ(children, 2);
     EXPECT_FALSE(OmeNameIs(u"SizeZ", u"SizeZZ"));
-    EXPECT_DOUBLE_EQ(OmeReal(u" 2.5e1um"), 25.0);
+    EXPECT_DOUBLE_EQ(OmeReal(" 2.5e1um"), 25.0);
 }
 
 TEST(OmePixels, ReadsTheDimensionOrderAfterXY)
@@ -111,13 +111,14 @@ TEST(OmePixels, CompletesTiffDataAndIgnoresBlocksThatSayNothing)
     EXPECT_EQ(read.status, imagesets::kCannotOpenSetFile);
     ASSERT_EQ(read.document.TiffDataList.size(), 3u);
     const auto& blocks = read.document.TiffDataList;
-    EXPECT_EQ(blocks[0].FileName, u"b.tif");
+    ASSERT_EQ(blocks[0].File, 0);
+    EXPECT_EQ(read.document.Files[0].FileName, u"b.tif");
     EXPECT_EQ(blocks[0].IFD, 5);
     EXPECT_EQ(blocks[0].PlaneCount, 1);
     EXPECT_EQ(blocks[1].IFD, -1);
     EXPECT_EQ(blocks[1].PlaneCount, 4);
     EXPECT_EQ(blocks[1].FirstC, 1);
-    EXPECT_EQ(blocks[1].FileName, u"");
+    EXPECT_EQ(blocks[1].File, -1);
     // A block without IFD and PlaneCount counts the directories of its file, which is missing.
     EXPECT_EQ(read.files.counted, std::vector<std::filesystem::path>{"/data/many.tif"});
     EXPECT_EQ(read.image.FirstTiffData, 0);

@@ -145,6 +145,23 @@ TEST(OmePlaneMap, FindsARenamedFileByItsUuid)
     EXPECT_EQ(LocateOmeTiffPlane(state, document, 0, 1)->path, "/data/second.ome.tif");
 }
 
+TEST(OmePlaneMap, FindsPlanesOfABlockWithoutUuidInTheFileBeingRead)
+{
+    OmeReadState state;
+    state.FilePath = "/elsewhere/cells.ome.tif";
+    const OmeDocument document = MappedImage(
+        "<Pixels DimensionOrder='XYZCT' SizeC='2' SizeZ='1' SizeT='1'>"
+        "<TiffData IFD='1' FirstC='0' PlaneCount='1'><!-- planes here --></TiffData>"
+        "<TiffData IFD='0' FirstC='1' PlaneCount='1'><UUID FileName='b.tif'>u</UUID></TiffData>"
+        "<TiffData IFD='0' FirstC='1' PlaneCount='1'><UUID FileName='b.tif'>u</UUID></TiffData>"
+        "</Pixels>",
+        state);
+    EXPECT_EQ(LocateOmeTiffPlane(state, document, 0, 0)->path, state.FilePath);
+    EXPECT_EQ(LocateOmeTiffPlane(state, document, 0, 0)->directory, 1);
+    EXPECT_EQ(LocateOmeTiffPlane(state, document, 0, 1)->path, "/data/b.tif");
+    EXPECT_EQ(document.Files.size(), 1u);
+}
+
 TEST(OmePlaneMap, NumbersScanPositionsByImage)
 {
     OmeReadState state;
