@@ -173,6 +173,8 @@ private:
     OpenedSets records_;
     std::filesystem::path recordsFile_;
     FrameFileReader frames_;
+    /// Open while the host is told that a set is being saved.
+    UserDataWindow userData_;
     std::optional<XmlDocument> document_;
     XmlNode lastSet_;
 };
@@ -230,11 +232,8 @@ SetWriting CHxImageSetFileHxs::Writing(const api::ImageSet& any, bool wholeSet,
             .wholeSet = wholeSet,
             .informationOnly = informationOnly,
             .frames = &frames_,
-            .userData = [engine, this](const api::ImageSet& set, XmlNode&, int) {
-                // Followers may add to the set's element while it is open.
-                const Variant plugin(TryQuery<IDispatch>(ControllingUnknown()));
-                engine.ItemOf(set).Notify(hxiseSaving, plugin);
-            }};
+            .plugin = ControllingUnknown(),
+            .userData = &userData_};
 }
 
 void CHxImageSetFileHxs::SaveDocument(const XmlDocument& document,

@@ -3,6 +3,7 @@
 #include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileHxsLib/document/value_texts.h"
 #include "imagesets/HxImageSetFileHxsLib/reader/set_element.h"
+#include "imagesets/common/messages.h"
 #include "imagesets/common/unit_names.h"
 #include "interfaces/HxRecordLib/records.h"
 #include "interfaces/host/set_resolutions.types.h"
@@ -91,13 +92,66 @@ void ReadImageChannel(const SetElement& element, const api::ImageChannels& chann
                                            .whiteLevel = white.value_or(-1)});
 }
 
-void ReadScanLocation(const SetElement& element, const api::ScanPositions& positions)
+/// Whether a location was added: it needs both positions and an index of 0 or more.
+bool ReadScanLocation(const SetElement& element, const api::ScanPositions& positions)
 {
     const auto x = element.Real(u"xPosition");
     const auto y = element.Real(u"yPosition");
     const double index = std::trunc(element.Real(u"locationIndex").value_or(-1));
-    if (x && y && index >= 0 && index <= std::numeric_limits<LONG>::max())
-        positions.SetLocation(LONG(index), *x, *y);
+    if (!x || !y || !(index >= 0 && index <= std::numeric_limits<LONG>::max()))
+        return false;
+    positions.SetLocation(LONG(index), *x, *y);
+    return true;
+}
+
+/// What a "ScanPositions" element gave of its grid; empty for what it left out or the host does
+/// not know.
+struct ScanGrid {
+    std::optional<std::int32_t> scanType;
+    std::optional<std::int32_t> xNumber;
+    std::optional<std::int32_t> yNumber;
+    std::optional<double> xExtent;
+    std::optional<double> yExtent;
+    std::int64_t locations = 0;
+};
+
+constexpr std::int32_t kSingleImageScan = 0;
+constexpr std::int32_t kLastTileGridScan = 16;
+
+/// Whether a grid of tiles covers a level: exactly, or with its last row and column of tiles
+/// reaching past the level's edge but not short of it.
+bool GridFitsAxis(std::int32_t tiles, double tileExtent, double levelExtent)
+{
+    const double whole = std::trunc(tiles * tileExtent);
+    const double shortOfLast = std::trunc((tiles - 1) * tileExtent + 1);
+    return shortOfLast <= levelExtent && levelExtent <= whole;
+}
+
+/// The tiles of a resolution level must cover it, and each must have a location; 52008 for a
+/// grid that tells another story than its level.
+void CheckScanGrid(const ScanGrid& grid, const api::SetResolution& level)
+{
+    Require(grid.scanType && grid.xNumber && grid.yNumber && grid.xExtent && grid.yExtent,
+            kCorruptSetHeader, "a resolution level has an incomplete scan grid");
+    const bool sized = level.XExtent() > 0 && level.YExtent() > 0;
+    if (*grid.scanType == kSingleImageScan) {
+        if (sized)
+            Require(*grid.xExtent == level.XExtent() && *grid.yExtent == level.YExtent(),
+                    kCorruptSetHeader, "a resolution level's image has another size than it");
+        Require(grid.locations >= 1, kCorruptSetHeader, "a resolution level's image has no place");
+        if (grid.locations == 1)
+            level.SetSingleTile(false);
+    } else if (*grid.scanType <= kLastTileGridScan) {
+        if (sized) {
+            const bool exact = std::trunc(*grid.xNumber * *grid.xExtent) == level.XExtent() &&
+                               std::trunc(*grid.yNumber * *grid.yExtent) == level.YExtent();
+            Require(exact || (GridFitsAxis(*grid.xNumber, *grid.xExtent, level.XExtent()) &&
+                              GridFitsAxis(*grid.yNumber, *grid.yExtent, level.YExtent())),
+                    kCorruptSetHeader, "a resolution level's tiles do not cover it");
+        }
+        Require(grid.locations == std::int64_t(*grid.xNumber) * *grid.yNumber, kCorruptSetHeader,
+                "a resolution level's tiles do not all have a place");
+    }
 }
 
 } // namespace
@@ -109,39 +163,52 @@ void ReadChannels(const XmlNode& element, const api::ImageChannels& channels, Se
                    [&](const SetElement& item) { ReadImageChannel(item, channels, record); });
 }
 
-void ReadScanPositions(const XmlNode& node, const api::ScanPositions& positions)
+void ReadScanPositions(const XmlNode& node, const api::ScanPositions& positions,
+                       const api::SetResolution& level)
 {
     const SetElement element(node);
+    ScanGrid grid;
     for (const XmlAttributeView& attribute : element.Attributes()) {
         const auto is = [&](std::u16string_view name) { return IsNamed(attribute.name, name); };
         const std::u16string value = FromUtf8(attribute.value);
-        if (is(u"name"))
+        if (is(u"name")) {
             positions.SetName(value);
-        else if (is(u"description"))
+        } else if (is(u"description")) {
             positions.SetDescription(value);
-        else if (is(u"coordinateType"))
+        } else if (is(u"coordinateType")) {
             positions.SetCoordinateType(EqualsNoCase(value, u"Polar") ? hxScanCoordinates(1)
                                                                       : hxScanCoordinates(0));
-        else if (is(u"scanType") && ReadInt(value) >= 0 && ReadInt(value) <= kLastScanType)
-            positions.SetScanType(ReadInt(value));
-        else if (is(u"xNumber"))
-            positions.SetXNumber(ReadInt(value));
-        else if (is(u"yNumber"))
-            positions.SetYNumber(ReadInt(value));
-        else if (is(u"xSpacing"))
+        } else if (is(u"scanType")) {
+            const std::int32_t type = ReadInt(value);
+            if (type >= 0 && type <= kLastScanType) {
+                positions.SetScanType(type);
+                grid.scanType = type;
+            }
+        } else if (is(u"xNumber")) {
+            grid.xNumber = ReadInt(value);
+            positions.SetXNumber(*grid.xNumber);
+        } else if (is(u"yNumber")) {
+            grid.yNumber = ReadInt(value);
+            positions.SetYNumber(*grid.yNumber);
+        } else if (is(u"xSpacing")) {
             positions.SetXSpacing(ReadReal(value));
-        else if (is(u"ySpacing"))
+        } else if (is(u"ySpacing")) {
             positions.SetYSpacing(ReadReal(value));
-        else if (is(u"xExtent"))
-            positions.SetXExtent(ReadReal(value));
-        else if (is(u"yExtent"))
-            positions.SetYExtent(ReadReal(value));
-        else if (is(u"userFlags"))
+        } else if (is(u"xExtent")) {
+            grid.xExtent = ReadReal(value);
+            positions.SetXExtent(*grid.xExtent);
+        } else if (is(u"yExtent")) {
+            grid.yExtent = ReadReal(value);
+            positions.SetYExtent(*grid.yExtent);
+        } else if (is(u"userFlags")) {
             positions.SetUserFlags(ReadInt(value));
+        }
     }
     for (const XmlNode& child : element.Children())
         if (IsElementNamed(child, u"ScanLocation"))
-            ReadScanLocation(SetElement(child), positions);
+            grid.locations += ReadScanLocation(SetElement(child), positions) ? 1 : 0;
+    if (level)
+        CheckScanGrid(grid, level);
 }
 
 void ReadZPositions(const XmlNode& node, const api::ZPositions& positions)
@@ -288,7 +355,7 @@ void ReadResolutions(const XmlNode& node, SetRecord& record, api::SetResolutions
             if (!IsElementNamed(grid, u"ScanPositions"))
                 continue;
             const api::ScanPositions positions = resolution.ScanPositions();
-            ReadScanPositions(grid, positions);
+            ReadScanPositions(grid, positions, resolution);
             description.xNumber = positions.XNumber();
             description.yNumber = positions.YNumber();
             description.xExtent = positions.XExtent();

@@ -12,7 +12,10 @@ namespace hx::imagesets {
 
 /// A channel's display settings go to `record` where there is one.
 void ReadChannels(const XmlNode& element, const api::ImageChannels& channels, SetRecord* record);
-void ReadScanPositions(const XmlNode& element, const api::ScanPositions& positions);
+/// The scan positions of a resolution level are checked against the level: a grid that does not
+/// cover it, or a tile without a location, is 52008.
+void ReadScanPositions(const XmlNode& element, const api::ScanPositions& positions,
+                       const api::SetResolution& level = nullptr);
 void ReadZPositions(const XmlNode& element, const api::ZPositions& positions);
 void ReadSites(const XmlNode& element, const api::Sites& sites);
 void ReadTimePoints(const XmlNode& element, const api::TimePoints& points);

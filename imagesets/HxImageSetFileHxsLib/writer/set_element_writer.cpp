@@ -6,6 +6,7 @@
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/image.h"
+#include "interfaces/host/item.h"
 #include "interfaces/host/pixel_type.h"
 #include "interfaces/host/set_location.h"
 #include "interfaces/host/set_region.h"
@@ -152,10 +153,17 @@ void SetElementWriter::Write(const api::ImageSet& set, XmlNode& parent, int leve
     if (!writing_.informationOnly) {
         WriteImageData(state, element, child);
         if (writing_.userData)
-            writing_.userData(set, element, child);
+            TakeUserData(set, element, child);
     }
     CloseList(element, level);
     AppendLineBreaks(parent, 1);
+}
+
+/// The host may add its own elements to the set's while it is told that the set is being saved.
+void SetElementWriter::TakeUserData(const api::ImageSet& set, XmlNode& element, int level) const
+{
+    const UserDataWindow::Opening opening = writing_.userData->Open(element, level);
+    writing_.engine.ItemOf(set).Notify(hxiseSaving, Variant(TryQuery<IDispatch>(writing_.plugin)));
 }
 
 void SetElementWriter::WriteTemplate(const api::ImageSetTemplate& model, XmlNode& parent,

@@ -55,6 +55,7 @@ private:
     bool WriteLocations(const SetState& state, const api::ImageSetLocations& location,
                         XmlNode& element, int level) const;
     void WriteImageData(const SetState& state, XmlNode& parent, int level) const;
+    void TakeUserData(const api::ImageSet& set, XmlNode& element, int level) const;
     void WriteFrameSource(const api::FrameSource& source, bool located, XmlNode& parent,
                           int level) const;
 

@@ -3,13 +3,12 @@
 // Writes host image sets as set documents.
 
 #include "imagesets/HxImageSetFileHxsLib/frames/frame_file_reader.h"
+#include "imagesets/HxImageSetFileHxsLib/writer/user_data_window.h"
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_sets.h"
 #include "interfaces/host/set_templates.h"
 #include "platform/xml/xml.h"
-
-#include <functional>
 
 namespace hx::imagesets {
 
@@ -22,9 +21,10 @@ struct SetWriting {
     bool informationOnly = false;
     /// Reads what a frame file says of a frame that no image holds.
     FrameFileReader* frames = nullptr;
-    /// Lets the host add user data to the element of a set while it is open, at its children's
-    /// level.
-    std::function<void(const api::ImageSet&, XmlNode&, int)> userData;
+    /// The plug-in, which the host is handed while a set's element is open for its user data.
+    IUnknown* plugin = nullptr;
+    /// Where the host's user data goes; without one a set document holds none.
+    UserDataWindow* userData = nullptr;
 };
 
 /// The document of a collection of sets, or of one set where `sets` is null. The sets' dates are

@@ -16,6 +16,7 @@
 #include "tests/support/images.h"
 #include "tests/support/mutations.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 namespace hx::test {
@@ -263,6 +264,69 @@ TEST_F(SetFileDocumentsTest, ResolutionLevelsReachTheHostAndASaveKeepsThem)
     api::ImageSets again;
     NewPlugin().Open(PathText(saved), again);
     ExpectLevels(again.Item(Variant(again.Count() - 1)));
+}
+
+/// A resolution level of 1400 x 1000 covered by tiles of 512 x 512, whose grid is `grid`.
+std::string LevelGridDocument(std::string_view grid, int locations)
+{
+    std::string tiles;
+    for (int i = 0; i < locations; ++i)
+        tiles += fmt::format(R"(<ScanLocation locationIndex="{}" xPosition="{}" yPosition="0"/>)",
+                             i, 512 * i);
+    return fmt::format(R"(<ImageSets fileID="Tervane Image Sets">
+<ImageSet name="slide">
+ <Dimensions><Dimension dimType="ScanPositions" dimLength="2"/></Dimensions>
+ <Resolutions nativeWidth="1400" nativeHeight="1000">
+  <Resolution xResolution="1" yResolution="1" xPosition="0" yPosition="0" xExtent="1400"
+   yExtent="1000"><ScanPositions {}>{}</ScanPositions></Resolution>
+ </Resolutions>
+</ImageSet>
+</ImageSets>
+)",
+                       grid, tiles);
+}
+
+TEST_F(SetFileDocumentsTest, RefusesResolutionLevelsThatTheirTilesDoNotCover)
+{
+    const HRESULT corrupt = HXU::ReportedCode(imagesets::kCorruptSetHeader);
+    const std::tuple<std::string_view, int, HRESULT> cases[] = {
+        // 2 x 512 + 1 <= 1400 <= 1536 and 513 <= 1000 <= 1024: the last tiles reach past it.
+        {R"(scanType="1" xNumber="3" yNumber="2" xExtent="512" yExtent="512")", 6, S_OK},
+        {R"(scanType="1" xNumber="3" yNumber="2" xExtent="512" yExtent="512")", 5, corrupt},
+        {R"(scanType="16" xNumber="3" yNumber="1" xExtent="512" yExtent="512")", 3, corrupt},
+        {R"(scanType="1" xNumber="2" yNumber="2" xExtent="700" yExtent="500")", 4, S_OK},
+        {R"(scanType="1" xNumber="4" yNumber="2" xExtent="512" yExtent="512")", 8, corrupt},
+        // A scan type that the host does not know leaves the grid incomplete.
+        {R"(scanType="20" xNumber="3" yNumber="2" xExtent="512" yExtent="512")", 6, corrupt},
+        {R"(scanType="1" yNumber="2" xExtent="512" yExtent="512")", 6, corrupt},
+        // One image must have the level's size, and a place.
+        {R"(scanType="0" xNumber="1" yNumber="1" xExtent="1400" yExtent="1000")", 1, S_OK},
+        {R"(scanType="0" xNumber="1" yNumber="1" xExtent="1400" yExtent="999")", 1, corrupt},
+        {R"(scanType="0" xNumber="1" yNumber="1" xExtent="1400" yExtent="1000")", 0, corrupt},
+        {R"(scanType="17" xNumber="9" yNumber="9" xExtent="1" yExtent="1")", 0, S_OK},
+    };
+    for (const auto& [grid, locations, expected] : cases) {
+        const std::filesystem::path path = Write(LevelGridDocument(grid, locations), "grid.xml");
+        IHxImageSets* sets = nullptr;
+        EXPECT_EQ(NewPlugin().Raw()->Open(Bstr(PathText(path)).Get(), &sets), expected)
+            << grid << " with " << locations;
+        if (sets)
+            sets->Release();
+    }
+}
+
+TEST_F(SetFileDocumentsTest, ALevelOfOneImageInOnePlaceIsNoLongerASingleTile)
+{
+    const auto path =
+        Write(LevelGridDocument(
+                  R"(scanType="0" xNumber="1" yNumber="1" xExtent="1400" yExtent="1000")", 1),
+              "one.xml");
+    api::ImageSets sets;
+    NewPlugin().Open(PathText(path), sets);
+    const Variant value = sets.Item(Variant(LONG{0})).UserPositions(1).CustomValue();
+    const auto levels = api::SetResolutions::TryQuery(ObjectOf(value));
+    ASSERT_TRUE(levels);
+    EXPECT_FALSE(levels.Item(0).SingleTile());
 }
 
 } // namespace

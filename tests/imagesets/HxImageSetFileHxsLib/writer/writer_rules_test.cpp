@@ -1,6 +1,8 @@
 #include "imagesets/HxImageSetFileHxsLib/writer/layout_text.h"
 #include "imagesets/HxImageSetFileHxsLib/writer/saved_sections.h"
 #include "imagesets/HxImageSetFileHxsLib/writer/set_file_writer.h"
+#include "imagesets/HxImageSetFileHxsLib/writer/user_data_window.h"
+#include "tests/support/errors.h"
 
 #include <gmock/gmock.h>
 
@@ -54,6 +56,22 @@ TEST(StoredFramePathTest, NamesFramesBelowTheSetFilesFolderRelatively)
     // A set file in the root folder names every frame in full.
     EXPECT_EQ(SetFileFolder("/run1.xml"), std::filesystem::path());
     EXPECT_EQ(StoredFramePath("/img.tif", SetFileFolder("/run1.xml")), u"/img.tif");
+}
+
+TEST(UserDataWindowTest, TakesUserDataOnlyWhileASetIsOpenForIt)
+{
+    UserDataWindow window;
+    EXPECT_ERROR(E_FAIL, window.WriteUserData(u"TIFFtag305", VT_BSTR, 6));
+    XmlDocument document(u"ImageSet");
+    {
+        const UserDataWindow::Opening opening = window.Open(document.Root(), 3);
+        XmlNode tag = window.WriteUserData(u"TIFFtag305", VT_BSTR, 6);
+        tag.AppendText(u"YQBiAA");
+        window.AppendCurrentIndent(tag);
+    }
+    EXPECT_EQ(document.Serialize(), "<ImageSet>\r\n\t\t\t<TIFFtag305 vType=\"8\" length=\"6\">"
+                                    "YQBiAA\t\t\t</TIFFtag305>\r\n</ImageSet>");
+    EXPECT_ERROR(E_FAIL, window.WriteUserData(u"TIFFtag305", VT_BSTR, 6));
 }
 
 } // namespace
