@@ -122,9 +122,15 @@ void SetFileBody::SetParent(IDispatch* parent)
     progress_.SetProgressObject(engine_.Progress());
 }
 
-bool SetFileBody::Probe(BSTR fileName)
+HRESULT SetFileBody::Probe(BSTR fileName, bool& canOpen)
 {
-    return CanOpenFile(PathOf(fileName));
+    return ProbeFile(PathOf(fileName), canOpen);
+}
+
+HRESULT SetFileBody::ProbeFile(const std::filesystem::path& path, bool& canOpen)
+{
+    canOpen = CanOpenFile(path);
+    return S_OK;
 }
 
 const api::Engine& SetFileBody::Engine() const

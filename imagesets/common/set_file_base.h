@@ -54,7 +54,8 @@ public:
     void LoadFrom(const VARIANT& imageSet, LONG flags) { LoadSets(imageSet, flags); }
     /// A null parent leaves the object without one, and is E_POINTER.
     void SetParent(IDispatch* parent);
-    bool Probe(BSTR fileName);
+    /// CanOpenFile's answer in `canOpen`, or the failure that the probe gives instead of one.
+    HRESULT Probe(BSTR fileName, bool& canOpen);
 
     /// The engine that the parent leads to; E_POINTER without a parent.
     const api::Engine& Engine() const;
@@ -72,6 +73,9 @@ protected:
 
     /// False for a file of another kind; a plug-in whose contract says why not throws that.
     virtual bool CanOpenFile(const std::filesystem::path& path) = 0;
+    /// What CanOpenFile answers or throws, as a code. A plug-in that refuses most files of other
+    /// kinds with a failure gives it here, which costs no exception.
+    virtual HRESULT ProbeFile(const std::filesystem::path& path, bool& canOpen);
     /// Adds the sets that describe the file to `sets`.
     virtual void OpenFile(const std::filesystem::path& path, SetCollection& sets) = 0;
     /// By default the set given, or a collection's first; a plug-in that loads every set of a
@@ -119,10 +123,14 @@ public:
     /// A probe that fails answers false as well as the failure.
     HRESULT CanOpen(BSTR fileName, VARIANT_BOOL* result) final
     {
-        return Report([&] {
+        HRESULT refusal = S_OK;
+        const HRESULT code = Report([&] {
             Out(result) = VARIANT_FALSE;
-            *result = ToVariantBool(Probe(fileName));
+            bool canOpen = false;
+            refusal = Probe(fileName, canOpen);
+            *result = ToVariantBool(canOpen);
         });
+        return FAILED(refusal) ? this->ReportHResult(refusal, helpContext_) : code;
     }
 
 protected:

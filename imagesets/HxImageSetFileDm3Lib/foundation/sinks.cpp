@@ -13,6 +13,9 @@ namespace hx::dm {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 << 10;
+/// A probe of a file's first bytes reads no more than it needs: the buffer's reads start at this
+/// size and double up to the whole buffer.
+constexpr std::size_t kFirstRefill = 4 << 10;
 /// The largest run that one system call writes.
 constexpr std::uint64_t kWritePiece = 0xFFFFFFFFull;
 
@@ -104,9 +107,14 @@ std::uint64_t FileSinkObj::ReadDirect(std::uint8_t* target, std::uint64_t offset
 
 bool FileSinkObj::Refill()
 {
-    buffer_.resize(kBufferSize);
+    if (buffer_ == nullptr) {
+        buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
+        refillSize_ = kFirstRefill;
+    } else {
+        refillSize_ = std::min(refillSize_ * 2, kBufferSize);
+    }
     bufferStart_ = position_;
-    bufferLength_ = static_cast<std::size_t>(ReadDirect(buffer_.data(), position_, kBufferSize));
+    bufferLength_ = static_cast<std::size_t>(ReadDirect(buffer_.get(), position_, refillSize_));
     return bufferLength_ > 0;
 }
 
@@ -119,7 +127,7 @@ std::uint64_t FileSinkObj::Read(void* buffer, std::uint64_t count, bool /*exact*
         if (buffered) {
             const std::uint64_t at = position_ - bufferStart_;
             const std::uint64_t chunk = std::min(count - done, bufferLength_ - at);
-            std::memcpy(target + done, buffer_.data() + at, chunk);
+            std::memcpy(target + done, buffer_.get() + at, chunk);
             done += chunk;
             position_ += chunk;
             continue;

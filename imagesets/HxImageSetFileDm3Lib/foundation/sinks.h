@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace hx::dm {
 
@@ -58,7 +57,8 @@ private:
     std::uint64_t position_ = 0;
     std::uint64_t size_ = 0;
     bool sizeKnown_ = false;
-    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t refillSize_ = 0;
     std::uint64_t bufferStart_ = 0; ///< The file offset of buffer_[0].
     std::size_t bufferLength_ = 0;
 };

@@ -30,20 +30,38 @@ CHxImageSetFileDm3::CHxImageSetFileDm3() : Implements(CLSID_HxImageSetFileDm3, k
 
 void CHxImageSetFileDm3::ScanFile(const std::u16string& path)
 {
+    Check(TryScanFile(path));
+}
+
+HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
+{
     Require(!file_, kCannotOpenSetFile, "The object holds a file open already.");
     records_.clear();
-    const std::shared_ptr<DmSourceFile> file = DmSourceFile::Open(path);
+    HRESULT refusal = S_OK;
+    const std::shared_ptr<DmSourceFile> file = DmSourceFile::TryOpen(path, refusal);
+    if (!file)
+        return refusal;
     baseName_ = SetBaseName(path);
     records_ = ScanImages(*file, baseName_);
     file_ = file;
+    return S_OK;
 }
 
-/// The file is let go again unless the object held it before.
 bool CHxImageSetFileDm3::CanOpenFile(const std::filesystem::path& path)
 {
-    ScanFile(PathText(path));
+    bool canOpen = false;
+    Check(ProbeFile(path, canOpen));
+    return canOpen;
+}
+
+/// Whatever the reader cannot open is refused, not answered false, and most files of other kinds
+/// end here. The file is let go again unless the object held it before.
+HRESULT CHxImageSetFileDm3::ProbeFile(const std::filesystem::path& path, bool& canOpen)
+{
+    const HRESULT code = TryScanFile(PathText(path));
     file_.reset();
-    return true;
+    canOpen = SUCCEEDED(code);
+    return code;
 }
 
 /// A set that cannot be described costs only itself.

@@ -29,6 +29,7 @@ public:
 
 private:
     bool CanOpenFile(const std::filesystem::path& path) override;
+    HRESULT ProbeFile(const std::filesystem::path& path, bool& canOpen) override;
     void OpenFile(const std::filesystem::path& path, imagesets::SetCollection& sets) override;
     void LoadSets(const VARIANT& imageSet, LONG flags) override;
     void LoadSet(const api::ImageSet& set, LONG flags) override;
@@ -36,6 +37,8 @@ private:
     /// Opens the file and lists its images. 52014 while a file of the last scan is held; the
     /// records then stay as they are.
     void ScanFile(const std::u16string& path);
+    /// The same, with the reader's refusal of the file as a code.
+    HRESULT TryScanFile(const std::u16string& path);
     DmImageRecord& RecordOfSet(const api::ImageSet& set);
     /// The record of a document's index, E_INVALIDARG outside the records.
     DmImageRecord& RecordAt(const VARIANT& index);

@@ -50,8 +50,18 @@ void CheckReaderStatus(std::int32_t status)
 
 std::shared_ptr<DmSourceFile> DmSourceFile::Open(std::u16string_view path)
 {
+    HRESULT refusal = S_OK;
+    std::shared_ptr<DmSourceFile> file = TryOpen(path, refusal);
+    Check(refusal);
+    return file;
+}
+
+std::shared_ptr<DmSourceFile> DmSourceFile::TryOpen(std::u16string_view path, HRESULT& refusal)
+{
     std::uint32_t handle = 0;
-    CheckReaderStatus(dm::DmOpenFile(path, handle));
+    refusal = MapReaderStatus(dm::DmOpenFile(path, handle));
+    if (FAILED(refusal))
+        return nullptr;
     return std::shared_ptr<DmSourceFile>(new DmSourceFile(std::u16string(path), handle));
 }
 

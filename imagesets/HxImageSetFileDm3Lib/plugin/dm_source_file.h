@@ -23,6 +23,8 @@ class DmSourceFile {
 public:
     /// 52014 for a file that the reader cannot open, or another mapped status.
     static std::shared_ptr<DmSourceFile> Open(std::u16string_view path);
+    /// The same, but null with the mapped status in `refusal` where the reader cannot open it.
+    static std::shared_ptr<DmSourceFile> TryOpen(std::u16string_view path, HRESULT& refusal);
     ~DmSourceFile();
     DmSourceFile(const DmSourceFile&) = delete;
     DmSourceFile& operator=(const DmSourceFile&) = delete;

@@ -69,11 +69,16 @@ public:
         stream_.SetSwapBytes(true);
     }
 
-    /// The next record's header, or none after the end record.
+    /// The next record's header, or none after the end record and where the file ends before
+    /// one.
     std::optional<Header> Next()
     {
         if (done_)
             return std::nullopt;
+        if (stream_.Remaining() < kHeaderBytes) {
+            cut_ = true;
+            return std::nullopt;
+        }
         Header header;
         std::uint16_t code = 0;
         std::uint32_t length = 0;
@@ -84,19 +89,43 @@ public:
         return done_ ? std::nullopt : std::optional(header);
     }
 
+    /// Whether the records ran to the end record.
+    bool Ended() const { return done_; }
+
+    /// The walk of a whole file raises nothing for a file that ends before its end record.
+    void RequireEnded() const
+    {
+        if (cut_)
+            RaiseError(kSeekPastEnd, 0);
+    }
+
     /// Moves to the end of a record whose content is `length` bytes.
     void SkipTo(std::int64_t length)
     {
+        if (!TrySkipTo(length))
+            RaiseOutside();
+    }
+
+    /// False, without moving, when the end of the record lies outside the file.
+    bool TrySkipTo(std::int64_t length)
+    {
         const std::int64_t consumed = static_cast<std::int64_t>(stream_.GetPosition() - start_);
-        Skip(length - consumed);
+        return TrySkip(length - consumed);
+    }
+
+    void Skip(std::int64_t count)
+    {
+        if (!TrySkip(count))
+            RaiseOutside();
     }
 
     /// A negative skip would read the same records again; one past the end is damage too.
-    void Skip(std::int64_t count)
+    bool TrySkip(std::int64_t count)
     {
         if (count < 0 || static_cast<std::uint64_t>(count) > stream_.Remaining())
-            RaiseFailureText("A DM2.5 record runs outside the file.");
+            return false;
         stream_.Seek(1, count);
+        return true;
     }
 
     ImageFields ReadImageFields(const Header& header)
@@ -214,6 +243,11 @@ public:
     RawStream& Stream() { return stream_; }
 
 private:
+    [[noreturn]] static void RaiseOutside()
+    {
+        RaiseFailureText("A DM2.5 record runs outside the file.");
+    }
+
     void SkipKeywords()
     {
         const std::uint32_t count = ReadU32();
@@ -242,6 +276,7 @@ private:
     RawStream stream_;
     std::uint64_t start_ = 0;
     bool done_ = false;
+    bool cut_ = false;
     int displayType_ = -1;
 };
 
@@ -272,18 +307,21 @@ std::u16string Dm25UnitName(std::int16_t code)
     }
 }
 
-void FileInfoDm25::ReadFileStructure()
+/// Most files of other formats end up here. Their first record's length runs outside the file,
+/// and saying so costs no exception.
+bool FileInfoDm25::ReadFileStructure()
 {
     TagLockGuard lock(TagLock());
     Dm25Walk walk(sink_);
     while (const std::optional<Header> header = walk.Next()) {
-        if (header->code == kImageRecord) {
+        if (header->code == kImageRecord)
             imageIndices.push_back(imageCount++);
-            walk.SkipTo(header->length);
-        } else if (!walk.NoteDisplayType(*header) && !walk.SkipKnown(*header)) {
-            walk.SkipTo(header->length);
-        }
+        else if (walk.NoteDisplayType(*header) || walk.SkipKnown(*header))
+            continue;
+        if (!walk.TrySkipTo(header->length))
+            return false;
     }
+    return walk.Ended();
 }
 
 std::unique_ptr<ImageInfo> FileInfoDm25::CreateImage(std::uint32_t position,
@@ -318,6 +356,7 @@ void ImageInfoDm25::ReadInfo()
                 walk.SkipTo(header->length);
         }
     }
+    walk.RequireEnded();
 }
 
 void ImageInfoDm25::TakeImageFields(const ImageFields& fields)

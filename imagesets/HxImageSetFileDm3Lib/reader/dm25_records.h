@@ -26,7 +26,7 @@ public:
     explicit FileInfoDm25(std::shared_ptr<AbstractSink> sink) : sink_(std::move(sink)) {}
 
     /// Counts the image records up to the end record.
-    void ReadFileStructure() override;
+    bool ReadFileStructure() override;
     std::unique_ptr<ImageInfo> CreateImage(std::uint32_t position,
                                            std::uint32_t fileHandle) override;
 

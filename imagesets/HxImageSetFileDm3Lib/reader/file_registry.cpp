@@ -14,7 +14,7 @@
 
 namespace hx::dm {
 
-void FileInfoDm3::ReadFileStructure()
+bool FileInfoDm3::ReadFileStructure()
 {
     if (rootGroup_ == nullptr)
         RaiseMessageText("No file tags.");
@@ -40,6 +40,7 @@ void FileInfoDm3::ReadFileStructure()
         if (std::ranges::find(thumbnailIndices, position) == thumbnailIndices.end())
             imageIndices.push_back(position);
     imageCount = static_cast<std::uint32_t>(imageIndices.size());
+    return true;
 }
 
 std::unique_ptr<ImageInfo> FileInfoDm3::CreateImage(std::uint32_t position,
@@ -101,7 +102,8 @@ std::int32_t ImageFileRegistry::OpenFile(std::u16string_view path, std::uint32_t
         // What is no tag stream may be a DM2.5 file.
         if (!info)
             info = std::make_shared<FileInfoDm25>(sink);
-        info->ReadFileStructure();
+        if (!info->ReadFileStructure())
+            return kDmFileUnreadable;
         info->stream = stream;
         info->file = std::move(file);
         files_.emplace(handle, std::move(info));

@@ -20,8 +20,9 @@ class FileInfo {
 public:
     virtual ~FileInfo() = default;
 
-    /// Counts the images and thumbnails and finds their positions.
-    virtual void ReadFileStructure() = 0;
+    /// Counts the images and thumbnails and finds their positions; false when the file's
+    /// structure cannot be read.
+    virtual bool ReadFileStructure() = 0;
     /// The information of the image at a position of the file's image list.
     virtual std::unique_ptr<ImageInfo> CreateImage(std::uint32_t position,
                                                    std::uint32_t fileHandle) = 0;
@@ -43,7 +44,7 @@ public:
     {
     }
 
-    void ReadFileStructure() override;
+    bool ReadFileStructure() override;
     std::unique_ptr<ImageInfo> CreateImage(std::uint32_t position,
                                            std::uint32_t fileHandle) override;
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -188,6 +189,13 @@ TEST_F(FileStream, ReadsLargeRunsPastItsBuffer)
     stream.ReadBytes(rest.data(), rest.size(), true);
     head.insert(head.end(), rest.begin(), rest.end());
     EXPECT_EQ(head, bytes);
+
+    // Reads of fields cross the buffer's growing refills.
+    RawStream fields = Open(bytes);
+    Bytes pieces(bytes.size());
+    for (std::size_t at = 0; at < pieces.size(); at += 1000)
+        fields.ReadBytes(pieces.data() + at, std::min<std::size_t>(1000, pieces.size() - at), true);
+    EXPECT_EQ(pieces, bytes);
 }
 
 TEST(AbstractSinks, RaiseForWhatTheyDoNotProvide)

@@ -9,6 +9,7 @@
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_positions.h"
 #include "platform/automation/bstr.h"
+#include "platform/automation/error_info.h"
 #include "platform/base/byte_writer.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
@@ -297,9 +298,18 @@ TEST_F(DmPluginTest, CanOpenTellsWhyNot)
     };
     const api::ImageSetFile plugin = NewPlugin();
     for (const auto& [path, code] : cases) {
+        TakeThreadError();
         bool result = false;
         EXPECT_EQ(CanOpen(plugin, path, result), code) << path;
         EXPECT_EQ(result, code == S_OK) << path;
+        // A refusal is reported as every failure of the plug-in is.
+        const std::optional<ErrorDetails> report = TakeThreadError();
+        ASSERT_EQ(report.has_value(), code != S_OK) << path;
+        if (report) {
+            EXPECT_EQ(report->helpContext, 34966u);
+            EXPECT_EQ(report->source, u"HxImageSetFileDm3Lib.HxImageSetFileDm3.1");
+            EXPECT_FALSE(report->description.empty());
+        }
     }
     // Thumbnails alone give no set.
     EXPECT_TRUE(Open(plugin, cases[1].first).empty());

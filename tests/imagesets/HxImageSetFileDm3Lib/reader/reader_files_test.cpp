@@ -422,6 +422,15 @@ TEST_F(ReaderFiles, Dm25RecordsThatCannotBeReadAreRefused)
     EXPECT_EQ(DmOpenFile(write(Dm25File().Record(1, {}, 0).End()), file), kDmFileUnreadable);
     EXPECT_EQ(DmOpenFile(write(Dm25File().Record(11, {}, 0x7FFFFFFF).End()), file),
               kDmFileUnreadable);
+    // Records that run outside the file, and a file that ends before its end record.
+    EXPECT_EQ(DmOpenFile(write(Dm25File().Record(-1, {}, 9).End()), file), kDmFileUnreadable);
+    EXPECT_EQ(DmOpenFile(write(Dm25File().Record(700, {1, 2}, 0x7FFFFFF0).End()), file),
+              kDmFileUnreadable);
+    Bytes cut = Dm25File().Image(2, 2, 10).End();
+    cut.resize(cut.size() - 3);
+    EXPECT_EQ(DmOpenFile(write(cut), file), kDmFileUnreadable);
+    EXPECT_EQ(DmOpenFile(write({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}), file),
+              kDmFileUnreadable);
     ASSERT_EQ(DmOpenFile(write(Dm25File().Image(2, 2, 10).Record(18, Floats({1})).End()), file),
               kDmOk);
     std::uint32_t image = 0;
