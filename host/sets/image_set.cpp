@@ -38,30 +38,19 @@ class ImageSet final : public HXU::CHxOperator<IHxImageSet> {
 public:
     ImageSet() : CHxDispatchImpl(CLSID_HxImageSet) {}
 
-    HRESULT get_Name(BSTR* value) override
-    {
-        return Guarded(kIdName, [&] { Out(value) = AllocBstr(name_); });
-    }
+    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
 
     HRESULT put_Name(BSTR value) override
     {
         return Guarded(kIdName, [&] {
-            name_ = View(value);
+            name_ = std::u16string(View(value));
             if (const api::ObjMgrItem item = HostItem())
-                item.SetDisplayName(name_);
+                item.SetDisplayName(*name_);
         });
     }
 
-    HRESULT get_Modified(VARIANT_BOOL* value) override
-    {
-        return Guarded(kIdModified, [&] { Out(value) = ToVariantBool(modified_); });
-    }
-
-    HRESULT put_Modified(VARIANT_BOOL value) override
-    {
-        modified_ = value != VARIANT_FALSE;
-        return S_OK;
-    }
+    HRESULT get_Modified(VARIANT_BOOL* value) override { return modified_.Get(*this, value); }
+    HRESULT put_Modified(VARIANT_BOOL value) override { return modified_.Put(*this, value); }
 
     HRESULT get_Width(LONG* value) override
     {
@@ -161,99 +150,46 @@ public:
         });
     }
 
-    HRESULT get_Description(BSTR* value) override
-    {
-        return Guarded(kIdDescription, [&] { Out(value) = AllocBstr(description_); });
-    }
-
-    HRESULT put_Description(BSTR value) override
-    {
-        return Guarded(kIdDescription, [&] { description_ = View(value); });
-    }
-
-    HRESULT get_Experimenter(BSTR* value) override
-    {
-        return Guarded(kIdExperimenter, [&] { Out(value) = AllocBstr(experimenter_); });
-    }
-
-    HRESULT put_Experimenter(BSTR value) override
-    {
-        return Guarded(kIdExperimenter, [&] { experimenter_ = View(value); });
-    }
-
-    HRESULT get_FileName(BSTR* value) override
-    {
-        return Guarded(kIdFileName, [&] { Out(value) = AllocBstr(fileName_); });
-    }
-
-    HRESULT put_FileName(BSTR value) override
-    {
-        return Guarded(kIdFileName, [&] { fileName_ = View(value); });
-    }
-
-    HRESULT get_Updating(VARIANT_BOOL* value) override
-    {
-        return Guarded(kIdUpdating, [&] { Out(value) = ToVariantBool(updating_); });
-    }
-
-    HRESULT put_Updating(VARIANT_BOOL value) override
-    {
-        updating_ = value != VARIANT_FALSE;
-        return S_OK;
-    }
+    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
+    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
+    HRESULT get_Experimenter(BSTR* value) override { return experimenter_.Get(*this, value); }
+    HRESULT put_Experimenter(BSTR value) override { return experimenter_.Put(*this, value); }
+    HRESULT get_FileName(BSTR* value) override { return fileName_.Get(*this, value); }
+    HRESULT put_FileName(BSTR value) override { return fileName_.Put(*this, value); }
+    HRESULT get_Updating(VARIANT_BOOL* value) override { return updating_.Get(*this, value); }
+    HRESULT put_Updating(VARIANT_BOOL value) override { return updating_.Put(*this, value); }
 
     HRESULT SetSize(LONG frames, LONGLONG bytes) override
     {
-        size_ = {frames, bytes};
+        sizeFrames_ = frames;
+        sizeBytes_ = bytes;
         return S_OK;
     }
 
-    HRESULT get_SizeFrames(LONG* value) override
-    {
-        return Guarded(kIdSizeFrames, [&] { Out(value) = size_.frames; });
-    }
-
-    HRESULT get_SizeBytes(LONGLONG* value) override
-    {
-        return Guarded(kIdSizeBytes, [&] { Out(value) = size_.bytes; });
-    }
+    HRESULT get_SizeFrames(LONG* value) override { return sizeFrames_.Get(*this, value); }
+    HRESULT get_SizeBytes(LONGLONG* value) override { return sizeBytes_.Get(*this, value); }
 
     HRESULT SetLoadedSize(LONG frames, LONGLONG bytes) override
     {
-        loaded_ = {frames, bytes};
+        loadedFrames_ = frames;
+        loadedBytes_ = bytes;
         return S_OK;
     }
 
-    HRESULT get_LoadedFrames(LONG* value) override
-    {
-        return Guarded(kIdLoadedFrames, [&] { Out(value) = loaded_.frames; });
-    }
-
-    HRESULT get_LoadedBytes(LONGLONG* value) override
-    {
-        return Guarded(kIdLoadedBytes, [&] { Out(value) = loaded_.bytes; });
-    }
+    HRESULT get_LoadedFrames(LONG* value) override { return loadedFrames_.Get(*this, value); }
+    HRESULT get_LoadedBytes(LONGLONG* value) override { return loadedBytes_.Get(*this, value); }
 
     HRESULT SetDates(DATE creation, DATE modified, DATE start) override
     {
-        dates_ = {creation, modified, start};
+        creationDate_ = creation;
+        modifiedDate_ = modified;
+        startDate_ = start;
         return S_OK;
     }
 
-    HRESULT get_CreationDate(DATE* value) override
-    {
-        return Guarded(kIdCreationDate, [&] { Out(value) = dates_.creation; });
-    }
-
-    HRESULT get_ModifiedDate(DATE* value) override
-    {
-        return Guarded(kIdModifiedDate, [&] { Out(value) = dates_.modified; });
-    }
-
-    HRESULT get_StartDate(DATE* value) override
-    {
-        return Guarded(kIdStartDate, [&] { Out(value) = dates_.start; });
-    }
+    HRESULT get_CreationDate(DATE* value) override { return creationDate_.Get(*this, value); }
+    HRESULT get_ModifiedDate(DATE* value) override { return modifiedDate_.Get(*this, value); }
+    HRESULT get_StartDate(DATE* value) override { return startDate_.Get(*this, value); }
 
     HRESULT get_Channels(IHxImageChannels** value) override
     {
@@ -301,27 +237,10 @@ public:
         return Guarded(kIdIsEmpty, [&] { Out(value) = ToVariantBool(layout_.PlaneCount() == 0); });
     }
 
-    HRESULT get_IsCompact(VARIANT_BOOL* value) override
-    {
-        return Guarded(kIdIsCompact, [&] { Out(value) = ToVariantBool(compact_); });
-    }
-
-    HRESULT put_IsCompact(VARIANT_BOOL value) override
-    {
-        compact_ = value != VARIANT_FALSE;
-        return S_OK;
-    }
-
-    HRESULT get_ActiveDimension(LONG* value) override
-    {
-        return Guarded(kIdActiveDimension, [&] { Out(value) = activeDimension_; });
-    }
-
-    HRESULT put_ActiveDimension(LONG value) override
-    {
-        activeDimension_ = value;
-        return S_OK;
-    }
+    HRESULT get_IsCompact(VARIANT_BOOL* value) override { return compact_.Get(*this, value); }
+    HRESULT put_IsCompact(VARIANT_BOOL value) override { return compact_.Put(*this, value); }
+    HRESULT get_ActiveDimension(LONG* value) override { return activeDimension_.Get(*this, value); }
+    HRESULT put_ActiveDimension(LONG value) override { return activeDimension_.Put(*this, value); }
 
     HRESULT get_NavigationRange(hxSetDimension dimension, VARIANT* value) override
     {
@@ -341,21 +260,9 @@ public:
         });
     }
 
-    HRESULT get_FrameRate(double* value) override
-    {
-        return Guarded(kIdFrameRate, [&] { Out(value) = frameRate_; });
-    }
-
-    HRESULT put_FrameRate(double value) override
-    {
-        frameRate_ = value;
-        return S_OK;
-    }
-
-    HRESULT get_WrapType(LONG* value) override
-    {
-        return Guarded(kIdWrapType, [&] { Out(value) = wrapType_; });
-    }
+    HRESULT get_FrameRate(double* value) override { return frameRate_.Get(*this, value); }
+    HRESULT put_FrameRate(double value) override { return frameRate_.Put(*this, value); }
+    HRESULT get_WrapType(LONG* value) override { return wrapType_.Get(*this, value); }
 
     HRESULT put_WrapType(LONG value) override
     {
@@ -367,13 +274,11 @@ public:
 
     HRESULT get_HasThumbnail(VARIANT_BOOL* value) override
     {
-        return Guarded(kIdHasThumbnail, [&] { Out(value) = ToVariantBool(hasThumbnail_); });
+        return hasThumbnail_.Get(*this, value);
     }
-
     HRESULT put_HasThumbnail(VARIANT_BOOL value) override
     {
-        hasThumbnail_ = value != VARIANT_FALSE;
-        return S_OK;
+        return hasThumbnail_.Put(*this, value);
     }
 
     HRESULT get_ScanPositions(IHxScanPositions** value) override
@@ -419,37 +324,30 @@ private:
         const SetLayout released = std::exchange(layout_, {});
     }
 
-    struct Size {
-        LONG frames = 0;
-        LONGLONG bytes = 0;
-    };
-
-    struct Dates {
-        DATE creation = -1;
-        DATE modified = -1;
-        DATE start = -1;
-    };
-
     void Announce(DISPID property)
     {
-        if (!updating_)
+        if (!*updating_)
             FireObjectNotify(property);
     }
 
     const std::vector<api::Image>& Images() const { return layout_.Images(); }
 
-    std::u16string name_;
-    std::u16string description_;
-    std::u16string experimenter_;
-    std::u16string fileName_;
-    bool modified_ = false;
-    bool updating_ = false;
+    Stored<std::u16string, kIdName> name_;
+    Stored<std::u16string, kIdDescription> description_;
+    Stored<std::u16string, kIdExperimenter> experimenter_;
+    Stored<std::u16string, kIdFileName> fileName_;
+    Stored<bool, kIdModified> modified_;
+    Stored<bool, kIdUpdating> updating_;
     SetLayout layout_;
     SetVector current_{};
     SetSections activeRegion_;
-    Size size_;
-    Size loaded_;
-    Dates dates_;
+    Stored<LONG, kIdSizeFrames> sizeFrames_;
+    Stored<LONGLONG, kIdSizeBytes> sizeBytes_;
+    Stored<LONG, kIdLoadedFrames> loadedFrames_;
+    Stored<LONGLONG, kIdLoadedBytes> loadedBytes_;
+    Stored<DATE, kIdCreationDate> creationDate_ = -1.0;
+    Stored<DATE, kIdModifiedDate> modifiedDate_ = -1.0;
+    Stored<DATE, kIdStartDate> startDate_ = -1.0;
     ComPtr<IHxImageChannels> channels_ = MakeChannels();
     ComPtr<IHxZPositions> zPositions_ = MakeZPositions();
     ComPtr<IHxTimePoints> timePoints_ = MakeTimePoints();
@@ -460,12 +358,12 @@ private:
                                                            MakeUserPositions()};
     ComPtr<IHxImageSetTemplate> template_;
     api::SpatialCalib calibration_;
-    bool compact_ = false;
-    LONG activeDimension_ = 0;
+    Stored<bool, kIdIsCompact> compact_;
+    Stored<LONG, kIdActiveDimension> activeDimension_;
     std::array<std::optional<LONGRANGE>, kSetDimensionCount> navigation_;
-    double frameRate_ = 0;
-    LONG wrapType_ = 0;
-    bool hasThumbnail_ = false;
+    Stored<double, kIdFrameRate> frameRate_;
+    Stored<LONG, kIdWrapType> wrapType_;
+    Stored<bool, kIdHasThumbnail> hasThumbnail_;
 };
 
 } // namespace

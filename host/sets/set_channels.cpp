@@ -14,96 +14,65 @@ class Channel final : public Service<IHxImageChannel, DispatchImpl<IHxChannel>> 
 public:
     Channel(std::u16string name, LONG kind) : name_(std::move(name)), kind_(kind) {}
 
-    const std::u16string& Name() const { return name_; }
+    const std::u16string& Name() const { return *name_; }
 
     // IHxChannel
 
-    HRESULT get_Name(BSTR* value) override
-    {
-        return Guarded(kIdName, [&] { Out(value) = AllocBstr(name_); });
-    }
-
-    HRESULT put_Name(BSTR value) override
-    {
-        return Guarded(kIdName, [&] { name_ = View(value); });
-    }
-
-    HRESULT get_Description(BSTR* value) override
-    {
-        return Guarded(kIdDescription, [&] { Out(value) = AllocBstr(description_); });
-    }
-
-    HRESULT put_Description(BSTR value) override
-    {
-        return Guarded(kIdDescription, [&] { description_ = View(value); });
-    }
-
-    HRESULT get_Kind(LONG* value) override { return Get(kIdKind, value, kind_); }
-    HRESULT put_Kind(LONG value) override { return Put(kind_, value); }
-    HRESULT get_UserFlags(LONG* value) override { return Get(kIdUserFlags, value, userFlags_); }
-    HRESULT put_UserFlags(LONG value) override { return Put(userFlags_, value); }
+    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
+    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
+    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
+    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
+    HRESULT get_Kind(LONG* value) override { return kind_.Get(*this, value); }
+    HRESULT put_Kind(LONG value) override { return kind_.Put(*this, value); }
+    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
+    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
     // IHxImageChannel
 
-    HRESULT get_EmissionWavelength(double* value) override
-    {
-        return Get(kIdEmissionWavelength, value, emission_);
-    }
-
-    HRESULT put_EmissionWavelength(double value) override { return Put(emission_, value); }
+    HRESULT get_EmissionWavelength(double* value) override { return emission_.Get(*this, value); }
+    HRESULT put_EmissionWavelength(double value) override { return emission_.Put(*this, value); }
 
     HRESULT get_ExcitationWavelength(double* value) override
     {
-        return Get(kIdExcitationWavelength, value, excitation_);
+        return excitation_.Get(*this, value);
     }
 
-    HRESULT put_ExcitationWavelength(double value) override { return Put(excitation_, value); }
-
-    HRESULT get_DisplayWavelength(double* value) override
+    HRESULT put_ExcitationWavelength(double value) override
     {
-        return Get(kIdDisplayWavelength, value, display_);
+        return excitation_.Put(*this, value);
     }
 
-    HRESULT put_DisplayWavelength(double value) override { return Put(display_, value); }
-
-    HRESULT get_SpectralRange(VARIANT* value) override
-    {
-        return Guarded(kIdSpectralRange, [&] { Out(value) = Variant(spectralRange_); });
-    }
-
-    HRESULT put_SpectralRange(VARIANT value) override
-    {
-        return Guarded(kIdSpectralRange, [&] { spectralRange_ = RangeRecord(value); });
-    }
-
-    HRESULT get_Tint(LONG* value) override { return Get(kIdTint, value, tint_); }
-    HRESULT put_Tint(LONG value) override { return Put(tint_, value); }
-    HRESULT get_XOffset(double* value) override { return Get(kIdXOffset, value, offset_[0]); }
-    HRESULT put_XOffset(double value) override { return Put(offset_[0], value); }
-    HRESULT get_YOffset(double* value) override { return Get(kIdYOffset, value, offset_[1]); }
-    HRESULT put_YOffset(double value) override { return Put(offset_[1], value); }
-    HRESULT get_ZOffset(double* value) override { return Get(kIdZOffset, value, offset_[2]); }
-    HRESULT put_ZOffset(double value) override { return Put(offset_[2], value); }
-    HRESULT get_Acquire(LONG* value) override { return Get(kIdAcquire, value, acquire_); }
-    HRESULT put_Acquire(LONG value) override { return Put(acquire_, value); }
+    HRESULT get_DisplayWavelength(double* value) override { return display_.Get(*this, value); }
+    HRESULT put_DisplayWavelength(double value) override { return display_.Put(*this, value); }
+    HRESULT get_SpectralRange(VARIANT* value) override { return spectralRange_.Get(*this, value); }
+    HRESULT put_SpectralRange(VARIANT value) override { return spectralRange_.Put(*this, value); }
+    HRESULT get_Tint(LONG* value) override { return tint_.Get(*this, value); }
+    HRESULT put_Tint(LONG value) override { return tint_.Put(*this, value); }
+    HRESULT get_XOffset(double* value) override { return xOffset_.Get(*this, value); }
+    HRESULT put_XOffset(double value) override { return xOffset_.Put(*this, value); }
+    HRESULT get_YOffset(double* value) override { return yOffset_.Get(*this, value); }
+    HRESULT put_YOffset(double value) override { return yOffset_.Put(*this, value); }
+    HRESULT get_ZOffset(double* value) override { return zOffset_.Get(*this, value); }
+    HRESULT put_ZOffset(double value) override { return zOffset_.Put(*this, value); }
+    HRESULT get_Acquire(LONG* value) override { return acquire_.Get(*this, value); }
+    HRESULT put_Acquire(LONG value) override { return acquire_.Put(*this, value); }
 
     HRESULT get_AcquireFrequency(LONG* value) override
     {
-        return Get(kIdAcquireFrequency, value, acquireFrequency_);
+        return acquireFrequency_.Get(*this, value);
     }
 
-    HRESULT put_AcquireFrequency(LONG value) override { return Put(acquireFrequency_, value); }
-
-    HRESULT get_DisplayFlags(LONG* value) override
+    HRESULT put_AcquireFrequency(LONG value) override
     {
-        return Get(kIdDisplayFlags, value, displayFlags_);
+        return acquireFrequency_.Put(*this, value);
     }
 
-    HRESULT put_DisplayFlags(LONG value) override { return Put(displayFlags_, value); }
-    HRESULT get_XBinning(double* value) override { return Get(kIdXBinning, value, binning_[0]); }
-    HRESULT put_XBinning(double value) override { return Put(binning_[0], value); }
-    HRESULT get_YBinning(double* value) override { return Get(kIdYBinning, value, binning_[1]); }
-    HRESULT put_YBinning(double value) override { return Put(binning_[1], value); }
+    HRESULT get_DisplayFlags(LONG* value) override { return displayFlags_.Get(*this, value); }
+    HRESULT put_DisplayFlags(LONG value) override { return displayFlags_.Put(*this, value); }
+    HRESULT get_XBinning(double* value) override { return xBinning_.Get(*this, value); }
+    HRESULT put_XBinning(double value) override { return xBinning_.Put(*this, value); }
+    HRESULT get_YBinning(double* value) override { return yBinning_.Get(*this, value); }
+    HRESULT put_YBinning(double value) override { return yBinning_.Put(*this, value); }
 
     HRESULT get_DisplayType(VARIANT* value) override
     {
@@ -128,33 +97,23 @@ public:
     }
 
 private:
-    template <class T>
-    HRESULT Get(DISPID id, T* target, T value)
-    {
-        return Guarded(id, [&] { Out(target) = value; });
-    }
-
-    template <class T>
-    static HRESULT Put(T& target, T value)
-    {
-        target = value;
-        return S_OK;
-    }
-
-    std::u16string name_;
-    std::u16string description_;
-    LONG kind_;
-    LONG userFlags_ = 0;
-    double emission_ = 0;
-    double excitation_ = 0;
-    double display_ = 0;
-    Variant spectralRange_;
-    LONG tint_ = hxTintNone;
-    double offset_[3] = {};
-    LONG acquire_ = 0;
-    LONG acquireFrequency_ = 0;
-    LONG displayFlags_ = 0;
-    double binning_[2] = {1, 1};
+    Stored<std::u16string, kIdName> name_;
+    Stored<std::u16string, kIdDescription> description_;
+    Stored<LONG, kIdKind> kind_;
+    Stored<LONG, kIdUserFlags> userFlags_;
+    Stored<double, kIdEmissionWavelength> emission_;
+    Stored<double, kIdExcitationWavelength> excitation_;
+    Stored<double, kIdDisplayWavelength> display_;
+    Stored<StoredRange, kIdSpectralRange> spectralRange_;
+    Stored<LONG, kIdTint> tint_ = hxTintNone;
+    Stored<double, kIdXOffset> xOffset_;
+    Stored<double, kIdYOffset> yOffset_;
+    Stored<double, kIdZOffset> zOffset_;
+    Stored<LONG, kIdAcquire> acquire_;
+    Stored<LONG, kIdAcquireFrequency> acquireFrequency_;
+    Stored<LONG, kIdDisplayFlags> displayFlags_;
+    Stored<double, kIdXBinning> xBinning_ = 1.0;
+    Stored<double, kIdYBinning> yBinning_ = 1.0;
     api::Image displayOwner_;
 };
 
@@ -170,16 +129,8 @@ public:
         return Guarded(kIdCount, [&] { Out(value) = channels_.Count(); });
     }
 
-    HRESULT get_UserFlags(LONG* value) override
-    {
-        return Guarded(kIdUserFlags, [&] { Out(value) = userFlags_; });
-    }
-
-    HRESULT put_UserFlags(LONG value) override
-    {
-        userFlags_ = value;
-        return S_OK;
-    }
+    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
+    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
     // Readers of set files add each name twice, and must find one channel.
     HRESULT Add(BSTR name, LONG kind, IHxImageChannel** channel) override
@@ -197,7 +148,7 @@ public:
 
 private:
     RecordItems<Channel> channels_;
-    LONG userFlags_ = 0;
+    Stored<LONG, kIdUserFlags> userFlags_;
 };
 
 } // namespace

@@ -7,140 +7,49 @@ namespace {
 
 class ZPositions final : public Service<IHxZPositions> {
 public:
-    HRESULT get_Name(BSTR* value) override
-    {
-        return Guarded(kIdName, [&] { Out(value) = AllocBstr(name_); });
-    }
-
-    HRESULT put_Name(BSTR value) override
-    {
-        return Guarded(kIdName, [&] { name_ = View(value); });
-    }
-
-    HRESULT get_Description(BSTR* value) override
-    {
-        return Guarded(kIdDescription, [&] { Out(value) = AllocBstr(description_); });
-    }
-
-    HRESULT put_Description(BSTR value) override
-    {
-        return Guarded(kIdDescription, [&] { description_ = View(value); });
-    }
-
-    HRESULT get_ZType(hxZType* value) override
-    {
-        return Guarded(kIdZType, [&] { Out(value) = type_; });
-    }
-
-    HRESULT put_ZType(hxZType value) override
-    {
-        type_ = value;
-        return S_OK;
-    }
-
-    HRESULT get_Range(VARIANT* value) override
-    {
-        return Guarded(kIdRange, [&] { Out(value) = Variant(range_); });
-    }
-
-    HRESULT put_Range(VARIANT value) override
-    {
-        return Guarded(kIdRange, [&] { range_ = RangeRecord(value); });
-    }
-
-    HRESULT get_PlaneCount(LONG* value) override
-    {
-        return Guarded(kIdPlaneCount, [&] { Out(value) = planeCount_; });
-    }
-
-    HRESULT put_PlaneCount(LONG value) override
-    {
-        planeCount_ = value;
-        return S_OK;
-    }
-
-    HRESULT get_UserFlags(LONG* value) override
-    {
-        return Guarded(kIdUserFlags, [&] { Out(value) = userFlags_; });
-    }
-
-    HRESULT put_UserFlags(LONG value) override
-    {
-        userFlags_ = value;
-        return S_OK;
-    }
+    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
+    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
+    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
+    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
+    HRESULT get_ZType(hxZType* value) override { return type_.Get(*this, value); }
+    HRESULT put_ZType(hxZType value) override { return type_.Put(*this, value); }
+    HRESULT get_Range(VARIANT* value) override { return range_.Get(*this, value); }
+    HRESULT put_Range(VARIANT value) override { return range_.Put(*this, value); }
+    HRESULT get_PlaneCount(LONG* value) override { return planeCount_.Get(*this, value); }
+    HRESULT put_PlaneCount(LONG value) override { return planeCount_.Put(*this, value); }
+    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
+    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
 private:
-    std::u16string name_;
-    std::u16string description_;
-    hxZType type_ = hxztNone;
-    Variant range_;
-    LONG planeCount_ = 0;
-    LONG userFlags_ = 0;
+    Stored<std::u16string, kIdName> name_;
+    Stored<std::u16string, kIdDescription> description_;
+    Stored<hxZType, kIdZType> type_ = hxztNone;
+    Stored<StoredRange, kIdRange> range_;
+    Stored<LONG, kIdPlaneCount> planeCount_;
+    Stored<LONG, kIdUserFlags> userFlags_;
 };
 
 class TimePoint final : public Service<IHxTimePoint> {
 public:
     explicit TimePoint(DATE time) : time_(time) {}
 
-    HRESULT get_Name(BSTR* value) override
-    {
-        return Guarded(kIdName, [&] { Out(value) = AllocBstr(name_); });
-    }
-
-    HRESULT put_Name(BSTR value) override
-    {
-        return Guarded(kIdName, [&] { name_ = View(value); });
-    }
-
-    HRESULT get_Description(BSTR* value) override
-    {
-        return Guarded(kIdDescription, [&] { Out(value) = AllocBstr(description_); });
-    }
-
-    HRESULT put_Description(BSTR value) override
-    {
-        return Guarded(kIdDescription, [&] { description_ = View(value); });
-    }
-
-    HRESULT get_Time(DATE* value) override
-    {
-        return Guarded(kIdTime, [&] { Out(value) = time_; });
-    }
-
-    HRESULT put_Time(DATE value) override
-    {
-        time_ = value;
-        return S_OK;
-    }
-
-    HRESULT get_Phase(BSTR* value) override
-    {
-        return Guarded(kIdPhase, [&] { Out(value) = AllocBstr(phase_); });
-    }
-
-    HRESULT put_Phase(BSTR value) override
-    {
-        return Guarded(kIdPhase, [&] { phase_ = View(value); });
-    }
-
-    HRESULT get_UserFlags(LONG* value) override
-    {
-        return Guarded(kIdUserFlags, [&] { Out(value) = userFlags_; });
-    }
-
-    HRESULT put_UserFlags(LONG value) override
-    {
-        userFlags_ = value;
-        return S_OK;
-    }
+    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
+    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
+    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
+    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
+    HRESULT get_Time(DATE* value) override { return time_.Get(*this, value); }
+    HRESULT put_Time(DATE value) override { return time_.Put(*this, value); }
+    HRESULT get_Phase(BSTR* value) override { return phase_.Get(*this, value); }
+    HRESULT put_Phase(BSTR value) override { return phase_.Put(*this, value); }
+    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
+    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
 private:
-    std::u16string name_;
-    std::u16string description_;
-    DATE time_;
-    std::u16string phase_;
-    LONG userFlags_ = 0;
+    Stored<std::u16string, kIdName> name_;
+    Stored<std::u16string, kIdDescription> description_;
+    Stored<DATE, kIdTime> time_;
+    Stored<std::u16string, kIdPhase> phase_;
+    Stored<LONG, kIdUserFlags> userFlags_;
 };
 
 class TimePoints final : public Service<IHxTimePoints> {
@@ -155,16 +64,8 @@ public:
         return Guarded(kIdCount, [&] { Out(value) = points_.Count(); });
     }
 
-    HRESULT get_UserFlags(LONG* value) override
-    {
-        return Guarded(kIdUserFlags, [&] { Out(value) = userFlags_; });
-    }
-
-    HRESULT put_UserFlags(LONG value) override
-    {
-        userFlags_ = value;
-        return S_OK;
-    }
+    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
+    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
     HRESULT Add(DATE time, IHxTimePoint** point) override
     {
@@ -173,84 +74,33 @@ public:
 
 private:
     RecordItems<TimePoint> points_;
-    LONG userFlags_ = 0;
+    Stored<LONG, kIdUserFlags> userFlags_;
 };
 
 class TimePhase final : public Service<IHxTimePhase> {
 public:
     explicit TimePhase(std::u16string name) : name_(std::move(name)) {}
 
-    HRESULT get_Name(BSTR* value) override
-    {
-        return Guarded(kIdName, [&] { Out(value) = AllocBstr(name_); });
-    }
-
-    HRESULT put_Name(BSTR value) override
-    {
-        return Guarded(kIdName, [&] { name_ = View(value); });
-    }
-
-    HRESULT get_Description(BSTR* value) override
-    {
-        return Guarded(kIdDescription, [&] { Out(value) = AllocBstr(description_); });
-    }
-
-    HRESULT put_Description(BSTR value) override
-    {
-        return Guarded(kIdDescription, [&] { description_ = View(value); });
-    }
-
-    HRESULT get_NumberToAcquire(LONG* value) override
-    {
-        return Guarded(kIdNumberToAcquire, [&] { Out(value) = toAcquire_; });
-    }
-
-    HRESULT put_NumberToAcquire(LONG value) override
-    {
-        toAcquire_ = value;
-        return S_OK;
-    }
-
-    HRESULT get_NumberAcquired(LONG* value) override
-    {
-        return Guarded(kIdNumberAcquired, [&] { Out(value) = acquired_; });
-    }
-
-    HRESULT put_NumberAcquired(LONG value) override
-    {
-        acquired_ = value;
-        return S_OK;
-    }
-
-    HRESULT get_IntervalMs(double* value) override
-    {
-        return Guarded(kIdIntervalMs, [&] { Out(value) = intervalMs_; });
-    }
-
-    HRESULT put_IntervalMs(double value) override
-    {
-        intervalMs_ = value;
-        return S_OK;
-    }
-
-    HRESULT get_ChannelIndex(LONG* value) override
-    {
-        return Guarded(kIdChannelIndex, [&] { Out(value) = channel_; });
-    }
-
-    HRESULT put_ChannelIndex(LONG value) override
-    {
-        channel_ = value;
-        return S_OK;
-    }
+    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
+    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
+    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
+    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
+    HRESULT get_NumberToAcquire(LONG* value) override { return toAcquire_.Get(*this, value); }
+    HRESULT put_NumberToAcquire(LONG value) override { return toAcquire_.Put(*this, value); }
+    HRESULT get_NumberAcquired(LONG* value) override { return acquired_.Get(*this, value); }
+    HRESULT put_NumberAcquired(LONG value) override { return acquired_.Put(*this, value); }
+    HRESULT get_IntervalMs(double* value) override { return intervalMs_.Get(*this, value); }
+    HRESULT put_IntervalMs(double value) override { return intervalMs_.Put(*this, value); }
+    HRESULT get_ChannelIndex(LONG* value) override { return channel_.Get(*this, value); }
+    HRESULT put_ChannelIndex(LONG value) override { return channel_.Put(*this, value); }
 
 private:
-    std::u16string name_;
-    std::u16string description_;
-    LONG toAcquire_ = 0;
-    LONG acquired_ = 0;
-    double intervalMs_ = 0;
-    LONG channel_ = 0;
+    Stored<std::u16string, kIdName> name_;
+    Stored<std::u16string, kIdDescription> description_;
+    Stored<LONG, kIdNumberToAcquire> toAcquire_;
+    Stored<LONG, kIdNumberAcquired> acquired_;
+    Stored<double, kIdIntervalMs> intervalMs_;
+    Stored<LONG, kIdChannelIndex> channel_;
 };
 
 class TimePhases final : public Service<IHxTimePhases> {
@@ -265,36 +115,12 @@ public:
         return Guarded(kIdCount, [&] { Out(value) = phases_.Count(); });
     }
 
-    HRESULT get_Name(BSTR* value) override
-    {
-        return Guarded(kIdName, [&] { Out(value) = AllocBstr(name_); });
-    }
-
-    HRESULT put_Name(BSTR value) override
-    {
-        return Guarded(kIdName, [&] { name_ = View(value); });
-    }
-
-    HRESULT get_Description(BSTR* value) override
-    {
-        return Guarded(kIdDescription, [&] { Out(value) = AllocBstr(description_); });
-    }
-
-    HRESULT put_Description(BSTR value) override
-    {
-        return Guarded(kIdDescription, [&] { description_ = View(value); });
-    }
-
-    HRESULT get_UserFlags(LONG* value) override
-    {
-        return Guarded(kIdUserFlags, [&] { Out(value) = userFlags_; });
-    }
-
-    HRESULT put_UserFlags(LONG value) override
-    {
-        userFlags_ = value;
-        return S_OK;
-    }
+    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
+    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
+    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
+    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
+    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
+    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
     HRESULT Add(BSTR name, IHxTimePhase** phase) override
     {
@@ -305,9 +131,9 @@ public:
 
 private:
     RecordItems<TimePhase> phases_;
-    std::u16string name_;
-    std::u16string description_;
-    LONG userFlags_ = 0;
+    Stored<std::u16string, kIdName> name_;
+    Stored<std::u16string, kIdDescription> description_;
+    Stored<LONG, kIdUserFlags> userFlags_;
 };
 
 } // namespace

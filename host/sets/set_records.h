@@ -4,6 +4,7 @@
 // give back what was stored.
 
 #include "host/objects/service.h"
+#include "host/sets/stored_property.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_positions.h"
@@ -22,6 +23,17 @@ ComPtr<IHxUserPositions> MakeUserPositions();
 
 /// The DOUBLERANGE of a record or of two reals; E_INVALIDARG for anything else.
 Variant RangeRecord(const VARIANT& value);
+
+/// A stored DOUBLERANGE record, which may be put as two reals.
+struct StoredRange {
+    Variant record;
+};
+
+template <>
+struct StoredWire<StoredRange> {
+    static Variant Out(const StoredRange& value) { return Variant(value.record); }
+    static StoredRange In(const VARIANT& value) { return {RangeRecord(value)}; }
+};
 
 /// The items of a list, in the order in which they were added.
 template <class Item>

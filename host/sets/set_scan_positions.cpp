@@ -12,53 +12,34 @@ constexpr LONG kMaxLocations = 1 << 24;
 
 class ScanPositions final : public Service<IHxScanPositions> {
 public:
-    HRESULT get_Name(BSTR* value) override
-    {
-        return Guarded(kIdName, [&] { Out(value) = AllocBstr(name_); });
-    }
-
-    HRESULT put_Name(BSTR value) override
-    {
-        return Guarded(kIdName, [&] { name_ = View(value); });
-    }
-
-    HRESULT get_Description(BSTR* value) override
-    {
-        return Guarded(kIdDescription, [&] { Out(value) = AllocBstr(description_); });
-    }
-
-    HRESULT put_Description(BSTR value) override
-    {
-        return Guarded(kIdDescription, [&] { description_ = View(value); });
-    }
-
+    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
+    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
+    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
+    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
     HRESULT get_CoordinateType(hxScanCoordinates* value) override
     {
-        return Guarded(kIdCoordinateType, [&] { Out(value) = coordinates_; });
+        return coordinates_.Get(*this, value);
     }
-
     HRESULT put_CoordinateType(hxScanCoordinates value) override
     {
-        coordinates_ = value;
-        return S_OK;
+        return coordinates_.Put(*this, value);
     }
-
-    HRESULT get_ScanType(LONG* value) override { return Get(kIdScanType, value, scanType_); }
-    HRESULT put_ScanType(LONG value) override { return Put(scanType_, value); }
-    HRESULT get_XNumber(LONG* value) override { return Get(kIdXNumber, value, number_[0]); }
-    HRESULT put_XNumber(LONG value) override { return Put(number_[0], value); }
-    HRESULT get_YNumber(LONG* value) override { return Get(kIdYNumber, value, number_[1]); }
-    HRESULT put_YNumber(LONG value) override { return Put(number_[1], value); }
-    HRESULT get_XSpacing(double* value) override { return Get(kIdXSpacing, value, spacing_[0]); }
-    HRESULT put_XSpacing(double value) override { return Put(spacing_[0], value); }
-    HRESULT get_YSpacing(double* value) override { return Get(kIdYSpacing, value, spacing_[1]); }
-    HRESULT put_YSpacing(double value) override { return Put(spacing_[1], value); }
-    HRESULT get_XExtent(double* value) override { return Get(kIdXExtent, value, extent_[0]); }
-    HRESULT put_XExtent(double value) override { return Put(extent_[0], value); }
-    HRESULT get_YExtent(double* value) override { return Get(kIdYExtent, value, extent_[1]); }
-    HRESULT put_YExtent(double value) override { return Put(extent_[1], value); }
-    HRESULT get_UserFlags(LONG* value) override { return Get(kIdUserFlags, value, userFlags_); }
-    HRESULT put_UserFlags(LONG value) override { return Put(userFlags_, value); }
+    HRESULT get_ScanType(LONG* value) override { return scanType_.Get(*this, value); }
+    HRESULT put_ScanType(LONG value) override { return scanType_.Put(*this, value); }
+    HRESULT get_XNumber(LONG* value) override { return xNumber_.Get(*this, value); }
+    HRESULT put_XNumber(LONG value) override { return xNumber_.Put(*this, value); }
+    HRESULT get_YNumber(LONG* value) override { return yNumber_.Get(*this, value); }
+    HRESULT put_YNumber(LONG value) override { return yNumber_.Put(*this, value); }
+    HRESULT get_XSpacing(double* value) override { return xSpacing_.Get(*this, value); }
+    HRESULT put_XSpacing(double value) override { return xSpacing_.Put(*this, value); }
+    HRESULT get_YSpacing(double* value) override { return ySpacing_.Get(*this, value); }
+    HRESULT put_YSpacing(double value) override { return ySpacing_.Put(*this, value); }
+    HRESULT get_XExtent(double* value) override { return xExtent_.Get(*this, value); }
+    HRESULT put_XExtent(double value) override { return xExtent_.Put(*this, value); }
+    HRESULT get_YExtent(double* value) override { return yExtent_.Get(*this, value); }
+    HRESULT put_YExtent(double value) override { return yExtent_.Put(*this, value); }
+    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
+    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
     HRESULT SetLocation(LONG index, double x, double y) override
     {
@@ -82,27 +63,17 @@ public:
     }
 
 private:
-    template <class T>
-    HRESULT Get(DISPID id, T* target, T value)
-    {
-        return Guarded(id, [&] { Out(target) = value; });
-    }
-
-    template <class T>
-    static HRESULT Put(T& target, T value)
-    {
-        target = value;
-        return S_OK;
-    }
-
-    std::u16string name_;
-    std::u16string description_;
-    hxScanCoordinates coordinates_ = hxscCartesian;
-    LONG scanType_ = 0;
-    LONG number_[2] = {};
-    double spacing_[2] = {};
-    double extent_[2] = {};
-    LONG userFlags_ = 0;
+    Stored<std::u16string, kIdName> name_;
+    Stored<std::u16string, kIdDescription> description_;
+    Stored<hxScanCoordinates, kIdCoordinateType> coordinates_ = hxscCartesian;
+    Stored<LONG, kIdScanType> scanType_;
+    Stored<LONG, kIdXNumber> xNumber_;
+    Stored<LONG, kIdYNumber> yNumber_;
+    Stored<double, kIdXSpacing> xSpacing_;
+    Stored<double, kIdYSpacing> ySpacing_;
+    Stored<double, kIdXExtent> xExtent_;
+    Stored<double, kIdYExtent> yExtent_;
+    Stored<LONG, kIdUserFlags> userFlags_;
     std::vector<double> x_;
     std::vector<double> y_;
 };

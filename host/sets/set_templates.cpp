@@ -10,57 +10,16 @@ class Template final : public Service<IHxImageSetTemplate> {
 public:
     explicit Template(std::u16string name) : name_(std::move(name)) {}
 
-    HRESULT get_Name(BSTR* value) override
-    {
-        return Guarded(kIdName, [&] { Out(value) = AllocBstr(name_); });
-    }
-
-    HRESULT put_Name(BSTR value) override
-    {
-        return Guarded(kIdName, [&] { name_ = View(value); });
-    }
-
-    HRESULT get_Description(BSTR* value) override
-    {
-        return Guarded(kIdDescription, [&] { Out(value) = AllocBstr(description_); });
-    }
-
-    HRESULT put_Description(BSTR value) override
-    {
-        return Guarded(kIdDescription, [&] { description_ = View(value); });
-    }
-
-    HRESULT get_Experimenter(BSTR* value) override
-    {
-        return Guarded(kIdExperimenter, [&] { Out(value) = AllocBstr(experimenter_); });
-    }
-
-    HRESULT put_Experimenter(BSTR value) override
-    {
-        return Guarded(kIdExperimenter, [&] { experimenter_ = View(value); });
-    }
-
-    HRESULT get_CreationDate(DATE* value) override
-    {
-        return Guarded(kIdCreationDate, [&] { Out(value) = created_; });
-    }
-
-    HRESULT put_CreationDate(DATE value) override
-    {
-        created_ = value;
-        return S_OK;
-    }
-
-    HRESULT get_ModifiedDate(DATE* value) override
-    {
-        return Guarded(kIdModifiedDate, [&] { Out(value) = modified_; });
-    }
-
-    HRESULT put_ModifiedDate(DATE value) override
-    {
-        modified_ = value;
-        return S_OK;
-    }
+    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
+    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
+    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
+    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
+    HRESULT get_Experimenter(BSTR* value) override { return experimenter_.Get(*this, value); }
+    HRESULT put_Experimenter(BSTR value) override { return experimenter_.Put(*this, value); }
+    HRESULT get_CreationDate(DATE* value) override { return created_.Get(*this, value); }
+    HRESULT put_CreationDate(DATE value) override { return created_.Put(*this, value); }
+    HRESULT get_ModifiedDate(DATE* value) override { return modified_.Get(*this, value); }
+    HRESULT put_ModifiedDate(DATE value) override { return modified_.Put(*this, value); }
 
     HRESULT get_ChannelSet(IHxImageSet** value) override
     {
@@ -97,11 +56,11 @@ public:
     }
 
 private:
-    std::u16string name_;
-    std::u16string description_;
-    std::u16string experimenter_;
-    DATE created_ = -1;
-    DATE modified_ = -1;
+    Stored<std::u16string, kIdName> name_;
+    Stored<std::u16string, kIdDescription> description_;
+    Stored<std::u16string, kIdExperimenter> experimenter_;
+    Stored<DATE, kIdCreationDate> created_ = -1.0;
+    Stored<DATE, kIdModifiedDate> modified_ = -1.0;
     api::ImageSet channelSet_;
     ComPtr<IHxScanPositions> scanPositions_ = MakeScanPositions();
     ComPtr<IHxZPositions> zPositions_ = MakeZPositions();

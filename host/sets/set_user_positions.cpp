@@ -5,41 +5,17 @@ namespace {
 
 class UserPosition final : public Service<IHxUserPosition> {
 public:
-    HRESULT get_Name(BSTR* value) override
-    {
-        return Guarded(kIdName, [&] { Out(value) = AllocBstr(name_); });
-    }
-
-    HRESULT put_Name(BSTR value) override
-    {
-        return Guarded(kIdName, [&] { name_ = View(value); });
-    }
-
-    HRESULT get_Description(BSTR* value) override
-    {
-        return Guarded(kIdDescription, [&] { Out(value) = AllocBstr(description_); });
-    }
-
-    HRESULT put_Description(BSTR value) override
-    {
-        return Guarded(kIdDescription, [&] { description_ = View(value); });
-    }
-
-    HRESULT get_UserFlags(LONG* value) override
-    {
-        return Guarded(kIdUserFlags, [&] { Out(value) = userFlags_; });
-    }
-
-    HRESULT put_UserFlags(LONG value) override
-    {
-        userFlags_ = value;
-        return S_OK;
-    }
+    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
+    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
+    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
+    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
+    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
+    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
 private:
-    std::u16string name_;
-    std::u16string description_;
-    LONG userFlags_ = 0;
+    Stored<std::u16string, kIdName> name_;
+    Stored<std::u16string, kIdDescription> description_;
+    Stored<LONG, kIdUserFlags> userFlags_;
 };
 
 class UserPositions final : public Service<IHxUserPositions> {
@@ -54,26 +30,10 @@ public:
         return Guarded(kIdCount, [&] { Out(value) = positions_.Count(); });
     }
 
-    HRESULT get_UserFlags(LONG* value) override
-    {
-        return Guarded(kIdUserFlags, [&] { Out(value) = userFlags_; });
-    }
-
-    HRESULT put_UserFlags(LONG value) override
-    {
-        userFlags_ = value;
-        return S_OK;
-    }
-
-    HRESULT get_CustomValue(VARIANT* value) override
-    {
-        return Guarded(kIdCustomValue, [&] { Out(value) = Variant(custom_); });
-    }
-
-    HRESULT put_CustomValue(VARIANT value) override
-    {
-        return Guarded(kIdCustomValue, [&] { custom_ = Variant(value); });
-    }
+    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
+    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
+    HRESULT get_CustomValue(VARIANT* value) override { return custom_.Get(*this, value); }
+    HRESULT put_CustomValue(VARIANT value) override { return custom_.Put(*this, value); }
 
     HRESULT Add(IHxUserPosition** position) override
     {
@@ -82,8 +42,8 @@ public:
 
 private:
     RecordItems<UserPosition> positions_;
-    LONG userFlags_ = 0;
-    Variant custom_;
+    Stored<LONG, kIdUserFlags> userFlags_;
+    Stored<Variant, kIdCustomValue> custom_;
 };
 
 } // namespace
