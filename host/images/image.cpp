@@ -511,12 +511,12 @@ public:
             const bool natural = HasAny(flags, hxvfNaturalRatio);
             hxDataScaleStatus status = hxdsAsRequested;
             if (HasAny(flags, hxvfTargetSize)) {
-                const auto ratio = RatioForFraction(
-                    request.area, FractionFor(targetSize, flags, request), natural);
-                request.ratio = ratio.value_or(kFullSize);
+                const auto ratio =
+                    RatioForFraction(request.area, FractionFor(targetSize, flags, request));
+                request.ratio = !ratio ? kFullSize : natural ? OfferedRatioAtLeast(*ratio) : *ratio;
                 status = ratio ? hxdsAsRequested : hxdsTargetMissed;
             } else if (natural) {
-                request.ratio = NaturalRatio(request.ratio);
+                request.ratio = OfferedRatio(request.ratio);
             }
             MakeImageData(*this, std::move(request), status).CopyTo(data);
         });
@@ -624,6 +624,30 @@ private:
     {
         return frame == hxiiWholeImage ? Info().date
                                        : Model().InfoOf(Model().ResolveFrame(frame)).time;
+    }
+
+    /// The ratio on offer nearest to `wanted`: the scale of the level that the storage reads for
+    /// it, where the storage has levels, or else a whole number.
+    SizeRatio OfferedRatio(SizeRatio wanted) const
+    {
+        if (source_ && source_->HasLevels()) {
+            if (const auto level = source_->LevelScale(hxiscfLevelForScale, wanted))
+                return *level;
+        }
+        return NaturalRatio(wanted);
+    }
+
+    /// The least ratio on offer that reduces at least as much as `wanted`: the first level of the
+    /// storage so coarse, or else a whole number, which the host reduces to from the levels.
+    SizeRatio OfferedRatioAtLeast(SizeRatio wanted) const
+    {
+        if (source_ && source_->HasLevels()) {
+            const SizeRatio least = {wanted.x - kRatioTolerance, wanted.y - kRatioTolerance};
+            const auto level = source_->LevelScale(hxiscfFirstLevelAtLeast, least);
+            if (level && level->x >= least.x && level->y >= least.y)
+                return *level;
+        }
+        return NaturalRatioAtLeast(wanted);
     }
 
     /// The six numbers with which a storage would describe the image at this ratio.

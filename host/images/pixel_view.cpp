@@ -136,20 +136,25 @@ void PixelView::StoreRow(const Plane& row, const Plane& target) const
         ConvertPixels(allChannels, target, scaling_.Inverse());
 }
 
-std::optional<SizeRatio> RatioForFraction(const PixelRect& area, double fraction, bool natural)
+std::optional<SizeRatio> RatioForFraction(const PixelRect& area, double fraction)
 {
     if (!(fraction * double(area.Width()) * double(area.Height()) >= 1))
         return std::nullopt;
-    // A ratio that is whole but for rounding must not go up to the next.
-    constexpr double kTolerance = 1e-9;
-    const double exact = 1 / std::sqrt(fraction);
-    const double ratio = std::max(1.0, natural ? std::ceil(exact - kTolerance) : exact);
+    const double ratio = std::max(1.0, 1 / std::sqrt(fraction));
     return SizeRatio{ratio, ratio};
 }
 
 SizeRatio NaturalRatio(SizeRatio wanted)
 {
     return {std::max(1.0, std::round(wanted.x)), std::max(1.0, std::round(wanted.y))};
+}
+
+SizeRatio NaturalRatioAtLeast(SizeRatio wanted)
+{
+    const auto whole = [](double ratio) {
+        return std::max(1.0, std::ceil(ratio - kRatioTolerance));
+    };
+    return {whole(wanted.x), whole(wanted.y)};
 }
 
 } // namespace hx::host

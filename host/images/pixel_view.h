@@ -59,11 +59,16 @@ private:
     std::vector<bool> changedRows_;
 };
 
-/// The ratio that brings an area down to a fraction of its pixels, at least; with `natural`, a
-/// whole number. Nothing when there is none.
-std::optional<SizeRatio> RatioForFraction(const PixelRect& area, double fraction, bool natural);
+/// The ratio that brings an area down to a fraction of its pixels, at least. Nothing when there is
+/// none.
+std::optional<SizeRatio> RatioForFraction(const PixelRect& area, double fraction);
 
-/// The ratio on offer that is nearest to `wanted`: any whole number is.
+/// Ratios that are whole but for rounding count as whole.
+inline constexpr double kRatioTolerance = 1e-9;
+
+/// Of the ratios that an image in memory offers, any whole number: the nearest to `wanted`, and
+/// the least that reduces at least as much.
 SizeRatio NaturalRatio(SizeRatio wanted);
+SizeRatio NaturalRatioAtLeast(SizeRatio wanted);
 
 } // namespace hx::host

@@ -1,5 +1,6 @@
 #include "host/images/storage_source.h"
 
+#include "common/values/arrays.h"
 #include "common/values/geometry.h"
 #include "interfaces/host/errors.h"
 #include "platform/base/flags.h"
@@ -42,6 +43,18 @@ bool StorageSource::ReadsAreas() const
 bool StorageSource::HasLevels() const
 {
     return HasAny(capabilities_, hxiscAnyScale | hxiscFixedLevels);
+}
+
+std::optional<HXU::tCHxPoint<double>> StorageSource::LevelScale(ULONG command,
+                                                                HXU::tCHxPoint<double> ratio) const
+{
+    const Variant answer = storage_.DoCommand(command, HXU::MakeArray({ratio.x, ratio.y}));
+    if (!(Dereferenced(answer).vt & VT_ARRAY))
+        return std::nullopt;
+    const std::vector<double> level = HXU::ToVector<double>(answer);
+    if (level.size() < 2 || !(level[0] >= 1 && level[1] >= 1))
+        return std::nullopt;
+    return HXU::tCHxPoint<double>{level[0], level[1]};
 }
 
 void StorageSource::ReadFrame(int frame, const Plane& target) const

@@ -3,6 +3,8 @@
 #include "host/images/pixels/frame_store.h"
 #include "interfaces/host/image_storage.h"
 
+#include <optional>
+
 namespace hx::host {
 
 /// An image's use of a storage, which stays open for as long as this lives.
@@ -19,6 +21,11 @@ public:
     /// Whether the storage reads parts of frames, or reduced levels of them.
     bool ReadsAreas() const;
     bool HasLevels() const;
+
+    /// The scales of the level that the storage's level search `command` (hxiscfLevelForScale,
+    /// hxiscfFirstLevelAtLeast) answers for `ratio`; nothing when it answers none.
+    std::optional<HXU::tCHxPoint<double>> LevelScale(ULONG command,
+                                                     HXU::tCHxPoint<double> ratio) const;
 
     /// Leaves a frame that the storage does not have as it is.
     void ReadFrame(int frame, const Plane& target) const;

@@ -87,6 +87,32 @@ TEST_F(LevelViewTest, AViewReadsItsAreaFromTheLevelThatTheStorageChooses)
     }
 }
 
+// The levels are 1, 2 and 4, where an image in memory would take the ratios 3, 7 and 3 (for 20 %).
+TEST_F(LevelViewTest, TheNaturalRatiosAreTheStoragesLevels)
+{
+    const struct {
+        double ratio;
+        double targetSize;
+        double expected;
+    } kCases[] = {
+        {3, 0, 2},  {7, 0, 4},  {1.4, 0, 1}, {4, 0, 4}, // the level that the storage reads
+        {1, 25, 2}, {1, 20, 4},                         // the first level that reaches the target
+        {1, 1, 10},                                     // none does: a whole ratio of the coarsest
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "ratio " << c.ratio << ", target " << c.targetSize);
+        const LONG flags = hxvfNaturalRatio | (c.targetSize > 0 ? hxvfTargetSize : hxvfNone);
+        const api::ImageData view = image.As<api::ImageEx>().CreateScaledDataAccess(
+            Variant(), hxiiAllChannels, 0, Variant(), HXU::MakeArray({c.ratio, c.ratio}),
+            c.targetSize, flags);
+        EXPECT_EQ(HXU::ToVector<double>(view.As<api::ImageDataScale>().SizeRatio()),
+                  (std::vector{c.expected, c.expected}));
+        const LONGRECT whole{0, 0, 599, 399};
+        const std::size_t level = c.expected >= 4 ? 2 : c.expected >= 2 ? 1 : 0;
+        EXPECT_EQ(Samples(view), Expected(whole, c.expected, level, std::min(c.expected, 4.0)));
+    }
+}
+
 TEST_F(LevelViewTest, TheImageIsNeverHeldWholeAndItsViewsAreReadOnly)
 {
     const api::ImageData view = View({0, 0, 63, 63}, 1);
