@@ -37,6 +37,34 @@ const std::vector<FrameResults>& AlignEngine::Results()
     return results_;
 }
 
+const std::vector<FrameResults>& AlignEngine::CoveringResults()
+{
+    if (!CheckResultsValid() && results_.empty())
+        InitResultArrays();
+    return results_;
+}
+
+const std::vector<float>* AlignEngine::ResultArray(std::int32_t id, LONG frame) const
+{
+    if (frame < 0 || std::size_t(frame) >= results_.size() || frame >= FrameCount())
+        return nullptr;
+    const FrameResults& lists = results_[std::size_t(frame)];
+    switch (id) {
+    case kAngleList:
+        return &lists.angles;
+    case kScaleList:
+        return &lists.scales;
+    case kShiftRankList:
+        return &lists.shiftRanks;
+    case kAngleRankList:
+        return &lists.angleRanks;
+    case kScaleRankList:
+        return &lists.scaleRanks;
+    default:
+        return nullptr;
+    }
+}
+
 FrameTransforms AlignEngine::FirstCandidates()
 {
     FrameTransforms first;

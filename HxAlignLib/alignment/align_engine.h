@@ -40,6 +40,19 @@ public:
     }
     /// Results that are not valid start from the identity.
     const std::vector<FrameResults>& Results();
+    /// Results as they stand; those that do not cover the frames of the source start from the
+    /// identity.
+    const std::vector<FrameResults>& CoveringResults();
+
+    /// The identifiers of a frame's candidate lists; the shifts have none.
+    static constexpr std::int32_t kAngleList = 2040;
+    static constexpr std::int32_t kScaleList = 2050;
+    static constexpr std::int32_t kShiftRankList = 2060;
+    static constexpr std::int32_t kAngleRankList = 2070;
+    static constexpr std::int32_t kScaleRankList = 2080;
+    /// One frame's list by its identifier, as it stands; null for another identifier or a frame
+    /// that the results do not hold.
+    const std::vector<float>* ResultArray(std::int32_t id, LONG frame) const;
 
     FrameTransforms FirstCandidates();
     /// Angles and shifts add up from the reference frame, scales multiply.

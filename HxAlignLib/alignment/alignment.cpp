@@ -156,10 +156,14 @@ public:
         return Guarded(kIdGetTransformRanks, [&] {
             if (engine_.FrameCount() == 0)
                 return;
+            // Ranks are read as they stand: a failed calculation leaves those it found.
+            engine_.CoveringResults();
+            const std::int32_t id =
+                translation ? AlignEngine::kShiftRankList : AlignEngine::kAngleRankList;
             std::vector<double> values;
-            for (const FrameResults& frame : engine_.Results()) {
-                const std::vector<float>& list = translation ? frame.shiftRanks : frame.angleRanks;
-                values.push_back(list.empty() ? 0.0 : double(list.front()));
+            for (LONG frame = 0; frame < engine_.FrameCount(); ++frame) {
+                const std::vector<float>* list = engine_.ResultArray(id, frame);
+                values.push_back(list->empty() ? 0.0 : double(list->front()));
             }
             Out(ranks) = HXU::MakeArray(values);
         });

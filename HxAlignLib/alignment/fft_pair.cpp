@@ -54,12 +54,19 @@ std::int32_t FftAlgorithm::AlignPair(const api::ImageData& reference, const api:
         reference.Height() != height) {
         return status::kBadArgument;
     }
-    if ((rotation || scaling) && !FindRotationAndScale(reference, image, rotation, scaling))
+    try {
+        if ((rotation || scaling) && !FindRotationAndScale(reference, image, rotation, scaling))
+            return status::kCancelled;
+        const bool turned = (rotation || scaling) &&
+                            (results_.angles.front() != 0.0f || results_.scales.front() != 1.0f);
+        if (translation && !FindShift(reference, image, turned))
+            return status::kCancelled;
+    } catch (const Error&) {
+        // The region library that finds the peaks may see the user's cancel first, and raise it.
+        if (!context_.IsCancelled())
+            throw;
         return status::kCancelled;
-    const bool turned = (rotation || scaling) &&
-                        (results_.angles.front() != 0.0f || results_.scales.front() != 1.0f);
-    if (translation && !FindShift(reference, image, turned))
-        return status::kCancelled;
+    }
     return 0;
 }
 

@@ -170,6 +170,41 @@ TEST_F(Alignment, TakesTransformsOfItsFrameCountOnly)
     EXPECT_EQ(TransformsOf(alignment), std::vector<Transform>(6));
 }
 
+TEST_F(Alignment, ReadsTheRanksOfACancelledCalculationAsTheyStand)
+{
+    const api::Alignment alignment = AlignmentOf(NoiseImage(hxptGray8, 32, 32, 3));
+    alignment.AlignMethodFFT().SetDoRotation(false);
+    alignment.AlignMethodFFT().SetDoScaling(false);
+    EXPECT_EQ(alignment.Get()->CalculateAlignment(), S_OK);
+    const std::vector<double> found = HXU::ToVector<double>(alignment.GetTransformRanks(true));
+    ASSERT_EQ(found.size(), 3u);
+    ASSERT_NE(found[1], 1.0);
+
+    // Cancelled after the first pair: that pair's rank is kept, the rest stay neutral, and the
+    // transforms, which are not valid, read as the identity.
+    const ProgressRecorder cancelling([](const ProgressRecorder::Report& report) {
+        return report.event == hxpeStepped && report.depth == 1 && report.fraction >= 0.5;
+    });
+    EXPECT_EQ(alignment.Get()->CalculateAlignment(), S_FALSE);
+    EXPECT_THAT(HXU::ToVector<double>(alignment.GetTransformRanks(true)),
+                testing::ElementsAre(1.0, found[1], 1.0));
+    EXPECT_EQ(TransformsOf(alignment), std::vector<Transform>(3));
+}
+
+TEST_F(Alignment, ACancelSeenByTheLibrariesAPairCallsIsACancel)
+{
+    const api::Image image = NoiseImage(hxptGray8, 32, 32, 3);
+    const api::Alignment alignment = AlignmentOf(image);
+    // The peak search's own progress level is the first to see it.
+    const ProgressRecorder cancelling([](const ProgressRecorder::Report& report) {
+        return report.event == hxpeStepped && report.depth > 1;
+    });
+    EXPECT_EQ(alignment.Get()->CalculateAlignment(), S_FALSE);
+    IHxImage* result = nullptr;
+    EXPECT_EQ(alignment.Get()->Apply(hxicfTemporary, Variant(image), &result), HRESULT(0x8410FF80));
+    EXPECT_FALSE(result);
+}
+
 class AlignedImage : public Alignment {
 protected:
     static constexpr int kWidth = 24;

@@ -1,18 +1,68 @@
 #include "common/values/arrays.h"
 #include "interfaces/HxAlignLib/align_methods.h"
 #include "interfaces/HxAlignLib/alignment.h"
+#include "interfaces/HxStreamLib/stream.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/images.h"
+#include "platform/files/paths.h"
+#include "tests/support/folders.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
 
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <numbers>
 
 namespace hx::test {
 namespace {
+
+struct Motion {
+    double angle = 0;
+    double scale = 1;
+    double tx = 0;
+    double ty = 0;
+};
+
+/// A picture's samples between its pixels, 0 outside it.
+class Bilinear {
+public:
+    Bilinear(std::vector<double> samples, int size) : samples_(std::move(samples)), size_(size) {}
+
+    double At(double x, double y) const
+    {
+        const int x0 = int(std::floor(x));
+        const int y0 = int(std::floor(y));
+        const double fx = x - x0;
+        const double fy = y - y0;
+        return (Pixel(x0, y0) * (1 - fx) + Pixel(x0 + 1, y0) * fx) * (1 - fy) +
+               (Pixel(x0, y0 + 1) * (1 - fx) + Pixel(x0 + 1, y0 + 1) * fx) * fy;
+    }
+
+private:
+    double Pixel(int x, int y) const
+    {
+        const bool inside = x >= 0 && y >= 0 && x < size_ && y < size_;
+        return inside ? samples_[std::size_t(y * size_ + x)] : 0.0;
+    }
+
+    std::vector<double> samples_;
+    int size_;
+};
+
+/// The frame that `placement` moves onto `picture`: b(y) = a(c + s R(-angle)(y - c) + t).
+template <class Picture>
+double MovedAt(const Picture& picture, double centre, double x, double y, const Motion& m)
+{
+    const double u = x - centre;
+    const double v = y - centre;
+    const double c = std::cos(m.angle);
+    const double s = std::sin(m.angle);
+    return picture.At(centre + m.scale * (c * u + s * v) + m.tx,
+                      centre + m.scale * (-s * u + c * v) + m.ty);
+}
 
 /// Smooth content: seeded Gaussian blobs on a dim ground, defined everywhere, so that a moved frame
 /// is the same function at moved places and needs no resampling.
@@ -38,14 +88,9 @@ public:
         return std::min(value, 250.0);
     }
 
-    /// The frame that `placement` moves onto this one: b(y) = a(c + s R(-angle)(y - c) + t).
     double MovedAt(double x, double y, double angle, double scale, double tx, double ty) const
     {
-        const double u = x - centre_;
-        const double v = y - centre_;
-        const double c = std::cos(angle);
-        const double s = std::sin(angle);
-        return At(centre_ + scale * (c * u + s * v) + tx, centre_ + scale * (-s * u + c * v) + ty);
+        return hx::test::MovedAt(*this, centre_, x, y, {angle, scale, tx, ty});
     }
 
 private:
@@ -64,13 +109,6 @@ private:
 
     double centre_;
     std::vector<Blob> blobs_;
-};
-
-struct Motion {
-    double angle = 0;
-    double scale = 1;
-    double tx = 0;
-    double ty = 0;
 };
 
 class FftAlignment : public HostTest {
@@ -101,6 +139,45 @@ protected:
     {
         const std::vector<double> all = HXU::ToVector<double>(alignment.GetAlignTransforms());
         return {all.begin() + 4, all.end()};
+    }
+
+    static constexpr int kLarge = 512;
+    static constexpr Motion kLargeMotions[] = {
+        {20.0 * std::numbers::pi / 180, 1.15, 20, -14},
+        {-17.0 * std::numbers::pi / 180, 0.87, -12, 20},
+    };
+
+    /// Frames of 512 with turns to 20 degrees, magnifications 0.87 to 1.15 and shifts to 20 pixels:
+    /// found within 0.4 degrees, 2% and a pixel, and brought back so that in the central half the
+    /// frames differ by at most a sixth of what they did.
+    void ExpectBroughtBack(const Motion& m, const std::function<double(double, double)>& first,
+                           const std::function<double(double, double)>& second) const
+    {
+        const api::Image pair =
+            PaintImage(Variant(LONG(hxptGrayFloat)), kLarge, kLarge, 2, [&](const SamplePlace& p) {
+                return p.frame == 0 ? first(p.x, p.y) : second(p.x, p.y);
+            });
+        const api::Alignment alignment = Aligned(pair, true);
+        const std::vector<double> found = SecondTransform(alignment);
+        EXPECT_NEAR(found[2], m.angle, 0.4 * std::numbers::pi / 180);
+        EXPECT_NEAR(found[3], m.scale, 0.02 * m.scale);
+        EXPECT_NEAR(found[0], m.tx, 1.0);
+        EXPECT_NEAR(found[1], m.ty, 1.0);
+
+        const api::Image result = alignment.CreateAlignedImage(hxicfTemporary);
+        const std::vector<double> before = Samples(pair, 1);
+        const std::vector<double> reference = Samples(pair, 0);
+        const std::vector<double> after = Samples(result, 1);
+        double unaligned = 0;
+        double aligned = 0;
+        for (int y = kLarge / 4; y < 3 * kLarge / 4; ++y) {
+            for (int x = kLarge / 4; x < 3 * kLarge / 4; ++x) {
+                const auto i = std::size_t(y * kLarge + x);
+                unaligned += std::abs(before[i] - reference[i]);
+                aligned += std::abs(after[i] - reference[i]);
+            }
+        }
+        EXPECT_LT(aligned, unaligned / 6);
     }
 };
 
@@ -180,41 +257,32 @@ TEST_F(FftAlignment, AlignsEachFrameOfASequenceToTheOneBefore)
 
 TEST_F(FftAlignment, BringsLargeFramesBackWithinAFractionOfAStep)
 {
-    constexpr int kLarge = 512;
-    const Motion kMotions[] = {
-        {20.0 * std::numbers::pi / 180, 1.15, 20, -14},
-        {-17.0 * std::numbers::pi / 180, 0.87, -12, 20},
-    };
     const Blobs blobs(kLarge, 99);
-    for (const Motion& m : kMotions) {
+    for (const Motion& m : kLargeMotions) {
         SCOPED_TRACE(m.angle);
-        const api::Image pair =
-            PaintImage(Variant(LONG(hxptGrayFloat)), kLarge, kLarge, 2, [&](const SamplePlace& p) {
-                return p.frame == 0 ? blobs.At(p.x, p.y)
-                                    : blobs.MovedAt(p.x, p.y, m.angle, m.scale, m.tx, m.ty);
-            });
-        const api::Alignment alignment = Aligned(pair, true);
-        const std::vector<double> found = SecondTransform(alignment);
-        EXPECT_NEAR(found[2], m.angle, 0.4 * std::numbers::pi / 180);
-        EXPECT_NEAR(found[3], m.scale, 0.02 * m.scale);
-        EXPECT_NEAR(found[0], m.tx, 1.0);
-        EXPECT_NEAR(found[1], m.ty, 1.0);
+        ExpectBroughtBack(
+            m, [&](double x, double y) { return blobs.At(x, y); },
+            [&](double x, double y) { return blobs.MovedAt(x, y, m.angle, m.scale, m.tx, m.ty); });
+    }
+}
 
-        // In the central half the aligned frames differ by at most a sixth of what they did.
-        const api::Image result = alignment.CreateAlignedImage(hxicfTemporary);
-        const std::vector<double> before = Samples(pair, 1);
-        const std::vector<double> first = Samples(pair, 0);
-        const std::vector<double> after = Samples(result, 1);
-        double unaligned = 0;
-        double aligned = 0;
-        for (int y = kLarge / 4; y < 3 * kLarge / 4; ++y) {
-            for (int x = kLarge / 4; x < 3 * kLarge / 4; ++x) {
-                const auto i = std::size_t(y * kLarge + x);
-                unaligned += std::abs(before[i] - first[i]);
-                aligned += std::abs(after[i] - first[i]);
-            }
-        }
-        EXPECT_LT(aligned, unaligned / 6);
+TEST_F(FftAlignment, BringsBackAMovedPhotograph)
+{
+    const std::filesystem::path camera = "/usr/lib/python3/dist-packages/skimage/data/camera.png";
+    if (!std::filesystem::exists(camera))
+        GTEST_SKIP() << "python3-skimage is not installed";
+    const auto stream = api::Stream::Create(u"HxStreamLib.HxStream");
+    stream.Open(PathText(camera), hxSTREAM_READ);
+    const api::Image photo = stream.Read();
+    ASSERT_EQ(std::tuple(photo.Width(), photo.Height(), photo.TypeCode()),
+              std::tuple(kLarge, kLarge, hxptGray8));
+    const Bilinear picture(Samples(photo), kLarge);
+    const double centre = (kLarge - 1) * 0.5;
+    for (const Motion& m : kLargeMotions) {
+        SCOPED_TRACE(m.angle);
+        ExpectBroughtBack(
+            m, [&](double x, double y) { return picture.At(x, y); },
+            [&](double x, double y) { return MovedAt(picture, centre, x, y, m); });
     }
 }
 
