@@ -1,5 +1,6 @@
 #include "imagesets/HxImageSetFileTifLib/ome/image_readers.h"
 
+#include "imagesets/HxImageSetFileTifLib/ome/instrument_readers.h"
 #include "imagesets/HxImageSetFileTifLib/ome/xml_access.h"
 #include "imagesets/common/xml_date_time.h"
 #include "platform/text/encoding.h"
@@ -92,6 +93,10 @@ HRESULT ReadOmeImage(OmeReadState& state, OmeReadHost& host, const XmlNode& node
             ReadOmeStageLabel(child, image);
         } else if (OmeNameIs(name, "ObjectiveSettings")) {
             ReadOmeObjectiveSettings(child, image);
+        } else if (OmeNameIs(name, "LightSource")) {
+            ReadOmeLightSource(child, image);
+        } else if (OmeNameIs(name, "ImagingEnvironment")) {
+            ReadOmeImagingEnvironment(child, image);
         }
         return HRESULT{0};
     });

@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileTifLib/ome/ome_file.h"
 
 #include "imagesets/HxImageSetFileTifLib/ome/image_readers.h"
+#include "imagesets/HxImageSetFileTifLib/ome/instrument_readers.h"
 #include "imagesets/HxImageSetFileTifLib/ome/plane_map.h"
 #include "imagesets/HxImageSetFileTifLib/ome/xml_access.h"
 #include "imagesets/common/messages.h"
@@ -158,6 +159,8 @@ HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root)
             ReadOmeExperiment(file.state, child);
         else if (OmeNameIs(name, "Experimenter"))
             ReadOmeExperimenter(file.state, child);
+        else if (OmeNameIs(name, "Instrument"))
+            ReadOmeInstrument(file.state, child);
         if (!OmeNameIs(name, "Image") || file.documents.empty())
             return HRESULT{0};
         OmeDocument& document = file.documents.front();

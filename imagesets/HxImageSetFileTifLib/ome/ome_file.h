@@ -19,6 +19,8 @@ struct OmeFile {
     std::filesystem::path folder;
     /// The last write of the file, UTC.
     DATE startDate = 0;
+    /// Whether the instrument was added to the experiment's description: once per read.
+    bool instrumentDescribed = false;
 };
 
 /// Reads the OME-XML of a TIFF file's first description, or of the companion file that it points

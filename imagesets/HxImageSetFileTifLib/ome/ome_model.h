@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -63,6 +64,32 @@ struct OmeTiffData {
     std::int32_t PlaneCount = 0;
 };
 
+/// The light of one image. Numbers stay as written; their unit is the file's.
+struct OmeLightSource {
+    std::u16string ID, Manufacturer, Model, SerialNumber;
+    /// The name of the kind element as written: Laser, Filament, Arc or LightEmittingDiode.
+    std::u16string Kind, Type, LaserMedium, Wavelength, Intensity;
+};
+
+/// Texts as written, numbers included.
+struct OmeDetector {
+    std::u16string ID, Manufacturer, Model, SerialNumber, Type, Gain, Offset, Voltage,
+        AmplificationGain, Zoom;
+};
+
+struct OmeObjective {
+    std::u16string ID, Manufacturer, Model, SerialNumber;
+    double LensNA = 0.0;
+    double NominalMagnification = 0.0;
+    double WorkingDistance = 0.0;
+    std::u16string Correction, Immersion;
+};
+
+/// Texts as written, numbers and units together.
+struct OmeImagingEnvironment {
+    std::u16string Temperature, AirPressure, Humidity, CO2Percent, O2Percent;
+};
+
 struct OmeImage {
     std::u16string Name;
     std::int32_t Index = -1;
@@ -85,6 +112,57 @@ struct OmeImage {
     double AcquisitionDate = -1.0;
     std::int32_t SignificantBits = -1;
     std::u16string Description;
+    OmeLightSource LightSource;
+    OmeImagingEnvironment ImagingEnvironment;
+};
+
+/// References by ID, each with the number after its last ':' as a first guess where the ID has
+/// one; the guesses line up with the IDs only while every ID has one.
+struct OmeReferences {
+    std::vector<std::int32_t> RefHints;
+    std::vector<std::u16string> RefIds;
+};
+
+struct OmeScreen : OmeReferences {
+    std::u16string ID, Name;
+};
+
+struct OmeWellSample {
+    std::int32_t Index = -1;
+    std::u16string ID;
+    double PositionX = 0.0;
+    double PositionY = 0.0;
+    std::int32_t ImageIndex = -1;
+    std::u16string ImageRefId;
+};
+
+struct OmeWell {
+    std::u16string ID, Name;
+    std::int32_t Row = -1;
+    std::int32_t Column = -1;
+    std::vector<OmeWellSample> Samples;
+};
+
+/// Its references name well samples.
+struct OmePlateAcquisition : OmeReferences {
+    std::u16string Name;
+};
+
+struct OmePlate {
+    std::u16string ID, Name;
+    std::int32_t Rows = -1;
+    std::int32_t Columns = -1;
+    double WellOriginX = 0.0;
+    double WellOriginY = 0.0;
+    std::vector<OmeWell> Wells;
+    std::vector<OmePlateAcquisition> Acquisitions;
+};
+
+/// What describes one acquisition of a plate-wide document: the screen, when there is one, the
+/// plate and the acquisition.
+struct OmeAcquisitionText {
+    std::optional<std::u16string> Screen;
+    std::u16string Plate, Acquisition;
 };
 
 /// A length unit as the host codes it, with its text when the host has no code for it.
@@ -105,6 +183,9 @@ struct OmeDocument {
     std::int32_t SizeT = 0;
     std::int32_t ImageCount = 0;
     std::int32_t AcquisitionCount = 0;
+    /// One of each per acquisition of a plate-wide document.
+    std::vector<std::u16string> AcquisitionNames;
+    std::vector<OmeAcquisitionText> AcquisitionDescriptions;
     double PhysicalSizeZ = 0.0;
     double MinPositionZ = 0.0;
     double MaxPositionZ = 0.0;
@@ -144,6 +225,11 @@ struct OmeDocument {
     };
     std::unordered_map<std::uint64_t, PlaneEntry> PlaneMap;
     bool PlateWide = false;
+    /// Screens in the first document only; plates in the plate-wide document; the samples of its
+    /// acquisition in a document of one acquisition.
+    std::vector<OmeScreen> Screens;
+    std::vector<OmePlate> Plates;
+    std::vector<OmeWellSample> WellSamples;
 };
 
 /// What the readers keep beside the documents while they read one description.
@@ -156,6 +242,10 @@ struct OmeReadState {
     std::filesystem::path FilePath;
     std::u16string FileUuid;
     std::vector<OmeLogicalChannel> LogicalChannels;
+    /// One microscope for the whole file; the components of every Instrument in reading order.
+    std::u16string MicroscopeManufacturer, MicroscopeModel, MicroscopeSerialNumber, MicroscopeType;
+    std::vector<OmeDetector> Detectors;
+    std::vector<OmeObjective> Objectives;
     /// Positions of Z, T and C after "XY" in the last DimensionOrder read; -1 when absent.
     std::int32_t ZOrder = -1;
     std::int32_t TOrder = -1;

@@ -4,19 +4,18 @@
 #include "imagesets/HxImageSetFileTifLib/ome/image_readers.h"
 #include "imagesets/HxImageSetFileTifLib/ome/plane_map.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/ome_frames.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/ome_metadata.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
 #include "imagesets/HxImageSetFileTifLib/tiff/directory_images.h"
 #include "imagesets/common/set_routines.h"
-#include "imagesets/common/wavelength_colour.h"
 #include "interfaces/HxRecordLib/records.h"
-#include "interfaces/host/attributes.h"
-#include "interfaces/host/display_range.h"
-#include "interfaces/host/frame.h"
+#include "interfaces/host/pixel_type.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_location.h"
 #include "interfaces/host/set_positions.h"
 #include "platform/text/numbers.h"
+#include "platform/text/strings.h"
 
 namespace hx::tifset {
 namespace {
@@ -31,16 +30,6 @@ std::u16string ChannelName(const OmeDocument& document, std::int32_t c)
     return HxFormatStringResource(kChannelNumberText, {FormatInteger(c + 1)});
 }
 
-/// The file's colour, or else the colour of the emitted light.
-LONG ChannelTint(const OmeChannel& channel)
-{
-    if (channel.Color != -1)
-        return channel.Color;
-    if (channel.EmissionWavelength > 0)
-        return LONG(imagesets::WavelengthToRgb(channel.EmissionWavelength));
-    return -1;
-}
-
 void AddChannels(const api::ImageSet& set, const OmeDocument& document)
 {
     const api::ImageChannels channels = set.Channels();
@@ -49,7 +38,7 @@ void AddChannels(const api::ImageSet& set, const OmeDocument& document)
         if (std::size_t(c) >= document.Channels.size())
             continue;
         const OmeChannel& record = document.Channels[c];
-        if (const LONG tint = ChannelTint(record); tint != -1)
+        if (const LONG tint = OmeChannelTint(record); tint != -1)
             channel.SetTint(tint);
         if (record.EmissionWavelength > 0)
             channel.SetEmissionWavelength(record.EmissionWavelength);
@@ -66,26 +55,114 @@ void AddTimePoints(const api::ImageSet& set, const OmeDocument& document)
 {
     if (document.SizeT <= 1)
         return;
-    const double step = document.TimeIncrement != 0 ? document.TimeIncrement : 1.0;
+    const double step = document.TimeIncrement > 0 ? document.TimeIncrement : 1.0;
     const api::TimePoints points = set.TimePoints();
     for (std::int32_t t = 0; t < document.SizeT; ++t)
         points.Add(t * step);
 }
 
-void DescribeZPositions(const api::ImageSet& set, const OmeDocument& document)
+/// The Z positions that the planes name, or else a stack centred on 0 in steps of PhysicalSizeZ,
+/// or of 1 without one.
+DOUBLERANGE ZRange(const OmeDocument& document)
+{
+    if (document.MinPositionZ != document.MaxPositionZ)
+        return {document.MinPositionZ, document.MaxPositionZ};
+    const double n = document.SizeZ - 1;
+    const double step = document.PhysicalSizeZ > 0 ? document.PhysicalSizeZ : 1.0;
+    const double low = -n * step * 0.5;
+    return {low, low + n * step};
+}
+
+void DescribeZPositions(const api::ImageSet& set, const OmeFile& file, const OmeDocument& document)
 {
     if (document.SizeZ <= 1)
         return;
     const api::ZPositions positions = set.ZPositions();
-    positions.SetName(HxFormatStringResource(kZPositionsNameText, {document.Name}));
-    positions.SetDescription(HxFormatStringResource(kZPositionsDescriptionText, {document.Name}));
+    positions.SetDescription(HxFormatStringResource(kZPositionsDescriptionText, {file.baseName}));
+    positions.SetName(HxFormatStringResource(kZPositionsNameText, {file.baseName}));
     positions.SetZType(hxztZStack);
     positions.SetPlaneCount(document.SizeZ);
-    DOUBLERANGE range{document.MinPositionZ, document.MaxPositionZ};
-    if (range.low == range.high)
-        range = {0,
-                 (document.SizeZ - 1) * (document.PhysicalSizeZ != 0 ? document.PhysicalSizeZ : 1)};
-    positions.SetRange(HXU::MakeRecord(range));
+    positions.SetRange(HXU::MakeRecord(ZRange(document)));
+}
+
+/// Each image of the document is a scan position; those with a stage position are placed there.
+void AddScanPositions(const api::ImageSet& set, const OmeDocument& document)
+{
+    if (document.ImageCount <= 1)
+        return;
+    const api::ScanPositions positions = set.ScanPositions();
+    for (std::int32_t i = 0; i < document.ImageCount; ++i) {
+        if (std::size_t(i) >= document.FirstPassImages.size())
+            break;
+        const OmeImage& image = document.FirstPassImages[i];
+        if (image.HasStagePosition)
+            positions.SetLocation(i, image.StageX, image.StageY);
+    }
+}
+
+std::u16string AcquisitionDescription(const OmeAcquisitionText& text)
+{
+    std::u16string description;
+    if (text.Screen)
+        description = HxFormatStringResource(kScreenLineText, {*text.Screen});
+    description += HxFormatStringResource(kPlateLineText, {text.Plate});
+    description += HxFormatStringResource(kPlateAcquisitionLineText, {text.Acquisition});
+    return description;
+}
+
+/// Each acquisition of a plate-wide document is a site, named and described by its plate.
+void AddSites(const api::ImageSet& set, const OmeDocument& document)
+{
+    if (document.AcquisitionCount <= 1)
+        return;
+    const api::Sites sites = set.Sites();
+    for (std::int32_t i = 0; i < document.AcquisitionCount; ++i) {
+        const std::size_t k = std::size_t(i);
+        const api::Site site =
+            sites.Site(k < document.AcquisitionNames.size()
+                           ? document.AcquisitionNames[k]
+                           : HxFormatStringResource(kSiteNumberText, {FormatInteger(i)}));
+        if (k < document.AcquisitionDescriptions.size())
+            site.SetDescription(AcquisitionDescription(document.AcquisitionDescriptions[k]));
+        site.SetPlaneCount(std::max(document.SizeZ, 1));
+    }
+}
+
+/// The microscope, then the detectors that name themselves; empty when the file has neither.
+std::u16string InstrumentText(const OmeReadState& s)
+{
+    std::u16string text;
+    if (!s.MicroscopeManufacturer.empty()) {
+        text = HxFormatStringResource(kMicroscopeText) + s.MicroscopeManufacturer + u" " +
+               s.MicroscopeModel + u" ";
+        text += s.MicroscopeType.empty()
+                    ? s.MicroscopeSerialNumber
+                    : u"SN" + s.MicroscopeSerialNumber + u" (" + s.MicroscopeType + u")";
+    }
+    if (s.Detectors.empty())
+        return text;
+    std::u16string detectors = HxFormatStringResource(kDetectorsText);
+    for (const OmeDetector& d : s.Detectors) {
+        if (!d.Manufacturer.empty() || !d.Model.empty() || !d.SerialNumber.empty())
+            detectors += d.Manufacturer + u" " + d.Model + u" " + d.SerialNumber + u"\r\n";
+    }
+    if (!text.empty())
+        text += u"\r\n";
+    return text + detectors;
+}
+
+void DescribeInstrument(OmeFile& file)
+{
+    if (file.instrumentDescribed)
+        return;
+    file.instrumentDescribed = true;
+    const std::u16string instrument = InstrumentText(file.state);
+    if (instrument.empty())
+        return;
+    std::u16string& description = file.state.ExperimentDescription;
+    if (!description.empty())
+        description += u"\r\n";
+    description += instrument;
 }
 
 std::array<LONG, 4> OtherLengths(const OmeDocument& document)
@@ -113,6 +190,26 @@ void DeclareSource(const api::ImageSet& set, const OmeDocument& document, std::u
     set.DeclareSource(Variant(path), extents, locations);
 }
 
+/// The middle Z plane of the first channel, time point, scan position and site.
+void StartAtMiddleOmePlane(const api::ImageSet& set, const OmeDocument& d)
+{
+    if (d.SizeZ <= 1)
+        return;
+    ToHResult([&] {
+        const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+        if (d.AcquisitionCount > 1)
+            location.SetIndex(hxsdSite, 0);
+        if (d.ImageCount > 1)
+            location.SetIndex(hxsdScanPosition, 0);
+        if (d.SizeT > 1)
+            location.SetIndex(hxsdTime, 0);
+        location.SetIndex(hxsdZ, d.SizeZ / 2);
+        if (d.SizeC > 1)
+            location.SetIndex(hxsdChannel, 0);
+        set.SetCurrentLocation(location);
+    });
+}
+
 api::SpatialCalib DocumentCalibration(const ImageMaking& making, const OmeDocument& document,
                                       const std::filesystem::path& path)
 {
@@ -132,122 +229,95 @@ api::SpatialCalib DocumentCalibration(const ImageMaking& making, const OmeDocume
     return imagesets::RegisterCalibration(making.engine, calibration);
 }
 
-/// The plane that describes frame i of channel c: the one whose indices are the frame's, or, for
-/// planes that carry no indices, the one at the frame's place in the list.
-const OmePlane* PlaneOfFrame(const OmeDocument& d, std::int32_t c, std::int32_t i)
+/// A grey image whose description says 12 significant bits, or an RGB one that says 36, holds
+/// 12 bits a sample.
+void ApplyBitDepth(const api::PixelType& type, const OmeImage& image)
 {
-    const std::int32_t z = i % d.SizeZ;
-    const std::int32_t t =
-        i / (d.SizeZ * std::max(d.ImageCount, 1) * std::max(d.AcquisitionCount, 1));
-    for (const OmePlane& plane : d.Planes) {
-        if (plane.TheC == c && plane.TheZ == z && plane.TheT == t)
-            return &plane;
-    }
-    const std::int32_t p = d.TiffDataList.empty() ? i : FindOmeTiffData(d, i, c);
-    if (p < 0 || std::size_t(p) >= d.Planes.size())
-        return nullptr;
-    const OmePlane& plane = d.Planes[p];
-    const bool unindexed = plane.TheC == -1 && plane.TheZ == -1 && plane.TheT == -1;
-    return unindexed ? &plane : nullptr;
+    const hxColorClass colour = type.ColorClass();
+    if ((image.SignificantBits == 12 && colour == hxpcGray) ||
+        (image.SignificantBits == 36 && colour == hxpcRGB))
+        type.SetBitsPerChannel(12);
 }
 
-/// Stage positions and the first exposure of each frame, from its own plane when every frame has
-/// one, else from the image's stage label or the Z spacing.
-void ApplyOmeFramePositions(const api::Image& image, const OmeDocument& d, std::int32_t c)
+/// The pixel type of channel c. A document of several files has its channel's first plane file
+/// opened, 52014 when it does not open; its bit depth then follows the image whose position is
+/// that plane's directory number.
+api::PixelType ChannelPixelType(const TiffSetSource& source, const OmeDocument& d, std::int32_t c,
+                                bool bitDepthRule)
 {
-    if (d.Images.empty())
-        return;
-    const OmeImage& first = d.Images.front();
-    const LONG n = image.FrameCount();
-    const double dz = d.PhysicalSizeZ;
-    const api::Frames frames = image.Frames({});
-    if (d.Planes.size() == std::size_t(d.SizeC) * std::size_t(n)) {
-        bool exposed = false;
-        for (LONG i = 0; i < n; ++i) {
-            const OmePlane* plane = PlaneOfFrame(d, c, i);
-            if (!plane)
-                continue;
-            const api::Frame frame = frames.Item(i);
-            if (plane->HasPositionXY) {
-                frame.SetX(plane->PositionX);
-                frame.SetY(plane->PositionY);
-            }
-            if (plane->HasPositionZ)
-                frame.SetZ(plane->PositionZ);
-            else if (dz != 0)
-                frame.SetZ(i * dz - n * dz / 2);
-            if (plane->ExposureTime > 0 && !exposed) {
-                image.Attributes().SetValue(u"CaptureExposure", u"", Variant(plane->ExposureTime));
-                exposed = true;
-            }
-        }
-    } else if (!first.HasStagePosition && !first.HasStageZ) {
-        for (LONG i = 0; i < n && dz > 0; ++i)
-            frames.Item(i).SetZ(i * dz - (d.SizeZ - 1) * dz / 2);
-    } else {
-        for (LONG i = 0; i < n; ++i) {
-            const api::Frame frame = frames.Item(i);
-            if (first.HasStagePosition) {
-                frame.SetX(first.StageX);
-                frame.SetY(first.StageY);
-            }
-            if (first.HasStageZ)
-                frame.SetZ(first.StageZ);
+    const api::PixelType type = PixelTypeOf(source.FrameLayout());
+    const OmeImage* rule = d.Images.empty() ? nullptr : &d.Images.front();
+    if (d.TiffDataList.size() >= 2) {
+        rule = nullptr;
+        if (const auto plane = LocateOmeTiffPlane(source.ome.state, d, 0, c)) {
+            CHxBigTiffReader probe;
+            probe.Open(plane->path);
+            if (plane->directory >= 0 && std::size_t(plane->directory) < d.Images.size())
+                rule = &d.Images[plane->directory];
         }
     }
+    if (bitDepthRule && rule)
+        ApplyBitDepth(type, *rule);
+    return type;
 }
 
 } // namespace
 
-void FillOmeImageSet(const api::ImageSet& set, const OmeFile& file, const OmeDocument& document,
+void FillOmeImageSet(const api::ImageSet& set, OmeFile& file, std::size_t index,
                      std::u16string_view path)
 {
+    const OmeDocument& document = file.documents.at(index);
     AddTimePoints(set, document);
     AddChannels(set, document);
-    DescribeZPositions(set, document);
-    DeclareSource(set, document, path);
-    set.SetFileName(path);
+    DescribeZPositions(set, file, document);
+    AddScanPositions(set, document);
+    AddSites(set, document);
+    const std::u16string experimenter = OmeExperimenterText(file.state);
+    if (!experimenter.empty())
+        set.SetExperimenter(experimenter);
+    if (index == 0)
+        DescribeInstrument(file);
     if (!file.state.ExperimentDescription.empty())
         set.SetDescription(file.state.ExperimentDescription);
-    if (const std::u16string experimenter = OmeExperimenterText(file.state); !experimenter.empty())
-        set.SetExperimenter(experimenter);
+    DeclareSource(set, document, path);
+    set.SetFileName(path);
     set.SetSize(document.FrameCount, 0);
     set.SetLoadedSize(0, 0);
-    StartAtMiddlePlane(set, document.SizeZ, document.SizeT, document.SizeC);
-    const DATE created = document.CreationDate != kNoDate ? document.CreationDate : file.startDate;
-    set.SetDates(created, CurrentDate(), file.startDate);
+    StartAtMiddleOmePlane(set, document);
+    const DATE date = document.CreationDate != kNoDate ? document.CreationDate : file.startDate;
+    set.SetDates(date, date, kNoDate);
     set.SetModified(false);
 }
 
 std::vector<api::Image> CreateOmeImages(const ImageMaking& making,
                                         const std::shared_ptr<TiffSetSource>& source,
-                                        std::size_t index, const api::ImageSet& set, LONG flags)
+                                        std::size_t index, const api::ImageSet& set, LONG flags,
+                                        OmeImagesFor purpose)
 {
     const OmeDocument& document = source->ome.documents.at(index);
+    const bool forDocument = purpose == OmeImagesFor::Document;
     RequireColoursOfHost(source->FrameLayout());
-    const api::PixelType type = PixelTypeOf(source->FrameLayout());
     const api::SpatialCalib calibration = DocumentCalibration(making, document, source->Path());
     const PlaneLayout& frame = source->FrameLayout();
-    const ChannelImages images{document.Name,
-                               std::int32_t(frame.width),
-                               std::int32_t(frame.height),
-                               document.FramesPerChannel,
-                               type,
-                               OtherLengths(document)};
+    ChannelImages images{forDocument ? document.Name : source->ome.baseName,
+                         std::int32_t(frame.width),
+                         std::int32_t(frame.height),
+                         document.FramesPerChannel,
+                         {},
+                         OtherLengths(document)};
     const auto reader = std::make_shared<OmeDocumentFrames>(source, index);
     std::vector<api::Image> made;
     std::int64_t bytes = 0;
     ForEachChannel(making.progress, document.SizeC, [&](std::int32_t c) {
-        const std::u16string channel = set ? ChannelName(document, c) : u"";
+        images.type = ChannelPixelType(*source, document, c, !forDocument);
+        const bool named = set || forDocument;
+        const std::u16string channel = named ? ChannelName(document, c) : u"";
         const api::Image image =
             MakeChannelImage(making, images, reader, set, c, channel, flags, bytes);
+        image.SetName(named ? images.setName + u" - " + channel : images.setName);
         if (calibration)
             image.SetSpatialCalibration(calibration);
-        if (std::size_t(c) < document.Channels.size()) {
-            if (const LONG tint = ChannelTint(document.Channels[c]); tint != -1)
-                image.DisplayChannels().As<api::DisplayTint>().SetTint(tint);
-        }
-        ApplyOmeFramePositions(image, document, c);
+        ApplyOmeMetadata(image, source->ome.state, document, c);
         made.push_back(image);
         return true;
     });

@@ -158,7 +158,7 @@ void CHxImageSetFileTif::OpenOmeDocument(const std::shared_ptr<TiffSetSource>& s
     const api::ImageSet set = sets.Get().Add(document.Name);
     set.SetUpdating(true);
     try {
-        FillOmeImageSet(set, source->ome, document, OpenedName());
+        FillOmeImageSet(set, source->ome, 0, OpenedName());
     } catch (...) {
         ToHResult([&] { set.SetUpdating(false); });
         throw;

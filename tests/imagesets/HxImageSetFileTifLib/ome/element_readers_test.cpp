@@ -1,4 +1,5 @@
 #include "imagesets/HxImageSetFileTifLib/ome/image_readers.h"
+#include "imagesets/HxImageSetFileTifLib/ome/instrument_readers.h"
 #include "imagesets/HxImageSetFileTifLib/ome/xml_access.h"
 #include "imagesets/common/messages.h"
 #include "interfaces/host/calibration.h"
@@ -293,6 +294,53 @@ TEST(OmeImage, ReadsItsIndexDatesAndChildrenUntilOneFails)
     ASSERT_EQ(state.LogicalChannels.size(), 1u);
     EXPECT_EQ(state.LogicalChannels[0].DetectorRef, u"");
     EXPECT_EQ(state.LogicalChannels[0].ChannelComponent, 0);
+}
+
+TEST(OmeInstrument, ReadsTheComponentsOfEveryInstrumentIntoOneList)
+{
+    OmeReadState state;
+    for (const char* text :
+         {"<Instrument><Microscope Manufacturer='M' Model='X'/><Detector ID='d:0' Gain='-3.5'/>"
+          "<Objective ID='o:0' NominalMagnification='63' CalibratedMagnification='62.5'/>"
+          "<LightSource ID='ignored'/></Instrument>",
+          "<Instrument><Microscope Model='Y' type='Inverted'/><detector ID='d:1' Zoom='2x'/>"
+          "</Instrument>"})
+        ReadOmeInstrument(state, Xml(text).Root());
+    EXPECT_EQ(state.MicroscopeManufacturer, u"M");
+    EXPECT_EQ(state.MicroscopeModel, u"Y");
+    EXPECT_EQ(state.MicroscopeType, u"Inverted");
+    ASSERT_EQ(state.Detectors.size(), 2u);
+    EXPECT_EQ(state.Detectors[0].Gain, u"-3.5");
+    EXPECT_EQ(state.Detectors[1].Zoom, u"2x");
+    ASSERT_EQ(state.Objectives.size(), 1u);
+    EXPECT_EQ(state.Objectives[0].NominalMagnification, 63.0);
+    EXPECT_EQ(state.Objectives[0].LensNA, 0.0);
+}
+
+TEST(OmeInstrument, KeepsTheLastLightSourceAndEnvironmentOfAnImage)
+{
+    OmeImage image;
+    ReadOmeLightSource(Xml("<LightSource ID='a'><laser Type='Dye' LaserMedium='Rhodamine' "
+                           "Wavelength='561'/></LightSource>")
+                           .Root(),
+                       image);
+    EXPECT_EQ(image.LightSource.Kind, u"laser");
+    EXPECT_EQ(image.LightSource.LaserMedium, u"Rhodamine");
+    EXPECT_EQ(image.LightSource.Wavelength, u"561");
+    // Only a laser has a wavelength; a later source replaces the earlier whole.
+    ReadOmeLightSource(Xml("<LightSource Intensity='3'><Arc Type='Xe' Wavelength='500'/>"
+                           "</LightSource>")
+                           .Root(),
+                       image);
+    EXPECT_EQ(image.LightSource.ID, u"");
+    EXPECT_EQ(image.LightSource.Kind, u"Arc");
+    EXPECT_EQ(image.LightSource.Type, u"Xe");
+    EXPECT_EQ(image.LightSource.Wavelength, u"");
+    EXPECT_EQ(image.LightSource.Intensity, u"3");
+    ReadOmeImagingEnvironment(Xml("<ImagingEnvironment Temperature='37.0C' O2Percent='5'/>").Root(),
+                              image);
+    EXPECT_EQ(image.ImagingEnvironment.Temperature, u"37.0C");
+    EXPECT_EQ(image.ImagingEnvironment.O2Percent, u"5");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "common/values/arrays.h"
 #include "interfaces/host/attributes.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/frame.h"
@@ -5,6 +6,9 @@
 #include "interfaces/host/image_set_file.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_location.h"
+#include "interfaces/host/set_positions.h"
+#include "platform/automation/date.h"
+#include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "tests/imagesets/HxImageSetFileTifLib/plugin/set_fixture.h"
 #include "tests/support/image_sets.h"
@@ -51,7 +55,7 @@ HRESULT ReadFailure(const api::Image& image, int frame)
     return S_OK;
 }
 
-TEST_F(OmeSetTest, FailsTheViewOfAPlaneWhoseFileIsMissing)
+TEST_F(OmeSetTest, RefusesAChannelWhoseFileIsMissingAndFailsTheViewOfOneThatGoes)
 {
     PlaneFile page{.width = 8, .height = 6, .bits = 16};
     page.description = OmeText(
@@ -62,17 +66,132 @@ TEST_F(OmeSetTest, FailsTheViewOfAPlaneWhoseFileIsMissing)
         "urn:uuid:own</UUID></TiffData><TiffData IFD=\"0\" FirstC=\"1\" PlaneCount=\"1\">"
         "<UUID FileName=\"b.ome.tif\">urn:uuid:other</UUID></TiffData>");
     WritePlaneFile(folder / "a.ome.tif", {page});
+
+    const api::ImageSets sets = Open(folder / "a.ome.tif");
+    const api::ImageSet refused = sets.Item(Variant(sets.Count() - 1));
+    try {
+        plugin.LoadImageSet(Variant(refused.Raw()), hxicfFramesOnDemand);
+        ADD_FAILURE() << "The channel of the missing file was loaded.";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.Code(), HRESULT(0x8440CB2E));
+    }
+    EXPECT_EQ(refused.ImageCount(), 1);
+
+    WritePlaneFile(folder / "b.ome.tif", {page});
     const api::ImageSet set = Load(folder / "a.ome.tif");
     EXPECT_EQ(set.Name(), u"a.ome");
     ASSERT_EQ(set.ImageCount(), 2);
     EXPECT_EQ(set.Channels().Item(0).Tint(), 0x00FF00);
     EXPECT_EQ(set.Channels().Item(1).Tint(), 0x0000FF);
     const api::Image gfp = ChannelImage(set, 0);
-    EXPECT_EQ(gfp.Name(), u"GFP");
+    EXPECT_EQ(gfp.Name(), u"a.ome - GFP");
     EXPECT_EQ(gfp.SpatialCalibration().Unit(), hxluNanometer);
     EXPECT_EQ(gfp.SpatialCalibration().ScaleX(), 0.5);
     EXPECT_EQ(PixelBytes(gfp, 0), StoredSamples(page, 0));
+    std::filesystem::remove(folder / "b.ome.tif");
     EXPECT_EQ(ReadFailure(ChannelImage(set, 1), 0), HRESULT(0x8440CB2E));
+}
+
+TEST_F(OmeSetTest, GivesEachChannelImageWhatTheDescriptionSaysOfIt)
+{
+    PlaneFile page{.width = 8, .height = 6, .bits = 16};
+    std::vector<PlaneFile> pages(2, page);
+    pages[0].description = fmt::format(
+        "<?xml version=\"1.0\"?><OME UUID=\"urn:uuid:own\"><Instrument>"
+        "<Objective ID=\"objective:0\" LensNA=\"1.4\" NominalMagnification=\"63\"/>"
+        "<Detector ID=\"Detector:1\" Manufacturer=\"Cam\" Model=\"X2\" SerialNumber=\"77\" "
+        "Gain=\"-3.5\" Offset=\"0\"/></Instrument>"
+        "<Image ID=\"Image:0\"><AcquisitionDate>2021-03-04T05:06:07</AcquisitionDate>"
+        "<Description>Fixed cells</Description><LogicalChannel><DetectorRef>Detector:1"
+        "</DetectorRef><ChannelComponent>1</ChannelComponent></LogicalChannel>"
+        "<ObjectiveSettings ID=\"Objective:0\" RefractiveIndex=\"1.52\"/>"
+        "<ImagingEnvironment Temperature=\"37.0C\" CO2Percent=\"5\"/>"
+        "<LightSource ID=\"LightSource:0\" Intensity=\"2.5\"><laser Type=\"Dye\" "
+        "Wavelength=\"488\"/></LightSource>"
+        "<Pixels DimensionOrder=\"XYZCT\" SizeZ=\"1\" SizeC=\"2\" SizeT=\"1\" "
+        "SignificantBits=\"12\"><Channel EmissionWavelength=\"520\" ExcitationWavelength=\"490\">"
+        "<DetectorSettings Gain=\"-3.5\"/></Channel></Pixels></Image></OME>");
+    WritePlaneFile(folder / "m.ome.tif", pages);
+    const api::ImageSet set = Load(folder / "m.ome.tif");
+    ASSERT_EQ(set.ImageCount(), 2);
+    const api::Image first = ChannelImage(set, 0);
+    const api::Image second = ChannelImage(set, 1);
+    EXPECT_EQ(first.BitsPerChannel(), 12);
+    // 2021-03-04 is day 44259 after 1899-12-30; 05:06:07 is 18367 seconds into it.
+    EXPECT_NEAR(first.Date(-3), 44259 + 18367 / 86400.0, 1e-6);
+    const auto value = [](const api::Image& image, std::u16string_view name,
+                          std::u16string_view group = u"") {
+        return image.Attributes().Value(name, group);
+    };
+    EXPECT_EQ(value(first, u"Caption").As<std::u16string>(), u"Fixed cells");
+    EXPECT_EQ(value(first, u"RefractiveIndex").As<double>(), 1.52);
+    EXPECT_EQ(value(first, u"NumericalAperture").As<double>(), 1.4);
+    EXPECT_EQ(value(first, u"Magnification").As<double>(), 63);
+    EXPECT_EQ(value(first, u"EmissionWavelength").As<double>(), 520);
+    EXPECT_EQ(value(first, u"ExcitationWavelength").As<double>(), 490);
+    // A channel's own gain must be positive; a detector's may be negative but not 0.
+    EXPECT_FALSE(first.Attributes().HasValue(u"CaptureGain"));
+    EXPECT_EQ(value(second, u"CaptureGain").As<double>(), -3.5);
+    EXPECT_FALSE(second.Attributes().HasValue(u"CaptureOffset"));
+    EXPECT_EQ(value(second, u"Make").As<std::u16string>(), u"Cam");
+    EXPECT_EQ(value(second, u"CaptureDeviceModel").As<std::u16string>(), u"X2");
+    EXPECT_EQ(value(second, u"CaptureDeviceUniqueID").As<std::u16string>(), u"77");
+    EXPECT_EQ(value(first, u"Temperature", u"ImagingEnvironment").As<double>(), 37.0);
+    EXPECT_EQ(value(first, u"CO2Percent", u"ImagingEnvironment").As<double>(), 5.0);
+    EXPECT_FALSE(first.Attributes().HasValue(u"Humidity", u"ImagingEnvironment"));
+    EXPECT_EQ(value(first, u"ID", u"LightSource").As<std::u16string>(), u"LightSource:0");
+    EXPECT_EQ(value(first, u"Type", u"LightSource").As<std::u16string>(), u"Dye");
+    EXPECT_EQ(value(first, u"Wavelength", u"LightSource").As<double>(), 488);
+    EXPECT_EQ(value(first, u"Intensity", u"LightSource").As<double>(), 2.5);
+}
+
+TEST_F(OmeSetTest, DescribesTheSetByItsExperimentInstrumentStackAndTimes)
+{
+    const auto description = [](std::string_view pixels, std::string_view children,
+                                std::string_view before = "") {
+        return fmt::format("<?xml version=\"1.0\"?><OME>{}<Image ID=\"Image:0\"><Pixels "
+                           "DimensionOrder=\"XYZCT\" SizeC=\"1\" {}>{}</Pixels></Image></OME>",
+                           before, pixels, children);
+    };
+    PlaneFile page{.width = 4, .height = 2};
+    std::vector<PlaneFile> pages(15, page);
+    pages[0].description = description(
+        "SizeZ=\"5\" SizeT=\"3\" PhysicalSizeZ=\"0.5\" TimeIncrement=\"0.5\"", "",
+        "<Experiment ID=\"Experiment:1\"><Description>Run A</Description></Experiment>"
+        "<Instrument><Microscope Manufacturer=\"M\" Model=\"X\" SerialNumber=\"7\" "
+        "Type=\"Inverted\"/><Detector Model=\"D1\"/><Detector ID=\"unnamed\"/></Instrument>"
+        "<Instrument><Detector Manufacturer=\"Cam\" SerialNumber=\"9\"/></Instrument>");
+    WritePlaneFile(folder / "stack.ome.tif", pages);
+    const api::ImageSets sets = Open(folder / "stack.ome.tif");
+    const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+    EXPECT_EQ(set.Description(), u"Run A\r\nExperiment:1\r\nMicroscope: M X SN7 (Inverted)\r\n"
+                                 u"Detector(s):\r\n D1 \r\nCam  9\r\n");
+    EXPECT_EQ(HXU::ToVector<double>(set.ZPositions().Range()), (std::vector<double>{-1, 1}));
+    EXPECT_EQ(set.ZPositions().Name(), u"stack.ome Z positions");
+    const api::TimePoints times = set.TimePoints();
+    ASSERT_EQ(times.Count(), 3);
+    EXPECT_EQ(times.Item(2).Time(), 1.0);
+    EXPECT_EQ(set.CurrentLocation().Index(hxsdZ), 2);
+    // Without a creation date in the file, its last write.
+    const auto written = LastWriteTime(folder / "stack.ome.tif");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(set.CreationDate(), DateFromFileTime(*written).value_or(0));
+    EXPECT_EQ(set.ModifiedDate(), set.CreationDate());
+    EXPECT_EQ(set.StartDate(), -1.0);
+
+    // The Z range: of the planes, which always holds 0, or centred in steps of 1.
+    for (const auto& [planes, low, high] :
+         {std::tuple{"", -2.0, 2.0},
+          std::tuple{"<Plane PositionZ=\"3\"/><Plane PositionZ=\"7\"/>", 0.0, 7.0},
+          std::tuple{"<Plane PositionZ=\"-2\"/><Plane PositionZ=\"2\"/>", -2.0, 2.0}}) {
+        pages.resize(5);
+        pages[0].description = description("SizeZ=\"5\" SizeT=\"1\"", planes);
+        WritePlaneFile(folder / "z.ome.tif", pages);
+        const api::ImageSets zSets = Open(folder / "z.ome.tif");
+        const api::ImageSet zSet = zSets.Item(Variant(zSets.Count() - 1));
+        EXPECT_EQ(HXU::ToVector<double>(zSet.ZPositions().Range()),
+                  (std::vector<double>{low, high}));
+    }
 }
 
 TEST_F(OmeSetTest, LeavesAPlaneThatNoTiffDataNamesBlack)
