@@ -139,7 +139,10 @@ private:
 
     void LoadSet(const api::ImageSet& set, LONG flags) override;
 
-    SetReading Reading() { return {.engine = Engine(), .plugin = ControllingUnknown()}; }
+    SetReading Reading()
+    {
+        return {.engine = Engine(), .plugin = ControllingUnknown(), .parent = ParentObject()};
+    }
     /// Parses a set file and keeps it, so that its last set's attributes can be asked for.
     XmlNode Load(const std::filesystem::path& path);
     void Probe(const std::filesystem::path& path);

@@ -9,6 +9,7 @@
 #include "imagesets/common/unit_names.h"
 #include "imagesets/common/xml_date_time.h"
 #include "interfaces/HxRecordLib/records.h"
+#include "interfaces/host/calibration.h"
 #include "interfaces/host/item.h"
 #include "interfaces/host/set_location.h"
 #include "interfaces/host/set_region.h"
@@ -290,6 +291,23 @@ void TellSize(const api::ImageSet& set, const SetRecord& record, const api::SetR
     set.SetLoadedSize(0, 0);
 }
 
+/// The pixel size that the file gives a set, which a save writes back. The host's instance of it
+/// is shared with the set's images.
+void Calibrate(const api::ImageSet& set, const SetRecord& record, const SetReading& reading)
+{
+    if (record.xPixelSize == 0 || !reading.parent || set.SpatialCalibration())
+        return;
+    const api::SpatialCalib calibration = CreateSpatialCalibration(reading.engine, reading.parent);
+    if (!calibration)
+        return;
+    if (const std::u16string name = set.Name(); !name.empty())
+        calibration.SetName(name);
+    calibration.SetScaleX(record.xPixelSize);
+    calibration.SetScaleY(record.yPixelSize);
+    calibration.SetUnit(hxLengthUnit(record.pixelSizeUnit));
+    set.SetSpatialCalibration(RegisterCalibration(reading.engine, calibration));
+}
+
 /// Reads an element into a new set of a collection, or, for its description alone, into a set
 /// that exists.
 void ReadSetElement(const XmlNode& node, const std::filesystem::path& path, const SetTarget& target,
@@ -311,6 +329,7 @@ void ReadSetElement(const XmlNode& node, const std::filesystem::path& path, cons
         record.xPixelSize = header.xPixelSize;
         record.yPixelSize = header.yPixelSize;
         record.pixelSizeUnit = header.unit;
+        Calibrate(set, record, reading);
     }
     opened.resolutions = nullptr;
     for (const XmlNode& child : element.Children())

@@ -31,6 +31,8 @@ struct SetReading {
     api::Engine engine;
     /// Recorded on each set, and told of each set read.
     IUnknown* plugin = nullptr;
+    /// What the calibrations of the sets are made with; without one a set gets none.
+    IUnknown* parent = nullptr;
 };
 
 /// The "ImageSets" element of a document: its "fileID" and "fileVersion" are checked as they come,

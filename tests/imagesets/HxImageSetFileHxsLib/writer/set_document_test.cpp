@@ -1,0 +1,319 @@
+// The writer's document against one typed by hand from the format's tables, and against the
+// format's schema.
+
+#include "imagesets/HxImageSetFileHxsLib/document/user_data.h"
+#include "imagesets/HxImageSetFileHxsLib/writer/set_file_writer.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_set_file.h"
+#include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_region.h"
+#include "platform/automation/variant.h"
+#include "platform/files/file.h"
+#include "platform/files/paths.h"
+#include "platform/text/encoding.h"
+#include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
+#include "tests/support/host.h"
+#include "tests/support/mutations.h"
+#include "tests/support/process.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+
+#include <regex>
+
+namespace hx::test {
+namespace {
+
+using namespace imagesets;
+
+constexpr std::u16string_view kPlugin = u"HxImageSetFileHxsLib.HxImageSetFileHxs";
+
+struct Line {
+    int tabs;
+    std::string_view text;
+};
+
+/// A set of 2 channels x 3 Z positions x 2 time points, typed by hand from the format's tables and
+/// layout rules: the layout is in the tabs that begin each line, and every line ends in CR LF.
+/// "FULLPATH" and "FOLDER" stand for the set file's path and folder.
+constexpr Line kGoldenLines[] = {
+    {0,
+     R"(<ImageSets fileID="Tervane Image Sets" fileVersion="1" fullPath="FULLPATH" name="cells" description="two stains">)"},
+    {0, ""},
+    {0, ""},
+    {2,
+     R"(<ImageSet name="cells" description="two stains" experimenter="Ann" dimensionCount="3" imageCount="2" frameCount="12" isComplete="true" isCompact="false" isEmpty="false" creationDate="2000-01-01T12:00:00Z" modifiedDate="2000-01-02T00:00:00Z" startDate="2000-01-01T12:30:00.250Z" activeDimension="ZPositions" frameRate="0" wrapType="None" hasThumbnail="false" xPixelSize="0.5" yPixelSize="0.25" unitPixelSize="um">)"},
+    {3, "<Dimensions>"},
+    {4, R"(<Dimension dimType="Channels" dimLength="2"/>)"},
+    {4, R"(<Dimension dimType="ZPositions" dimLength="3"/>)"},
+    {4, R"(<Dimension dimType="TimePoints" dimLength="2"/>)"},
+    {3, "</Dimensions>"},
+    {0, ""},
+    {3, "<Channels>"},
+    {4,
+     R"(<ImageChannel name="GFP" description="green" userFlags="1" emissionWavelength="510" excitationWavelength="488" tint="65280" xOffset="0" yOffset="1.5" xBinning="1" yBinning="2" acquire="1" acquireFrequency="1" displayFlags="0" brightness="40" contrast="60" gamma="1.5" blackLevel="3" whiteLevel="200"/>)"},
+    {4,
+     R"(<ImageChannel name="RFP" description="red" userFlags="0" excitationWavelength="555" displayWavelength="600" tint="255" zOffset="0.25" acquire="0" acquireFrequency="2" displayFlags="4" brightness="50" contrast="50" gamma="1" blackLevel="10" whiteLevel="250"/>)"},
+    {3, "</Channels>"},
+    {0, ""},
+    {3,
+     R"(<ScanPositions name="grid" description="" coordinateType="Cartesian" scanType="0" xNumber="1" yNumber="1" xSpacing="0" ySpacing="0" xExtent="37" yExtent="29"/>)"},
+    {0, ""},
+    {3,
+     R"(<ZPositions name="focus" description="" zType="ZStack" zRangeStart="0" zRangeEnd="8" numberOfPlanes="3"/>)"},
+    // What follows the one element without children: its parent's indentation.
+    {2, ""},
+    {3, "<Sites/>"},
+    {0, ""},
+    {3, "<TimePoints>"},
+    {4,
+     R"(<TimePoint name="t0" description="" timePointTime="2000-01-01T12:00:00Z" timePointPhase="growth"/>)"},
+    {4,
+     R"(<TimePoint name="t1" description="" timePointTime="00:00:01.500Z" timePointPhase="growth"/>)"},
+    {3, "</TimePoints>"},
+    {0, ""},
+    {3, "<TimePhases>"},
+    {4,
+     R"(<TimePhase name="growth" description="" numberToAcquire="2" numberAcquired="2" intervalMS="1500" channelIndex="0"/>)"},
+    {3, "</TimePhases>"},
+    {0, ""},
+    {3, "<ActiveRegion>"},
+    {4, R"(<SetSection dimType="Channels" sectionLocation="0" sectionExtent="2"/>)"},
+    {4, R"(<SetSection dimType="ZPositions" sectionLocation="0" sectionExtent="3"/>)"},
+    {4, R"(<SetSection dimType="ScanPositions" sectionLocation="0" sectionExtent="1"/>)"},
+    {4, R"(<SetSection dimType="Sites" sectionLocation="0" sectionExtent="1"/>)"},
+    {4, R"(<SetSection dimType="TimePoints" sectionLocation="0" sectionExtent="2"/>)"},
+    {4, R"(<SetSection dimType="UserDefined1" sectionLocation="0" sectionExtent="1"/>)"},
+    {4, R"(<SetSection dimType="UserDefined2" sectionLocation="0" sectionExtent="1"/>)"},
+    {3, "</ActiveRegion>"},
+    {0, ""},
+    {3, "<CurrentLocation>"},
+    {4, R"(<Location dimIndex="0" dimName="Channels" location="0"/>)"},
+    {4, R"(<Location dimIndex="1" dimName="ZPositions" location="2"/>)"},
+    {4, R"(<Location dimIndex="2" dimName="TimePoints" location="1"/>)"},
+    {3, "</CurrentLocation>"},
+    {0, ""},
+    {3, "<ImageData>"},
+    {4, "<SourceData>"},
+    {5, R"(<Location dimIndex="0" dimName="Channels" location="0"/>)"},
+    {5, R"(<Location dimIndex="1" dimName="ZPositions" location="0"/>)"},
+    {5, R"(<Location dimIndex="2" dimName="TimePoints" location="0"/>)"},
+    {5,
+     R"(<FrameSource filePath="c0.tif" fileFrame="0" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/>)"},
+    {4, "</SourceData>"},
+    {4, "<SourceData>"},
+    {5, R"(<Location dimIndex="0" dimName="Channels" location="0"/>)"},
+    {5, R"(<Location dimIndex="1" dimName="ZPositions" location="1"/>)"},
+    {5, R"(<Location dimIndex="2" dimName="TimePoints" location="0"/>)"},
+    {5,
+     R"(<FrameSource filePath="c0.tif" fileFrame="1" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/>)"},
+    {4, "</SourceData>"},
+    {4, "<SourceData>"},
+    {5, R"(<Location dimIndex="0" dimName="Channels" location="0"/>)"},
+    {5, R"(<Location dimIndex="1" dimName="ZPositions" location="2"/>)"},
+    {5, R"(<Location dimIndex="2" dimName="TimePoints" location="0"/>)"},
+    {5,
+     R"(<FrameSource filePath="c0.tif" fileFrame="2" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/>)"},
+    {4, "</SourceData>"},
+    {4, "<SourceData>"},
+    {5, R"(<Location dimIndex="0" dimName="Channels" location="0"/>)"},
+    {5, R"(<Location dimIndex="1" dimName="ZPositions" location="0"/>)"},
+    {5, R"(<Location dimIndex="2" dimName="TimePoints" location="1"/>)"},
+    {5,
+     R"(<FrameSource filePath="c0.tif" fileFrame="3" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/>)"},
+    {4, "</SourceData>"},
+    {4, "<SourceData>"},
+    {5, R"(<Location dimIndex="0" dimName="Channels" location="0"/>)"},
+    {5, R"(<Location dimIndex="1" dimName="ZPositions" location="1"/>)"},
+    {5, R"(<Location dimIndex="2" dimName="TimePoints" location="1"/>)"},
+    {5,
+     R"(<FrameSource filePath="c0.tif" fileFrame="4" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/>)"},
+    {4, "</SourceData>"},
+    {4, "<SourceData>"},
+    {5, R"(<Location dimIndex="0" dimName="Channels" location="0"/>)"},
+    {5, R"(<Location dimIndex="1" dimName="ZPositions" location="2"/>)"},
+    {5, R"(<Location dimIndex="2" dimName="TimePoints" location="1"/>)"},
+    {5,
+     R"(<FrameSource filePath="c0.tif" fileFrame="5" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/>)"},
+    {4, "</SourceData>"},
+    {4, "<SourceData>"},
+    {5, R"(<Location dimIndex="0" dimName="Channels" location="1"/>)"},
+    {5, R"(<Location dimIndex="1" dimName="ZPositions" location="0"/>)"},
+    {5, R"(<Location dimIndex="2" dimName="TimePoints" location="0"/>)"},
+    {5,
+     R"(<FrameSource filePath="c1.tif" fileFrame="0" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/>)"},
+    {4, "</SourceData>"},
+    {4, "<SourceData>"},
+    {5, R"(<Location dimIndex="0" dimName="Channels" location="1"/>)"},
+    {5, R"(<Location dimIndex="1" dimName="ZPositions" location="1"/>)"},
+    {5, R"(<Location dimIndex="2" dimName="TimePoints" location="0"/>)"},
+    {5,
+     R"(<FrameSource filePath="c1.tif" fileFrame="1" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/>)"},
+    {4, "</SourceData>"},
+    {4, "<SourceData>"},
+    {5, R"(<Location dimIndex="0" dimName="Channels" location="1"/>)"},
+    {5, R"(<Location dimIndex="1" dimName="ZPositions" location="2"/>)"},
+    {5, R"(<Location dimIndex="2" dimName="TimePoints" location="0"/>)"},
+    {5,
+     R"(<FrameSource filePath="c1.tif" fileFrame="2" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/>)"},
+    {4, "</SourceData>"},
+    {4, "<SourceData>"},
+    {5, R"(<Location dimIndex="0" dimName="Channels" location="1"/>)"},
+    {5, R"(<Location dimIndex="1" dimName="ZPositions" location="0"/>)"},
+    {5, R"(<Location dimIndex="2" dimName="TimePoints" location="1"/>)"},
+    {5,
+     R"(<FrameSource filePath="c1.tif" fileFrame="3" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/>)"},
+    {4, "</SourceData>"},
+    {4, "<SourceData>"},
+    {5, R"(<Location dimIndex="0" dimName="Channels" location="1"/>)"},
+    {5, R"(<Location dimIndex="1" dimName="ZPositions" location="1"/>)"},
+    {5, R"(<Location dimIndex="2" dimName="TimePoints" location="1"/>)"},
+    {5,
+     R"(<FrameSource filePath="c1.tif" fileFrame="4" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/>)"},
+    {4, "</SourceData>"},
+    {4, "<SourceData>"},
+    {5, R"(<Location dimIndex="0" dimName="Channels" location="1"/>)"},
+    {5, R"(<Location dimIndex="1" dimName="ZPositions" location="2"/>)"},
+    {5, R"(<Location dimIndex="2" dimName="TimePoints" location="1"/>)"},
+    {5,
+     R"(<FrameSource filePath="c1.tif" fileFrame="5" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/>)"},
+    {4, "</SourceData>"},
+    {3, "</ImageData>"},
+    {0, ""},
+    {3, "<TIFFtag305 vType=\"8\" length=\"6\">YQBiAA\t\t\t</TIFFtag305>"},
+    {2, "</ImageSet>"},
+    {0, ""},
+    {0, ""},
+    {0, "</ImageSets>"},
+};
+
+/// The golden document of a set file at `path`.
+std::string GoldenText(const std::filesystem::path& path)
+{
+    std::string text;
+    for (const Line& line : kGoldenLines) {
+        if (!text.empty())
+            text += "\r\n";
+        text += std::string(std::size_t(line.tabs), '\t') + std::string(line.text);
+    }
+    return std::regex_replace(text, std::regex("FULLPATH"), ToUtf8(PathText(path)));
+}
+
+/// The document without the time of its save, which every save stamps.
+std::string WithoutSaveTime(const std::string& text)
+{
+    return std::regex_replace(text, std::regex(R"( modifiedDate="[^"]*")"), "");
+}
+
+constexpr std::string_view kDeclaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+
+struct SetDocumentTest : HostTest {
+    SetDocumentTest()
+    {
+        for (int c = 0; c < 2; ++c)
+            WritePlaneFile(folder / fmt::format("c{}.tif", c),
+                           std::vector<PlaneFile>(6, PlaneFile{.patternOffset = c * 10}));
+    }
+
+    std::filesystem::path WriteText(const std::string& text, const std::string& name) const
+    {
+        const std::filesystem::path path = folder / name;
+        File(path, File::Mode::Create).Write(BytesOf(text));
+        return path;
+    }
+
+    api::ImageSetFile NewPlugin() const
+    {
+        const auto plugin = api::ImageSetFile::Create(kPlugin);
+        plugin.SetParent(engine);
+        return plugin;
+    }
+
+    /// The set of the golden document, its frames read on demand.
+    api::ImageSet OpenGoldenSet() const
+    {
+        const std::filesystem::path path = folder / "cells.xml";
+        WriteText(std::string(kDeclaration) + GoldenText(path), "cells.xml");
+        const api::ImageSetFile plugin = NewPlugin();
+        api::ImageSets sets;
+        plugin.Open(PathText(path), sets);
+        const api::ImageSet set = sets.Item(Variant(LONG{0}));
+        plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), hxicfFramesOnDemand);
+        return set;
+    }
+
+    /// The document of a set, with a text value that the host adds while it is saved, as the
+    /// plug-in's stream face does.
+    std::string WrittenWithUserData(const api::ImageSet& set, const std::filesystem::path& path,
+                                    bool wholeSet = true)
+    {
+        UserDataWindow window;
+        const auto sink = MakeSink([&](LONG code, const VARIANT&) {
+            if (code != hxiseSaving)
+                return;
+            const Bytes text = {'a', 0, 'b', 0};
+            XmlNode tag = window.WriteUserData(UserDataElementName(305), UserDataVarType(2),
+                                               EncodedUserDataLength(text.size()));
+            tag.AppendText(FromUtf8(EncodeUserData(text)));
+            window.AppendCurrentIndent(tag);
+        });
+        const api::ObjMgrItem item = engine.ItemOf(set);
+        const LONGLONG cookie = item.Advise(sink.Get());
+        const SetWriting writing{
+            .engine = engine, .wholeSet = wholeSet, .frames = &frames, .userData = &window};
+        const std::string text = WriteSetDocument(nullptr, set, path, writing).Serialize();
+        item.Unadvise(cookie);
+        return text;
+    }
+
+    /// xmllint's complaints about the document; empty when it follows the format's schema.
+    std::string SchemaErrors(const std::string& text, const std::string& name) const
+    {
+        const std::filesystem::path schema =
+            SourceFolder() / "tests/imagesets/HxImageSetFileHxsLib/writer/set_file.xsd";
+        const ProgramResult result =
+            RunProgram("/usr/bin/xmllint",
+                       {"--noout", "--schema", schema.string(), WriteText(text, name).string()});
+        return result.exitCode == 0 ? std::string() : result.errors;
+    }
+
+    ScratchFolder folder;
+    FrameFileReader frames;
+};
+
+TEST_F(SetDocumentTest, WritesASetCharacterForCharacterAsTheFormatLaysItOut)
+{
+    const std::filesystem::path path = folder / "cells.xml";
+    const std::string written = WrittenWithUserData(OpenGoldenSet(), path);
+    ASSERT_TRUE(written.starts_with(kDeclaration));
+    EXPECT_EQ(WithoutSaveTime(written.substr(kDeclaration.size())),
+              WithoutSaveTime(GoldenText(path)));
+}
+
+TEST_F(SetDocumentTest, EveryKindOfDocumentFollowsTheFormatsSchema)
+{
+    const api::ImageSet set = OpenGoldenSet();
+    EXPECT_EQ(
+        SchemaErrors(std::string(kDeclaration) + GoldenText(folder / "cells.xml"), "golden.xml"),
+        "");
+    EXPECT_EQ(SchemaErrors(WrittenWithUserData(set, folder / "set.xml"), "set.xml"), "");
+
+    // Narrowed to the second and third plane of the first channel.
+    const api::RegionSections sections = set.ActiveRegion().Sections();
+    sections.Set(hxsdZ, 1, 2);
+    sections.Set(hxsdChannel, 0, 1);
+    EXPECT_EQ(SchemaErrors(WrittenWithUserData(set, folder / "part.xml", false), "part.xml"), "");
+
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSetFileInfo info = plugin.As<api::ImageSetFileInfo>();
+    const Variant sets(ComPtr<IUnknown>(set.Raw()));
+    info.SaveInfo(sets, PathText(folder / "info"));
+    info.SaveTemplates(sets, PathText(folder / "templates.xml"));
+    for (const char* name : {"info.xml", "templates.xml"}) {
+        const Bytes bytes = ReadWholeFile(folder / name);
+        EXPECT_EQ(SchemaErrors({bytes.begin(), bytes.end()}, name), "") << name;
+    }
+}
+
+} // namespace
+} // namespace hx::test
