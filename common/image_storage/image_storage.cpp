@@ -275,7 +275,10 @@ bool CHxImageStorageForFilesImpl::ChooseLevel(Negotiation& request, LONG capabil
             return false;
         region.frameCount = inLevel.frameCount;
         if (inLevel.area != unaligned) {
+            // The centres of the level's last pixels may lie before the last pixels asked for.
+            const Rect asked = region.area;
             region.area = RectDoubleToInt(inLevel.area, region.scale);
+            region.area.UnionWith(asked);
             region.area.IntersectWith(request.limit);
         }
     }

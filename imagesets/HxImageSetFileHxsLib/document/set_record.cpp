@@ -41,6 +41,33 @@ int CompareResolutionLevels(const ResolutionLevelEntry& a, const ResolutionLevel
     return 0;
 }
 
+std::vector<ResolutionLevelEntry>
+ResolutionLevelTable(const std::vector<ResolutionDescription>& descriptions)
+{
+    std::vector<ResolutionLevelEntry> levels;
+    for (std::size_t i = 0; i < descriptions.size(); ++i) {
+        const ResolutionDescription& level = descriptions[i];
+        ResolutionLevelEntry entry{.xResolution = level.xResolution,
+                                   .yResolution = level.yResolution,
+                                   .index = std::int32_t(i)};
+        const auto tileWidth = std::int64_t(level.xExtent);
+        const auto tileHeight = std::int64_t(level.yExtent);
+        entry.width = CheckedCount(std::int64_t(level.xNumber) * tileWidth);
+        entry.height = CheckedCount(std::int64_t(level.yNumber) * tileHeight);
+        const std::int64_t tiles = std::int64_t(level.xNumber) * level.yNumber;
+        if (tiles > 1) {
+            entry.tileCount = CheckedCount(tiles);
+            entry.tileWidth = std::int32_t(tileWidth);
+            entry.tileHeight = std::int32_t(tileHeight);
+        }
+        levels.push_back(entry);
+    }
+    std::stable_sort(levels.begin(), levels.end(), [](const auto& a, const auto& b) {
+        return CompareResolutionLevels(a, b) < 0;
+    });
+    return levels;
+}
+
 void SetRecord::ComputeFrameLayout()
 {
     std::int64_t perChannel = 1;
@@ -59,7 +86,7 @@ void SetRecord::ComputeFrameLayout()
     if (totalFrames_ == 1) {
         layoutKind_ = kSingleFrameLayout;
     } else if (resolutions) {
-        ComputeLevels();
+        levels_ = ResolutionLevelTable(*resolutions);
         const bool partial = std::int64_t(Length(kUser1Kind)) * Length(kScanKind) != totalFrames_;
         layoutKind_ = kResolutionLayout + (partial ? 1 : 0);
     } else if (resolutionElements > 0 && resolutionElements == Length(kUser1Kind)) {
@@ -85,31 +112,6 @@ void SetRecord::ComputeStrides()
     Require(CheckedProduct(strides_[kChannelKind], std::uint64_t(Channels())) <=
                 std::uint64_t(std::numeric_limits<std::int64_t>::max()),
             kCorruptSetHeader, "the set's frames cannot be numbered");
-}
-
-void SetRecord::ComputeLevels()
-{
-    levels_.clear();
-    for (std::size_t i = 0; i < resolutions->size(); ++i) {
-        const ResolutionDescription& level = (*resolutions)[i];
-        ResolutionLevelEntry entry{.xResolution = level.xResolution,
-                                   .yResolution = level.yResolution,
-                                   .index = std::int32_t(i)};
-        const auto tileWidth = std::int64_t(level.xExtent);
-        const auto tileHeight = std::int64_t(level.yExtent);
-        entry.width = CheckedCount(std::int64_t(level.xNumber) * tileWidth);
-        entry.height = CheckedCount(std::int64_t(level.yNumber) * tileHeight);
-        const std::int64_t tiles = std::int64_t(level.xNumber) * level.yNumber;
-        if (tiles > 1) {
-            entry.tileCount = CheckedCount(tiles);
-            entry.tileWidth = std::int32_t(tileWidth);
-            entry.tileHeight = std::int32_t(tileHeight);
-        }
-        levels_.push_back(entry);
-    }
-    std::stable_sort(levels_.begin(), levels_.end(), [](const auto& a, const auto& b) {
-        return CompareResolutionLevels(a, b) < 0;
-    });
 }
 
 void SetRecord::BuildFrameIndex()

@@ -79,6 +79,11 @@ struct ResolutionLevelEntry {
 /// 1 when A's x resolution is greater, -1 when it is smaller, else 0.
 int CompareResolutionLevels(const ResolutionLevelEntry& a, const ResolutionLevelEntry& b);
 
+/// The levels of a resolutions description, from the coarsest to the finest; levels of one scale
+/// keep their order. A level too large to count is 52008.
+std::vector<ResolutionLevelEntry>
+ResolutionLevelTable(const std::vector<ResolutionDescription>& descriptions);
+
 /// How the frames of a set are laid out: none or one, a plain stack, or fields of a resolution
 /// description (with bit 0 when they do not fill it).
 enum SetLayoutKind : std::int32_t {
@@ -138,7 +143,6 @@ public:
 
 private:
     void ComputeStrides();
-    void ComputeLevels();
 
     SetIndices lengths_{1, 1, 1, 1, 1, 1, 1};
     std::array<std::uint64_t, kDimensionKinds> strides_{};

@@ -6,6 +6,8 @@
 #include "imagesets/common/messages.h"
 #include "platform/files/paths.h"
 
+#include <cstring>
+
 #include <fmt/format.h>
 
 namespace hx::imagesets {
@@ -134,61 +136,133 @@ FrameFileInfo FrameFileReader::InfoOf(std::int32_t frame)
             .bitDepth = info.bitsPerSample == 1 ? 8 : info.bitsPerSample};
 }
 
-void FrameFileReader::ReadFrame(std::int32_t frame, const FrameShape& shape,
-                                MutableByteSpan destination)
+/// How the rows of the selected frame are stored, and how the frame holds them.
+class FrameFileReader::RowLayout {
+public:
+    RowLayout(tiff::RowDecoder& rows, const FrameShape& shape)
+        : rows_(rows),
+          shape_(shape),
+          bits_(rows.Directory().bitsPerSample),
+          separate_(rows.Directory().HasSeparatePlanes() && shape.samplesPerPixel > 1),
+          frameRow_(shape.Bytes() / std::size_t(shape.height)),
+          planeRow_(frameRow_ / (separate_ ? std::size_t(shape.samplesPerPixel) : 1))
+    {
+        const std::size_t planeSamples =
+            std::size_t(shape.width) * (separate_ ? 1 : std::size_t(shape.samplesPerPixel));
+        Require(IsPacked(bits_) ? PackedSize(planeSamples, bits_) == rows.RowBytes()
+                                : rows.RowBytes() == planeRow_,
+                kCorruptSetData, "a frame file's rows are not those of its frame");
+    }
+
+    std::uint32_t Band() const { return rows_.BandRows(); }
+    std::size_t FrameRow() const { return frameRow_; }
+    /// Whether the stored rows are the frame's rows as they stand.
+    bool Direct() const { return !separate_ && !IsPacked(bits_); }
+    std::size_t StoredBytes() const { return rows_.RowBytes() * Band() + planeRow_ * Band(); }
+
+    /// Decodes `count` rows from the band that starts at `y` into `frameRows`, unpacked and with
+    /// their planes interleaved; `stored` holds StoredBytes().
+    void Decode(std::uint32_t y, std::size_t count, MutableByteSpan frameRows,
+                MutableByteSpan stored, tiff::ColumnRange columns) const
+    {
+        if (Direct())
+            return rows_.Read(0, y, frameRows, columns);
+        const std::size_t rowBytes = rows_.RowBytes();
+        const std::uint16_t planes = separate_ ? std::uint16_t(shape_.samplesPerPixel) : 1;
+        const std::size_t planeSamples = separate_ ? 1 : std::size_t(shape_.samplesPerPixel);
+        for (std::uint16_t plane = 0; plane < planes; ++plane) {
+            const MutableByteSpan raw = stored.first(count * rowBytes);
+            rows_.Read(plane, y, raw, columns);
+            MutableByteSpan samples = raw;
+            if (IsPacked(bits_)) {
+                samples = stored.subspan(rowBytes * Band(), count * planeRow_);
+                UnpackRows(raw, rowBytes, count, std::size_t(shape_.width) * planeSamples, bits_,
+                           separate_ ? samples : frameRows);
+                if (!separate_)
+                    continue;
+            }
+            Interleave(samples, plane, shape_, frameRows);
+        }
+    }
+
+private:
+    tiff::RowDecoder& rows_;
+    const FrameShape& shape_;
+    const int bits_;
+    const bool separate_;
+    const std::size_t frameRow_;
+    /// The samples of one row of one plane, as the frame holds them.
+    const std::size_t planeRow_;
+};
+
+void FrameFileReader::SelectShaped(std::int32_t frame, const FrameShape& shape)
 {
     Select(frame);
     const FrameShape stored = ShapeOfDirectory(file_->Current());
     Require(stored.width == shape.width && stored.height == shape.height &&
                 stored.samplesPerPixel == shape.samplesPerPixel &&
-                stored.bytesPerSample == shape.bytesPerSample &&
-                destination.size() >= shape.Bytes(),
+                stored.bytesPerSample == shape.bytesPerSample,
             kCorruptSetData, "a frame file holds a frame of another shape than the set's");
-    if (shape.Bytes() == 0)
-        return;
-    Decoding([&] { ReadRows(shape, destination); });
 }
 
-void FrameFileReader::ReadRows(const FrameShape& shape, MutableByteSpan destination)
+void FrameFileReader::ReadFrame(std::int32_t frame, const FrameShape& shape,
+                                MutableByteSpan destination)
 {
-    tiff::RowDecoder rows(*file_);
-    const int bits = rows.Directory().bitsPerSample;
-    const bool packed = IsPacked(bits);
-    const std::size_t rowBytes = rows.RowBytes();
-    const std::uint32_t band = rows.BandRows();
-    const bool separate = rows.Directory().HasSeparatePlanes() && shape.samplesPerPixel > 1;
-    const std::size_t planeSamples = separate ? 1 : std::size_t(shape.samplesPerPixel);
-    const std::size_t frameRow = shape.Bytes() / std::size_t(shape.height);
-    // The samples of one row of one plane, as the frame holds them.
-    const std::size_t planeRow = frameRow / (separate ? std::size_t(shape.samplesPerPixel) : 1);
-    Require(packed ? PackedSize(std::size_t(shape.width) * planeSamples, bits) == rowBytes
-                   : rowBytes == planeRow,
-            kCorruptSetData, "a frame file's rows are not those of its frame");
-    const bool direct = !separate && !packed;
-    if (!direct)
-        plane_.resize(rowBytes * band + planeRow * band);
-    const std::uint16_t planes = separate ? std::uint16_t(shape.samplesPerPixel) : 1;
-    for (std::uint16_t plane = 0; plane < planes; ++plane) {
-        for (std::uint32_t y = 0; y < std::uint32_t(shape.height); y += band) {
-            const std::size_t count = std::min<std::size_t>(band, std::size_t(shape.height) - y);
-            const MutableByteSpan frameRows = destination.subspan(y * frameRow, count * frameRow);
-            if (direct) {
-                rows.Read(0, y, frameRows);
-                continue;
-            }
-            const MutableByteSpan stored(plane_.data(), count * rowBytes);
-            rows.Read(plane, y, stored);
-            MutableByteSpan samples = stored;
-            if (packed) {
-                samples = MutableByteSpan(plane_.data() + rowBytes * band, count * planeRow);
-                UnpackRows(stored, rowBytes, count, std::size_t(shape.width) * planeSamples, bits,
-                           separate ? samples : frameRows);
-                if (!separate)
-                    continue;
-            }
-            Interleave(samples, plane, shape, frameRows);
+    SelectShaped(frame, shape);
+    Require(destination.size() >= shape.Bytes(), kCorruptSetData,
+            "a frame file holds a frame of another shape than the set's");
+    if (shape.Bytes() == 0)
+        return;
+    Decoding([&] {
+        tiff::RowDecoder rows(*file_);
+        const RowLayout layout(rows, shape);
+        if (!layout.Direct())
+            stored_.resize(layout.StoredBytes());
+        const auto height = std::uint32_t(shape.height);
+        for (std::uint32_t y = 0; y < height; y += layout.Band()) {
+            const std::size_t count = std::min<std::size_t>(layout.Band(), height - y);
+            layout.Decode(y, count,
+                          destination.subspan(y * layout.FrameRow(), count * layout.FrameRow()),
+                          stored_, {});
         }
-    }
+    });
+}
+
+void FrameFileReader::ReadFrameArea(std::int32_t frame, const FrameShape& shape,
+                                    const HXU::tCHxRect<std::int32_t>& area,
+                                    MutableByteSpan destination, std::size_t pitch)
+{
+    SelectShaped(frame, shape);
+    const HXU::tCHxRect<std::int32_t> bounds{0, 0, shape.width - 1, shape.height - 1};
+    Require(bounds.Contains(area), E_INVALIDARG, "the area lies outside the frame");
+    const std::size_t pixelBytes =
+        std::size_t(shape.samplesPerPixel) * std::size_t(shape.bytesPerSample);
+    const std::size_t lineBytes = std::size_t(area.Width()) * pixelBytes;
+    Require(pitch >= lineBytes &&
+                destination.size() >= pitch * std::size_t(area.Height() - 1) + lineBytes,
+            E_INVALIDARG, "the area does not fit its destination");
+    Decoding([&] {
+        tiff::RowDecoder rows(*file_);
+        const RowLayout layout(rows, shape);
+        const std::uint32_t band = layout.Band();
+        stored_.resize(layout.Direct() ? 0 : layout.StoredBytes());
+        band_.resize(layout.FrameRow() * band);
+        const tiff::ColumnRange columns{std::uint32_t(area.left), std::uint32_t(area.right) + 1};
+        const auto top = std::uint32_t(area.top);
+        const auto bottom = std::uint32_t(area.bottom);
+        for (std::uint32_t y = top - top % band; y <= bottom; y += band) {
+            const std::size_t count = std::min<std::size_t>(band, std::uint32_t(shape.height) - y);
+            layout.Decode(y, count, {band_.data(), count * layout.FrameRow()}, stored_, columns);
+            const std::uint32_t first = std::max(y, top);
+            const std::uint32_t last =
+                std::min<std::uint32_t>(y + std::uint32_t(count) - 1, bottom);
+            for (std::uint32_t row = first; row <= last; ++row)
+                std::memcpy(destination.data() + (row - top) * pitch,
+                            band_.data() + (row - y) * layout.FrameRow() +
+                                std::size_t(area.left) * pixelBytes,
+                            lineBytes);
+        }
+    });
 }
 
 std::filesystem::path ResolveFramePath(const std::filesystem::path& path,

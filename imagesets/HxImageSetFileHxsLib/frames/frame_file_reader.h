@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/tiff/tiff_file.h"
+#include "common/values/point_rect.h"
 
 #include <filesystem>
 #include <memory>
@@ -54,14 +55,24 @@ public:
     const std::filesystem::path& Path() const { return path_; }
     /// Fills `destination`, which holds one frame of `shape`, with pixels interleaved.
     void ReadFrame(std::int32_t frame, const FrameShape& shape, MutableByteSpan destination);
+    /// Copies the pixels of `area`, an inclusive rectangle inside the frame, to the lines of
+    /// `destination` that lie `pitch` bytes apart; a line holds the area's width.
+    void ReadFrameArea(std::int32_t frame, const FrameShape& shape,
+                       const HXU::tCHxRect<std::int32_t>& area, MutableByteSpan destination,
+                       std::size_t pitch);
 
 private:
+    class RowLayout;
+
     void Select(std::int32_t frame);
-    void ReadRows(const FrameShape& shape, MutableByteSpan destination);
+    /// Selects a frame that must have `shape`; 52009 before anything is written otherwise.
+    void SelectShaped(std::int32_t frame, const FrameShape& shape);
 
     std::unique_ptr<tiff::TiffReader> file_;
     std::filesystem::path path_;
-    Bytes plane_;
+    /// A band of stored rows, and of rows as the frame holds them.
+    Bytes stored_;
+    Bytes band_;
 };
 
 /// The file of a frame: its path, else the file of its name beside the set file, each tried

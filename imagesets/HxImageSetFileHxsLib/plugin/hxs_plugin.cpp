@@ -3,6 +3,7 @@
 #include "common/host_access/application.h"
 #include "common/module/module.h"
 #include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileHxsLib/plugin/large_image.h"
 #include "imagesets/HxImageSetFileHxsLib/plugin/set_frames.h"
 #include "imagesets/HxImageSetFileHxsLib/reader/set_element.h"
 #include "imagesets/HxImageSetFileHxsLib/reader/set_file_reader.h"
@@ -150,9 +151,10 @@ private:
     void SaveDocument(const XmlDocument& document, const std::filesystem::path& path);
     SetWriting Writing(const api::ImageSet& any, bool wholeSet, bool informationOnly);
     std::vector<api::Image> LoadImages(const std::shared_ptr<OpenedSet>& opened, LONG flags);
-    /// The set of one document, in a collection of its own, with its images made.
-    api::ImageSet OpenDocumentSet(const std::filesystem::path& path, const VARIANT& index,
-                                  LONG flags, std::vector<api::Image>& images);
+    SetImageMaking Making(LONG flags);
+    /// The set of one document, read into a collection of its own.
+    std::shared_ptr<OpenedSet> ReadDocument(const std::filesystem::path& path,
+                                            const VARIANT& index);
 
     /// The records of the file; another file starts a new list, and the sets of the earlier one
     /// live on in the storages that read them.
@@ -219,11 +221,15 @@ std::vector<api::Image> CHxImageSetFileHxs::LoadImages(const std::shared_ptr<Ope
                                                        LONG flags)
 {
     HXU::ProgressLevel level(Progress());
-    const SetImageMaking making{.engine = Engine(),
-                                .parent = ParentObject(),
-                                .plugin = ControllingUnknown(),
-                                .flags = flags | kImageFlags};
-    return LoadSetImages(opened, making, Progress());
+    return LoadSetImages(opened, Making(flags), Progress());
+}
+
+SetImageMaking CHxImageSetFileHxs::Making(LONG flags)
+{
+    return {.engine = Engine(),
+            .parent = ParentObject(),
+            .plugin = ControllingUnknown(),
+            .flags = flags | kImageFlags};
 }
 
 SetWriting CHxImageSetFileHxs::Writing(const api::ImageSet& any, bool wholeSet,
@@ -347,9 +353,8 @@ HRESULT CHxImageSetFileHxs::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIA
     });
 }
 
-api::ImageSet CHxImageSetFileHxs::OpenDocumentSet(const std::filesystem::path& path,
-                                                  const VARIANT& index, LONG flags,
-                                                  std::vector<api::Image>& images)
+std::shared_ptr<OpenedSet> CHxImageSetFileHxs::ReadDocument(const std::filesystem::path& path,
+                                                            const VARIANT& index)
 {
     const LONG document = DocumentIndex(index);
     if (RecordsOf(path).empty())
@@ -361,9 +366,7 @@ api::ImageSet CHxImageSetFileHxs::OpenDocumentSet(const std::filesystem::path& p
         Engine().CreateObject(kCollectionClass, parent, u"ImageSets").As<api::ImageSets>();
     const XmlNode root = Load(path);
     ReadSetFile(root, path, {.sets = sets}, std::size_t(document), Reading(), RecordsOf(path));
-    const std::shared_ptr<OpenedSet> opened = RecordsOf(path)[std::size_t(document)];
-    images = LoadImages(opened, flags);
-    return opened->set;
+    return RecordsOf(path)[std::size_t(document)];
 }
 
 HRESULT CHxImageSetFileHxs::OpenDocumentImageSets(BSTR fileName, VARIANT index, LONG flags,
@@ -385,20 +388,31 @@ HRESULT CHxImageSetFileHxs::OpenDocumentImageSets(BSTR fileName, VARIANT index, 
     }
     return Report([&] {
         Out(imageSet) = nullptr;
-        std::vector<api::Image> images;
-        OpenDocumentSet(PathOf(fileName), index, flags, images).CopyTo(imageSet);
+        const std::shared_ptr<OpenedSet> opened = ReadDocument(PathOf(fileName), index);
+        LoadImages(opened, flags);
+        opened->set.CopyTo(imageSet);
     });
 }
 
-/// A document is opened as its set, and handed out as the set's first image.
+/// A document of resolution levels is one large image; any other is opened as its set, and
+/// handed out as the set's first image.
 HRESULT CHxImageSetFileHxs::OpenDocument(BSTR fileName, VARIANT index, LONG flags, IHxImage** image)
 {
     return Report([&] {
         Out(image) = nullptr;
+        const std::filesystem::path path = PathOf(fileName);
+        if (RecordsOf(path).empty())
+            Probe(path);
+        const LONG document = DocumentIndex(index);
+        Require(document >= 0 && std::size_t(document) < records_.size(), E_FAIL,
+                "the file has no such document");
+        if (records_[std::size_t(document)]->record.HasLevels()) {
+            OpenLargeImage(ReadDocument(path, index), Making(flags)).CopyTo(image);
+            return;
+        }
         if (!(flags & hxicfFramesOnDemand))
             return;
-        std::vector<api::Image> images;
-        OpenDocumentSet(PathOf(fileName), index, flags, images);
+        const std::vector<api::Image> images = LoadImages(ReadDocument(path, index), flags);
         Require(!images.empty(), kCorruptSetData, "the document has no image");
         images.front().CopyTo(image);
     });

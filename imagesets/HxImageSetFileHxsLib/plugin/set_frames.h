@@ -32,6 +32,9 @@ private:
     FrameFileReader file_;
 };
 
+/// The host's type of the pixels of a frame source.
+api::PixelType PixelTypeOf(const FrameSourceEntry& entry);
+
 /// Makes one image for each channel of a set and lays them over it. With frames on demand each
 /// reads through a storage of its own; otherwise every frame is read now, with progress.
 std::vector<api::Image> LoadSetImages(const std::shared_ptr<OpenedSet>& opened,

@@ -44,14 +44,6 @@ const FrameSourceEntry& ChannelSource(const SetRecord& record, std::int32_t chan
     return record.frameSources.front();
 }
 
-api::PixelType PixelTypeOf(const FrameSourceEntry& entry)
-{
-    const auto type = api::PixelType::Create(CLSID_HxImageType);
-    type.Define(hxSampleClass(entry.dataType), hxColorClass(entry.interpretation), entry.bitDepth,
-                entry.interpretation == hxpcRGB ? 3 : 1);
-    return type;
-}
-
 /// What the set file gives: its pixel size, named after the set.
 api::SpatialCalib RecordCalibration(const OpenedSet& opened, const SetImageMaking& making)
 {
@@ -237,6 +229,14 @@ void PlaceImages(const OpenedSet& opened, const std::vector<api::Image>& images)
 }
 
 } // namespace
+
+api::PixelType PixelTypeOf(const FrameSourceEntry& entry)
+{
+    const auto type = api::PixelType::Create(CLSID_HxImageType);
+    type.Define(hxSampleClass(entry.dataType), hxColorClass(entry.interpretation), entry.bitDepth,
+                entry.interpretation == hxpcRGB ? 3 : 1);
+    return type;
+}
 
 std::vector<api::Image> LoadSetImages(const std::shared_ptr<OpenedSet>& opened,
                                       const SetImageMaking& making, HXU::CHxProgressMeter& progress)

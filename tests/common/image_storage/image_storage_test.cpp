@@ -109,10 +109,12 @@ TEST_F(ImageStorage, WithLevelsNegotiatesAndReadsInTheirPixels)
 {
     EXPECT_EQ(Query({0, 0, 99, 9}, 3), (Answer{{0, 0, 99, 9}, 2, 50, 5}));
     pyramid->tile = 16;
-    EXPECT_EQ(Query({40, 0, 99, 9}, 2), (Answer{{32, 0, 98, 8}, 2, 34, 5}));
+    // Aligned, the region still holds every pixel asked for, though the centre of the level's
+    // last pixel lies before it.
+    EXPECT_EQ(Query({40, 0, 99, 9}, 2), (Answer{{32, 0, 99, 9}, 2, 34, 5}));
 
     char data[1];
-    storage.ReadRegion(data, 1, 1, 32, 0, 98, 8, 2, 2);
+    storage.ReadRegion(data, 1, 1, 32, 0, 99, 9, 2, 2);
     EXPECT_EQ(pyramid->lastRead.area, (Rect{16, 0, 49, 4}));
     EXPECT_ERROR(STG_E_READFAULT, storage.ReadRegion(data, 2, 1, 0, 0, 0, 0, 1, 1));
 }

@@ -64,6 +64,43 @@ TEST(FrameFileReaderTest, ReadsEveryFrameAsItWasWrittenFromOneOpenFile)
     }
 }
 
+TEST(FrameFileReaderTest, ReadsAnAreaOfEveryKindOfFrameIntoLinesOfItsWidth)
+{
+    const test::ScratchFolder folder;
+    std::vector<FrameCase> cases(std::begin(kFrames), std::end(kFrames));
+    cases.push_back({"12-bit", {.width = 38, .bits = 12}});
+    const HXU::tCHxRect<std::int32_t> kAreas[] = {{0, 0, 0, 0}, {3, 5, 20, 17}, {10, 0, 36, 28}};
+    for (const FrameCase& test : cases) {
+        const std::filesystem::path path = folder / (std::string(test.name) + ".tif");
+        test::WritePlaneFile(path, {test.page, test.page});
+        FrameShape shape = ShapeOf(test.page);
+        shape.bytesPerSample = (test.page.bits + 7) / 8;
+        FrameFileReader reader;
+        reader.Open(path);
+        Bytes frame(shape.Bytes());
+        reader.ReadFrame(1, shape, frame);
+        const std::size_t pixelBytes = std::size_t(shape.samplesPerPixel * shape.bytesPerSample);
+        const std::size_t frameRow = std::size_t(shape.width) * pixelBytes;
+        for (const auto& area : kAreas) {
+            const std::size_t line = std::size_t(area.Width()) * pixelBytes;
+            // Two bytes between lines that the read must leave alone.
+            const std::size_t pitch = line + 2;
+            Bytes pixels(pitch * std::size_t(area.Height()), 0xEE);
+            reader.ReadFrameArea(1, shape, area, pixels, pitch);
+            for (std::int32_t y = area.top; y <= area.bottom; ++y) {
+                const auto* expected =
+                    frame.data() + std::size_t(y) * frameRow + std::size_t(area.left) * pixelBytes;
+                const auto* actual = pixels.data() + std::size_t(y - area.top) * pitch;
+                ASSERT_EQ(Bytes(actual, actual + line), Bytes(expected, expected + line))
+                    << test.name << " row " << y;
+                EXPECT_EQ(actual[line], 0xEE) << test.name;
+            }
+        }
+        EXPECT_ERROR(E_INVALIDARG,
+                     reader.ReadFrameArea(1, shape, {0, 0, shape.width, 0}, frame, frameRow));
+    }
+}
+
 /// Field i of a row of packed fields, most significant bit first.
 unsigned Field(const std::vector<std::uint8_t>& row, std::size_t i, int bits)
 {
