@@ -135,6 +135,8 @@ public:
     std::uint64_t Stride(int kind) const { return strides_[std::size_t(kind)]; }
     std::int32_t LayoutKind() const { return layoutKind_; }
     const std::vector<ResolutionLevelEntry>& Levels() const { return levels_; }
+    /// The frames that the index finds.
+    std::size_t IndexedFrames() const { return index_.size(); }
     /// Whether the set's frames are fields of its resolutions description.
     bool HasLevels() const { return (layoutKind_ & kResolutionLayout) != 0; }
 
