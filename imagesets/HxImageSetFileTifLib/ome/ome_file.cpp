@@ -1,8 +1,10 @@
 #include "imagesets/HxImageSetFileTifLib/ome/ome_file.h"
 
+#include "imagesets/HxImageSetFileTifLib/ome/document_forming.h"
 #include "imagesets/HxImageSetFileTifLib/ome/image_readers.h"
 #include "imagesets/HxImageSetFileTifLib/ome/instrument_readers.h"
 #include "imagesets/HxImageSetFileTifLib/ome/plane_map.h"
+#include "imagesets/HxImageSetFileTifLib/ome/plate_readers.h"
 #include "imagesets/HxImageSetFileTifLib/ome/xml_access.h"
 #include "imagesets/common/messages.h"
 #include "platform/automation/date.h"
@@ -94,29 +96,27 @@ HRESULT ScanOmeImage(OmeFile& file, OmeReadHost& host, const XmlNode& node,
     return status;
 }
 
-/// A file without plates is one document of all its images.
-void FormPlainDocument(OmeFile& file, const std::vector<OmeImage>& images)
+/// A plate-wide document names each acquisition by its plate when there are several plates, and
+/// describes it by its screen, plate and acquisition.
+void NameAcquisitions(OmeDocument& d)
 {
-    if (images.empty())
-        return;
-    OmeDocument& document = file.documents.emplace_back();
-    if (images.size() >= 2)
-        document.FirstPassImages = images;
-    document.Name = file.baseName;
-    document.Folder = file.folder;
-    document.SizeZ = images[0].SizeZ;
-    document.SizeC = images[0].SizeC;
-    document.SizeT = images[0].SizeT;
-    document.ImageCount = static_cast<std::int32_t>(document.FirstPassImages.size());
-    document.AcquisitionCount = 1;
-    const double planes =
-        double(document.SizeZ) * document.SizeC * document.SizeT * std::max(document.ImageCount, 1);
-    document.MultiFrame = planes != 1 || images.size() == 1;
+    std::optional<std::u16string> screen;
+    if (!d.Screens.empty())
+        screen = d.Screens.front().Name;
+    for (const OmePlate& plate : d.Plates) {
+        const std::u16string base = d.Plates.size() <= 1 ? std::u16string()
+                                    : plate.Name.empty() ? plate.ID
+                                                         : plate.Name;
+        for (const OmePlateAcquisition& acquisition : plate.Acquisitions) {
+            d.AcquisitionNames.push_back(base + acquisition.Name);
+            d.AcquisitionDescriptions.push_back({screen, plate.Name, acquisition.Name});
+        }
+    }
 }
 
 /// Counts the frames of a document once all of it is read, and maps its planes. 52008 for sizes
 /// whose frames no count can hold.
-HRESULT FinishDocument(OmeDocument& d, const std::filesystem::path& path)
+HRESULT FinishDocument(OmeDocument& d)
 {
     if (!d.Images.empty())
         d.Channels = d.Images.front().Channels;
@@ -126,7 +126,14 @@ HRESULT FinishDocument(OmeDocument& d, const std::filesystem::path& path)
     d.SizeZ = std::max(d.SizeZ, 1);
     d.SizeC = std::max(d.SizeC, 1);
     d.SizeT = std::max(d.SizeT, 1);
-    const bool plain = d.ImageCount <= 1 && d.AcquisitionCount <= 1;
+    // A file of two screens says nothing that the frames could be counted by.
+    if (d.Screens.size() > 1) {
+        BuildOmePlaneMap(d);
+        return 0;
+    }
+    if (d.PlateWide)
+        NameAcquisitions(d);
+    const bool plain = !d.PlateWide && d.ImageCount <= 1 && d.AcquisitionCount <= 1;
     // In floating point, where no product of the sizes overflows.
     const double perChannel =
         double(d.SizeT) * d.SizeZ *
@@ -135,8 +142,6 @@ HRESULT FinishDocument(OmeDocument& d, const std::filesystem::path& path)
         d.SizeZ = d.SizeC = d.SizeT = 1;
         return imagesets::kCorruptSetHeader;
     }
-    if (plain && d.TiffDataList.empty())
-        d.Folder = path.parent_path();
     d.FramesPerChannel = static_cast<std::int32_t>(perChannel);
     d.FrameCount = d.SizeC * d.FramesPerChannel;
     BuildOmePlaneMap(d);
@@ -150,10 +155,27 @@ void ResolvePlaneFiles(const OmeReadState& state, OmeDocument& document)
     document.FileIndex.clear();
 }
 
-/// The second look: every Image in full into its document.
-HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root)
+/// Gives the samples of each acquisition of a plate to the document that the acquisition got.
+void ShareOutSamples(OmeFile& file, const OmePlate& plate, const std::vector<std::int32_t>& noted)
+{
+    for (std::size_t a = 0; a < plate.Acquisitions.size() && a < noted.size(); ++a) {
+        if (noted[a] < 0 || std::size_t(noted[a]) >= file.documents.size())
+            continue;
+        OmeDocument& document = file.documents[noted[a]];
+        const OmePlateAcquisition& acquisition = plate.Acquisitions[a];
+        for (std::size_t j = 0; j < acquisition.RefIds.size(); ++j) {
+            if (const OmeWellSample* sample = FindWellSampleByRef(acquisition, plate.Wells, j))
+                document.WellSamples.push_back(*sample);
+        }
+    }
+}
+
+/// The second look: every element in full into the documents that the first look made.
+HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root,
+                    const OmeDocumentMap& map)
 {
     std::size_t k = 0;
+    std::size_t plates = 0;
     const HRESULT status = ForEachOmeChild(root, [&](std::string_view name, const XmlNode& child) {
         if (OmeNameIs(name, "Experiment"))
             ReadOmeExperiment(file.state, child);
@@ -161,17 +183,33 @@ HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root)
             ReadOmeExperimenter(file.state, child);
         else if (OmeNameIs(name, "Instrument"))
             ReadOmeInstrument(file.state, child);
-        if (!OmeNameIs(name, "Image") || file.documents.empty())
+        if (file.documents.empty())
             return HRESULT{0};
-        OmeDocument& document = file.documents.front();
-        OmeImage fresh;
-        OmeImage& image = k < document.FirstPassImages.size() ? document.FirstPassImages[k] : fresh;
-        ++k;
-        return ReadOmeImage(file.state, host, child, document, image);
+        OmeDocument& first = file.documents.front();
+        if (OmeNameIs(name, "Screen")) {
+            first.Screens.push_back(ReadOmeScreen(child));
+        } else if (OmeNameIs(name, "Plate")) {
+            if (first.PlateWide)
+                first.Plates.push_back(ReadOmePlate(child, true));
+            else if (plates < map.acquisitions.size())
+                ShareOutSamples(file, ReadOmePlate(child, false), map.acquisitions[plates]);
+            ++plates;
+        } else if (OmeNameIs(name, "Image")) {
+            const std::int32_t number = k < map.images.size() ? map.images[k] : -1;
+            const std::size_t image = k++;
+            if (number < 0 || std::size_t(number) >= file.documents.size())
+                return HRESULT{0};
+            OmeDocument& document = file.documents[number];
+            OmeImage fresh;
+            return ReadOmeImage(
+                file.state, host, child, document,
+                image < document.FirstPassImages.size() ? document.FirstPassImages[image] : fresh);
+        }
+        return HRESULT{0};
     });
     HRESULT finished = status;
     for (OmeDocument& document : file.documents) {
-        const HRESULT counted = FinishDocument(document, file.state.FilePath);
+        const HRESULT counted = FinishDocument(document);
         if (finished == 0)
             finished = counted;
         ResolvePlaneFiles(file.state, document);
@@ -195,15 +233,18 @@ HRESULT ReadOmeXml(const std::filesystem::path& path, std::string_view descripti
     if (!xml)
         return 1;
     std::vector<OmeImage> images;
+    std::vector<OmePlate> plates;
     ForEachOmeChild(xml->Root(), [&](std::string_view name, const XmlNode& child) {
+        if (OmeNameIs(name, "Plate"))
+            plates.push_back(ReadOmePlate(child, true));
         if (!OmeNameIs(name, "Image"))
             return HRESULT{0};
         const HRESULT status = ScanOmeImage(file, host, child, images);
         file.found = file.found || status >= 0;
         return status;
     });
-    FormPlainDocument(file, images);
-    return ReadOmeRoot(file, host, xml->Root());
+    const OmeDocumentMap map = FormOmeDocuments(file, images, plates);
+    return ReadOmeRoot(file, host, xml->Root(), map);
 }
 
 } // namespace hx::tifset

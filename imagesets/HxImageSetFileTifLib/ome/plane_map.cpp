@@ -1,5 +1,6 @@
 #include "imagesets/HxImageSetFileTifLib/ome/plane_map.h"
 
+#include "imagesets/HxImageSetFileTifLib/ome/plate_readers.h"
 #include "platform/files/paths.h"
 
 #include <algorithm>
@@ -107,21 +108,55 @@ void MapSingleImage(OmeDocument& d)
     }
 }
 
+/// The planes of an image at scan position i and site w, each at the index of its record.
+void MapImageBlocks(OmeDocument& d, const OmeImage& image, std::int64_t i, std::int64_t w)
+{
+    for (std::int32_t k = 0; k < image.TiffDataCount; ++k) {
+        const std::size_t index = static_cast<std::size_t>(image.FirstTiffData) + k;
+        if (image.FirstTiffData < 0 || index >= d.TiffDataList.size())
+            break;
+        const OmeTiffData& block = d.TiffDataList[index];
+        const PlaneIndex plane{.c = std::max(block.FirstC, 0),
+                               .t = std::max(block.FirstT, 0),
+                               .w = w,
+                               .i = i,
+                               .z = std::max(block.FirstZ, 0)};
+        d.PlaneMap[KeyOf(d, plane)] = {static_cast<std::int32_t>(index), block.IFD};
+    }
+}
+
 /// Each image of a file of several is a scan position of its own.
 void MapImagesInOrder(OmeDocument& d)
 {
-    for (std::size_t i = 0; i < d.Images.size(); ++i) {
-        const OmeImage& image = d.Images[i];
-        for (std::int32_t k = 0; k < image.TiffDataCount; ++k) {
-            const std::size_t index = static_cast<std::size_t>(image.FirstTiffData) + k;
-            if (image.FirstTiffData < 0 || index >= d.TiffDataList.size())
-                break;
-            const OmeTiffData& block = d.TiffDataList[index];
-            const PlaneIndex plane{.c = std::max(block.FirstC, 0),
-                                   .t = std::max(block.FirstT, 0),
-                                   .i = static_cast<std::int64_t>(i),
-                                   .z = std::max(block.FirstZ, 0)};
-            d.PlaneMap[KeyOf(d, plane)] = {static_cast<std::int32_t>(index), block.IFD};
+    for (std::size_t i = 0; i < d.Images.size(); ++i)
+        MapImageBlocks(d, d.Images[i], static_cast<std::int64_t>(i), 0);
+}
+
+/// An acquisition's document: each sample is a scan position, the image it names its planes.
+void MapWellSamples(OmeDocument& d)
+{
+    for (std::size_t j = 0; j < d.WellSamples.size(); ++j) {
+        const std::int32_t image = FindImageByRef(d.Images, d.WellSamples[j], d.FirstImageIndex);
+        if (image >= 0)
+            MapImageBlocks(d, d.Images[image], static_cast<std::int64_t>(j), 0);
+    }
+}
+
+/// A plate-wide document: each acquisition of every plate is a site, each of its samples a scan
+/// position.
+void MapPlates(OmeDocument& d)
+{
+    std::int64_t site = 0;
+    for (const OmePlate& plate : d.Plates) {
+        for (const OmePlateAcquisition& acquisition : plate.Acquisitions) {
+            for (std::size_t r = 0; r < acquisition.RefIds.size(); ++r) {
+                const OmeWellSample* sample = FindWellSampleByRef(acquisition, plate.Wells, r);
+                const std::int32_t image =
+                    sample ? FindImageByRef(d.Images, *sample, d.FirstImageIndex) : -1;
+                if (image >= 0)
+                    MapImageBlocks(d, d.Images[image], static_cast<std::int64_t>(r), site);
+            }
+            ++site;
         }
     }
 }
@@ -157,6 +192,10 @@ void BuildOmePlaneMap(OmeDocument& d)
     }
     if (IsSingleImage(d))
         MapSingleImage(d);
+    else if (!d.WellSamples.empty())
+        MapWellSamples(d);
+    else if (!d.Plates.empty())
+        MapPlates(d);
     else
         MapImagesInOrder(d);
 }
