@@ -37,4 +37,43 @@ FolderSetDescription DescribeFolderSet(const FolderSet& set, std::u16string file
     return description;
 }
 
+FolderSetDescription DescribeTiledSet(TiledSet set, std::u16string filePath)
+{
+    const MicroscopeSettings& settings = set.settings;
+    return {
+        .isTiledSet = set.isTiledSet,
+        .setComment = std::move(set.comment),
+        .filePath = std::move(filePath),
+        .frameCount = set.frameCount,
+        .zCount = set.zCount,
+        .framesPerChannel = set.frameCount,
+        .tileWidth = set.tile.width,
+        .tileHeight = set.tile.height,
+        .zRangeMin = set.zRangeMin,
+        .zRangeMax = set.zRangeMax,
+        .tileImageKind = set.kind,
+        .tileFolder = std::move(set.folder),
+        .tileFileNames = std::move(set.fileNames),
+        .frameDates = std::move(set.frameDates),
+        .zPositions = std::move(set.zPositions),
+        .setStartDate = set.startDate,
+        .firstTileStageX = set.firstStageX,
+        .firstTileStageY = set.firstStageY,
+        .tileXPositions = std::move(set.xPositions),
+        .tileYPositions = std::move(set.yPositions),
+        .tileOverlapX = set.overlapX,
+        .tileOverlapY = set.overlapY,
+        .flipTopBottom = set.flipTopBottom ? 1 : 0,
+        .tileColourChannels = set.tile.colourChannels,
+        .tileBitsPerSample = set.tile.bitsPerSample,
+        .tilePixelKind = set.tile.pixelKind,
+        .pixelSize = settings.pixelSize.value_or(0),
+        .semMagnification = settings.magnification,
+        .semAcceleratingVoltage = settings.acceleratingVoltage,
+        .semExtractionVoltage = settings.extractionVoltage,
+        .semSuppressorVoltage = settings.suppressorVoltage,
+        .semEmissionCurrent = settings.emissionCurrent,
+    };
+}
+
 } // namespace hx::tifset

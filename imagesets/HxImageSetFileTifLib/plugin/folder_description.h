@@ -2,6 +2,7 @@
 
 #include "imagesets/HxImageSetFileTifLib/plugin/folder_set.h"
 #include "imagesets/HxImageSetFileTifLib/tiles/folder_set_reader.h"
+#include "imagesets/HxImageSetFileTifLib/tiles/tiled_set_reader.h"
 
 namespace hx::tifset {
 
@@ -9,5 +10,8 @@ namespace hx::tifset {
 /// as it was given. 52002 when none of its files has a header that reads, so that nothing tells
 /// the size of its frames.
 FolderSetDescription DescribeFolderSet(const FolderSet& set, std::u16string filePath);
+
+/// The same for a tiled set that has been read, whose calibration the caller makes.
+FolderSetDescription DescribeTiledSet(TiledSet set, std::u16string filePath);
 
 } // namespace hx::tifset

@@ -92,7 +92,8 @@ void SetFramePlaces(const api::Image& image, const FolderSetDescription& descrip
         }
         if (at < description.zPositions.size())
             frame.SetZ(description.zPositions[at]);
-        if (at < description.frameDates.size())
+        // A tile without a date has none of its own.
+        if (at < description.frameDates.size() && description.frameDates[at] != 0)
             frame.SetTime(description.frameDates[at]);
     }
 }

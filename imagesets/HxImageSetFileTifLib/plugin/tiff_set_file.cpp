@@ -48,6 +48,27 @@ void ShowImages(const std::vector<api::Image>& images, std::size_t most)
         images[i].SetVisible(true);
 }
 
+/// The paths of a list of names; none for a value that is no such list.
+std::vector<std::filesystem::path> ListedNames(const VARIANT& source)
+{
+    std::vector<std::filesystem::path> names;
+    ToHResult([&] {
+        if (HXU::CHxSafeArray::CountElements(source) == 0)
+            return;
+        const Variant texts = HXU::CHxSafeArray::ConvertedForAccess(source, VT_BSTR);
+        for (const BSTR name : HXU::CHxSafeArray::AccessData(texts).As<BSTR>())
+            names.push_back(ToPath(View(name)));
+    });
+    return names;
+}
+
+void DescribeOneDocument(LONG kind, VARIANT* kinds, VARIANT* indices, VARIANT_BOOL* hasDocuments)
+{
+    Out(kinds) = HXU::MakeArray(std::vector<LONG>{kind}).Detach();
+    Out(indices) = HXU::MakeArray(std::vector<LONG>{0}).Detach();
+    *hasDocuments = VARIANT_TRUE;
+}
+
 /// A file of several documents, or of one that is a single plane, lists them: one kind per
 /// document, 2 for one of several planes. A file of one set of planes opens as that set.
 void DescribeOmeDocuments(const OmeFile& ome, VARIANT* kinds, VARIANT* indices,
@@ -80,6 +101,9 @@ bool CHxImageSetFileTif::CanOpenFile(const std::filesystem::path& path)
         ToHResult([&] { isSet = ReadFolderSet(path, false).has_value(); });
         return isSet;
     }
+    // Tiles placed side by side open as one document, not as a set.
+    if (const std::optional<TiledSet> tiled = OpenTiledSet(path, false))
+        return !tiled->isTiledSet;
     const std::shared_ptr<TiffSetSource> source = TryOpen(path);
     bool described = false;
     if (source) {
@@ -97,13 +121,33 @@ CHxImageSetFileTif::OpenSource(const std::filesystem::path& path) const
     return source;
 }
 
-void CHxImageSetFileTif::OpenFolder(const std::filesystem::path& path, SetCollection& sets)
+std::shared_ptr<FolderSetSource> CHxImageSetFileTif::TiledSource(TiledSet set,
+                                                                 std::u16string filePath)
 {
-    const std::optional<FolderSet> folder = ReadFolderSet(path, true);
-    Require(folder, kInvalidSourcePath, "The folder holds no numbered image files.");
-    FolderSetDescription read = DescribeFolderSet(*folder, PathText(path));
-    TakeColoursOfSubfolders(Engine(), *folder, read);
-    const auto source = std::make_shared<FolderSetSource>(std::move(read));
+    FolderSetDescription description = DescribeTiledSet(std::move(set), std::move(filePath));
+    if (description.pixelSize > 0) {
+        const api::SpatialCalib calibration = CreateSpatialCalibration(Engine(), ParentObject());
+        calibration.SetScaleX(description.pixelSize);
+        calibration.SetScaleY(description.pixelSize);
+        calibration.SetUnit(hxluMicrometer);
+        if (!description.setComment.empty())
+            calibration.SetName(description.setComment);
+        description.setCalibration = RegisterCalibration(Engine(), calibration);
+    }
+    return std::make_shared<FolderSetSource>(std::move(description));
+}
+
+std::shared_ptr<FolderSetSource> CHxImageSetFileTif::ListedTiledSource(const VARIANT& source)
+{
+    const std::vector<std::filesystem::path> names = ListedNames(source);
+    std::optional<TiledSet> set = OpenTiledSetFromList(names, true);
+    Require(set, kCorruptSetHeader, "The files are no tiled set.");
+    return TiledSource(std::move(*set), PathText(names.front()));
+}
+
+void CHxImageSetFileTif::OpenFolderOrTiles(const std::shared_ptr<FolderSetSource>& source,
+                                           SetCollection& sets)
+{
     const FolderSetDescription& description = source->Description();
     const api::ImageSet set = sets.Get().Add(description.setComment);
     set.SetUpdating(true);
@@ -121,8 +165,15 @@ void CHxImageSetFileTif::OpenFolder(const std::filesystem::path& path, SetCollec
 
 void CHxImageSetFileTif::OpenFile(const std::filesystem::path& path, SetCollection& sets)
 {
-    if (std::filesystem::is_directory(path))
-        return OpenFolder(path, sets);
+    if (std::filesystem::is_directory(path)) {
+        const std::optional<FolderSet> folder = ReadFolderSet(path, true);
+        Require(folder, kInvalidSourcePath, "The folder holds no numbered image files.");
+        FolderSetDescription read = DescribeFolderSet(*folder, PathText(path));
+        TakeColoursOfSubfolders(Engine(), *folder, read);
+        return OpenFolderOrTiles(std::make_shared<FolderSetSource>(std::move(read)), sets);
+    }
+    if (std::optional<TiledSet> tiled = OpenTiledSet(path, true))
+        return OpenFolderOrTiles(TiledSource(std::move(*tiled), PathText(path)), sets);
     std::shared_ptr<TiffSetSource> source = TryOpen(path);
     Require(source, kInvalidSourcePath);
     if (source->BuildOme()) {
@@ -216,7 +267,14 @@ HRESULT CHxImageSetFileTif::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIA
 {
     return Report([&]() -> HRESULT {
         Out(hasDocuments) = VARIANT_FALSE;
-        const std::shared_ptr<TiffSetSource> source = TryOpen(ToPath(View(fileName)));
+        const std::filesystem::path path = ToPath(View(fileName));
+        if (const std::optional<TiledSet> tiled = OpenTiledSet(path, false)) {
+            if (!tiled->isTiledSet)
+                return S_FALSE;
+            DescribeOneDocument(kSingleImageDocument, kinds, indices, hasDocuments);
+            return S_OK;
+        }
+        const std::shared_ptr<TiffSetSource> source = TryOpen(path);
         if (!source)
             return S_FALSE;
         if (source->BuildOme()) {
@@ -227,11 +285,8 @@ HRESULT CHxImageSetFileTif::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIA
         const bool oneDocument =
             reader.DirectoryCount() == 1 &&
             HasAcquisitionDescription(reader.File().Tags().Text(TIFFTAG_IMAGEDESCRIPTION));
-        if (oneDocument) {
-            Out(kinds) = HXU::MakeArray(std::vector<LONG>{kSingleImageDocument}).Detach();
-            Out(indices) = HXU::MakeArray(std::vector<LONG>{0}).Detach();
-            *hasDocuments = VARIANT_TRUE;
-        }
+        if (oneDocument)
+            DescribeOneDocument(kSingleImageDocument, kinds, indices, hasDocuments);
         return S_OK;
     });
 }
@@ -240,7 +295,11 @@ HRESULT CHxImageSetFileTif::OpenDocument(BSTR fileName, VARIANT, LONG flags, IHx
 {
     return Report([&] {
         Out(image) = nullptr;
-        const std::shared_ptr<TiffSetSource> source = OpenSource(ToPath(View(fileName)));
+        const std::filesystem::path path = ToPath(View(fileName));
+        if (std::optional<TiledSet> tiled = OpenTiledSet(path, true); tiled && tiled->isTiledSet) {
+            return OpenTileDocument(TiledSource(std::move(*tiled), PathText(path)), flags, image);
+        }
+        const std::shared_ptr<TiffSetSource> source = OpenSource(path);
         if (!(flags & kSetLoadFramesOnDemand))
             return;
         const std::vector<api::Image> images = CreateImages(source, {}, flags);
@@ -261,26 +320,53 @@ HRESULT CHxImageSetFileTif::OpenDocumentImageSets(BSTR, VARIANT, LONG, IHxImageS
     });
 }
 
-HRESULT CHxImageSetFileTif::GetDocumentInfo(VARIANT, VARIANT*, VARIANT*, VARIANT_BOOL* hasDocuments)
+HRESULT CHxImageSetFileTif::GetDocumentInfo(VARIANT source, VARIANT* kinds, VARIANT* indices,
+                                            VARIANT_BOOL* hasDocuments)
 {
-    // Only tiled sets are sources of documents.
-    return Report([&] {
+    return Report([&]() -> HRESULT {
         Out(hasDocuments) = VARIANT_FALSE;
+        const std::optional<TiledSet> tiled = OpenTiledSetFromList(ListedNames(source), false);
+        // Tiles placed side by side are one image; a series of planes is a set.
+        if (tiled && (tiled->isTiledSet || tiled->zCount > 1)) {
+            DescribeOneDocument(tiled->isTiledSet ? kSingleImageDocument : kMultiFrameDocument,
+                                kinds, indices, hasDocuments);
+            return S_OK;
+        }
         return S_FALSE;
     });
 }
 
-HRESULT CHxImageSetFileTif::OpenDocument(VARIANT, VARIANT, LONG, IHxImage** image)
+HRESULT CHxImageSetFileTif::OpenDocument(VARIANT source, VARIANT, LONG flags, IHxImage** image)
 {
-    return Report([&] { Out(image) = nullptr; });
+    return Report([&] {
+        Out(image) = nullptr;
+        const std::shared_ptr<FolderSetSource> tiles = ListedTiledSource(source);
+        if (tiles->Description().isTiledSet)
+            OpenTileDocument(tiles, flags, image);
+    });
 }
 
-HRESULT CHxImageSetFileTif::OpenDocumentImageSets(VARIANT, VARIANT, LONG, IHxImageSet** imageSet)
+HRESULT CHxImageSetFileTif::OpenDocumentImageSets(VARIANT source, VARIANT, LONG flags,
+                                                  IHxImageSet** imageSet)
 {
     return Report([&] {
         Out(imageSet) = nullptr;
-        Throw(kInvalidSourcePath);
+        const std::shared_ptr<FolderSetSource> tiles = ListedTiledSource(source);
+        if (tiles->Description().isTiledSet)
+            return;
+        OpenTiledSetImageSets(Making(), tiles, flags | kAddedFlags).CopyTo(imageSet);
+        openedFolder_ = tiles;
+        opened_.reset();
     });
+}
+
+void CHxImageSetFileTif::OpenTileDocument(const std::shared_ptr<FolderSetSource>& tiles, LONG flags,
+                                          IHxImage** image)
+{
+    const api::Image made = CreateTileDocumentImage(Making(), tiles, flags | kAddedFlags);
+    if (!(flags & kSetLoadHidden))
+        made.SetVisible(true);
+    made.CopyTo(image);
 }
 
 HXU::ClassEntry ImageSetFileTifClass()

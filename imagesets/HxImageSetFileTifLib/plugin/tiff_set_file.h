@@ -2,6 +2,7 @@
 
 #include "imagesets/HxImageSetFileTifLib/plugin/folder_set.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/tiff_source.h"
+#include "imagesets/HxImageSetFileTifLib/tiles/tiled_set_reader.h"
 #include "imagesets/common/set_file_base.h"
 
 #include <memory>
@@ -47,8 +48,16 @@ private:
     std::vector<api::Image> CreateImages(const std::shared_ptr<TiffSetSource>& source,
                                          const api::ImageSet& set, LONG flags);
 
-    /// A folder of numbered image files, opened as one set.
-    void OpenFolder(const std::filesystem::path& path, imagesets::SetCollection& sets);
+    /// A folder of numbered image files, or a tiled set, opened as one set.
+    void OpenFolderOrTiles(const std::shared_ptr<FolderSetSource>& source,
+                           imagesets::SetCollection& sets);
+    /// The source of a tiled set, with the calibration of its microscope shared with the host.
+    std::shared_ptr<FolderSetSource> TiledSource(TiledSet set, std::u16string filePath);
+    /// The tiled set of a list of tiles in a VARIANT; 52008 for none.
+    std::shared_ptr<FolderSetSource> ListedTiledSource(const VARIANT& source);
+    /// The one image of a tile document, shown unless the flags hide it.
+    void OpenTileDocument(const std::shared_ptr<FolderSetSource>& tiles, LONG flags,
+                          IHxImage** image);
     ImageMaking Making();
 
     /// The source of the last Open, whose sets LoadImageSet loads: a TIFF file or a folder.

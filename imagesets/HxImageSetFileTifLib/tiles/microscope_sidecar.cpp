@@ -26,13 +26,19 @@ double Number(const HXU::CHxIniFile& file, std::string_view section, std::string
     return file.GetDouble(section, key, 0);
 }
 
-std::optional<DATE> FrameDate(const HXU::CHxIniFile& file, std::string_view section)
+/// The stage position and date of a frame.
+MicroscopeFrame FrameOf(const HXU::CHxIniFile& file, std::string_view section)
 {
+    MicroscopeFrame frame{Number(file, section, "StagePositionX"),
+                          Number(file, section, "StagePositionY")};
     const std::string date = file.GetString(section, "Date");
     const std::string time = file.GetString(section, "Time");
-    if (date.empty() || time.empty())
-        return std::nullopt;
-    return ParseMicroscopeDate(date, time);
+    // A date too short to hold a year is no date of any form.
+    if (date.size() < 4 || time.empty())
+        return frame;
+    frame.date = ParseMicroscopeDate(date, time);
+    frame.datedOtherwise = date[2] != '/' && (date.size() == 4 || date[4] != '/');
+    return frame;
 }
 
 } // namespace
@@ -83,15 +89,13 @@ MicroscopeFrame ReadSemFrame(const HXU::CHxIniFile& file, std::int32_t tileWidth
     const std::int32_t height = x == std::string::npos ? width : LeadingInt(size.substr(x + 1));
     Require(width == tileWidth && height == tileHeight, kCorruptSetHeader,
             "A side-car gives another size than its set's tiles.");
-    return {Number(file, kSem, "StagePositionX"), Number(file, kSem, "StagePositionY"),
-            FrameDate(file, kSem)};
+    return FrameOf(file, kSem);
 }
 
 MicroscopeFrame ReadTemFrame(const HXU::CHxIniFile& file)
 {
     Require(file.HasSection(kTem), kCorruptSetHeader, "A description lacks its section.");
-    return {Number(file, kTem, "StagePositionX"), Number(file, kTem, "StagePositionY"),
-            FrameDate(file, kTem)};
+    return FrameOf(file, kTem);
 }
 
 std::optional<DATE> ParseMicroscopeDate(std::string_view date, std::string_view time)

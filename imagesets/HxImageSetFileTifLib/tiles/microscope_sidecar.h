@@ -30,6 +30,9 @@ struct MicroscopeFrame {
     double stageY = 0;
     /// Nothing without a date in either form, or without a time.
     std::optional<DATE> date;
+    /// A date and a time are given, the date in neither form: a transmission microscope's tile
+    /// then takes its TIFF file's date.
+    bool datedOtherwise = false;
 };
 
 /// Nothing without the section.

@@ -15,7 +15,7 @@ constexpr std::string_view kInfoSection = "TsunagiInfo::CTsunagiInfo";
 
 std::optional<MontageInfo> ReadMontageInfo(const HXU::CHxIniFile& file)
 {
-    if (!file.HasSection(kObjectSection) || !file.HasSection(kInfoSection))
+    if (!file.HasSection(kObjectSection))
         return std::nullopt;
     MontageInfo info;
     info.comment = file.GetString(kInfoSection, "szComment");
@@ -46,7 +46,7 @@ bool StemFitsTile(std::u16string_view stem, std::u16string_view tileFileName)
 {
     std::u16string_view prefix = tileFileName.substr(0, tileFileName.rfind(u'.'));
     prefix.remove_suffix(std::min<std::size_t>(prefix.size(), 4));
-    return prefix.starts_with(stem);
+    return !stem.empty() && prefix.starts_with(stem);
 }
 
 std::optional<std::filesystem::path> FindTsunagiInfoFile(const std::filesystem::path& folder,

@@ -34,7 +34,7 @@ struct MontageInfo {
     double OverlapY() const { return std::max(ySize - yPitch, 0.0); }
 };
 
-/// Nothing for a file that lacks either section of a montage.
+/// Nothing for a file that is no montage's: one without the section of its object.
 std::optional<MontageInfo> ReadMontageInfo(const HXU::CHxIniFile& file);
 
 /// The key of view `index` counted from the first view.
@@ -44,7 +44,7 @@ std::string ViewKey(const MontageInfo& info, std::int32_t index);
 ViewPosition ParseViewPosition(std::string_view text);
 
 /// Whether a TsunagiInfo file of this stem belongs to a tile: its name without its extension and
-/// its last four characters begins with the stem, case for case.
+/// its last four characters begins with the stem, case for case. An empty stem fits none.
 bool StemFitsTile(std::u16string_view stem, std::u16string_view tileFileName);
 
 /// The ".ini" file of the folder whose stem fits the tile and is the longest, the first listed of

@@ -198,10 +198,9 @@ TileHeader ReadHeader(const std::filesystem::path& path, int kind)
     case kTileTiff: {
         CHxBigTiffReader reader;
         reader.Open(path);
-        Require(reader.DirectoryCount() == 1, kCorruptSetData, "A tile has more than one page.");
-        const PlaneLayout& layout = reader.Layout();
-        return HeaderOf(std::int32_t(layout.width), std::int32_t(layout.height), layout.channels,
-                        layout.outputBitsPerSample);
+        const std::optional<TileHeader> header = TiffTileHeader(reader);
+        Require(header, kCorruptSetData, "A tile has more than one page.");
+        return *header;
     }
     case kTileBitmap: {
         const stream::FileLayout layout = stream::BmpDecoder(path).Layout();
@@ -221,6 +220,15 @@ TileHeader ReadHeader(const std::filesystem::path& path, int kind)
 }
 
 } // namespace
+
+std::optional<TileHeader> TiffTileHeader(const CHxBigTiffReader& reader)
+{
+    if (reader.DirectoryCount() != 1)
+        return std::nullopt;
+    const PlaneLayout& layout = reader.Layout();
+    return HeaderOf(std::int32_t(layout.width), std::int32_t(layout.height), layout.channels,
+                    layout.outputBitsPerSample);
+}
 
 TileImageKind GetTileImageKind(std::u16string_view fileName)
 {

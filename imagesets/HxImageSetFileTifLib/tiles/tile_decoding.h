@@ -39,6 +39,11 @@ struct TileHeader {
 /// page.
 std::optional<TileHeader> ReadTileHeader(const std::filesystem::path& path, int kind);
 
+class CHxBigTiffReader;
+
+/// The header of an open TIFF file's first directory; nothing for a file of more than one page.
+std::optional<TileHeader> TiffTileHeader(const CHxBigTiffReader& reader);
+
 /// The frames of a set in the host's buffer: rows of channels x bytes per sample x width bytes.
 struct TileFrame {
     std::int32_t width = 0;

@@ -70,12 +70,9 @@ TEST(MontageInfoTest, ReadsTheMontageAndItsViews)
 TEST(MontageInfoTest, BelongsToTilesWhosePrefixBeginsWithItsStem)
 {
     const std::tuple<std::u16string_view, std::u16string_view, bool> cases[] = {
-        {u"Scan_", u"Scan_0001.tif", true},
-        {u"Scan", u"Scan_0001.tif", true},
-        {u"scan_", u"Scan_0001.tif", false},
-        {u"Scan_0", u"Scan_0001.tif", false},
-        {u"", u"0001.tif", true},
-        {u"Scan_", u"Sc.tif", false},
+        {u"Scan_", u"Scan_0001.tif", true},  {u"Scan", u"Scan_0001.tif", true},
+        {u"scan_", u"Scan_0001.tif", false}, {u"Scan_0", u"Scan_0001.tif", false},
+        {u"", u"0001.tif", false},           {u"Scan_", u"Sc.tif", false},
     };
     for (const auto& [stem, tile, fits] : cases)
         EXPECT_EQ(StemFitsTile(stem, tile), fits) << ToUtf8(stem) << " " << ToUtf8(tile);
