@@ -217,6 +217,14 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     return hx::ToHResult([&] { return hx::CreateInstance(clsid, outer, context, iid, object); });
 }
 
+HRESULT OleRun(IUnknown* object) noexcept
+{
+    if (!object)
+        return E_INVALIDARG;
+    const hx::ComPtr<IRunnableObject> runnable = hx::TryQuery<IRunnableObject>(object);
+    return runnable ? runnable->Run(nullptr) : S_OK;
+}
+
 void CoFreeUnusedLibraries() noexcept
 {
     hx::LoadedServers::Instance().FreeUnused();

@@ -20,6 +20,22 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* reserved, REFIID i
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
                          void** object) noexcept;
 
+/// An object that has to be put into its running state before it is used.
+struct IRunnableObject : IUnknown {
+    static constexpr IID kIid = hx::Guid("00000126-0000-0000-C000-000000000046");
+    using Base = IUnknown;
+
+    virtual HRESULT GetRunningClass(CLSID* clsid) = 0;
+    /// No bind context is ever passed.
+    virtual HRESULT Run(IUnknown* bindContext) = 0;
+    virtual BOOL IsRunning() = 0;
+    virtual HRESULT LockRunning(BOOL lock, BOOL lastUnlockCloses) = 0;
+    virtual HRESULT SetContainedObject(BOOL contained) = 0;
+};
+
+/// Runs an object that can be run; any other counts as running. E_INVALIDARG without an object.
+HRESULT OleRun(IUnknown* object) noexcept;
+
 /// Unloads each server whose DllCanUnloadNow agrees. No other thread may be releasing objects.
 void CoFreeUnusedLibraries() noexcept;
 
