@@ -9,6 +9,8 @@ constexpr HXU::StringResource kStrings[] = {
     {kTextCalculating, u"Calculate image registration..."},
     {kSuffixAligned, u"_Aligned"},
     {kTextAffineTransform, u"Affine transform"},
+    {kTextTiling, u"Tiling images..."},
+    {kSuffixTiled, u"_Tiled"},
     {kSuffixCorrelated, u"_Correlated"},
     {kSuffixPadded1, u"_Padded1"},
     {kSuffixPadded2, u"_Padded2"},
@@ -26,6 +28,7 @@ constexpr HXU::StringResource kStrings[] = {
     {kWrongTransformCount,
      u"Wrong number of elements. The size of the array must be the same as the number of frames."},
     {kTooFewFrames, u"Not enough frames. The number of frames must be more than one."},
+    {kTilesDoNotFillGrid, u"The number of frames is not corresponded to the number of tiles."},
 };
 
 } // namespace

@@ -19,6 +19,8 @@ inline constexpr std::u16string_view kLibraryName = u"HxAlignLib";
 inline constexpr LONG kTextCalculating = 102;
 inline constexpr LONG kSuffixAligned = 106;
 inline constexpr LONG kTextAffineTransform = 107;
+inline constexpr LONG kTextTiling = 109;
+inline constexpr LONG kSuffixTiled = 113;
 inline constexpr LONG kSuffixCorrelated = 116;
 inline constexpr LONG kSuffixPadded1 = 118;
 inline constexpr LONG kSuffixPadded2 = 120;
@@ -36,6 +38,8 @@ inline constexpr LONG kSuffixBestFocusFrame = 136;
 inline constexpr HRESULT kNotTransforms = HXU::OwnCode(122);
 inline constexpr HRESULT kWrongTransformCount = HXU::OwnCode(123);
 inline constexpr HRESULT kTooFewFrames = HXU::OwnCode(125);
+/// The tiles are not one per grid cell.
+inline constexpr HRESULT kTilesDoNotFillGrid = HXU::OwnCode(126);
 
 std::span<const HXU::StringResource> LibraryStrings();
 

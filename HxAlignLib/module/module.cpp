@@ -4,6 +4,7 @@
 #include "HxAlignLib/extendedfocus/classes.h"
 #include "HxAlignLib/module/messages.h"
 #include "HxAlignLib/patternmatching/classes.h"
+#include "HxAlignLib/tiling/classes/classes.h"
 
 namespace {
 
@@ -12,8 +13,14 @@ using namespace hx::align;
 /// The object map.
 std::vector<HXU::ClassEntry> Classes()
 {
-    return {kAlignmentClass, kAlignAlgFftClass, kAlignAlgUserClass, kExtendedFocusClass,
-            kPatternMatchingClass};
+    return {kAlignmentClass,
+            kAlignAlgFftClass,
+            kAlignAlgUserClass,
+            kExtendedFocusClass,
+            kPatternMatchingClass,
+            hx::tiling::kTileAlgFftClass,
+            hx::tiling::kTileAlgUserClass,
+            hx::tiling::kTilingClass};
 }
 
 } // namespace

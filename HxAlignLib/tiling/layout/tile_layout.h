@@ -35,6 +35,8 @@ public:
     /// Offsets that were saved for this grid: they count as current once checked, even for a
     /// source that was given since.
     void RestoreOffsets(std::int32_t columns, std::int32_t rows, std::vector<Point> offsets);
+    /// The offsets as they are kept, however many.
+    const std::vector<Point>& StoredOffsets() const { return offsets_; }
     const std::vector<std::int32_t>& VisitOrder() const { return visitOrder_; }
     const PairLists& Pairs() const { return pairs_; }
 

@@ -66,9 +66,9 @@ TEST_F(AlignLibClasses, EachIsRegisteredAndCreatedPlainOrAggregated)
         EXPECT_TRUE(CanUnload());
         names.push_back(type.name);
     }
-    EXPECT_THAT(names,
-                testing::UnorderedElementsAre(u"HxAlignment", u"HxAlignAlgFFT", u"HxAlignAlgUser",
-                                              u"HxExtendedFocus", u"HxPatternMatching"));
+    EXPECT_THAT(names, testing::UnorderedElementsAre(
+                           u"HxAlignment", u"HxAlignAlgFFT", u"HxAlignAlgUser", u"HxExtendedFocus",
+                           u"HxPatternMatching", u"HxTileAlgFFT", u"HxTileAlgUser", u"HxTiling"));
 }
 
 TEST_F(AlignLibClasses, AnImagesAlignmentTakesItsFramesWhenGivenNone)

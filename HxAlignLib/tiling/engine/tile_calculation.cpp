@@ -1,0 +1,322 @@
+#include "HxAlignLib/module/messages.h"
+#include "HxAlignLib/tiling/engine/tile_engine.h"
+#include "HxAlignLib/tiling/layout/pair_filter.h"
+#include "common/values/arrays.h"
+#include "interfaces/host/edges.h"
+#include "platform/base/numeric.h"
+#include "platform/base/scope.h"
+
+#include <cmath>
+
+namespace hx::tiling {
+namespace {
+
+using align::PixelArea;
+using align::ViewMode;
+
+constexpr LONG kStepsPerPair = 7;
+
+/// Every s-th pair is measured: under global optimisation s is 1 / coverage, at most n div 5 and
+/// at least 1, raised so that no more than about 50 pairs of each kind are measured.
+std::int32_t MeasuringStep(std::int32_t tiles, const TileSettings& settings)
+{
+    if (!settings.globalOptimisation || !(settings.coverage > 0.0f))
+        return 1;
+    auto s =
+        std::int32_t(std::max(1.0, std::min(1.0 / double(settings.coverage), double(tiles / 5))));
+    if (tiles / s > 50)
+        s = tiles / 50;
+    return s;
+}
+
+PixelArea InView(const TileRect& strip, const api::ImageData& frame)
+{
+    return PixelArea{strip.left, strip.top, strip.right, strip.bottom}.Moved(frame.Left(),
+                                                                             frame.Top());
+}
+
+void Append(PairList& list, const align::Candidates& candidates)
+{
+    list.shifts.insert(list.shifts.end(), candidates.shifts.begin(), candidates.shifts.end());
+    list.ranks.insert(list.ranks.end(), candidates.shiftRanks.begin(), candidates.shiftRanks.end());
+}
+
+} // namespace
+
+/// One run of the calculation: the strips and limits of both passes, and the pairs measured.
+class TileEngine::Measurement {
+public:
+    Measurement(TileEngine& engine, std::int32_t width, std::int32_t height);
+
+    /// E_INVALIDARG when a correlation's strips do not fit the tiles.
+    bool StripsFit() const;
+    std::int32_t Run(PairLists& pairs);
+
+private:
+    struct Pass {
+        PairAxis axis;
+        OverlapStrips strips;
+        PassLimits limits;
+    };
+
+    void PrepareSearch();
+    std::int32_t Measure(const Pass& pass, std::vector<PairList>& lists);
+    std::int32_t MeasurePair(const Pass& pass, std::int32_t cell, PairList& list);
+    std::int32_t Correlate(const api::ImageData& a, const api::ImageData& b, std::int32_t index,
+                           PairList& list);
+    void SearchPattern(const Pass& pass, const api::ImageData& a, const api::ImageData& b,
+                       const TileRect& stripB, PairList& list);
+    /// The strip as a float image, filtered as the prefilter says: the image that is correlated.
+    api::Image Prefiltered(const api::ImageData& strip);
+
+    TileEngine& engine_;
+    const std::int32_t tiles_;
+    const std::int32_t width_;
+    const std::int32_t height_;
+    const GridLayout grid_;
+    const bool fft_;
+    bool patterns_;
+    Pass horizontal_;
+    Pass vertical_;
+    std::vector<std::int32_t> order_;
+    std::int32_t step_ = 1;
+    std::int32_t counter_ = -1;
+    double maxRank_ = 0.0;
+    api::Edges edges_;
+};
+
+TileEngine::Measurement::Measurement(TileEngine& engine, std::int32_t width, std::int32_t height)
+    : engine_(engine),
+      tiles_(engine.FrameCount()),
+      width_(width),
+      height_(height),
+      grid_(engine.Grid()),
+      fft_(engine.Method() == TilingMethod::Fft)
+{
+    const float overlapX = engine.Overlap(PairAxis::Horizontal);
+    const float overlapY = engine.Overlap(PairAxis::Vertical);
+    const TileSettings& settings = engine.Settings();
+    // Overlaps of up to 50 pixels are correlated, however the pattern matcher was asked for.
+    patterns_ = fft_ && settings.prefilter == kApodization && overlapX > 50.0f;
+    const bool powerOfTwo = !patterns_ || overlapX <= 128.0f;
+    const bool correlates = engine.Current().NeedsPowerOfTwoWindow();
+    const SearchRadii radii = SearchRadiiOf(overlapX, overlapY, settings.searchRadiusPercent);
+    const auto strips = [&](PairAxis axis, float overlap, bool power) {
+        return MakeOverlapStrips(
+            {width, height, axis, overlap, correlates, power, settings.stripMode});
+    };
+    horizontal_ = {PairAxis::Horizontal,
+                   strips(PairAxis::Horizontal, overlapX, powerOfTwo),
+                   {PairAxis::Horizontal, MaxDeviation(overlapY, radii.y), overlapX, radii.x}};
+    vertical_ = {PairAxis::Vertical,
+                 strips(PairAxis::Vertical, overlapY, powerOfTwo && overlapY <= 128.0f),
+                 {PairAxis::Vertical, MaxDeviation(overlapX, radii.x), overlapY, radii.y}};
+    horizontal_.limits.stripSize = horizontal_.strips.size;
+    vertical_.limits.stripSize = vertical_.strips.size;
+}
+
+bool TileEngine::Measurement::StripsFit() const
+{
+    return !fft_ || (StripsFitTile(horizontal_.strips, width_, height_) &&
+                     StripsFitTile(vertical_.strips, width_, height_));
+}
+
+std::int32_t TileEngine::Measurement::Run(PairLists& pairs)
+{
+    align::OperatorContext& context = engine_.Context();
+    ScopeExit reset([&] { context.ResetProgress(); });
+    order_ = engine_.GridOrder();
+    step_ = MeasuringStep(tiles_, engine_.Settings());
+    const std::int32_t s = step_;
+    context.StartProgress((s - grid_.columns + tiles_ - 1) / s + (s - grid_.rows + tiles_ - 1) / s,
+                          kStepsPerPair, align::kTextCalculating);
+    PrepareSearch();
+    const TileSettings& settings = engine_.Settings();
+    const bool global = settings.globalOptimisation;
+    const float threshold = settings.thresholdLimit;
+    if (const std::int32_t code = Measure(horizontal_, pairs.horizontal))
+        return code;
+    if (RankStagesRun(horizontal_.limits.radius, threshold, global)) {
+        RankHorizontalPairs(pairs.horizontal,
+                            {maxRank_, threshold, global, horizontal_.limits.overlap});
+    }
+    maxRank_ = 0.0;
+    if (const std::int32_t code = Measure(vertical_, pairs.vertical))
+        return code;
+    if (RankStagesRun(vertical_.limits.radius, threshold, global)) {
+        RankVerticalPairs(pairs.vertical, grid_.columns, grid_.rows,
+                          {maxRank_, threshold, global, vertical_.limits.overlap});
+    }
+    FillEmptyPairs(pairs);
+    engine_.Current().EndSequence();
+    return 0;
+}
+
+void TileEngine::Measurement::PrepareSearch()
+{
+    engine_.twoHorizontalStrips_ = horizontal_.strips.split;
+    engine_.twoVerticalStrips_ = vertical_.strips.split;
+    engine_.stripWidth_ = horizontal_.strips.size;
+    engine_.stripHeight_ = vertical_.strips.size;
+    if (!fft_ || engine_.Settings().prefilter != kApodization)
+        return;
+    const api::AlignAlgFFT search = engine_.PatternMatcher().CorrelationMethodFFT();
+    if (!patterns_) {
+        // For good: the next calculation correlates as well.
+        engine_.settings_.prefilter = kLaplace3;
+        return;
+    }
+    std::int16_t method = 0;
+    engine_.Current().GetParameter(align::FftSettings::kCorrelationMethod, &method);
+    search.SetCorrelationMethod(method == 1 ? hxCorrelationFFTFull : hxCorrelationFFTPhase);
+}
+
+std::int32_t TileEngine::Measurement::Measure(const Pass& pass, std::vector<PairList>& lists)
+{
+    const bool horizontal = pass.axis == PairAxis::Horizontal;
+    std::vector<std::int32_t> cells;
+    for (std::int32_t c = 0; c < tiles_; ++c) {
+        if (horizontal ? c % grid_.columns != grid_.columns - 1 : c < tiles_ - grid_.columns)
+            cells.push_back(c);
+    }
+    for (std::size_t j = 0; j < cells.size(); j += std::size_t(step_)) {
+        ++counter_;
+        PairList& list = lists[std::size_t(cells[j])];
+        if (const std::int32_t code = MeasurePair(pass, cells[j], list))
+            return code;
+        if (fft_)
+            FilterPairCandidates(list, pass.limits, pass.strips.split, maxRank_);
+    }
+    return 0;
+}
+
+std::int32_t TileEngine::Measurement::MeasurePair(const Pass& pass, std::int32_t cell,
+                                                  PairList& list)
+{
+    const bool horizontal = pass.axis == PairAxis::Horizontal;
+    const std::int32_t partner = horizontal ? cell + 1 : cell + grid_.columns;
+    const std::int32_t index = horizontal ? cell : cell + tiles_;
+    const std::vector<TileRect>& strips = pass.strips.strips;
+    for (std::size_t k = 0; k + 1 < strips.size(); k += 2) {
+        const api::ImageData first = engine_.GetFrame(order_[std::size_t(cell)], true, false);
+        const api::ImageData second = engine_.GetFrame(order_[std::size_t(partner)], true, false);
+        if (first && second && !fft_) {
+            engine_.Current().AlignPair(nullptr, nullptr, false, false, true, index);
+            Append(list, engine_.Current().Results());
+        } else if (first && second) {
+            const PixelArea areaA = InView(strips[k], first);
+            const PixelArea areaB = InView(strips[k + 1], second);
+            const api::ImageData a = align::ViewOfSameFrame(first, ViewMode::Read, &areaA);
+            const api::ImageData b = align::ViewOfSameFrame(second, ViewMode::Read, &areaB);
+            if (patterns_)
+                SearchPattern(pass, a, b, strips[k + 1], list);
+            else if (const std::int32_t code = Correlate(a, b, index, list))
+                return code;
+        }
+        if (engine_.Context().StepProgress(counter_, -1))
+            return align::status::kCancelled;
+    }
+    return 0;
+}
+
+std::int32_t TileEngine::Measurement::Correlate(const api::ImageData& a, const api::ImageData& b,
+                                                std::int32_t index, PairList& list)
+{
+    const api::Image first = Prefiltered(a);
+    const api::Image second = Prefiltered(b);
+    ScopeExit close([&] {
+        if (first)
+            first.Close();
+        if (second)
+            second.Close();
+    });
+    Require(first && second, E_POINTER);
+    align::AlignAlgorithm& aligner = engine_.Current();
+    // Every pair's strips are new images: nothing of one pair serves the next.
+    aligner.BeginSequence();
+    const std::int32_t code = aligner.AlignPair(align::AccessImageData(first, ViewMode::Read, 0),
+                                                align::AccessImageData(second, ViewMode::Read, 0),
+                                                false, false, true, index);
+    if (code != 0)
+        return code;
+    Append(list, aligner.Results());
+    return 0;
+}
+
+void TileEngine::Measurement::SearchPattern(const Pass& pass, const api::ImageData& a,
+                                            const api::ImageData& b, const TileRect& stripB,
+                                            PairList& list)
+{
+    Variant ranks;
+    const Variant values =
+        engine_.PatternMatcher().FindPattern(Variant(a), 1, 0.0, Variant(b), &ranks);
+    const std::vector<double> rankValues = HXU::ToVector<double>(ranks);
+    const std::vector<double> position = HXU::ToVector<double>(values);
+    if (rankValues.empty() || position.size() < 2)
+        return;
+    const double px = position[0];
+    const double py = position[1];
+    const std::int32_t w = pass.strips.size;
+    std::int32_t sx = Truncate(double(stripB.Width() / 2) - (px - stripB.left));
+    // A peak that wrapped round the strip's edge.
+    if (pass.axis == PairAxis::Horizontal && sx < 0 && std::fabs(px - w) < double(w / 20))
+        sx += w;
+    const std::int32_t sy = Truncate(double(stripB.Height() / 2) - (py - stripB.top));
+    list.shifts.push_back({sx, sy});
+    list.ranks.push_back(float(rankValues.front()));
+}
+
+api::Image TileEngine::Measurement::Prefiltered(const api::ImageData& strip)
+{
+    const api::Image work = align::ConvertImageData(strip, hxptGrayFloat);
+    const std::int32_t filter = engine_.Settings().prefilter;
+    if (!work || filter < kSobel || filter > kVariance5)
+        return work;
+    if (!edges_) {
+        edges_ = engine_.Context().HostEngine().CreateObject(u"HxEdges").TryAs<api::Edges>();
+        Require(bool(edges_), E_POINTER);
+    }
+    const Variant image(work);
+    switch (filter) {
+    case kSobel:
+        edges_.Sobel(image);
+        break;
+    case kLaplace3:
+        edges_.Laplace(1, 3, 100.0, image);
+        break;
+    case kLaplace5:
+        edges_.Laplace(1, 5, 100.0, image);
+        break;
+    case kVariance3:
+        edges_.LocalVariance(3, 3, image);
+        break;
+    default:
+        edges_.LocalVariance(5, 5, image);
+        break;
+    }
+    return work;
+}
+
+std::int32_t TileEngine::CalculateTiling()
+{
+    if (!layout_.NeedsCalculation())
+        return 0;
+    const std::int32_t tiles = FrameCount();
+    if (tiles < 2)
+        return align::kTooFewFrames;
+    const GridLayout& grid = layout_.Grid();
+    if (std::int64_t{grid.columns} * grid.rows != tiles)
+        return align::kTilesDoNotFillGrid;
+    const api::ImageData first = GetFirstFrame();
+    Require(bool(first), E_POINTER);
+    Measurement measurement(*this, first.Width(), first.Height());
+    if (!measurement.StripsFit())
+        return E_INVALIDARG;
+    TileLayout::Calculation run = layout_.BeginCalculation(tiles);
+    if (const std::int32_t code = measurement.Run(run.Pairs()))
+        return code;
+    Require(run.Complete(first.Width(), first.Height()), E_FAIL);
+    return 0;
+}
+
+} // namespace hx::tiling

@@ -1,0 +1,390 @@
+#include "common/errors/codes.h"
+#include "common/values/arrays.h"
+#include "common/values/records.h"
+#include "interfaces/HxAlignLib/tiling.h"
+#include "interfaces/host/frame.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/set_location.h"
+#include "platform/base/hresult.h"
+#include "tests/support/errors.h"
+#include "tests/support/host.h"
+#include "tests/support/images.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+constexpr HRESULT kTooFewFrames = 0x8400007D;
+constexpr HRESULT kTilesDoNotFillGrid = 0x8400007E;
+
+struct Offset {
+    LONG x;
+    LONG y;
+    bool operator==(const Offset&) const = default;
+};
+
+/// A picture whose every pixel differs from its neighbours, so that a misplaced tile shows.
+double Picture(int x, int y)
+{
+    return double((x * 7 + y * 13 + (x * y) % 11) % 251);
+}
+
+/// Smooth texture with sharp blobs, as a micrograph has: box-blurred noise of a fixed seed.
+class Texture {
+public:
+    Texture(int width, int height) : width_(width), height_(height), values_(Noise(width, height))
+    {
+        for (int pass = 0; pass < 2; ++pass)
+            Blur(1);
+    }
+
+    double At(int x, int y) const
+    {
+        return values_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
+    }
+
+private:
+    static std::vector<double> Noise(int width, int height)
+    {
+        std::vector<double> values(std::size_t(width) * std::size_t(height));
+        std::uint32_t state = 12345;
+        for (double& v : values) {
+            state = state * 1664525u + 1013904223u;
+            v = double(state >> 24);
+        }
+        return values;
+    }
+
+    void Blur(int radius)
+    {
+        std::vector<double> out(values_.size());
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                double sum = 0.0;
+                int count = 0;
+                for (int dy = -radius; dy <= radius; ++dy) {
+                    for (int dx = -radius; dx <= radius; ++dx) {
+                        const int u = x + dx;
+                        const int v = y + dy;
+                        if (u < 0 || v < 0 || u >= width_ || v >= height_)
+                            continue;
+                        sum += values_[std::size_t(v) * std::size_t(width_) + std::size_t(u)];
+                        ++count;
+                    }
+                }
+                out[std::size_t(y) * std::size_t(width_) + std::size_t(x)] = sum / count;
+            }
+        }
+        values_ = std::move(out);
+    }
+
+    int width_;
+    int height_;
+    std::vector<double> values_;
+};
+
+class Tiling : public HostTest {
+protected:
+    api::Tiling NewTiling() const { return Create<api::Tiling>(u"HxAlignLib.HxTiling"); }
+
+    /// Tiles of one picture, row by row, each at its offset in it.
+    api::Image TilesOf(int width, int height, const std::vector<Offset>& at,
+                       const Variant& type = Variant(hxptGray8)) const
+    {
+        return PaintImage(type, width, height, int(at.size()), [&](const SamplePlace& p) {
+            return Picture(p.x + at[std::size_t(p.frame)].x, p.y + at[std::size_t(p.frame)].y);
+        });
+    }
+
+    static std::vector<Offset> OffsetsOf(const api::Tiling& tiling)
+    {
+        const std::vector<LONG> numbers = HXU::ToVector<LONG>(tiling.GetTilingOffsets());
+        std::vector<Offset> offsets;
+        for (std::size_t i = 0; i + 1 < numbers.size(); i += 2)
+            offsets.push_back({numbers[i], numbers[i + 1]});
+        return offsets;
+    }
+
+    static Variant PointsOf(const std::vector<Offset>& offsets)
+    {
+        Variant value;
+        HXU::CreateRecordArray(value, HXU::kLongPoint, offsets.data(), offsets.size(), true);
+        return value;
+    }
+
+    static LONG State(const api::Tiling& tiling)
+    {
+        return tiling.As<api::TilingEx>().TilingState();
+    }
+};
+
+TEST_F(Tiling, StartsWithItsDefaultsAndKeepsSettingsByTheirRules)
+{
+    const api::Tiling tiling = NewTiling();
+    EXPECT_EQ(tiling.TilingMethod(), hxTilingMethodFFT);
+    EXPECT_EQ(tiling.StitchingMethod(), hxtsmGradient);
+    EXPECT_TRUE(tiling.DoGlobalOptimization());
+    EXPECT_EQ(tiling.OptimizationCoverage(), 1.0);
+    EXPECT_EQ(tiling.SearchRadiusPercent(), 0.0);
+    EXPECT_EQ(tiling.TilingColumns(), 0);
+    EXPECT_EQ(State(tiling), 0);
+
+    tiling.SetTilingOrder(hxTilingOrder(0x1F));
+    EXPECT_EQ(tiling.TilingOrder(), 0xF);
+    tiling.SetTilingOrder(hxTilingOrder(hxtoZigZag | hxtoVertical));
+    EXPECT_EQ(tiling.TilingOrder(), 9);
+    tiling.SetStitchingMethod(hxTileStitchingMethod(7));
+    EXPECT_EQ(tiling.StitchingMethod(), hxtsmTrim);
+    EXPECT_EQ(tiling.Get()->put_TilingMethod(hxTilingMethod(3)), S_OK);
+    EXPECT_EQ(tiling.TilingMethod(), hxTilingMethodFFT);
+    tiling.SetSearchRadiusPercent(0.1);
+    EXPECT_EQ(tiling.SearchRadiusPercent(), 0.10000000149011612);
+    VARIANT_BOOL global = 0;
+    tiling.Get()->put_DoGlobalOptimization(1);
+    tiling.Get()->get_DoGlobalOptimization(&global);
+    EXPECT_EQ(global, VARIANT_TRUE);
+    // The layout keeps 16 bits, the column property 32.
+    tiling.SetTilingLayout(70000, 3);
+    EXPECT_EQ(tiling.TilingColumns(), 4464);
+    tiling.SetTilingColumns(70000);
+    EXPECT_EQ(tiling.TilingColumns(), 70000);
+    EXPECT_EQ(tiling.Get()->get_TilingColumns(nullptr), E_INVALIDARG);
+    EXPECT_EQ(tiling.As<api::TilingEx>().Get()->put_TilingState(hxtsAllFlags, hxtsNoFlags),
+              E_INVALIDARG);
+    tiling.SetBackgroundColor(Variant(7.5));
+    EXPECT_EQ(tiling.BackgroundColor().As<double>(), 7.5);
+}
+
+TEST_F(Tiling, MethodSettingsReachTheEngineWithTheirSignsAndWidths)
+{
+    const api::Tiling tiling = NewTiling();
+    const api::TileAlgFFT fft = tiling.TilingMethodFFT();
+    EXPECT_EQ(fft.Prefilter(), hxtpfLaplace3);
+    EXPECT_EQ(fft.OverlapX(), 16.0f);
+    EXPECT_EQ(fft.OverlapY(), 16.0f);
+    EXPECT_EQ(fft.CorrelationMethod(), hxCorrelationFFTFull);
+    fft.SetCorrelationMethod(hxCorrelationFFTPhase);
+    for (const LONG refused : {3, 0}) {
+        EXPECT_EQ(fft.Get()->put_CorrelationMethod(hxCorrelationFFTMethod(refused)), S_OK);
+        EXPECT_EQ(fft.CorrelationMethod(), hxCorrelationFFTPhase);
+    }
+    // Only the low 16 bits pass.
+    fft.SetCorrelationMethod(hxCorrelationFFTMethod(65537));
+    EXPECT_EQ(fft.CorrelationMethod(), hxCorrelationFFTFull);
+    fft.SetOverlapX(16.9f);
+    EXPECT_EQ(fft.OverlapX(), 16.9f);
+    fft.SetPrefilter(hxTilingPreFilterType(7));
+    EXPECT_EQ(fft.Prefilter(), 7);
+    EXPECT_EQ(fft.Get()->get_Prefilter(nullptr), S_OK);
+    EXPECT_EQ(fft.Get()->get_OverlapY(nullptr), E_INVALIDARG);
+
+    const api::TileAlgUser user = tiling.TilingMethodUser();
+    EXPECT_EQ(user.HorizontalOverlapX(), 10.0f);
+    EXPECT_EQ(user.HorizontalOverlapY(), 0.0f);
+    EXPECT_EQ(user.VerticalOverlapX(), 0.0f);
+    EXPECT_EQ(user.VerticalOverlapY(), 10.0f);
+    user.SetHorizontalOverlapX(-5.0f);
+    EXPECT_EQ(user.HorizontalOverlapX(), -5.0f);
+}
+
+TEST_F(Tiling, SettingsObjectsThatOutliveTheirTilingOrStandAloneAreRefused)
+{
+    api::TileAlgFFT fft;
+    api::TileAlgUser user;
+    {
+        const api::Tiling tiling = NewTiling();
+        fft = tiling.TilingMethodFFT();
+        user = tiling.TilingMethodUser();
+    }
+    float value = 0.0f;
+    EXPECT_EQ(fft.Get()->get_OverlapX(&value), E_UNEXPECTED);
+    EXPECT_EQ(fft.Get()->put_Prefilter(hxtpfSobel), E_UNEXPECTED);
+    EXPECT_EQ(user.Get()->put_VerticalOverlapY(3.0f), E_UNEXPECTED);
+    const auto alone = Create<api::TileAlgUser>(u"HxAlignLib.HxTileAlgUser");
+    EXPECT_EQ(alone.Get()->get_HorizontalOverlapX(&value), E_UNEXPECTED);
+}
+
+TEST_F(Tiling, RefusesSourcesOfOneFrameAndLayoutsThatTheFramesDoNotFill)
+{
+    const api::Tiling tiling = NewTiling();
+    EXPECT_EQ(tiling.Get()->CreateTiledImage(0, nullptr), HRESULT(0xFFFFFF92));
+    EXPECT_ERROR(kTooFewFrames, tiling.SetSourceForTiling(Variant(NewImage(hxptGray8, 8, 8))));
+    // The source stays set, and is still too short.
+    EXPECT_ERROR(kTooFewFrames, tiling.CalculateTiling());
+    tiling.SetSourceForTiling(Variant(NewImage(hxptGray8, 8, 8, 3)));
+    tiling.SetTilingLayout(2, 2);
+    EXPECT_ERROR(kTilesDoNotFillGrid, tiling.CalculateTiling());
+    EXPECT_ERROR(E_INVALIDARG, tiling.SetTilingOffsets(PointsOf({{0, 0}, {1, 1}})));
+}
+
+TEST_F(Tiling, PlacesTilesByTheUsersOverlapsAndComposesThePictureTheyWereCutFrom)
+{
+    // Three columns and two rows of 40 x 30 tiles, overlapping by 10 both ways.
+    std::vector<Offset> cut;
+    for (LONG r = 0; r < 2; ++r) {
+        for (LONG c = 0; c < 3; ++c)
+            cut.push_back({c * 30, r * 20});
+    }
+    const api::Tiling tiling = NewTiling();
+    tiling.SetSourceForTiling(Variant(TilesOf(40, 30, cut)));
+    tiling.SetTilingLayout(3, 2);
+    tiling.SetTilingMethod(hxTilingMethodUser);
+    for (const bool global : {true, false}) {
+        tiling.SetDoGlobalOptimization(global);
+        tiling.CalculateTiling();
+        EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(cut));
+    }
+    EXPECT_THAT(HXU::ToVector<double>(tiling.GetTilingShiftsAndRanks()),
+                testing::IsSupersetOf({-10.0, 0.0}));
+    EXPECT_EQ(State(tiling), hxtsHaveTilingInfo | hxtsSameSizeTiles);
+
+    const api::Image whole = PaintImage(Variant(hxptGray8), 100, 50, 1,
+                                        [](const SamplePlace& p) { return Picture(p.x, p.y); });
+    for (const auto method : {hxtsmNone, hxtsmGradient, hxtsmTrim}) {
+        SCOPED_TRACE(method);
+        tiling.SetStitchingMethod(method);
+        const api::Image composed = tiling.CreateTiledImage(hxicfNotListed);
+        EXPECT_TRUE(SameImage(composed, whole));
+        EXPECT_TRUE(composed.Name().ends_with(u"_Tiled"));
+    }
+}
+
+TEST_F(Tiling, BlendsAnOverlapAlongTheLineBetweenTheTileCentres)
+{
+    // Two 100 x 100 tiles at (0, 0) and (80, 0): the first all 200, the second all 50.
+    const api::Image tiles = PaintImage(Variant(hxptGray8), 100, 100, 2, [](const SamplePlace& p) {
+        return p.frame == 0 ? 200.0 : 50.0;
+    });
+    const api::Tiling tiling = NewTiling();
+    tiling.SetSourceForTiling(Variant(tiles));
+    tiling.SetTilingLayout(2, 1);
+    tiling.SetTilingOffsets(PointsOf({{0, 0}, {80, 0}}));
+    const struct {
+        hxTileStitchingMethod method;
+        std::vector<double> columns80to99;
+    } kCases[] = {
+        {hxtsmNone, std::vector<double>(20, 50.0)},
+        // w = trunc((99 - x) * 255 / 19), and (w * 200 + (255 - w) * 50) / 255 truncated.
+        {hxtsmGradient, {200, 191, 184, 175, 168, 160, 152, 144, 136, 128,
+                         120, 112, 104, 97,  89,  81,  73,  65,  57,  50}},
+        {hxtsmTrim, {200, 200, 200, 200, 200, 200, 200, 200, 200, 200,
+                     50,  50,  50,  50,  50,  50,  50,  50,  50,  50}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.method);
+        tiling.SetStitchingMethod(c.method);
+        const api::Image composed = tiling.CreateTiledImage(hxicfNotListed);
+        ASSERT_EQ(composed.Width(), 180);
+        const std::vector<double> row =
+            Samples(composed.CreateDataAccess(Variant::Missing(), -1, 0, 80, 50, 99, 50));
+        EXPECT_THAT(row, ElementsAreArray(c.columns80to99));
+        EXPECT_EQ(PixelAt(composed, 79, 0), std::vector<double>{200.0});
+        EXPECT_EQ(PixelAt(composed, 100, 99), std::vector<double>{50.0});
+    }
+}
+
+TEST_F(Tiling, SaysHowRegularTheTilesLie)
+{
+    const api::Tiling tiling = NewTiling();
+    tiling.SetSourceForTiling(Variant(NewImage(hxptGray8, 100, 100, 4)));
+    tiling.SetTilingLayout(2, 2);
+    tiling.SetTilingOffsets(PointsOf({{0, 0}, {100, 0}, {0, 100}, {100, 100}}));
+    EXPECT_EQ(State(tiling), 7);
+    EXPECT_EQ(tiling.As<api::TilingEx>().TilingState(hxtsSameSizeTiles), 2);
+    const api::Image composed = tiling.CreateTiledImage(hxicfNotListed);
+    EXPECT_EQ(composed.Width(), 200);
+    EXPECT_EQ(composed.Height(), 200);
+    tiling.SetTilingOffsets(PointsOf({{0, 0}, {95, 0}, {0, 100}, {100, 100}}));
+    EXPECT_EQ(State(tiling), 3);
+}
+
+TEST_F(Tiling, FillsWhatNoTileCoversWithTheBackground)
+{
+    const api::Tiling tiling = NewTiling();
+    tiling.SetSourceForTiling(
+        Variant(PaintImage(Variant(hxptGray8), 10, 10, 2, [](const SamplePlace&) { return 9.0; })));
+    tiling.SetTilingLayout(2, 1);
+    tiling.SetTilingOffsets(PointsOf({{0, 0}, {12, 4}}));
+    tiling.SetStitchingMethod(hxtsmNone);
+    EXPECT_EQ(PixelAt(tiling.CreateTiledImage(hxicfNotListed), 11, 0), std::vector<double>{0.0});
+    tiling.SetBackgroundColor(Variant(77));
+    const api::Image composed = tiling.CreateTiledImage(hxicfNotListed);
+    EXPECT_EQ(composed.Width(), 22);
+    EXPECT_EQ(PixelAt(composed, 11, 0), std::vector<double>{77.0});
+    EXPECT_EQ(PixelAt(composed, 12, 4), std::vector<double>{9.0});
+}
+
+TEST_F(Tiling, OfAnImageTakesItsFramesWhenGivenNone)
+{
+    const api::Image image = NewImage(hxptGray8, 20, 20, 4);
+    const auto tiling = MemberOf<api::Tiling>(image.Raw(), u"Tiling");
+    tiling.SetSourceForTiling();
+    tiling.SetTilingLayout(2, 2);
+    // The default layout overlaps by half the expected 16 pixels.
+    EXPECT_THAT(OffsetsOf(tiling),
+                ElementsAre(Offset{0, 0}, Offset{12, 0}, Offset{0, 12}, Offset{12, 12}));
+    image.Close();
+}
+
+TEST_F(Tiling, GivesTheTilesAsAnImageSetOfTheirFrames)
+{
+    const api::Tiling tiling = NewTiling();
+    EXPECT_FALSE(tiling.As<api::TilingEx>().CreateImageSetFromTiles());
+    const api::Image tiles = NewImage(hxptGray8, 16, 16, 2);
+    tiling.SetSourceForTiling(Variant(tiles));
+    tiling.SetTilingLayout(2, 1);
+    const api::ImageSet set = tiling.As<api::TilingEx>().CreateImageSetFromTiles();
+    ASSERT_TRUE(set);
+    EXPECT_TRUE(set.Name().ends_with(u"_Tiled"));
+    EXPECT_EQ(set.Length(hxsdScanPosition), 2);
+}
+
+TEST_F(Tiling, FindsTheOffsetsOfJitteredTilesByCorrelatingTheirStrips)
+{
+    // 3 x 3 tiles of 192 pixels, 160 apart give or take 6 in both directions: overlaps of 20 to
+    // 44 pixels, with a little noise of each tile's own.
+    constexpr int kSide = 192;
+    const Texture texture(3 * kSide, 3 * kSide);
+    const int jitter[9][2] = {{3, 5},  {-6, 2}, {4, -6}, {-2, -1}, {6, 6},
+                              {0, -5}, {5, 0},  {-4, 4}, {2, -3}};
+    std::vector<Offset> cut;
+    for (int k = 0; k < 9; ++k)
+        cut.push_back({10 + (k % 3) * 160 + jitter[k][0], 10 + (k / 3) * 160 + jitter[k][1]});
+    const api::Image tiles =
+        PaintImage(Variant(hxptGray8), kSide, kSide, 9, [&](const SamplePlace& p) {
+            const Offset at = cut[std::size_t(p.frame)];
+            std::uint32_t h = std::uint32_t(p.x) * 73856093u ^ std::uint32_t(p.y) * 19349663u ^
+                              std::uint32_t(p.frame) * 83492791u;
+            h = (h ^ (h >> 13)) * 0x5bd1e995u;
+            const double noise = double((h ^ (h >> 15)) % 11) - 5.0;
+            return texture.At(p.x + at.x, p.y + at.y) + noise;
+        });
+    const api::Tiling tiling = NewTiling();
+    tiling.SetSourceForTiling(Variant(tiles));
+    tiling.SetTilingLayout(3, 3);
+    tiling.SetDoGlobalOptimization(false);
+    tiling.TilingMethodFFT().SetOverlapX(32.0f);
+    tiling.TilingMethodFFT().SetOverlapY(32.0f);
+    tiling.CalculateTiling();
+    const LONG minX = std::min({cut[0].x, cut[3].x, cut[6].x});
+    const LONG minY = std::min({cut[0].y, cut[1].y, cut[2].y});
+    std::vector<Offset> expected;
+    for (const Offset& at : cut)
+        expected.push_back({at.x - minX, at.y - minY});
+    EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(expected));
+    // Cell 0 overlaps the tile on its right by 41 and the one below by 38.
+    const std::vector<double> shifts = HXU::ToVector<double>(tiling.GetTilingShiftsAndRanks());
+    ASSERT_EQ(shifts.size(), 54u);
+    EXPECT_THAT(std::vector<double>(shifts.begin(), shifts.begin() + 2), ElementsAre(-41, -3));
+    EXPECT_THAT(std::vector<double>(shifts.begin() + 3, shifts.begin() + 5), ElementsAre(-5, -38));
+    // The last column has no pair to its right.
+    EXPECT_THAT(std::vector<double>(shifts.begin() + 12, shifts.begin() + 15),
+                ElementsAre(0, 0, 0));
+}
+
+} // namespace
+} // namespace hx::test
