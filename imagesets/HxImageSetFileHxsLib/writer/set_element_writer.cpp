@@ -358,8 +358,8 @@ void SetElementWriter::WriteZPositions(const api::ZPositions& positions, const S
     const LONG planes = positions.PlaneCount();
     if (const auto range = RangeOf(positions.Range())) {
         auto [start, end] = *range;
-        // A section over one plane, or a stack of one, keeps the range as it is.
-        if (section && planes > 1 && section->SavedCount() > 1) {
+        // A stack of one plane has no step between planes, and keeps its range as it is.
+        if (section && planes > 1) {
             const double step = (end - start) / (planes - 1);
             const auto [low, high] = section->Span();
             end = start + high * step;

@@ -1,11 +1,13 @@
 // The writer's document against one typed by hand from the format's tables, and against the
 // format's schema.
 
+#include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileHxsLib/document/user_data.h"
 #include "imagesets/HxImageSetFileHxsLib/writer/set_file_writer.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_set_file.h"
 #include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_positions.h"
 #include "interfaces/host/set_region.h"
 #include "platform/automation/variant.h"
 #include "platform/files/file.h"
@@ -63,7 +65,11 @@ constexpr Line kGoldenLines[] = {
      R"(<ZPositions name="focus" description="" zType="ZStack" zRangeStart="0" zRangeEnd="8" numberOfPlanes="3"/>)"},
     // What follows the one element without children: its parent's indentation.
     {2, ""},
-    {3, "<Sites/>"},
+    {3, "<Sites>"},
+    {4,
+     R"(<Site name="A1" description="first well" xPosition="1.5" yPosition="-2" zPosition="0.125"/>)"},
+    {4, R"(<Site name="A2" description="" xPosition="1e+05" yPosition="2.5e-07" zPosition="0"/>)"},
+    {3, "</Sites>"},
     {0, ""},
     {3, "<TimePoints>"},
     {4,
@@ -312,6 +318,29 @@ TEST_F(SetDocumentTest, EveryKindOfDocumentFollowsTheFormatsSchema)
     for (const char* name : {"info.xml", "templates.xml"}) {
         const Bytes bytes = ReadWholeFile(folder / name);
         EXPECT_EQ(SchemaErrors({bytes.begin(), bytes.end()}, name), "") << name;
+    }
+}
+
+TEST_F(SetDocumentTest, ANarrowedZRangeRunsFromTheFirstToTheLastPlaneKept)
+{
+    const api::ImageSet set = OpenGoldenSet();
+    set.ZPositions().SetRange(HXU::MakeArray(std::vector<double>{0, 10}));
+    set.ZPositions().SetPlaneCount(11);
+    const api::RegionSection section = set.ActiveRegion().Sections().Item(hxsdZ);
+    const std::tuple<LONG, LONG, std::vector<LONG>, std::string_view> cases[] = {
+        {2, 3, {}, R"(zRangeStart="2" zRangeEnd="4" numberOfPlanes="3")"},
+        {0, 0, {3, 7}, R"(zRangeStart="3" zRangeEnd="7" numberOfPlanes="2")"},
+        // Listed in another order than the planes, which are written in theirs.
+        {0, 0, {7, 3}, R"(zRangeStart="3" zRangeEnd="7" numberOfPlanes="2")"},
+        // One plane kept is where it lies.
+        {5, 1, {}, R"(zRangeStart="5" zRangeEnd="5" numberOfPlanes="1")"},
+    };
+    for (const auto& [location, extent, values, expected] : cases) {
+        set.ActiveRegion().Sections().Set(hxsdZ, location, extent);
+        if (!values.empty())
+            section.SetValues(HXU::MakeArray(values));
+        EXPECT_THAT(WrittenWithUserData(set, folder / "part.xml", false),
+                    testing::HasSubstr(expected));
     }
 }
 
