@@ -5,6 +5,7 @@
 #include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileHxsLib/plugin/large_image.h"
 #include "imagesets/HxImageSetFileHxsLib/plugin/set_frames.h"
+#include "imagesets/HxImageSetFileHxsLib/plugin/stream_face.h"
 #include "imagesets/HxImageSetFileHxsLib/reader/set_element.h"
 #include "imagesets/HxImageSetFileHxsLib/reader/set_file_reader.h"
 #include "imagesets/HxImageSetFileHxsLib/writer/set_file_writer.h"
@@ -93,8 +94,8 @@ LONG DocumentIndex(const VARIANT& index)
 
 using PluginBase = CHxImageSetFileBase<IHxImageSetFileHxs>;
 
-class CHxImageSetFileHxs final
-    : public Implements<PluginBase, IHxMultipleDocumentFile, IHxImageSetFile2> {
+class CHxImageSetFileHxs final : public Implements<PluginBase, IHxMultipleDocumentFile,
+                                                   IHxImageSetFile2, CHxSetFileStreamFace> {
 public:
     CHxImageSetFileHxs() : Implements(CLSID_HxImageSetFileHxs, kHelpContext) {}
 
@@ -124,6 +125,13 @@ public:
     HRESULT Reserved() override { return S_OK; }
 
 private:
+    HRESULT ReportStreamFailure(const std::function<void()>& body) noexcept override
+    {
+        return Report(body);
+    }
+    XmlNode TagSource() const override { return lastSet_; }
+    UserDataWindow& TagTarget() override { return userData_; }
+
     /// A document that is not a set file is refused with the reason, which the caller gets
     /// with false.
     bool CanOpenFile(const std::filesystem::path& path) override
