@@ -1,7 +1,10 @@
 #include "common/values/arrays.h"
 #include "interfaces/HxAlignLib/align_methods.h"
+#include "interfaces/HxAlignLib/alignment.h"
 #include "interfaces/HxAlignLib/pattern_matching.h"
 #include "interfaces/host/image.h"
+#include "interfaces/host/images.h"
+#include "platform/automation/error_info.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
 
@@ -9,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace hx::test {
 namespace {
@@ -77,7 +81,7 @@ protected:
 
 TEST_F(PatternMatching, FindsThePatternCentreInEveryFrame)
 {
-    Variant ranks(VT_EMPTY);
+    Variant ranks;
     const Variant values =
         matcher.FindPattern(Variant(Pattern()), 1, 0.0, Variant(Searched(3)), &ranks);
     const std::vector<Variant> frames = Elements(values);
@@ -90,6 +94,52 @@ TEST_F(PatternMatching, FindsThePatternCentreInEveryFrame)
         EXPECT_THAT(Records(frame), testing::ElementsAre(80 + 7 * k, 55 + 5 * k, 0.0, 1.0));
         EXPECT_EQ(frameRanks[std::size_t(k)].vt, VT_ARRAY | VT_R8);
         EXPECT_EQ(HXU::ToVector<double>(frameRanks[std::size_t(k)]).size(), 1u);
+    }
+}
+
+TEST_F(PatternMatching, FindsATurnedAndMagnifiedPatternAndItsCentre)
+{
+    constexpr int kSize = 512;
+    constexpr int kSide = 384;
+    const api::Image searched = PaintImage(hxptGray8, kSize, kSize, 1, [](const SamplePlace& p) {
+        return Texture(p.x + 100, p.y + 50);
+    });
+    const auto alignment = Create<api::Alignment>(u"HxAlignLib.HxAlignment");
+    const api::AlignAlgFFT fft = matcher.CorrelationMethodFFT();
+    fft.SetDoRotation(true);
+    fft.SetDoScaling(true);
+    const struct {
+        double degrees;
+        double scale;
+        int left;
+        int top;
+    } kCases[] = {{2, 1.1, 74, 56}, {-9, 0.95, 52, 70}, {15, 0.91, 69, 78}, {-6, 1.04, 60, 60}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.degrees);
+        // The searched image turned and magnified about its centre by the resampling of the
+        // alignment, and the pattern cut from it.
+        const double angle = c.degrees * std::numbers::pi / 180;
+        const std::vector<double> turned = Samples(
+            alignment.AffineTransform(0, 0, angle, c.scale, hxicfTemporary, Variant(searched)));
+        const api::Image pattern =
+            PaintImage(hxptGray8, kSide, kSide, 1, [&](const SamplePlace& p) {
+                return turned[std::size_t((c.top + p.y) * kSize + c.left + p.x)];
+            });
+        const std::vector<double> found =
+            Records(Elements(matcher.FindPattern(Variant(pattern), 1, 0.0, Variant(searched)))[0]);
+        ASSERT_EQ(found.size(), 4u);
+
+        // The pattern's centre came from q = c + (1/s) R(angle) (p - c); turning it back undoes
+        // the turn and the magnification.
+        const double centre = (kSize - 1) * 0.5;
+        const double u = c.left + kSide / 2 - centre;
+        const double v = c.top + kSide / 2 - centre;
+        const double x = centre + (std::cos(angle) * u - std::sin(angle) * v) / c.scale;
+        const double y = centre + (std::sin(angle) * u + std::cos(angle) * v) / c.scale;
+        EXPECT_NEAR(found[2], -angle, 0.3 * std::numbers::pi / 180);
+        EXPECT_NEAR(found[3], 1 / c.scale, 0.01 / c.scale);
+        EXPECT_NEAR(found[0], x, 1.5);
+        EXPECT_NEAR(found[1], y, 1.5);
     }
 }
 
@@ -111,6 +161,24 @@ TEST_F(PatternMatching, WritesRanksOnlyWhereAskedAndRefusesANegativeCount)
                                          &values),
               E_INVALIDARG);
     EXPECT_EQ(values.vt, VT_EMPTY);
+}
+
+TEST_F(PatternMatching, AFrameWithoutAPeakGivesTheMatchAtZeroShiftRankedOne)
+{
+    // The pattern lies centred in the 64 x 64 working area at (12, 17). Its copy half a window
+    // away, wrapped round the frame, puts the correlation's maximum on the window's edge, where
+    // no peak is taken.
+    matcher.SetDoApodization(false);
+    const api::Image wrapped = PaintImage(hxptGray8, 64, 64, 1, [](const SamplePlace& p) {
+        const int x = (p.x + 64 - 44) % 64;
+        const int y = p.y - 17;
+        return x < 40 && y >= 0 && y < 30 ? Texture(60 + x, 40 + y) : 90.0;
+    });
+    Variant ranks;
+    const Variant values =
+        matcher.FindPattern(Variant(Pattern()), 1, 0.0, Variant(wrapped), &ranks);
+    EXPECT_THAT(Records(Elements(values)[0]), testing::ElementsAre(32, 32, 0.0, 1.0));
+    EXPECT_THAT(HXU::ToVector<double>(Elements(ranks)[0]), testing::ElementsAre(1.0));
 }
 
 TEST_F(PatternMatching, FindsSeveralCopiesRankedFromZeroToOne)
@@ -213,6 +281,51 @@ TEST_F(PatternMatching, CorrelationImagesHaveAFramePerFrameAndLeaveLaterSearches
     EXPECT_THAT(Records(Elements(values)[0]), testing::ElementsAre(80, 55, 0.0, 1.0));
 }
 
+TEST_F(PatternMatching, CorrelationFramesAreTheCircularCorrelationOfThePreparedInputs)
+{
+    // numpy: a = searched - mean, b = pattern - mean centred at (2, 1) in 8 x 4 zeros;
+    // fftshift(ifft2(fft2(a) * conj(fft2(b))).real), and with |fft2(a)| and the phase difference
+    // for the phase correlation.
+    const std::vector<double> searched{0,  5, 10, 15, 20, 2, 7,  12, 11, 17, 0, 6, 12, 18, 1,  0,
+                                       22, 6, 13, 20, 20, 4, 11, 11, 10, 18, 3, 4, 12, 13, 21, 22};
+    const std::vector<double> pattern{2, 5, 8, 11, 9, 12, 2, 5};
+    const auto imageOf = [](const std::vector<double>& samples, int width, int height) {
+        return PaintImage(hxptGray8, width, height, 1, [&](const SamplePlace& p) {
+            return samples[std::size_t(p.y * width + p.x)];
+        });
+    };
+    const struct {
+        hxCorrelationFFTMethod method;
+        std::vector<double> expected;
+    } kMethods[] = {
+        {hxCorrelationFFTFull,
+         {20.75,  -101,   -105.75, -77.25, 51.75, 182.5, 41.25,   -44.25,  -112.75, -31.25, 171,
+          51.25,  -97.25, -84.75,  78,     19.75, 48.75, 91,      -72.25,  -70.5,   113.25, 89,
+          -92.75, -64.5,  65.25,   -16.75, 82,    75,    -106.75, -104.75, -84.5,   86.5}},
+        {hxCorrelationFFTPhase,
+         {-0.072912,  -13.095877, -4.221558,  -9.333324, -1.036162, 11.078579, 3.327584,
+          -10.30928,  -12.166834, 0.847621,   11.318369, 1.931877,  -7.259143, -1.258429,
+          4.453802,   -1.07437,   4.695223,   10.949382, 3.663274,  -3.983918, 11.734919,
+          7.238227,   -1.590367,  -4.043787,  2.742191,  1.152215,  5.221656,  4.925587,
+          -10.658098, 0.058846,   -10.151944, 4.916653}},
+    };
+    matcher.SetDoApodization(false);
+    for (const auto& m : kMethods) {
+        matcher.CorrelationMethodFFT().SetCorrelationMethod(m.method);
+        const api::Image correlated = matcher.CreateCrossCorrelationImage(
+            Variant(imageOf(pattern, 4, 2)), hxicfTemporary, Variant(imageOf(searched, 8, 4)));
+        EXPECT_THAT(Samples(correlated), testing::Pointwise(testing::DoubleNear(1e-3), m.expected))
+            << m.method;
+    }
+    // A frame smaller than the pattern is cut out of the working area where it was placed.
+    matcher.CorrelationMethodFFT().SetCorrelationMethod(hxCorrelationFFTFull);
+    const api::Image cut = matcher.CreateCrossCorrelationImage(
+        Variant(imageOf(searched, 8, 4)), hxicfTemporary, Variant(imageOf(pattern, 4, 2)));
+    EXPECT_THAT(Samples(cut),
+                testing::Pointwise(testing::DoubleNear(1e-3),
+                                   {-84.5, -104.75, -106.75, 75.0, -92.75, 89.0, 113.25, -70.5}));
+}
+
 TEST_F(PatternMatching, TransposeSwapsTheQuadrantsOfItsOwnImageInPlace)
 {
     const api::Image image = NoiseImage(hxptGray16, 6, 4, 2);
@@ -238,6 +351,65 @@ TEST_F(PatternMatching, TransposeSwapsTheQuadrantsOfItsOwnImageInPlace)
                   ->Transpose(Variant::Missing(), &result),
               HRESULT(0x8400FF87));
     EXPECT_EQ(result, nullptr);
+}
+
+TEST_F(PatternMatching, ACancelLeavesTheOutputsAsTheyWere)
+{
+    const auto errorInfoLeft = [] {
+        IErrorInfo* info = nullptr;
+        const bool left = GetErrorInfo(0, &info) == S_OK;
+        if (info)
+            info->Release();
+        return left;
+    };
+    // Seen at the start of a frame, a cancel ends the call quietly; seen by the region library
+    // inside a frame's search, it is the search's status.
+    const struct {
+        hxProgressEvent event;
+        LONG depth;
+        HRESULT code;
+        bool errorInfo;
+    } kCancels[] = {{hxpeStarted, 1, HRESULT(0xFFFFFF80), false},
+                    {hxpeStepped, 3, HRESULT(0x8410FF80), true}};
+    const api::Image searched = Searched(3);
+    const LONG images = engine.Images().Count();
+    for (const auto& cancel : kCancels) {
+        SCOPED_TRACE(cancel.depth);
+        const ProgressRecorder cancelling([&](const ProgressRecorder::Report& report) {
+            return report.event == cancel.event && report.depth == cancel.depth;
+        });
+        Variant ranks;
+        Variant values;
+        matcher.SetSearchPattern(Variant(Pattern()));
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(matcher.Get()->FindPattern(Variant(Pattern()), 1, 0.0, Variant(searched), &ranks,
+                                             &values),
+                  cancel.code);
+        EXPECT_EQ(errorInfoLeft(), cancel.errorInfo);
+        EXPECT_EQ(std::pair(values.vt, ranks.vt), std::pair(VARTYPE(VT_EMPTY), VARTYPE(VT_EMPTY)));
+        // The call dropped the stored pattern, as one that ends does.
+        EXPECT_EQ(matcher.Get()->FindSearchPattern(1, 0.0, Variant(searched), nullptr, &values),
+                  E_FAIL);
+
+        matcher.SetSearchPattern(Variant(Pattern()));
+        EXPECT_EQ(matcher.Get()->FindSearchPattern(1, 0.0, Variant(searched), nullptr, &values),
+                  cancel.code);
+        EXPECT_EQ(values.vt, VT_EMPTY);
+    }
+    {
+        // The correlation images need no peak search, and no library of theirs sees the cancel.
+        const ProgressRecorder cancelling(
+            [&](const ProgressRecorder::Report& report) { return report.event == hxpeStarted; });
+        IHxImage* correlated = nullptr;
+        EXPECT_EQ(matcher.Get()->CreateCrossCorrelationImage(Variant(Pattern()), 0,
+                                                             Variant(searched), &correlated),
+                  HRESULT(0xFFFFFF80));
+        EXPECT_EQ(correlated, nullptr);
+        EXPECT_EQ(engine.Images().Count(), images);
+    }
+    // Nothing of a cancelled call stays in force.
+    const Variant values = matcher.FindPattern(Variant(Pattern()), 1, 0.0, Variant(searched));
+    EXPECT_THAT(Records(Elements(values)[2]), testing::ElementsAre(94, 65, 0.0, 1.0));
 }
 
 TEST_F(PatternMatching, ApodizationSettingsAreStoredAsGiven)

@@ -189,6 +189,38 @@ TEST_F(PatternSearch, FindsTheCentreOfCutsOfATexture)
     }
 }
 
+TEST_F(PatternSearch, SeveralObjectsFilterOverAThirdOfThePatternAndLeaveUnfoundRecordsPreset)
+{
+    using align::FftSettings;
+    const Texture texture(11);
+    const api::Image pattern = TextureImage(texture, 70, 40, 64, 32);
+    const double threshold = 0.9;
+    const std::int16_t filter = 1;
+    engine_.Fft().SetParameter(FftSettings::kPeakThreshold, &threshold);
+    engine_.Fft().SetParameter(FftSettings::kPeakFilter, &filter);
+    std::int32_t code = -1;
+    LONG count = -1;
+    const std::vector<PatternMatch> found =
+        Locate(TextureImage(texture, 0, 0, 256, 128), pattern, 8, code, count);
+    ASSERT_EQ(code, 0);
+    // The pattern's rectangle 0..63 x 0..31 gives floor(0.3 * 63) and floor(0.3 * 31).
+    const FftSettings& settings = engine_.Fft().Settings();
+    EXPECT_EQ(std::pair(settings.peakFilterWidth, settings.peakFilterHeight),
+              std::pair(std::int16_t(18), std::int16_t(9)));
+
+    // Only the true place stands out this far; the rest keep their preset values.
+    ASSERT_GE(count, 1);
+    ASSERT_LT(count, 8);
+    EXPECT_NEAR(found[0].x, 102, 1.0);
+    EXPECT_NEAR(found[0].y, 56, 1.0);
+    EXPECT_DOUBLE_EQ(found[0].rank, 1.0);
+    for (std::size_t k = std::size_t(count); k < found.size(); ++k) {
+        EXPECT_EQ(std::tuple(found[k].x, found[k].y, found[k].angle, found[k].scale, found[k].rank),
+                  std::tuple(0.0, 0.0, 0.0, 1.0, 0.0))
+            << k;
+    }
+}
+
 TEST_F(PatternSearch, AKeptPatternServesLaterFramesOfItsSizeOnly)
 {
     const Texture texture(7);
