@@ -32,6 +32,11 @@ std::uint64_t CheckedSum(std::uint64_t a, std::uint64_t b)
     return sum;
 }
 
+[[noreturn]] void RaiseNoSize()
+{
+    RaiseFailureText("size has no type.");
+}
+
 std::uint64_t NextWord(Words words, std::size_t& at)
 {
     return at < words.size() ? words[at++] : 0;
@@ -61,7 +66,7 @@ std::uint64_t SizeAt(Words words, std::size_t& at, int depth)
     }
     const std::uint64_t size = PrimitiveSize(word);
     if (size == 0)
-        RaiseFailureText("size has no type.");
+        RaiseNoSize();
     return size;
 }
 
@@ -100,7 +105,10 @@ void SwapAt(Words words, std::size_t& at, SwapCursor& cursor, int depth)
         return;
     }
     if (word != kWordArray) {
-        SwapRun(cursor, PrimitiveSize(word), 1);
+        const std::uint64_t size = PrimitiveSize(word);
+        if (size == 0)
+            RaiseNoSize();
+        SwapRun(cursor, size, 1);
         return;
     }
     const std::size_t element = at;

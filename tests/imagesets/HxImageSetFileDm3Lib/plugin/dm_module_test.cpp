@@ -22,6 +22,18 @@ TEST(DmModuleTest, RegistersItsClassUnderItsApplicationIdentifier)
               u"HxImageSetFileDm3Lib.HxImageSetFileDm3.1");
     EXPECT_EQ(root->ValueAt(u"CLSID\\" + clsid + u"\\InprocServer32", u"ThreadingModel"),
               u"Apartment");
+    for (const std::u16string progId :
+         {u"HxImageSetFileDm3Lib.HxImageSetFileDm3", u"HxImageSetFileDm3Lib.HxImageSetFileDm3.1"}) {
+        EXPECT_EQ(root->ValueAt(progId), u"HxImageSetFileDm3 Class");
+        EXPECT_EQ(root->ValueAt(progId + u"\\CLSID"), clsid);
+    }
+    const std::u16string classKey = u"CLSID\\" + clsid;
+    EXPECT_EQ(root->ValueAt(classKey), u"HxImageSetFileDm3 Class");
+    EXPECT_EQ(root->ValueAt(classKey + u"\\ProgID"), u"HxImageSetFileDm3Lib.HxImageSetFileDm3.1");
+    EXPECT_EQ(root->ValueAt(classKey + u"\\VersionIndependentProgID"),
+              u"HxImageSetFileDm3Lib.HxImageSetFileDm3");
+    EXPECT_TRUE(root->Find(classKey + u"\\Programmable"));
+    EXPECT_EQ(root->ValueAt(classKey + u"\\TypeLib"), u"{81D936F4-1E2F-4EAC-A115-DB20BE5BAC41}");
     const typelib::LibraryView& library =
         typelib::OpenRegisteredLibrary(LIBID_HxImageSetFileDm3Lib);
     EXPECT_TRUE(library.Model().types.size() >= 2);
@@ -31,11 +43,13 @@ TEST_F(DmPluginTest, AnswersItsInterfaces)
 {
     const api::ImageSetFile plugin = NewPlugin();
     EXPECT_TRUE(TryQuery<IHxImageSetFileDm3>(plugin.Raw()));
+    EXPECT_TRUE(TryQuery<IHxImageSetFile>(plugin.Raw()));
     EXPECT_TRUE(TryQuery<IDispatch>(plugin.Raw()));
     EXPECT_TRUE(TryQuery<IHxMultipleDocumentFile>(plugin.Raw()));
     const ComPtr<ISupportErrorInfo> errors = TryQuery<ISupportErrorInfo>(plugin.Raw());
     ASSERT_TRUE(errors);
     EXPECT_EQ(errors->InterfaceSupportsErrorInfo(IHxImageSetFileDm3::kIid), S_OK);
+    EXPECT_EQ(errors->InterfaceSupportsErrorInfo(IHxMultipleDocumentFile::kIid), S_FALSE);
 }
 
 } // namespace

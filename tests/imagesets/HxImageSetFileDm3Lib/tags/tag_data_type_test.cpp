@@ -44,6 +44,17 @@ TEST(TagDataTypes, SwappingReversesEachValueAndUndoesItself)
     std::uint8_t short_data[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     Words({20, 7, (1ull << 61) + 1}).SwapValues(short_data, sizeof short_data);
     EXPECT_THAT(short_data, testing::ElementsAre(8, 7, 6, 5, 4, 3, 2, 1, 9));
+
+    // A code without a size cannot be swapped, alone or as a field.
+    for (const TagDataType& unsized : {Words({18}), Words({15, 0, 2, 0, 2, 0, 18})}) {
+        std::uint8_t bytes[] = {1, 2, 3, 4};
+        try {
+            unsized.SwapValues(bytes, sizeof bytes);
+            ADD_FAILURE();
+        } catch (const FoundationError& error) {
+            EXPECT_STREQ(error.what(), "size has no type.");
+        }
+    }
 }
 
 TEST(TagDataTypes, CodesNameThePredefinedTypes)
