@@ -5,6 +5,7 @@
 #include "imagesets/HxImageSetFileTifLib/plugin/folder_colours.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/folder_description.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/image_creation.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/ome_documents.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/ome_set_building.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
 #include "imagesets/common/messages.h"
@@ -69,25 +70,11 @@ void DescribeOneDocument(LONG kind, VARIANT* kinds, VARIANT* indices, VARIANT_BO
     *hasDocuments = VARIANT_TRUE;
 }
 
-/// A file of several documents, or of one that is a single plane, lists them: one kind per
-/// document, 2 for one of several planes. A file of one set of planes opens as that set.
-void DescribeOmeDocuments(const OmeFile& ome, VARIANT* kinds, VARIANT* indices,
-                          VARIANT_BOOL* hasDocuments)
+std::int32_t IndexOf(const VARIANT& index)
 {
-    const std::vector<OmeDocument>& documents = ome.documents;
-    const bool listed = documents.size() >= 2 || !documents.front().MultiFrame;
-    if (!listed)
-        return;
-    std::vector<LONG> kindList;
-    std::vector<LONG> indexList;
-    for (std::size_t i = 0; i < documents.size(); ++i) {
-        const bool several = documents.size() > 1 && documents[i].MultiFrame;
-        kindList.push_back(several ? kMultiFrameDocument : kSingleImageDocument);
-        indexList.push_back(LONG(i));
-    }
-    Out(kinds) = HXU::MakeArray(kindList).Detach();
-    Out(indices) = HXU::MakeArray(indexList).Detach();
-    *hasDocuments = VARIANT_TRUE;
+    Variant converted;
+    Check(VariantChangeType(&converted, &index, 0, VT_I4));
+    return converted.lVal;
 }
 
 } // namespace
@@ -217,7 +204,7 @@ void CHxImageSetFileTif::OpenOmeDocument(const std::shared_ptr<TiffSetSource>& s
     set.SetUpdating(false);
     SetImageSetFileProperty(set, static_cast<IHxImageSetFile*>(this));
     openedFolder_.reset();
-    opened_ = source;
+    opened_ = documented_ = source;
 }
 
 std::vector<api::Image>
@@ -278,7 +265,8 @@ HRESULT CHxImageSetFileTif::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIA
         if (!source)
             return S_FALSE;
         if (source->BuildOme()) {
-            DescribeOmeDocuments(source->ome, kinds, indices, hasDocuments);
+            documented_ = source;
+            *hasDocuments = ToVariantBool(DescribeOmeDocuments(source->ome, kinds, indices));
             return S_OK;
         }
         CHxBigTiffReader& reader = source->Reader();
@@ -291,13 +279,28 @@ HRESULT CHxImageSetFileTif::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIA
     });
 }
 
-HRESULT CHxImageSetFileTif::OpenDocument(BSTR fileName, VARIANT, LONG flags, IHxImage** image)
+std::shared_ptr<TiffSetSource> CHxImageSetFileTif::OmeSource(const std::filesystem::path& path)
+{
+    if (!documented_ || documented_->Path() != path) {
+        documented_.reset();
+        const std::shared_ptr<TiffSetSource> source = TryOpen(path);
+        if (source && source->BuildOme())
+            documented_ = source;
+    }
+    return documented_;
+}
+
+HRESULT CHxImageSetFileTif::OpenDocument(BSTR fileName, VARIANT index, LONG flags, IHxImage** image)
 {
     return Report([&] {
         Out(image) = nullptr;
         const std::filesystem::path path = ToPath(View(fileName));
         if (std::optional<TiledSet> tiled = OpenTiledSet(path, true); tiled && tiled->isTiledSet) {
             return OpenTileDocument(TiledSource(std::move(*tiled), PathText(path)), flags, image);
+        }
+        if (const auto ome = OmeSource(path)) {
+            *image = OpenOmeDocumentImage(Making(), ome, IndexOf(index), flags).Detach();
+            return;
         }
         const std::shared_ptr<TiffSetSource> source = OpenSource(path);
         if (!(flags & kSetLoadFramesOnDemand))
@@ -311,12 +314,16 @@ HRESULT CHxImageSetFileTif::OpenDocument(BSTR fileName, VARIANT, LONG flags, IHx
     });
 }
 
-HRESULT CHxImageSetFileTif::OpenDocumentImageSets(BSTR, VARIANT, LONG, IHxImageSet** imageSet)
+HRESULT CHxImageSetFileTif::OpenDocumentImageSets(BSTR fileName, VARIANT index, LONG flags,
+                                                  IHxImageSet** imageSet)
 {
     return Report([&] {
         Out(imageSet) = nullptr;
-        // Only OME files hold image sets as documents.
-        Throw(kSetNotSupported);
+        // Only OME files hold image sets as documents; a plain file has none of any number.
+        const auto ome = OmeSource(ToPath(View(fileName)));
+        Require(ome, E_FAIL, "The file holds no documents.");
+        const api::ImageSets sets = SetCollection(nullptr, ParentObject(), Engine()).Get();
+        *imageSet = OpenOmeDocumentSet(Making(), sets, ome, IndexOf(index), flags).Detach();
     });
 }
 

@@ -60,8 +60,13 @@ private:
                           IHxImage** image);
     ImageMaking Making();
 
+    /// The OME documents of the file that the last Open or document list read, read anew for
+    /// another file; none for a file that is no OME-TIFF.
+    std::shared_ptr<TiffSetSource> OmeSource(const std::filesystem::path& path);
+
     /// The source of the last Open, whose sets LoadImageSet loads: a TIFF file or a folder.
     std::shared_ptr<TiffSetSource> opened_;
+    std::shared_ptr<TiffSetSource> documented_;
     std::shared_ptr<FolderSetSource> openedFolder_;
 };
 

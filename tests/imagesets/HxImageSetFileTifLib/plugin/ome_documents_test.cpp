@@ -1,0 +1,133 @@
+#include "common/values/arrays.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/image_set_file.h"
+#include "interfaces/host/set_location.h"
+#include "interfaces/host/set_positions.h"
+#include "platform/files/paths.h"
+#include "tests/imagesets/HxImageSetFileTifLib/plugin/set_fixture.h"
+#include "tests/support/image_sets.h"
+#include "tests/support/images.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+/// Nine single-plane images in the directories of one file, and a plate whose acquisitions name
+/// 2, 3 and 2 of them: three documents of acquisitions and two of an image left over.
+class OmeDocumentsTest : public TifSetTest {
+protected:
+    OmeDocumentsTest()
+    {
+        std::string text = "<?xml version=\"1.0\"?><OME><Instrument><Microscope "
+                           "Manufacturer=\"M\" Model=\"X\" SerialNumber=\"7\"/></Instrument>";
+        for (int i = 0; i < 9; ++i)
+            text += fmt::format("<Image ID=\"Image:{0}\"><Pixels DimensionOrder=\"XYZCT\" "
+                                "SizeZ=\"1\" SizeC=\"1\" SizeT=\"1\" SignificantBits=\"12\">"
+                                "<TiffData IFD=\"{0}\" PlaneCount=\"1\"><UUID "
+                                "FileName=\"plate.ome.tif\">u</UUID></TiffData></Pixels></Image>",
+                                i);
+        text += "<Plate Name=\"P\"><Well>";
+        for (int s = 0; s < 7; ++s)
+            text += fmt::format("<WellSample ID=\"WellSample:{0}\"><ImageRef ID=\"Image:{0}\"/>"
+                                "</WellSample>",
+                                s);
+        text += "</Well>";
+        int s = 0;
+        int run = 0;
+        for (const int count : {2, 3, 2}) {
+            text += fmt::format("<PlateAcquisition Name=\"Run{}\">", ++run);
+            for (int k = 0; k < count; ++k)
+                text += fmt::format("<WellSampleRef ID=\"WellSample:{}\"/>", s++);
+            text += "</PlateAcquisition>";
+        }
+        std::vector<PlaneFile> pages(9, page);
+        pages[0].description = text + "</Plate></OME>";
+        WritePlaneFile(path, pages);
+        base = PathText(folder.Path().filename());
+    }
+
+    api::MultipleDocumentFile Documents() const { return plugin.As<api::MultipleDocumentFile>(); }
+
+    HRESULT OpenFailure(LONG index, LONG flags, bool asSet) const
+    {
+        try {
+            api::Image image;
+            api::ImageSet set;
+            if (asSet)
+                Documents().OpenDocumentImageSets(PathText(path), Variant(index), flags, set);
+            else
+                Documents().OpenDocument(PathText(path), Variant(index), flags, image);
+        } catch (const Error& error) {
+            return error.Code();
+        }
+        return S_OK;
+    }
+
+    PlaneFile page{.width = 8, .height = 6, .bits = 16};
+    std::filesystem::path path = folder / "plate.ome.tif";
+    std::u16string base;
+};
+
+TEST_F(OmeDocumentsTest, ListsTheDocumentsOfAPlateByKind)
+{
+    Variant kinds, indices;
+    bool has = false;
+    Documents().GetDocumentInfo(PathText(path), kinds, indices, has);
+    EXPECT_TRUE(has);
+    EXPECT_EQ(HXU::ToVector<LONG>(kinds), (std::vector<LONG>{2, 2, 2, 1, 1}));
+    EXPECT_EQ(HXU::ToVector<LONG>(indices), (std::vector<LONG>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(OmeDocumentsTest, OpensADocumentAsASetOfItsOwn)
+{
+    Variant kinds, indices;
+    bool has = false;
+    Documents().GetDocumentInfo(PathText(path), kinds, indices, has);
+    api::ImageSet set;
+    Documents().OpenDocumentImageSets(PathText(path), Variant(LONG{1}), hxicfFramesOnDemand, set);
+    EXPECT_EQ(set.Name(), base + u" - Run2");
+    ASSERT_EQ(set.ImageCount(), 1);
+    const api::Image image = set.FrameSource(SetLocation({{hxsdChannel, 0}})).Image();
+    EXPECT_EQ(image.Name(), base + u" - Run2 - Channel 1");
+    // A document opened as a set keeps the file's bit depth.
+    EXPECT_EQ(image.BitsPerChannel(), 16);
+    ASSERT_EQ(image.FrameCount(), 3);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(PixelBytes(image, frame), StoredSamples(page, 2 + frame)) << frame;
+    // The instrument describes the first document only.
+    EXPECT_EQ(set.Description(), u"");
+
+    for (const LONG wrong : {-1, 5, 9})
+        EXPECT_EQ(OpenFailure(wrong, hxicfFramesOnDemand, true), E_FAIL) << wrong;
+}
+
+TEST_F(OmeDocumentsTest, DescribesTheFirstDocumentByItsInstrumentOncePerRead)
+{
+    const api::ImageSets sets = Open(path);
+    api::ImageSet again;
+    Documents().OpenDocumentImageSets(PathText(path), Variant(LONG{0}), hxicfFramesOnDemand, again);
+    EXPECT_EQ(again.Description(), u"Microscope: M X 7");
+}
+
+TEST_F(OmeDocumentsTest, OpensADocumentAsOneImageOnDemandOnly)
+{
+    api::Image image;
+    Documents().OpenDocument(PathText(path), Variant(LONG{4}), hxicfFramesOnDemand, image);
+    EXPECT_EQ(image.Name(), u"plate.ome.tif");
+    EXPECT_EQ(image.BitsPerChannel(), 12);
+    ASSERT_EQ(image.FrameCount(), 1);
+    EXPECT_EQ(PixelBytes(image, 0), StoredSamples(page, 8));
+    EXPECT_TRUE(image.Visible());
+    EXPECT_EQ(OpenFailure(4, 0, false), E_NOTIMPL);
+    EXPECT_EQ(OpenFailure(5, hxicfFramesOnDemand, false), E_FAIL);
+}
+
+TEST_F(OmeDocumentsTest, FindsNoDocumentInAPlainTiff)
+{
+    WritePlaneFile(path, {page});
+    EXPECT_EQ(OpenFailure(0, hxicfFramesOnDemand, true), E_FAIL);
+}
+
+} // namespace
+} // namespace hx::test
