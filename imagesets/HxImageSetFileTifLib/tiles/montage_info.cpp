@@ -1,6 +1,5 @@
 #include "imagesets/HxImageSetFileTifLib/tiles/montage_info.h"
 
-#include "platform/files/folders.h"
 #include "platform/text/numbers.h"
 
 #include <fmt/format.h>
@@ -49,12 +48,13 @@ bool StemFitsTile(std::u16string_view stem, std::u16string_view tileFileName)
     return !stem.empty() && prefix.starts_with(stem);
 }
 
-std::optional<std::filesystem::path> FindTsunagiInfoFile(const std::filesystem::path& folder,
-                                                         std::u16string_view tileFileName)
+std::optional<std::filesystem::path>
+FindTsunagiInfoFile(const std::vector<std::filesystem::path>& iniFiles,
+                    std::u16string_view tileFileName)
 {
     std::optional<std::filesystem::path> found;
     std::size_t longest = 0;
-    for (const std::filesystem::path& file : ListFiles(folder, u"*.ini")) {
+    for (const std::filesystem::path& file : iniFiles) {
         const std::u16string name = file.filename().u16string();
         const std::u16string_view stem = std::u16string_view(name).substr(0, name.size() - 4);
         if ((!found || stem.size() > longest) && StemFitsTile(stem, tileFileName)) {

@@ -47,9 +47,10 @@ ViewPosition ParseViewPosition(std::string_view text);
 /// its last four characters begins with the stem, case for case. An empty stem fits none.
 bool StemFitsTile(std::u16string_view stem, std::u16string_view tileFileName);
 
-/// The ".ini" file of the folder whose stem fits the tile and is the longest, the first listed of
-/// equal ones; nothing without one.
-std::optional<std::filesystem::path> FindTsunagiInfoFile(const std::filesystem::path& folder,
-                                                         std::u16string_view tileFileName);
+/// Of the ".ini" files of a folder as it lists them, the one whose stem fits the tile and is the
+/// longest, the first listed of equal ones; nothing without one.
+std::optional<std::filesystem::path>
+FindTsunagiInfoFile(const std::vector<std::filesystem::path>& iniFiles,
+                    std::u16string_view tileFileName);
 
 } // namespace hx::tifset

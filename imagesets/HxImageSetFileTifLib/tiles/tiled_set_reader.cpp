@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace hx::tifset {
 namespace {
@@ -36,6 +38,45 @@ std::filesystem::path SidecarOf(const std::filesystem::path& path)
 {
     return Companion(std::filesystem::path(path).replace_extension(".txt"));
 }
+
+/// The files of the tiles' folder, listed once, so that no file is looked for on its own.
+class FolderFiles {
+public:
+    explicit FolderFiles(const std::filesystem::path& folder) : files_(ListFiles(folder))
+    {
+        for (const std::filesystem::path& file : files_) {
+            std::u16string name = file.filename().u16string();
+            // The listing is sorted without regard to case: the first of a spelling stays.
+            folded_.try_emplace(ToLower(name), name);
+            names_.insert(std::move(name));
+        }
+    }
+
+    std::vector<std::filesystem::path> Matching(std::u16string_view pattern) const
+    {
+        std::vector<std::filesystem::path> matching;
+        for (const std::filesystem::path& file : files_) {
+            if (MatchesPattern(file.filename().u16string(), pattern))
+                matching.push_back(file);
+        }
+        return matching;
+    }
+
+    /// The name as the folder spells it: itself, else the first that differs from it only in
+    /// case, else itself again for a file that is missing.
+    std::u16string Spelling(std::u16string name) const
+    {
+        if (names_.contains(name))
+            return name;
+        const auto folded = folded_.find(ToLower(name));
+        return folded == folded_.end() ? name : folded->second;
+    }
+
+private:
+    std::vector<std::filesystem::path> files_;
+    std::unordered_set<std::u16string> names_;
+    std::unordered_map<std::u16string, std::u16string> folded_;
+};
 
 HXU::CHxIniFile LoadKeyFile(const std::filesystem::path& path)
 {
@@ -102,11 +143,12 @@ void Finish(TiledSet& set)
 
 /// The montage that the TsunagiInfo file of the tiles gives: none when there is no such file or
 /// it is no montage's. `stem` is what the side-cars of the set begin with.
-std::optional<MontageInfo> FindMontage(TiledSet& set, const std::filesystem::path& tile,
-                                       std::u16string& stem, std::optional<HXU::CHxIniFile>& file)
+std::optional<MontageInfo> FindMontage(TiledSet& set, const FolderFiles& files,
+                                       const std::filesystem::path& tile, std::u16string& stem,
+                                       std::optional<HXU::CHxIniFile>& file)
 {
     const std::optional<std::filesystem::path> found =
-        FindTsunagiInfoFile(set.folder, tile.filename().u16string());
+        FindTsunagiInfoFile(files.Matching(u"*.ini"), tile.filename().u16string());
     if (!found)
         return std::nullopt;
     stem = found->stem().u16string();
@@ -158,27 +200,27 @@ void SetOverlaps(TiledSet& set, const MontageInfo& montage)
 /// Tiles with a side-car each, listed by their side-cars.
 void ReadSidecarSet(TiledSet& set, const std::filesystem::path& tile, bool read)
 {
+    const FolderFiles files(set.folder);
     std::u16string stem;
     std::optional<HXU::CHxIniFile> montageFile;
-    const std::optional<MontageInfo> montage = FindMontage(set, tile, stem, montageFile);
+    const std::optional<MontageInfo> montage = FindMontage(set, files, tile, stem, montageFile);
     Require(set.isTiledSet || ParseNameNumbers(tile.stem().u16string()).count >= 2,
             kCorruptSetHeader, "The tile's name numbers no series.");
     if (read && montage)
         ReadViews(set, *montageFile, *montage);
 
-    const std::vector<std::filesystem::path> sidecars = ListFiles(set.folder, stem + u"*.txt");
+    const std::vector<std::filesystem::path> sidecars = files.Matching(stem + u"*.txt");
     NameNumberLists numbers;
     for (std::size_t i = 0; i < sidecars.size(); ++i) {
         const MicroscopeFrame frame = ReadSidecar(set, sidecars[i], i == 0, read);
-        const std::u16string name =
-            Companion(set.folder /
-                      TileFileNameFromSidecar(sidecars[i].filename().u16string(), set.kind))
-                .filename()
-                .u16string();
-        if (read)
-            set.fileNames.push_back(name);
         if (i == 0)
             std::tie(set.firstStageX, set.firstStageY) = std::pair(frame.stageX, frame.stageY);
+        if (!read && set.isTiledSet)
+            continue;
+        const std::u16string name =
+            files.Spelling(TileFileNameFromSidecar(sidecars[i].filename().u16string(), set.kind));
+        if (read)
+            set.fileNames.push_back(name);
         if (!set.isTiledSet)
             numbers.Add(name);
     }
@@ -403,7 +445,8 @@ void ReadSidecarList(TiledSet& set, const std::vector<std::filesystem::path>& im
 {
     std::u16string stem;
     std::optional<HXU::CHxIniFile> montageFile;
-    const std::optional<MontageInfo> montage = FindMontage(set, images.front(), stem, montageFile);
+    const std::optional<MontageInfo> montage =
+        FindMontage(set, FolderFiles(set.folder), images.front(), stem, montageFile);
     if (montage) {
         Require(images.size() <= std::size_t(std::max(montage->viewCount, 0)), kCorruptSetHeader,
                 "The list holds more tiles than the montage.");

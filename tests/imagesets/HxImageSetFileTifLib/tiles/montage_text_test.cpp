@@ -3,6 +3,7 @@
 #include "imagesets/HxImageSetFileTifLib/tiles/montage_info.h"
 #include "imagesets/HxImageSetFileTifLib/tiles/tile_settings.h"
 #include "platform/files/file.h"
+#include "platform/files/folders.h"
 #include "platform/text/encoding.h"
 #include "tests/support/folders.h"
 #include "tests/support/mutations.h"
@@ -83,9 +84,11 @@ TEST(MontageInfoTest, FindsTheFileWithTheLongestStemThatFits)
     const ScratchFolder folder;
     for (const char* name : {"Scan.ini", "Scan_.ini", "scan_0.ini", "Other.ini", "Scan_.txt"})
         File(folder / name, File::Mode::Create);
-    EXPECT_EQ(FindTsunagiInfoFile(folder.Path(), u"Scan_0001.tif"), folder / "Scan_.ini");
-    EXPECT_EQ(FindTsunagiInfoFile(folder.Path(), u"Scan0001.tif"), folder / "Scan.ini");
-    EXPECT_FALSE(FindTsunagiInfoFile(folder.Path(), u"tile0001.tif"));
+    EXPECT_EQ(FindTsunagiInfoFile(ListFiles(folder.Path(), u"*.ini"), u"Scan_0001.tif"),
+              folder / "Scan_.ini");
+    EXPECT_EQ(FindTsunagiInfoFile(ListFiles(folder.Path(), u"*.ini"), u"Scan0001.tif"),
+              folder / "Scan.ini");
+    EXPECT_FALSE(FindTsunagiInfoFile(ListFiles(folder.Path(), u"*.ini"), u"tile0001.tif"));
 }
 
 TEST(TileSettingsTest, ReadsFieldsOfFixedWidthAfterTheirKeys)
