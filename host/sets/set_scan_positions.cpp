@@ -62,6 +62,23 @@ public:
         });
     }
 
+    HRESULT LocationsWithin(double left, double top, double right, double bottom,
+                            VARIANT* indices) override
+    {
+        return Guarded(kIdLocationsWithin, [&] {
+            // NaN, for a location that was never set, meets nothing.
+            const auto meets = [](double at, double extent, double first, double last) {
+                return extent > 0 && at <= last && at + extent > first;
+            };
+            std::vector<LONG> within;
+            for (std::size_t i = 0; i < x_.size(); ++i) {
+                if (meets(x_[i], *xExtent_, left, right) && meets(y_[i], *yExtent_, top, bottom))
+                    within.push_back(LONG(i));
+            }
+            Out(indices) = HXU::MakeArray(within);
+        });
+    }
+
 private:
     Stored<std::u16string, kIdName> name_;
     Stored<std::u16string, kIdDescription> description_;

@@ -252,6 +252,9 @@ TEST_F(ImageSetTest, KeepsWhatItsOwnerTellsOfIt)
     EXPECT_EQ(whole.high, 2);
     set.SetNavigationRange(hxsdZ, HXU::MakeArray({1, 1}));
     EXPECT_EQ(HXU::ToRecord<LONGRANGE>(set.NavigationRange(hxsdZ)).low, 1);
+    // Readers of set files give a range record.
+    set.SetNavigationRange(hxsdTime, HXU::MakeRecord(LONGRANGE{1, 1}));
+    EXPECT_EQ(HXU::ToRecord<LONGRANGE>(set.NavigationRange(hxsdTime)).low, 1);
 
     ExpectKeepsThroughDispatch(set, {{u"Description", u"two days"},
                                      {u"Experimenter", u"A. N. Other"},

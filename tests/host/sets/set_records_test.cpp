@@ -207,6 +207,37 @@ TEST_F(SetRecordTest, PositionsSitesAndPhasesKeepWhatTheyAreGiven)
     EXPECT_EQ(phases.Item(1), recovery);
 }
 
+// Readers of tiled levels ask which tiles an area needs.
+TEST_F(SetRecordTest, ScanPositionsFindTheTilesThatMeetARectangle)
+{
+    const api::ScanPositions tiles = Create<api::ImageSet>(u"HxImageSet").ScanPositions();
+    EXPECT_THAT(HXU::ToVector<LONG>(tiles.LocationsWithin(0, 0, 1000, 1000)), testing::IsEmpty());
+    tiles.SetXExtent(100);
+    tiles.SetYExtent(50);
+    // Tiles 0 to 2 in a row, 3 below the first, 4 never placed, 5 overlapping 1 and 2.
+    const double at[][2] = {{0, 0}, {100, 0}, {200, 0}, {0, 50}, {NAN, NAN}, {150, 25}};
+    for (LONG i = 0; i < LONG(std::size(at)); ++i) {
+        if (!std::isnan(at[i][0]))
+            tiles.SetLocation(i, at[i][0], at[i][1]);
+    }
+    const struct {
+        double left, top, right, bottom;
+        std::vector<LONG> expected;
+    } kCases[] = {
+        {0, 0, 0, 0, {0}},
+        // Corners are included; a tile ends before its location plus its extent.
+        {99, 49, 100, 50, {0, 1, 3}},
+        {100, 0, 149, 24, {1}},
+        {150, 75, 400, 80, {}},
+        {-10, -10, 1000, 1000, {0, 1, 2, 3, 5}},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(HXU::ToVector<LONG>(tiles.LocationsWithin(c.left, c.top, c.right, c.bottom)),
+                  c.expected)
+            << "from " << c.left << ", " << c.top;
+    }
+}
+
 TEST_F(SetRecordTest, UserPositionsKeepAnyValueAndResolutionsTheirLevels)
 {
     const api::ImageSet set = Create<api::ImageSet>(u"HxImageSet");
