@@ -69,6 +69,19 @@ std::vector<api::ImageSet> SetsIn(const VARIANT& given)
     return {api::ImageSet::Query(given)};
 }
 
+/// The next numbered frame file beside the set file that does not exist yet: a file that is
+/// there may be another plane's source, or the user's.
+std::filesystem::path NewFrameFile(const std::filesystem::path& setFile,
+                                   std::u16string_view extension, int& written)
+{
+    std::filesystem::path frameFile = setFile;
+    do {
+        frameFile.replace_filename(setFile.stem().string() + "_" + std::to_string(++written) +
+                                   ToUtf8(extension));
+    } while (std::filesystem::exists(frameFile));
+    return frameFile;
+}
+
 /// Writes the planes that lie in no file of the format as files of their own beside the set file,
 /// and makes those files their sources.
 void WriteLoosePlanes(const api::ImageSet& set, const std::filesystem::path& setFile,
@@ -82,9 +95,7 @@ void WriteLoosePlanes(const api::ImageSet& set, const std::filesystem::path& set
         const std::u16string kept = ToLower(PathText(ToPath(plane.FilePath()).extension()));
         if (!image || kept.starts_with(extension))
             continue;
-        std::filesystem::path frameFile = setFile;
-        frameFile.replace_filename(setFile.stem().string() + "_" + std::to_string(++written) +
-                                   ToUtf8(extension));
+        const std::filesystem::path frameFile = NewFrameFile(setFile, extension, written);
         const api::Image frame = image.FrameCopy(plane.Frame(), hxicfTemporary);
         const auto stream = api::Stream::Create(CLSID_HxStream);
         stream.Open(PathText(frameFile), hxSTREAM_WRITE);

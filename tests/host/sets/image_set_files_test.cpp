@@ -29,6 +29,12 @@ std::vector<std::string> Listed()
     return libraries;
 }
 
+std::string ReadText(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 bool Lists(std::string_view progId)
 {
     const std::vector<std::string> listed = Listed();
@@ -76,8 +82,13 @@ TEST_F(ImageSetFilesTest, WithALibraryThatSavesSetsTheSavedSetReadsBackEqual)
                                               NewImage(hxptGray16, 4, 3, 2)};
     const api::ImageSet set = MakeImageSet(channels);
     const std::filesystem::path file = folder / "cells.set";
+    std::ofstream(folder / "cells_1.tif") << "not a plane";
     files.Save(set, PathText(file), u"TIF", 261);
     EXPECT_EQ(files.CanOpen(PathText(file)), u"HxImageSetFileHxsLib.HxImageSetFileHxs");
+
+    // A file of the name that a plane would take is left as it is.
+    EXPECT_EQ(ReadText(folder / "cells_1.tif"), "not a plane");
+    EXPECT_TRUE(std::filesystem::exists(folder / "cells_3.tif"));
 
     const api::ImageSets opened = files.Open(PathText(file));
     ASSERT_EQ(opened.Count(), 1);
