@@ -10,6 +10,10 @@
 #include "interfaces/host/errors.h"
 #include "interfaces/host/images.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 namespace hx::host {
 namespace {
 
@@ -39,17 +43,47 @@ Plane NewFrame(const api::ImageData& source, int width, int height, const PixelF
     return model.Frames().PixelsToWrite(0);
 }
 
+/// Whether b is exactly the conjugate of a, bit for bit, so that its magnitude is a's and its
+/// phase the negated phase of a.
+bool IsExactConjugate(const float* a, const float* b)
+{
+    return std::bit_cast<std::uint32_t>(a[0]) == std::bit_cast<std::uint32_t>(b[0]) &&
+           std::bit_cast<std::uint32_t>(-a[1]) == std::bit_cast<std::uint32_t>(b[1]) &&
+           !std::isnan(a[0]) && !std::isnan(a[1]);
+}
+
 /// Magnitude and phase in place of the real and imaginary parts. The phase is atan2's, since the
-/// faster approximations are off by up to 2e-4.
+/// faster approximations are off by up to 2e-4. The transform of real samples is conjugate
+/// symmetric, and atan2 is odd in its first argument: each pair of mirrored coefficients costs
+/// one atan2.
 void ToPolar(const Plane& coefficients)
 {
-    for (int y = 0; y < coefficients.height; ++y) {
-        float* pair = coefficients.Row<float>(y);
-        for (int x = 0; x < coefficients.width; ++x, pair += 2) {
-            const double re = pair[0];
-            const double im = pair[1];
-            pair[0] = float(std::sqrt(re * re + im * im));
-            pair[1] = std::atan2(float(im), float(re));
+    const int width = coefficients.width;
+    const int height = coefficients.height;
+    const auto convert = [](float* pair) {
+        const double re = pair[0];
+        const double im = pair[1];
+        pair[0] = float(std::sqrt(re * re + im * im));
+        pair[1] = std::atan2(float(im), float(re));
+    };
+    for (int v = 0; v < height; ++v) {
+        const int mirrorV = (height - v) % height;
+        if (mirrorV < v)
+            break;
+        float* row = coefficients.Row<float>(v);
+        float* mirrorRow = coefficients.Row<float>(mirrorV);
+        for (int u = 0; u < width; ++u) {
+            const int mirrorU = (width - u) % width;
+            if (mirrorV == v && mirrorU < u)
+                continue;
+            float* pair = row + 2 * u;
+            float* mirror = mirrorRow + 2 * mirrorU;
+            const bool conjugate = mirror != pair && IsExactConjugate(pair, mirror);
+            convert(pair);
+            if (conjugate)
+                mirror[0] = pair[0], mirror[1] = -pair[1];
+            else if (mirror != pair)
+                convert(mirror);
         }
     }
 }
@@ -91,7 +125,13 @@ OwnedGrid<Spectrum> SymmetricCoefficients(const Plane& polar)
             const int mirrorU = (width - u) % width;
             if (std::pair(mirrorV, mirrorU) < std::pair(v, u))
                 continue;
-            const std::complex<double> mean = (at(u, v) + std::conj(at(mirrorU, mirrorV))) / 2.0;
+            // For a pair that is already symmetric the mean is the coefficient itself, bit for
+            // bit, since cos is even and sin odd.
+            const std::complex<double> first = at(u, v);
+            const bool symmetric = IsExactConjugate(polar.Row<float>(v) + 2 * u,
+                                                    polar.Row<float>(mirrorV) + 2 * mirrorU);
+            const std::complex<double> mean =
+                symmetric ? first : (first + std::conj(at(mirrorU, mirrorV))) / 2.0;
             result->Row(v)[u] = Spectrum(mean);
             result->Row(mirrorV)[mirrorU] = std::conj(Spectrum(mean));
         }
