@@ -61,7 +61,7 @@ void HandleBuffer::Unlock()
 
 void HandleBuffer::Resize(std::uint64_t size)
 {
-    HX_DM_ASSERT("Buffer", numLocks_ == 0, "fNumLocks == 0");
+    HX_DM_ASSERT_AT("GatanBuffer", 186, numLocks_ == 0, "fNumLocks == 0");
     if (size == size_ && memory_ != nullptr)
         return;
     if (size > SIZE_MAX - kHandleSlack)
@@ -88,7 +88,9 @@ void HandleBuffer::VisitConstData(std::uint64_t offset, const ConstVisitor& visi
 void HandleBuffer::CheckValid(bool allowEmpty) const
 {
     if (!allowEmpty)
-        HX_DM_ASSERT("Buffer", memory_ != nullptr, "memory_ != nullptr");
+        HX_DM_ASSERT_AT("GatanBuffer", 252, memory_ != nullptr,
+                        "GFHandleAllocator().is_ptr_valid( fHandle ) && "
+                        "!GFHandleAllocator().is_purged( fHandle )");
 }
 
 PageAlignedBuffer::PageAlignedBuffer(std::uint64_t size) : size_(size), memory_(AllocatePages(size))

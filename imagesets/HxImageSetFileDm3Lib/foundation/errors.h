@@ -102,8 +102,11 @@ std::string DescribeError(std::int32_t code, std::uint64_t parameter);
 } // namespace hx::dm
 
 /// Checks a condition of the unit's data, and throws its text as error 28803 when it fails.
-#define HX_DM_ASSERT(unit, condition, text)                                                        \
+#define HX_DM_ASSERT(unit, condition, text) HX_DM_ASSERT_AT(unit, __LINE__, condition, text)
+
+/// The same for a check whose message names a fixed line, which callers may rely on.
+#define HX_DM_ASSERT_AT(unit, line, condition, text)                                               \
     do {                                                                                           \
         if (!(condition)) [[unlikely]]                                                             \
-            ::hx::dm::AssertionFailed(unit, __LINE__, text, 1);                                    \
+            ::hx::dm::AssertionFailed(unit, line, text, 1);                                        \
     } while (false)

@@ -64,11 +64,9 @@ std::uint16_t LogKindRegistry::RegisterLogKind(std::uint64_t userValue, LogRecor
     auto free = std::find_if(kinds_.begin() + static_cast<std::ptrdiff_t>(firstFree_), kinds_.end(),
                              [](const LogKind& kind) { return !kind.InUse(); });
     if (free == kinds_.end()) {
-        if (kinds_.size() >= kMostKinds)
-            AssertionFailed("HighResolutionLogger", __LINE__,
-                            "fLogKinds.size() < (LogKinds::size_type) ( "
-                            "std::numeric_limits<uint16>::max() - 2 )",
-                            1);
+        HX_DM_ASSERT_AT("HighResolutionLogger", 60, kinds_.size() < kMostKinds,
+                        "fLogKinds.size() < (LogKinds::size_type) ( "
+                        "std::numeric_limits<uint16>::max() - 2 )");
         kinds_.push_back({});
         free = kinds_.end() - 1;
     }

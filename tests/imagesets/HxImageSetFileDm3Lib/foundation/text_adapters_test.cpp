@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace hx::dm {
 namespace {
 
@@ -108,7 +111,16 @@ TEST(Buffers, LockInNestsAndResizeOnlyUnlocked)
     buffer->Lock();
     buffer->Unlock();
     EXPECT_TRUE(buffer->IsLocked());
-    EXPECT_THROW(buffer->Resize(16), FoundationError);
+    const auto assertionOf = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const FoundationError& error) {
+            return std::string(error.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(assertionOf([&] { buffer->Resize(16); }),
+              "File \"GatanBuffer\", Line 186: Assertion \"fNumLocks == 0\" Failed!");
     EXPECT_THROW(buffer->Resize(8), FoundationError);
     buffer->Unlock();
     buffer->Resize(16);
@@ -117,7 +129,9 @@ TEST(Buffers, LockInNestsAndResizeOnlyUnlocked)
     auto empty = CreateEmptyHandleBuffer();
     EXPECT_EQ(empty->Lock(), nullptr);
     EXPECT_FALSE(empty->IsLocked());
-    EXPECT_THROW(empty->CheckValid(false), FoundationError);
+    EXPECT_EQ(assertionOf([&] { empty->CheckValid(false); }),
+              "File \"GatanBuffer\", Line 252: Assertion \"GFHandleAllocator().is_ptr_valid( "
+              "fHandle ) && !GFHandleAllocator().is_purged( fHandle )\" Failed!");
     EXPECT_NO_THROW(empty->CheckValid(true));
 
     auto pages = CreatePageAlignedBuffer(5000);

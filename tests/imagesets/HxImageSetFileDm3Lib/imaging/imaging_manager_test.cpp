@@ -1,3 +1,4 @@
+#include "imagesets/HxImageSetFileDm3Lib/foundation/errors.h"
 #include "imagesets/HxImageSetFileDm3Lib/foundation/log_kinds.h"
 #include "imagesets/HxImageSetFileDm3Lib/imaging/array_layout.h"
 #include "imagesets/HxImageSetFileDm3Lib/imaging/imaging_manager.h"
@@ -122,7 +123,14 @@ TEST(LogKinds, StopAt65533)
     };
     while (registry.KindCount() < LogKindRegistry::kMostKinds)
         registry.RegisterLogKind(0, writer, reader);
-    EXPECT_THROW(registry.RegisterLogKind(0, writer, reader), std::exception);
+    try {
+        registry.RegisterLogKind(0, writer, reader);
+        ADD_FAILURE();
+    } catch (const FoundationError& error) {
+        EXPECT_STREQ(error.what(), "File \"HighResolutionLogger\", Line 60: Assertion "
+                                   "\"fLogKinds.size() < (LogKinds::size_type) ( "
+                                   "std::numeric_limits<uint16>::max() - 2 )\" Failed!");
+    }
 }
 
 struct LayoutCase {
