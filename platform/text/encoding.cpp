@@ -127,8 +127,14 @@ std::string ToUtf8(std::u16string_view text)
 {
     std::string result;
     result.reserve(text.size());
-    while (!text.empty())
-        AppendUtf8(result, TakeUtf16(text));
+    while (!text.empty()) {
+        // Runs of ASCII, which most texts are made of, need no decoding.
+        const auto other = std::ranges::find_if(text, [](char16_t c) { return c >= 0x80; });
+        result.append(text.begin(), other);
+        text.remove_prefix(std::size_t(other - text.begin()));
+        if (!text.empty())
+            AppendUtf8(result, TakeUtf16(text));
+    }
     return result;
 }
 
@@ -136,8 +142,14 @@ std::u16string FromUtf8(std::string_view text)
 {
     std::u16string result;
     result.reserve(text.size());
-    while (!text.empty())
-        AppendUtf16(result, TakeUtf8(text).value_or(kReplacement));
+    while (!text.empty()) {
+        const auto other = std::ranges::find_if(
+            text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        result.append(text.begin(), other);
+        text.remove_prefix(std::size_t(other - text.begin()));
+        if (!text.empty())
+            AppendUtf16(result, TakeUtf8(text).value_or(kReplacement));
+    }
     return result;
 }
 

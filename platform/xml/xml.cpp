@@ -188,6 +188,11 @@ void XmlNode::SetAttribute(std::u16string_view name, std::u16string_view value)
     Require(attribute.set_value(ToUtf8(value).c_str()), E_FAIL);
 }
 
+void XmlNode::AppendAttribute(const char* name, std::string_view value)
+{
+    Require(Use(node_).append_attribute(name).set_value(value.data(), value.size()), E_FAIL);
+}
+
 XmlDocument::XmlDocument() : document_(std::make_unique<pugi::xml_document>()) {}
 
 XmlDocument::XmlDocument(std::u16string_view rootName) : XmlDocument()

@@ -64,6 +64,9 @@ public:
     XmlNode AppendElement(std::u16string_view name, std::u16string_view text = {});
     void AppendText(std::u16string_view text);
     void SetAttribute(std::u16string_view name, std::u16string_view value);
+    /// For writers that build an element afresh: the attribute goes last, from UTF-8, without a
+    /// look for one of the same name.
+    void AppendAttribute(const char* name, std::string_view value);
 
 private:
     friend class XmlDocument;

@@ -207,6 +207,59 @@ void SaveHxsSetGrowth(benchmark::State& state)
 }
 HX_BENCHMARK(SaveHxsSetGrowth);
 
+/// The set of SetFileText over its frame files: 100 files of 1,000 pages of 16 x 16 pixels, beside
+/// the set file. Its frame sources have no images.
+class FramedSetFile {
+public:
+    FramedSetFile() : folder_("bench")
+    {
+        File(SetPath(), File::Mode::Create).Write(AsBytes(SetFileText(100)));
+        const std::vector<std::uint8_t> row(16, 7);
+        for (int c = 0; c < 10; ++c) {
+            for (int k = 0; k < 10; ++k) {
+                const std::filesystem::path path =
+                    folder_.Path() / fmt::format("frames{}_{}.tif", c, k);
+                TIFF* tiff = TIFFOpen(path.c_str(), "w");
+                for (int page = 0; page < 1000; ++page) {
+                    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 16);
+                    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 16);
+                    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+                    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+                    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+                    for (int y = 0; y < 16; ++y)
+                        TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(row.data()),
+                                          std::uint32_t(y));
+                    TIFFWriteDirectory(tiff);
+                }
+                TIFFClose(tiff);
+            }
+        }
+    }
+
+    std::filesystem::path SetPath() const { return folder_.Path() / "bench.xml"; }
+
+private:
+    TemporaryFolder folder_;
+};
+
+void SaveHxsSetOfFrameFiles(benchmark::State& state)
+{
+    const FramedSetFile framed;
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const auto plugin = api::ImageSetFile::Create(kPlugin);
+    plugin.SetParent(engine);
+    api::ImageSets sets;
+    plugin.Open(PathText(framed.SetPath()), sets);
+    const api::ImageSet files = sets.Item(Variant(LONG{0}));
+    const api::ImageSet images = SetOfSmallImages(engine, 100);
+    const TemporaryFile file("bench", ".xml");
+    Compare(
+        state, {1.5, "the save of the same set with images"},
+        [&] { SaveThroughPlugin(files, file.Path()); },
+        [&] { SaveThroughPlugin(images, file.Path()); });
+}
+HX_BENCHMARK(SaveHxsSetOfFrameFiles);
+
 constexpr int kSide = 1024;
 constexpr int kFrames = 200;
 

@@ -19,46 +19,48 @@
 
 #include <chrono>
 #include <cmath>
+#include <fmt/format.h>
 
 namespace hx::imagesets {
 namespace {
 
-void SetText(XmlNode& element, std::u16string_view name, std::u16string_view value)
+void SetText(XmlNode& element, const char* name, std::u16string_view value)
 {
-    element.SetAttribute(name, value);
+    element.AppendAttribute(name, ToUtf8(value));
 }
 
-void SetInt(XmlNode& element, std::u16string_view name, std::int64_t value)
+void SetInt(XmlNode& element, const char* name, std::int64_t value)
 {
-    element.SetAttribute(name, FormatInt(value));
+    const fmt::format_int text(value);
+    element.AppendAttribute(name, {text.data(), text.size()});
 }
 
-void SetReal6(XmlNode& element, std::u16string_view name, double value)
+void SetReal6(XmlNode& element, const char* name, double value)
 {
-    element.SetAttribute(name, FormatReal6(value));
+    element.AppendAttribute(name, ToUtf8(FormatReal6(value)));
 }
 
-void SetReal(XmlNode& element, std::u16string_view name, double value)
+void SetReal(XmlNode& element, const char* name, double value)
 {
-    element.SetAttribute(name, FormatReal(value));
+    element.AppendAttribute(name, ToUtf8(FormatReal(value)));
 }
 
-void SetBool(XmlNode& element, std::u16string_view name, bool value)
+void SetBool(XmlNode& element, const char* name, bool value)
 {
-    element.SetAttribute(name, value ? u"true" : u"false");
+    element.AppendAttribute(name, value ? "true" : "false");
 }
 
 /// Left out where the table has no name for the code.
-void SetName(XmlNode& element, std::u16string_view name, const NameTable& table, int code)
+void SetName(XmlNode& element, const char* name, const NameTable& table, int code)
 {
     if (const std::u16string_view text = table.NameOf(code); !text.empty())
-        element.SetAttribute(name, text);
+        element.AppendAttribute(name, ToUtf8(text));
 }
 
-void SetDate(XmlNode& element, std::u16string_view name, DATE date, DATE lowerBound)
+void SetDate(XmlNode& element, const char* name, DATE date, DATE lowerBound)
 {
     if (const std::optional<std::string> text = FormatIsoDateTime(date, lowerBound))
-        element.SetAttribute(name, FromUtf8(*text));
+        element.AppendAttribute(name, *text);
 }
 
 DATE Now()
@@ -99,11 +101,11 @@ void SetElementWriter::WriteResolutions(const api::SetResolutions& levels, XmlNo
                                         int level) const
 {
     XmlNode element = AppendSectionElement(parent, u"Resolutions", level);
-    SetInt(element, u"nativeWidth", levels.NativeWidth());
-    SetInt(element, u"nativeHeight", levels.NativeHeight());
-    SetReal6(element, u"xUnitsPerPixel", levels.XUnitsPerPixel());
-    SetReal6(element, u"yUnitsPerPixel", levels.YUnitsPerPixel());
-    SetText(element, u"units", FromUtf8(UnitShortName(levels.Unit())));
+    SetInt(element, "nativeWidth", levels.NativeWidth());
+    SetInt(element, "nativeHeight", levels.NativeHeight());
+    SetReal6(element, "xUnitsPerPixel", levels.XUnitsPerPixel());
+    SetReal6(element, "yUnitsPerPixel", levels.YUnitsPerPixel());
+    SetText(element, "units", FromUtf8(UnitShortName(levels.Unit())));
     const LONG count = levels.Count();
     for (LONG i = 0; i < count; ++i) {
         const api::SetResolution resolution = levels.Item(i);
@@ -111,13 +113,13 @@ void SetElementWriter::WriteResolutions(const api::SetResolutions& levels, XmlNo
         if (i == 0)
             AppendLineBreaks(element, 1);
         XmlNode item = AppendItemElement(element, u"Resolution", level + 1);
-        SetReal6(item, u"xResolution", resolution.XResolution());
-        SetReal6(item, u"yResolution", resolution.YResolution());
+        SetReal6(item, "xResolution", resolution.XResolution());
+        SetReal6(item, "yResolution", resolution.YResolution());
         if (resolution.XExtent() > 0 && resolution.YExtent() > 0) {
-            SetReal6(item, u"xPosition", resolution.XPosition());
-            SetReal6(item, u"yPosition", resolution.YPosition());
-            SetReal6(item, u"xExtent", resolution.XExtent());
-            SetReal6(item, u"yExtent", resolution.YExtent());
+            SetReal6(item, "xPosition", resolution.XPosition());
+            SetReal6(item, "yPosition", resolution.YPosition());
+            SetReal6(item, "xExtent", resolution.XExtent());
+            SetReal6(item, "yExtent", resolution.YExtent());
         }
         WriteScanPositions(resolution.ScanPositions(), true, item, level + 2);
         CloseList(item, level + 1);
@@ -170,13 +172,13 @@ void SetElementWriter::WriteTemplate(const api::ImageSetTemplate& model, XmlNode
                                      int level) const
 {
     XmlNode element = AppendSectionElement(parent, u"ImageSet", level);
-    SetText(element, u"name", model.Name());
-    SetText(element, u"description", model.Description());
-    SetText(element, u"experimenter", model.Experimenter());
+    SetText(element, "name", model.Name());
+    SetText(element, "description", model.Description());
+    SetText(element, "experimenter", model.Experimenter());
     if (model.CreationDate() <= 0)
         model.SetCreationDate(Now());
-    SetDate(element, u"creationDate", model.CreationDate(), kSetDateLowerBound);
-    SetDate(element, u"modifiedDate", model.ModifiedDate(), kSetDateLowerBound);
+    SetDate(element, "creationDate", model.CreationDate(), kSetDateLowerBound);
+    SetDate(element, "modifiedDate", model.ModifiedDate(), kSetDateLowerBound);
     const int child = level + 1;
     const SavedRegion whole;
     WriteChannels(model.ChannelSet().Channels(), nullptr, whole, element, child);
@@ -192,31 +194,31 @@ void SetElementWriter::WriteTemplate(const api::ImageSetTemplate& model, XmlNode
 void SetElementWriter::WriteAttributes(const SetState& state, XmlNode& element) const
 {
     const api::ImageSet& set = state.set;
-    SetText(element, u"name", set.Name());
-    SetText(element, u"description", set.Description());
+    SetText(element, "name", set.Name());
+    SetText(element, "description", set.Description());
     if (const api::ImageSetTemplate model = set.Template())
-        SetText(element, u"template", model.Name());
-    SetText(element, u"experimenter", set.Experimenter());
-    SetInt(element, u"dimensionCount", set.DimensionCount());
-    SetInt(element, u"imageCount", set.ImageCount());
-    SetInt(element, u"frameCount", set.FrameCount());
-    SetBool(element, u"isComplete", set.IsComplete());
-    SetBool(element, u"isCompact", set.IsCompact());
-    SetBool(element, u"isEmpty", set.IsEmpty());
+        SetText(element, "template", model.Name());
+    SetText(element, "experimenter", set.Experimenter());
+    SetInt(element, "dimensionCount", set.DimensionCount());
+    SetInt(element, "imageCount", set.ImageCount());
+    SetInt(element, "frameCount", set.FrameCount());
+    SetBool(element, "isComplete", set.IsComplete());
+    SetBool(element, "isCompact", set.IsCompact());
+    SetBool(element, "isEmpty", set.IsEmpty());
     const DATE now = Now();
     const DATE creation = set.CreationDate() > 0 ? set.CreationDate() : now;
     set.SetDates(creation, now, set.StartDate());
-    SetDate(element, u"creationDate", creation, kSetDateLowerBound);
-    SetDate(element, u"modifiedDate", set.ModifiedDate(), kSetDateLowerBound);
-    SetDate(element, u"startDate", set.StartDate(), kSetDateLowerBound);
-    SetName(element, u"activeDimension", kActiveDimensionNames, set.ActiveDimension());
-    SetReal(element, u"frameRate", set.FrameRate());
-    SetName(element, u"wrapType", kWrapTypeNames, set.WrapType());
-    SetBool(element, u"hasThumbnail", set.HasThumbnail());
+    SetDate(element, "creationDate", creation, kSetDateLowerBound);
+    SetDate(element, "modifiedDate", set.ModifiedDate(), kSetDateLowerBound);
+    SetDate(element, "startDate", set.StartDate(), kSetDateLowerBound);
+    SetName(element, "activeDimension", kActiveDimensionNames, set.ActiveDimension());
+    SetReal(element, "frameRate", set.FrameRate());
+    SetName(element, "wrapType", kWrapTypeNames, set.WrapType());
+    SetBool(element, "hasThumbnail", set.HasThumbnail());
     if (const api::SpatialCalib calibration = set.SpatialCalibration()) {
-        SetReal6(element, u"xPixelSize", calibration.ScaleX());
-        SetReal6(element, u"yPixelSize", calibration.ScaleY());
-        SetText(element, u"unitPixelSize", FromUtf8(UnitShortName(calibration.Unit())));
+        SetReal6(element, "xPixelSize", calibration.ScaleX());
+        SetReal6(element, "yPixelSize", calibration.ScaleY());
+        SetText(element, "unitPixelSize", FromUtf8(UnitShortName(calibration.Unit())));
     }
 }
 
@@ -233,8 +235,8 @@ void SetElementWriter::WriteDimensions(SetState& state, XmlNode& parent, int lev
         if (state.dimensions.empty())
             AppendLineBreaks(element, 1);
         XmlNode item = AppendItemElement(element, u"Dimension", level + 1);
-        SetName(item, u"dimType", kDimensionTypeNames, kind);
-        SetInt(item, u"dimLength", length);
+        SetName(item, "dimType", kDimensionTypeNames, kind);
+        SetInt(item, "dimLength", length);
         state.dimensions.push_back({kind, length});
     }
     if (!state.dimensions.empty())
@@ -277,56 +279,56 @@ void SetElementWriter::WriteImageChannel(const api::ImageChannel& channel, const
 {
     XmlNode item = AppendItemElement(parent, u"ImageChannel", level);
     const api::Channel named = channel.As<api::Channel>();
-    SetText(item, u"name", named.Name());
-    SetText(item, u"description", named.Description());
-    SetInt(item, u"userFlags", named.UserFlags());
+    SetText(item, "name", named.Name());
+    SetText(item, "description", named.Description());
+    SetInt(item, "userFlags", named.UserFlags());
     if (channel.EmissionWavelength() > 0)
-        SetReal6(item, u"emissionWavelength", channel.EmissionWavelength());
+        SetReal6(item, "emissionWavelength", channel.EmissionWavelength());
     if (channel.ExcitationWavelength() > 0)
-        SetReal6(item, u"excitationWavelength", channel.ExcitationWavelength());
+        SetReal6(item, "excitationWavelength", channel.ExcitationWavelength());
     if (channel.DisplayWavelength() > 0)
-        SetReal6(item, u"displayWavelength", channel.DisplayWavelength());
+        SetReal6(item, "displayWavelength", channel.DisplayWavelength());
     if (channel.Tint() >= 0)
-        SetInt(item, u"tint", channel.Tint());
+        SetInt(item, "tint", channel.Tint());
     if (!(channel.XOffset() == 0 && channel.YOffset() == 0)) {
-        SetReal6(item, u"xOffset", channel.XOffset());
-        SetReal6(item, u"yOffset", channel.YOffset());
+        SetReal6(item, "xOffset", channel.XOffset());
+        SetReal6(item, "yOffset", channel.YOffset());
     }
     if (channel.ZOffset() != 0)
-        SetReal6(item, u"zOffset", channel.ZOffset());
+        SetReal6(item, "zOffset", channel.ZOffset());
     if (channel.XBinning() > 1 || channel.YBinning() > 1) {
-        SetReal6(item, u"xBinning", channel.XBinning());
-        SetReal6(item, u"yBinning", channel.YBinning());
+        SetReal6(item, "xBinning", channel.XBinning());
+        SetReal6(item, "yBinning", channel.YBinning());
     }
-    SetInt(item, u"acquire", channel.Acquire());
-    SetReal6(item, u"acquireFrequency", channel.AcquireFrequency());
-    SetInt(item, u"displayFlags", channel.DisplayFlags());
+    SetInt(item, "acquire", channel.Acquire());
+    SetReal6(item, "acquireFrequency", channel.AcquireFrequency());
+    SetInt(item, "displayFlags", channel.DisplayFlags());
     const api::DisplayChannels display =
         image ? image.DisplayChannels() : channel.DisplayChannels();
     if (!display || display.Count() == 0)
         return;
     const api::DisplayRange range = display.Item(0);
-    SetReal6(item, u"brightness", range.Brightness());
-    SetReal6(item, u"contrast", range.Contrast());
-    SetReal6(item, u"gamma", range.Gamma());
-    SetReal6(item, u"blackLevel", range.Black());
-    SetReal6(item, u"whiteLevel", range.White());
+    SetReal6(item, "brightness", range.Brightness());
+    SetReal6(item, "contrast", range.Contrast());
+    SetReal6(item, "gamma", range.Gamma());
+    SetReal6(item, "blackLevel", range.Black());
+    SetReal6(item, "whiteLevel", range.White());
 }
 
 void SetElementWriter::WriteScanPositions(const api::ScanPositions& positions, bool withLocations,
                                           XmlNode& parent, int level) const
 {
     XmlNode element = AppendSectionElement(parent, u"ScanPositions", level);
-    SetText(element, u"name", positions.Name());
-    SetText(element, u"description", positions.Description());
-    SetName(element, u"coordinateType", kCoordinateTypeNames, positions.CoordinateType());
-    SetInt(element, u"scanType", positions.ScanType());
-    SetInt(element, u"xNumber", positions.XNumber());
-    SetInt(element, u"yNumber", positions.YNumber());
-    SetReal(element, u"xSpacing", positions.XSpacing());
-    SetReal(element, u"ySpacing", positions.YSpacing());
-    SetReal(element, u"xExtent", positions.XExtent());
-    SetReal(element, u"yExtent", positions.YExtent());
+    SetText(element, "name", positions.Name());
+    SetText(element, "description", positions.Description());
+    SetName(element, "coordinateType", kCoordinateTypeNames, positions.CoordinateType());
+    SetInt(element, "scanType", positions.ScanType());
+    SetInt(element, "xNumber", positions.XNumber());
+    SetInt(element, "yNumber", positions.YNumber());
+    SetReal(element, "xSpacing", positions.XSpacing());
+    SetReal(element, "ySpacing", positions.YSpacing());
+    SetReal(element, "xExtent", positions.XExtent());
+    SetReal(element, "yExtent", positions.YExtent());
     if (!withLocations)
         return;
     Variant x;
@@ -339,9 +341,9 @@ void SetElementWriter::WriteScanPositions(const api::ScanPositions& positions, b
         if (i == 0)
             AppendLineBreaks(element, 1);
         XmlNode item = AppendItemElement(element, u"ScanLocation", level + 1);
-        SetInt(item, u"locationIndex", std::int64_t(i));
-        SetReal6(item, u"xPosition", xs[i]);
-        SetReal6(item, u"yPosition", ys[i]);
+        SetInt(item, "locationIndex", std::int64_t(i));
+        SetReal6(item, "xPosition", xs[i]);
+        SetReal6(item, "yPosition", ys[i]);
     }
     if (count > 0)
         CloseList(element, level);
@@ -351,9 +353,9 @@ void SetElementWriter::WriteZPositions(const api::ZPositions& positions, const S
                                        XmlNode& parent, int level) const
 {
     XmlNode element = AppendSectionElement(parent, u"ZPositions", level);
-    SetText(element, u"name", positions.Name());
-    SetText(element, u"description", positions.Description());
-    SetName(element, u"zType", kZTypeNames, positions.ZType());
+    SetText(element, "name", positions.Name());
+    SetText(element, "description", positions.Description());
+    SetName(element, "zType", kZTypeNames, positions.ZType());
     const SavedSection* section = saved.Of(kZKind);
     const LONG planes = positions.PlaneCount();
     if (const auto range = RangeOf(positions.Range())) {
@@ -365,10 +367,10 @@ void SetElementWriter::WriteZPositions(const api::ZPositions& positions, const S
             end = start + high * step;
             start = start + low * step;
         }
-        SetReal6(element, u"zRangeStart", start);
-        SetReal6(element, u"zRangeEnd", end);
+        SetReal6(element, "zRangeStart", start);
+        SetReal6(element, "zRangeEnd", end);
     }
-    SetInt(element, u"numberOfPlanes", section ? section->SavedCount() : planes);
+    SetInt(element, "numberOfPlanes", section ? section->SavedCount() : planes);
     AppendIndentText(parent, level - 1);
 }
 
@@ -388,11 +390,11 @@ void SetElementWriter::WriteSites(const api::Sites& sites, const SavedRegion& sa
             AppendLineBreaks(element, 1);
         written = true;
         XmlNode item = AppendItemElement(element, u"Site", level + 1);
-        SetText(item, u"name", site.Name());
-        SetText(item, u"description", site.Description());
-        SetReal(item, u"xPosition", site.X());
-        SetReal(item, u"yPosition", site.Y());
-        SetReal(item, u"zPosition", site.Z());
+        SetText(item, "name", site.Name());
+        SetText(item, "description", site.Description());
+        SetReal(item, "xPosition", site.X());
+        SetReal(item, "yPosition", site.Y());
+        SetReal(item, "zPosition", site.Z());
     }
     if (written)
         CloseList(element, level);
@@ -412,12 +414,12 @@ void SetElementWriter::WriteTimePoints(const api::TimePoints& points, const Save
             AppendLineBreaks(element, 1);
         written = true;
         XmlNode item = AppendItemElement(element, u"TimePoint", level + 1);
-        SetText(item, u"name", point.Name());
-        SetText(item, u"description", point.Description());
+        SetText(item, "name", point.Name());
+        SetText(item, "description", point.Description());
         const std::optional<std::string> time =
             FormatIsoDateTime(point.Time(), kTimePointLowerBound);
-        SetText(item, u"timePointTime", FromUtf8(time.value_or("")));
-        SetText(item, u"timePointPhase", point.Phase());
+        item.AppendAttribute("timePointTime", time.value_or(""));
+        SetText(item, "timePointPhase", point.Phase());
     }
     if (points.Count() > 0)
         CloseList(element, level);
@@ -433,12 +435,12 @@ void SetElementWriter::WriteTimePhases(const api::TimePhases& phases, XmlNode& p
         if (i == 0)
             AppendLineBreaks(element, 1);
         XmlNode item = AppendItemElement(element, u"TimePhase", level + 1);
-        SetText(item, u"name", phase.Name());
-        SetText(item, u"description", phase.Description());
-        SetInt(item, u"numberToAcquire", phase.NumberToAcquire());
-        SetInt(item, u"numberAcquired", phase.NumberAcquired());
-        SetReal(item, u"intervalMS", phase.IntervalMs());
-        SetInt(item, u"channelIndex", phase.ChannelIndex());
+        SetText(item, "name", phase.Name());
+        SetText(item, "description", phase.Description());
+        SetInt(item, "numberToAcquire", phase.NumberToAcquire());
+        SetInt(item, "numberAcquired", phase.NumberAcquired());
+        SetReal(item, "intervalMS", phase.IntervalMs());
+        SetInt(item, "channelIndex", phase.ChannelIndex());
     }
     if (phases.Count() > 0)
         CloseList(element, level);
@@ -459,10 +461,10 @@ void SetElementWriter::WriteActiveRegion(const SetState& state, XmlNode& parent,
             AppendLineBreaks(element, 1);
         written = true;
         XmlNode item = AppendItemElement(element, u"SetSection", level + 1);
-        SetName(item, u"dimType", kDimensionTypeNames, kind);
+        SetName(item, "dimType", kDimensionTypeNames, kind);
         const SavedSection* saved = state.saved.Of(kind);
-        SetInt(item, u"sectionLocation", writing_.wholeSet || !saved ? section.Location() : 0);
-        SetInt(item, u"sectionExtent",
+        SetInt(item, "sectionLocation", writing_.wholeSet || !saved ? section.Location() : 0);
+        SetInt(item, "sectionExtent",
                writing_.wholeSet || !saved ? section.Extent() : saved->SavedCount());
     }
     if (written)
@@ -486,10 +488,10 @@ bool SetElementWriter::WriteLocations(const SetState& state, const api::ImageSet
             AppendLineBreaks(element, 1);
         written = true;
         XmlNode item = AppendItemElement(element, u"Location", level + 1);
-        SetInt(item, u"dimIndex", listed - state.dimensions.begin());
-        SetName(item, u"dimName", kDimensionTypeNames, kind);
+        SetInt(item, "dimIndex", listed - state.dimensions.begin());
+        SetName(item, "dimName", kDimensionTypeNames, kind);
         const LONG value = coordinate.Value();
-        SetInt(item, u"location", writing_.wholeSet ? value : state.saved.Remap(kind, value));
+        SetInt(item, "location", writing_.wholeSet ? value : state.saved.Remap(kind, value));
     }
     return written;
 }
@@ -522,33 +524,42 @@ void SetElementWriter::WriteFrameSource(const api::FrameSource& source, bool loc
     if (!located)
         AppendLineBreaks(parent, 1);
     XmlNode item = AppendItemElement(parent, u"FrameSource", level);
-    SetText(item, u"filePath", path.empty() ? path : StoredFramePath(ToPath(path), folder_));
-    SetInt(item, u"fileFrame", source.FileFrame());
+    SetText(item, "filePath", path.empty() ? path : StoredFramePath(ToPath(path), folder_));
+    SetInt(item, "fileFrame", source.FileFrame());
     if (image) {
         const api::PixelType type = image.PixelType();
         Require(type, E_POINTER);
-        SetInt(item, u"xSize", image.Width());
-        SetInt(item, u"ySize", image.Height());
-        SetInt(item, u"dataType", type.SampleClass());
-        SetInt(item, u"interpretation", type.ColorClass());
-        SetInt(item, u"bitDepth", type.BitsPerChannel());
+        SetInt(item, "xSize", image.Width());
+        SetInt(item, "ySize", image.Height());
+        SetInt(item, "dataType", type.SampleClass());
+        SetInt(item, "interpretation", type.ColorClass());
+        SetInt(item, "bitDepth", type.BitsPerChannel());
         return;
     }
+    if (const std::optional<FrameFileInfo> info = FrameFileInfoOf(path)) {
+        SetInt(item, "xSize", info->width);
+        SetInt(item, "ySize", info->height);
+        SetInt(item, "dataType", info->dataType);
+        SetInt(item, "interpretation", info->interpretation);
+        SetInt(item, "bitDepth", info->bitDepth);
+    }
+}
+
+/// What the first frame of a frame file says of its frames: each file is read once in a save. A
+/// frame file that is gone says nothing.
+std::optional<FrameFileInfo> SetElementWriter::FrameFileInfoOf(const std::u16string& path) const
+{
     if (!writing_.frames)
-        return;
-    FrameFileInfo info;
-    try {
-        writing_.frames->Open(ToPath(path));
-        info = writing_.frames->InfoOf(source.FileFrame());
-    } catch (const Error&) {
-        // A frame file that is gone, or lacks the frame, leaves the frame without its shape.
-        return;
+        return std::nullopt;
+    const auto [known, added] = frameFiles_.try_emplace(path);
+    if (added) {
+        try {
+            writing_.frames->Open(ToPath(path));
+            known->second = writing_.frames->InfoOf(0);
+        } catch (const Error&) {
+        }
     }
-    SetInt(item, u"xSize", info.width);
-    SetInt(item, u"ySize", info.height);
-    SetInt(item, u"dataType", info.dataType);
-    SetInt(item, u"interpretation", info.interpretation);
-    SetInt(item, u"bitDepth", info.bitDepth);
+    return known->second;
 }
 
 } // namespace hx::imagesets

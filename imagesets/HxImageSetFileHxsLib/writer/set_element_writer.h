@@ -7,6 +7,8 @@
 #include "interfaces/host/set_resolutions.h"
 #include "interfaces/host/set_templates.h"
 
+#include <unordered_map>
+
 namespace hx::imagesets {
 
 /// A dimension that the document lists; "Location" elements name it by its place in the list.
@@ -58,9 +60,12 @@ private:
     void TakeUserData(const api::ImageSet& set, XmlNode& element, int level) const;
     void WriteFrameSource(const api::FrameSource& source, bool located, XmlNode& parent,
                           int level) const;
+    std::optional<FrameFileInfo> FrameFileInfoOf(const std::u16string& path) const;
 
     const SetWriting& writing_;
     std::filesystem::path folder_;
+    /// The frame files that the save has read, by the paths that the host gives.
+    mutable std::unordered_map<std::u16string, std::optional<FrameFileInfo>> frameFiles_;
 };
 
 } // namespace hx::imagesets
