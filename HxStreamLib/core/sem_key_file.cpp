@@ -1,19 +1,13 @@
 #include "HxStreamLib/core/sem_key_file.h"
 
-#include "common/key_file/ini_file.h"
+#include "common/key_file/sem_image_section.h"
 #include "platform/automation/date.h"
 #include "platform/files/paths.h"
-#include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
 
 namespace hx::stream {
 namespace {
 
-constexpr std::string_view kSection = "SemImageFile";
-constexpr std::string_view kAcquisitionKeys[] = {
-    "Magnification",     "AcceleratingVoltage", "ExtractionVoltage",
-    "SuppressorVoltage", "EmissionCurrent",
-};
 constexpr double kNanometersPerMicrometer = 1000;
 
 int Field(std::string_view text, std::size_t start, std::size_t length)
@@ -41,21 +35,30 @@ std::optional<SemKeyFile> ReadSemKeyFile(const std::filesystem::path& image)
 {
     const auto path = FindCompanion(std::filesystem::path(image).replace_extension(".txt"));
     HXU::CHxIniFile file;
-    if (!path || file.Load(*path) != HXU::CHxIniFile::kOk || !file.HasSection(kSection))
+    if (!path || file.Load(*path) != HXU::CHxIniFile::kOk)
+        return std::nullopt;
+    const std::optional<HXU::SemImageSection> section = HXU::ReadSemImageSection(file);
+    if (!section)
         return std::nullopt;
 
-    const auto number = [&](std::string_view key) { return file.GetDouble(kSection, key, 0); };
     SemKeyFile keys{
-        .date = ParseSemDate(file.GetString(kSection, "Date"), file.GetString(kSection, "Time")),
-        .stageX = number("StagePositionX"),
-        .stageY = number("StagePositionY"),
-        .stageZ = number("StagePositionZ"),
+        .date = ParseSemDate(section->date, section->time),
+        .stageX = section->stageX,
+        .stageY = section->stageY,
+        .stageZ = section->stageZ,
     };
-    if (const double size = number("PixelSize"); size > 0)
-        keys.pixelSizeInMicrometers = size / kNanometersPerMicrometer;
-    for (const std::string_view key : kAcquisitionKeys) {
-        if (const double value = number(key); value != 0)
-            keys.acquisitionValues.push_back({FromWindows1252(key), value});
+    if (section->pixelSize)
+        keys.pixelSizeInMicrometers = *section->pixelSize / kNanometersPerMicrometer;
+    const std::pair<std::u16string_view, double> acquisition[] = {
+        {u"Magnification", section->magnification},
+        {u"AcceleratingVoltage", section->acceleratingVoltage},
+        {u"ExtractionVoltage", section->extractionVoltage},
+        {u"SuppressorVoltage", section->suppressorVoltage},
+        {u"EmissionCurrent", section->emissionCurrent},
+    };
+    for (const auto& [name, value] : acquisition) {
+        if (value != 0)
+            keys.acquisitionValues.push_back({std::u16string(name), value});
     }
     return keys;
 }

@@ -1,6 +1,6 @@
 #include "common/tiff/foreign_calibration.h"
 
-#include "common/key_file/ini_file.h"
+#include "common/key_file/sem_image_section.h"
 #include "common/tiff/directory_tags.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::uint32_t kSemKeyFileTag = 34682;
 constexpr std::uint32_t kSemTextTag = 34118;
-constexpr std::string_view kSidecarSection = "SemImageFile";
 constexpr std::string_view kSidecarVersion = "$SEM_DATA_VERSION 1";
 constexpr std::string_view kNanometers = "nm";
 constexpr double kNanometersPerMeter = 1e9;
@@ -73,9 +72,9 @@ std::optional<PixelSize> ReadSemIniTag(const HXU::CHxIniFile& keys)
                         kNanometers);
 }
 
-std::optional<PixelSize> ReadSemImageFile(const HXU::CHxIniFile& keys)
+std::optional<PixelSize> ReadSemImageFile(const HXU::SemImageSection& section)
 {
-    const double size = keys.GetDouble(kSidecarSection, "PixelSize", 0);
+    const double size = section.pixelSize.value_or(0);
     return SizeIfUsable(size, size, kNanometers);
 }
 
@@ -97,8 +96,10 @@ ForeignCalibration ReadForeignCalibration(const DirectoryTags& tags,
         return {ReadSemIniTag(keys)};
 
     const std::u16string sidecar = SidecarText(image);
-    if (keys.Parse(sidecar) == keys.kOk && keys.HasSection(kSidecarSection))
-        return {ReadSemImageFile(keys)};
+    if (keys.Parse(sidecar) == keys.kOk) {
+        if (const std::optional<HXU::SemImageSection> section = HXU::ReadSemImageSection(keys))
+            return {ReadSemImageFile(*section)};
+    }
 
     if (const TiffTagEntry& block = tags.Private(kSemTextTag); block.Text())
         return {ReadPixelSizeText(AsText(block.data))};

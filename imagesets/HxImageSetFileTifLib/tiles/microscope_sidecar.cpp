@@ -12,7 +12,6 @@ namespace {
 
 using imagesets::kCorruptSetHeader;
 
-constexpr std::string_view kSem = "SemImageFile";
 constexpr std::string_view kTem = "TemImageFile";
 constexpr double kNanometresPerMicrometre = 1000;
 
@@ -27,12 +26,10 @@ double Number(const HXU::CHxIniFile& file, std::string_view section, std::string
 }
 
 /// The stage position and date of a frame.
-MicroscopeFrame FrameOf(const HXU::CHxIniFile& file, std::string_view section)
+MicroscopeFrame FrameOf(double stageX, double stageY, const std::string& date,
+                        const std::string& time)
 {
-    MicroscopeFrame frame{Number(file, section, "StagePositionX"),
-                          Number(file, section, "StagePositionY")};
-    const std::string date = file.GetString(section, "Date");
-    const std::string time = file.GetString(section, "Time");
+    MicroscopeFrame frame{stageX, stageY};
     // A date too short to hold a year is no date of any form.
     if (date.size() < 4 || time.empty())
         return frame;
@@ -45,18 +42,18 @@ MicroscopeFrame FrameOf(const HXU::CHxIniFile& file, std::string_view section)
 
 std::optional<MicroscopeSettings> ReadSemSettings(const HXU::CHxIniFile& file)
 {
-    if (!file.HasSection(kSem))
+    const std::optional<HXU::SemImageSection> section = HXU::ReadSemImageSection(file);
+    if (!section)
         return std::nullopt;
     MicroscopeSettings settings{
-        .magnification = Number(file, kSem, "Magnification"),
-        .acceleratingVoltage = Number(file, kSem, "AcceleratingVoltage"),
-        .extractionVoltage = Number(file, kSem, "ExtractionVoltage"),
-        .suppressorVoltage = Number(file, kSem, "SuppressorVoltage"),
-        .emissionCurrent = Number(file, kSem, "EmissionCurrent"),
+        .magnification = section->magnification,
+        .acceleratingVoltage = section->acceleratingVoltage,
+        .extractionVoltage = section->extractionVoltage,
+        .suppressorVoltage = section->suppressorVoltage,
+        .emissionCurrent = section->emissionCurrent,
     };
-    // In nanometres.
-    if (const double size = file.GetDouble(kSem, "PixelSize", -1); size > 0)
-        settings.pixelSize = size / kNanometresPerMicrometre;
+    if (section->pixelSize)
+        settings.pixelSize = *section->pixelSize / kNanometresPerMicrometre;
     return settings;
 }
 
@@ -82,20 +79,22 @@ std::optional<MicroscopeSettings> ReadTemSettings(const HXU::CHxIniFile& file)
 MicroscopeFrame ReadSemFrame(const HXU::CHxIniFile& file, std::int32_t tileWidth,
                              std::int32_t tileHeight)
 {
-    Require(file.HasSection(kSem), kCorruptSetHeader, "A side-car lacks its section.");
-    const std::string size = file.GetString(kSem, "DataSize");
+    const std::optional<HXU::SemImageSection> section = HXU::ReadSemImageSection(file);
+    Require(section, kCorruptSetHeader, "A side-car lacks its section.");
+    const std::string& size = section->dataSize;
     const std::size_t x = size.rfind('x');
     const std::int32_t width = LeadingInt(size);
     const std::int32_t height = x == std::string::npos ? width : LeadingInt(size.substr(x + 1));
     Require(width == tileWidth && height == tileHeight, kCorruptSetHeader,
             "A side-car gives another size than its set's tiles.");
-    return FrameOf(file, kSem);
+    return FrameOf(section->stageX, section->stageY, section->date, section->time);
 }
 
 MicroscopeFrame ReadTemFrame(const HXU::CHxIniFile& file)
 {
     Require(file.HasSection(kTem), kCorruptSetHeader, "A description lacks its section.");
-    return FrameOf(file, kTem);
+    return FrameOf(Number(file, kTem, "StagePositionX"), Number(file, kTem, "StagePositionY"),
+                   file.GetString(kTem, "Date"), file.GetString(kTem, "Time"));
 }
 
 std::optional<DATE> ParseMicroscopeDate(std::string_view date, std::string_view time)
@@ -124,9 +123,10 @@ bool ProbeSemSidecar(const std::filesystem::path& path)
     if (!TryReadWholeFile(path))
         return false;
     HXU::CHxIniFile file;
-    if (file.Load(path) != HXU::CHxIniFile::kOk || !file.HasSection(kSem))
+    if (file.Load(path) != HXU::CHxIniFile::kOk)
         return true;
-    return !file.GetString(kSem, "InstructName").empty();
+    const std::optional<HXU::SemImageSection> section = HXU::ReadSemImageSection(file);
+    return !section || !section->instructName.empty();
 }
 
 std::u16string TileFileNameFromSidecar(std::u16string_view sidecarName, int kind)

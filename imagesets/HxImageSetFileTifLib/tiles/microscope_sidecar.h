@@ -4,7 +4,7 @@
 // microscope's side-car (section SemImageFile) and a transmission microscope's description
 // (section TemImageFile).
 
-#include "common/key_file/ini_file.h"
+#include "common/key_file/sem_image_section.h"
 #include "platform/automation/vartype.h"
 
 #include <filesystem>

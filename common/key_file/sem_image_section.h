@@ -1,0 +1,35 @@
+#pragma once
+
+// The section "SemImageFile" that scanning electron microscopes write as key-file text beside
+// their images or into a tag of them. Its readers each take their own dates and units from it.
+
+#include "common/key_file/ini_file.h"
+
+#include <optional>
+#include <string>
+
+namespace HXU {
+
+struct SemImageSection {
+    /// The instrument; a side-car names one.
+    std::string instructName;
+    /// In nanometres; nothing unless positive.
+    std::optional<double> pixelSize;
+    double magnification = 0;
+    double acceleratingVoltage = 0;
+    double extractionVoltage = 0;
+    double suppressorVoltage = 0;
+    double emissionCurrent = 0;
+    double stageX = 0;
+    double stageY = 0;
+    double stageZ = 0;
+    /// "WIDTHxHEIGHT" in pixels.
+    std::string dataSize;
+    std::string date;
+    std::string time;
+};
+
+/// Nothing without the section.
+std::optional<SemImageSection> ReadSemImageSection(const CHxIniFile& file);
+
+} // namespace HXU
