@@ -13,6 +13,7 @@ from pathlib import Path
 import whole_process
 from HxAlignLib import alignment_peers
 from HxAlignLib.extendedfocus import focus_peers
+from HxAlignLib.tiling import tiling_peers
 from host.operators import operator_peers
 
 NAME_WIDTH = 42
@@ -78,6 +79,7 @@ def main(programs, pattern):
         whole_process.figures,
         alignment_peers.figures,
         focus_peers.figures,
+        tiling_peers.figures,
     ):
         for figures in source(Path(programs), pattern):
             numbers = [

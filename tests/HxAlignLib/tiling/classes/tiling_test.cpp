@@ -87,6 +87,8 @@ private:
     std::vector<double> values_;
 };
 
+constexpr int kTextureTile = 192;
+
 class Tiling : public HostTest {
 protected:
     api::Tiling NewTiling() const { return Create<api::Tiling>(u"HxAlignLib.HxTiling"); }
@@ -98,6 +100,34 @@ protected:
         return PaintImage(type, width, height, int(at.size()), [&](const SamplePlace& p) {
             return Picture(p.x + at[std::size_t(p.frame)].x, p.y + at[std::size_t(p.frame)].y);
         });
+    }
+
+    /// 192-pixel tiles of one textured picture, each at its offset in it, with a little noise of
+    /// its own.
+    static api::Image TexturedTiles(const std::vector<Offset>& cut)
+    {
+        static const Texture texture(3 * kTextureTile, 3 * kTextureTile);
+        return PaintImage(Variant(hxptGray8), kTextureTile, kTextureTile, int(cut.size()),
+                          [&](const SamplePlace& p) {
+                              const Offset at = cut[std::size_t(p.frame)];
+                              std::uint32_t h = std::uint32_t(p.x) * 73856093u ^
+                                                std::uint32_t(p.y) * 19349663u ^
+                                                std::uint32_t(p.frame) * 83492791u;
+                              h = (h ^ (h >> 13)) * 0x5bd1e995u;
+                              const double noise = double((h ^ (h >> 15)) % 11) - 5.0;
+                              return texture.At(p.x + at.x, p.y + at.y) + noise;
+                          });
+    }
+
+    /// A 3 x 3 mosaic measured by correlation with expected overlaps of 32 pixels.
+    api::Tiling Correlating(const std::vector<Offset>& cut) const
+    {
+        const api::Tiling tiling = NewTiling();
+        tiling.SetSourceForTiling(Variant(TexturedTiles(cut)));
+        tiling.SetTilingLayout(3, 3);
+        tiling.TilingMethodFFT().SetOverlapX(32.0f);
+        tiling.TilingMethodFFT().SetOverlapY(32.0f);
+        return tiling;
     }
 
     static std::vector<Offset> OffsetsOf(const api::Tiling& tiling)
@@ -253,37 +283,65 @@ TEST_F(Tiling, PlacesTilesByTheUsersOverlapsAndComposesThePictureTheyWereCutFrom
     }
 }
 
-TEST_F(Tiling, BlendsAnOverlapAlongTheLineBetweenTheTileCentres)
+/// Two 100 x 100 tiles of one type at (0, 0) and (80, 0), the first all `first`, the second all
+/// `second`, composed by `method`: the row of columns 80 to 99.
+std::vector<double> OverlapRow(const api::Tiling& tiling, hxPixelTypeCode type, double first,
+                               double second, hxTileStitchingMethod method)
 {
-    // Two 100 x 100 tiles at (0, 0) and (80, 0): the first all 200, the second all 50.
-    const api::Image tiles = PaintImage(Variant(hxptGray8), 100, 100, 2, [](const SamplePlace& p) {
-        return p.frame == 0 ? 200.0 : 50.0;
-    });
-    const api::Tiling tiling = NewTiling();
-    tiling.SetSourceForTiling(Variant(tiles));
+    tiling.SetSourceForTiling(
+        Variant(PaintImage(Variant(type), 100, 100, 2,
+                           [&](const SamplePlace& p) { return p.frame == 0 ? first : second; })));
     tiling.SetTilingLayout(2, 1);
-    tiling.SetTilingOffsets(PointsOf({{0, 0}, {80, 0}}));
+    Variant offsets;
+    const LONG points[] = {0, 0, 80, 0};
+    HXU::CreateRecordArray(offsets, HXU::kLongPoint, points, 2, true);
+    tiling.SetTilingOffsets(offsets);
+    tiling.SetStitchingMethod(method);
+    const api::Image composed = tiling.CreateTiledImage(hxicfNotListed);
+    EXPECT_EQ(composed.Width(), 180);
+    EXPECT_EQ(PixelAt(composed, 79, 0), std::vector<double>{first});
+    EXPECT_EQ(PixelAt(composed, 100, 99), std::vector<double>{second});
+    return Samples(composed.CreateDataAccess(Variant::Missing(), -1, 0, 80, 50, 99, 50));
+}
+
+TEST_F(Tiling, CoversTrimsOrBlendsAnOverlapAlongTheLineBetweenTheTileCentres)
+{
+    const api::Tiling tiling = NewTiling();
+    EXPECT_THAT(OverlapRow(tiling, hxptGray8, 200, 50, hxtsmNone),
+                ElementsAreArray(std::vector<double>(20, 50.0)));
+    EXPECT_THAT(OverlapRow(tiling, hxptGray8, 200, 50, hxtsmTrim),
+                ElementsAre(200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 50, 50, 50, 50, 50,
+                            50, 50, 50, 50, 50));
+    // w = trunc((99 - x) * 255 / 19), and (w * first + (255 - w) * second) / 255, truncated for
+    // integers: numpy's figures.
     const struct {
-        hxTileStitchingMethod method;
-        std::vector<double> columns80to99;
-    } kCases[] = {
-        {hxtsmNone, std::vector<double>(20, 50.0)},
-        // w = trunc((99 - x) * 255 / 19), and (w * 200 + (255 - w) * 50) / 255 truncated.
-        {hxtsmGradient, {200, 191, 184, 175, 168, 160, 152, 144, 136, 128,
-                         120, 112, 104, 97,  89,  81,  73,  65,  57,  50}},
-        {hxtsmTrim, {200, 200, 200, 200, 200, 200, 200, 200, 200, 200,
-                     50,  50,  50,  50,  50,  50,  50,  50,  50,  50}},
+        hxPixelTypeCode type;
+        double first;
+        double second;
+        std::vector<double> blended;
+    } kTypes[] = {
+        {hxptGray8, 200, 50, {200, 191, 184, 175, 168, 160, 152, 144, 136, 128,
+                              120, 112, 104, 97,  89,  81,  73,  65,  57,  50}},
+        {hxptGray16, 51400, 12850, {51400, 49283, 47318, 45201, 43236, 41120, 39154,
+                                    37189, 35072, 33107, 30991, 29025, 26909, 24944,
+                                    22978, 20862, 18897, 16780, 14815, 12850}},
+        // Far beyond what 255 times a sample leaves of 32 bits.
+        {hxptGray32, 4e9, 1e9, {4000000000, 3835294117, 3682352941, 3517647058, 3364705882,
+                                3200000000, 3047058823, 2894117647, 2729411764, 2576470588,
+                                2411764705, 2258823529, 2094117647, 1941176470, 1788235294,
+                                1623529411, 1470588235, 1305882352, 1152941176, 1000000000}},
+        {hxptGrayFloat, 200.5, 50.25, {200.5,     192.25098, 184.59117, 176.34216, 168.68236,
+                                       160.43333, 152.77353, 145.11372, 136.8647,  129.2049,
+                                       120.95588, 113.29608, 105.04706, 97.387253, 89.727448,
+                                       81.478432, 73.818626, 65.569611, 57.909805, 50.25}},
     };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.method);
-        tiling.SetStitchingMethod(c.method);
-        const api::Image composed = tiling.CreateTiledImage(hxicfNotListed);
-        ASSERT_EQ(composed.Width(), 180);
+    for (const auto& c : kTypes) {
+        SCOPED_TRACE(c.type);
         const std::vector<double> row =
-            Samples(composed.CreateDataAccess(Variant::Missing(), -1, 0, 80, 50, 99, 50));
-        EXPECT_THAT(row, ElementsAreArray(c.columns80to99));
-        EXPECT_EQ(PixelAt(composed, 79, 0), std::vector<double>{200.0});
-        EXPECT_EQ(PixelAt(composed, 100, 99), std::vector<double>{50.0});
+            OverlapRow(tiling, c.type, c.first, c.second, hxtsmGradient);
+        ASSERT_EQ(row.size(), c.blended.size());
+        for (std::size_t i = 0; i < row.size(); ++i)
+            EXPECT_NEAR(row[i], c.blended[i], c.type == hxptGrayFloat ? 1e-4 : 0) << i;
     }
 }
 
@@ -343,39 +401,45 @@ TEST_F(Tiling, GivesTheTilesAsAnImageSetOfTheirFrames)
     EXPECT_EQ(set.Length(hxsdScanPosition), 2);
 }
 
-TEST_F(Tiling, FindsTheOffsetsOfJitteredTilesByCorrelatingTheirStrips)
+/// Tiles 160 apart from (10, 10), moved by the jitter: overlaps of 32 give or take it.
+std::vector<Offset> Cut(const int (&jitter)[9][2])
 {
-    // 3 x 3 tiles of 192 pixels, 160 apart give or take 6 in both directions: overlaps of 20 to
-    // 44 pixels, with a little noise of each tile's own.
-    constexpr int kSide = 192;
-    const Texture texture(3 * kSide, 3 * kSide);
-    const int jitter[9][2] = {{3, 5},  {-6, 2}, {4, -6}, {-2, -1}, {6, 6},
-                              {0, -5}, {5, 0},  {-4, 4}, {2, -3}};
     std::vector<Offset> cut;
     for (int k = 0; k < 9; ++k)
         cut.push_back({10 + (k % 3) * 160 + jitter[k][0], 10 + (k / 3) * 160 + jitter[k][1]});
-    const api::Image tiles =
-        PaintImage(Variant(hxptGray8), kSide, kSide, 9, [&](const SamplePlace& p) {
-            const Offset at = cut[std::size_t(p.frame)];
-            std::uint32_t h = std::uint32_t(p.x) * 73856093u ^ std::uint32_t(p.y) * 19349663u ^
-                              std::uint32_t(p.frame) * 83492791u;
-            h = (h ^ (h >> 13)) * 0x5bd1e995u;
-            const double noise = double((h ^ (h >> 15)) % 11) - 5.0;
-            return texture.At(p.x + at.x, p.y + at.y) + noise;
-        });
-    const api::Tiling tiling = NewTiling();
-    tiling.SetSourceForTiling(Variant(tiles));
-    tiling.SetTilingLayout(3, 3);
+    return cut;
+}
+
+std::vector<Offset> FromOrigin(std::vector<Offset> offsets)
+{
+    LONG minX = offsets[0].x;
+    LONG minY = offsets[0].y;
+    for (const Offset& at : offsets) {
+        minX = std::min(minX, at.x);
+        minY = std::min(minY, at.y);
+    }
+    for (Offset& at : offsets)
+        at = {at.x - minX, at.y - minY};
+    return offsets;
+}
+
+std::vector<Offset> Grid(LONG step)
+{
+    std::vector<Offset> grid;
+    for (LONG k = 0; k < 9; ++k)
+        grid.push_back({(k % 3) * step, (k / 3) * step});
+    return grid;
+}
+
+TEST_F(Tiling, FindsTheOffsetsOfJitteredTilesByCorrelatingTheirStrips)
+{
+    // Overlaps of 20 to 44 pixels, and up to 12 pixels of deviation.
+    const int jitter[9][2] = {{3, 5},  {-6, 2}, {4, -6}, {-2, -1}, {6, 6},
+                              {0, -5}, {5, 0},  {-4, 4}, {2, -3}};
+    const api::Tiling tiling = Correlating(Cut(jitter));
     tiling.SetDoGlobalOptimization(false);
-    tiling.TilingMethodFFT().SetOverlapX(32.0f);
-    tiling.TilingMethodFFT().SetOverlapY(32.0f);
     tiling.CalculateTiling();
-    const LONG minX = std::min({cut[0].x, cut[3].x, cut[6].x});
-    const LONG minY = std::min({cut[0].y, cut[1].y, cut[2].y});
-    std::vector<Offset> expected;
-    for (const Offset& at : cut)
-        expected.push_back({at.x - minX, at.y - minY});
-    EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(expected));
+    EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(FromOrigin(Cut(jitter))));
     // Cell 0 overlaps the tile on its right by 41 and the one below by 38.
     const std::vector<double> shifts = HXU::ToVector<double>(tiling.GetTilingShiftsAndRanks());
     ASSERT_EQ(shifts.size(), 54u);
@@ -384,6 +448,101 @@ TEST_F(Tiling, FindsTheOffsetsOfJitteredTilesByCorrelatingTheirStrips)
     // The last column has no pair to its right.
     EXPECT_THAT(std::vector<double>(shifts.begin() + 12, shifts.begin() + 15),
                 ElementsAre(0, 0, 0));
+    // The placement spreads from the centre cell.
+    const std::vector<LONG> order = HXU::ToVector<LONG>(tiling.GetTileOrder());
+    ASSERT_EQ(order.size(), 9u);
+    EXPECT_EQ(order[0], 4);
+    EXPECT_THAT(order, testing::UnorderedElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8));
+}
+
+TEST_F(Tiling, GivesEveryPairOneShiftUnderGlobalOptimisationOrTheExpectedOneWithoutCandidates)
+{
+    const int none[9][2] = {};
+    const struct {
+        const char* name;
+        bool global;
+        double threshold;
+        std::vector<Offset> offsets;
+    } kCases[] = {
+        // Tiles 160 apart overlap by the 32 expected.
+        {"global optimisation", true, 0.0, Grid(160)},
+        // No candidate reaches twice the best rank: every pair takes the expected overlap.
+        {"threshold above every rank", false, 2.0, Grid(192 - 32)},
+    };
+    const api::Tiling tiling = Correlating(Cut(none));
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        tiling.SetDoGlobalOptimization(c.global);
+        tiling.SetThresholdLimit(c.threshold);
+        tiling.CalculateTiling();
+        EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(c.offsets));
+    }
+    const std::vector<double> shifts = HXU::ToVector<double>(tiling.GetTilingShiftsAndRanks());
+    EXPECT_THAT(std::vector<double>(shifts.begin(), shifts.begin() + 6),
+                ElementsAre(-32, 0, 0, 0, -32, 0));
+}
+
+TEST_F(Tiling, MeasuresAgainOnlyAfterAChangedSettingOrSource)
+{
+    const int none[9][2] = {};
+    const api::Tiling tiling = Correlating(Cut(none));
+    tiling.SetTilingMethod(hxTilingMethodUser);
+    tiling.TilingMethodUser().SetHorizontalOverlapX(32.0f);
+    tiling.TilingMethodUser().SetVerticalOverlapY(32.0f);
+    tiling.CalculateTiling();
+    const std::vector<Offset> given = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1},
+                                       {2, 1}, {0, 2}, {1, 2}, {2, 2}};
+    tiling.SetTilingOffsets(PointsOf(given));
+    // Nothing changed: the given offsets stay.
+    tiling.CalculateTiling();
+    EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(given));
+    // Each of these has the next calculation measure again.
+    const std::function<void()> kChanges[] = {
+        [&] { tiling.SetThresholdLimit(0.0); },
+        [&] { tiling.SetDoGlobalOptimization(false); },
+        [&] { tiling.TilingMethodUser().SetVerticalOverlapY(32.0f); },
+        [&] { tiling.SetSourceForTiling(Variant(TexturedTiles(Cut(none)))); },
+    };
+    for (std::size_t i = 0; i < std::size(kChanges); ++i) {
+        SCOPED_TRACE(i);
+        tiling.SetTilingOffsets(PointsOf(given));
+        kChanges[i]();
+        tiling.CalculateTiling();
+        EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(Grid(160)));
+    }
+}
+
+TEST_F(Tiling, RefusesStripsThatTheTilesCannotHoldBeforeChangingAnything)
+{
+    const int none[9][2] = {};
+    const api::Tiling tiling = Correlating(Cut(none));
+    tiling.SetTilingOffsets(PointsOf(Grid(7)));
+    for (const float overlap : {0.5f, 150.0f}) {
+        tiling.TilingMethodFFT().SetOverlapX(overlap);
+        EXPECT_ERROR(E_INVALIDARG, tiling.CalculateTiling());
+        EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(Grid(7)));
+    }
+}
+
+TEST_F(Tiling, CorrelatesOverlapsOfUpTo50InPlaceOfSearchingPatterns)
+{
+    const int none[9][2] = {};
+    const api::Tiling tiling = Correlating(Cut(none));
+    tiling.SetDoGlobalOptimization(false);
+    tiling.TilingMethodFFT().SetPrefilter(hxtpfApodization);
+    tiling.CalculateTiling();
+    EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(Grid(160)));
+    // For good.
+    EXPECT_EQ(tiling.TilingMethodFFT().Prefilter(), hxtpfLaplace3);
+}
+
+TEST_F(Tiling, GivesTheOffsetOfASingleFrameAsOnePoint)
+{
+    const api::Tiling tiling = NewTiling();
+    EXPECT_ERROR(kTooFewFrames, tiling.SetSourceForTiling(Variant(NewImage(hxptGray8, 8, 8))));
+    const Variant offsets = tiling.GetTilingOffsets();
+    EXPECT_EQ(offsets.vt, VT_RECORD);
+    EXPECT_THAT(HXU::ToVector<LONG>(offsets), ElementsAre(0, 0));
 }
 
 } // namespace
