@@ -10,6 +10,12 @@ namespace {
 
 constexpr OPJ_SIZE_T kNothingTransferred = std::numeric_limits<OPJ_SIZE_T>::max();
 
+/// The codec reads what is larger than its buffer straight into its own memory, and the rest a
+/// buffer at a time. A small buffer makes the reads of a tile's bytes come when the tile is
+/// decoded, not several tiles ahead.
+constexpr std::size_t kReadBufferBytes = 4096;
+constexpr std::size_t kWriteBufferBytes = 1 << 20;
+
 CodecSession& SessionOf(void* session)
 {
     return *static_cast<CodecSession*>(session);
@@ -18,23 +24,25 @@ CodecSession& SessionOf(void* session)
 } // namespace
 
 CodecSession::CodecSession(Transfer read, std::uint64_t size)
-    : CodecSession(true, std::move(read), size)
+    : CodecSession(true, std::move(read), size, kReadBufferBytes)
 {
     opj_stream_set_read_function(Stream(), OnTransfer);
     opj_stream_set_user_data_length(Stream(), size);
 }
 
 CodecSession::CodecSession(Transfer write)
-    : CodecSession(false, std::move(write), std::numeric_limits<std::uint64_t>::max())
+    : CodecSession(false, std::move(write), std::numeric_limits<std::uint64_t>::max(),
+                   kWriteBufferBytes)
 {
     opj_stream_set_write_function(Stream(), OnTransfer);
 }
 
-CodecSession::CodecSession(bool decoding, Transfer transfer, std::uint64_t size)
+CodecSession::CodecSession(bool decoding, Transfer transfer, std::uint64_t size,
+                           std::size_t bufferBytes)
     : transfer_(std::move(transfer)),
       size_(size),
       codec_(decoding ? opj_create_decompress(OPJ_CODEC_J2K) : opj_create_compress(OPJ_CODEC_J2K)),
-      stream_(opj_stream_default_create(decoding))
+      stream_(opj_stream_create(bufferBytes, decoding))
 {
     Require(codec_ && stream_, E_OUTOFMEMORY);
     opj_set_error_handler(Codec(), OnError, this);

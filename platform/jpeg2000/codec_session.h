@@ -40,7 +40,7 @@ public:
     void Check(OPJ_BOOL succeeded) const;
 
 private:
-    CodecSession(bool decoding, Transfer transfer, std::uint64_t size);
+    CodecSession(bool decoding, Transfer transfer, std::uint64_t size, std::size_t bufferBytes);
 
     static OPJ_SIZE_T OnTransfer(void* bytes, OPJ_SIZE_T count, void* session);
     static OPJ_OFF_T OnSkip(OPJ_OFF_T count, void* session);

@@ -5,6 +5,7 @@
 #include "platform/jpeg2000/ycbcr.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace hx::jpeg2000 {
 namespace {
@@ -59,8 +60,33 @@ bool IsHalf(std::uint32_t part, std::uint32_t whole)
 } // namespace
 
 struct Decoder::Library {
-    Library(CodecSession::Transfer read, std::uint64_t size) : session(std::move(read), size) {}
+    Library(CodecSession::Transfer read, std::uint64_t size)
+        : session(
+              [this, read = std::move(read)](std::uint64_t offset, MutableByteSpan bytes) {
+                  Checkpoint();
+                  read(offset, bytes);
+              },
+              size)
+    {
+    }
 
+    /// The codec reads a tile's bytes just before it decodes the tile, so what is asked here is
+    /// asked between tiles.
+    void Checkpoint()
+    {
+        if (!checkpoint)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastCheckpoint < kCheckpointInterval)
+            return;
+        lastCheckpoint = now;
+        checkpoint();
+    }
+
+    static constexpr std::chrono::milliseconds kCheckpointInterval{50};
+
+    std::function<void()> checkpoint;
+    std::chrono::steady_clock::time_point lastCheckpoint;
     CodecSession session;
     ImagePtr image;
 };
@@ -91,6 +117,12 @@ Decoder::Decoder(ByteSpan codeStream, ColorSpace colorSpace) : colorSpace_(color
 }
 
 Decoder::~Decoder() = default;
+
+void Decoder::SetCheckpoint(std::function<void()> checkpoint)
+{
+    library_->checkpoint = std::move(checkpoint);
+    library_->lastCheckpoint = {};
+}
 
 int Decoder::ComponentCount() const
 {

@@ -2,6 +2,7 @@
 
 #include "platform/jpeg2000/boxes.h"
 
+#include <functional>
 #include <memory>
 
 namespace hx::jpeg2000 {
@@ -33,6 +34,10 @@ public:
     /// Decodes only this part, which may grow to even edges for the sake of half-size chroma.
     /// Called before the first row is read, it gives the part that Format and ReadRow then mean.
     Window SetWindow(Window window);
+
+    /// Asked between the tiles of a decode, at most every 50 ms; what it throws ends the decode,
+    /// and the image cannot be read any more. A code stream of one tile is decoded without a pause.
+    void SetCheckpoint(std::function<void()> checkpoint);
 
     /// The first call decodes the whole image, or its window, and takes four bytes for each of
     /// its samples.

@@ -1,4 +1,5 @@
 #include "HxStreamLib/core/format_registration.h"
+#include "HxStreamLib/core/image_reader.h"
 #include "HxStreamLib/core/raster_codec.h"
 #include "HxStreamLib/core/settings.h"
 #include "HxStreamLib/core/stream_common.h"
@@ -54,6 +55,7 @@ private:
     void OpenFile(hxfmFileMode mode) override;
     void CloseFile() noexcept override;
     void SeekFrame(LONG frame) override;
+    void ReadFrame(const FrameTransfer& frame) override;
     void ReadFrameData(FrameTarget& target) override;
     void WriteFrameData(WriteSource& source) override;
     bool IsLossy() override { return true; }
@@ -96,6 +98,18 @@ void CHxStreamJP2::SeekFrame(LONG)
         ReadHeader();
 }
 
+void CHxStreamJP2::ReadFrame(const FrameTransfer& frame)
+{
+    // The whole image is decoded before its first row, which may take seconds.
+    if (frame.rowObserver)
+        decoder_->SetCheckpoint([&] { frame.rowObserver(0); });
+    const ScopeExit forget([&] {
+        if (decoder_)
+            decoder_->SetCheckpoint({});
+    });
+    StreamFormat::ReadFrame(frame);
+}
+
 void CHxStreamJP2::ReadFrameData(FrameTarget& target)
 {
     // The decoder holds the whole image, even for a preview, and at several times its size.
@@ -120,6 +134,14 @@ void CHxStreamJP2::WriteFrameData(WriteSource& source)
     };
     if (GetCompression() == hxscJPEG)
         options.quality = quality_;
+    // The rows are all taken before the last tiles are coded, which may take seconds with the bar
+    // full.
+    if (const api::Progress progress = ProgressOf(State())) {
+        options.betweenTiles = [progress, rows = image.height] {
+            progress.Step(rows);
+            Require(progress.Cancelled() == VARIANT_FALSE, E_ABORT);
+        };
+    }
     written_ = true;
     WriteJp2(draft_->Draft(), {image.width, image.height, image.channels, bits}, options,
              [&](LONG y) { return source.Row(y); });

@@ -237,6 +237,46 @@ TEST_F(Jpeg2000Test, RefusesOtherImagesAndLeavesNoFile)
     }
 }
 
+TEST_F(Jpeg2000Test, CodesALargeImageInTilesOfNearlyEqualSize)
+{
+    const api::Image image = NoiseImage(hxptGray16, 1100, 1030);
+    const Bytes file = ReadWholeFile(Write("a.jp2", image));
+    // The tile size of the code stream's SIZ segment: 2 x 2 tiles, none a sliver.
+    const std::size_t siz = std::string_view(AsText(file)).find("\xFF\x51"sv);
+    ASSERT_NE(siz, std::string_view::npos);
+    EXPECT_EQ(Load<std::uint32_t>(&file[siz + 22], ByteOrder::Big), 550u);
+    EXPECT_EQ(Load<std::uint32_t>(&file[siz + 26], ByteOrder::Big), 515u);
+    EXPECT_TRUE(SameImage(Read(folder / "a.jp2"), image));
+}
+
+TEST_F(Jpeg2000Test, IsCancelledBetweenTheTilesOfAFrame)
+{
+    const api::Image image = PaintImage(hxptRGB8, 1100, 1030, 1, [](const SamplePlace& p) {
+        return (p.x + 2 * p.y + 50 * p.channel) % 256;
+    });
+    const auto file = Write("a.jp2", image);
+    {
+        double cancelledAt = -1;
+        const ProgressRecorder progress([&](const auto& report) {
+            if (report.event == hxpeStepped)
+                cancelledAt = report.fraction;
+            return report.event == hxpeStepped;
+        });
+        EXPECT_ERROR(E_ABORT, Read(file));
+        EXPECT_EQ(cancelledAt, 0) << "before the first row";
+    }
+    for (const int tilesCoded : {0, 3}) {
+        int rowsReported = 0;
+        const ProgressRecorder progress([&](const auto& report) {
+            return report.event == hxpeStepped && ++rowsReported > image.Height() + tilesCoded;
+        });
+        EXPECT_ERROR(E_ABORT, Write("b.jp2", image));
+        EXPECT_EQ(rowsReported, image.Height() + tilesCoded + 1) << tilesCoded;
+        EXPECT_FALSE(exists(folder / "b.jp2"));
+    }
+    EXPECT_TRUE(SameImage(Read(file), image));
+}
+
 TEST_F(Jpeg2000Test, SurvivesDamagedFiles)
 {
     const Component chroma{{128, 138}, 8, 2, 2};
