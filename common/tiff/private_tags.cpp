@@ -112,6 +112,16 @@ std::optional<FloatRangeRecord> DecodeFloatRange(const TiffTagEntry& tag)
     return usable ? std::optional(range) : std::nullopt;
 }
 
+std::optional<FloatRangeRecord> DecodeFloatRangeOfAnyForm(const TiffTagEntry& tag)
+{
+    if (const std::optional<FloatRangeRecord> range = DecodeFloatRange(tag))
+        return range;
+    const std::vector<double> ends = tag.Doubles(2);
+    if (ends.size() != 2 || !(ends[0] <= ends[1]) || !std::isfinite(ends[1] - ends[0]))
+        return std::nullopt;
+    return FloatRangeRecord{ends[0], ends[1]};
+}
+
 TiffTagEntry EncodeFloatRange(const FloatRangeRecord& range)
 {
     return TiffTagEntry::Of(TIFF_SHORT, std::array{range.minimum, range.maximum});

@@ -55,6 +55,8 @@ struct FloatRangeRecord {
 };
 
 std::optional<FloatRangeRecord> DecodeFloatRange(const TiffTagEntry& tag);
+/// As DecodeFloatRange, or from the two doubles themselves, as older files hold them.
+std::optional<FloatRangeRecord> DecodeFloatRangeOfAnyForm(const TiffTagEntry& tag);
 TiffTagEntry EncodeFloatRange(const FloatRangeRecord& range);
 
 struct StagePosition {

@@ -94,6 +94,7 @@ void FrameFileReader::Close()
 {
     file_.reset();
     path_.clear();
+    ownFile_.reset();
 }
 
 void FrameFileReader::Select(std::int32_t frame)
@@ -110,13 +111,24 @@ FrameShape FrameFileReader::ShapeOf(std::int32_t frame)
     return ShapeOfDirectory(file_->Current());
 }
 
+bool FrameFileReader::IsOwnFile()
+{
+    if (!ownFile_) {
+        Select(0);
+        ownFile_ = tiff::HasOwnFileMarker(file_->Tags());
+    }
+    return *ownFile_;
+}
+
 const tiff::DirectoryTags* FrameFileReader::OwnTagsOf(std::int32_t frame)
 {
-    Select(0);
-    if (!tiff::HasOwnFileMarker(file_->Tags()))
-        return nullptr;
+    return IsOwnFile() ? &TagsOf(frame) : nullptr;
+}
+
+const tiff::DirectoryTags& FrameFileReader::TagsOf(std::int32_t frame)
+{
     Select(frame);
-    return &file_->Tags();
+    return file_->Tags();
 }
 
 FrameFileInfo FrameFileReader::InfoOf(std::int32_t frame)

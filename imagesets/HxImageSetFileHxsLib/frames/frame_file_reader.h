@@ -52,6 +52,10 @@ public:
     /// The tags of a frame, with its private ones where the file is one of ours: other files'
     /// tags of those numbers mean something else.
     const tiff::DirectoryTags* OwnTagsOf(std::int32_t frame);
+    /// The tags of a frame, whatever wrote the file.
+    const tiff::DirectoryTags& TagsOf(std::int32_t frame);
+    /// Whether the open file is one of ours, as its first directory says.
+    bool IsOwnFile();
     const std::filesystem::path& Path() const { return path_; }
     /// Fills `destination`, which holds one frame of `shape`, with pixels interleaved.
     void ReadFrame(std::int32_t frame, const FrameShape& shape, MutableByteSpan destination);
@@ -70,6 +74,7 @@ private:
 
     std::unique_ptr<tiff::TiffReader> file_;
     std::filesystem::path path_;
+    std::optional<bool> ownFile_;
     /// A band of stored rows, and of rows as the frame holds them.
     Bytes stored_;
     Bytes band_;

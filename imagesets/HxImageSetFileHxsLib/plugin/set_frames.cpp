@@ -17,18 +17,18 @@ FrameShape ShapeOfEntry(const FrameSourceEntry& entry)
             .bytesPerSample = bits <= 8 ? 1 : (bits + 7) / 8};
 }
 
-bool SetFrames::ReadFrame(LONG channel, LONG frame, MutableByteSpan destination)
+const FrameSourceEntry* SetFrames::ReadFrame(LONG channel, LONG frame, MutableByteSpan destination)
 {
     const SetRecord& record = set_->record;
     Require(channel >= 0 && channel < record.Channels(), E_FAIL);
     const FrameSourceEntry* entry = record.FindFrame(channel, frame);
     if (!entry) {
         std::memset(destination.data(), 0, std::min(destination.size(), shape_.Bytes()));
-        return false;
+        return nullptr;
     }
     file_.Open(ResolveFramePath(entry->filePath, record.folder));
     file_.ReadFrame(entry->fileFrame, shape_, destination);
-    return true;
+    return entry;
 }
 
 void SetFrames::ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames)

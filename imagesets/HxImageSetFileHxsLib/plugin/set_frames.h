@@ -22,8 +22,10 @@ public:
     }
 
     void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
-    /// Whether the frame has a source; one without is filled with zeros.
-    bool ReadFrame(LONG channel, LONG frame, MutableByteSpan destination);
+    /// The frame's source; one without is filled with zeros, and gives null.
+    const FrameSourceEntry* ReadFrame(LONG channel, LONG frame, MutableByteSpan destination);
+    /// The file of the frame read last.
+    FrameFileReader& File() { return file_; }
     void Close() { file_.Close(); }
 
 private:

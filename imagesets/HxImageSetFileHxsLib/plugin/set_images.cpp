@@ -1,6 +1,7 @@
 #include "common/module/string_format.h"
 #include "common/tiff/private_tags.h"
 #include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileHxsLib/frames/frame_metadata.h"
 #include "imagesets/HxImageSetFileHxsLib/plugin/set_file_texts.h"
 #include "imagesets/HxImageSetFileHxsLib/plugin/set_frames.h"
 #include "imagesets/common/messages.h"
@@ -63,13 +64,11 @@ api::SpatialCalib RecordCalibration(const OpenedSet& opened, const SetImageMakin
 
 /// What a frame file of our own says of its frame, saved whole in one tag or as a record in
 /// another; named after the file. A calibration that does not load says nothing.
-api::SpatialCalib FrameFileCalibration(const FrameSourceEntry& entry, const SetRecord& record,
+api::SpatialCalib FrameFileCalibration(FrameFileReader& reader, const FrameSourceEntry& entry,
                                        const SetImageMaking& making)
 {
     api::SpatialCalib found;
     ToHResult([&] {
-        FrameFileReader reader;
-        reader.Open(ResolveFramePath(entry.filePath, record.folder));
         const tiff::DirectoryTags* tags = reader.OwnTagsOf(entry.fileFrame);
         if (!tags)
             return;
@@ -93,10 +92,11 @@ api::SpatialCalib FrameFileCalibration(const FrameSourceEntry& entry, const SetR
 }
 
 /// The frame file's calibration over the set file's, shared with the host's list.
-api::SpatialCalib CalibrationOf(const OpenedSet& opened, const FrameSourceEntry& entry,
-                                const SetImageMaking& making)
+api::SpatialCalib CalibrationOf(const OpenedSet& opened, FrameFileReader& reader,
+                                const FrameSourceEntry& entry, const SetImageMaking& making)
 {
-    api::SpatialCalib calibration = FrameFileCalibration(entry, opened.record, making);
+    api::SpatialCalib calibration =
+        reader.Path().empty() ? nullptr : FrameFileCalibration(reader, entry, making);
     if (!calibration)
         calibration = RecordCalibration(opened, making);
     if (!calibration)
@@ -104,6 +104,15 @@ api::SpatialCalib CalibrationOf(const OpenedSet& opened, const FrameSourceEntry&
     api::SpatialCalib shared;
     ToHResult([&] { shared = RegisterCalibration(making.engine, calibration); });
     return shared ? shared : calibration;
+}
+
+/// The frame file of a channel's first frame, open; closed where it cannot be opened, so that
+/// the set's own values stand alone.
+void OpenChannelFile(FrameFileReader& reader, const FrameSourceEntry& entry,
+                     const SetRecord& record)
+{
+    if (FAILED(ToHResult([&] { reader.Open(ResolveFramePath(entry.filePath, record.folder)); })))
+        reader.Close();
 }
 
 /// The channel's own name where the set names every channel, else "Channel 2" and so on.
@@ -159,9 +168,11 @@ void ReadChannelFrames(const std::shared_ptr<OpenedSet>& opened, const api::Imag
     for (std::int32_t f = 0; f < frames; ++f) {
         const api::ImageData data = image.CreateDataAccess(Variant(), hxiiAllChannels, f);
         auto* pixels = static_cast<std::uint8_t*>(data.RowPointer(0, hxdaWrite));
-        const bool read = reader.ReadFrame(channel, f, {pixels, shape.Bytes()});
+        const FrameSourceEntry* source = reader.ReadFrame(channel, f, {pixels, shape.Bytes()});
         data.Commit();
-        if (read && zSpacing) {
+        if (source)
+            ReadFrameMetadata(reader.File(), source->fileFrame, image.Frame(f));
+        if (source && zSpacing) {
             const std::int32_t zIndex = record.LocationOfFrame(channel, f)[kZKind];
             image.Frame(f).SetZ(zSpacing->first + zIndex * zSpacing->second);
         }
@@ -248,16 +259,22 @@ std::vector<api::Image> LoadSetImages(const std::shared_ptr<OpenedSet>& opened,
     std::int64_t bytes = 0;
     for (std::int32_t c = 0; c < record.Channels(); ++c) {
         const FrameSourceEntry& entry = ChannelSource(record, c);
-        const api::SpatialCalib calibration = CalibrationOf(*opened, entry, making);
+        FrameFileReader file;
+        OpenChannelFile(file, entry, record);
+        const api::SpatialCalib calibration = CalibrationOf(*opened, file, entry, making);
         const std::u16string label = ChannelLabel(*opened, c);
         const std::u16string name =
             (digit ? u"_" : u"") + setName + (label.empty() ? u"" : u"_" + label);
         const api::Image image = CreateImage(opened, making, entry, c, name, bytes);
         Require(image, kSetOutOfMemory);
         images.push_back(image);
-        DescribeImage(image, *opened, c, label, calibration);
         if (!(making.flags & hxicfFramesOnDemand))
             ReadChannelFrames(opened, image, c, ShapeOfEntry(entry), progress);
+        // After the pixels, which reset the ranges; the set's own names and tint come last.
+        if (!file.Path().empty())
+            ReadImageMetadata(file, entry.fileFrame, image,
+                              {.engine = making.engine, .parent = making.parent});
+        DescribeImage(image, *opened, c, label, calibration);
         // After the pixels, which reset the display to their range.
         ShowAsTheSetFileSays(image, *opened, c);
     }

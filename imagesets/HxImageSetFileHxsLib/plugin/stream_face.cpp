@@ -166,7 +166,10 @@ HRESULT CHxSetFileStreamFace::get_IsMemoryFile(VARIANT_BOOL* value)
 
 HRESULT CHxSetFileStreamFace::get_Format(BSTR* value)
 {
-    return ReportStreamFailure([&] { Out(value) = AllocBstr(kFormat); });
+    return ReportStreamFailure([&] {
+        BSTR& format = Out(value);
+        format = AllocBstr(kFormat);
+    });
 }
 
 HRESULT CHxSetFileStreamFace::get_CurrentFrame(LONG* value)
@@ -223,7 +226,10 @@ HRESULT CHxSetFileStreamFace::get_SizeOfDataType(LONG* value)
 
 HRESULT CHxSetFileStreamFace::get_DataTypeString(BSTR* value)
 {
-    const HRESULT given = ReportStreamFailure([&] { Out(value) = AllocBstr(u"Unsigned Char"); });
+    const HRESULT given = ReportStreamFailure([&] {
+        BSTR& type = Out(value);
+        type = AllocBstr(u"Unsigned Char");
+    });
     return FAILED(given) ? given : E_NOTIMPL;
 }
 

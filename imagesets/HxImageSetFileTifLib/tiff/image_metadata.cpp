@@ -72,22 +72,11 @@ void SetDate(const MetadataSource& source, MetadataState& state, const api::Imag
         image.SetDate(hxiiWholeImage, state.imageDate);
 }
 
-/// 8 SHORTs that hold two doubles, or, in older files, the two doubles themselves.
-std::optional<tiff::FloatRangeRecord> FloatRange(const tiff::DirectoryTags& tags)
-{
-    const tiff::TiffTagEntry& tag = tags.Private(hxttFLOATRANGETAG);
-    if (const auto range = tiff::DecodeFloatRange(tag))
-        return range;
-    const std::vector<double> ends = tag.Doubles(2);
-    if (ends.size() == 2)
-        return tiff::FloatRangeRecord{ends[0], ends[1]};
-    return std::nullopt;
-}
-
 void SetRanges(const MetadataSource& source, MetadataState& state, const api::Image& image)
 {
     const bool isFloat = source.layout.numberKind == 2;
-    if (const auto range = FloatRange(source.tags); range && isFloat) {
+    if (const auto range = tiff::DecodeFloatRangeOfAnyForm(source.tags.Private(hxttFLOATRANGETAG));
+        range && isFloat) {
         image.SetRangeMinimum(range->minimum);
         image.SetRangeMaximum(range->maximum);
     }

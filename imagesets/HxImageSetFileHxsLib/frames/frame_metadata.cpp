@@ -1,0 +1,215 @@
+#include "imagesets/HxImageSetFileHxsLib/frames/frame_metadata.h"
+
+#include "common/host_access/extended_properties.h"
+#include "common/tiff/info_records.h"
+#include "imagesets/common/set_routines.h"
+#include "interfaces/host/attributes.h"
+#include "interfaces/host/calibration.h"
+#include "interfaces/host/display_range.h"
+#include "platform/automation/variant.h"
+#include "platform/storage/compound_storage.h"
+#include "platform/storage/persist.h"
+#include "platform/text/encoding.h"
+
+#include <cmath>
+
+namespace hx::imagesets {
+namespace {
+
+/// The extended property of an image that holds its copyright.
+constexpr DISPID kCopyrightMember = 11691;
+constexpr double kCentimetresPerInch = 2.54;
+constexpr LONG kDefaultDotsPerInch = 100;
+constexpr std::size_t kLongestChannelName = 256;
+constexpr std::size_t kTintTableBytes = 768;
+constexpr std::size_t kTintTableEntries = 256;
+constexpr std::uint8_t kTopBit = 0x80;
+
+Variant ValueOf(const tiff::FieldValue& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value))
+        return Variant(FromWindows1252(*text));
+    if (const auto* integer = std::get_if<std::int32_t>(&value))
+        return Variant(LONG(*integer));
+    return Variant(std::get<double>(value));
+}
+
+void SetTexts(const tiff::DirectoryTags& tags, const api::Image& image,
+              const api::Attributes& attributes)
+{
+    if (const std::string_view artist = tags.Text(TIFFTAG_ARTIST); !artist.empty())
+        image.SetArtist(FromWindows1252(artist));
+    if (const std::string_view copyright = tags.Text(TIFFTAG_COPYRIGHT); !copyright.empty())
+        HXU::PutExtendedProperty(image.Raw(), kCopyrightMember,
+                                 Variant(FromWindows1252(copyright)));
+    for (const auto& [tag, name] :
+         {std::pair{TIFFTAG_SOFTWARE, u"Software"}, std::pair{TIFFTAG_MAKE, u"Make"},
+          std::pair{TIFFTAG_MODEL, u"Model"}}) {
+        if (const std::string_view text = tags.Text(tag); !text.empty())
+            attributes.SetValue(name, u"", Variant(FromWindows1252(text)));
+    }
+}
+
+/// Whole dots per inch; a resolution in centimetres is converted, and none stands for 100.
+LONG DotsPerInch(const tiff::DirectoryTags& tags, std::uint32_t tag)
+{
+    const bool centimetres =
+        tags.Field<std::uint16_t>(TIFFTAG_RESOLUTIONUNIT, 1) == RESUNIT_CENTIMETER;
+    const double dots = double(tags.Field<float>(tag)) * (centimetres ? kCentimetresPerInch : 1);
+    const auto whole = std::isfinite(dots) && std::abs(dots) < 1e9 ? LONG(dots) : 0;
+    return whole > 0 ? whole : kDefaultDotsPerInch;
+}
+
+void SetRanges(const tiff::DirectoryTags& tags, const api::Image& image)
+{
+    const std::optional<tiff::FloatRangeRecord> range = GetFloatRange(tags);
+    if (range) {
+        image.SetRangeMinimum(range->minimum);
+        image.SetRangeMaximum(range->maximum);
+    }
+    // In any type, the low and the high end are the first two 16-bit words.
+    const Bytes& words = tags.Private(hxttDISPRANGETAG).data;
+    if (words.size() < 2 * sizeof(std::uint16_t))
+        return;
+    const tiff::DisplayRangeRecord shown{.low = Load<std::uint16_t>(&words[0]),
+                                         .high = Load<std::uint16_t>(&words[2])};
+    if ((shown.low == 0 && shown.high == 0) || shown.high < shown.low)
+        return;
+    // Codes of floating-point data count 65535ths of the value range.
+    const double minimum = image.RangeMinimum();
+    const double span = image.RangeMaximum() - minimum;
+    const auto level = [&](double code) { return range ? code * span / 65535 + minimum : code; };
+    const api::DisplayRange display = image.DisplayRange();
+    display.SetBlack(level(shown.low));
+    display.SetWhite(level(shown.high));
+}
+
+void SetTint(const api::Image& image, const api::Attributes& attributes, LONG tint)
+{
+    image.DisplayChannels().As<api::DisplayTint>().SetTint(tint);
+    attributes.SetValue(u"Tint", u"", Variant(tint));
+}
+
+void SetOptics(const tiff::DirectoryTags& tags, const api::Attributes& attributes)
+{
+    const std::vector<double> lens = tags.Private(hxttLENS).Doubles(3);
+    constexpr std::u16string_view kLens[] = {u"EmissionWavelength", u"NumericalAperture",
+                                             u"RefractiveIndex"};
+    for (std::size_t i = 0; i < lens.size(); ++i)
+        if (lens[i] > tiff::kNoLensValue)
+            attributes.SetValue(kLens[i], u"", Variant(lens[i]));
+    const tiff::TiffTagEntry& channel = tags.Private(hxttCHANNEL);
+    if (const auto name = channel.Text(); name && channel.data.size() <= kLongestChannelName)
+        attributes.SetValue(u"ChannelName", u"", Variant(FromWindows1252(*name)));
+    if (const std::vector<double> excitation = tags.Private(hxttEXWAVELENGTH).Doubles(1);
+        !excitation.empty())
+        attributes.SetValue(u"ExcitationWavelength", u"", Variant(excitation[0]));
+    if (const auto record = tiff::DecodeFrameInfo(tags.Private(hxttFRAME_INFO)))
+        for (const auto& [name, value] : record->capture)
+            attributes.SetValue(name, u"", ValueOf(value));
+}
+
+/// Whether the record gave a grey image its tint.
+bool SetImageRecord(const tiff::DirectoryTags& tags, bool rgb, const api::Image& image,
+                    const api::Attributes& attributes)
+{
+    const auto record = tiff::DecodeVersionedImageInfo(tags.Private(hxttIMAGE_INFO));
+    if (!record)
+        return false;
+    bool tinted = false;
+    for (const auto& [name, value] : *record) {
+        if (name == u"Tint") {
+            SetTint(image, attributes, std::get<std::int32_t>(value));
+            tinted = !rgb;
+        } else {
+            attributes.SetValue(name, u"", ValueOf(value));
+        }
+    }
+    return tinted;
+}
+
+/// A table whose last entries are bright in any colour tints the image with them.
+void SetTableTint(const tiff::DirectoryTags& tags, const api::Image& image,
+                  const api::Attributes& attributes)
+{
+    const ByteSpan table = tags.Private(hxttFRAMETINTLUT).ByteValues();
+    if (table.size() != kTintTableBytes)
+        return;
+    const std::uint8_t red = table[kTintTableEntries - 1];
+    const std::uint8_t green = table[2 * kTintTableEntries - 1];
+    const std::uint8_t blue = table[3 * kTintTableEntries - 1];
+    if ((red | green | blue) & kTopBit)
+        SetTint(image, attributes, LONG(red | green << 8 | blue << 16));
+}
+
+void SetIntensityCalibration(const tiff::DirectoryTags& tags, const FrameFileReader& file,
+                             const api::Image& image, const MetadataHost& host)
+{
+    const Bytes& saved = tags.Private(hxttIntensityCalib).data;
+    if (saved.empty())
+        return;
+    const api::IntensityCalib calibration =
+        CreateIntensityCalibration(host.engine, host.parent, file.Path());
+    if (!calibration)
+        return;
+    hx::LoadFromBytes(*Query<IPersistStorage>(calibration.Raw()), saved);
+    image.SetIntensityCalibration(calibration);
+}
+
+} // namespace
+
+std::optional<tiff::FloatRangeRecord> GetFloatRange(const tiff::DirectoryTags& tags)
+{
+    if (tags.Field<std::uint16_t>(TIFFTAG_SAMPLEFORMAT) != SAMPLEFORMAT_IEEEFP)
+        return std::nullopt;
+    return tiff::DecodeFloatRangeOfAnyForm(tags.Private(hxttFLOATRANGETAG));
+}
+
+void ReadImageMetadata(FrameFileReader& file, std::int32_t frame, const api::Image& image,
+                       const MetadataHost& host)
+{
+    ToHResult([&] {
+        const tiff::DirectoryTags& tags = file.TagsOf(frame);
+        const api::Attributes attributes = image.Attributes();
+        SetTexts(tags, image, attributes);
+        image.SetDotsPerInchX(DotsPerInch(tags, TIFFTAG_XRESOLUTION));
+        image.SetDotsPerInchY(DotsPerInch(tags, TIFFTAG_YRESOLUTION));
+        SetRanges(tags, image);
+        if (!file.IsOwnFile())
+            return;
+        const tiff::DirectoryTags& own = file.TagsOf(frame);
+        const bool rgb = own.Field<std::uint16_t>(TIFFTAG_PHOTOMETRIC) == PHOTOMETRIC_RGB;
+        if (own.Private(hxttProperties).data.empty()) {
+            SetOptics(own, attributes);
+            if (!SetImageRecord(own, rgb, image, attributes) && !rgb)
+                SetTableTint(own, image, attributes);
+        }
+        // The spatial calibration is the set's to choose, from its own pixel size or the file's.
+        ToHResult([&] { SetIntensityCalibration(own, file, image, host); });
+    });
+    ToHResult([&] { ReadFrameMetadata(file, frame, image.Frame(0)); });
+}
+
+void ReadFrameMetadata(FrameFileReader& file, std::int32_t frame, const api::Frame& target)
+{
+    ToHResult([&] {
+        const tiff::DirectoryTags* tags = file.OwnTagsOf(frame);
+        if (!tags || !tags->Private(hxttProperties).data.empty())
+            return;
+        const tiff::StagePosition stage = tiff::ReadStagePosition(*tags);
+        if (stage.x)
+            target.SetX(*stage.x);
+        if (stage.y)
+            target.SetY(*stage.y);
+        if (stage.z)
+            target.SetZ(*stage.z);
+        const api::Attributes attributes = target.Attributes();
+        if (const std::optional<double> time = tiff::DecodeTimePoint(tags->Private(hxttTIMEPOINT)))
+            attributes.SetValue(u"TimePoint", u"", Variant(*time));
+        if (const auto record = tiff::DecodeFrameInfo(tags->Private(hxttFRAME_INFO)))
+            for (const auto& [name, value] : record->frame)
+                attributes.SetValue(name, u"", ValueOf(value));
+    });
+}
+
+} // namespace hx::imagesets

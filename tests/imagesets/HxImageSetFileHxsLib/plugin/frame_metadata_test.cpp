@@ -1,0 +1,171 @@
+// What our own frame files say beside their pixels, packed here byte by byte from the records'
+// tables, reaches the images and frames of a set loaded at once.
+
+#include "interfaces/host/attributes.h"
+#include "interfaces/host/display_range.h"
+#include "interfaces/host/frame.h"
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/image_set_file.h"
+#include "interfaces/host/image_sets.h"
+#include "platform/automation/variant.h"
+#include "platform/files/file.h"
+#include "platform/files/paths.h"
+#include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
+#include "tests/support/host.h"
+#include "tests/support/image_sets.h"
+#include "tests/support/mutations.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+namespace hx::test {
+namespace {
+
+constexpr std::u16string_view kPlugin = u"HxImageSetFileHxsLib.HxImageSetFileHxs";
+
+template <class Number>
+void Put(std::vector<std::uint8_t>& record, std::size_t offset, Number value)
+{
+    std::memcpy(&record[offset], &value, sizeof(value));
+}
+
+const PrivateTag kMarker = TextTag(50288, "HX TIFF 4.0");
+
+/// FRAME_INFO of version 1: magnification, exposure and the distance from the coverslip.
+PrivateTag FrameInfo(double distance)
+{
+    std::vector<std::uint8_t> record(2504);
+    Put(record, 0, std::int32_t{1});
+    Put(record, 4, std::int32_t{1});
+    Put(record, 8, 40.0);
+    Put(record, 288, std::int32_t{1});
+    Put(record, 292, 0.125);
+    Put(record, 1520, std::int32_t{1});
+    Put(record, 1524, distance);
+    return {50296, TIFF_BYTE, record};
+}
+
+/// IMAGE_INFO in the 1349 bytes of version 1: emission wavelength and tint.
+PrivateTag ImageInfo(std::size_t size, std::int32_t version)
+{
+    std::vector<std::uint8_t> record(size);
+    Put(record, 0, version);
+    Put(record, 4, std::int32_t{1});
+    Put(record, 8, 509.0);
+    Put(record, 376, std::int32_t{1});
+    Put(record, 380, std::uint32_t{0x00FF00});
+    return {50297, TIFF_BYTE, record};
+}
+
+/// One channel of two Z planes, both in `file`.
+std::string StackDocument(const std::string& file)
+{
+    std::string sources;
+    for (int z = 0; z < 2; ++z)
+        sources += fmt::format(
+            R"(<SourceData><Location dimIndex="0" location="{0}"/><FrameSource filePath="{1}" )"
+            R"(fileFrame="{0}" xSize="8" ySize="6" dataType="1" interpretation="1" )"
+            R"(bitDepth="16"/></SourceData>)",
+            z, file);
+    return fmt::format(
+        R"(<ImageSets fileID="Tervane Image Sets" fileVersion="1"><ImageSet name="stack">)"
+        R"(<Dimensions><Dimension dimType="ZPositions" dimLength="2"/></Dimensions>)"
+        R"(<ImageData>{}</ImageData></ImageSet></ImageSets>)",
+        sources);
+}
+
+MATCHER_P(HoldsValue, value, "")
+{
+    return SameValue(arg, Variant(value));
+}
+
+struct FrameMetadataTest : HostTest {
+    /// The image of the set over `pages`, loaded at once.
+    api::Image Load(const std::vector<PlaneFile>& pages)
+    {
+        WritePlaneFile(folder / "frames.tif", pages);
+        const std::filesystem::path path = folder / "stack.xml";
+        File(path, File::Mode::Create).Write(BytesOf(StackDocument("frames.tif")));
+        const auto plugin = api::ImageSetFile::Create(kPlugin);
+        plugin.SetParent(engine);
+        api::ImageSets sets;
+        plugin.Open(PathText(path), sets);
+        const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+        plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), 0);
+        return set.FrameSource(SetLocation({{hxsdChannel, 0}})).Image();
+    }
+
+    const ScratchFolder folder;
+};
+
+TEST_F(FrameMetadataTest, OwnFilesGiveTheImageAndEachFrameTheirRecordedValues)
+{
+    PlaneFile first{.width = 8, .height = 6, .bits = 16};
+    first.xResolution = 118.11f;
+    first.yResolution = 118.11f;
+    first.resolutionUnit = RESUNIT_CENTIMETER;
+    first.tags = {kMarker,
+                  TextTag(50293, "GFP"),
+                  NumberTag(40002, TIFF_SHORT, std::vector<std::uint16_t>{1000, 3000}),
+                  NumberTag(50292, TIFF_DOUBLE, std::vector{-1.0, 1.4, 1.33}),
+                  NumberTag(50294, TIFF_DOUBLE, std::vector{488.0}),
+                  NumberTag(50289, TIFF_DOUBLE, std::vector{10.5, 20.25}),
+                  NumberTag(50295, TIFF_DOUBLE, std::vector{2.5}),
+                  FrameInfo(7.5),
+                  ImageInfo(1349, 1)};
+    PlaneFile second = first;
+    second.tags = {NumberTag(50289, TIFF_DOUBLE, std::vector{-3.0, 4.0}), FrameInfo(9.25)};
+    const api::Image image = Load({first, second});
+    ASSERT_TRUE(image);
+    // 118.11 dots per centimetre, truncated.
+    EXPECT_EQ(image.DotsPerInchX(), 299);
+    EXPECT_EQ(image.DisplayRange().Black(), 1000);
+    EXPECT_EQ(image.DisplayRange().White(), 3000);
+    EXPECT_EQ(image.DisplayChannels().As<api::DisplayTint>().Tint(), 0x00FF00);
+    const api::Attributes attributes = image.Attributes();
+    EXPECT_THAT(attributes.Value(u"ChannelName", u""), HoldsValue(u"GFP"));
+    // IMAGE_INFO's wavelength is read after LENS, whose -1 gives none.
+    EXPECT_THAT(attributes.Value(u"EmissionWavelength", u""), HoldsValue(509.0));
+    EXPECT_THAT(attributes.Value(u"NumericalAperture", u""), HoldsValue(1.4));
+    EXPECT_THAT(attributes.Value(u"ExcitationWavelength", u""), HoldsValue(488.0));
+    EXPECT_THAT(attributes.Value(u"Magnification", u""), HoldsValue(40.0));
+    EXPECT_THAT(attributes.Value(u"CaptureExposure", u""), HoldsValue(0.125));
+    EXPECT_THAT(attributes.Value(u"Tint", u""), HoldsValue(LONG{0x00FF00}));
+
+    const api::Frame frame0 = image.Frame(0);
+    EXPECT_EQ(frame0.X(), 10.5);
+    EXPECT_EQ(frame0.Y(), 20.25);
+    EXPECT_THAT(frame0.Attributes().Value(u"TimePoint", u""), HoldsValue(2.5));
+    EXPECT_THAT(frame0.Attributes().Value(u"DistanceFromCoverslip", u""), HoldsValue(7.5));
+    const api::Frame frame1 = image.Frame(1);
+    EXPECT_EQ(frame1.X(), -3);
+    EXPECT_THAT(frame1.Attributes().Value(u"DistanceFromCoverslip", u""), HoldsValue(9.25));
+}
+
+TEST_F(FrameMetadataTest, RecordsOfAnotherFormOrInAnotherWritersFileSayNothing)
+{
+    PlaneFile own{.width = 8, .height = 6, .bits = 16};
+    own.tags = {kMarker, NumberTag(50292, TIFF_DOUBLE, std::vector{520.0, 1.4}),
+                ImageInfo(1352, 1)};
+    PlaneFile versionNine = own;
+    versionNine.tags = {kMarker, ImageInfo(1349, 9)};
+    for (const PlaneFile& page : {own, versionNine}) {
+        const api::Attributes attributes = Load({page, page}).Attributes();
+        EXPECT_FALSE(attributes.HasValue(u"EmissionWavelength", u""));
+        EXPECT_FALSE(attributes.HasValue(u"NumericalAperture", u""));
+    }
+    PlaneFile foreign{.width = 8, .height = 6, .bits = 16};
+    foreign.tags = {NumberTag(50292, TIFF_DOUBLE, std::vector{520.0, 1.4, 1.33}),
+                    NumberTag(50289, TIFF_DOUBLE, std::vector{10.5, 20.25})};
+    const api::Image image = Load({foreign, foreign});
+    EXPECT_FALSE(image.Attributes().HasValue(u"EmissionWavelength", u""));
+    EXPECT_EQ(image.Frame(0).X(), 0);
+    // The resolution that a file leaves out is 100 dots per inch.
+    EXPECT_EQ(image.DotsPerInchX(), 100);
+}
+
+} // namespace
+} // namespace hx::test
