@@ -1,5 +1,6 @@
 #include "common/tiff/row_decoder.h"
 
+#include "common/tiff/subsampled_jpeg.h"
 #include "platform/base/numeric.h"
 
 #include <algorithm>
@@ -142,6 +143,15 @@ void RowDecoder::RequireStored(std::uint32_t strile, std::uint64_t decodedSize) 
     Require(stored >= needed, E_FAIL, "A strip or a tile is missing or too short.");
 }
 
+ByteSpan RowDecoder::JpegTables() const
+{
+    std::uint32_t count = 0;
+    const void* tables = nullptr;
+    if (!TIFFGetField(file_.Handle(), TIFFTAG_JPEGTABLES, &count, &tables) || !tables)
+        return {};
+    return {static_cast<const std::uint8_t*>(tables), count};
+}
+
 void RowDecoder::Decode(std::uint32_t strile, MutableByteSpan samples)
 {
     RequireStored(strile, samples.size());
@@ -159,6 +169,11 @@ void RowDecoder::Decode(std::uint32_t strile, MutableByteSpan samples)
         stored_.resize(size);
     Require(source.ReadSomeAt(offset, {stored_.data(), size}) == size, E_FAIL, kTruncated);
 
+    const ByteSpan stream{stored_.data(), size};
+    if (directory_.compression == COMPRESSION_JPEG && directory_.photometric != PHOTOMETRIC_YCBCR &&
+        IsSubsampledJpeg(stream))
+        return DecodeSubsampledJpeg(
+            JpegTables(), stream, tiled_ ? TIFFTileRowSize64(file_.Handle()) : rowBytes_, samples);
     source.ForgetMessage();
     if (!TIFFReadFromUserBuffer(file_.Handle(), strile, stored_.data(), tmsize_t(size),
                                 samples.data(), tmsize_t(samples.size())))

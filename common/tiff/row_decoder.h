@@ -11,7 +11,8 @@ struct ColumnRange {
 };
 
 /// Gives the rows of the selected frame or thumbnail, whether it is stored in strips or in tiles.
-/// Samples come as the file packs them, but in the machine's byte order, and JPEG's YCbCr as RGB.
+/// Samples come as the file packs them, but in the machine's byte order, and JPEG's YCbCr as RGB,
+/// also where a subsampled JPEG stream stands under Photometric RGB.
 class RowDecoder {
 public:
     /// The selection must not change while the decoder is in use.
@@ -37,6 +38,8 @@ private:
     void ReadRaw(std::uint64_t offset, MutableByteSpan samples);
     void RequireStored(std::uint32_t strile, std::uint64_t decodedSize) const;
     void Decode(std::uint32_t strile, MutableByteSpan samples);
+    /// The tables that the JPEG strips or tiles of the directory share; none when they have none.
+    ByteSpan JpegTables() const;
 
     TiffReader& file_;
     const DirectoryInfo directory_;

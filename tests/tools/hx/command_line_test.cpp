@@ -126,6 +126,8 @@ const std::map<std::string_view, std::string_view> kNotAsStored = {
     {"fits/star-cluster.fits", "signed, raised by half its range"},
     {"fits/scaled.fits", "rounded once, where the manifest's reader rounds in 32-bit floats"},
     {"lsm/head.lsm", "fourth sample dropped"},
+    {"ome-tiff/OS-2-ndpi.ome.tif",
+     "JPEG rounded by libjpeg, where the manifest's decoder rounds otherwise"},
     {"pict/rgba32.pct", "alpha dropped"},
     {"png/grey-alpha8.png", "alpha dropped"},
     {"png/grey1.png", "1 bit scaled"},
@@ -168,8 +170,6 @@ const std::map<std::string_view, std::string_view> kRefused = {
     {"lif/wavelength-sweep.lif", "no known format"},
     {"lif/xz-2channel.lif", "no known format"},
     {"ome-multifile/companion/multifile.companion.ome", "no known format"},
-    // JPEG tiles subsampled inside the code stream under a Photometric of RGB.
-    {"ome-tiff/OS-2-ndpi.ome.tif", "sampling factors"},
     {"slide/aperio-j2k-33005.svs", "33005"},
     {"tiff/grey-alpha8.tif", "2 samples"},
 };

@@ -118,21 +118,19 @@ TEST_F(OmeSampleTest, NumbersTheFramesOfTwoStagePositionsPositionFirst)
     EXPECT_EQ(FramesSha256(frames), FactsOf(name).pixelSha256);
 }
 
-TEST_F(OmeSampleTest, RefusesTheTilesOfAJpegStreamThatLibtiffCannotDecode)
+TEST_F(OmeSampleTest, DecodesSubsampledJpegTilesUnderPhotometricRgbAsYCbCr)
 {
     SKIP_WITHOUT_SAMPLES();
-    // Its tiles are subsampled although the page says RGB, which libtiff does not decode.
-    const api::ImageSet set = Load("ome-tiff/OS-2-ndpi.ome.tif");
+    const std::string name = "ome-tiff/OS-2-ndpi.ome.tif";
+    const api::ImageSet set = Load(name);
     ASSERT_EQ(set.ImageCount(), 1);
     const api::Image image = ChannelImage(set, 0);
     EXPECT_EQ(image.Width(), 2202);
     EXPECT_EQ(image.ColorClass(), hxpcRGB);
-    try {
-        PixelBytes(image, 0);
-        ADD_FAILURE() << "The tiles were decoded.";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.Code(), HRESULT(0x8440CB23));
-    }
+    // Pillow 9.4 over libjpeg-turbo 2.1.5 decodes the tiles to these samples. The manifest's
+    // figure comes from another decoder, whose rounding differs.
+    EXPECT_EQ(FramesSha256({{image, 0}}),
+              "5f63b43cf86a080ed387ccbe48ff01c078186557fd5f82415c68490b1dbc97bb");
 }
 
 TEST_F(OmeSampleTest, SurvivesDamagedFiles)

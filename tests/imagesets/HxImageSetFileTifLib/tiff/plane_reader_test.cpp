@@ -11,6 +11,7 @@
 #include "tests/support/samples.h"
 
 #include "platform/files/file.h"
+#include "platform/files/replacement.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,72 @@ TEST(PlaneReader, RefusesJpeg2000AndDamagedStripsAsUnreadable)
     EXPECT_EQ(CodeOfFirstPlane(path), imagesets::kSetReadFailed);
 }
 
+/// A tiled RGB page of 40 x 24 in subsampled JPEG, its Photometric YCbCr or, as scanners of whole
+/// slides write it, RGB.
+Bytes SubsampledJpegFile(const std::filesystem::path& path, bool sayRgb)
+{
+    {
+        const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(path.c_str(), "w"),
+                                                               TIFFClose);
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, 40);
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, 24);
+        TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff.get(), TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(tiff.get(), TIFFTAG_TILELENGTH, 16);
+        TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(tiff.get(), TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+        TIFFSetField(tiff.get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        std::vector<std::uint8_t> tile(16 * 16 * 3);
+        for (std::uint32_t t = 0; t < TIFFNumberOfTiles(tiff.get()); ++t) {
+            for (std::size_t i = 0; i < tile.size(); ++i)
+                tile[i] = std::uint8_t(i * (t + 3) / 7 + (i % 3) * 60);
+            TIFFWriteEncodedTile(tiff.get(), t, tile.data(), tmsize_t(tile.size()));
+        }
+        TIFFWriteDirectory(tiff.get());
+    }
+    CHxBigTiffReader reader;
+    reader.Open(path);
+    const std::uint64_t directory = TIFFCurrentDirOffset(reader.File().Handle());
+    reader.Close();
+    Bytes bytes = ReadWholeFile(path);
+    // The Photometric entry of the little-endian directory: tag 262, SHORT, count 1, value 6.
+    const std::size_t entries = directory + 2;
+    for (std::size_t at = entries; sayRgb && at + 12 <= bytes.size(); at += 12) {
+        if (bytes[at] == 0x06 && bytes[at + 1] == 0x01) {
+            bytes[at + 8] = PHOTOMETRIC_RGB;
+            break;
+        }
+    }
+    WriteWholeFile(path, bytes);
+    return bytes;
+}
+
+Bytes FirstPlane(const std::filesystem::path& path)
+{
+    CHxBigTiffReader reader;
+    reader.Open(path);
+    const PlaneLayout frame = reader.Layout();
+    Bytes plane(frame.BytesPerPlane());
+    reader.ReadPlane(plane, 0, frame);
+    return plane;
+}
+
+TEST(PlaneReader, DecodesSubsampledJpegUnderPhotometricRgbAsLibtiffDecodesYCbCr)
+{
+    test::ScratchFolder folder;
+    SubsampledJpegFile(folder / "ycbcr.tif", false);
+    SubsampledJpegFile(folder / "rgb.tif", true);
+    CHxBigTiffReader rgb;
+    rgb.Open(folder / "rgb.tif");
+    ASSERT_EQ(rgb.File().Current().photometric, PHOTOMETRIC_RGB);
+    const Bytes expected = FirstPlane(folder / "ycbcr.tif");
+    ASSERT_EQ(expected.size(), 40u * 24 * 3);
+    EXPECT_EQ(FirstPlane(folder / "rgb.tif"), expected);
+}
+
 TEST(PlaneReader, ReadsOnlyDirectoriesLikeItsFrame)
 {
     test::ScratchFolder folder;
@@ -344,6 +411,7 @@ TEST(PlaneReader, SurvivesDamagedFiles)
         test::WritePlaneFile(folder / "intact.tif", pages);
         intact.push_back(ReadWholeFile(folder / "intact.tif"));
     }
+    intact.push_back(SubsampledJpegFile(folder / "intact.tif", true));
     const auto path = folder / "damaged.tif";
     test::ExpectSurvivesDamage(intact, [&](const Bytes& bytes) {
         std::ofstream(path, std::ios::binary)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/base/byte_order.h"
+
+namespace hx::tiff {
+
+// A JPEG strip or tile whose colour is subsampled holds YCbCr, as only chroma is ever subsampled,
+// even where its directory calls the pixels RGB. libtiff refuses such a stream; scanners of whole
+// slides write them all the same.
+
+/// Whether the stream's frame header samples any component other than 1 x 1.
+bool IsSubsampledJpeg(ByteSpan stream);
+
+/// Decodes such a stream as RGB, after the directory's shared tables (none when empty): each row
+/// of the stream's first `samples.size() / rowBytes` rows into `rowBytes` of `samples`, cut or
+/// left as it was where the stream's row is shorter. E_FAIL for a stream that does not decode.
+void DecodeSubsampledJpeg(ByteSpan tables, ByteSpan stream, std::size_t rowBytes,
+                          MutableByteSpan samples);
+
+} // namespace hx::tiff
