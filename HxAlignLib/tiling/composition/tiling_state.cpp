@@ -2,6 +2,8 @@
 
 #include "interfaces/host/frame.h"
 
+#include <limits>
+
 namespace hx::tiling {
 
 TilingSummary SummariseTiling(TileEngine& engine)
@@ -37,8 +39,14 @@ TilingSummary SummariseTiling(TileEngine& engine)
         } else {
             sameSize = perfect = false;
         }
-        summary.width = std::max(summary.width, at.x + w);
-        summary.height = std::max(summary.height, at.y + h);
+        // Offsets that a caller gives may lie beyond any image that 32 bits can size.
+        const std::int64_t right = std::int64_t{at.x} + w;
+        const std::int64_t bottom = std::int64_t{at.y} + h;
+        Require(right <= std::numeric_limits<std::int32_t>::max() &&
+                    bottom <= std::numeric_limits<std::int32_t>::max(),
+                E_INVALIDARG);
+        summary.width = std::max(summary.width, std::int32_t(right));
+        summary.height = std::max(summary.height, std::int32_t(bottom));
     }
     perfect = perfect && width0 > 0 && height0 > 0 &&
               std::int64_t{summary.width / width0} * (summary.height / height0) == tiles;

@@ -356,8 +356,11 @@ TEST_F(Tiling, SaysHowRegularTheTilesLie)
     const api::Image composed = tiling.CreateTiledImage(hxicfNotListed);
     EXPECT_EQ(composed.Width(), 200);
     EXPECT_EQ(composed.Height(), 200);
-    tiling.SetTilingOffsets(PointsOf({{0, 0}, {95, 0}, {0, 100}, {100, 100}}));
+    // Plain numbers pair up, an odd last one dropped.
+    tiling.SetTilingOffsets(HXU::MakeArray({0, 0, 95, 0, 0, 100, 100, 100, 7}));
     EXPECT_EQ(State(tiling), 3);
+    tiling.SetTilingOffsets(HXU::MakeArray({0, 0, 95, 0, 0, 100, 2147483600, 100}));
+    EXPECT_ERROR(E_INVALIDARG, State(tiling));
 }
 
 TEST_F(Tiling, FillsWhatNoTileCoversWithTheBackground)
@@ -543,6 +546,51 @@ TEST_F(Tiling, GivesTheOffsetOfASingleFrameAsOnePoint)
     const Variant offsets = tiling.GetTilingOffsets();
     EXPECT_EQ(offsets.vt, VT_RECORD);
     EXPECT_THAT(HXU::ToVector<LONG>(offsets), ElementsAre(0, 0));
+}
+
+TEST_F(Tiling, ACancelledRunKeepsTheOffsetsAndLeavesTheNextOneToMeasure)
+{
+    const api::Tiling tiling = NewTiling();
+    tiling.SetSourceForTiling(Variant(TilesOf(40, 30, std::vector<Offset>(6))));
+    tiling.SetTilingLayout(3, 2);
+    tiling.SetTilingMethod(hxTilingMethodUser);
+    const std::vector<Offset> given = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}};
+    tiling.SetTilingOffsets(PointsOf(given));
+    {
+        const ProgressRecorder cancelling([](const ProgressRecorder::Report& report) {
+            return report.event == hxpeStepped && report.fraction >= 0.5;
+        });
+        EXPECT_EQ(tiling.Get()->CalculateTiling(), HRESULT(0x8410FF80));
+        EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(given));
+        IHxImage* composed = nullptr;
+        EXPECT_EQ(tiling.Get()->CreateTiledImage(hxicfNotListed, &composed), HRESULT(0x8410FF80));
+        EXPECT_FALSE(composed);
+    }
+    const ProgressRecorder recorder;
+    tiling.CalculateTiling();
+    EXPECT_EQ(OffsetsOf(tiling)[1], (Offset{30, 0}));
+    tiling.CreateTiledImage(hxicfNotListed);
+    std::vector<std::u16string> titles;
+    for (const ProgressRecorder::Report& report : recorder.Reports()) {
+        if (!report.title.empty() && (titles.empty() || titles.back() != report.title))
+            titles.push_back(report.title);
+    }
+    EXPECT_THAT(titles, ElementsAre(u"Calculate image registration...", u"Tiling images..."));
+}
+
+TEST_F(Tiling, SearchesTheStripsOfWideOverlapsWithThePatternMatcher)
+{
+    // Two tiles overlapping by 66, searched with strips of the expected 60 widened to 64.
+    const std::vector<Offset> cut = {{10, 10}, {10 + 192 - 66, 12}};
+    const api::Tiling tiling = NewTiling();
+    tiling.SetSourceForTiling(Variant(TexturedTiles(cut)));
+    tiling.SetTilingLayout(2, 1);
+    tiling.SetDoGlobalOptimization(false);
+    tiling.TilingMethodFFT().SetPrefilter(hxtpfApodization);
+    tiling.TilingMethodFFT().SetOverlapX(60.0f);
+    tiling.CalculateTiling();
+    EXPECT_EQ(tiling.TilingMethodFFT().Prefilter(), hxtpfApodization);
+    EXPECT_THAT(OffsetsOf(tiling), ElementsAre(Offset{0, 0}, Offset{192 - 66, 2}));
 }
 
 } // namespace
