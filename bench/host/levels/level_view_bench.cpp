@@ -151,7 +151,9 @@ void ViewAnAreaOfALargeImage(benchmark::State& state, double ratio)
             storage.ReadRegion(pixels.get(), 0, 1, left, top, right, bottom, scaleX, scaleY);
             benchmark::DoNotOptimize(pixels.get());
         };
-        // First, while no block of that size was ever freed for the view to take again.
+        // The first read of the area loads the file's tables of where its tiles lie (2.4 MB
+        // here), which are the storage's for as long as the file is open.
+        read();
         MeasurePeakMemory(state, 2.0 * kViewSide * kViewSide * 3, view);
         Compare(state, {1.2, "the storage's own reads"}, view, read);
     }
