@@ -121,13 +121,10 @@ class Channels final : public Service<IHxImageChannels> {
 public:
     HRESULT get_Item(LONG index, IHxImageChannel** channel) override
     {
-        return Guarded(kIdItem, [&] { channels_.At(index).CopyTo(channel); });
+        return channels_.GetItem(*this, kIdItem, index, channel);
     }
 
-    HRESULT get_Count(LONG* value) override
-    {
-        return Guarded(kIdCount, [&] { Out(value) = channels_.Count(); });
-    }
+    HRESULT get_Count(LONG* value) override { return channels_.GetCount(*this, kIdCount, value); }
 
     HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
     HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }

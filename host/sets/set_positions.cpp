@@ -56,13 +56,10 @@ class TimePoints final : public Service<IHxTimePoints> {
 public:
     HRESULT get_Item(LONG index, IHxTimePoint** point) override
     {
-        return Guarded(kIdItem, [&] { points_.At(index).CopyTo(point); });
+        return points_.GetItem(*this, kIdItem, index, point);
     }
 
-    HRESULT get_Count(LONG* value) override
-    {
-        return Guarded(kIdCount, [&] { Out(value) = points_.Count(); });
-    }
+    HRESULT get_Count(LONG* value) override { return points_.GetCount(*this, kIdCount, value); }
 
     HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
     HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
@@ -107,13 +104,10 @@ class TimePhases final : public Service<IHxTimePhases> {
 public:
     HRESULT get_Item(LONG index, IHxTimePhase** phase) override
     {
-        return Guarded(kIdItem, [&] { phases_.At(index).CopyTo(phase); });
+        return phases_.GetItem(*this, kIdItem, index, phase);
     }
 
-    HRESULT get_Count(LONG* value) override
-    {
-        return Guarded(kIdCount, [&] { Out(value) = phases_.Count(); });
-    }
+    HRESULT get_Count(LONG* value) override { return phases_.GetCount(*this, kIdCount, value); }
 
     HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
     HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }

@@ -52,6 +52,19 @@ public:
     }
 
     LONG Count() const { return LONG(items_.size()); }
+
+    /// The members Item and Count of the list `owner`, which reports a failure as the member `id`.
+    template <class Owner, class Interface>
+    HRESULT GetItem(Owner& owner, DISPID id, LONG index, Interface** item) const
+    {
+        return owner.Guarded(id, [&] { At(index).CopyTo(item); });
+    }
+
+    template <class Owner>
+    HRESULT GetCount(Owner& owner, DISPID id, LONG* count) const
+    {
+        return owner.Guarded(id, [&] { Out(count) = Count(); });
+    }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 

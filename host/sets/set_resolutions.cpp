@@ -49,13 +49,10 @@ class Resolutions final : public Service<IHxSetResolutions> {
 public:
     HRESULT get_Item(LONG index, IHxSetResolution** level) override
     {
-        return Guarded(kIdItem, [&] { levels_.At(index).CopyTo(level); });
+        return levels_.GetItem(*this, kIdItem, index, level);
     }
 
-    HRESULT get_Count(LONG* value) override
-    {
-        return Guarded(kIdCount, [&] { Out(value) = levels_.Count(); });
-    }
+    HRESULT get_Count(LONG* value) override { return levels_.GetCount(*this, kIdCount, value); }
 
     HRESULT get_NativeWidth(LONG* value) override { return nativeWidth_.Get(*this, value); }
     HRESULT put_NativeWidth(LONG value) override { return nativeWidth_.Put(*this, value); }

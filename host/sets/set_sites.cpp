@@ -38,13 +38,10 @@ class Sites final : public Service<IHxSites> {
 public:
     HRESULT get_Item(LONG index, IHxSite** site) override
     {
-        return Guarded(kIdItem, [&] { sites_.At(index).CopyTo(site); });
+        return sites_.GetItem(*this, kIdItem, index, site);
     }
 
-    HRESULT get_Count(LONG* value) override
-    {
-        return Guarded(kIdCount, [&] { Out(value) = sites_.Count(); });
-    }
+    HRESULT get_Count(LONG* value) override { return sites_.GetCount(*this, kIdCount, value); }
 
     HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
     HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }

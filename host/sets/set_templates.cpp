@@ -73,13 +73,10 @@ class Templates final : public Service<IHxImageSetTemplates> {
 public:
     HRESULT get_Item(LONG index, IHxImageSetTemplate** value) override
     {
-        return Guarded(kIdItem, [&] { templates_.At(index).CopyTo(value); });
+        return templates_.GetItem(*this, kIdItem, index, value);
     }
 
-    HRESULT get_Count(LONG* value) override
-    {
-        return Guarded(kIdCount, [&] { Out(value) = templates_.Count(); });
-    }
+    HRESULT get_Count(LONG* value) override { return templates_.GetCount(*this, kIdCount, value); }
 
     HRESULT Add(BSTR name, IHxImageSetTemplate** value) override
     {

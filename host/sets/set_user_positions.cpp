@@ -22,13 +22,10 @@ class UserPositions final : public Service<IHxUserPositions> {
 public:
     HRESULT get_Item(LONG index, IHxUserPosition** position) override
     {
-        return Guarded(kIdItem, [&] { positions_.At(index).CopyTo(position); });
+        return positions_.GetItem(*this, kIdItem, index, position);
     }
 
-    HRESULT get_Count(LONG* value) override
-    {
-        return Guarded(kIdCount, [&] { Out(value) = positions_.Count(); });
-    }
+    HRESULT get_Count(LONG* value) override { return positions_.GetCount(*this, kIdCount, value); }
 
     HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
     HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
