@@ -138,7 +138,10 @@ DATE ParseIsoDateTime(std::string_view text)
     }
     const double seconds = fields->hour * 3600.0 + fields->minute * 60.0 + fields->second +
                            fields->millisecond / 1000.0;
-    return day + seconds / kSecondsPerDay;
+    // Before the epoch the time of day counts away from it, as the dates that FormatIsoDateTime
+    // writes do: -1.25 is 06:00 on 1899-12-29.
+    const double time = seconds / kSecondsPerDay;
+    return day < 0 ? day - time : day + time;
 }
 
 std::string_view UnitShortName(int unit)

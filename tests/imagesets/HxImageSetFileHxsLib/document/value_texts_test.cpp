@@ -49,6 +49,8 @@ TEST(SetDateTextTest, ReadsWhatTheWriterWrites)
         {"1500-06-01T06:00:00Z", 0.25},
         {"2000-01-01T12:00:00+02", 36526.5},
         {"2000-01-01T12:00:00-05:00", 36526.5},
+        // Before the epoch the time counts back from the day's start, as written.
+        {"1899-12-29T06:00:00Z", -1.25},
         {"2024-02-29T23:59:59.999Z", 45351.999999988424},
         {"2000-02-30T00:00:00Z", -1.0},
         {"1900-02-29T00:00:00Z", -1.0},
@@ -64,11 +66,13 @@ TEST(SetDateTextTest, ReadsWhatTheWriterWrites)
 
 TEST(SetDateTextTest, KeepsWholeMillisecondsThroughATextAndBack)
 {
+    // Truncation takes the time of day towards the day's start, on either side of the epoch.
     for (const DATE date :
-         {1234.5678, 36526.75 + std::ldexp(1.0, -16), 36526 + std::ldexp(1.0, -17), 2958464.999}) {
-        const DATE back = ParseIsoDateTime(*FormatIsoDateTime(date, kSetDateLowerBound));
-        EXPECT_LE(date - back, 0.001 / 86400 + 1e-9) << date;
-        EXPECT_GE(date - back, -1e-9) << date;
+         {1234.5678, 36526.75 + std::ldexp(1.0, -16), 36526 + std::ldexp(1.0, -17), 2958464.999,
+          -1.25, -36000.7, -108000.123}) {
+        const DATE back = ParseIsoDateTime(*FormatIsoDateTime(date, kTimePointLowerBound));
+        EXPECT_LE(std::abs(date) - std::abs(back), 0.001 / 86400 + 1e-9) << date;
+        EXPECT_GE(std::abs(date) - std::abs(back), -1e-9) << date;
     }
 }
 
