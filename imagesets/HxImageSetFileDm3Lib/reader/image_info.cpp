@@ -400,13 +400,14 @@ std::int32_t ImageInfoDm3::ReadData(void* destination, std::uint64_t capacity,
                                     std::uint32_t& written)
 {
     written = 0;
+    // The packed layouts have no descriptor, and so no size to hold the capacity to.
+    if (layoutKind_ != kLayoutPlain)
+        return kDmLayoutUnreadable;
     const std::optional<std::uint64_t> bytes = PixelBytes();
     if (!bytes)
         return kDmInfoUnreadable;
     if (capacity < *bytes)
         return kDmBufferTooSmall;
-    if (layoutKind_ != kLayoutPlain)
-        return kDmLayoutUnreadable;
     PathTarget data;
     if (!FindData(data))
         return kDmNoData;

@@ -3,6 +3,7 @@
 #include "imagesets/HxImageSetFileDm3Lib/foundation/raw_stream.h"
 #include "imagesets/HxImageSetFileDm3Lib/foundation/sinks.h"
 #include "imagesets/HxImageSetFileDm3Lib/reader/dm_reader.h"
+#include "imagesets/HxImageSetFileDm3Lib/reader/file_registry.h"
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_conversion.h"
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_stream.h"
 #include "platform/base/byte_writer.h"
@@ -263,6 +264,30 @@ TEST_F(ReaderFiles, RefusesImagesItCannotRead)
     std::uint32_t image = 0;
     EXPECT_EQ(DmOpenImage(file, 0, image), kDmInfoUnreadable);
     EXPECT_EQ(DmOpenImage(file, 1, image), kDmNoData);
+    DmCloseFile(file);
+}
+
+TEST_F(ReaderFiles, WholeDataReadsNeedRoomAndAPlainLayout)
+{
+    const TagGroupRef root = TagGroup::NewGroup();
+    TagGroupRef list = Child(*root, "ImageList", true);
+    AddImage(*list, {3, 2});
+    AddImage(*list, {3, 2}, 5);
+    const std::uint32_t file = Open(Write(*root, 0, 3));
+    std::uint32_t plain = 0;
+    std::uint32_t packed = 0;
+    ASSERT_EQ(DmOpenImage(file, 0, plain), kDmOk);
+    ASSERT_EQ(DmOpenImage(file, 1, packed), kDmOk);
+    ImageInfo& image = *ImageFileRegistry::Instance().Image(plain);
+    std::int16_t pixels[6] = {};
+    std::uint32_t written = 7;
+    EXPECT_EQ(image.ReadData(pixels, sizeof pixels - 1, written), kDmBufferTooSmall);
+    EXPECT_EQ(written, 0u);
+    ASSERT_EQ(image.ReadData(pixels, sizeof pixels, written), kDmOk);
+    EXPECT_EQ(written, sizeof pixels);
+    EXPECT_THAT(pixels, testing::ElementsAre(0, 1, 2, 3, 4, 5));
+    EXPECT_EQ(ImageFileRegistry::Instance().Image(packed)->ReadData(pixels, sizeof pixels, written),
+              kDmLayoutUnreadable);
     DmCloseFile(file);
 }
 
