@@ -186,21 +186,24 @@ std::optional<FolderPlan> PlanFolderSet(const std::filesystem::path& folder)
     return plan;
 }
 
-/// Compares a file's header with the set's first; one that does not read keeps its frame.
-void CompareHeader(FolderSet& set, FolderChannel& channel, const std::filesystem::path& path)
+/// Compares a file's header, read as `kind`, with the set's first; whether it read. One that
+/// does not read keeps its frame.
+bool CompareHeader(FolderSet& set, FolderChannel& channel, const std::filesystem::path& path,
+                   TileImageKind kind)
 {
-    const std::optional<TileHeader> header = ReadTileHeader(path, channel.kind);
+    const std::optional<TileHeader> header = ReadTileHeader(path, kind);
     if (!header)
-        return;
+        return false;
     if (!set.frame) {
         set.frame = header;
         channel.samplesPerPixel = header->samplesPerPixel;
-        return;
+        return true;
     }
     Require(header->width == set.frame->width && header->height == set.frame->height,
             kCorruptSetHeader,
             fmt::format("{} has {} x {} pixels, the set's frames {} x {}.", path.string(),
                         header->width, header->height, set.frame->width, set.frame->height));
+    return true;
 }
 
 /// False when a subfolder mixes kinds of file.
@@ -211,6 +214,8 @@ bool ReadChannel(FolderPlan& plan, std::size_t c, std::vector<std::int32_t>& zNu
     const std::filesystem::path& folder = plan.channelFolders[c];
     channel.fileNames.assign(std::size_t(set.framesPerChannel), {});
     std::size_t counted = 0;
+    // The kind of the first file listed, should none have a header that reads.
+    TileImageKind listedKind = kTileNone;
     for (const std::filesystem::path& entry : ListEntries(folder)) {
         const std::u16string name = entry.filename().u16string();
         TileImageKind kind = GetTileImageKind(name);
@@ -221,15 +226,18 @@ bool ReadChannel(FolderPlan& plan, std::size_t c, std::vector<std::int32_t>& zNu
         if (set.inSubfolders) {
             if (channel.kind != kTileNone && kind != channel.kind)
                 return false;
+            channel.kind = kind;
         } else if (channel.kind != kTileNone) {
-            // All the frames of a folder are read as the first one is.
+            // All the frames of a folder are read as the first one that reads is.
             kind = channel.kind;
+        } else if (listedKind == kTileNone) {
+            listedKind = kind;
         }
-        channel.kind = kind;
         const std::u16string stored = set.inSubfolders ? channel.name + u"/" + name : name;
         if (set.inSubfolders && (++counted == 1 || counted % 10 == 0))
             channel.sampleFiles.push_back(stored);
-        CompareHeader(set, channel, entry);
+        if (CompareHeader(set, channel, entry, kind))
+            channel.kind = kind;
         const std::int64_t index =
             std::int64_t(numbers.values[plan.numberPosition]) - plan.startNumber;
         if (index >= 0 && index < set.framesPerChannel) {
@@ -238,6 +246,8 @@ bool ReadChannel(FolderPlan& plan, std::size_t c, std::vector<std::int32_t>& zNu
                 zNumbers[index] = numbers.values[plan.zPosition];
         }
     }
+    if (channel.kind == kTileNone)
+        channel.kind = listedKind;
     return true;
 }
 

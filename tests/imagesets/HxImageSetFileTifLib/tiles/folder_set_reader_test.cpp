@@ -195,6 +195,17 @@ TEST_F(FolderSetReaderTest, RefusesAFileOfAnotherSizeAndAPathThatIsNoFolder)
     EXPECT_ERROR(imagesets::kCorruptSetHeader, ReadFolderSet(folder / "absent", false));
 }
 
+TEST_F(FolderSetReaderTest, ReadsEveryFrameAsTheFirstFileWhoseHeaderReads)
+{
+    Touch(folder / "a001.png");
+    for (int i = 2; i <= 3; ++i)
+        WritePlaneFile(folder / fmt::format("a{:03}.tif", i), {{.width = 8}});
+    const std::optional<FolderSet> set = ReadFolderSet(folder.Path(), true);
+    ASSERT_TRUE(set && set->frame);
+    EXPECT_EQ(set->channels[0].kind, kTileTiff);
+    EXPECT_EQ(set->frame->width, 8);
+}
+
 TEST_F(FolderSetReaderTest, SurvivesADamagedFileAmongItsFrames)
 {
     for (int i = 1; i <= 3; ++i)
