@@ -159,8 +159,8 @@ std::int32_t AlignEngine::Calculate()
     if (FrameCount() <= 1)
         return status::kNothingToDo;
     const PixelArea window = CorrelationWindow();
-    // Frames under 2 pixels have no power-of-two window.
-    if (window.Width() < 2 || window.Height() < 2)
+    // Frames under 2 pixels have no power-of-two window; the user's shifts need none.
+    if (current_->NeedsPowerOfTwoWindow() && (window.Width() < 2 || window.Height() < 2))
         return status::kBadArgument;
 
     results_.assign(std::size_t(FrameCount()), FrameResults{});

@@ -105,6 +105,13 @@ TEST_F(PatternMatching, FindsATurnedAndMagnifiedPatternAndItsCentre)
         return Texture(p.x + 100, p.y + 50);
     });
     const auto alignment = Create<api::Alignment>(u"HxAlignLib.HxAlignment");
+    const double kFurther = 4 * std::numbers::pi / 180;
+    const std::vector<double> first = Samples(searched);
+    const std::vector<double> further =
+        Samples(alignment.AffineTransform(0, 0, kFurther, 1, hxicfTemporary, Variant(searched)));
+    const api::Image twoFrames = PaintImage(hxptGray8, kSize, kSize, 2, [&](const SamplePlace& p) {
+        return (p.frame == 0 ? first : further)[std::size_t(p.y * kSize + p.x)];
+    });
     const api::AlignAlgFFT fft = matcher.CorrelationMethodFFT();
     fft.SetDoRotation(true);
     fft.SetDoScaling(true);
@@ -125,21 +132,29 @@ TEST_F(PatternMatching, FindsATurnedAndMagnifiedPatternAndItsCentre)
             PaintImage(hxptGray8, kSide, kSide, 1, [&](const SamplePlace& p) {
                 return turned[std::size_t((c.top + p.y) * kSize + c.left + p.x)];
             });
-        const std::vector<double> found =
-            Records(Elements(matcher.FindPattern(Variant(pattern), 1, 0.0, Variant(searched)))[0]);
-        ASSERT_EQ(found.size(), 4u);
-
-        // The pattern's centre came from q = c + (1/s) R(angle) (p - c); turning it back undoes
-        // the turn and the magnification.
-        const double centre = (kSize - 1) * 0.5;
-        const double u = c.left + kSide / 2 - centre;
-        const double v = c.top + kSide / 2 - centre;
-        const double x = centre + (std::cos(angle) * u - std::sin(angle) * v) / c.scale;
-        const double y = centre + (std::sin(angle) * u + std::cos(angle) * v) / c.scale;
-        EXPECT_NEAR(found[2], -angle, 0.3 * std::numbers::pi / 180);
-        EXPECT_NEAR(found[3], 1 / c.scale, 0.01 / c.scale);
-        EXPECT_NEAR(found[0], x, 1.5);
-        EXPECT_NEAR(found[1], y, 1.5);
+        // The pattern's centre came from q = c + (1/s) R(a) (p - c), where the pattern is the
+        // frame turned by a; turning it back undoes the turn and the magnification.
+        const auto expectFound = [&](const Variant& frame, double a) {
+            const double centre = (kSize - 1) * 0.5;
+            const double u = c.left + kSide / 2 - centre;
+            const double v = c.top + kSide / 2 - centre;
+            const std::vector<double> found = Records(frame);
+            ASSERT_EQ(found.size(), 4u);
+            EXPECT_NEAR(found[2], -a, 0.3 * std::numbers::pi / 180);
+            EXPECT_NEAR(found[3], 1 / c.scale, 0.01 / c.scale);
+            EXPECT_NEAR(found[0], centre + (std::cos(a) * u - std::sin(a) * v) / c.scale, 1.5);
+            EXPECT_NEAR(found[1], centre + (std::sin(a) * u + std::cos(a) * v) / c.scale, 1.5);
+        };
+        expectFound(Elements(matcher.FindPattern(Variant(pattern), 1, 0.0, Variant(searched)))[0],
+                    angle);
+        // A stored pattern is turned anew for every frame: the second frame is the first turned
+        // by 4 degrees more.
+        matcher.SetSearchPattern(Variant(pattern));
+        const std::vector<Variant> frames =
+            Elements(matcher.FindSearchPattern(1, 0.0, Variant(twoFrames)));
+        ASSERT_EQ(frames.size(), 2u);
+        expectFound(frames[0], angle);
+        expectFound(frames[1], angle - kFurther);
     }
 }
 

@@ -365,6 +365,11 @@ TEST_F(FftAlignment, RefusesFramesTooNarrowForAWindow)
     const auto alignment = Create<api::Alignment>(u"HxAlignLib.HxAlignment");
     alignment.SetSourceForAlignment(Variant(NoiseImage(hxptGray8, 1, 64, 3)));
     EXPECT_EQ(alignment.Get()->CalculateAlignment(), S_FALSE);
+    // The user's shifts take frames of any size.
+    alignment.SetAlignMethod(hxAlignMethodUser);
+    alignment.AlignMethodUser().SetPlaneShiftY(2.0f);
+    EXPECT_EQ(alignment.Get()->CalculateAlignment(), S_OK);
+    EXPECT_THAT(SecondTransform(alignment), testing::ElementsAre(0, 2, 0, 1, 0, 2, 0, 1));
 }
 
 TEST_F(FftAlignment, SearchesNothingWhenNothingIsSelected)
