@@ -152,8 +152,10 @@ private:
     {
         return {.engine = Engine(), .plugin = ControllingUnknown(), .parent = ParentObject()};
     }
-    /// Parses a set file and keeps it, so that its last set's attributes can be asked for.
-    XmlNode Load(const std::filesystem::path& path);
+    /// Parses a set file and keeps it, so that the attributes of the set read last can be asked
+    /// for: the document's set, or without one the file's last.
+    XmlNode Load(const std::filesystem::path& path,
+                 std::optional<std::size_t> document = std::nullopt);
     void Probe(const std::filesystem::path& path);
     void SaveSets(const VARIANT& imageSets, const std::filesystem::path& path, LONG flags);
     void SaveDocument(const XmlDocument& document, const std::filesystem::path& path);
@@ -192,14 +194,20 @@ private:
     XmlNode lastSet_;
 };
 
-XmlNode CHxImageSetFileHxs::Load(const std::filesystem::path& path)
+XmlNode CHxImageSetFileHxs::Load(const std::filesystem::path& path,
+                                 std::optional<std::size_t> document)
 {
     lastSet_ = {};
     document_ = LoadSetDocument(path);
     const XmlNode root = FindSetFileRoot(*document_);
-    for (const XmlNode& child : root.Children())
-        if (IsElementNamed(child, u"ImageSet"))
-            lastSet_ = child;
+    std::size_t index = 0;
+    for (XmlNode child = root.FirstChild(); child; child = child.NextSibling()) {
+        if (!IsElementNamed(child, u"ImageSet"))
+            continue;
+        lastSet_ = child;
+        if (document && index++ == *document)
+            break;
+    }
     return root;
 }
 
@@ -372,7 +380,7 @@ std::shared_ptr<OpenedSet> CHxImageSetFileHxs::ReadDocument(const std::filesyste
     const Variant parent{ComPtr<IUnknown>(ParentObject())};
     const auto sets =
         Engine().CreateObject(kCollectionClass, parent, u"ImageSets").As<api::ImageSets>();
-    const XmlNode root = Load(path);
+    const XmlNode root = Load(path, std::size_t(document));
     ReadSetFile(root, path, {.sets = sets}, std::size_t(document), Reading(), RecordsOf(path));
     return RecordsOf(path)[std::size_t(document)];
 }

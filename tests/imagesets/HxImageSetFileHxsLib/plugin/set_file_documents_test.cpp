@@ -181,6 +181,12 @@ TEST_F(SetFileDocumentsTest, TellsTheAttributesOfTheLastSetRead)
     file.GetFileAttribute(u"colour", value);
     EXPECT_EQ(value.Type(), VT_EMPTY);
     file.Reserved();
+    // A document read alone is the set read last, though the file goes on.
+    api::ImageSet first;
+    plugin.As<api::MultipleDocumentFile>().OpenDocumentImageSets(
+        PathText(folder / "two.xml"), Variant(LONG{0}), hxicfFramesOnDemand, first);
+    file.GetFileAttribute(u"name", value);
+    EXPECT_EQ(As<std::u16string>(value), u"stack");
 }
 
 TEST_F(SetFileDocumentsTest, ADescriptionSavedBesideAFileDescribesTheSameSetsAgain)
