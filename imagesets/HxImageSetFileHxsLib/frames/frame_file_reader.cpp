@@ -13,6 +13,9 @@
 namespace hx::imagesets {
 namespace {
 
+/// The most bytes of rows that an area read decodes at once.
+constexpr std::size_t kLargestRun = std::size_t{1} << 20;
+
 /// Grey, palette indices (read as grey) and RGB.
 constexpr std::uint16_t kLastPhotometric = PHOTOMETRIC_RGB;
 
@@ -228,8 +231,12 @@ void FrameFileReader::ReadFrame(std::int32_t frame, const FrameShape& shape,
     Decoding([&] {
         tiff::RowDecoder rows(*file_);
         const RowLayout layout(rows, shape);
-        if (!layout.Direct())
-            stored_.resize(layout.StoredBytes());
+        // Rows stored as the frame holds them come in one call, which reads strips that follow
+        // each other at once.
+        if (layout.Direct())
+            return layout.Decode(0, std::size_t(shape.height), destination.first(shape.Bytes()), {},
+                                 {});
+        stored_.resize(layout.StoredBytes());
         const auto height = std::uint32_t(shape.height);
         for (std::uint32_t y = 0; y < height; y += layout.Band()) {
             const std::size_t count = std::min<std::size_t>(layout.Band(), height - y);
@@ -256,14 +263,23 @@ void FrameFileReader::ReadFrameArea(std::int32_t frame, const FrameShape& shape,
     Decoding([&] {
         tiff::RowDecoder rows(*file_);
         const RowLayout layout(rows, shape);
-        const std::uint32_t band = layout.Band();
+        // Rows stored as they stand are read in runs of whole bands, as many as a strip of the
+        // largest size holds, rather than band by band.
+        const std::uint32_t band =
+            layout.Direct() ? std::max<std::uint32_t>(
+                                  layout.Band(), std::uint32_t(kLargestRun / layout.FrameRow()) /
+                                                     layout.Band() * layout.Band())
+                            : layout.Band();
         stored_.resize(layout.Direct() ? 0 : layout.StoredBytes());
-        band_.resize(layout.FrameRow() * band);
+        band_.resize(layout.FrameRow() * std::min<std::size_t>(band, std::size_t(shape.height)));
         const tiff::ColumnRange columns{std::uint32_t(area.left), std::uint32_t(area.right) + 1};
         const auto top = std::uint32_t(area.top);
         const auto bottom = std::uint32_t(area.bottom);
-        for (std::uint32_t y = top - top % band; y <= bottom; y += band) {
-            const std::size_t count = std::min<std::size_t>(band, std::uint32_t(shape.height) - y);
+        const std::uint32_t stored = layout.Band();
+        const std::uint32_t end =
+            std::min<std::uint32_t>(std::uint32_t(shape.height), (bottom / stored + 1) * stored);
+        for (std::uint32_t y = top - top % stored; y <= bottom; y += band) {
+            const std::size_t count = std::min(band, end - y);
             layout.Decode(y, count, {band_.data(), count * layout.FrameRow()}, stored_, columns);
             const std::uint32_t first = std::max(y, top);
             const std::uint32_t last =
