@@ -9,6 +9,7 @@
 #include "platform/text/numbers.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace hx::tifset {
 namespace {
@@ -102,17 +103,42 @@ void ApplyChannel(const api::Image& image, const Properties& p, const OmeReadSta
         image.DisplayChannels().As<api::DisplayTint>().SetTint(channel.Color);
 }
 
-/// The plane that describes frame i of channel c: the one whose indices are the frame's, or, for
-/// planes that carry no indices, the one at the frame's place in the list.
-const OmePlane* PlaneOfFrame(const OmeDocument& d, std::int32_t c, std::int32_t i)
+/// The planes of one channel by the Z and time indices that they carry.
+class ChannelPlanes {
+public:
+    ChannelPlanes(const OmeDocument& d, std::int32_t c)
+    {
+        for (const OmePlane& plane : d.Planes) {
+            if (plane.TheC == c)
+                byIndex_.try_emplace(Key(plane.TheZ, plane.TheT), &plane);
+        }
+    }
+
+    const OmePlane* Find(std::int32_t z, std::int32_t t) const
+    {
+        const auto found = byIndex_.find(Key(z, t));
+        return found == byIndex_.end() ? nullptr : found->second;
+    }
+
+private:
+    static std::uint64_t Key(std::int32_t z, std::int32_t t)
+    {
+        return std::uint64_t(std::uint32_t(z)) << 32 | std::uint32_t(t);
+    }
+
+    std::unordered_map<std::uint64_t, const OmePlane*> byIndex_;
+};
+
+/// The plane that describes frame i of channel c: the first whose indices are the frame's, or,
+/// for planes that carry no indices, the one at the frame's place in the list.
+const OmePlane* PlaneOfFrame(const OmeDocument& d, const ChannelPlanes& planes, std::int32_t c,
+                             std::int32_t i)
 {
     const std::int32_t z = i % d.SizeZ;
     const std::int32_t t =
         i / (d.SizeZ * std::max(d.ImageCount, 1) * std::max(d.AcquisitionCount, 1));
-    for (const OmePlane& plane : d.Planes) {
-        if (plane.TheC == c && plane.TheZ == z && plane.TheT == t)
-            return &plane;
-    }
+    if (const OmePlane* plane = planes.Find(z, t))
+        return plane;
     const std::int32_t p = d.TiffDataList.empty() ? i : FindOmeTiffData(d, i, c);
     if (p < 0 || std::size_t(p) >= d.Planes.size())
         return nullptr;
@@ -131,9 +157,10 @@ void ApplyFramePositions(const api::Image& image, const Properties& p, const Ome
     const double dz = d.PhysicalSizeZ;
     const api::Frames frames = image.Frames({});
     if (d.Planes.size() == std::size_t(d.SizeC) * std::size_t(n)) {
+        const ChannelPlanes planes(d, c);
         bool exposed = false;
         for (LONG i = 0; i < n; ++i) {
-            const OmePlane* plane = PlaneOfFrame(d, c, i);
+            const OmePlane* plane = PlaneOfFrame(d, planes, c, i);
             if (!plane)
                 continue;
             const api::Frame frame = frames.Item(i);

@@ -31,11 +31,14 @@ using Handle = std::unique_ptr<TIFF, decltype(&TIFFClose)>;
 
 constexpr std::uint32_t kSide = 256;
 constexpr std::size_t kPlaneBytes = 2 * kSide * kSide;
+/// The planes of a large file, 512 KB each.
+constexpr std::uint32_t kLargeSide = 512;
+constexpr std::size_t kLargePlaneBytes = 2 * kLargeSide * kLargeSide;
 constexpr char kUuid[] = "urn:uuid:bebd2be7-8253-4b90-be93-4df567ffe1be";
 
 /// An OME description of one channel of `planes` Z planes, each with a TiffData that names its
 /// file by UUID and a Plane, as the writers of multi-channel files lay them out.
-std::string PlaneDescription(int planes, std::string_view fileName)
+std::string PlaneDescription(int planes, std::string_view fileName, std::uint32_t side = kSide)
 {
     std::string text = fmt::format(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OME xmlns=\"http://www.openmicroscopy.org/"
@@ -43,7 +46,7 @@ std::string PlaneDescription(int planes, std::string_view fileName)
         "BigEndian=\"false\" DimensionOrder=\"XYZCT\" ID=\"Pixels:0\" SizeC=\"1\" SizeT=\"1\" "
         "SizeX=\"{}\" SizeY=\"{}\" SizeZ=\"{}\" Type=\"uint16\"><Channel ID=\"Channel:0:0\" "
         "SamplesPerPixel=\"1\"><LightPath/></Channel>",
-        kUuid, fileName, kSide, kSide, planes);
+        kUuid, fileName, side, side, planes);
     for (int z = 0; z < planes; ++z)
         text += fmt::format("<TiffData FirstC=\"0\" FirstT=\"0\" FirstZ=\"{0}\" IFD=\"{0}\" "
                             "PlaneCount=\"1\"><UUID FileName=\"{1}\">{2}</UUID></TiffData>",
@@ -55,25 +58,26 @@ std::string PlaneDescription(int planes, std::string_view fileName)
     return text + "</Pixels></Image></OME>";
 }
 
-/// A file of 16-bit pages of 256 x 256, one strip each, whose first page describes them.
+/// A file of 16-bit square pages, one strip each, whose first page describes them.
 class OmePageFile {
 public:
-    explicit OmePageFile(int planes) : file_("bench", ".ome.tif")
+    explicit OmePageFile(int planes, std::uint32_t side = kSide) : file_("bench", ".ome.tif")
     {
-        const std::string description = PlaneDescription(planes, file_.Path().filename().string());
+        const std::string description =
+            PlaneDescription(planes, file_.Path().filename().string(), side);
         const Handle out(TIFFOpen(file_.Path().c_str(), "w8"), TIFFClose);
-        std::vector<std::uint16_t> pixels(kSide * kSide);
+        std::vector<std::uint16_t> pixels(std::size_t{side} * side);
         for (int page = 0; page < planes; ++page) {
-            TIFFSetField(out.get(), TIFFTAG_IMAGEWIDTH, kSide);
-            TIFFSetField(out.get(), TIFFTAG_IMAGELENGTH, kSide);
+            TIFFSetField(out.get(), TIFFTAG_IMAGEWIDTH, side);
+            TIFFSetField(out.get(), TIFFTAG_IMAGELENGTH, side);
             TIFFSetField(out.get(), TIFFTAG_BITSPERSAMPLE, 16);
             TIFFSetField(out.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-            TIFFSetField(out.get(), TIFFTAG_ROWSPERSTRIP, kSide);
+            TIFFSetField(out.get(), TIFFTAG_ROWSPERSTRIP, side);
             if (page == 0)
                 TIFFSetField(out.get(), TIFFTAG_IMAGEDESCRIPTION, description.c_str());
             for (std::size_t i = 0; i < pixels.size(); ++i)
                 pixels[i] = std::uint16_t(i * 7 + page);
-            TIFFWriteEncodedStrip(out.get(), 0, pixels.data(), tmsize_t(kPlaneBytes));
+            TIFFWriteEncodedStrip(out.get(), 0, pixels.data(), tmsize_t(pixels.size() * 2));
             TIFFWriteDirectory(out.get());
         }
     }
@@ -147,6 +151,52 @@ void ReadingOmePlanesGrowsLinearly(benchmark::State& state)
         [&] { ReadOmeFrames(small, smallOrder); });
 }
 HX_BENCHMARK(ReadingOmePlanesGrowsLinearly);
+
+/// The set of the file and its one channel image, loaded on demand; the collection keeps the set.
+struct LoadedOmeSet {
+    api::ImageSets sets;
+    api::Image image;
+};
+
+LoadedOmeSet OpenAndLoad(const api::Engine& engine, const OmePageFile& file)
+{
+    const auto plugin = api::ImageSetFile::Create(u"HxImageSetFileTifLib.HxImageSetFileTif");
+    plugin.SetParent(engine);
+    LoadedOmeSet loaded;
+    plugin.Open(PathText(file.Path()), loaded.sets);
+    const api::ImageSet set = loaded.sets.Item(Variant(loaded.sets.Count() - 1));
+    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand | hxicfHidden);
+    const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    location.SetIndex(hxsdChannel, 0);
+    loaded.image = set.FrameSource(location).Image();
+    return loaded;
+}
+
+/// 1,024 planes of 512 x 512 in 16 bits: the set and its image are described and made without a
+/// pixel, and a view of one plane reads that plane alone.
+void OpenLargeOmeSetWithoutItsPixels(benchmark::State& state)
+{
+    const OmePageFile file(1024, kLargeSide);
+    const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
+    // The plug-in's libraries load with the first set.
+    OpenAndLoad(engine, file);
+    MeasurePeakMemory(state, 16e6, [&] { OpenAndLoad(engine, file); });
+}
+HX_BENCHMARK(OpenLargeOmeSetWithoutItsPixels);
+
+void ReadOnePlaneOfALargeOmeSet(benchmark::State& state)
+{
+    const OmePageFile file(1024, kLargeSide);
+    const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
+    const LoadedOmeSet loaded = OpenAndLoad(engine, file);
+    int frame = 0;
+    // Beside the plane, a view has bookkeeping of its own, some pages at most.
+    MeasurePeakMemory(state, kLargePlaneBytes + (128 << 10), [&] {
+        const api::ImageData view = loaded.image.CreateDataAccess(Variant::Missing(), -1, ++frame);
+        benchmark::DoNotOptimize(view.RowPointer(0, hxdaRead));
+    });
+}
+HX_BENCHMARK(ReadOnePlaneOfALargeOmeSet);
 
 void ReadDescription(const std::string& text)
 {

@@ -10,9 +10,11 @@
 #include "platform/automation/date.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
+#include "platform/files/replacement.h"
 #include "tests/imagesets/HxImageSetFileTifLib/plugin/set_fixture.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
+#include "tests/support/mutations.h"
 
 #include <gmock/gmock.h>
 
@@ -268,6 +270,79 @@ TEST_F(OmeSetTest, OpensAFileWhoseDescriptionDoesNotParseAsAPlainTiff)
     page.description = "<?xml version=\"1.0\"?><OME><Image";
     WritePlaneFile(folder / "plain.tif", {page});
     EXPECT_EQ(LoadOnlyImage(folder / "plain.tif").FrameCount(), 1);
+}
+
+TEST_F(OmeSetTest, SurvivesDamageToADescriptionOfEveryElement)
+{
+    std::string images;
+    for (int i = 0; i < 3; ++i)
+        images += fmt::format(
+            "<Image ID=\"Image:{0}\" Name=\"i{0}\"><AcquisitionDate>2020-01-0{1}T10:00:00Z"
+            "</AcquisitionDate><Description>d</Description><LogicalChannel ID=\"L:{0}\">"
+            "<DetectorRef>Detector:0</DetectorRef><ChannelComponent>0</ChannelComponent>"
+            "</LogicalChannel><StageLabel Name=\"s\" X=\"1\" Y=\"2\" Z=\"3\"/>"
+            "<ObjectiveSettings ID=\"Objective:0\" RefractiveIndex=\"1.5\"/><LightSource "
+            "ID=\"LS\"><Laser Type=\"Dye\" Wavelength=\"488\"/></LightSource><ImagingEnvironment "
+            "Temperature=\"37\"/><Pixels DimensionOrder=\"XYCZT\" SizeZ=\"2\" SizeC=\"1\" "
+            "SizeT=\"1\" PhysicalSizeX=\"0.5\" PhysicalSizeY=\"0.5\" PhysicalSizeZ=\"1\" "
+            "SignificantBits=\"12\"><Channel Name=\"c\" Color=\"-16776961\" "
+            "EmissionWavelength=\"520\"><DetectorSettings Binning=\"2x2\" Gain=\"1\"/></Channel>"
+            "<TiffData IFD=\"{2}\" FirstZ=\"0\" PlaneCount=\"2\"><UUID FileName=\"all.ome.tif\">"
+            "urn:uuid:own</UUID></TiffData><Plane TheZ=\"0\" TheC=\"0\" TheT=\"0\" "
+            "PositionZ=\"1\" ExposureTime=\"0.1\"/><Plane TheZ=\"1\" PositionZ=\"2\"/></Pixels>"
+            "</Image>",
+            i, i + 1, 2 * i);
+    PlaneFile page{.width = 8, .height = 6, .bits = 16};
+    std::vector<PlaneFile> pages(6, page);
+    pages[0].description = fmt::format(
+        "<?xml version=\"1.0\"?><OME UUID=\"urn:uuid:own\"><Experimenter ID=\"E\"><FirstName>A"
+        "</FirstName><LastName>B</LastName></Experimenter><Experiment ID=\"X\"><Description>r"
+        "</Description><ExperimenterRef>E</ExperimenterRef></Experiment><Instrument><Microscope "
+        "Manufacturer=\"M\" Model=\"X\"/><Detector ID=\"Detector:0\" Gain=\"2\"/><Objective "
+        "ID=\"Objective:0\" LensNA=\"1.4\"/></Instrument><Screen Name=\"S\"><PlateRef "
+        "ID=\"Plate:0\"/></Screen><Plate ID=\"Plate:0\" Name=\"P\" Rows=\"1\" Columns=\"2\">"
+        "<Well ID=\"W\" Row=\"0\" Column=\"0\"><WellSample ID=\"WS:0\" Index=\"0\"><ImageRef "
+        "ID=\"Image:0\"/></WellSample><WellSample ID=\"WS:1\"><ImageRef ID=\"Image:1\"/>"
+        "</WellSample></Well><PlateAcquisition Name=\"A\"><WellSampleRef ID=\"WS:0\"/>"
+        "</PlateAcquisition><PlateAcquisition Name=\"B\"><WellSampleRef ID=\"WS:0\"/>"
+        "<WellSampleRef ID=\"WS:1\"/></PlateAcquisition></Plate>{}</OME>",
+        images);
+    WritePlaneFile(folder / "all.ome.tif", pages);
+    const std::vector<Bytes> intact{ReadWholeFile(folder / "all.ome.tif")};
+    const std::filesystem::path path = folder / "damaged.ome.tif";
+    const auto documents = plugin.As<api::MultipleDocumentFile>();
+    {
+        Variant kinds, indices;
+        bool has = false;
+        documents.GetDocumentInfo(PathText(folder / "all.ome.tif"), kinds, indices, has);
+        EXPECT_EQ(HXU::ToVector<LONG>(kinds), (std::vector<LONG>{2, 2, 2}));
+        api::ImageSet set;
+        documents.OpenDocumentImageSets(PathText(folder / "all.ome.tif"), Variant(LONG{2}),
+                                        hxicfFramesOnDemand, set);
+        EXPECT_EQ(PixelBytes(ChannelImage(set, 0), 1), StoredSamples(page, 5));
+    }
+    ExpectSurvivesDamage(intact, [&](const Bytes& bytes) {
+        WriteWholeFile(path, bytes);
+        AllowRefusal([&] {
+            Variant kinds, indices;
+            bool has = false;
+            documents.GetDocumentInfo(PathText(path), kinds, indices, has);
+            for (LONG d = 0; d < 4; ++d) {
+                AllowRefusal([&] {
+                    api::ImageSet set;
+                    documents.OpenDocumentImageSets(PathText(path), Variant(d), hxicfFramesOnDemand,
+                                                    set);
+                    for (LONG c = 0; c < set.Length(hxsdChannel, {}); ++c)
+                        AllowRefusal([&] { PixelBytes(ChannelImage(set, c)); });
+                });
+                AllowRefusal([&] {
+                    api::Image image;
+                    documents.OpenDocument(PathText(path), Variant(d), hxicfFramesOnDemand, image);
+                    PixelBytes(image);
+                });
+            }
+        });
+    });
 }
 
 } // namespace
