@@ -7,6 +7,8 @@
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_set_file.h"
 #include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_location.h"
 #include "interfaces/host/set_positions.h"
 #include "interfaces/host/set_region.h"
 #include "platform/automation/variant.h"
@@ -15,6 +17,8 @@
 #include "platform/text/encoding.h"
 #include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
 #include "tests/support/host.h"
+#include "tests/support/image_sets.h"
+#include "tests/support/images.h"
 #include "tests/support/mutations.h"
 #include "tests/support/process.h"
 
@@ -243,7 +247,7 @@ struct SetDocumentTest : HostTest {
         const api::ImageSetFile plugin = NewPlugin();
         api::ImageSets sets;
         plugin.Open(PathText(path), sets);
-        const api::ImageSet set = sets.Item(Variant(LONG{0}));
+        const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
         plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), hxicfFramesOnDemand);
         return set;
     }
@@ -342,6 +346,34 @@ TEST_F(SetDocumentTest, ANarrowedZRangeRunsFromTheFirstToTheLastPlaneKept)
         EXPECT_THAT(WrittenWithUserData(set, folder / "part.xml", false),
                     testing::HasSubstr(expected));
     }
+}
+
+TEST_F(SetDocumentTest, ChannelsListedOutOfOrderKeepTheirFramesThroughANarrowedSave)
+{
+    const api::ImageSet set = OpenGoldenSet();
+    set.ActiveRegion()
+        .Sections()
+        .Item(hxsdChannel)
+        .SetValues(HXU::MakeArray(std::vector<LONG>{1, 0}));
+    const api::ImageSetLocations current = set.CurrentLocation();
+    current.SetIndex(hxsdChannel, 1);
+    set.SetCurrentLocation(current);
+    const std::filesystem::path path = folder / "listed.xml";
+    WriteText(WrittenWithUserData(set, path, false), "listed.xml");
+
+    const api::ImageSetFile plugin = NewPlugin();
+    api::ImageSets sets;
+    plugin.Open(PathText(path), sets);
+    const api::ImageSet read = sets.Item(Variant(sets.Count() - 1));
+    plugin.LoadImageSet(Variant(ComPtr<IUnknown>(read.Raw())), hxicfFramesOnDemand);
+    EXPECT_EQ(read.CurrentLocation().Index(hxsdChannel), 1);
+    ASSERT_EQ(read.Channels().Count(), 2);
+    EXPECT_EQ(read.Channels().Item(1).As<api::Channel>().Name(), u"RFP");
+    const api::Image image = read.FrameSource(SetLocation({{hxsdChannel, 1}})).Image();
+    ASSERT_EQ(image.FrameCount(), 6);
+    for (int f = 0; f < 6; ++f)
+        EXPECT_EQ(PixelBytes(image, f), Bytes(StoredSamples(PlaneFile{.patternOffset = 10}, f)))
+            << f;
 }
 
 } // namespace
