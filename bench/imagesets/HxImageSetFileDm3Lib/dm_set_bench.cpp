@@ -158,9 +158,11 @@ void ReadDmFramesInRandomOrder(benchmark::State& state)
 }
 HX_BENCHMARK(ReadDmFramesInRandomOrder);
 
+/// Both stacks have the same planes, whose description the host's set costs per plane; only
+/// the frames of the peer are smaller.
 void OpenDmSetReadsNoPixels(benchmark::State& state)
 {
-    const DmStack small(1024, 20, 10, Predefined::UShort, 2);
+    const DmStack small(324, 200, 10, Predefined::UShort, 2);
     const DmStack large(1024, 200, 10, Predefined::UShort, 2);
     Compare(
         state, {1.2, "opening a tenth of the pixels"},
