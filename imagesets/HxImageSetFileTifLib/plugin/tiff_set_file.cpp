@@ -362,8 +362,6 @@ HRESULT CHxImageSetFileTif::OpenDocumentImageSets(VARIANT source, VARIANT, LONG 
         if (tiles->Description().isTiledSet)
             return;
         OpenTiledSetImageSets(Making(), tiles, flags | kAddedFlags).CopyTo(imageSet);
-        openedFolder_ = tiles;
-        opened_.reset();
     });
 }
 

@@ -23,7 +23,7 @@ struct TiledSet {
     /// The frames are tiles placed by their positions: a montage was found, or the tiles are
     /// tagged TIFF files. Otherwise they are a Z series.
     bool isTiledSet = false;
-    /// The montage's name; empty without one.
+    /// The set's name: the montage's, else that of the tiles' folder.
     std::u16string comment;
     TileHeader tile;
     /// One position of each tile, of a tiled set only, in the unit of the pixel size.
