@@ -71,7 +71,8 @@ api::Image OpenOmeDocumentImage(const ImageMaking& making,
     reader.Open(path);
     Require(flags & imagesets::kSetLoadFramesOnDemand, E_NOTIMPL,
             "A document opens with frames on demand only.");
-    const PlaneLayout layout = reader.ScanTiffDirectory();
+    const auto frames = std::make_shared<OmeDocumentFrames>(source, std::size_t(index));
+    const PlaneLayout& layout = frames->FrameLayout();
     RequireColoursOfHost(layout);
     const api::PixelType type = PixelTypeOf(layout);
     if (!document.Images.empty()) {
@@ -89,7 +90,6 @@ api::Image OpenOmeDocumentImage(const ImageMaking& making,
                                document.FramesPerChannel,
                                type,
                                {1, 1, 1, 1}};
-    const auto frames = std::make_shared<OmeDocumentFrames>(source, std::size_t(index));
     std::int64_t bytes = 0;
     const api::Image image =
         MakeChannelImage(making, images, frames, {}, 0, u"", flags | kAddedFlags, bytes);

@@ -32,8 +32,19 @@ std::optional<std::string> OmeFileAccess::FirstDescription(const std::filesystem
 }
 
 OmeDocumentFrames::OmeDocumentFrames(std::shared_ptr<TiffSetSource> source, std::size_t document)
-    : source_(std::move(source)), document_(document)
+    : source_(std::move(source)), document_(document), layout_(source_->FrameLayout())
 {
+    const OmeDocument& d = source_->ome.documents.at(document_);
+    if (d.TiffDataList.empty())
+        return;
+    const auto plane = LocateOmeTiffPlane(source_->ome.state, d, 0, 0);
+    if (!plane || plane->directory < 0)
+        return;
+    CHxBigTiffReader& reader = ReaderOf(plane->path);
+    if (std::size_t(plane->directory) >= reader.DirectoryCount())
+        return;
+    reader.SelectDirectory(std::size_t(plane->directory));
+    layout_ = reader.ScanTiffDirectory();
 }
 
 CHxBigTiffReader& OmeDocumentFrames::ReaderOf(const std::filesystem::path& path)
@@ -53,7 +64,7 @@ void OmeDocumentFrames::ReadFrames(LONG channel, LONG first, LONG count, Mutable
     const OmeDocument& document = source_->ome.documents.at(document_);
     if (channel < 0 || channel >= document.SizeC)
         return;
-    const PlaneLayout& layout = source_->FrameLayout();
+    const PlaneLayout& layout = layout_;
     const std::size_t frameBytes = layout.BytesPerPlane();
     Require(frames.size() >= frameBytes * std::size_t(count), E_INVALIDARG,
             "The frames do not fit.");

@@ -18,7 +18,11 @@ public:
 /// or in the files that its TiffData names.
 class OmeDocumentFrames final : public imagesets::SetFrameReader {
 public:
+    /// Takes the layout of the document's first plane, which every frame must share: a document
+    /// of a plate need not have the layout of the file's first directory.
     OmeDocumentFrames(std::shared_ptr<TiffSetSource> source, std::size_t document);
+
+    const PlaneLayout& FrameLayout() const { return layout_; }
 
     /// A plane that no TiffData holds stays black; a file that does not open, or a plane that
     /// cannot be read, fails the request.
@@ -29,6 +33,7 @@ private:
 
     std::shared_ptr<TiffSetSource> source_;
     std::size_t document_;
+    PlaneLayout layout_;
 };
 
 } // namespace hx::tifset

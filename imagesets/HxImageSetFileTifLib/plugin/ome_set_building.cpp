@@ -242,10 +242,10 @@ void ApplyBitDepth(const api::PixelType& type, const OmeImage& image)
 /// The pixel type of channel c. A document of several files has its channel's first plane file
 /// opened, 52014 when it does not open; its bit depth then follows the image whose position is
 /// that plane's directory number.
-api::PixelType ChannelPixelType(const TiffSetSource& source, const OmeDocument& d, std::int32_t c,
-                                bool bitDepthRule)
+api::PixelType ChannelPixelType(const TiffSetSource& source, const PlaneLayout& layout,
+                                const OmeDocument& d, std::int32_t c, bool bitDepthRule)
 {
-    const api::PixelType type = PixelTypeOf(source.FrameLayout());
+    const api::PixelType type = PixelTypeOf(layout);
     const OmeImage* rule = d.Images.empty() ? nullptr : &d.Images.front();
     if (d.TiffDataList.size() >= 2) {
         rule = nullptr;
@@ -296,35 +296,45 @@ std::vector<api::Image> CreateOmeImages(const ImageMaking& making,
 {
     const OmeDocument& document = source->ome.documents.at(index);
     const bool forDocument = purpose == OmeImagesFor::Document;
-    RequireColoursOfHost(source->FrameLayout());
+    const auto reader = std::make_shared<OmeDocumentFrames>(source, index);
+    const PlaneLayout& frame = reader->FrameLayout();
+    RequireColoursOfHost(frame);
     const api::SpatialCalib calibration = DocumentCalibration(making, document, source->Path());
-    const PlaneLayout& frame = source->FrameLayout();
     ChannelImages images{forDocument ? document.Name : source->ome.baseName,
                          std::int32_t(frame.width),
                          std::int32_t(frame.height),
                          document.FramesPerChannel,
                          {},
                          OtherLengths(document)};
-    const auto reader = std::make_shared<OmeDocumentFrames>(source, index);
     std::vector<api::Image> made;
     std::int64_t bytes = 0;
-    ForEachChannel(making.progress, document.SizeC, [&](std::int32_t c) {
-        images.type = ChannelPixelType(*source, document, c, !forDocument);
-        const bool named = set || forDocument;
-        const std::u16string channel = named ? ChannelName(document, c) : u"";
-        const api::Image image =
-            MakeChannelImage(making, images, reader, set, c, channel, flags, bytes);
-        image.SetName(named ? images.setName + u" - " + channel : images.setName);
-        if (calibration)
-            image.SetSpatialCalibration(calibration);
-        ApplyOmeMetadata(image, source->ome.state, document, c);
-        made.push_back(image);
-        return true;
-    });
-    if (set) {
+    // The set knows what was made also when the user stops the making.
+    const auto loaded = [&] {
+        if (!set)
+            return;
         source->loadedFrameCount = document.FrameCount;
         set.SetLoadedSize(document.FrameCount, bytes);
+    };
+    try {
+        ForEachChannel(making.progress, document.SizeC, [&](std::int32_t c) {
+            images.type = ChannelPixelType(*source, frame, document, c, !forDocument);
+            const bool named = set || forDocument;
+            const std::u16string channel = named ? ChannelName(document, c) : u"";
+            const api::Image image =
+                MakeChannelImage(making, images, reader, set, c, channel, flags, bytes);
+            image.SetName(named ? images.setName + u" - " + channel : images.setName);
+            if (calibration)
+                image.SetSpatialCalibration(calibration);
+            ApplyOmeMetadata(image, source->ome.state, document, c);
+            made.push_back(image);
+            return true;
+        });
+    } catch (const Error& error) {
+        if (error.Code() == E_ABORT)
+            ToHResult(loaded);
+        throw;
     }
+    loaded();
     return made;
 }
 

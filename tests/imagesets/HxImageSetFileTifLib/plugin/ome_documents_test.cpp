@@ -129,5 +129,41 @@ TEST_F(OmeDocumentsTest, FindsNoDocumentInAPlainTiff)
     EXPECT_EQ(OpenFailure(0, hxicfFramesOnDemand, true), E_FAIL);
 }
 
+TEST_F(OmeDocumentsTest, GivesADocumentTheLayoutOfItsOwnPlanes)
+{
+    // A plate of two 8 x 6 images, and a thumbnail of 4 x 2 that no acquisition names.
+    std::string text = "<?xml version=\"1.0\"?><OME>";
+    for (int i = 0; i < 3; ++i)
+        text += fmt::format("<Image ID=\"Image:{0}\"><Pixels DimensionOrder=\"XYZCT\" "
+                            "SizeZ=\"1\" SizeC=\"1\" SizeT=\"1\"><TiffData IFD=\"{0}\" "
+                            "PlaneCount=\"1\"><UUID FileName=\"thumb.ome.tif\">u</UUID>"
+                            "</TiffData></Pixels></Image>",
+                            i);
+    text += "<Plate><Well><WellSample ID=\"S:0\"><ImageRef ID=\"Image:0\"/></WellSample>"
+            "<WellSample ID=\"S:1\"><ImageRef ID=\"Image:1\"/></WellSample></Well>"
+            "<PlateAcquisition><WellSampleRef ID=\"S:0\"/><WellSampleRef ID=\"S:1\"/>"
+            "</PlateAcquisition></Plate></OME>";
+    const PlaneFile thumbnail{.width = 4, .height = 2, .bits = 16};
+    std::vector<PlaneFile> pages{page, page, thumbnail};
+    pages[0].description = text;
+    const std::filesystem::path thumbed = folder / "thumb.ome.tif";
+    WritePlaneFile(thumbed, pages);
+    for (const bool asSet : {true, false}) {
+        api::Image image;
+        if (asSet) {
+            api::ImageSet set;
+            Documents().OpenDocumentImageSets(PathText(thumbed), Variant(LONG{1}),
+                                              hxicfFramesOnDemand, set);
+            image = set.FrameSource(SetLocation({{hxsdChannel, 0}})).Image();
+        } else {
+            Documents().OpenDocument(PathText(thumbed), Variant(LONG{1}), hxicfFramesOnDemand,
+                                     image);
+        }
+        EXPECT_EQ(image.Width(), 4);
+        EXPECT_EQ(image.Height(), 2);
+        EXPECT_EQ(PixelBytes(image, 0), StoredSamples(thumbnail, 2)) << asSet;
+    }
+}
+
 } // namespace
 } // namespace hx::test

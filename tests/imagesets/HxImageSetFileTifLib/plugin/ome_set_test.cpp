@@ -196,6 +196,24 @@ TEST_F(OmeSetTest, DescribesTheSetByItsExperimentInstrumentStackAndTimes)
     }
 }
 
+TEST_F(OmeSetTest, ACancelEndsTheLoadWithTheImagesMadeSoFarAndTheirBytes)
+{
+    PlaneFile page{.width = 8, .height = 6, .bits = 16};
+    std::vector<PlaneFile> pages(3, page);
+    pages[0].description = OmeText("SizeZ=\"1\" SizeC=\"3\" SizeT=\"1\"", "");
+    WritePlaneFile(folder / "three.ome.tif", pages);
+    const api::ImageSets sets = Open(folder / "three.ome.tif");
+    const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+    int steps = 0;
+    const ProgressRecorder progress([&](const ProgressRecorder::Report& report) {
+        return report.event == hxpeStepped && ++steps == 2;
+    });
+    EXPECT_ERROR(E_ABORT, plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand));
+    EXPECT_EQ(set.ImageCount(), 2);
+    EXPECT_EQ(set.LoadedFrames(), 3);
+    EXPECT_EQ(set.LoadedBytes(), 2 * 8 * 6 * 2);
+}
+
 TEST_F(OmeSetTest, LeavesAPlaneThatNoTiffDataNamesBlack)
 {
     PlaneFile page{.width = 8, .height = 6};
