@@ -10,22 +10,17 @@
 namespace hx::host {
 namespace {
 
-class Channel final : public Service<IHxImageChannel, DispatchImpl<IHxChannel>> {
+class Channel final
+    : public Flagged<Described<Service<IHxImageChannel, DispatchImpl<IHxChannel>>>> {
 public:
-    Channel(std::u16string name, LONG kind) : name_(std::move(name)), kind_(kind) {}
+    Channel(std::u16string name, LONG kind) : kind_(kind) { name_ = std::move(name); }
 
     const std::u16string& Name() const { return *name_; }
 
     // IHxChannel
 
-    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
-    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
-    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
-    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
     HRESULT get_Kind(LONG* value) override { return kind_.Get(*this, value); }
     HRESULT put_Kind(LONG value) override { return kind_.Put(*this, value); }
-    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
-    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
     // IHxImageChannel
 
@@ -97,10 +92,7 @@ public:
     }
 
 private:
-    Stored<std::u16string, kIdName> name_;
-    Stored<std::u16string, kIdDescription> description_;
     Stored<LONG, kIdKind> kind_;
-    Stored<LONG, kIdUserFlags> userFlags_;
     Stored<double, kIdEmissionWavelength> emission_;
     Stored<double, kIdExcitationWavelength> excitation_;
     Stored<double, kIdDisplayWavelength> display_;
@@ -117,7 +109,7 @@ private:
     api::Image displayOwner_;
 };
 
-class Channels final : public Service<IHxImageChannels> {
+class Channels final : public Flagged<Service<IHxImageChannels>> {
 public:
     HRESULT get_Item(LONG index, IHxImageChannel** channel) override
     {
@@ -125,9 +117,6 @@ public:
     }
 
     HRESULT get_Count(LONG* value) override { return channels_.GetCount(*this, kIdCount, value); }
-
-    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
-    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
     // Readers of set files add each name twice, and must find one channel.
     HRESULT Add(BSTR name, LONG kind, IHxImageChannel** channel) override
@@ -145,7 +134,6 @@ public:
 
 private:
     RecordItems<Channel> channels_;
-    Stored<LONG, kIdUserFlags> userFlags_;
 };
 
 } // namespace

@@ -5,54 +5,36 @@
 namespace hx::host {
 namespace {
 
-class ZPositions final : public Service<IHxZPositions> {
+class ZPositions final : public Flagged<Described<Service<IHxZPositions>>> {
 public:
-    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
-    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
-    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
-    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
     HRESULT get_ZType(hxZType* value) override { return type_.Get(*this, value); }
     HRESULT put_ZType(hxZType value) override { return type_.Put(*this, value); }
     HRESULT get_Range(VARIANT* value) override { return range_.Get(*this, value); }
     HRESULT put_Range(VARIANT value) override { return range_.Put(*this, value); }
     HRESULT get_PlaneCount(LONG* value) override { return planeCount_.Get(*this, value); }
     HRESULT put_PlaneCount(LONG value) override { return planeCount_.Put(*this, value); }
-    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
-    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
 private:
-    Stored<std::u16string, kIdName> name_;
-    Stored<std::u16string, kIdDescription> description_;
     Stored<hxZType, kIdZType> type_ = hxztNone;
     Stored<StoredRange, kIdRange> range_;
     Stored<LONG, kIdPlaneCount> planeCount_;
-    Stored<LONG, kIdUserFlags> userFlags_;
 };
 
-class TimePoint final : public Service<IHxTimePoint> {
+class TimePoint final : public Flagged<Described<Service<IHxTimePoint>>> {
 public:
     explicit TimePoint(DATE time) : time_(time) {}
 
-    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
-    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
-    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
-    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
     HRESULT get_Time(DATE* value) override { return time_.Get(*this, value); }
     HRESULT put_Time(DATE value) override { return time_.Put(*this, value); }
     HRESULT get_Phase(BSTR* value) override { return phase_.Get(*this, value); }
     HRESULT put_Phase(BSTR value) override { return phase_.Put(*this, value); }
-    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
-    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
 private:
-    Stored<std::u16string, kIdName> name_;
-    Stored<std::u16string, kIdDescription> description_;
     Stored<DATE, kIdTime> time_;
     Stored<std::u16string, kIdPhase> phase_;
-    Stored<LONG, kIdUserFlags> userFlags_;
 };
 
-class TimePoints final : public Service<IHxTimePoints> {
+class TimePoints final : public Flagged<Service<IHxTimePoints>> {
 public:
     HRESULT get_Item(LONG index, IHxTimePoint** point) override
     {
@@ -61,9 +43,6 @@ public:
 
     HRESULT get_Count(LONG* value) override { return points_.GetCount(*this, kIdCount, value); }
 
-    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
-    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
-
     HRESULT Add(DATE time, IHxTimePoint** point) override
     {
         return Guarded(kIdAdd, [&] { points_.Add(Make<TimePoint>(time)).CopyTo(point); });
@@ -71,17 +50,12 @@ public:
 
 private:
     RecordItems<TimePoint> points_;
-    Stored<LONG, kIdUserFlags> userFlags_;
 };
 
-class TimePhase final : public Service<IHxTimePhase> {
+class TimePhase final : public Described<Service<IHxTimePhase>> {
 public:
-    explicit TimePhase(std::u16string name) : name_(std::move(name)) {}
+    explicit TimePhase(std::u16string name) { name_ = std::move(name); }
 
-    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
-    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
-    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
-    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
     HRESULT get_NumberToAcquire(LONG* value) override { return toAcquire_.Get(*this, value); }
     HRESULT put_NumberToAcquire(LONG value) override { return toAcquire_.Put(*this, value); }
     HRESULT get_NumberAcquired(LONG* value) override { return acquired_.Get(*this, value); }
@@ -92,15 +66,13 @@ public:
     HRESULT put_ChannelIndex(LONG value) override { return channel_.Put(*this, value); }
 
 private:
-    Stored<std::u16string, kIdName> name_;
-    Stored<std::u16string, kIdDescription> description_;
     Stored<LONG, kIdNumberToAcquire> toAcquire_;
     Stored<LONG, kIdNumberAcquired> acquired_;
     Stored<double, kIdIntervalMs> intervalMs_;
     Stored<LONG, kIdChannelIndex> channel_;
 };
 
-class TimePhases final : public Service<IHxTimePhases> {
+class TimePhases final : public Flagged<Described<Service<IHxTimePhases>>> {
 public:
     HRESULT get_Item(LONG index, IHxTimePhase** phase) override
     {
@@ -108,13 +80,6 @@ public:
     }
 
     HRESULT get_Count(LONG* value) override { return phases_.GetCount(*this, kIdCount, value); }
-
-    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
-    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
-    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
-    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
-    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
-    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
     HRESULT Add(BSTR name, IHxTimePhase** phase) override
     {
@@ -125,9 +90,6 @@ public:
 
 private:
     RecordItems<TimePhase> phases_;
-    Stored<std::u16string, kIdName> name_;
-    Stored<std::u16string, kIdDescription> description_;
-    Stored<LONG, kIdUserFlags> userFlags_;
 };
 
 } // namespace

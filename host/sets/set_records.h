@@ -35,6 +35,31 @@ struct StoredWire<StoredRange> {
     static StoredRange In(const VARIANT& value) { return {RangeRecord(value)}; }
 };
 
+/// The name and description of a record.
+template <class Base>
+class Described : public Base {
+public:
+    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
+    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
+    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
+    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
+
+protected:
+    Stored<std::u16string, Base::kIdName> name_;
+    Stored<std::u16string, Base::kIdDescription> description_;
+};
+
+/// The flags that a record or a list keeps for its user.
+template <class Base>
+class Flagged : public Base {
+public:
+    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
+    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
+
+protected:
+    Stored<LONG, Base::kIdUserFlags> userFlags_;
+};
+
 /// The items of a list, in the order in which they were added.
 template <class Item>
 class RecordItems {

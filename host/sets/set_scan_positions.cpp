@@ -10,12 +10,8 @@ namespace {
 /// Far more tiles than any scan has; a stray index must not decide how much is allocated.
 constexpr LONG kMaxLocations = 1 << 24;
 
-class ScanPositions final : public Service<IHxScanPositions> {
+class ScanPositions final : public Flagged<Described<Service<IHxScanPositions>>> {
 public:
-    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
-    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
-    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
-    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
     HRESULT get_CoordinateType(hxScanCoordinates* value) override
     {
         return coordinates_.Get(*this, value);
@@ -38,8 +34,6 @@ public:
     HRESULT put_XExtent(double value) override { return xExtent_.Put(*this, value); }
     HRESULT get_YExtent(double* value) override { return yExtent_.Get(*this, value); }
     HRESULT put_YExtent(double value) override { return yExtent_.Put(*this, value); }
-    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
-    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
     HRESULT SetLocation(LONG index, double x, double y) override
     {
@@ -80,8 +74,6 @@ public:
     }
 
 private:
-    Stored<std::u16string, kIdName> name_;
-    Stored<std::u16string, kIdDescription> description_;
     Stored<hxScanCoordinates, kIdCoordinateType> coordinates_ = hxscCartesian;
     Stored<LONG, kIdScanType> scanType_;
     Stored<LONG, kIdXNumber> xNumber_;
@@ -90,7 +82,6 @@ private:
     Stored<double, kIdYSpacing> ySpacing_;
     Stored<double, kIdXExtent> xExtent_;
     Stored<double, kIdYExtent> yExtent_;
-    Stored<LONG, kIdUserFlags> userFlags_;
     std::vector<double> x_;
     std::vector<double> y_;
 };

@@ -3,16 +3,12 @@
 namespace hx::host {
 namespace {
 
-class Site final : public Service<IHxSite> {
+class Site final : public Flagged<Described<Service<IHxSite>>> {
 public:
-    explicit Site(std::u16string name) : name_(std::move(name)) {}
+    explicit Site(std::u16string name) { name_ = std::move(name); }
 
     const std::u16string& Name() const { return *name_; }
 
-    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
-    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
-    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
-    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
     HRESULT get_X(double* value) override { return x_.Get(*this, value); }
     HRESULT put_X(double value) override { return x_.Put(*this, value); }
     HRESULT get_Y(double* value) override { return y_.Get(*this, value); }
@@ -21,20 +17,15 @@ public:
     HRESULT put_Z(double value) override { return z_.Put(*this, value); }
     HRESULT get_PlaneCount(LONG* value) override { return planes_.Get(*this, value); }
     HRESULT put_PlaneCount(LONG value) override { return planes_.Put(*this, value); }
-    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
-    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
 private:
-    Stored<std::u16string, kIdName> name_;
-    Stored<std::u16string, kIdDescription> description_;
     Stored<double, kIdX> x_;
     Stored<double, kIdY> y_;
     Stored<double, kIdZ> z_;
     Stored<LONG, kIdPlaneCount> planes_;
-    Stored<LONG, kIdUserFlags> userFlags_;
 };
 
-class Sites final : public Service<IHxSites> {
+class Sites final : public Flagged<Service<IHxSites>> {
 public:
     HRESULT get_Item(LONG index, IHxSite** site) override
     {
@@ -42,9 +33,6 @@ public:
     }
 
     HRESULT get_Count(LONG* value) override { return sites_.GetCount(*this, kIdCount, value); }
-
-    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
-    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
 
     HRESULT get_Site(BSTR name, IHxSite** site) override
     {
@@ -61,7 +49,6 @@ public:
 
 private:
     RecordItems<Site> sites_;
-    Stored<LONG, kIdUserFlags> userFlags_;
 };
 
 } // namespace

@@ -6,14 +6,10 @@
 namespace hx::host {
 namespace {
 
-class Template final : public Service<IHxImageSetTemplate> {
+class Template final : public Described<Service<IHxImageSetTemplate>> {
 public:
-    explicit Template(std::u16string name) : name_(std::move(name)) {}
+    explicit Template(std::u16string name) { name_ = std::move(name); }
 
-    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
-    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
-    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
-    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
     HRESULT get_Experimenter(BSTR* value) override { return experimenter_.Get(*this, value); }
     HRESULT put_Experimenter(BSTR value) override { return experimenter_.Put(*this, value); }
     HRESULT get_CreationDate(DATE* value) override { return created_.Get(*this, value); }
@@ -56,8 +52,6 @@ public:
     }
 
 private:
-    Stored<std::u16string, kIdName> name_;
-    Stored<std::u16string, kIdDescription> description_;
     Stored<std::u16string, kIdExperimenter> experimenter_;
     Stored<DATE, kIdCreationDate> created_ = -1.0;
     Stored<DATE, kIdModifiedDate> modified_ = -1.0;

@@ -3,22 +3,9 @@
 namespace hx::host {
 namespace {
 
-class UserPosition final : public Service<IHxUserPosition> {
-public:
-    HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
-    HRESULT put_Name(BSTR value) override { return name_.Put(*this, value); }
-    HRESULT get_Description(BSTR* value) override { return description_.Get(*this, value); }
-    HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
-    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
-    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
+class UserPosition final : public Flagged<Described<Service<IHxUserPosition>>> {};
 
-private:
-    Stored<std::u16string, kIdName> name_;
-    Stored<std::u16string, kIdDescription> description_;
-    Stored<LONG, kIdUserFlags> userFlags_;
-};
-
-class UserPositions final : public Service<IHxUserPositions> {
+class UserPositions final : public Flagged<Service<IHxUserPositions>> {
 public:
     HRESULT get_Item(LONG index, IHxUserPosition** position) override
     {
@@ -27,8 +14,6 @@ public:
 
     HRESULT get_Count(LONG* value) override { return positions_.GetCount(*this, kIdCount, value); }
 
-    HRESULT get_UserFlags(LONG* value) override { return userFlags_.Get(*this, value); }
-    HRESULT put_UserFlags(LONG value) override { return userFlags_.Put(*this, value); }
     HRESULT get_CustomValue(VARIANT* value) override { return custom_.Get(*this, value); }
     HRESULT put_CustomValue(VARIANT value) override { return custom_.Put(*this, value); }
 
@@ -39,7 +24,6 @@ public:
 
 private:
     RecordItems<UserPosition> positions_;
-    Stored<LONG, kIdUserFlags> userFlags_;
     Stored<Variant, kIdCustomValue> custom_;
 };
 
