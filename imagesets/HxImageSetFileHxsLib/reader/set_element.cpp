@@ -39,6 +39,12 @@ std::optional<std::u16string> SetElement::Text(std::u16string_view name) const
     return value ? std::optional(FromUtf8(*value)) : std::nullopt;
 }
 
+std::optional<std::string_view> SetElement::View(std::u16string_view name) const
+{
+    const std::string_view* value = Find(name);
+    return value ? std::optional(*value) : std::nullopt;
+}
+
 std::u16string SetElement::TextOr(std::u16string_view name, std::u16string_view otherwise) const
 {
     const std::string_view* value = Find(name);

@@ -15,6 +15,8 @@ public:
     explicit SetElement(XmlNode node);
 
     std::optional<std::u16string> Text(std::u16string_view name) const;
+    /// The value as the document holds it, in UTF-8.
+    std::optional<std::string_view> View(std::u16string_view name) const;
     std::u16string TextOr(std::u16string_view name, std::u16string_view otherwise = {}) const;
     std::optional<std::int32_t> Int(std::u16string_view name) const;
     std::optional<double> Real(std::u16string_view name) const;

@@ -104,8 +104,28 @@ std::filesystem::path FramePathOf(std::u16string_view stored, const std::filesys
 
 constexpr std::int32_t kBitDepths[] = {8, 12, 16, 32, 64};
 
-void ReadFrameSourceElement(const SetElement& element, const SetRecord& record,
-                            FrameSourceEntry& entry)
+/// The full paths of the frame files of one "ImageData": the frames of one file follow each other,
+/// and its path is made once.
+class FramePaths {
+public:
+    explicit FramePaths(const std::filesystem::path& folder) : folder_(folder) {}
+
+    const std::filesystem::path& Of(std::string_view stored)
+    {
+        if (stored != stored_ || path_.empty()) {
+            stored_ = stored;
+            path_ = FramePathOf(FromUtf8(stored), folder_);
+        }
+        return path_;
+    }
+
+private:
+    const std::filesystem::path& folder_;
+    std::string stored_;
+    std::filesystem::path path_;
+};
+
+void ReadFrameSourceElement(const SetElement& element, FramePaths& paths, FrameSourceEntry& entry)
 {
     entry.bitDepth = element.Int(u"bitDepth").value_or(-1);
     if (element.Has(u"bitDepth"))
@@ -118,14 +138,14 @@ void ReadFrameSourceElement(const SetElement& element, const SetRecord& record,
     entry.dataType = element.Int(u"dataType").value_or(-1);
     entry.interpretation = element.Int(u"interpretation").value_or(-1);
     // A frame that only an image held was saved without a file: it keeps its place, and no more.
-    const std::u16string path = element.TextOr(u"filePath");
+    const std::string_view path = element.View(u"filePath").value_or("");
     if (path.empty())
         return;
     Require(entry.fileFrame >= 0, kCorruptSetHeader, "a frame source names no frame");
-    entry.filePath = FramePathOf(path, record.folder);
+    entry.filePath = paths.Of(path);
 }
 
-void ReadSourceData(const XmlNode& node, SetRecord& record)
+void ReadSourceData(const XmlNode& node, SetRecord& record, FramePaths& paths)
 {
     // A frame without a "Location" is the set's only one, as the writer gives it when every
     // dimension has length 1: it stands at the origin.
@@ -138,7 +158,7 @@ void ReadSourceData(const XmlNode& node, SetRecord& record)
         if (IsNamed(child.NameView(), u"Location"))
             ReadLocation(SetElement(child), record, entry.location, kCorruptSetHeader);
         else if (IsNamed(child.NameView(), u"FrameSource"))
-            ReadFrameSourceElement(SetElement(child), record, entry);
+            ReadFrameSourceElement(SetElement(child), paths, entry);
     }
     Require(described, kCorruptSetHeader, "a frame is described by nothing");
     for (int kind = 0; kind < kDimensionKinds; ++kind)
@@ -150,9 +170,10 @@ void ReadSourceData(const XmlNode& node, SetRecord& record)
 void ReadImageData(const XmlNode& node, SetRecord& record)
 {
     record.largest = {};
+    FramePaths paths(record.folder);
     for (XmlNode child = node.FirstChild(); child; child = child.NextSibling())
         if (IsElementNamed(child, u"SourceData"))
-            ReadSourceData(child, record);
+            ReadSourceData(child, record, paths);
 }
 
 /// What the "ImageSet" element itself says; the counts are checked before anything is made.
@@ -238,11 +259,12 @@ void ReadSetChild(const XmlNode& child, const api::ImageSet& set, OpenedSet& ope
     }
 }
 
-api::ImageSetLocations LocationsOf(const SetIndices& indices, bool skipUnset)
+/// The indices that are set: -1 stands for none.
+api::ImageSetLocations LocationsOf(const SetIndices& indices)
 {
     const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
     for (int kind = kDimensionKinds - 1; kind >= 0; --kind)
-        if (!skipUnset || indices[std::size_t(kind)] != -1)
+        if (indices[std::size_t(kind)] != -1)
             locations.SetIndex(hxSetDimension(kind), indices[std::size_t(kind)]);
     return locations;
 }
@@ -252,11 +274,16 @@ api::ImageSetLocations LocationsOf(const SetIndices& indices, bool skipUnset)
 void DescribeFrames(const api::ImageSet& set, const SetRecord& record,
                     std::optional<int> activeDimension)
 {
-    for (const FrameSourceEntry& entry : record.frameSources)
-        if (entry.HasSource())
-            set.AddFrameSource(Variant(PathText(entry.filePath)), entry.fileFrame,
-                               LocationsOf(entry.location, false));
-    set.SetCurrentLocation(LocationsOf(record.currentLocation, true));
+    // One location serves every frame: the host keeps its indices, not the object.
+    const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    for (const FrameSourceEntry& entry : record.frameSources) {
+        if (!entry.HasSource())
+            continue;
+        for (int kind = kDimensionKinds - 1; kind >= 0; --kind)
+            location.SetIndex(hxSetDimension(kind), entry.location[std::size_t(kind)]);
+        set.AddFrameSource(Variant(PathText(entry.filePath)), entry.fileFrame, location);
+    }
+    set.SetCurrentLocation(LocationsOf(record.currentLocation));
     for (int kind = 0; kind < kDimensionKinds; ++kind) {
         const std::int32_t start = record.navigationStart[std::size_t(kind)];
         const std::int32_t end = record.navigationEnd[std::size_t(kind)];
