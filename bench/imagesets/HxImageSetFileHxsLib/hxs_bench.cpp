@@ -1,6 +1,8 @@
 #include "bench/imagesets/set_loading.h"
 #include "bench/support/fresh_memory.h"
 #include "bench/support/ratio.h"
+#include "common/values/arrays.h"
+#include "interfaces/host/image_ex.h"
 #include "interfaces/host/images.h"
 #include "platform/files/file.h"
 #include "platform/files/temporary.h"
@@ -8,6 +10,8 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 #include <tiffio.h>
+
+#include <cstring>
 
 namespace hx::bench {
 namespace {
@@ -356,6 +360,168 @@ void LoadHxsFramesAtOnce(benchmark::State& state)
         [&] { stack.ReadWithLibtiff(); });
 }
 HX_BENCHMARK(LoadHxsFramesAtOnce)->ArgName("filePerFrame")->Arg(1)->Arg(0);
+
+/// Small pages in one file, each a frame of one Z stack.
+class PageStack {
+public:
+    explicit PageStack(int pages) : folder_("bench")
+    {
+        TIFF* tiff = TIFFOpen((folder_.Path() / "pages.tif").c_str(), "w");
+        const std::vector<std::uint8_t> row(kPageSide, 9);
+        std::string sources;
+        for (int page = 0; page < pages; ++page) {
+            TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kPageSide);
+            TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kPageSide);
+            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kPageSide);
+            for (int y = 0; y < kPageSide; ++y)
+                TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(row.data()), std::uint32_t(y));
+            TIFFWriteDirectory(tiff);
+            sources +=
+                fmt::format("<SourceData><Location dimIndex=\"0\" location=\"{0}\"/><FrameSource "
+                            "filePath=\"pages.tif\" fileFrame=\"{0}\" xSize=\"{1}\" ySize=\"{1}\" "
+                            "dataType=\"1\" interpretation=\"1\" bitDepth=\"8\"/></SourceData>",
+                            page, kPageSide);
+        }
+        TIFFClose(tiff);
+        const std::string text = fmt::format(
+            R"(<ImageSets><ImageSet name="pages"><Dimensions><Dimension dimType="ZPositions" )"
+            R"(dimLength="{}"/></Dimensions><ImageData>{}</ImageData></ImageSet></ImageSets>)",
+            pages, sources);
+        File(SetPath(), File::Mode::Create).Write(AsBytes(text));
+    }
+
+    std::filesystem::path SetPath() const { return folder_.Path() / "pages.xml"; }
+
+private:
+    static constexpr int kPageSide = 16;
+    TemporaryFolder folder_;
+};
+
+void ReadHxsPagesGrowth(benchmark::State& state)
+{
+    const PageStack small(2500);
+    const PageStack large(10000);
+    Compare(
+        state, {5, "2,500 pages of the same file"},
+        [&] { LoadSetThroughPlugin(kPlugin, large.SetPath(), hxicfFramesOnDemand); },
+        [&] { LoadSetThroughPlugin(kPlugin, small.SetPath(), hxicfFramesOnDemand); });
+}
+HX_BENCHMARK(ReadHxsPagesGrowth);
+
+constexpr int kTileSide = 256;
+/// The rectangle read: 8 x 8 tiles.
+constexpr int kAreaSide = 2048;
+
+/// One level of `across` x `across` tiles of 256 x 256, placed by their scan positions or on a
+/// regular grid. Only the tiles that meet the rectangle from the level's origin have files.
+class TileLevel {
+public:
+    TileLevel(int across, bool regular) : folder_("bench")
+    {
+        const int side = across * kTileSide;
+        std::string locations;
+        std::string sources;
+        const std::vector<std::uint8_t> row(kTileSide, 5);
+        for (int t = 0; t < across * across; ++t) {
+            const int x = t % across;
+            const int y = t / across;
+            locations +=
+                fmt::format(R"(<ScanLocation locationIndex="{}" xPosition="{}" yPosition="{}"/>)",
+                            t, x * kTileSide, y * kTileSide);
+            sources += fmt::format(
+                R"(<SourceData><Location dimIndex="0" location="{}"/><Location dimIndex="1" )"
+                R"(location="0"/><FrameSource filePath="t{}.tif" fileFrame="0" xSize="{}" )"
+                R"(ySize="{}" dataType="1" interpretation="1" bitDepth="8"/></SourceData>)",
+                t, t, kTileSide, kTileSide);
+            if (x * kTileSide >= kAreaSide || y * kTileSide >= kAreaSide)
+                continue;
+            const std::filesystem::path path = TilePath(t);
+            tiles_.push_back(path);
+            TIFF* tiff = TIFFOpen(path.c_str(), "w");
+            TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kTileSide);
+            TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kTileSide);
+            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kTileSide);
+            for (int r = 0; r < kTileSide; ++r)
+                TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(row.data()), std::uint32_t(r));
+            TIFFClose(tiff);
+        }
+        const std::string text = fmt::format(
+            R"(<ImageSets><ImageSet name="slide"><Dimensions><Dimension dimType="ScanPositions" )"
+            R"(dimLength="{0}"/><Dimension dimType="UserDefined1" dimLength="1"/></Dimensions>)"
+            R"(<Resolutions nativeWidth="{1}" nativeHeight="{1}"><Resolution xResolution="1" )"
+            R"(yResolution="1" xExtent="{1}" yExtent="{1}"><ScanPositions scanType="{2}" )"
+            R"(xNumber="{3}" yNumber="{3}" xExtent="{4}" yExtent="{4}">{5}</ScanPositions>)"
+            R"(</Resolution></Resolutions><ImageData>{6}</ImageData></ImageSet></ImageSets>)",
+            across * across, side, regular ? 1 : 17, across, kTileSide, locations, sources);
+        File(SetPath(), File::Mode::Create).Write(AsBytes(text));
+        const auto plugin = api::ImageSetFile::Create(kPlugin);
+        plugin.SetParent(engine_);
+        plugin.As<api::MultipleDocumentFile>().OpenDocument(PathText(SetPath()), Variant(LONG{0}),
+                                                            0, image_);
+    }
+
+    std::filesystem::path SetPath() const { return folder_.Path() / "slide.xml"; }
+    std::filesystem::path TilePath(int tile) const
+    {
+        return folder_.Path() / fmt::format("t{}.tif", tile);
+    }
+
+    /// The rectangle at full resolution, through a view of the large image.
+    void ReadArea() const
+    {
+        const api::ImageData view = image_.As<api::ImageEx>().CreateScaledDataAccess(
+            Variant(), hxiiAllChannels, 0,
+            HXU::MakeArray({LONG{0}, LONG{0}, LONG{kAreaSide - 1}, LONG{kAreaSide - 1}}),
+            HXU::MakeArray({1.0, 1.0}), 0, hxvfReadOnly);
+        benchmark::DoNotOptimize(view.RowPointer(0, hxdaRead));
+    }
+
+    /// Each tile file that meets the rectangle, opened, read and closed into its place.
+    void ReadWithLibtiff() const
+    {
+        const Memory area = FreshMemory(std::size_t(kAreaSide) * kAreaSide);
+        std::vector<std::uint8_t> tile(std::size_t(kTileSide) * kTileSide);
+        for (std::size_t t = 0; t < tiles_.size(); ++t) {
+            TIFF* tiff = TIFFOpen(tiles_[t].c_str(), "r");
+            TIFFReadEncodedStrip(tiff, 0, tile.data(), -1);
+            TIFFClose(tiff);
+            const std::size_t x = t % (kAreaSide / kTileSide) * kTileSide;
+            const std::size_t y = t / (kAreaSide / kTileSide) * kTileSide;
+            for (int r = 0; r < kTileSide; ++r)
+                std::memcpy(area.get() + (y + std::size_t(r)) * kAreaSide + x,
+                            tile.data() + std::size_t(r) * kTileSide, kTileSide);
+        }
+    }
+
+private:
+    TemporaryFolder folder_;
+    std::vector<std::filesystem::path> tiles_;
+    api::Engine engine_ = api::Engine::Create(CLSID_HxApplication);
+    api::Image image_;
+};
+
+void ReadHxsTileRectangle(benchmark::State& state)
+{
+    const TileLevel level(32, false);
+    Compare(
+        state, {1.3, "a bare libtiff loop over the tile files"}, [&] { level.ReadArea(); },
+        [&] { level.ReadWithLibtiff(); });
+}
+HX_BENCHMARK(ReadHxsTileRectangle);
+
+void ReadHxsTileRectangleOfLargeGrid(benchmark::State& state)
+{
+    const TileLevel small(32, false);
+    const TileLevel large(128, true);
+    Compare(
+        state, {1.2, "the same rectangle of 1,024 tiles"}, [&] { large.ReadArea(); },
+        [&] { small.ReadArea(); });
+}
+HX_BENCHMARK(ReadHxsTileRectangleOfLargeGrid);
 
 } // namespace
 } // namespace hx::bench

@@ -1,5 +1,6 @@
 #include "imagesets/HxImageSetFileHxsLib/storage/level_storage.h"
 
+#include "imagesets/HxImageSetFileHxsLib/reader/added_frames.h"
 #include "imagesets/common/messages.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/set_positions.h"
@@ -18,22 +19,6 @@ constexpr LONG kLevelCapabilities =
 /// A resolution asked for passes a level of equal resolution, whatever the rounding of the scale
 /// that it came as.
 constexpr double kResolutionTolerance = 1e-9;
-
-std::vector<ResolutionDescription> DescribeLevels(const api::SetResolutions& resolutions)
-{
-    std::vector<ResolutionDescription> descriptions;
-    for (LONG i = 0; i < resolutions.Count(); ++i) {
-        const api::SetResolution level = resolutions.Item(i);
-        const api::ScanPositions grid = level.ScanPositions();
-        descriptions.push_back({.xResolution = level.XResolution(),
-                                .yResolution = level.YResolution(),
-                                .xNumber = grid.XNumber(),
-                                .yNumber = grid.YNumber(),
-                                .xExtent = grid.XExtent(),
-                                .yExtent = grid.YExtent()});
-    }
-    return descriptions;
-}
 
 /// Each level as large as the native size at its resolution; where the set gives no native size,
 /// as its grid of tiles, or for a level of one frame, as that frame.
@@ -79,8 +64,7 @@ void CHxSetLevelStorage::SetFrameGeometry(LONG width, LONG height, const api::Pi
     type_ = type;
 }
 
-void CHxSetLevelStorage::SetSourceObject(ComPtr<IUnknown> owner,
-                                         std::shared_ptr<const OpenedSet> set)
+void CHxSetLevelStorage::SetSourceObject(ComPtr<IUnknown> owner, std::shared_ptr<OpenedSet> set)
 {
     owner_ = std::move(owner);
     set_ = std::move(set);
@@ -129,11 +113,15 @@ void CHxSetLevelStorage::RefreshLevels()
     Require(set_ && set_->resolutions, E_POINTER, "the set has no resolution levels");
     if (std::size_t(set_->resolutions.Count()) == levels_.size())
         return;
-    std::vector<ResolutionLevelEntry> levels =
-        ResolutionLevelTable(DescribeLevels(set_->resolutions));
+    FrameFileReader frames;
+    RefreshFrameIndex(*set_, frames);
+    std::vector<ResolutionLevelEntry> levels = set_->record.Levels();
     SizeLevels(levels, *set_);
     Require(!levels.empty(), kCorruptSetHeader, "the set has no resolution levels");
     levels_ = std::move(levels);
+    // The tiles that scan positions placed are found again.
+    if (regions_)
+        regions_ = std::make_unique<LevelRegions>(set_);
 }
 
 HXU::ResolutionLevel CHxSetLevelStorage::Describe(const ResolutionLevelEntry& level) const

@@ -21,7 +21,7 @@ public:
     /// pixel.
     void SetFrameGeometry(LONG width, LONG height, const api::PixelType& type);
     /// `owner` is the plug-in object, held so that it outlives the image.
-    void SetSourceObject(ComPtr<IUnknown> owner, std::shared_ptr<const OpenedSet> set);
+    void SetSourceObject(ComPtr<IUnknown> owner, std::shared_ptr<OpenedSet> set);
 
     LONG LineBytes() const { return lineBytes_; }
 
@@ -38,12 +38,13 @@ private:
                      const HXU::tCHxRect<LONG>& limit) override;
     LONG ReadRegionData(void* data, const HXU::StorageRegion& region) override;
 
-    /// The levels again, when the host's resolutions have as many levels no longer.
+    /// The levels and the frames of the set again, when the host's resolutions have as many levels
+    /// no longer.
     void RefreshLevels();
     HXU::ResolutionLevel Describe(const ResolutionLevelEntry& level) const;
 
     ComPtr<IUnknown> owner_;
-    std::shared_ptr<const OpenedSet> set_;
+    std::shared_ptr<OpenedSet> set_;
     std::unique_ptr<LevelRegions> regions_;
     api::PixelType type_;
     LONG width_ = 0;

@@ -8,14 +8,18 @@
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/image_data.h"
 #include "interfaces/host/image_ex.h"
+#include "interfaces/host/image_set.h"
 #include "interfaces/host/image_set_file.h"
 #include "interfaces/host/image_storage.h"
+#include "interfaces/host/set_positions.h"
+#include "interfaces/host/set_resolutions.h"
 #include "platform/automation/bstr.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
 #include "tests/support/errors.h"
 #include "tests/support/host.h"
+#include "tests/support/image_sets.h"
 #include "tests/support/images.h"
 #include "tests/support/mutations.h"
 
@@ -223,6 +227,33 @@ TEST_F(SetFileLevelsTest, EveryViewEqualsTheSameCutOfItsWholeLevel)
         EXPECT_EQ(Samples(data), Cut(Assembled(level), level.width, view.area))
             << view.level << ": " << view.area.left << ", " << view.area.top;
     }
+}
+
+TEST_F(SetFileLevelsTest, ALevelThatTheHostAddsIsListedAndReadFromItsFrame)
+{
+    const api::Image image = Open();
+    ASSERT_TRUE(image);
+    const auto extended = image.As<api::ImageEx>();
+    const auto set = api::ImageSet::TryQuery(ObjectOf(extended.DoCommand(hxiscfOwner, Variant())));
+    ASSERT_TRUE(set);
+    const auto resolutions =
+        api::SetResolutions::TryQuery(ObjectOf(set.UserPositions(1).CustomValue()));
+    ASSERT_TRUE(resolutions);
+    resolutions.Add(0, 0, 38, 25, 0.125, 0.125, true);
+    const LevelFiles added{0.125, 38, 25, 0, 1, 1, 38, 25, {{0, 0, Tile(38, 25, 30)}}};
+    WritePlaneFile(folder / "t3_0.tif", {added.tiles[0].page});
+    set.AddFrameSource(Variant(PathText(folder / "t3_0.tif")), 0,
+                       SetLocation({{hxsdScanPosition, 0}, {hxsdUser1, 3}}));
+
+    const std::vector<double> levels =
+        HXU::ToVector<double>(extended.DoCommand(hxiscfResolutionLevels, Variant()));
+    ASSERT_EQ(levels.size(), 24);
+    EXPECT_EQ(std::vector<double>(levels.end() - 6, levels.end()),
+              (std::vector<double>{8, 8, 38, 25, 0, 0}));
+    const api::ImageData data = extended.CreateScaledDataAccess(
+        Variant(), hxiiAllChannels, 0, HXU::MakeRecord(LONGRECT{0, 0, 299, 199}),
+        HXU::MakeArray({8.0, 8.0}), 0, hxvfNone);
+    EXPECT_EQ(Samples(data), Cut(Assembled(added), 38, {0, 0, 37, 24}));
 }
 
 TEST_F(SetFileLevelsTest, ATileFileOfAnotherSizeThanItsSourceFailsTheRead)
