@@ -375,13 +375,15 @@ std::int32_t ImageInfoDm3::ReadDataRange(void* destination, std::uint64_t offset
     if (offset > length || count > length - offset)
         return kDmNoData;
     TagEntry& entry = data.group->Entry(index);
+    // Data read with the tree, as in version 2, was made native then.
     if (entry.loaded) {
         EntryData stored(entry);
         if (count > 0)
             std::memcpy(destination, stored.Data() + offset, count);
-    } else if (!ReadDeferredData(*data.group, index, destination, *stream_, offset, count)) {
-        return kDmNoData;
+        return kDmOk;
     }
+    if (!ReadDeferredData(*data.group, index, destination, *stream_, offset, count))
+        return kDmNoData;
     if (littleEndian_)
         return kDmOk;
     // Each value is swapped whole, so a range of a file that is not little-endian starts and

@@ -295,7 +295,7 @@ TEST_F(ReaderFiles, BigEndianPixelsArriveNative)
 {
     const TagGroupRef root = TagGroup::NewGroup();
     AddImage(*Child(*root, "ImageList", true), {3, 2});
-    for (const std::uint32_t version : {3u, 4u}) {
+    for (const std::uint32_t version : {2u, 3u, 4u}) {
         const std::uint32_t file = Open(Write(*root, 0, version));
         std::uint32_t image = 0;
         ASSERT_EQ(DmOpenImage(file, 0, image), kDmOk);
@@ -305,9 +305,10 @@ TEST_F(ReaderFiles, BigEndianPixelsArriveNative)
         std::int16_t last[2] = {};
         ASSERT_EQ(DmReadImageData(image, last, 8, 4), kDmOk);
         EXPECT_THAT(last, testing::ElementsAre(4, 5));
-        EXPECT_EQ(DmReadImageData(image, last, 1, 2), kDmNoData);
-        // Half a value would arrive unswapped.
-        EXPECT_EQ(DmReadImageData(image, last, 8, 3), kDmNoData);
+        // Half a value would arrive unswapped. Version 2 data was made native with the tree.
+        const std::int32_t split = version == 2 ? kDmOk : kDmNoData;
+        EXPECT_EQ(DmReadImageData(image, last, 1, 2), split);
+        EXPECT_EQ(DmReadImageData(image, last, 8, 3), split);
         DmCloseFile(file);
     }
 }
