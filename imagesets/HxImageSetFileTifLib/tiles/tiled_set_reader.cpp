@@ -206,10 +206,13 @@ void ReadSidecarSet(TiledSet& set, const std::filesystem::path& tile, bool read)
     const std::optional<MontageInfo> montage = FindMontage(set, files, tile, stem, montageFile);
     Require(set.isTiledSet || ParseNameNumbers(tile.stem().u16string()).count >= 2,
             kCorruptSetHeader, "The tile's name numbers no series.");
+    const std::vector<std::filesystem::path> sidecars = files.Matching(stem + u"*.txt");
+    // A montage of another count fails before its views are read.
+    Require(!montage || sidecars.size() == std::size_t(std::max(montage->viewCount, 0)),
+            kCorruptSetHeader, "The montage counts another number of tiles than the folder holds.");
     if (read && montage)
         ReadViews(set, *montageFile, *montage);
 
-    const std::vector<std::filesystem::path> sidecars = files.Matching(stem + u"*.txt");
     NameNumberLists numbers;
     for (std::size_t i = 0; i < sidecars.size(); ++i) {
         const MicroscopeFrame frame = ReadSidecar(set, sidecars[i], i == 0, read);
@@ -229,8 +232,6 @@ void ReadSidecarSet(TiledSet& set, const std::filesystem::path& tile, bool read)
     set.frameCount = std::int32_t(n);
     set.flipTopBottom = true;
     if (montage) {
-        Require(n == std::size_t(std::max(montage->viewCount, 0)), kCorruptSetHeader,
-                "The montage counts another number of tiles than the folder holds.");
         SetOverlaps(set, *montage);
         return;
     }
