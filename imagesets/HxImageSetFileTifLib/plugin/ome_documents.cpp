@@ -68,7 +68,11 @@ api::Image OpenOmeDocumentImage(const ImageMaking& making,
     const OmeDocument& document = DocumentAt(*source, index);
     const std::filesystem::path path = FirstPlaneFile(*source, document);
     CHxBigTiffReader reader;
-    reader.Open(path);
+    try {
+        reader.Open(path);
+    } catch (const Error& error) {
+        Throw(imagesets::kInvalidSourcePath, error.Detail());
+    }
     Require(flags & imagesets::kSetLoadFramesOnDemand, E_NOTIMPL,
             "A document opens with frames on demand only.");
     const auto frames = std::make_shared<OmeDocumentFrames>(source, std::size_t(index));

@@ -121,6 +121,9 @@ TEST_F(OmeDocumentsTest, OpensADocumentAsOneImageOnDemandOnly)
     EXPECT_TRUE(image.Visible());
     EXPECT_EQ(OpenFailure(4, 0, false), E_NOTIMPL);
     EXPECT_EQ(OpenFailure(5, hxicfFramesOnDemand, false), E_FAIL);
+    // The file of a document's planes is opened first, with or without the flag.
+    std::filesystem::remove(path);
+    EXPECT_EQ(OpenFailure(4, 0, false), HRESULT(0x8440CB22));
 }
 
 TEST_F(OmeDocumentsTest, FindsNoDocumentInAPlainTiff)
@@ -163,6 +166,41 @@ TEST_F(OmeDocumentsTest, GivesADocumentTheLayoutOfItsOwnPlanes)
         EXPECT_EQ(image.Height(), 2);
         EXPECT_EQ(PixelBytes(image, 0), StoredSamples(thumbnail, 2)) << asSet;
     }
+}
+
+TEST_F(OmeDocumentsTest, MakesEachAcquisitionOfAPlateASite)
+{
+    std::string text = "<?xml version=\"1.0\"?><OME><Screen Name=\"S\"/>";
+    for (int i = 0; i < 4; ++i)
+        text += fmt::format("<Image ID=\"Image:{0}\"><Pixels DimensionOrder=\"XYZCT\" "
+                            "SizeZ=\"1\" SizeC=\"1\" SizeT=\"1\"><TiffData IFD=\"{0}\" "
+                            "PlaneCount=\"1\"><UUID FileName=\"wide.ome.tif\">u</UUID>"
+                            "</TiffData></Pixels></Image>",
+                            i);
+    text += "<Plate Name=\"P\"><Well>";
+    for (int i = 0; i < 4; ++i)
+        text +=
+            fmt::format("<WellSample ID=\"S:{0}\"><ImageRef ID=\"Image:{0}\"/></WellSample>", i);
+    text += "</Well><PlateAcquisition Name=\"Run1\"><WellSampleRef ID=\"S:0\"/><WellSampleRef "
+            "ID=\"S:1\"/></PlateAcquisition><PlateAcquisition Name=\"Run2\"><WellSampleRef "
+            "ID=\"S:2\"/><WellSampleRef ID=\"S:3\"/></PlateAcquisition></Plate></OME>";
+    std::vector<PlaneFile> pages(4, page);
+    pages[0].description = text;
+    const std::filesystem::path wide = folder / "wide.ome.tif";
+    WritePlaneFile(wide, pages);
+    const api::ImageSets sets = Open(wide);
+    const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+    const api::Sites sites = set.Sites();
+    ASSERT_EQ(sites.Count(), 2);
+    EXPECT_EQ(sites.Item(1).Name(), u"Run2");
+    EXPECT_EQ(sites.Item(1).Description(), u"Screen: S\r\nPlate: P\r\nPlate Acquisition: Run2\r\n");
+    EXPECT_EQ(sites.Item(1).PlaneCount(), 1);
+    EXPECT_EQ(set.Length(hxsdScanPosition, {}), 2);
+    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand);
+    const api::Image image = set.FrameSource(SetLocation({{hxsdChannel, 0}})).Image();
+    ASSERT_EQ(image.FrameCount(), 4);
+    for (int frame = 0; frame < 4; ++frame)
+        EXPECT_EQ(PixelBytes(image, frame), StoredSamples(page, frame)) << frame;
 }
 
 } // namespace

@@ -196,6 +196,26 @@ TEST_F(OmeSetTest, DescribesTheSetByItsExperimentInstrumentStackAndTimes)
     }
 }
 
+TEST_F(OmeSetTest, CentresTheFramesOfAStackWithoutPositionsInTwoWays)
+{
+    // Without planes, on the middle of the stack; with a plane per frame, half the frames below.
+    std::string planes;
+    for (int z = 0; z < 10; ++z)
+        planes += fmt::format("<Plane TheC=\"0\" TheZ=\"{}\" TheT=\"0\"/>", z);
+    PlaneFile page{.width = 4, .height = 2};
+    std::vector<PlaneFile> pages(10, page);
+    for (const auto& [children, lowest] :
+         {std::pair{std::string(), -9.0}, std::pair{planes, -10.0}}) {
+        pages[0].description =
+            OmeText("SizeZ=\"10\" SizeC=\"1\" SizeT=\"1\" PhysicalSizeZ=\"2\"", children);
+        WritePlaneFile(folder / "stack.ome.tif", pages);
+        const api::Image image = ChannelImage(Load(folder / "stack.ome.tif"), 0);
+        ASSERT_EQ(image.FrameCount(), 10);
+        for (LONG i = 0; i < 10; ++i)
+            EXPECT_EQ(image.Frames({}).Item(i).Z(), lowest + 2 * i) << lowest;
+    }
+}
+
 TEST_F(OmeSetTest, ACancelEndsTheLoadWithTheImagesMadeSoFarAndTheirBytes)
 {
     PlaneFile page{.width = 8, .height = 6, .bits = 16};
