@@ -21,10 +21,27 @@ struct InfoOptions {
     ReadOptions read;
 };
 
+/// Which planes of an image set, or which part of an image at which level, are dumped. What is
+/// not given is all of it; a set's planes are taken through the image-set libraries.
+struct PlaneChoice {
+    std::optional<long> set;
+    std::optional<long> channel;
+    std::optional<long> z;
+    std::optional<long> time;
+    std::optional<long> site;
+    std::optional<long> level;
+    /// Left, top, width and height, in pixels of the level.
+    std::vector<long> region;
+
+    bool NamesPlanes() const { return set || channel || z || time || site; }
+    bool NamesPart() const { return level || !region.empty(); }
+};
+
 struct DumpOptions {
     std::filesystem::path file;
     std::filesystem::path out;
     bool overwrite = false;
+    PlaneChoice planes;
 };
 
 /// How files are written. Empty texts leave the choice to the file's name and its format.

@@ -5,9 +5,13 @@
 #include "platform/files/paths.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
+#include "tools/hx/image_sets.h"
+#include "tools/hx/plane_dump.h"
 #include "tools/hx/staging_folder.h"
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace hx::cli {
 namespace {
@@ -42,10 +46,6 @@ public:
 
     void WriteTo(std::FILE* out) const
     {
-        // Small frames would otherwise cost a system call or two each. The buffer is never freed,
-        // since the stream may be standard output.
-        static char buffer[kBatchBytes];
-        std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
         const LONG frames = stream_.TotalFrames();
         stream_.SetShowProgressMeter(frames == 1);
         progress_.Start();
@@ -62,16 +62,15 @@ public:
             batch = FramesPerBatch(image);
             image.Close();
         }
-        RequireSystem(std::fflush(out) == 0);
     }
 
-    void WriteTo(const std::filesystem::path& path) const
+    /// The part and level of each frame that the choice names, read from the file on demand.
+    void WritePartsTo(const PlaneChoice& choice, std::FILE* out) const
     {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(path.c_str(), "wb"),
-                                                            std::fclose);
-        RequireSystem(out != nullptr);
-        WriteTo(out.get());
-        RequireSystem(std::fclose(out.release()) == 0);
+        const api::Image image =
+            Concerning(file_, [&] { return stream_.Read(hxicfFramesOnDemand | hxicfHidden); });
+        for (LONG frame = 0; frame < image.FrameCount(); ++frame)
+            WritePlane(image, frame, choice, file_, out);
     }
 
 private:
@@ -93,6 +92,62 @@ bool IsDeviceOrPipe(const std::filesystem::path& path)
     return std::filesystem::is_other(path, ignored);
 }
 
+using SampleWriter = std::function<void(std::FILE*)>;
+
+/// Writes the samples through a buffer of its own, then flushes.
+void WriteSamplesTo(std::FILE* out, const SampleWriter& write)
+{
+    // Small frames would otherwise cost a system call or two each. The buffer is never freed,
+    // since the stream may be standard output.
+    static char buffer[kBatchBytes];
+    std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
+    write(out);
+    RequireSystem(std::fflush(out) == 0);
+}
+
+void WriteSamplesTo(const std::filesystem::path& path, const SampleWriter& write)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(path.c_str(), "wb"),
+                                                        std::fclose);
+    RequireSystem(out != nullptr);
+    WriteSamplesTo(out.get(), write);
+    RequireSystem(std::fclose(out.release()) == 0);
+}
+
+/// The first level of a pyramid, or the part and level that the choice names, read on demand.
+SampleWriter FromPyramid(const api::Image& pyramid, const DumpOptions& options)
+{
+    return [pyramid, &options](std::FILE* out) {
+        WritePlane(pyramid, 0, options.planes, options.file, out);
+    };
+}
+
+/// A set's planes where the choice names planes, where the source is a folder, or where only an
+/// image-set library reads it; the levels of a pyramid, read on demand; else a stream's frames.
+SampleWriter ChooseSamples(const Session& session, const DumpOptions& options)
+{
+    const PlaneChoice& choice = options.planes;
+    const auto fromSets = [&](std::FILE* out) {
+        WriteSetPlanes(session, options.file, choice, out);
+    };
+    if (choice.NamesPlanes() || std::filesystem::is_directory(options.file))
+        return fromSets;
+    // A stream would read a pyramid's first level whole, and some not at all.
+    if (const std::optional<api::Image> pyramid = OpenPyramid(session, options.file))
+        return FromPyramid(*pyramid, options);
+    std::shared_ptr<const Dumper> dumper;
+    try {
+        dumper = std::make_shared<const Dumper>(session, options.file);
+    } catch (const Failure&) {
+        if (IsImageSetSource(session, options.file))
+            return fromSets;
+        throw;
+    }
+    if (choice.NamesPart())
+        return [dumper, &choice](std::FILE* out) { dumper->WritePartsTo(choice, out); };
+    return [dumper](std::FILE* out) { dumper->WriteTo(out); };
+}
+
 } // namespace
 
 void Dump(const DumpOptions& options)
@@ -103,15 +158,15 @@ void Dump(const DumpOptions& options)
     if (options.out != "-" && !IsDeviceOrPipe(options.out))
         RequireWritable(options.out, options.overwrite);
     const Session session;
-    const Dumper dumper(session, options.file);
+    const SampleWriter samples = ChooseSamples(session, options);
     Concerning(options.out, [&] {
         if (options.out == "-")
-            return dumper.WriteTo(stdout);
+            return WriteSamplesTo(stdout, samples);
         if (IsDeviceOrPipe(options.out))
-            return dumper.WriteTo(options.out);
+            return WriteSamplesTo(options.out, samples);
         const StagingFolder staging(options.out.parent_path());
         const std::filesystem::path draft = staging.Path() / options.out.filename();
-        dumper.WriteTo(draft);
+        WriteSamplesTo(draft, samples);
         staging.Publish(options.overwrite);
     });
 }

@@ -1,5 +1,7 @@
 #include "tools/hx/image_files.h"
 
+#include "interfaces/host/image_ex.h"
+#include "interfaces/host/image_storage.h"
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
 #include "platform/text/strings.h"
@@ -34,6 +36,26 @@ void Warn(const std::filesystem::path& file, std::string_view text)
 std::string ExtensionOf(const std::filesystem::path& file)
 {
     return file.has_extension() ? file.extension().string().substr(1) : "";
+}
+
+std::optional<api::Image> OpenPyramid(const Session& session, const std::filesystem::path& file)
+{
+    api::Image image;
+    try {
+        const auto stream = session.Create<api::Stream>(u"HxVLIFilesLib.HxStreamVLITIF");
+        stream.Open(PathText(file));
+        image = stream.Read(hxicfHidden);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    if (ResolutionLevels(image).size() <= kNumbersPerLevel)
+        return std::nullopt;
+    return image;
+}
+
+std::vector<double> ResolutionLevels(const api::Image& image)
+{
+    return NumbersOf(image.As<api::ImageEx>().DoCommand(hxiscfResolutionLevels, {}));
 }
 
 api::Stream NewStream(const Session& session)

@@ -5,6 +5,9 @@
 #include "tools/hx/commands.h"
 #include "tools/hx/session.h"
 
+#include <optional>
+#include <vector>
+
 namespace hx::cli {
 
 api::Stream NewStream(const Session& session);
@@ -18,6 +21,16 @@ api::Stream OpenForReading(const Session& session, const std::filesystem::path& 
 /// Some frames of an open stream, as a new image. Errors are blamed on `file`.
 api::Image ReadFrames(const api::Stream& stream, const std::filesystem::path& file, LONG first,
                       LONG count);
+
+/// The image of a pyramidal file through the very-large-image library, whose storage reads its
+/// parts and levels on demand; none for a file of one level, or of another kind.
+std::optional<api::Image> OpenPyramid(const Session& session, const std::filesystem::path& file);
+
+inline constexpr std::size_t kNumbersPerLevel = 6;
+
+/// The storage's resolution levels of an image: six numbers each, the scale across and down, the
+/// width, the height and the tile size; none for an image in memory.
+std::vector<double> ResolutionLevels(const api::Image& image);
 
 enum class Frames { All, First };
 

@@ -6,14 +6,14 @@
 #include "tools/hx/arrays.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
+#include "tools/hx/image_sets.h"
+#include "tools/hx/set_description.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace hx::cli {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 Json ToJson(const Variant& value)
 {
@@ -65,14 +65,13 @@ Json AttributesOf(const api::Image& image)
 Json Describe(const api::Image& image)
 {
     const api::SpatialCalib calibration = image.SpatialCalibration();
-    const char* sampleClass = image.SampleClass() == hxpsFloat ? "float" : "uint";
     return {
         {"width", image.Width()},
         {"height", image.Height()},
         {"frames", image.FrameCount()},
         {"channels", image.Channels()},
         {"bitsPerChannel", image.BitsPerChannel()},
-        {"sampleType", fmt::format("{}{}", sampleClass, image.BytesPerSample() * 8)},
+        {"sampleType", SampleTypeOf(image)},
         {"pixelSize", calibration ? Json{calibration.ScaleX(), calibration.ScaleY()} : Json()},
         {"unit", calibration ? Json(ToUtf8(calibration.UnitAbbrev())) : Json()},
         {"attributes", AttributesOf(image)},
@@ -81,12 +80,20 @@ Json Describe(const api::Image& image)
 
 void PrintFields(const Json& fields, std::string_view indent)
 {
+    const std::string deeper = std::string(indent) + "  ";
     for (const auto& [key, value] : fields.items()) {
         if (value.is_null() || value.empty())
             continue;
         if (value.is_object()) {
             fmt::print("{}{}:\n", indent, key);
-            PrintFields(value, std::string(indent) + "  ");
+            PrintFields(value, deeper);
+        } else if (value.is_array() && value.front().is_object()) {
+            // Sets, channels and levels, numbered from 1.
+            fmt::print("{}{}:\n", indent, key);
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                fmt::print("{}{}:\n", deeper, i + 1);
+                PrintFields(value[i], deeper + "  ");
+            }
         } else {
             // Texts come from the file; JSON's escapes keep their control codes off the terminal.
             const auto unquoted = [](const Json& json) {
@@ -115,7 +122,7 @@ Json DescribeHeader(const api::Stream& stream)
 }
 
 /// The image that the header describes, or failing that what the stream knows of the header.
-Json DescribeFile(const Session& session, const std::filesystem::path& file)
+Json DescribeImage(const Session& session, const std::filesystem::path& file)
 {
     const api::Stream stream = NewStream(session);
     OpenToRead(stream, file, hxSTREAM_READ_PROPERTIES);
@@ -127,6 +134,29 @@ Json DescribeFile(const Session& session, const std::filesystem::path& file)
         fmt::print(stderr, "hx: {} (only the header is described)\n", Failure(file, error).what());
         return DescribeHeader(stream);
     }
+}
+
+/// The file as an image, and as image sets where a library reads it so; a folder only as sets.
+Json DescribeFile(const Session& session, const std::filesystem::path& file)
+{
+    Json described = Json::object();
+    std::exception_ptr asImage;
+    if (!std::filesystem::is_directory(file)) {
+        try {
+            described = DescribeImage(session, file);
+        } catch (const Error&) {
+            asImage = std::current_exception();
+        }
+        if (const std::optional<api::Image> pyramid = OpenPyramid(session, file))
+            described["levels"] = LevelsOf(*pyramid);
+    }
+    const std::optional<api::ImageSets> sets = OpenImageSets(session, file);
+    if (!sets && asImage)
+        std::rethrow_exception(asImage);
+    Require(sets || !described.empty(), E_INVALIDARG, "No image-set library reads the folder.");
+    if (sets)
+        described["sets"] = DescribeSets(*sets);
+    return described;
 }
 
 } // namespace

@@ -25,6 +25,7 @@ std::string_view ExampleOf(std::string_view name)
         {"formats", "hx formats"},
         {"info", "hx info stack.lsm --json"},
         {"dump", "hx dump stack.tif samples.raw"},
+        {"--region", "--region X,Y,W,H, e.g. --region 0,0,1024,1024"},
         {"convert", "hx convert stack.pic stack.tif --compression LZW"},
         {"measure", "hx measure nuclei.tif --range 40:255 --min-area 20"},
         {"register", "hx register lib/HxStreamLib.so"},
@@ -79,9 +80,24 @@ void AddDump(CLI::App& app)
 {
     auto [command, options] = AddCommand<DumpOptions>(
         app, "dump", "Write the raw samples: little-endian, [frame][y][x][channel]", Dump);
-    command.add_option("FILE", options.file, "An image file")->required();
+    command.add_option("SOURCE", options.file, "An image file, or an image set's file or folder")
+        ->required();
     command.add_option("OUT", options.out, "A file, or - for standard output")->required();
     command.add_flag("--force", options.overwrite, "Replace an existing file OUT");
+    PlaneChoice& planes = options.planes;
+    const auto index = [&](const char* name, std::optional<long>& value, const char* what) {
+        command.add_option(name, value, what)->check(CLI::NonNegativeNumber)->type_name("N");
+    };
+    index("--set", planes.set, "The image set, from 0; its planes only");
+    index("--channel", planes.channel, "Only this channel of the set, from 0");
+    index("--z", planes.z, "Only this Z plane of the set, from 0");
+    index("--time", planes.time, "Only this time point of the set, from 0");
+    index("--site", planes.site, "Only this site of the set, from 0");
+    index("--level", planes.level, "The resolution level, from 0 for the full size");
+    command.add_option("--region", planes.region, "Only this part, in pixels of the level")
+        ->delimiter(',')
+        ->expected(4)
+        ->type_name("X,Y,W,H");
 }
 
 void AddConvert(CLI::App& app)

@@ -122,6 +122,8 @@ const std::map<std::string_view, std::string_view> kNotAsStored = {
     {"bmp/palette1.bmp", "1 bit as 0 and 255"},
     {"bmp/palette4.bmp", "4 bits scaled"},
     {"bmp/rgb565.bmp", "5 and 6 bits scaled"},
+    {"dm/diffraction.dm3", "signed, raised by half its range"},
+    {"dm/rgb.dm3", "alpha dropped"},
     {"fits/cube32.fits", "signed, raised by half its range"},
     {"fits/star-cluster.fits", "signed, raised by half its range"},
     {"fits/scaled.fits", "rounded once, where the manifest's reader rounds in 32-bit floats"},
@@ -153,24 +155,12 @@ const std::map<std::string_view, std::string_view> kRefused = {
     {"dicom/mr-big-endian.dcm", "big-endian"},
     {"dicom/mr-rle.dcm", "run-length"},
     {"dicom/rgb-jpeg.dcm", "compressed"},
-    {"dm/diffraction.dm3", "no known format"},
-    {"dm/eels-si.dm4", "no known format"},
-    {"dm/image.dm3", "no known format"},
-    {"dm/multi-signal.dm3", "no known format"},
-    {"dm/rgb.dm3", "no known format"},
-    {"dm/sequence.dm4", "no known format"},
-    {"dm/stack.dm3", "no known format"},
-    {"dv/cells.dv", "only the properties"},
-    {"dv/tiny-d3d.dv", "only the properties"},
     {"ics/chromosomes.ics", "only the properties"},
     {"ics/grains.ics", "only the properties"},
     {"jpeg/cmyk.jpg", "CMYK"},
     {"jpeg2000/codestream.j2k", "no known format"},
-    {"lif/frame-order-combined.lif", "no known format"},
-    {"lif/wavelength-sweep.lif", "no known format"},
-    {"lif/xz-2channel.lif", "no known format"},
+    {"lif/xz-2channel.lif", "no X or no Y dimension"},
     {"ome-multifile/companion/multifile.companion.ome", "no known format"},
-    {"slide/aperio-j2k-33005.svs", "33005"},
     {"tiff/grey-alpha8.tif", "2 samples"},
 };
 
@@ -220,6 +210,16 @@ void ExpectSizeOf(const std::string& name, const ProgramResult& info)
         return;
     const SampleFacts facts = FactsOf(name);
     const auto json = nlohmann::json::parse(info.output);
+    if (!json.contains("width")) {
+        // Only an image-set library reads it: the first set has the file's planes.
+        const auto& set = json["sets"][0];
+        EXPECT_EQ(set["width"], facts.width) << name;
+        EXPECT_EQ(set["height"], facts.height) << name;
+        const int planes = set["channels"].size() * set["z"].get<int>() * set["time"].get<int>() *
+                           set["positions"].get<int>() * set["sites"].get<int>();
+        EXPECT_EQ(planes, facts.frames) << name;
+        return;
+    }
     EXPECT_EQ(json["width"], facts.width) << name;
     EXPECT_EQ(json["height"], facts.height) << name;
     EXPECT_EQ(json["frames"], facts.frames) << name;
@@ -239,9 +239,11 @@ TEST_F(CommandLineTest, ReadsEverySampleAsOtherReadersDoOrSaysWhyNot)
             EXPECT_THAT(run.dump.errors, HasSubstr(kRefused.at(run.name))) << run.name;
         } else {
             EXPECT_EQ(run.dump.exitCode, 0) << run.dump.errors;
-            EXPECT_EQ(run.dumpSha256 == FactsOf(run.name).pixelSha256,
-                      !kNotAsStored.contains(run.name))
-                << run.name;
+            // Of some sets the manifest gives no values.
+            const std::string& expected = FactsOf(run.name).pixelSha256;
+            if (expected != "-") {
+                EXPECT_EQ(run.dumpSha256 == expected, !kNotAsStored.contains(run.name)) << run.name;
+            }
         }
         if (run.info)
             ExpectSizeOf(run.name, *run.info);

@@ -1,0 +1,116 @@
+#include "platform/base/library_folder.h"
+#include "tests/HxVLIFilesLib/support/pyramid_writer.h"
+#include "tests/support/folders.h"
+#include "tests/support/process.h"
+#include "tests/support/samples.h"
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+#include <tiffio.h>
+
+namespace hx::test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+ProgramResult Hx(std::vector<std::string> arguments)
+{
+    return RunProgram(LibraryFolder().parent_path() / "bin" / "hx", std::move(arguments));
+}
+
+std::string Output(std::vector<std::string> arguments)
+{
+    const ProgramResult result = Hx(std::move(arguments));
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    return result.output;
+}
+
+TEST(ImageSetCommandsTest, DescribeASetAndItsChannels)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const auto info = nlohmann::json::parse(Output({"info", Sample("dv/cells.dv"), "--json"}));
+    // A stream reads its header too, so the file is described both ways.
+    EXPECT_EQ(info["frames"], 34);
+    ASSERT_EQ(info["sets"].size(), 1u);
+    const auto& set = info["sets"][0];
+    EXPECT_EQ(set["name"], "cells");
+    EXPECT_EQ(std::tuple(set["width"], set["height"], set["z"], set["time"]),
+              std::tuple(128, 128, 17, 1));
+    EXPECT_EQ(std::tuple(set["sampleType"], set["samples"]), std::tuple("uint16", 1));
+    ASSERT_EQ(set["channels"].size(), 2u);
+    EXPECT_EQ(set["channels"][1]["name"], "632 nm");
+    EXPECT_EQ(set["channels"][1]["emission"], 632.0);
+    EXPECT_NEAR(set["pixelSize"][0].get<double>(), 0.13262, 1e-5);
+    EXPECT_EQ(set["unit"], "µm");
+    EXPECT_EQ(set["levels"],
+              nlohmann::json::parse(R"([{"width": 128, "height": 128, "downsample": 1.0}])"));
+
+    // Only an image-set library reads a DM file.
+    const auto dm = nlohmann::json::parse(Output({"info", Sample("dm/sequence.dm4"), "--json"}));
+    EXPECT_FALSE(dm.contains("width"));
+    EXPECT_EQ(dm["sets"][0]["z"], 3);
+    EXPECT_THAT(Output({"info", Sample("dm/sequence.dm4")}), HasSubstr("sets:\n  1:\n    name: "));
+}
+
+TEST(ImageSetCommandsTest, DumpTheChosenPlanesChannelSlowest)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // The whole dump is the manifest's; a plane is its slice.
+    const std::string whole = Output({"dump", Sample("dv/cells.dv"), "-"});
+    constexpr std::size_t kPlaneBytes = 128 * 128 * 2;
+    ASSERT_EQ(whole.size(), 34 * kPlaneBytes);
+    EXPECT_EQ(Output({"dump", Sample("dv/cells.dv"), "-", "--channel", "1", "--z", "3"}),
+              whole.substr((17 + 3) * kPlaneBytes, kPlaneBytes));
+    EXPECT_EQ(Output({"dump", Sample("dv/cells.dv"), "-", "--z", "16"}),
+              whole.substr(16 * kPlaneBytes, kPlaneBytes) +
+                  whole.substr(33 * kPlaneBytes, kPlaneBytes));
+
+    const struct {
+        std::vector<std::string> options;
+        std::string_view message;
+    } kRefused[] = {
+        {{"--set", "1"}, "It has 1 image set, from 0."},
+        {{"--z", "17"}, "The set has 17 Z planes, from 0."},
+        {{"--channel", "2"}, "The set has 2 channels, from 0."},
+        {{"--level", "1"}, "The image has 1 resolution level: 0."},
+    };
+    for (const auto& [options, message] : kRefused) {
+        std::vector<std::string> arguments = {"dump", Sample("dv/cells.dv"), "-"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const ProgramResult result = Hx(arguments);
+        EXPECT_EQ(result.exitCode, 1) << message;
+        EXPECT_THAT(result.errors, HasSubstr(message));
+    }
+}
+
+TEST(ImageSetCommandsTest, DumpAPartOfALevelOfAPyramid)
+{
+    const ScratchFolder folder;
+    const vli::test::PyramidSpec spec{.compression = COMPRESSION_LZW};
+    const fs::path file = folder / "pyramid.tif";
+    vli::test::WritePyramid(file, spec);
+
+    const auto info = nlohmann::json::parse(Output({"info", file, "--json"}));
+    EXPECT_EQ(info["levels"], nlohmann::json::parse(R"([
+        {"width": 600, "height": 400, "downsample": 1.0},
+        {"width": 300, "height": 200, "downsample": 2.0},
+        {"width": 150, "height": 100, "downsample": 4.0}])"));
+
+    for (const std::size_t level : {0u, 1u, 2u}) {
+        const std::string samples = Output(
+            {"dump", file, "-", "--level", std::to_string(level), "--region", "10,20,30,40"});
+        std::string expected;
+        for (std::uint32_t y = 20; y < 60; ++y)
+            for (std::uint32_t x = 10; x < 40; ++x)
+                for (std::uint16_t s = 0; s < 3; ++s)
+                    expected.push_back(char(vli::test::SampleAt(spec, level, x, y, s)));
+        EXPECT_EQ(samples, expected) << "level " << level;
+    }
+    const ProgramResult outside = Hx({"dump", file, "-", "--level", "2", "--region", "150,0,1,1"});
+    EXPECT_EQ(outside.exitCode, 1);
+    EXPECT_THAT(outside.errors, HasSubstr("The region lies outside the image."));
+}
+
+} // namespace
+} // namespace hx::test

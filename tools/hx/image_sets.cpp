@@ -1,0 +1,48 @@
+#include "tools/hx/image_sets.h"
+
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_set_files.h"
+#include "interfaces/host/set_location.h"
+#include "platform/files/paths.h"
+#include "tools/hx/failure.h"
+
+namespace hx::cli {
+
+namespace {
+
+api::ImageSetFiles SetFiles(const Session& session)
+{
+    return session.Create<api::ImageSetFiles>(u"HxImageSetFilesLib.HxImageSetFiles");
+}
+
+} // namespace
+
+bool IsImageSetSource(const Session& session, const std::filesystem::path& source)
+{
+    return Concerning(source, [&] { return !SetFiles(session).CanOpen(PathText(source)).empty(); });
+}
+
+std::optional<api::ImageSets> OpenImageSets(const Session& session,
+                                            const std::filesystem::path& source)
+{
+    return Concerning(source, [&]() -> std::optional<api::ImageSets> {
+        const api::ImageSetFiles files = SetFiles(session);
+        const std::u16string path = PathText(source);
+        if (files.CanOpen(path).empty())
+            return std::nullopt;
+        return files.Open(path, hxicfHidden);
+    });
+}
+
+api::ImageSetLocations SetLocation(LONG channel, LONG z, LONG time, LONG position, LONG site)
+{
+    const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    location.SetIndex(hxsdChannel, channel);
+    location.SetIndex(hxsdZ, z);
+    location.SetIndex(hxsdTime, time);
+    location.SetIndex(hxsdScanPosition, position);
+    location.SetIndex(hxsdSite, site);
+    return location;
+}
+
+} // namespace hx::cli

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "interfaces/host/image.h"
+#include "interfaces/host/image_sets.h"
+
+#include <nlohmann/json.hpp>
+
+namespace hx::cli {
+
+using Json = nlohmann::ordered_json;
+
+/// "uint8", "uint16", "float32" and so on.
+std::string SampleTypeOf(const api::Image& image);
+
+/// The storage's levels of an image, or the image itself as the one level: width, height and
+/// downsample each.
+Json LevelsOf(const api::Image& image);
+
+/// Each set: its size and dimensions, its channels, where and when its planes were taken, its
+/// pixel size and its resolution levels, as the library that opened it tells them.
+Json DescribeSets(const api::ImageSets& sets);
+
+} // namespace hx::cli
