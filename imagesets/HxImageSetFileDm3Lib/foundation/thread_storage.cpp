@@ -33,7 +33,8 @@ ThreadStorageSlot ThreadStoragePool::Allocate(std::uint32_t size)
 {
     std::lock_guard guard(lock_);
     const std::uint32_t rounded = (size + 3) / 4 * 4;
-    if (rounded < size || handedOut_ + rounded >= kCapacity)
+    // Compared with the room left, so that no size wraps the count around.
+    if (rounded < size || rounded >= kCapacity - handedOut_)
         RaiseOutOfMemory();
     const ThreadStorageSlot slot{handedOut_};
     handedOut_ += rounded;

@@ -56,6 +56,8 @@ TEST(FoundationUtilities, ThreadStorageCountsInWordsUntilItIsFull)
     EXPECT_EQ(pool.Allocate(2).offset, 4u);
     EXPECT_EQ(pool.Allocate(3).offset, 8u);
     EXPECT_EQ(pool.BytesHandedOut(), 12u);
+    EXPECT_THROW(pool.Allocate(0xFFFFFFF0u), FoundationError);
+    EXPECT_EQ(pool.BytesHandedOut(), 12u);
     ThreadStorageSlot big = pool.Allocate(240);
     EXPECT_TRUE(big.IsValid());
     try {
