@@ -3,6 +3,7 @@
 #include "common/host_access/extended_properties.h"
 #include "common/tiff/info_records.h"
 #include "imagesets/common/set_routines.h"
+#include "imagesets/common/unit_names.h"
 #include "interfaces/host/attributes.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
@@ -157,6 +158,26 @@ void SetIntensityCalibration(const tiff::DirectoryTags& tags, const FrameFileRea
 }
 
 } // namespace
+
+bool SetCalibrationUnit(const api::SpatialCalib& calibration, std::string_view unit)
+{
+    constexpr std::string_view kMillimetres[] = {"dm", "decimeter", "decimeters", "decimetre",
+                                                 "decimetres"};
+    constexpr std::string_view kInches[] = {"mil", "mils", "minch", "minches"};
+    std::optional<hxLengthUnit> code = ParseLengthUnit(unit);
+    if (MatchesAnyOf(unit, kMillimetres))
+        code = hxluMillimeter;
+    else if (MatchesAnyOf(unit, kInches))
+        code = hxluInch;
+    if (code) {
+        calibration.SetUnit(*code);
+        return true;
+    }
+    calibration.SetUnit(hxluCustom);
+    calibration.SetUnitName(FromWindows1252(unit));
+    calibration.SetUnitsPerMillimeter(0);
+    return false;
+}
 
 std::optional<tiff::FloatRangeRecord> GetFloatRange(const tiff::DirectoryTags& tags)
 {

@@ -6,6 +6,7 @@
 
 #include "common/tiff/private_tags.h"
 #include "imagesets/HxImageSetFileHxsLib/frames/frame_file_reader.h"
+#include "interfaces/host/calibration.h"
 #include "interfaces/host/engine.h"
 #include "interfaces/host/frame.h"
 #include "interfaces/host/image.h"
@@ -19,6 +20,12 @@ struct MetadataHost {
     api::Engine engine;
     IUnknown* parent = nullptr;
 };
+
+/// Gives a calibration the unit that a frame file names: the host's own for the names of the
+/// length units, where "dm" stands for millimetres and "mil" for inches as the files have always
+/// meant them; any other name becomes the unit's own name, with no conversion. Whether the unit is
+/// the host's.
+bool SetCalibrationUnit(const api::SpatialCalib& calibration, std::string_view unit);
 
 /// The values that a directory of floating-point samples spans, as its file records them; nothing
 /// for integer samples.

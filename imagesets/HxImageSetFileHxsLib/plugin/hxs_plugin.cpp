@@ -236,7 +236,6 @@ void CHxImageSetFileHxs::LoadSet(const api::ImageSet& set, LONG flags)
 std::vector<api::Image> CHxImageSetFileHxs::LoadImages(const std::shared_ptr<OpenedSet>& opened,
                                                        LONG flags)
 {
-    HXU::ProgressLevel level(Progress());
     return LoadSetImages(opened, Making(flags), Progress());
 }
 

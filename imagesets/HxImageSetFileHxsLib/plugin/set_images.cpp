@@ -19,6 +19,7 @@
 #include "platform/automation/variant.h"
 #include "platform/storage/compound_storage.h"
 #include "platform/storage/persist.h"
+#include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 
@@ -84,7 +85,9 @@ api::SpatialCalib FrameFileCalibration(FrameFileReader& reader, const FrameSourc
             calibration.SetOriginX(scale->originX);
             calibration.SetOriginY(scale->originY);
             calibration.SetAngle(scale->angle);
-            calibration.SetUnit(ParseLengthUnit(scale->unit).value_or(hxluCustom));
+            if (!scale->name.empty())
+                calibration.SetName(FromWindows1252(scale->name));
+            SetCalibrationUnit(calibration, scale->unit);
             found = calibration;
         }
     });
@@ -151,7 +154,7 @@ api::Image CreateImage(const std::shared_ptr<OpenedSet>& opened, const SetImageM
 /// empty, so that the frames after it keep theirs.
 void ReadChannelFrames(const std::shared_ptr<OpenedSet>& opened, const api::Image& image,
                        std::int32_t channel, const FrameShape& shape,
-                       HXU::CHxProgressMeter& progress)
+                       HXU::CHxProgressMeter& progress, LONG& framesRead)
 {
     const SetRecord& record = opened->record;
     const std::int32_t frames = record.FramesPerChannel();
@@ -162,8 +165,6 @@ void ReadChannelFrames(const std::shared_ptr<OpenedSet>& opened, const api::Imag
     const HXU::ArrayArgument<double> ends(range);
     if (ends.size() == 2 && planes > 1)
         zSpacing = {ends[0], (ends[1] - ends[0]) / (planes - 1)};
-    HXU::ProgressLevel level(progress);
-    progress.SetRange(0, frames);
     SetFrames reader(opened, shape);
     for (std::int32_t f = 0; f < frames; ++f) {
         const api::ImageData data = image.CreateDataAccess(Variant(), hxiiAllChannels, f);
@@ -176,7 +177,7 @@ void ReadChannelFrames(const std::shared_ptr<OpenedSet>& opened, const api::Imag
             const std::int32_t zIndex = record.LocationOfFrame(channel, f)[kZKind];
             image.Frame(f).SetZ(zSpacing->first + zIndex * zSpacing->second);
         }
-        progress.StepOrAbort(f + 1);
+        progress.StepOrAbort(++framesRead);
     }
 }
 
@@ -257,6 +258,13 @@ std::vector<api::Image> LoadSetImages(const std::shared_ptr<OpenedSet>& opened,
     const bool digit = !setName.empty() && IsDigit(setName.front());
     std::vector<api::Image> images;
     std::int64_t bytes = 0;
+    // A load at once shows one progress over every frame of the set.
+    std::optional<HXU::ProgressLevel> level;
+    LONG framesRead = 0;
+    if (!(making.flags & hxicfFramesOnDemand)) {
+        level.emplace(progress);
+        progress.SetRange(0, record.TotalFrames());
+    }
     for (std::int32_t c = 0; c < record.Channels(); ++c) {
         const FrameSourceEntry& entry = ChannelSource(record, c);
         FrameFileReader file;
@@ -269,7 +277,7 @@ std::vector<api::Image> LoadSetImages(const std::shared_ptr<OpenedSet>& opened,
         Require(image, kSetOutOfMemory);
         images.push_back(image);
         if (!(making.flags & hxicfFramesOnDemand))
-            ReadChannelFrames(opened, image, c, ShapeOfEntry(entry), progress);
+            ReadChannelFrames(opened, image, c, ShapeOfEntry(entry), progress, framesRead);
         // After the pixels, which reset the ranges; the set's own names and tint come last.
         if (!file.Path().empty())
             ReadImageMetadata(file, entry.fileFrame, image,

@@ -2,6 +2,7 @@
 // tables, reaches the images and frames of a set loaded at once.
 
 #include "interfaces/host/attributes.h"
+#include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/frame.h"
 #include "interfaces/host/image.h"
@@ -58,6 +59,20 @@ PrivateTag ImageInfo(std::size_t size, std::int32_t version)
     Put(record, 376, std::int32_t{1});
     Put(record, 380, std::uint32_t{0x00FF00});
     return {50297, TIFF_BYTE, record};
+}
+
+/// The calibration record of tag 40001: calibrated, named, in a unit, 4 pixels per unit.
+PrivateTag ScaleRecord(const std::string& name, const std::string& unit)
+{
+    std::vector<std::uint8_t> record(307);
+    record[10] = 1;
+    std::memcpy(&record[11], name.data(), name.size());
+    std::memcpy(&record[139], unit.data(), unit.size());
+    Put(record, 267, 4.0);
+    Put(record, 275, 2.0);
+    Put(record, 283, 3.0);
+    Put(record, 291, 5.0);
+    return {40001, TIFF_BYTE, record};
 }
 
 /// One channel of two Z planes, both in `file`.
@@ -165,6 +180,35 @@ TEST_F(FrameMetadataTest, RecordsOfAnotherFormOrInAnotherWritersFileSayNothing)
     EXPECT_EQ(image.Frame(0).X(), 0);
     // The resolution that a file leaves out is 100 dots per inch.
     EXPECT_EQ(image.DotsPerInchX(), 100);
+}
+
+TEST_F(FrameMetadataTest, ACalibrationRecordGivesItsScaleNameAndUnit)
+{
+    const struct {
+        std::string unit;
+        hxLengthUnit code;
+        std::u16string unitName;
+    } kUnits[] = {
+        {"microns", hxluMicrometer, {}},
+        // As the files have always meant them.
+        {"dm", hxluMillimeter, {}},
+        {"mil", hxluInch, {}},
+        {"furlongs", hxluCustom, u"furlongs"},
+    };
+    for (const auto& test : kUnits) {
+        PlaneFile page{.width = 8, .height = 6, .bits = 16};
+        page.tags = {kMarker, ScaleRecord("bench", test.unit)};
+        const api::SpatialCalib calibration = Load({page, page}).SpatialCalibration();
+        ASSERT_TRUE(calibration) << test.unit;
+        EXPECT_EQ(calibration.ScaleX(), 0.25);
+        EXPECT_EQ(calibration.ScaleY(), 0.5);
+        EXPECT_EQ(calibration.OriginX(), 3);
+        EXPECT_EQ(calibration.Name(), u"bench");
+        EXPECT_EQ(calibration.Unit(), test.code) << test.unit;
+        if (!test.unitName.empty()) {
+            EXPECT_EQ(calibration.UnitName(), test.unitName);
+        }
+    }
 }
 
 } // namespace

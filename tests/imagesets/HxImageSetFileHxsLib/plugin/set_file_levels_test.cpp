@@ -2,6 +2,7 @@
 // views read each level from the tile files that meet them.
 
 #include "common/errors/codes.h"
+#include "common/host_access/application.h"
 #include "common/values/arrays.h"
 #include "imagesets/common/messages.h"
 #include "interfaces/HxRecordLib/records.h"
@@ -254,6 +255,14 @@ TEST_F(SetFileLevelsTest, ALevelThatTheHostAddsIsListedAndReadFromItsFrame)
         Variant(), hxiiAllChannels, 0, HXU::MakeRecord(LONGRECT{0, 0, 299, 199}),
         HXU::MakeArray({8.0, 8.0}), 0, hxvfNone);
     EXPECT_EQ(Samples(data), Cut(Assembled(added), 38, {0, 0, 37, 24}));
+}
+
+TEST_F(SetFileLevelsTest, AnImageLargerThanTheHostsShareOfMemoryIsNeverLoadedWhole)
+{
+    EXPECT_FALSE(Open().As<api::ImageEx>().CreationFlags() & hxicfNeverLoadWhole);
+    HXU::SetHostSetting(u"", u"Images", u"LargeImageViewerMemoryThreshold", Variant(1e-9));
+    EXPECT_TRUE(Open().As<api::ImageEx>().CreationFlags() & hxicfNeverLoadWhole);
+    HXU::SetHostSetting(u"", u"Images", u"LargeImageViewerMemoryThreshold", Variant(35.0));
 }
 
 TEST_F(SetFileLevelsTest, ATileFileOfAnotherSizeThanItsSourceFailsTheRead)

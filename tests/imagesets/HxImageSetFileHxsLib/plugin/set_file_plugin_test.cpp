@@ -157,6 +157,30 @@ TEST_F(SetFilePluginTest, LoadsEveryFrameInItsPlaceOnDemandOrAtOnce)
     }
 }
 
+TEST_F(SetFilePluginTest, ALoadAtOnceShowsOneProgressOverAllFramesAndStopsWhenCancelled)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::filesystem::path path = Write(SetDocumentText({}));
+    {
+        const ProgressRecorder progress;
+        Load(plugin, Open(plugin, path), 0);
+        EXPECT_EQ(progress.Count(hxpeStarted), 1);
+        EXPECT_EQ(progress.Count(hxpeStopped), 1);
+        // Both channels' frames, one step each.
+        EXPECT_EQ(progress.Count(hxpeStepped), 12);
+    }
+    int steps = 0;
+    const ProgressRecorder cancelling([&](const ProgressRecorder::Report& report) {
+        return report.event == hxpeStepped && ++steps == 3;
+    });
+    EXPECT_ERROR(E_ABORT, Load(plugin, Open(plugin, path), 0));
+    EXPECT_EQ(cancelling.Count(hxpeStarted), cancelling.Count(hxpeStopped));
+    // Loaded on demand, a set shows no progress.
+    const ProgressRecorder none;
+    Load(plugin, Open(plugin, path), kOnDemand);
+    EXPECT_EQ(none.Count(hxpeStarted), 0);
+}
+
 TEST_F(SetFilePluginTest, NamesCalibratesAndSpacesTheImages)
 {
     const api::ImageSetFile plugin = NewPlugin();
