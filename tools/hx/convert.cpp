@@ -6,6 +6,7 @@
 #include "tools/hx/failure.h"
 #include "tools/hx/format_directory.h"
 #include "tools/hx/image_files.h"
+#include "tools/hx/set_conversion.h"
 #include "tools/hx/staging_folder.h"
 
 #include <fmt/format.h>
@@ -219,6 +220,8 @@ bool IntoFolder(const ConvertOptions& options)
 void Convert(const ConvertOptions& options)
 {
     const Session session;
+    if (ConvertsSets(session, options))
+        return ConvertSets(session, options);
     (IntoFolder(options) ? ConvertIntoFolder : ConvertFile)(session, options);
 }
 

@@ -84,6 +84,35 @@ TEST(ImageSetCommandsTest, DumpTheChosenPlanesChannelSlowest)
     }
 }
 
+TEST(ImageSetCommandsTest, ConvertEachChannelIntoAStackOrTheWholeIntoASetFile)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const ScratchFolder folder;
+    const std::string planes = Output({"dump", Sample("dv/cells.dv"), "-"});
+    Output({"convert", Sample("dv/cells.dv"), folder / "stacks"});
+    constexpr std::size_t kChannelBytes = 17 * 128 * 128 * 2;
+    const std::pair<const char*, std::size_t> kStacks[] = {{"cells_525 nm.tif", 0},
+                                                           {"cells_632 nm.tif", 1}};
+    for (const auto& [name, channel] : kStacks) {
+        const fs::path stack = folder / "stacks" / name;
+        EXPECT_EQ(Output({"dump", stack, "-"}),
+                  planes.substr(channel * kChannelBytes, kChannelBytes))
+            << name;
+        const auto info = nlohmann::json::parse(Output({"info", stack, "--json"}));
+        EXPECT_NEAR(info["pixelSize"][0].get<double>(), 0.13262, 1e-5) << name;
+    }
+    const ProgramResult again = Hx({"convert", Sample("dv/cells.dv"), folder / "stacks"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_THAT(again.errors, HasSubstr("--force"));
+
+    // A set file names a TIFF page for every plane, and reads back as the set it was made of.
+    const fs::path setFile = folder / "sequence.xml";
+    Output({"convert", Sample("dm/sequence.dm4"), setFile});
+    EXPECT_EQ(Output({"dump", setFile, "-"}), Output({"dump", Sample("dm/sequence.dm4"), "-"}));
+    const auto info = nlohmann::json::parse(Output({"info", setFile, "--json"}));
+    EXPECT_EQ(std::tuple(info["sets"][0]["name"], info["sets"][0]["z"]), std::tuple("sequence", 3));
+}
+
 TEST(ImageSetCommandsTest, DumpAPartOfALevelOfAPyramid)
 {
     const ScratchFolder folder;

@@ -1,0 +1,127 @@
+#include "tools/hx/set_conversion.h"
+
+#include "interfaces/host/image_set_files.h"
+#include "interfaces/host/set_channels.h"
+#include "platform/files/paths.h"
+#include "platform/text/encoding.h"
+#include "tools/hx/failure.h"
+#include "tools/hx/image_files.h"
+#include "tools/hx/image_sets.h"
+#include "tools/hx/staging_folder.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace hx::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A set file is an XML document.
+bool IsSetFileName(const fs::path& file)
+{
+    std::string extension = ExtensionOf(file);
+    std::ranges::transform(extension, extension.begin(),
+                           [](char c) { return char(std::tolower(c)); });
+    return extension == "xml";
+}
+
+bool StreamReads(const Session& session, const fs::path& file)
+{
+    try {
+        OpenForReading(session, file);
+        return true;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+/// A name of the set and the channel that no folder takes for a path, and that no other set or
+/// channel of the source shares.
+std::string StackName(const std::string& set, const std::string& channel, LONG setIndex,
+                      LONG channelIndex)
+{
+    std::string name =
+        fmt::format("{}_{}", set.empty() ? fmt::format("set{}", setIndex) : set,
+                    channel.empty() ? fmt::format("channel{}", channelIndex) : channel);
+    std::ranges::replace_if(
+        name, [](char c) { return c == '/' || c == '\\' || c == '\0'; }, '_');
+    return name;
+}
+
+/// The image that holds every plane of a channel, in the order of the set.
+api::Image ChannelImage(const api::ImageSet& set, LONG channel)
+{
+    const api::FrameSource first = set.FrameSource(SetLocation(channel, 0, 0, 0, 0));
+    Require(first, E_INVALIDARG, fmt::format("Channel {} has no first plane.", channel));
+    const api::Image image = first.Image();
+    const LONG planes = set.Length(hxsdZ) * set.Length(hxsdTime) * set.Length(hxsdScanPosition) *
+                        set.Length(hxsdSite);
+    Require(image.FrameCount() == planes && first.Frame() == 0, E_INVALIDARG,
+            fmt::format("The planes of channel {} lie in more than one image.", channel));
+    return image;
+}
+
+void SaveSetFile(const Session& session, const api::ImageSets& sets, const ConvertOptions& options)
+{
+    // The whole of each set, not only its active region.
+    constexpr LONG kWholeSets = 0x100000;
+    RequireWritable(options.destination, options.write.overwrite);
+    Concerning(options.destination, [&] {
+        const auto files =
+            session.Create<api::ImageSetFiles>(u"HxImageSetFilesLib.HxImageSetFiles");
+        files.Save(Variant(sets), PathText(options.destination), u"TIF", kWholeSets);
+    });
+}
+
+void WriteChannelStacks(const Session& session, const api::ImageSets& sets,
+                        const ConvertOptions& options)
+{
+    const fs::path& source = options.sources.front();
+    Concerning(options.destination, [&] { fs::create_directories(options.destination); });
+    WriteOptions write = options.write;
+    if (write.format.empty())
+        write.format = "tif";
+    for (LONG s = 0; s < sets.Count(); ++s) {
+        const api::ImageSet set = sets.Item(Variant(s));
+        const api::ImageChannels channels = set.Channels();
+        for (LONG c = 0; c < set.Length(hxsdChannel); ++c) {
+            const std::string channel =
+                c < channels.Count() ? ToUtf8(channels.Item(c).As<api::Channel>().Name()) : "";
+            const fs::path file =
+                options.destination /
+                (StackName(ToUtf8(set.Name()), channel, s, c) + "." + write.format);
+            RequireWritable(file, write.overwrite);
+            const api::Image image = Concerning(source, [&] { return ChannelImage(set, c); });
+            if (image.Title().empty() && !channel.empty())
+                image.SetTitle(FromUtf8(channel));
+            WriteImage(session, image, file, write);
+        }
+    }
+}
+
+} // namespace
+
+bool ConvertsSets(const Session& session, const ConvertOptions& options)
+{
+    if (options.sources.size() != 1 || FolderExists(options.sources.front()))
+        return false;
+    const fs::path& source = options.sources.front();
+    if (IsSetFileName(options.destination))
+        return true;
+    return !StreamReads(session, source) && IsImageSetSource(session, source);
+}
+
+void ConvertSets(const Session& session, const ConvertOptions& options)
+{
+    const fs::path& source = options.sources.front();
+    const std::optional<api::ImageSets> sets = OpenImageSets(session, source);
+    if (!sets)
+        throw Failure(source, Error(E_INVALIDARG, "No image-set library reads it."));
+    if (IsSetFileName(options.destination))
+        return SaveSetFile(session, *sets, options);
+    WriteChannelStacks(session, *sets, options);
+}
+
+} // namespace hx::cli
