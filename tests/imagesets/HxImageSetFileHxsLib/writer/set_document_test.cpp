@@ -376,5 +376,27 @@ TEST_F(SetDocumentTest, ChannelsListedOutOfOrderKeepTheirFramesThroughANarrowedS
             << f;
 }
 
+TEST_F(SetDocumentTest, FramesThatOnlyImagesHoldAreSavedWithoutAFileAndTheSetOpensAgain)
+{
+    const api::ImageSet set =
+        MakeImageSet({NewImage(hxptGray8, 4, 3, 2), NewImage(hxptGray16, 4, 3, 2)});
+    const std::filesystem::path path = folder / "memory.xml";
+    const SetWriting writing{.engine = engine, .wholeSet = true, .frames = &frames};
+    WriteText(WriteSetDocument(nullptr, set, path, writing).Serialize(), "memory.xml");
+    const Bytes bytes = ReadWholeFile(path);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_THAT(
+        text,
+        testing::HasSubstr(
+            R"(<FrameSource filePath="" fileFrame="-1" xSize="4" ySize="3" dataType="1" interpretation="1" bitDepth="16"/>)"));
+
+    const api::ImageSetFile plugin = NewPlugin();
+    api::ImageSets sets;
+    plugin.Open(PathText(path), sets);
+    // Its description is read; no file holds its frames, so the host is given none.
+    const api::ImageSet read = sets.Item(Variant(sets.Count() - 1));
+    EXPECT_EQ(read.Name(), set.Name());
+}
+
 } // namespace
 } // namespace hx::test
