@@ -71,7 +71,7 @@ HRESULT ReadOmeImage(OmeReadState& state, OmeReadHost& host, const XmlNode& node
 {
     image.Index = -1;
     image.HasStagePosition = image.HasStageZ = false;
-    image.SizeZ = image.SizeC = image.SizeT = image.FirstTiffData = -1;
+    image.SizeZ = image.SizeC = image.SizeT = image.FirstTiffData = image.FirstPlane = -1;
     image.RefractiveIndex = 0.0;
     image.AcquisitionDate = -1.0;
     image.SignificantBits = -1;

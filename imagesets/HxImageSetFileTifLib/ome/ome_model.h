@@ -105,6 +105,9 @@ struct OmeImage {
     std::int32_t SizeT = -1;
     std::int32_t FirstTiffData = -1;
     std::int32_t TiffDataCount = 0;
+    /// The image's range in the document's Planes, as for TiffData.
+    std::int32_t FirstPlane = -1;
+    std::int32_t PlaneCount = 0;
     std::vector<OmeChannel> Channels;
     std::u16string ObjectiveRef;
     double RefractiveIndex = 0.0;

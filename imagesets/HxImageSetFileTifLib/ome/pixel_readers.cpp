@@ -75,12 +75,18 @@ void ReadPixelsChildren(OmeReadState& state, OmeReadHost& host, const XmlNode& p
                 image.FirstTiffData = static_cast<std::int32_t>(document.TiffDataList.size());
             return ReadOmeTiffData(state, host, child, document, fileDirectories);
         }
-        if (OmeNameIs(name, "Plane"))
+        if (OmeNameIs(name, "Plane")) {
+            if (image.FirstPlane == -1)
+                image.FirstPlane = static_cast<std::int32_t>(document.Planes.size());
             ReadOmePlane(child, document, image);
-        else if (OmeNameIs(name, "Channel"))
+        } else if (OmeNameIs(name, "Channel")) {
             ReadOmeChannel(child, image.Channels);
+        }
         return HRESULT{0};
     });
+    image.PlaneCount = image.FirstPlane >= 0
+                           ? static_cast<std::int32_t>(document.Planes.size()) - image.FirstPlane
+                           : 0;
     image.TiffDataCount =
         image.FirstTiffData >= 0
             ? static_cast<std::int32_t>(document.TiffDataList.size()) - image.FirstTiffData

@@ -9,7 +9,8 @@
 #include "platform/text/numbers.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <map>
+#include <tuple>
 
 namespace hx::tifset {
 namespace {
@@ -103,49 +104,65 @@ void ApplyChannel(const api::Image& image, const Properties& p, const OmeReadSta
         image.DisplayChannels().As<api::DisplayTint>().SetTint(channel.Color);
 }
 
-/// The planes of one channel by the Z and time indices that they carry.
-class ChannelPlanes {
+/// The planes that describe the frames of one channel. A frame's plane is the first of the
+/// frame's own image whose indices are the frame's; planes that carry no indices are taken by
+/// the frame's place in the list.
+class FramePlanes {
 public:
-    ChannelPlanes(const OmeDocument& d, std::int32_t c)
+    FramePlanes(const OmeDocument& d, std::int32_t c) : d_(d), c_(c)
     {
-        for (const OmePlane& plane : d.Planes) {
-            if (plane.TheC == c)
-                byIndex_.try_emplace(Key(plane.TheZ, plane.TheT), &plane);
+        imageOfBlock_.assign(d.TiffDataList.size(), 0);
+        for (std::size_t m = 0; m < d.Images.size(); ++m) {
+            const OmeImage& image = d.Images[m];
+            for (std::int32_t k = 0; k < image.TiffDataCount; ++k) {
+                const std::size_t at = std::size_t(image.FirstTiffData) + std::size_t(k);
+                if (image.FirstTiffData >= 0 && at < imageOfBlock_.size())
+                    imageOfBlock_[at] = m;
+            }
+            for (std::int32_t p = 0; p < image.PlaneCount; ++p) {
+                const std::size_t at = std::size_t(image.FirstPlane) + std::size_t(p);
+                if (image.FirstPlane < 0 || at >= d.Planes.size())
+                    break;
+                const OmePlane& plane = d.Planes[at];
+                if (plane.TheC == c)
+                    byIndex_.try_emplace({m, plane.TheZ, plane.TheT}, &plane);
+            }
         }
     }
 
-    const OmePlane* Find(std::int32_t z, std::int32_t t) const
+    const OmePlane* Of(std::int32_t i) const
     {
-        const auto found = byIndex_.find(Key(z, t));
-        return found == byIndex_.end() ? nullptr : found->second;
+        const std::int32_t z = i % d_.SizeZ;
+        const std::int32_t t =
+            i / (d_.SizeZ * std::max(d_.ImageCount, 1) * std::max(d_.AcquisitionCount, 1));
+        const std::int32_t k = d_.TiffDataList.empty() ? -1 : FindOmeTiffData(d_, i, c_);
+        if (const auto found = byIndex_.find({ImageOf(i, k), z, t}); found != byIndex_.end())
+            return found->second;
+        const std::int32_t p = d_.TiffDataList.empty() ? i : k;
+        if (p < 0 || std::size_t(p) >= d_.Planes.size())
+            return nullptr;
+        const OmePlane& plane = d_.Planes[p];
+        const bool unindexed = plane.TheC == -1 && plane.TheZ == -1 && plane.TheT == -1;
+        return unindexed ? &plane : nullptr;
     }
 
 private:
-    static std::uint64_t Key(std::int32_t z, std::int32_t t)
+    /// The image whose TiffData holds the frame, or else the one of its scan position.
+    std::size_t ImageOf(std::int32_t i, std::int32_t block) const
     {
-        return std::uint64_t(std::uint32_t(z)) << 32 | std::uint32_t(t);
+        if (!d_.TiffDataList.empty())
+            return block >= 0 && std::size_t(block) < imageOfBlock_.size() ? imageOfBlock_[block]
+                                                                           : 0;
+        const std::size_t scan =
+            std::size_t(i / d_.SizeZ) % std::size_t(std::max(d_.ImageCount, 1));
+        return scan < d_.Images.size() ? scan : 0;
     }
 
-    std::unordered_map<std::uint64_t, const OmePlane*> byIndex_;
+    const OmeDocument& d_;
+    std::int32_t c_;
+    std::vector<std::size_t> imageOfBlock_;
+    std::map<std::tuple<std::size_t, std::int32_t, std::int32_t>, const OmePlane*> byIndex_;
 };
-
-/// The plane that describes frame i of channel c: the first whose indices are the frame's, or,
-/// for planes that carry no indices, the one at the frame's place in the list.
-const OmePlane* PlaneOfFrame(const OmeDocument& d, const ChannelPlanes& planes, std::int32_t c,
-                             std::int32_t i)
-{
-    const std::int32_t z = i % d.SizeZ;
-    const std::int32_t t =
-        i / (d.SizeZ * std::max(d.ImageCount, 1) * std::max(d.AcquisitionCount, 1));
-    if (const OmePlane* plane = planes.Find(z, t))
-        return plane;
-    const std::int32_t p = d.TiffDataList.empty() ? i : FindOmeTiffData(d, i, c);
-    if (p < 0 || std::size_t(p) >= d.Planes.size())
-        return nullptr;
-    const OmePlane& plane = d.Planes[p];
-    const bool unindexed = plane.TheC == -1 && plane.TheZ == -1 && plane.TheT == -1;
-    return unindexed ? &plane : nullptr;
-}
 
 /// Stage positions and the first exposure of each frame, from its own plane when every frame has
 /// one, else from the image's stage label or the Z spacing.
@@ -157,10 +174,10 @@ void ApplyFramePositions(const api::Image& image, const Properties& p, const Ome
     const double dz = d.PhysicalSizeZ;
     const api::Frames frames = image.Frames({});
     if (d.Planes.size() == std::size_t(d.SizeC) * std::size_t(n)) {
-        const ChannelPlanes planes(d, c);
+        const FramePlanes planes(d, c);
         bool exposed = false;
         for (LONG i = 0; i < n; ++i) {
-            const OmePlane* plane = PlaneOfFrame(d, planes, c, i);
+            const OmePlane* plane = planes.Of(i);
             if (!plane)
                 continue;
             const api::Frame frame = frames.Item(i);

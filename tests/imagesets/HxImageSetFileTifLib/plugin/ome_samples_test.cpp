@@ -1,4 +1,5 @@
 #include "interfaces/host/calibration.h"
+#include "interfaces/host/frame.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/pixel_type.h"
 #include "interfaces/host/set_channels.h"
@@ -116,6 +117,10 @@ TEST_F(OmeSampleTest, NumbersTheFramesOfTwoStagePositionsPositionFirst)
     for (int f = 0; f < 20; ++f)
         frames.emplace_back(image, f);
     EXPECT_EQ(FramesSha256(frames), FactsOf(name).pixelSha256);
+    // Each frame stands where the plane of its own position was taken.
+    EXPECT_EQ(image.Frames({}).Item(0).X(), -57494.55);
+    EXPECT_EQ(image.Frames({}).Item(1).X(), -58698.950000000004);
+    EXPECT_EQ(image.Frames({}).Item(3).Y(), -33984.16);
 }
 
 TEST_F(OmeSampleTest, DecodesSubsampledJpegTilesUnderPhotometricRgbAsYCbCr)

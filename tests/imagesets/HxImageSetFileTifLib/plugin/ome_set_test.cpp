@@ -272,6 +272,36 @@ TEST_F(OmeSetTest, GivesEachFrameThePositionOfItsOwnPlane)
     EXPECT_EQ(second.Attributes().Value(u"CaptureExposure", u"").As<double>(), 0.2);
 }
 
+TEST_F(OmeSetTest, PlacesTheFramesOfEachImageWhereItsOwnPlanesWereTaken)
+{
+    std::string images;
+    for (int i = 0; i < 2; ++i)
+        images +=
+            fmt::format("<Image ID=\"Image:{0}\"><Pixels DimensionOrder=\"XYZCT\" "
+                        "SizeZ=\"1\" SizeC=\"1\" SizeT=\"2\">{1}</Pixels></Image>",
+                        i,
+                        fmt::format("<TiffData IFD=\"{0}\" FirstT=\"0\" PlaneCount=\"1\"><UUID "
+                                    "FileName=\"pos.ome.tif\">u</UUID></TiffData>"
+                                    "<TiffData IFD=\"{1}\" FirstT=\"1\" PlaneCount=\"1\">"
+                                    "<UUID FileName=\"pos.ome.tif\">u</UUID></TiffData>"
+                                    "<Plane TheC=\"0\" TheZ=\"0\" TheT=\"0\" PositionX=\"{2}\" "
+                                    "PositionY=\"5\"/><Plane TheC=\"0\" TheZ=\"0\" "
+                                    "TheT=\"1\" PositionX=\"{3}\" PositionY=\"6\"/>",
+                                    2 * i, 2 * i + 1, 10 * i, 10 * i + 1));
+    PlaneFile page{.width = 4, .height = 2};
+    std::vector<PlaneFile> pages(4, page);
+    pages[0].description = "<?xml version=\"1.0\"?><OME>" + images + "</OME>";
+    WritePlaneFile(folder / "pos.ome.tif", pages);
+    const api::Image image = ChannelImage(Load(folder / "pos.ome.tif"), 0);
+    ASSERT_EQ(image.FrameCount(), 4);
+    // Frames run over the images first, then the time points.
+    for (const auto& [frame, x, y] : {std::tuple{0, 0, 5}, {1, 10, 5}, {2, 1, 6}, {3, 11, 6}}) {
+        EXPECT_EQ(image.Frames({}).Item(frame).X(), x) << frame;
+        EXPECT_EQ(image.Frames({}).Item(frame).Y(), y) << frame;
+        EXPECT_EQ(PixelBytes(image, frame), StoredSamples(page, frame % 2 * 2 + frame / 2));
+    }
+}
+
 TEST_F(OmeSetTest, ShowsTheSamplesOfAnRgbPlaneAsOneChannel)
 {
     PlaneFile page{.width = 8, .height = 6, .samples = 3, .photometric = PHOTOMETRIC_RGB};
