@@ -263,9 +263,17 @@ std::int32_t OmePlaneDirectory(const OmeDocument& d, std::int32_t frame, std::in
 std::filesystem::path FindOmeNamedFile(const OmeReadState& state, const OmeDocument& document,
                                        const OmeNamedFile& file)
 {
-    std::filesystem::path path = document.Folder / StoredNameToPath(file.FileName);
+    const std::filesystem::path stored = StoredNameToPath(file.FileName);
+    std::filesystem::path path = document.Folder / stored;
     if (const auto found = FindCompanion(path))
         return *found;
+    // A plate's documents name the folder above its "Image" folder, yet writers name each file
+    // from the folder of the file that names it.
+    const std::filesystem::path beside = state.FilePath.parent_path() / stored;
+    if (!file.FileName.empty() && beside != path) {
+        if (const auto found = FindCompanion(beside))
+            return *found;
+    }
     if (!file.Uuid.empty() && file.Uuid == state.FileUuid)
         return state.FilePath;
     return path;

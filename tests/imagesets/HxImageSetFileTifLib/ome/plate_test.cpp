@@ -2,6 +2,9 @@
 #include "imagesets/HxImageSetFileTifLib/ome/plane_map.h"
 #include "imagesets/HxImageSetFileTifLib/ome/plate_readers.h"
 #include "tests/imagesets/HxImageSetFileTifLib/ome/ome_test_host.h"
+#include "tests/support/folders.h"
+
+#include <fstream>
 
 #include <gmock/gmock.h>
 
@@ -138,6 +141,21 @@ TEST(OmePlate, NamesThePlateByItsFolderOrTheFolderAboveImage)
         EXPECT_EQ(file.baseName, base) << path;
         EXPECT_EQ(file.folder, folder) << path;
     }
+}
+
+TEST(OmePlate, FindsTheFilesThatAPlateNamesBesideTheFileThatNamesThem)
+{
+    const hx::test::ScratchFolder scratch;
+    const std::filesystem::path images = scratch / "P7" / "Image";
+    std::filesystem::create_directories(images);
+    std::ofstream(images / "b.ome.tif") << "planes";
+    std::string text = Images(1) + Plate("A", 0, 1, {1});
+    text.replace(text.find("p.ome.tif"), 9, "b.ome.tif");
+    const OmeFile file = Read(text, images / "a.ome.tif");
+    EXPECT_EQ(file.folder, scratch.Path());
+    const auto plane = LocateOmeTiffPlane(file.state, file.documents[0], 0, 0);
+    ASSERT_TRUE(plane);
+    EXPECT_EQ(plane->path, images / "b.ome.tif");
 }
 
 TEST(OmePlate, FindsSamplesAndImagesByTheirHintsOrElseBySearch)
