@@ -213,7 +213,12 @@ private:
 void FrameFileReader::SelectShaped(std::int32_t frame, const FrameShape& shape)
 {
     Select(frame);
-    const FrameShape stored = ShapeOfDirectory(file_->Current());
+    const tiff::DirectoryInfo info = file_->Current();
+    const FrameShape stored = ShapeOfDirectory(info);
+    // Samples beyond the colours, as alpha, would need one to be chosen, and a set chooses none.
+    const std::uint16_t colours = info.photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    Require(info.samplesPerPixel <= colours, E_INVALIDARG,
+            "the frame file holds more samples than its colours");
     Require(stored.width == shape.width && stored.height == shape.height &&
                 stored.samplesPerPixel == shape.samplesPerPixel &&
                 stored.bytesPerSample == shape.bytesPerSample,

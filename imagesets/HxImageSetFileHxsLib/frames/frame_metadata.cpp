@@ -211,8 +211,9 @@ void ReadImageMetadata(FrameFileReader& file, std::int32_t frame, const api::Ima
     ToHResult([&] { ReadFrameMetadata(file, frame, image.Frame(0)); });
 }
 
-void ReadFrameMetadata(FrameFileReader& file, std::int32_t frame, const api::Frame& target)
+bool ReadFrameMetadata(FrameFileReader& file, std::int32_t frame, const api::Frame& target)
 {
+    bool placedInZ = false;
     ToHResult([&] {
         const tiff::DirectoryTags* tags = file.OwnTagsOf(frame);
         if (!tags || !tags->Private(hxttProperties).data.empty())
@@ -222,8 +223,10 @@ void ReadFrameMetadata(FrameFileReader& file, std::int32_t frame, const api::Fra
             target.SetX(*stage.x);
         if (stage.y)
             target.SetY(*stage.y);
-        if (stage.z)
+        if (stage.z) {
             target.SetZ(*stage.z);
+            placedInZ = true;
+        }
         const api::Attributes attributes = target.Attributes();
         if (const std::optional<double> time = tiff::DecodeTimePoint(tags->Private(hxttTIMEPOINT)))
             attributes.SetValue(u"TimePoint", u"", Variant(*time));
@@ -231,6 +234,7 @@ void ReadFrameMetadata(FrameFileReader& file, std::int32_t frame, const api::Fra
             for (const auto& [name, value] : record->frame)
                 attributes.SetValue(name, u"", ValueOf(value));
     });
+    return placedInZ;
 }
 
 } // namespace hx::imagesets

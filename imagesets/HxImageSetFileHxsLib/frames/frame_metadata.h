@@ -41,7 +41,8 @@ void ReadImageMetadata(FrameFileReader& file, std::int32_t frame, const api::Ima
                        const MetadataHost& host);
 
 /// The stage position, time point, site and distance from the coverslip that frame `frame` of our
-/// own file gives, onto `target`. What cannot be read is left out.
-void ReadFrameMetadata(FrameFileReader& file, std::int32_t frame, const api::Frame& target);
+/// own file gives, onto `target`. What cannot be read is left out. Whether the file gave the
+/// frame a Z position.
+bool ReadFrameMetadata(FrameFileReader& file, std::int32_t frame, const api::Frame& target);
 
 } // namespace hx::imagesets

@@ -150,34 +150,66 @@ api::Image CreateImage(const std::shared_ptr<OpenedSet>& opened, const SetImageM
                                                      static_cast<IHxImageStorage*>(storage.Get()));
 }
 
+/// Where the set's Z positions put the planes of a stack: the first and the step between them.
+std::optional<std::pair<double, double>> ZSpacing(const OpenedSet& opened)
+{
+    const api::ZPositions z = opened.set.ZPositions();
+    const std::int32_t planes = z.PlaneCount();
+    const Variant range = z.Range();
+    const HXU::ArrayArgument<double> ends(range);
+    if (ends.size() != 2 || planes <= 1)
+        return std::nullopt;
+    return std::pair{ends[0], (ends[1] - ends[0]) / (planes - 1)};
+}
+
+/// What the frame file says of a frame; where it gives no Z, the set's spacing places the frame
+/// by its Z index.
+void DescribeFrame(FrameFileReader& file, const FrameSourceEntry& source, const SetRecord& record,
+                   const std::optional<std::pair<double, double>>& spacing, const api::Image& image,
+                   std::int32_t channel, std::int32_t frame)
+{
+    const api::Frame target = image.Frame(frame);
+    if (!ReadFrameMetadata(file, source.fileFrame, target) && spacing) {
+        const std::int32_t zIndex = record.LocationOfFrame(channel, frame)[kZKind];
+        target.SetZ(spacing->first + zIndex * spacing->second);
+    }
+}
+
 /// Each frame in its place in the channel: one that the set file names no source for stays
-/// empty, so that the frames after it keep theirs.
+/// empty, so that the frames after it keep theirs, and is given nothing.
 void ReadChannelFrames(const std::shared_ptr<OpenedSet>& opened, const api::Image& image,
                        std::int32_t channel, const FrameShape& shape,
                        HXU::CHxProgressMeter& progress, LONG& framesRead)
 {
     const SetRecord& record = opened->record;
-    const std::int32_t frames = record.FramesPerChannel();
-    const api::ZPositions z = opened->set.ZPositions();
-    const std::int32_t planes = z.PlaneCount();
-    const Variant range = z.Range();
-    std::optional<std::pair<double, double>> zSpacing;
-    const HXU::ArrayArgument<double> ends(range);
-    if (ends.size() == 2 && planes > 1)
-        zSpacing = {ends[0], (ends[1] - ends[0]) / (planes - 1)};
+    const auto spacing = ZSpacing(*opened);
     SetFrames reader(opened, shape);
-    for (std::int32_t f = 0; f < frames; ++f) {
+    for (std::int32_t f = 0; f < record.FramesPerChannel(); ++f) {
         const api::ImageData data = image.CreateDataAccess(Variant(), hxiiAllChannels, f);
         auto* pixels = static_cast<std::uint8_t*>(data.RowPointer(0, hxdaWrite));
         const FrameSourceEntry* source = reader.ReadFrame(channel, f, {pixels, shape.Bytes()});
         data.Commit();
         if (source)
-            ReadFrameMetadata(reader.File(), source->fileFrame, image.Frame(f));
-        if (source && zSpacing) {
-            const std::int32_t zIndex = record.LocationOfFrame(channel, f)[kZKind];
-            image.Frame(f).SetZ(zSpacing->first + zIndex * zSpacing->second);
-        }
+            DescribeFrame(reader.File(), *source, record, spacing, image, channel, f);
         progress.StepOrAbort(++framesRead);
+    }
+}
+
+/// The frames of a channel read on demand get what their files say of them now, without their
+/// pixels. A frame file that cannot be opened says nothing, and fails its pixels' read later.
+void DescribeChannelFrames(const OpenedSet& opened, const api::Image& image, std::int32_t channel)
+{
+    const SetRecord& record = opened.record;
+    const auto spacing = ZSpacing(opened);
+    FrameFileReader file;
+    for (std::int32_t f = 0; f < record.FramesPerChannel(); ++f) {
+        const FrameSourceEntry* source = record.FindFrame(channel, f);
+        if (!source)
+            continue;
+        const HRESULT readable =
+            ToHResult([&] { file.Open(ResolveFramePath(source->filePath, record.folder)); });
+        if (SUCCEEDED(readable))
+            DescribeFrame(file, *source, record, spacing, image, channel, f);
     }
 }
 
@@ -276,7 +308,9 @@ std::vector<api::Image> LoadSetImages(const std::shared_ptr<OpenedSet>& opened,
         const api::Image image = CreateImage(opened, making, entry, c, name, bytes);
         Require(image, kSetOutOfMemory);
         images.push_back(image);
-        if (!(making.flags & hxicfFramesOnDemand))
+        if (making.flags & hxicfFramesOnDemand)
+            DescribeChannelFrames(*opened, image, c);
+        else
             ReadChannelFrames(opened, image, c, ShapeOfEntry(entry), progress, framesRead);
         // After the pixels, which reset the ranges; the set's own names and tint come last.
         if (!file.Path().empty())

@@ -162,8 +162,10 @@ TEST(FrameFileReaderTest, RefusesFramesThatTheSetCannotHoldBeforeWritingAny)
     EXPECT_ERROR(kCorruptSetData, reader.ReadFrame(0, deeper, pixels));
     EXPECT_ERROR(kCorruptSetHeader, reader.ReadFrame(1, ShapeOf(grey), pixels));
     EXPECT_ERROR(kCorruptSetHeader, reader.ReadFrame(-1, ShapeOf(grey), pixels));
+    // A sample beyond the colours would have to be chosen, and a set chooses none.
     reader.Open(folder / "rgba.tif");
-    EXPECT_ERROR(kCorruptSetData, reader.ReadFrame(0, ShapeOf(grey), pixels));
+    EXPECT_ERROR(E_INVALIDARG, reader.ReadFrame(0, ShapeOf(rgba), pixels));
+    EXPECT_ERROR(E_INVALIDARG, reader.ReadFrame(0, ShapeOf(grey), pixels));
     EXPECT_EQ(pixels, Bytes(pixels.size(), 0xEE));
     const PlaneFile fourBits{.bits = 4};
     test::WritePlaneFile(folder / "4.tif", {fourBits});

@@ -98,8 +98,8 @@ MATCHER_P(HoldsValue, value, "")
 }
 
 struct FrameMetadataTest : HostTest {
-    /// The image of the set over `pages`, loaded at once.
-    api::Image Load(const std::vector<PlaneFile>& pages)
+    /// The image of the set over `pages`, loaded at once or on demand.
+    api::Image Load(const std::vector<PlaneFile>& pages, LONG flags = 0)
     {
         WritePlaneFile(folder / "frames.tif", pages);
         const std::filesystem::path path = folder / "stack.xml";
@@ -109,7 +109,7 @@ struct FrameMetadataTest : HostTest {
         api::ImageSets sets;
         plugin.Open(PathText(path), sets);
         const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
-        plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), 0);
+        plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), flags);
         return set.FrameSource(SetLocation({{hxsdChannel, 0}})).Image();
     }
 
@@ -158,6 +158,12 @@ TEST_F(FrameMetadataTest, OwnFilesGiveTheImageAndEachFrameTheirRecordedValues)
     const api::Frame frame1 = image.Frame(1);
     EXPECT_EQ(frame1.X(), -3);
     EXPECT_THAT(frame1.Attributes().Value(u"DistanceFromCoverslip", u""), HoldsValue(9.25));
+
+    // Frames read on demand have theirs before their pixels are read.
+    const api::Image onDemand = Load({first, second}, hxicfFramesOnDemand);
+    EXPECT_EQ(onDemand.Frame(1).X(), -3);
+    EXPECT_THAT(onDemand.Frame(0).Attributes().Value(u"TimePoint", u""), HoldsValue(2.5));
+    EXPECT_THAT(onDemand.Attributes().Value(u"Magnification", u""), HoldsValue(40.0));
 }
 
 TEST_F(FrameMetadataTest, RecordsOfAnotherFormOrInAnotherWritersFileSayNothing)
