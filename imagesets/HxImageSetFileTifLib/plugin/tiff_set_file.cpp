@@ -112,8 +112,9 @@ std::shared_ptr<FolderSetSource> CHxImageSetFileTif::TiledSource(TiledSet set,
                                                                  std::u16string filePath)
 {
     FolderSetDescription description = DescribeTiledSet(std::move(set), std::move(filePath));
-    if (description.pixelSize > 0) {
-        const api::SpatialCalib calibration = CreateSpatialCalibration(Engine(), ParentObject());
+    const api::SpatialCalib calibration =
+        description.pixelSize > 0 ? CreateSpatialCalibration(Engine(), ParentObject()) : nullptr;
+    if (calibration) {
         calibration.SetScaleX(description.pixelSize);
         calibration.SetScaleY(description.pixelSize);
         calibration.SetUnit(hxluMicrometer);
