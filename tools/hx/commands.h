@@ -70,11 +70,40 @@ struct MeasureOptions {
     ReadOptions read;
 };
 
+struct AlignOptions {
+    std::filesystem::path stack;
+    std::filesystem::path out;
+    /// Each frame's transform from the reference frame, as `align` prints it, in place of a search.
+    std::filesystem::path shifts;
+    std::optional<bool> rotation;
+    std::optional<bool> scaling;
+    std::optional<long> reference;
+    WriteOptions write;
+};
+
+struct MatchOptions {
+    std::filesystem::path image;
+    std::filesystem::path pattern;
+    long count = 1;
+    double minimumScore = 0;
+};
+
+struct FocusOptions {
+    std::filesystem::path stack;
+    std::filesystem::path out;
+    std::filesystem::path topography;
+    std::string method;
+    WriteOptions write;
+};
+
 void ListFormats();
 void Info(const InfoOptions& options);
 void Dump(const DumpOptions& options);
 void Convert(const ConvertOptions& options);
 void Measure(const MeasureOptions& options);
 void ListMeasures();
+void Align(const AlignOptions& options);
+void Match(const MatchOptions& options);
+void Focus(const FocusOptions& options);
 
 } // namespace hx::cli

@@ -28,6 +28,9 @@ std::string_view ExampleOf(std::string_view name)
         {"--region", "--region X,Y,W,H, e.g. --region 0,0,1024,1024"},
         {"convert", "hx convert stack.pic stack.tif --compression LZW"},
         {"measure", "hx measure nuclei.tif --range 40:255 --min-area 20"},
+        {"align", "hx align stack.tif aligned.tif > shifts.csv"},
+        {"match", "hx match wafer.tif mark.tif --count 4"},
+        {"focus", "hx focus stack.tif sharp.tif --topography depth.tif"},
         {"register", "hx register lib/HxStreamLib.so"},
         {"unregister", "hx unregister lib/HxStreamLib.so"},
     };
@@ -160,6 +163,53 @@ void AddMeasure(CLI::App& app)
     command.add_flag("--list", *list, "List the measurements");
 }
 
+void AddAlign(CLI::App& app)
+{
+    auto [command, options] = AddCommand<AlignOptions>(
+        app, "align", "Align the frames of a stack, write it aligned and print each transform",
+        Align);
+    command.add_option("STACK", options.stack, "An image file of several frames")->required();
+    command.add_option("OUT", options.out, "The aligned stack")->required();
+    command.add_option("--shifts", options.shifts, "Take the transforms of a CSV file, as printed")
+        ->type_name("FILE.csv");
+    command.add_flag("--rotation,!--no-rotation", options.rotation,
+                     "Search turns too; the library's default is on");
+    command.add_flag("--scale,!--no-scale", options.scaling,
+                     "Search magnifications too; the library's default is on");
+    command.add_option("--reference", options.reference, "The frame that keeps its place, from 0")
+        ->check(CLI::NonNegativeNumber)
+        ->type_name("N");
+    command.add_flag("--force", options.write.overwrite, "Replace an existing file OUT");
+}
+
+void AddMatch(CLI::App& app)
+{
+    auto [command, options] = AddCommand<MatchOptions>(
+        app, "match", "Find a pattern in an image and print the matches, best first", Match);
+    command.add_option("IMAGE", options.image, "The image searched")->required();
+    command.add_option("PATTERN", options.pattern, "The image of the pattern")->required();
+    command.add_option("--count", options.count, "How many matches; by default 1")
+        ->check(CLI::PositiveNumber)
+        ->type_name("N");
+    command
+        .add_option("--min-score", options.minimumScore,
+                    "With several, the least share of the correlation's range, from 0 to 1")
+        ->check(CLI::Range(0.0, 1.0).description(""))
+        ->type_name("S");
+}
+
+void AddFocus(CLI::App& app)
+{
+    auto [command, options] = AddCommand<FocusOptions>(
+        app, "focus", "Make one image of a focus stack, each pixel from its sharpest frame", Focus);
+    command.add_option("STACK", options.stack, "An image file of several frames")->required();
+    command.add_option("OUT", options.out, "The extended-focus image")->required();
+    command.add_option("--topography", options.topography, "Also the frame chosen for each pixel")
+        ->type_name("FILE");
+    command.add_option("--method", options.method, "By default local-contrast")->type_name("NAME");
+    command.add_flag("--force", options.write.overwrite, "Replace existing files");
+}
+
 void AddRegistration(CLI::App& app, const char* name, const char* description,
                      void (*change)(const std::filesystem::path&))
 {
@@ -172,7 +222,7 @@ void AddRegistration(CLI::App& app, const char* name, const char* description,
 
 int Run(int argc, char** argv)
 {
-    CLI::App app("Reads, converts and measures scientific images.", "hx");
+    CLI::App app("Reads, converts, measures and aligns scientific images.", "hx");
     // The usage line shows what is required, and that a path is text goes without saying.
     app.get_formatter()->label("TEXT", "");
     app.get_formatter()->label("REQUIRED", "");
@@ -184,6 +234,9 @@ int Run(int argc, char** argv)
     AddDump(app);
     AddConvert(app);
     AddMeasure(app);
+    AddAlign(app);
+    AddMatch(app);
+    AddFocus(app);
     AddRegistration(app, "register", "Register a library", RegisterServer);
     AddRegistration(app, "unregister", "Remove the registration of a library", UnregisterServer);
 

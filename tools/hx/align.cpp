@@ -1,0 +1,108 @@
+#include "interfaces/HxAlignLib/align_methods.h"
+#include "interfaces/HxAlignLib/alignment.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
+#include "tools/hx/failure.h"
+#include "tools/hx/image_files.h"
+#include "tools/hx/interrupts.h"
+#include "tools/hx/staging_folder.h"
+#include "tools/hx/transforms.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+
+namespace hx::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Rows `frame,dx,dy[,angle,scale]` after a header, one for every frame, as `align` prints them.
+std::vector<Transform> ReadTransforms(const fs::path& file, LONG frames)
+{
+    std::ifstream in(file);
+    if (!in)
+        throw Failure(file, Error(STG_E_FILENOTFOUND, "The file cannot be opened."));
+    std::vector<Transform> transforms(static_cast<std::size_t>(frames));
+    std::vector<bool> given(transforms.size());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::vector<std::string_view> fields = Split(Trim(line), ',');
+        if (fields.empty() || fields[0].empty() || fields[0] == "frame")
+            continue;
+        const auto bad = [&] {
+            return Failure(
+                file, Error(E_INVALIDARG, fmt::format("Line {} is no row frame,dx,dy,angle,scale "
+                                                      "of a frame from 0 to {}.",
+                                                      number, frames - 1)));
+        };
+        std::vector<double> values;
+        for (const std::string_view field : fields) {
+            const std::optional<double> value = ParseDouble(field);
+            if (!value)
+                throw bad();
+            values.push_back(*value);
+        }
+        const double frame = values[0];
+        if ((values.size() != 3 && values.size() != 5) || frame < 0 || frame >= frames ||
+            frame != std::floor(frame))
+            throw bad();
+        Transform& transform = transforms[std::size_t(frame)];
+        transform = {values[1], values[2]};
+        if (values.size() == 5)
+            transform = {values[1], values[2], values[3], values[4]};
+        given[std::size_t(frame)] = true;
+    }
+    const auto missing = std::ranges::find(given, false);
+    if (missing != given.end())
+        throw Failure(file, Error(E_INVALIDARG,
+                                  fmt::format("Frame {} has no row.", missing - given.begin())));
+    return transforms;
+}
+
+void PrintTransforms(const std::vector<Transform>& transforms)
+{
+    fmt::print("frame,dx,dy,angle,scale\n");
+    for (std::size_t i = 0; i < transforms.size(); ++i) {
+        const Transform& t = transforms[i];
+        fmt::print("{},{},{},{},{}\n", i, t.dx, t.dy, t.angle, t.scale);
+    }
+}
+
+} // namespace
+
+void Align(const AlignOptions& options)
+{
+    RequireWritable(options.out, options.write.overwrite);
+    const Session session;
+    const api::Image stack =
+        Concerning(options.stack, [&] { return ReadImage(session, options.stack, Frames::All); });
+    const auto alignment = session.Create<api::Alignment>(u"HxAlignLib.HxAlignment");
+    std::vector<Transform> placed;
+    Concerning(options.stack, [&] {
+        alignment.SetSourceForAlignment(Variant(stack));
+        if (options.reference)
+            alignment.SetReferenceFrame(LONG(*options.reference));
+        const LONG reference = alignment.ReferenceFrame();
+        const std::size_t referenceIndex = reference < 0 ? 0 : std::size_t(reference);
+        if (!options.shifts.empty()) {
+            const std::vector<Transform> given = ReadTransforms(options.shifts, stack.FrameCount());
+            alignment.SetAlignTransforms(RecordsOf(StepsOf(given)));
+        } else {
+            const api::AlignAlgFFT method = alignment.AlignMethodFFT();
+            if (options.rotation)
+                method.SetDoRotation(*options.rotation);
+            if (options.scaling)
+                method.SetDoScaling(*options.scaling);
+            alignment.CalculateAlignment();
+            RequireNotCancelled();
+        }
+        placed = FromReference(TransformsOf(alignment.GetAlignTransforms()), referenceIndex);
+    });
+    const api::Image aligned = Concerning(
+        options.stack, [&] { return alignment.CreateAlignedImage(hxicfHidden | hxicfNotListed); });
+    WriteImage(session, aligned, options.out, options.write);
+    PrintTransforms(placed);
+}
+
+} // namespace hx::cli

@@ -1,0 +1,40 @@
+#include "interfaces/HxAlignLib/align_methods.h"
+#include "interfaces/HxAlignLib/pattern_matching.h"
+#include "tools/hx/arrays.h"
+#include "tools/hx/failure.h"
+#include "tools/hx/image_files.h"
+#include "tools/hx/transforms.h"
+
+#include <fmt/format.h>
+
+namespace hx::cli {
+
+void Match(const MatchOptions& options)
+{
+    const Session session;
+    const auto read = [&](const std::filesystem::path& file) {
+        return Concerning(file, [&] { return ReadImage(session, file, Frames::First); });
+    };
+    const api::Image image = read(options.image);
+    const api::Image pattern = read(options.pattern);
+    const auto matcher = session.Create<api::PatternMatching>(u"HxAlignLib.HxPatternMatching");
+    // The library answers for each frame of the image; the first is searched.
+    Variant ranks;
+    const auto [matches, scores] = Concerning(options.image, [&] {
+        const Variant values = matcher.FindPattern(Variant(pattern), LONG(options.count),
+                                                   options.minimumScore, Variant(image), &ranks);
+        return std::pair(TransformsOf(ElementsOf(values).at(0)),
+                         NumbersOf(ElementsOf(ranks).at(0)));
+    });
+    // The library places the centre of the pattern, whose odd last column and row it drops.
+    const LONG halfWidth = (pattern.Width() & ~1) / 2;
+    const LONG halfHeight = (pattern.Height() & ~1) / 2;
+    fmt::print("x,y,angle,scale,score\n");
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        const Transform& match = matches[i];
+        fmt::print("{},{},{},{},{}\n", match.dx - halfWidth, match.dy - halfHeight, match.angle,
+                   match.scale, i < scores.size() ? scores[i] : 0.0);
+    }
+}
+
+} // namespace hx::cli
