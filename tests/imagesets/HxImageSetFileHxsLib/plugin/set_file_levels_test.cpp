@@ -278,5 +278,32 @@ TEST_F(SetFileLevelsTest, ATileFileOfAnotherSizeThanItsSourceFailsTheRead)
         EXPECT_ERROR(HXU::ReportedCode(imagesets::kCorruptSetData), Samples(data));
 }
 
+TEST_F(SetFileLevelsTest, SurvivesDamagedLevelDocumentsAndTileFiles)
+{
+    const auto readViews = [&] {
+        const api::Image image = Open();
+        if (!image)
+            return;
+        for (const double ratio : {1.0, 2.0, 4.0})
+            Samples(image.As<api::ImageEx>().CreateScaledDataAccess(
+                Variant(), hxiiAllChannels, 0, HXU::MakeRecord(LONGRECT{0, 0, 299, 199}),
+                HXU::MakeArray({ratio, ratio}), 0, hxvfNone));
+    };
+    ExpectSurvivesDamage({BytesOf(LevelsDocument(levels))}, [&](const Bytes& bytes) {
+        File(path, File::Mode::Create).Write(bytes);
+        readViews();
+    });
+    File(path, File::Mode::Create).Write(BytesOf(LevelsDocument(levels)));
+    // A tile stored in TIFF tiles, and one compressed with LZW.
+    for (const char* tile : {"t0_1.tif", "t1_0.tif"}) {
+        const Bytes intact = ReadWholeFile(folder / tile);
+        ExpectSurvivesDamage({intact}, [&](const Bytes& bytes) {
+            File(folder / tile, File::Mode::Create).Write(bytes);
+            readViews();
+        });
+        File(folder / tile, File::Mode::Create).Write(intact);
+    }
+}
+
 } // namespace
 } // namespace hx::test
