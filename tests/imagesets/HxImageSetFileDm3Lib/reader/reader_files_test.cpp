@@ -457,6 +457,7 @@ TEST_F(ReaderFiles, Dm25RecordsThatCannotBeReadAreRefused)
     EXPECT_EQ(DmOpenFile(write(cut), file), kDmFileUnreadable);
     EXPECT_EQ(DmOpenFile(write({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}), file),
               kDmFileUnreadable);
+    EXPECT_EQ(DmOpenFile(PathText(folder_.Path()), file), kDmFileUnreadable);
     ASSERT_EQ(DmOpenFile(write(Dm25File().Image(2, 2, 10).Record(18, Floats({1})).End()), file),
               kDmOk);
     std::uint32_t image = 0;
