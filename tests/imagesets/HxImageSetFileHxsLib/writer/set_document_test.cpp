@@ -317,12 +317,18 @@ TEST_F(SetDocumentTest, EveryKindOfDocumentFollowsTheFormatsSchema)
     const api::ImageSetFile plugin = NewPlugin();
     const api::ImageSetFileInfo info = plugin.As<api::ImageSetFileInfo>();
     const Variant sets(ComPtr<IUnknown>(set.Raw()));
+    NotificationRecorder recorder(set.Raw());
     info.SaveInfo(sets, PathText(folder / "info"));
     info.SaveTemplates(sets, PathText(folder / "templates.xml"));
     for (const char* name : {"info.xml", "templates.xml"}) {
         const Bytes bytes = ReadWholeFile(folder / name);
-        EXPECT_EQ(SchemaErrors({bytes.begin(), bytes.end()}, name), "") << name;
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(SchemaErrors(text, name), "") << name;
+        // Descriptions alone: no frames, and nothing of the followers.
+        EXPECT_THAT(text, testing::Not(testing::HasSubstr("<ImageData"))) << name;
     }
+    for (const NotificationRecorder::Notification& sent : recorder.Take())
+        EXPECT_NE(sent.code, hxiseSaving);
 }
 
 TEST_F(SetDocumentTest, ANarrowedZRangeRunsFromTheFirstToTheLastPlaneKept)
