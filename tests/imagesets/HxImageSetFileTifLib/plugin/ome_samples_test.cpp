@@ -70,17 +70,25 @@ TEST_F(OmeSampleTest, OpensEachChannelOfOnePlaneFiles)
     }
 }
 
-TEST_F(OmeSampleTest, OpensAZSeriesAtItsMiddlePlane)
+TEST_F(OmeSampleTest, OpensZSeriesAtTheirMiddlePlane)
 {
     SKIP_WITHOUT_SAMPLES();
-    const api::ImageSet set = Load("ome-tiff/z-series.ome.tif");
-    ASSERT_EQ(set.ImageCount(), 1);
-    EXPECT_EQ(set.Length(hxsdZ, {}), 5);
-    EXPECT_EQ(set.CurrentLocation().Index(hxsdZ), 2);
-    const api::Image image = ChannelImage(set, 0);
-    ASSERT_EQ(image.FrameCount(), 5);
-    EXPECT_EQ(FramesSha256({{image, 0}, {image, 1}, {image, 2}, {image, 3}, {image, 4}}),
-              FactsOf("ome-tiff/z-series.ome.tif").pixelSha256);
+    // The pages run over Z first, then the channels, as the images' frames do.
+    for (const auto& [name, channels] : {std::pair{"ome-tiff/z-series.ome.tif", 1},
+                                         std::pair{"ome-tiff/multi-channel-z-series.ome.tif", 3}}) {
+        const api::ImageSet set = Load(name);
+        ASSERT_EQ(set.ImageCount(), channels) << name;
+        EXPECT_EQ(set.Length(hxsdZ, {}), 5);
+        EXPECT_EQ(set.CurrentLocation().Index(hxsdZ), 2);
+        std::vector<std::pair<api::Image, int>> frames;
+        for (LONG c = 0; c < channels; ++c) {
+            const api::Image image = ChannelImage(set, c);
+            ASSERT_EQ(image.FrameCount(), 5);
+            for (int z = 0; z < 5; ++z)
+                frames.emplace_back(image, z);
+        }
+        EXPECT_EQ(FramesSha256(frames), FactsOf(name).pixelSha256) << name;
+    }
 }
 
 TEST_F(OmeSampleTest, ReadsEachPlaneOfASetOfFilesFromItsOwnFile)
