@@ -96,6 +96,15 @@ struct FocusOptions {
     WriteOptions write;
 };
 
+struct TileOptions {
+    std::filesystem::path tiles;
+    std::filesystem::path out;
+    std::optional<long> columns;
+    std::optional<double> overlapPercent;
+    std::string blend;
+    WriteOptions write;
+};
+
 void ListFormats();
 void Info(const InfoOptions& options);
 void Dump(const DumpOptions& options);
@@ -105,5 +114,6 @@ void ListMeasures();
 void Align(const AlignOptions& options);
 void Match(const MatchOptions& options);
 void Focus(const FocusOptions& options);
+void Tile(const TileOptions& options);
 
 } // namespace hx::cli

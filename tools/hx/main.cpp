@@ -31,6 +31,7 @@ std::string_view ExampleOf(std::string_view name)
         {"align", "hx align stack.tif aligned.tif > shifts.csv"},
         {"match", "hx match wafer.tif mark.tif --count 4"},
         {"focus", "hx focus stack.tif sharp.tif --topography depth.tif"},
+        {"tile", "hx tile tiles/ mosaic.tif --columns 10 --overlap 20"},
         {"register", "hx register lib/HxStreamLib.so"},
         {"unregister", "hx unregister lib/HxStreamLib.so"},
     };
@@ -210,6 +211,30 @@ void AddFocus(CLI::App& app)
     command.add_flag("--force", options.write.overwrite, "Replace existing files");
 }
 
+void AddTile(CLI::App& app)
+{
+    auto [command, options] = AddCommand<TileOptions>(
+        app, "tile", "Stitch tiles into one image and print where each lies", Tile);
+    command
+        .add_option("TILES", options.tiles,
+                    "A folder of tiles in name order, a tiled set, or a file of one tile a frame")
+        ->required();
+    command.add_option("OUT", options.out, "The stitched image")->required();
+    command
+        .add_option("--columns", options.columns, "Tiles a row; by default the library's layout")
+        ->check(CLI::PositiveNumber)
+        ->type_name("N");
+    command
+        .add_option("--overlap", options.overlapPercent,
+                    "The expected overlap of neighbours, in percent of a tile")
+        ->check(CLI::Range(0.0, 100.0).description(""))
+        ->type_name("PERCENT");
+    command
+        .add_option("--blend", options.blend, "none, gradient or trim; by default the library's")
+        ->type_name("METHOD");
+    command.add_flag("--force", options.write.overwrite, "Replace an existing file OUT");
+}
+
 void AddRegistration(CLI::App& app, const char* name, const char* description,
                      void (*change)(const std::filesystem::path&))
 {
@@ -237,6 +262,7 @@ int Run(int argc, char** argv)
     AddAlign(app);
     AddMatch(app);
     AddFocus(app);
+    AddTile(app);
     AddRegistration(app, "register", "Register a library", RegisterServer);
     AddRegistration(app, "unregister", "Remove the registration of a library", UnregisterServer);
 

@@ -2,6 +2,7 @@
 #include "tests/support/process.h"
 #include "tests/support/streams.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <fstream>
@@ -141,6 +142,44 @@ TEST_F(AlignmentCommandsTest, FocusTakesEachPixelFromItsSharpestFrame)
     const ProgramResult unknown = Hx({"focus", file, folder / "x.tif", "--method", "sharpest"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_THAT(unknown.errors, HasSubstr("--method sharpest: no such method"));
+}
+
+TEST_F(AlignmentCommandsTest, TilePlacesTilesCutFromOneImage)
+{
+    // Six tiles of 64 x 64 from a 3 x 2 grid whose steps are 48 and 50 pixels, named so that
+    // "10" would sort before "2" by the letters.
+    const fs::path tiles = folder / "tiles";
+    fs::create_directories(tiles);
+    const int kStepX = 48, kStepY = 50;
+    for (int tile = 0; tile < 6; ++tile) {
+        const int left = kStepX * (tile % 3), top = kStepY * (tile / 3);
+        const api::Image image = PaintImage(hxptGray8, 64, 64, 1, [&](const SamplePlace& p) {
+            return Texture(left + p.x, top + p.y);
+        });
+        Write(fmt::format("tiles/{}.tif", tile == 5 ? 10 : tile + 1), image);
+    }
+    std::ofstream(tiles / "positions.txt") << "not a tile\n";
+    const auto rows = Rows(Output({"tile", tiles, folder / "mosaic.tif", "--columns", "3",
+                                   "--overlap", "25", "--blend", "trim"}),
+                           "tile,x,y");
+    ASSERT_EQ(rows.size(), 6u);
+    for (int tile = 0; tile < 6; ++tile) {
+        EXPECT_EQ(rows[std::size_t(tile)],
+                  (std::vector<double>{double(tile), double(kStepX * (tile % 3)),
+                                       double(kStepY * (tile / 3))}))
+            << tile;
+    }
+    const api::Image mosaic = Read(folder / "mosaic.tif");
+    ASSERT_EQ(std::tuple(mosaic.Width(), mosaic.Height()),
+              std::tuple(2 * kStepX + 64, kStepY + 64));
+    const std::vector<double> samples = Samples(mosaic);
+    for (int y = 0; y < mosaic.Height(); ++y)
+        for (int x = 0; x < mosaic.Width(); ++x)
+            ASSERT_EQ(samples[std::size_t(y * mosaic.Width() + x)], Texture(x, y)) << x << "," << y;
+
+    const ProgramResult blend = Hx({"tile", tiles, folder / "x.tif", "--blend", "feather"});
+    EXPECT_EQ(blend.exitCode, 2);
+    EXPECT_THAT(blend.errors, HasSubstr("--blend feather: no such method"));
 }
 
 } // namespace
