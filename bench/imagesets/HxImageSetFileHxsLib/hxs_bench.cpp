@@ -361,6 +361,33 @@ void LoadHxsFramesAtOnce(benchmark::State& state)
 }
 HX_BENCHMARK(LoadHxsFramesAtOnce)->ArgName("filePerFrame")->Arg(1)->Arg(0);
 
+/// One frame of the open set read on demand: its frame in the host, and no more than a strip of
+/// the file beside it.
+void ReadHxsFrameMemory(benchmark::State& state)
+{
+    const FrameStack stack(false);
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const auto plugin = api::ImageSetFile::Create(kPlugin);
+    plugin.SetParent(engine);
+    api::ImageSets sets;
+    plugin.Open(PathText(stack.SetPath()), sets);
+    const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+    plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), hxicfFramesOnDemand);
+    const api::Image image =
+        set.FrameSource(api::ImageSetLocations::Create(CLSID_HxImageSetLocations)).Image();
+    // The first read opens the file and indexes its pages, which later frames share.
+    benchmark::DoNotOptimize(
+        image.CreateDataAccess(Variant(), hxiiAllChannels, 0).RowPointer(0, hxdaRead));
+    const double frame = double(kSide) * kSide * 2;
+    const double strip = 64.0 * kSide * 2;
+    MeasurePeakMemory(state, frame + strip, [&] {
+        benchmark::DoNotOptimize(
+            image.CreateDataAccess(Variant(), hxiiAllChannels, 100).RowPointer(0, hxdaRead));
+    });
+    sets.Remove(Variant(ComPtr<IUnknown>(set.Raw())));
+}
+HX_BENCHMARK(ReadHxsFrameMemory);
+
 /// Small pages in one file, each a frame of one Z stack.
 class PageStack {
 public:

@@ -76,15 +76,15 @@ PrivateTag ScaleRecord(const std::string& name, const std::string& unit)
 }
 
 /// One channel of two Z planes, both in `file`.
-std::string StackDocument(const std::string& file)
+std::string StackDocument(const std::string& file, int dataType = 1, int bits = 16)
 {
     std::string sources;
     for (int z = 0; z < 2; ++z)
         sources += fmt::format(
             R"(<SourceData><Location dimIndex="0" location="{0}"/><FrameSource filePath="{1}" )"
-            R"(fileFrame="{0}" xSize="8" ySize="6" dataType="1" interpretation="1" )"
-            R"(bitDepth="16"/></SourceData>)",
-            z, file);
+            R"(fileFrame="{0}" xSize="8" ySize="6" dataType="{2}" interpretation="1" )"
+            R"(bitDepth="{3}"/></SourceData>)",
+            z, file, dataType, bits);
     return fmt::format(
         R"(<ImageSets fileID="Tervane Image Sets" fileVersion="1"><ImageSet name="stack">)"
         R"(<Dimensions><Dimension dimType="ZPositions" dimLength="2"/></Dimensions>)"
@@ -103,7 +103,9 @@ struct FrameMetadataTest : HostTest {
     {
         WritePlaneFile(folder / "frames.tif", pages);
         const std::filesystem::path path = folder / "stack.xml";
-        File(path, File::Mode::Create).Write(BytesOf(StackDocument("frames.tif")));
+        const bool real = pages.front().format == SAMPLEFORMAT_IEEEFP;
+        File(path, File::Mode::Create)
+            .Write(BytesOf(StackDocument("frames.tif", real ? 2 : 1, pages.front().bits)));
         const auto plugin = api::ImageSetFile::Create(kPlugin);
         plugin.SetParent(engine);
         api::ImageSets sets;
@@ -186,6 +188,24 @@ TEST_F(FrameMetadataTest, RecordsOfAnotherFormOrInAnotherWritersFileSayNothing)
     EXPECT_EQ(image.Frame(0).X(), 0);
     // The resolution that a file leaves out is 100 dots per inch.
     EXPECT_EQ(image.DotsPerInchX(), 100);
+}
+
+TEST_F(FrameMetadataTest, FloatingPointFramesTakeTheValueRangeOfEitherForm)
+{
+    const std::vector<double> range{-2.5, 40.0};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(range.data());
+    const std::vector<std::uint8_t> words(bytes, bytes + 16);
+    std::vector<std::uint16_t> shorts(8);
+    std::memcpy(shorts.data(), words.data(), 16);
+    for (const PrivateTag& tag :
+         {NumberTag(40003, TIFF_DOUBLE, range), NumberTag(40003, TIFF_SHORT, shorts)}) {
+        PlaneFile page{.width = 8, .height = 6, .bits = 32, .format = SAMPLEFORMAT_IEEEFP};
+        page.tags = {tag};
+        const api::Image image = Load({page, page});
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image.RangeMinimum(), -2.5);
+        EXPECT_EQ(image.RangeMaximum(), 40);
+    }
 }
 
 TEST_F(FrameMetadataTest, ACalibrationRecordGivesItsScaleNameAndUnit)
