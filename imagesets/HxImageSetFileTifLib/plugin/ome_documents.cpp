@@ -79,13 +79,8 @@ api::Image OpenOmeDocumentImage(const ImageMaking& making,
     const PlaneLayout& layout = frames->FrameLayout();
     RequireColoursOfHost(layout);
     const api::PixelType type = PixelTypeOf(layout);
-    if (!document.Images.empty()) {
-        const OmeImage& first = document.Images.front();
-        const hxColorClass colour = type.ColorClass();
-        if ((first.SignificantBits == 12 && colour == hxpcGray) ||
-            (first.SignificantBits == 36 && colour == hxpcRGB))
-            type.SetBitsPerChannel(12);
-    }
+    if (!document.Images.empty())
+        ApplyOmeBitDepth(type, document.Images.front());
     const std::u16string title = path.filename().u16string();
     // Every frame of the document's first channel, whatever else the file of its first plane holds.
     const ChannelImages images{title,

@@ -229,16 +229,6 @@ api::SpatialCalib DocumentCalibration(const ImageMaking& making, const OmeDocume
     return imagesets::RegisterCalibration(making.engine, calibration);
 }
 
-/// A grey image whose description says 12 significant bits, or an RGB one that says 36, holds
-/// 12 bits a sample.
-void ApplyBitDepth(const api::PixelType& type, const OmeImage& image)
-{
-    const hxColorClass colour = type.ColorClass();
-    if ((image.SignificantBits == 12 && colour == hxpcGray) ||
-        (image.SignificantBits == 36 && colour == hxpcRGB))
-        type.SetBitsPerChannel(12);
-}
-
 /// The pixel type of channel c. A document of several files has its channel's first plane file
 /// opened, 52014 when it does not open; its bit depth then follows the image whose position is
 /// that plane's directory number.
@@ -257,11 +247,19 @@ api::PixelType ChannelPixelType(const TiffSetSource& source, const PlaneLayout& 
         }
     }
     if (bitDepthRule && rule)
-        ApplyBitDepth(type, *rule);
+        ApplyOmeBitDepth(type, *rule);
     return type;
 }
 
 } // namespace
+
+void ApplyOmeBitDepth(const api::PixelType& type, const OmeImage& image)
+{
+    const hxColorClass colour = type.ColorClass();
+    if ((image.SignificantBits == 12 && colour == hxpcGray) ||
+        (image.SignificantBits == 36 && colour == hxpcRGB))
+        type.SetBitsPerChannel(12);
+}
 
 void FillOmeImageSet(const api::ImageSet& set, OmeFile& file, std::size_t index,
                      std::u16string_view path)

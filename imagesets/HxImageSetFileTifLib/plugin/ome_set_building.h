@@ -12,6 +12,10 @@ namespace hx::tifset {
 void FillOmeImageSet(const api::ImageSet& set, OmeFile& file, std::size_t index,
                      std::u16string_view path);
 
+/// A grey image whose description says 12 significant bits, or an RGB one that says 36, holds
+/// 12 bits a sample.
+void ApplyOmeBitDepth(const api::PixelType& type, const OmeImage& image);
+
 /// Who the images of a document are made for: the set of the file, or a document that the host
 /// opens as a set of its own, whose images are always named for their channel.
 enum class OmeImagesFor { File, Document };
