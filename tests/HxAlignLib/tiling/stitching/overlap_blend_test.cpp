@@ -59,6 +59,47 @@ TEST(OverlapBlend, ClimbsAlongTheLineBetweenDiagonalCentres)
         }
 }
 
+TEST(OverlapBlend, WeighsAsANumpyRenditionDoesOverlapsOfEveryShape)
+{
+    // Random rectangles, against the weights of the numpy rendition in
+    // bench/HxAlignLib/tiling/tiling_peers.py: their sum over the overlap, and three of them.
+    const struct {
+        TileRect tile;
+        TileRect earlier;
+        std::int64_t sum;
+        std::int32_t topLeft;
+        std::int32_t bottomRight;
+        std::int32_t inside;
+    } kCases[] = {
+        {{-3, 1, 38, 49}, {0, 0, 8, 49}, 55479, 255, 0, 158},
+        {{-18, -10, 21, 11}, {0, 0, 57, 9}, 28069, 0, 254, 86},
+        {{10, -1, 58, 49}, {0, 0, 13, 27}, 13660, 255, 0, 161},
+        {{36, 4, 77, 46}, {0, 0, 41, 10}, 4837, 255, 0, 138},
+        {{-13, -22, 13, 20}, {0, 0, 13, 52}, 37686, 0, 255, 129},
+        {{-16, -39, 19, 14}, {0, 0, 52, 52}, 39355, 0, 255, 131},
+        {{-37, 0, 10, 43}, {0, 0, 47, 7}, 10817, 0, 0, 72},
+        {{2, -15, 26, 14}, {0, 0, 55, 17}, 49052, 0, 255, 107},
+        {{-19, 4, 23, 31}, {0, 0, 17, 55}, 65412, 0, 255, 112},
+        {{-25, 13, 17, 32}, {0, 0, 23, 45}, 45900, 0, 255, 90},
+        {{37, -23, 93, 19}, {0, 0, 40, 31}, 10645, 0, 0, 180},
+        {{-14, 23, 36, 63}, {0, 0, 55, 26}, 20151, 0, 0, 100},
+    };
+    for (const auto& c : kCases) {
+        const auto blend = OverlapBlend::Between(c.tile, c.earlier, false);
+        ASSERT_TRUE(blend);
+        const std::int32_t w = blend->Area().right - blend->Area().left;
+        const std::int32_t h = blend->Area().bottom - blend->Area().top;
+        std::int64_t sum = 0;
+        for (std::int32_t r = 0; r <= h; ++r)
+            for (std::int32_t col = 0; col <= w; ++col)
+                sum += blend->Weight(col, r);
+        EXPECT_EQ(sum, c.sum) << c.tile.left << " " << c.tile.top;
+        EXPECT_EQ(blend->Weight(0, 0), c.topLeft);
+        EXPECT_EQ(blend->Weight(w, h), c.bottomRight);
+        EXPECT_EQ(blend->Weight((w + 1) / 3, (h + 1) / 2), c.inside);
+    }
+}
+
 TEST(Blend, MixesEachSampleClassWithoutOverflow)
 {
     EXPECT_EQ(Blend(std::uint8_t{200}, std::uint8_t{100}, 134), 152);
