@@ -59,7 +59,7 @@ bool Decompress(jpeg_decompress_struct& codec, ErrorExit& errors, ByteSpan table
                       "A subsampled JPEG stream has %d components, not 3.", codec.num_components);
         return false;
     }
-    codec.jpeg_color_space = JCS_YCbCr;
+    // The stream's own markers tell its colour space, YCbCr unless they say otherwise.
     codec.out_color_space = JCS_RGB;
     jpeg_start_decompress(&codec);
     const std::size_t lineBytes = std::size_t(codec.output_width) * 3;

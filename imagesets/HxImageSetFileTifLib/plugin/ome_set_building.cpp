@@ -233,11 +233,13 @@ api::SpatialCalib DocumentCalibration(const ImageMaking& making, const OmeDocume
 /// opened, 52014 when it does not open; its bit depth then follows the image whose position is
 /// that plane's directory number.
 api::PixelType ChannelPixelType(const TiffSetSource& source, const PlaneLayout& layout,
-                                const OmeDocument& d, std::int32_t c, bool bitDepthRule)
+                                const OmeDocument& d, std::int32_t c, OmeImagesFor purpose)
 {
     const api::PixelType type = PixelTypeOf(layout);
     const OmeImage* rule = d.Images.empty() ? nullptr : &d.Images.front();
-    if (d.TiffDataList.size() >= 2) {
+    const bool ofDocument = purpose == OmeImagesFor::Document;
+    // A document opened as a set of its own has each channel's file opened, however many.
+    if (d.TiffDataList.size() >= 2 || (ofDocument && !d.TiffDataList.empty())) {
         rule = nullptr;
         if (const auto plane = LocateOmeTiffPlane(source.ome.state, d, 0, c)) {
             CHxBigTiffReader probe;
@@ -246,7 +248,8 @@ api::PixelType ChannelPixelType(const TiffSetSource& source, const PlaneLayout& 
                 rule = &d.Images[plane->directory];
         }
     }
-    if (bitDepthRule && rule)
+    // ... and keeps the bit depth of the file.
+    if (!ofDocument && rule)
         ApplyOmeBitDepth(type, *rule);
     return type;
 }
@@ -315,7 +318,7 @@ std::vector<api::Image> CreateOmeImages(const ImageMaking& making,
     };
     try {
         ForEachChannel(making.progress, document.SizeC, [&](std::int32_t c) {
-            images.type = ChannelPixelType(*source, frame, document, c, !forDocument);
+            images.type = ChannelPixelType(*source, frame, document, c, purpose);
             const bool named = set || forDocument;
             const std::u16string channel = named ? ChannelName(document, c) : u"";
             const api::Image image =
