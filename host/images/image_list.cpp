@@ -57,10 +57,21 @@ HRESULT ImageList::Add(BSTR name, LONG width, LONG height, LONG frames, VARIANT 
                        IHxImage** image)
 {
     return Guarded(kIdAdd, [&] {
-        const auto residence = HasAny(flags, hxicfFramesOnDemand) ? FrameStore::Residence::OnDemand
-                                                                  : FrameStore::Residence::InMemory;
-        AddImage(View(name), FrameStore(width, height, frames, FormatFrom(type), residence), flags)
-            .CopyTo(image);
+        const bool neverWhole = HasAny(flags, hxicfNeverLoadWhole);
+        const auto residence = HasAny(flags, hxicfFramesOnDemand) || neverWhole
+                                   ? FrameStore::Residence::OnDemand
+                                   : FrameStore::Residence::InMemory;
+        const ComPtr<HostImage> added = AddImage(
+            View(name), FrameStore(width, height, frames, FormatFrom(type), residence), flags);
+        // Until a storage is attached, its areas are black: a frame is never held whole.
+        if (neverWhole) {
+            FrameStore& store = added->Model().Frames();
+            store.SetAreaReader([format = store.Format()](int, const PixelRect& area,
+                                                          HXU::tCHxPoint<double> ratio) {
+                return BlackArea(area, ratio, format);
+            });
+        }
+        added.CopyTo(image);
     });
 }
 

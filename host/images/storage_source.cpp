@@ -108,10 +108,8 @@ bool IsRun(const std::vector<int>& picks)
 Plane StorageSource::ReadArea(int frame, const PixelRect& area, HXU::tCHxPoint<double> ratio,
                               const PixelFormat& format) const
 {
-    if (frame >= frameCount_) {
-        const PixelRect cells = HXU::RectIntToDouble(area, ratio);
-        return Plane::Allocate(int(cells.Width()), int(cells.Height()), format);
-    }
+    if (frame >= frameCount_)
+        return BlackArea(area, ratio, format);
     PixelRect region = area;
     LONG count = 1;
     double scaleX = HasLevels() ? ratio.x : 1;

@@ -1,5 +1,6 @@
 #include "host/images/pixels/frame_store.h"
 
+#include "common/values/geometry.h"
 #include "interfaces/host/errors.h"
 #include "platform/base/numeric.h"
 
@@ -144,6 +145,12 @@ void FrameStore::Cache(int frame, const PixelMemory& memory)
     const std::size_t kept = std::clamp<std::size_t>(kCacheBytes / FrameBytes(), 1, kCacheFrames);
     if (cache_.size() > kept)
         cache_.pop_front();
+}
+
+Plane BlackArea(const PixelRect& area, HXU::tCHxPoint<double> ratio, const PixelFormat& format)
+{
+    const PixelRect cells = HXU::RectIntToDouble(area, ratio);
+    return Plane::Allocate(int(cells.Width()), int(cells.Height()), format);
 }
 
 } // namespace hx::host

@@ -97,4 +97,8 @@ private:
     std::deque<PixelMemory> cache_;
 };
 
+/// What an area reader gives where there are no pixels: black, one pixel for each cell of the
+/// ratio over the area.
+Plane BlackArea(const PixelRect& area, HXU::tCHxPoint<double> ratio, const PixelFormat& format);
+
 } // namespace hx::host

@@ -179,6 +179,17 @@ TEST_F(StorageTest, AViewOfAnAreaReadsOnlyWhatTheStorageMustDeliverForIt)
     }
 }
 
+// 200,000 x 200,000 RGB is 120 GB, more than any machine that runs this has.
+TEST_F(StorageTest, AnImageNeverLoadedWholeIsBlackAreasUntilAStorageComes)
+{
+    const api::Image image =
+        engine.Images().Add(u"slide", 200'000, 200'000, 1, hxptRGB8, hxicfNeverLoadWhole);
+    const api::ImageData view =
+        image.CreateDataAccess(Variant(), hxiiAllChannels, 0, 150'000, 70'000, 150'003, 70'001);
+    EXPECT_EQ(Samples(view), std::vector<double>(4 * 2 * 3, 0.0));
+    EXPECT_ERROR(E_ACCESSDENIED, view.RowPointer(0, hxdaWrite));
+}
+
 TEST_F(StorageTest, AnImageOverAStorageReadsNothingUntilAViewAsks)
 {
     auto storage = Make<NumberedFrames>(HXU::StorageDimensions{3, 2, 4});
