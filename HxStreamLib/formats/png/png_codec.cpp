@@ -92,6 +92,9 @@ void PngFile::Transfer(png_structp png, std::uint8_t* bytes, std::size_t count)
 PngDecoder::PngDecoder(const std::filesystem::path& path) : PngFile(path, File::Mode::Read)
 {
     Run([&] {
+        // Every chunk's CRC-32 guards the compressed pixels already, and zlib's own checksum of
+        // them costs almost as much as inflating them.
+        png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
         png_read_info(png_, info_);
         storedPixelBits_ = png_get_bit_depth(png_, info_) * png_get_channels(png_, info_);
         if (png_get_color_type(png_, info_) == PNG_COLOR_TYPE_PALETTE)

@@ -250,6 +250,11 @@ TEST_F(TileDecodingTest, FailsOnAFileThatDoesNotDecode)
     bytes.resize(bytes.size() / 2);
     WriteWholeFile(folder / "short.png", bytes);
     EXPECT_ERROR(kSetReadFailed, Decoded(folder / "short.png", kTilePng, {64, 64, 1, 1}));
+    // Compressed pixels are checked by their chunk's CRC alone.
+    bytes = ReadWholeFile(folder / "grey.png");
+    bytes[AsText(bytes).find("IDAT") + 12] ^= 0x10;
+    WriteWholeFile(folder / "flipped.png", bytes);
+    EXPECT_ERROR(kSetReadFailed, Decoded(folder / "flipped.png", kTilePng, {64, 64, 1, 1}));
     EXPECT_ERROR(kSetReadFailed, Decoded(folder / "grey.png", kTileJpeg, {64, 64, 1, 1}));
     EXPECT_ERROR(kSetReadFailed, Decoded(folder / "grey.png", kTileTiff, {64, 64, 1, 1}));
     EXPECT_ERROR(kSetReadFailed, Decoded(folder / "absent.bmp", kTileBitmap, {64, 64, 1, 1}));
