@@ -325,8 +325,6 @@ public:
         return commands_.DoCommand(ULONG(command), data, result);
     }
 
-    IUnknown* FindInterface(REFIID iid) override { return Implements::FindInterface(iid); }
-
 private:
     /// The object has no command of its own.
     class CommandStore final : public HXU::CHxCommandFlagsData {};

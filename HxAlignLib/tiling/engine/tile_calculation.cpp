@@ -48,7 +48,7 @@ class TileEngine::Measurement {
 public:
     Measurement(TileEngine& engine, std::int32_t width, std::int32_t height);
 
-    /// E_INVALIDARG when a correlation's strips do not fit the tiles.
+    /// Whether the strips of a correlation are parts of the tiles.
     bool StripsFit() const;
     std::int32_t Run(PairLists& pairs);
 
@@ -59,6 +59,8 @@ private:
         PassLimits limits;
     };
 
+    /// Takes the pattern matcher when the strips are to be searched as patterns, or turns the
+    /// search into a correlation for narrow overlaps.
     void PrepareSearch();
     std::int32_t Measure(const Pass& pass, std::vector<PairList>& lists);
     std::int32_t MeasurePair(const Pass& pass, std::int32_t cell, PairList& list);
@@ -154,10 +156,6 @@ std::int32_t TileEngine::Measurement::Run(PairLists& pairs)
 
 void TileEngine::Measurement::PrepareSearch()
 {
-    engine_.twoHorizontalStrips_ = horizontal_.strips.split;
-    engine_.twoVerticalStrips_ = vertical_.strips.split;
-    engine_.stripWidth_ = horizontal_.strips.size;
-    engine_.stripHeight_ = vertical_.strips.size;
     if (!fft_ || engine_.Settings().prefilter != kApodization)
         return;
     const api::AlignAlgFFT search = engine_.PatternMatcher().CorrelationMethodFFT();

@@ -133,10 +133,6 @@ private:
     align::FftAlgorithm fft_{context_};
     TilingMethod method_ = TilingMethod::Fft;
     std::int16_t blending_ = kGradient;
-    std::int32_t stripWidth_ = 0;
-    std::int32_t stripHeight_ = 0;
-    bool twoHorizontalStrips_ = false;
-    bool twoVerticalStrips_ = false;
     api::PatternMatching patternMatcher_;
 };
 
