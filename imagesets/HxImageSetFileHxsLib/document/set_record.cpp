@@ -30,6 +30,14 @@ std::int32_t CheckedCount(std::int64_t count)
     return std::int32_t(count);
 }
 
+/// The whole pixels of a side of a level's tiles, which a file may give as any number.
+std::int64_t TileSide(double extent)
+{
+    Require(extent >= 0 && extent <= std::numeric_limits<std::int32_t>::max(), kCorruptSetHeader,
+            "a resolution level has tiles of a size that no frame has");
+    return std::int64_t(extent);
+}
+
 } // namespace
 
 int CompareResolutionLevels(const ResolutionLevelEntry& a, const ResolutionLevelEntry& b)
@@ -50,8 +58,10 @@ ResolutionLevelTable(const std::vector<ResolutionDescription>& descriptions)
         ResolutionLevelEntry entry{.xResolution = level.xResolution,
                                    .yResolution = level.yResolution,
                                    .index = std::int32_t(i)};
-        const auto tileWidth = std::int64_t(level.xExtent);
-        const auto tileHeight = std::int64_t(level.yExtent);
+        Require(level.xNumber >= 0 && level.yNumber >= 0, kCorruptSetHeader,
+                "a resolution level has fewer than no tiles");
+        const std::int64_t tileWidth = TileSide(level.xExtent);
+        const std::int64_t tileHeight = TileSide(level.yExtent);
         entry.width = CheckedCount(std::int64_t(level.xNumber) * tileWidth);
         entry.height = CheckedCount(std::int64_t(level.yNumber) * tileHeight);
         const std::int64_t tiles = std::int64_t(level.xNumber) * level.yNumber;

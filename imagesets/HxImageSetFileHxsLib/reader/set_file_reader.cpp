@@ -311,8 +311,11 @@ void TellSize(const api::ImageSet& set, const SetRecord& record, const api::SetR
         const std::int64_t sample = first.bitDepth <= 8 ? 1 : (first.bitDepth + 7) / 8;
         const std::int64_t width = levels ? levels.NativeWidth() : first.xSize;
         const std::int64_t height = levels ? levels.NativeHeight() : first.ySize;
-        bytes = sample * (first.interpretation == 4 ? 3 : 1) * frames *
-                std::max<std::int64_t>(width, 0) * std::max<std::int64_t>(height, 0);
+        // Sizes that a damaged file gives cannot overflow the count: it stops at the largest.
+        bytes = sample * (first.interpretation == 4 ? 3 : 1) * frames;
+        for (const std::int64_t side : {width, height})
+            if (__builtin_mul_overflow(bytes, std::max<std::int64_t>(side, 0), &bytes))
+                bytes = std::numeric_limits<std::int64_t>::max();
     }
     set.SetSize(LONG(std::min<std::int64_t>(frames, std::numeric_limits<LONG>::max())), bytes);
     set.SetLoadedSize(0, 0);

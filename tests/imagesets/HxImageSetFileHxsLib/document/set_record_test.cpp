@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 namespace hx::imagesets {
 namespace {
 
@@ -112,6 +114,21 @@ TEST(SetFileRecordTest, RefusesLayoutsThatCannotBeCountedOrNumbered)
     for (std::size_t i = 0; i + 1 < std::size(kLayouts); ++i)
         EXPECT_ERROR(kCorruptSetHeader, RecordWithLargest(kLayouts[i])) << i;
     EXPECT_EQ(RecordWithLargest(kLayouts[3]).TotalFrames(), 64);
+
+    // Tiles of sizes or counts that no level has.
+    const ResolutionDescription kLevels[] = {
+        {.xNumber = 2, .yNumber = 1, .xExtent = std::nan(""), .yExtent = 8},
+        {.xNumber = 2, .yNumber = 1, .xExtent = 1e300, .yExtent = 8},
+        {.xNumber = 2, .yNumber = 1, .xExtent = -8, .yExtent = 8},
+        {.xNumber = -2, .yNumber = -1, .xExtent = 8, .yExtent = 8},
+        {.xNumber = 65536, .yNumber = 1, .xExtent = 65536, .yExtent = 8},
+    };
+    for (const ResolutionDescription& level : kLevels) {
+        SetRecord record;
+        record.largest = {0, 0, 1, 0, 0, 0, 0};
+        record.resolutions = {level};
+        EXPECT_ERROR(kCorruptSetHeader, record.ComputeFrameLayout()) << level.xExtent;
+    }
 }
 
 } // namespace
