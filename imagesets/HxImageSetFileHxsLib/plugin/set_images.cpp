@@ -282,44 +282,57 @@ api::PixelType PixelTypeOf(const FrameSourceEntry& entry)
     return type;
 }
 
+namespace {
+
+/// What a load at once has read so far, for its one progress over every frame of the set.
+struct LoadProgress {
+    HXU::CHxProgressMeter& meter;
+    LONG framesRead = 0;
+};
+
+/// The image of one channel with its frames, or over a storage that reads them on demand, told
+/// what its frame files and the set say of it. Its bytes are added to `bytes`.
+api::Image LoadChannelImage(const std::shared_ptr<OpenedSet>& opened, const SetImageMaking& making,
+                            std::int32_t channel, LoadProgress& progress, std::int64_t& bytes)
+{
+    const SetRecord& record = opened->record;
+    const FrameSourceEntry& entry = ChannelSource(record, channel);
+    FrameFileReader file;
+    OpenChannelFile(file, entry, record);
+    const api::SpatialCalib calibration = CalibrationOf(*opened, file, entry, making);
+    const std::u16string label = ChannelLabel(*opened, channel);
+    const api::Image image = CreateImage(opened, making, entry, channel,
+                                         ChannelImageName(opened->set.Name(), label), bytes);
+    Require(image, kSetOutOfMemory);
+    if (making.flags & hxicfFramesOnDemand)
+        DescribeChannelFrames(*opened, image, channel);
+    else
+        ReadChannelFrames(opened, image, channel, ShapeOfEntry(entry), progress.meter,
+                          progress.framesRead);
+    // After the pixels, which reset the ranges and the display; the set's own names, tint and
+    // display settings come last.
+    if (!file.Path().empty())
+        ReadImageMetadata(file, entry.fileFrame, image,
+                          {.engine = making.engine, .parent = making.parent});
+    DescribeImage(image, *opened, channel, label, calibration);
+    ShowAsTheSetFileSays(image, *opened, channel);
+    return image;
+}
+
+} // namespace
+
 std::vector<api::Image> LoadSetImages(const std::shared_ptr<OpenedSet>& opened,
                                       const SetImageMaking& making, HXU::CHxProgressMeter& progress)
 {
     const SetRecord& record = opened->record;
-    const std::u16string setName = opened->set.Name();
-    const bool digit = !setName.empty() && IsDigit(setName.front());
+    std::optional<HXU::ProgressLevel> level;
+    if (!(making.flags & hxicfFramesOnDemand))
+        level.emplace(progress, u"", 0, record.TotalFrames());
+    LoadProgress loading{progress};
     std::vector<api::Image> images;
     std::int64_t bytes = 0;
-    // A load at once shows one progress over every frame of the set.
-    std::optional<HXU::ProgressLevel> level;
-    LONG framesRead = 0;
-    if (!(making.flags & hxicfFramesOnDemand)) {
-        level.emplace(progress);
-        progress.SetRange(0, record.TotalFrames());
-    }
-    for (std::int32_t c = 0; c < record.Channels(); ++c) {
-        const FrameSourceEntry& entry = ChannelSource(record, c);
-        FrameFileReader file;
-        OpenChannelFile(file, entry, record);
-        const api::SpatialCalib calibration = CalibrationOf(*opened, file, entry, making);
-        const std::u16string label = ChannelLabel(*opened, c);
-        const std::u16string name =
-            (digit ? u"_" : u"") + setName + (label.empty() ? u"" : u"_" + label);
-        const api::Image image = CreateImage(opened, making, entry, c, name, bytes);
-        Require(image, kSetOutOfMemory);
-        images.push_back(image);
-        if (making.flags & hxicfFramesOnDemand)
-            DescribeChannelFrames(*opened, image, c);
-        else
-            ReadChannelFrames(opened, image, c, ShapeOfEntry(entry), progress, framesRead);
-        // After the pixels, which reset the ranges; the set's own names and tint come last.
-        if (!file.Path().empty())
-            ReadImageMetadata(file, entry.fileFrame, image,
-                              {.engine = making.engine, .parent = making.parent});
-        DescribeImage(image, *opened, c, label, calibration);
-        // After the pixels, which reset the display to their range.
-        ShowAsTheSetFileSays(image, *opened, c);
-    }
+    for (std::int32_t c = 0; c < record.Channels(); ++c)
+        images.push_back(LoadChannelImage(opened, making, c, loading, bytes));
     opened->set.SetLoadedSize(record.TotalFrames(), bytes);
     PlaceImages(*opened, images);
     return images;
