@@ -458,6 +458,28 @@ TEST_F(Tiling, FindsTheOffsetsOfJitteredTilesByCorrelatingTheirStrips)
     EXPECT_THAT(order, testing::UnorderedElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8));
 }
 
+TEST_F(Tiling, FindsTheOffsetsThroughTheEdgeFiltersAndFiltersNothingForOtherValues)
+{
+    const int jitter[9][2] = {{3, 5},  {-6, 2}, {4, -6}, {-2, -1}, {6, 6},
+                              {0, -5}, {5, 0},  {-4, 4}, {2, -3}};
+    const api::Tiling tiling = Correlating(Cut(jitter));
+    tiling.SetDoGlobalOptimization(false);
+    for (const auto filter : {hxtpfSobel, hxtpfLaplace5}) {
+        SCOPED_TRACE(filter);
+        tiling.TilingMethodFFT().SetPrefilter(filter);
+        tiling.CalculateTiling();
+        EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(FromOrigin(Cut(jitter))));
+    }
+    // The bare intensities of this texture correlate best unshifted, as no filter does.
+    tiling.TilingMethodFFT().SetPrefilter(hxtpfNone);
+    tiling.CalculateTiling();
+    const std::vector<Offset> unfiltered = OffsetsOf(tiling);
+    EXPECT_NE(unfiltered, FromOrigin(Cut(jitter)));
+    tiling.TilingMethodFFT().SetPrefilter(hxTilingPreFilterType(7));
+    tiling.CalculateTiling();
+    EXPECT_EQ(OffsetsOf(tiling), unfiltered);
+}
+
 TEST_F(Tiling, GivesEveryPairOneShiftUnderGlobalOptimisationOrTheExpectedOneWithoutCandidates)
 {
     const int none[9][2] = {};
