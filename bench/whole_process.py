@@ -11,8 +11,11 @@ from pathlib import Path
 
 import cv2
 import numpy as np
+import openslide
 import tifffile
-from skimage import measure
+from hyperspy.io_plugins.digital_micrograph import file_reader as read_dm
+from scipy import ndimage
+from skimage import measure, registration
 
 ROUNDS = 3
 AREA_AND_CENTROID = "mRgnArea,mRgnPixelCentroidX,mRgnPixelCentroidY"
@@ -106,6 +109,97 @@ def read_set_frames(pages, side):
     return prepare
 
 
+def dump_ome_plane(folder):
+    """One plane of a 4-D OME-TIFF: time 1, channel 1, Z 2 of 2 x 2 x 4 planes of 2048 x 2048."""
+    file = folder / "cells.ome.tif"
+    times, channels, planes = 2, 2, 4
+    stack = random.integers(0, 4096, (times, channels, planes, 2048, 2048), np.uint16)
+    tifffile.imwrite(file, stack, metadata={"axes": "TCZYX"})
+    page = (1 * channels + 1) * planes + 2
+
+    def peer():
+        with tifffile.TiffFile(file) as tiff:
+            tiff.pages[page].asarray()
+
+    return ["dump", file, "/dev/null", "--time", "1", "--channel", "1", "--z", "2"], peer
+
+
+SLIDE_SIDE = 8192
+
+
+def write_slide(file):
+    """An Aperio-style pyramid of RGB tiles: the full size, a half and an eighth."""
+    picture = photograph(SLIDE_SIDE)
+    heading = f"Aperio Image Library v10.0.0\n{SLIDE_SIDE}x{SLIDE_SIDE} [0,0 {SLIDE_SIDE}x{SLIDE_SIDE}]"
+    with tifffile.TiffWriter(file, bigtiff=True) as tiff:
+        for level, factor in enumerate((1, 2, 8)):
+            side = SLIDE_SIDE // factor
+            level_picture = picture if factor == 1 else cv2.resize(picture, (side, side))
+            description = f"{heading} (256x256) RAW/RGB|AppMag = 20|MPP = 0.5"
+            if level:
+                description = f"{heading} -> {side}x{side} RAW/RGB"
+            tiff.write(level_picture, tile=(256, 256), photometric="rgb", description=description,
+                       metadata=None)
+
+
+def dump_slide_region(level):
+    """A region of 2048 x 2048 pixels of a level, from 512, 512 of the level."""
+
+    def prepare(folder):
+        file = folder / "slide.svs"
+        write_slide(file)
+        factor = 2**level
+
+        def peer():
+            with openslide.OpenSlide(str(file)) as slide:
+                slide.read_region((512 * factor, 512 * factor), level, (2048, 2048))
+
+        region = ["--level", str(level), "--region", "512,512,2048,2048"]
+        return ["dump", file, "/dev/null", *region], peer
+
+    return prepare
+
+
+def dump_dm3(folder):
+    """The sample of two signals, whose first is a 512 x 512 image of 16 bits."""
+    sample = Path(__file__).resolve().parents[2] / "shared" / "samples" / "dm" / "multi-signal.dm3"
+    if not sample.exists():
+        return None
+    return ["dump", sample, "/dev/null", "--set", "0"], lambda: read_dm(str(sample))
+
+
+def drifting_stack(frames, side):
+    """Frames of one texture, each moved a few pixels further than the one before."""
+    texture = cv2.GaussianBlur(random.random((side + 64, side + 64)).astype(np.float32), (0, 0), 2)
+    return np.stack([
+        (texture[k % 32:k % 32 + side, (2 * k) % 32:(2 * k) % 32 + side] * 255).astype(np.uint8)
+        for k in range(frames)
+    ])
+
+
+def align_like_scikit_image(folder):
+    file = folder / "drift.tif"
+    stack = drifting_stack(100, 512)
+    tifffile.imwrite(file, stack, metadata=None)
+
+    def peer():
+        for k in range(1, len(stack)):
+            shift, _, _ = registration.phase_cross_correlation(stack[k - 1], stack[k])
+            ndimage.shift(stack[k], shift, order=0)
+
+    arguments = ["align", file, folder / "aligned.tif", "--no-rotation", "--no-scale", "--force"]
+    return arguments, peer
+
+
+def focus_like_numpy(folder):
+    from HxAlignLib.extendedfocus import focus_peers
+
+    file = folder / "stack.tif"
+    frames = focus_peers.stack()
+    tifffile.imwrite(file, frames, metadata=None)
+    return ["focus", file, folder / "sharp.tif", "--force"], focus_peers.focus_by_variance(frames)
+
+
 CASES = [
     ("HxDumpLzwTiff", 1, "OpenCV imread", dump_picture("picture.tif")),
     ("HxDumpPng", 1, "OpenCV imread", dump_picture("picture.png")),
@@ -115,6 +209,12 @@ CASES = [
     ("HxMeasureAreaAndCentroid", 0.5, "OpenCV imread and labelling", measure_like_opencv),
     ("HxMeasureFiveProperties", 0.1, "scikit-image", measure_like_scikit_image),
     ("HxReadSetFrames", 1, "tifffile pages in that order", read_set_frames(10_000, 64)),
+    ("HxDumpOmePlane", 1, "tifffile page asarray", dump_ome_plane),
+    ("HxDumpSlideRegion", 1, "openslide read_region", dump_slide_region(0)),
+    ("HxDumpSlideRegionOfALevel", 1, "openslide read_region", dump_slide_region(1)),
+    ("HxDumpDm3", 1, "hyperspy DM reader", dump_dm3),
+    ("HxAlign", 1, "scikit-image phase correlation and scipy shift", align_like_scikit_image),
+    ("HxFocus", 1, "numpy/scipy variance argmax", focus_like_numpy),
 ]
 
 # The programs that are not hx, named by the first argument.
@@ -139,7 +239,10 @@ def figures(programs, pattern):
         if not re.search(pattern, name):
             continue
         with tempfile.TemporaryDirectory() as folder:
-            arguments, peer = prepare(Path(folder))
+            prepared = prepare(Path(folder))
+            if prepared is None:
+                continue
+            arguments, peer = prepared
             program = arguments.pop(0) if arguments[0] in OTHER_PROGRAMS else "hx"
             command = [programs / program, *arguments]
 

@@ -1,5 +1,7 @@
 #include "tools/hx/image_sets.h"
 
+#include "common/errors/codes.h"
+#include "interfaces/host/errors.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_set_files.h"
 #include "interfaces/host/set_location.h"
@@ -26,11 +28,15 @@ std::optional<api::ImageSets> OpenImageSets(const Session& session,
                                             const std::filesystem::path& source)
 {
     return Concerning(source, [&]() -> std::optional<api::ImageSets> {
-        const api::ImageSetFiles files = SetFiles(session);
-        const std::u16string path = PathText(source);
-        if (files.CanOpen(path).empty())
-            return std::nullopt;
-        return files.Open(path, hxicfHidden);
+        // The driver asks each library in turn, once; asking it first whether one reads the file
+        // would ask them all twice.
+        try {
+            return SetFiles(session).Open(PathText(source), hxicfHidden);
+        } catch (const Error& error) {
+            if (error.Code() == HXU::ReportedCode(hxheNoSetReader))
+                return std::nullopt;
+            throw;
+        }
     });
 }
 
