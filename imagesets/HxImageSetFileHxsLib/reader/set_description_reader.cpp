@@ -123,7 +123,7 @@ constexpr std::int32_t kLastTileGridScan = 16;
 bool GridFitsAxis(std::int32_t tiles, double tileExtent, double levelExtent)
 {
     const double whole = std::trunc(tiles * tileExtent);
-    const double shortOfLast = std::trunc((tiles - 1) * tileExtent + 1);
+    const double shortOfLast = std::trunc((double(tiles) - 1) * tileExtent + 1);
     return shortOfLast <= levelExtent && levelExtent <= whole;
 }
 

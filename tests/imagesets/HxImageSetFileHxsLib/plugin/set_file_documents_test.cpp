@@ -305,6 +305,8 @@ TEST_F(SetFileDocumentsTest, RefusesResolutionLevelsThatTheirTilesDoNotCover)
         // A scan type that the host does not know leaves the grid incomplete.
         {R"(scanType="20" xNumber="3" yNumber="2" xExtent="512" yExtent="512")", 6, corrupt},
         {R"(scanType="1" yNumber="2" xExtent="512" yExtent="512")", 6, corrupt},
+        {R"(scanType="1" xNumber="-2147483648" yNumber="2" xExtent="512" yExtent="512")", 6,
+         corrupt},
         // One image must have the level's size, and a place.
         {R"(scanType="0" xNumber="1" yNumber="1" xExtent="1400" yExtent="1000")", 1, S_OK},
         {R"(scanType="0" xNumber="1" yNumber="1" xExtent="1400" yExtent="999")", 1, corrupt},
