@@ -122,11 +122,22 @@ api::Image BuildAlignedImage(AlignEngine& engine, LONG flags)
 void FinishResult(const api::Image& result, const api::Image& source, LONG flags, LONG suffixId,
                   LONG defaultMask, const api::Engine& engine)
 {
+    DescribeResult(result, source, flags, suffixId, defaultMask);
+    PublishResult(result, flags, engine);
+}
+
+void DescribeResult(const api::Image& result, const api::Image& source, LONG flags, LONG suffixId,
+                    LONG defaultMask)
+{
     result.SetName(ResultImageName(source, suffixId));
     if (source) {
         const LONG mask = flags & kMetadataMask;
         result.CopyMetadataFrom(source.Get(), mask ? mask : defaultMask);
     }
+}
+
+void PublishResult(const api::Image& result, LONG flags, const api::Engine& engine)
+{
     if (!(flags & hxicfNotListed))
         result.SetImages(engine.Images().Get());
     if (!(flags & hxicfHidden))

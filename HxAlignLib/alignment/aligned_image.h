@@ -18,6 +18,12 @@ inline constexpr HRESULT kCancelledByUser = HRESULT(0xFFFFFF80);
 void FinishResult(const api::Image& result, const api::Image& source, LONG flags, LONG suffixId,
                   LONG defaultMask, const api::Engine& engine);
 
+/// The two halves of FinishResult, for a result that sets metadata of its own over what it takes
+/// from the source: its name and the source's metadata, then its place in the list and its display.
+void DescribeResult(const api::Image& result, const api::Image& source, LONG flags, LONG suffixId,
+                    LONG defaultMask);
+void PublishResult(const api::Image& result, LONG flags, const api::Engine& engine);
+
 /// A new image of every frame of the engine's source moved onto the reference frame. The frames are
 /// resampled straight into it. Throws kCancelledByUser when the user stops it.
 api::Image BuildAlignedImage(AlignEngine& engine, LONG flags);

@@ -56,7 +56,7 @@ public:
     HRESULT CreateBestFocusImage(LONG flags, IHxImage** result) override
     {
         return ResultMethod(kIdCreateBestFocusImage, [&] {
-            Out(result) = nullptr;
+            Result(result) = nullptr;
             EnsureResult(engine_.Composite(), {false, settings().focusType});
             HandOut(engine_.Composite(), flags, kSuffixBestFocus, kCompositeMetadata, result);
             if (!settings().generateTopoImage)
@@ -67,22 +67,26 @@ public:
     HRESULT CreateTopoImage(LONG flags, IHxImage** result) override
     {
         return ResultMethod(kIdCreateTopoImage, [&] {
-            Out(result) = nullptr;
+            Result(result) = nullptr;
             settings().generateTopoImage = true;
             EnsureResult(engine_.Topography(), {false, settings().focusType});
-            const api::Image topography = engine_.Topography();
+            api::Image& topography = engine_.Topography();
+            Require(bool(topography), E_POINTER);
+            // The topography's own range and calibration stand over any that the flags copy.
+            DescribeResult(topography, frames_.GetParentImage(), flags, kSuffixTopography,
+                           kTopographyMetadata);
             topography.SetRangeMinimum(0.0);
             topography.SetRangeMaximum(double(frames_.FrameCount() - 1));
             if (calibrate_)
                 Calibrate(topography);
-            HandOut(engine_.Topography(), flags, kSuffixTopography, kTopographyMetadata, result);
+            Publish(topography, flags, result);
         });
     }
 
     HRESULT GetBestFocusFrame(LONG flags, IHxImage** result) override
     {
         return ResultMethod(kIdGetBestFocusFrame, [&] {
-            Out(result) = nullptr;
+            Result(result) = nullptr;
             ChooseBestFrame(false);
             HandOut(engine_.Composite(), flags, kSuffixBestFocusFrame, kCompositeMetadata, result);
             if (!settings().generateTopoImage)
@@ -93,7 +97,7 @@ public:
     HRESULT GetBestFocusFrameIndex(LONG* index) override
     {
         return ResultMethod(kIdGetBestFocusFrameIndex, [&] {
-            Out(index) = 0;
+            Result(index) = 0;
             *index = BestFrameIndex();
         });
     }
@@ -101,8 +105,10 @@ public:
     HRESULT GetBestFocusHxFrame(IHxFrame** frame) override
     {
         return ResultMethod(kIdGetBestFocusHxFrame, [&]() -> HRESULT {
-            Out(frame) = nullptr;
-            const LONG index = BestFrameIndex();
+            Result(frame) = nullptr;
+            LONG index = 0;
+            // Reported as the index's own request would report it, then as this one.
+            Check(Guarded(kIdGetBestFocusFrameIndex, [&] { index = BestFrameIndex(); }));
             const LONG n = frames_.FrameCount();
             if (index >= n)
                 return kTooFewFramesToBuild;
@@ -189,6 +195,14 @@ private:
     }
 
     static VARIANT_BOOL Switch(bool on) { return on ? VARIANT_TRUE : VARIANT_FALSE; }
+
+    /// The target of a result's out-pointer, which is refused as the getters refuse it.
+    template <class T>
+    static T& Result(T* parameter)
+    {
+        Require(parameter, E_INVALIDARG);
+        return *parameter;
+    }
 
     template <class T>
     static HRESULT Get(T setting, T* value)
@@ -285,7 +299,14 @@ private:
     void HandOut(api::Image& kept, LONG flags, LONG suffix, LONG mask, IHxImage** result)
     {
         Require(bool(kept), E_POINTER);
-        FinishResult(kept, frames_.GetParentImage(), flags, suffix, mask, context_.HostEngine());
+        DescribeResult(kept, frames_.GetParentImage(), flags, suffix, mask);
+        Publish(kept, flags, result);
+    }
+
+    /// Gives the caller the kept result, which the object then lets go.
+    void Publish(api::Image& kept, LONG flags, IHxImage** result)
+    {
+        PublishResult(kept, flags, context_.HostEngine());
         kept.CopyTo(result);
         kept = {};
     }
@@ -341,7 +362,7 @@ private:
 
     OperatorContext context_;
     FramesContainer frames_;
-    FocusEngine engine_{frames_, context_};
+    FocusEngine engine_{frames_, context_, this};
     RunKind keptKind_;
     bool topDown_ = true;
     bool calibrate_ = false;

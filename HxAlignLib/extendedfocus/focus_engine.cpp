@@ -24,13 +24,17 @@ constexpr LONG kHistogramBins = 1000;
 constexpr LONG kPreprocessingStage = 0;
 constexpr LONG kFocusStage = 1;
 constexpr LONG kCompositeStage = 2;
+// The help topics of a failed step of a run and of the run.
+constexpr DISPID kStepHelpContext = 0x8823;
+constexpr DISPID kRunHelpContext = 0x8824;
 
-struct Prefilter {
+/// The variance window of a prefilter, and whether its result is dilated.
+struct Window {
     LONG size;
     bool dilate;
 };
 
-Prefilter PrefilterOf(std::int32_t type)
+Window WindowOf(std::int32_t type)
 {
     switch (type) {
     case 1:
@@ -88,6 +92,15 @@ void FocusEngine::Reset()
     normalized_.clear();
 }
 
+template <class Body>
+void FocusEngine::Reported(DISPID helpContext, Body&& body)
+{
+    if (reporter_)
+        Check(reporter_->Guarded(helpContext, body));
+    else
+        body();
+}
+
 void FocusEngine::Step(LONG stage, LONG position) const
 {
     if (context_.StepProgress(stage, position))
@@ -96,30 +109,34 @@ void FocusEngine::Step(LONG stage, LONG position) const
 
 void FocusEngine::Compute(bool bestFrameOnly, bool indexOnly)
 {
-    Require(focus::IsKnownFocusType(settings.focusType), E_INVALIDARG);
     stale_ = true;
     bestFrameOnly_ = bestFrameOnly;
-    const auto type = FocusType(settings.focusType);
-    const LONG n = frames_.FrameCount();
-    context_.StartProgress(3, n, kTextExtendedFocus);
-    if (!bestFrameOnly && !settings.generateTopoImage &&
-        (type == FocusType::MaxIntensity || type == FocusType::MinIntensity)) {
-        CombineFrames();
-    } else {
-        Preprocess();
-        if (!bestFrameOnly)
-            composite_ = CopyOfFrame(0);
-        if (!bestFrameOnly || settings.generateTopoImage)
-            topography_ = NewHostImage(context_.HostEngine(), frames_.Width(), frames_.Height(),
-                                       hxptGrayFloat, kCreateFlags);
-        AccumulateFocus();
-        if (bestFrameOnly && !indexOnly && bestFrame_ >= 0)
-            composite_ = CopyOfFrame(bestFrame_);
-    }
-    context_.ResetProgress();
+    Reported(kRunHelpContext, [&] { Run(indexOnly); });
     processed_.clear();
     normalized_.clear();
     stale_ = false;
+}
+
+void FocusEngine::Run(bool indexOnly)
+{
+    Require(focus::IsKnownFocusType(settings.focusType), E_INVALIDARG);
+    const auto type = FocusType(settings.focusType);
+    context_.StartProgress(3, frames_.FrameCount(), kTextExtendedFocus);
+    if (!bestFrameOnly_ && !settings.generateTopoImage &&
+        (type == FocusType::MaxIntensity || type == FocusType::MinIntensity)) {
+        CombineFrames();
+    } else {
+        Reported(kStepHelpContext, [&] { Preprocess(); });
+        if (!bestFrameOnly_)
+            composite_ = CopyOfFrame(0);
+        if (!bestFrameOnly_ || settings.generateTopoImage)
+            topography_ = NewHostImage(context_.HostEngine(), frames_.Width(), frames_.Height(),
+                                       hxptGrayFloat, kCreateFlags);
+        Reported(kStepHelpContext, [&] { AccumulateFocus(); });
+        if (bestFrameOnly_ && !indexOnly && bestFrame_ >= 0)
+            composite_ = CopyOfFrame(bestFrame_);
+    }
+    context_.ResetProgress();
 }
 
 void FocusEngine::CombineFrames()
@@ -145,6 +162,7 @@ void FocusEngine::Preprocess()
     api::Histogram histogram;
     if (settings.normalizeIllumination)
         histogram = HostOperator<api::Histogram>(context_, u"HxHistogram");
+    const auto prefilter = Prefilter();
     Step(kPreprocessingStage, 0);
     double reference = 0.0;
     for (LONG i = 0; i < frames_.FrameCount(); ++i) {
@@ -170,21 +188,26 @@ void FocusEngine::Preprocess()
             }
             normalized_.push_back({copy, factor});
         }
-        processed_.push_back({Prefiltered(std::move(work)), factor});
+        processed_.push_back({prefilter(std::move(work)), factor});
     }
 }
 
-api::Image FocusEngine::Prefiltered(api::Image work) const
+std::function<api::Image(api::Image)> FocusEngine::Prefilter() const
 {
     if (FocusType(settings.focusType) != FocusType::LocalContrast ||
         settings.prefilter == kNoPrefilter)
+        return [](api::Image work) { return work; };
+    const Window window = WindowOf(settings.prefilter);
+    const auto edges = HostOperator<api::Edges>(context_, u"HxEdges");
+    api::Morpho morpho;
+    if (window.dilate)
+        morpho = HostOperator<api::Morpho>(context_, u"HxMorpho");
+    return [=](api::Image work) {
+        edges.LocalVariance(window.size, window.size, Variant(work));
+        if (morpho)
+            morpho.Dilate(1, 4, Variant(work));
         return work;
-    const Prefilter filter = PrefilterOf(settings.prefilter);
-    HostOperator<api::Edges>(context_, u"HxEdges")
-        .LocalVariance(filter.size, filter.size, Variant(work));
-    if (filter.dilate)
-        HostOperator<api::Morpho>(context_, u"HxMorpho").Dilate(1, 4, Variant(work));
-    return work;
+    };
 }
 
 void FocusEngine::AccumulateFocus()
@@ -228,13 +251,18 @@ void FocusEngine::AccumulateFocus()
         if (bestFrameOnly_ && !settings.generateTopoImage)
             FindBestFrame();
         else
-            FillLowFocus();
+            Reported(kStepHelpContext, [&] { FillLowFocus(); });
     }
     if (!bestFrameOnly_)
-        BuildComposite();
+        Reported(kStepHelpContext, [&] { BuildComposite(); });
     if (settings.generateTopoImage && settings.topoFilterSize > 0)
-        HostOperator<api::Enhance>(context_, u"HxEnhance")
-            .Median(1, settings.topoFilterSize, 100, Variant(topography_));
+        Reported(kStepHelpContext, [&] { SmoothTopography(); });
+}
+
+void FocusEngine::SmoothTopography()
+{
+    HostOperator<api::Enhance>(context_, u"HxEnhance")
+        .Median(1, settings.topoFilterSize, 100, Variant(topography_));
 }
 
 void FocusEngine::ThresholdLowFocus()

@@ -2,9 +2,11 @@
 
 #include "HxAlignLib/frame/frames_container.h"
 #include "HxAlignLib/frame/operator_context.h"
+#include "common/errors/support_error_info.h"
 #include "interfaces/host/image.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace hx::align {
@@ -28,10 +30,14 @@ struct OneImage {
 /// Turns a focus stack into a composite in which every pixel comes from its sharpest frame, a
 /// topography of the chosen frame numbers and the frame that is sharpest over most of the image.
 /// Frame numbers are the container's.
+///
+/// With a reporter, a failed step of a run is reported where it happened and then for the run as
+/// a whole, before the caller reports it last; the host's log so shows where the run stopped.
 class FocusEngine {
 public:
-    FocusEngine(FramesContainer& frames, OperatorContext& context)
-        : frames_(frames), context_(context)
+    FocusEngine(FramesContainer& frames, OperatorContext& context,
+                HXU::CHxSupportErrorInfoImpl* reporter = nullptr)
+        : frames_(frames), context_(context), reporter_(reporter)
     {
     }
 
@@ -56,20 +62,26 @@ public:
     std::int32_t BestFrame() const { return bestFrame_; }
 
 private:
+    template <class Body>
+    void Reported(DISPID helpContext, Body&& body);
+    void Run(bool indexOnly);
     void CombineFrames();
     void Preprocess();
-    api::Image Prefiltered(api::Image work) const;
+    /// What makes a frame's focus measure of its working copy, with the operators fetched once.
+    std::function<api::Image(api::Image)> Prefilter() const;
     void AccumulateFocus();
     void ThresholdLowFocus();
     void FindBestFrame();
     void FillLowFocus();
     void BuildComposite();
+    void SmoothTopography();
     api::ImageData FrameView(LONG k) const;
     api::Image CopyOfFrame(LONG k) const;
     void Step(LONG stage, LONG position) const;
 
     FramesContainer& frames_;
     OperatorContext& context_;
+    HXU::CHxSupportErrorInfoImpl* reporter_;
     bool bestFrameOnly_ = false;
     bool stale_ = true;
     std::vector<OneImage> processed_;

@@ -3,13 +3,17 @@
 #include "interfaces/HxStreamLib/stream.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/edges.h"
+#include "interfaces/host/error_log.h"
 #include "interfaces/host/frame.h"
 #include "interfaces/host/histogram.h"
 #include "interfaces/host/image.h"
+#include "interfaces/host/images.h"
 #include "interfaces/host/morphology.h"
 #include "interfaces/host/operations.h"
+#include "platform/automation/error_info.h"
 #include "platform/base/hresult.h"
 #include "platform/files/paths.h"
+#include "platform/text/encoding.h"
 #include "tests/support/folders.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
@@ -151,6 +155,60 @@ TEST_F(ExtendedFocus, CalibratesTheTopographyInMicrometresFromTheFirstFrame)
     flat.Frame(kFrames - 1).SetZ(10.0);
     focus.SetSourceImages(Variant(flat));
     EXPECT_FALSE(focus.CreateTopoImage().IntensityCalibration());
+
+    // Flags that copy the source's range and calibration leave the topography its own.
+    const api::Image stack = Stack();
+    stack.SetRangeMinimum(10.0);
+    stack.SetRangeMaximum(200.0);
+    focus.SetSourceImages(Variant(stack));
+    const api::Image copied = focus.CreateTopoImage(
+        LONG(hximRangeAndDisplay | hximIntensityCalibration) | hxicfTemporary);
+    EXPECT_EQ(std::pair(copied.RangeMinimum(), copied.RangeMaximum()), std::pair(0.0, 4.0));
+    const api::IntensityCalib own = copied.IntensityCalibration();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own.Name(), u"Extended Focus Calibration");
+}
+
+TEST_F(ExtendedFocus, ListsShowsAndDescribesItsResultsAsTheFlagsSay)
+{
+    const api::Image stack = Stack();
+    stack.SetRangeMinimum(10.0);
+    stack.SetRangeMaximum(200.0);
+    const api::ExtendedFocus focus = NewFocus();
+    focus.SetSourceImages(Variant(stack));
+    // Without a group of metadata named the composite takes them all, its source's range too.
+    const struct {
+        LONG flags;
+        bool listed;
+        bool visible;
+        bool sourceRange;
+    } kCases[] = {
+        {0, true, true, true},
+        {hxicfNotListed, false, true, true},
+        {hxicfHidden, true, false, true},
+        {LONG(hximTexts) | hxicfTemporary, false, false, false},
+    };
+    for (const auto& c : kCases) {
+        const LONG before = engine.Images().Count();
+        const api::Image composite = focus.CreateBestFocusImage(c.flags);
+        EXPECT_EQ(engine.Images().Count() - before, c.listed ? 1 : 0) << c.flags;
+        EXPECT_EQ(bool(composite.Visible()), c.visible) << c.flags;
+        EXPECT_EQ(composite.RangeMaximum() == 200.0, c.sourceRange) << c.flags;
+        if (c.listed)
+            composite.Close();
+    }
+}
+
+TEST_F(ExtendedFocus, RefusesANullResultPointerAsTheGettersDo)
+{
+    const api::ExtendedFocus focus = NewFocus();
+    focus.SetSourceImages(Variant(Stack()));
+    IHxExtendedFocus* raw = focus.Get();
+    EXPECT_EQ(raw->CreateBestFocusImage(0, nullptr), E_INVALIDARG);
+    EXPECT_EQ(raw->CreateTopoImage(0, nullptr), E_INVALIDARG);
+    EXPECT_EQ(raw->GetBestFocusFrame(0, nullptr), E_INVALIDARG);
+    EXPECT_EQ(raw->GetBestFocusFrameIndex(nullptr), E_INVALIDARG);
+    EXPECT_EQ(raw->GetBestFocusHxFrame(nullptr), E_INVALIDARG);
 }
 
 TEST_F(ExtendedFocus, ReusesTheCompositeOfATopographyOnlyForTheSameFocusType)
@@ -174,26 +232,74 @@ TEST_F(ExtendedFocus, ReusesTheCompositeOfATopographyOnlyForTheSameFocusType)
 
 TEST_F(ExtendedFocus, ACancelAtAnyStageMakesNoImageAndLeavesTheResultsStale)
 {
-    // Five frames make fifteen steps: preprocessing, the focus pass and the composite.
+    // Five frames make fifteen steps: preprocessing, the focus pass and the composite. The log
+    // holds a report where the run stopped (the composite stops inside the focus pass), one for
+    // the run and the caller's last, which is the one the caller gets.
     const api::Image stack = Stack();
-    for (const double after : {0.0, 0.35, 0.68}) {
+    const struct {
+        double after;
+        std::vector<std::string> contexts;
+    } kCases[] = {
+        {0.0, {"0x8823", "0x8824", "0x8825"}},
+        {0.35, {"0x8823", "0x8824", "0x8825"}},
+        {0.68, {"0x8823", "0x8823", "0x8824", "0x8825"}},
+    };
+    const api::ErrorLog log = engine.ErrorLog();
+    for (const auto& c : kCases) {
         const api::ExtendedFocus focus = NewFocus();
         focus.SetSourceImages(Variant(stack));
         IHxImage* result = nullptr;
+        log.Clear();
         {
-            const ProgressRecorder cancelling([=](const ProgressRecorder::Report& report) {
-                return report.event == hxpeStepped && report.fraction > after;
+            const ProgressRecorder cancelling([&](const ProgressRecorder::Report& report) {
+                return report.event == hxpeStepped && report.fraction > c.after;
             });
             EXPECT_EQ(focus.Get()->CreateBestFocusImage(hxicfTemporary, &result),
                       HRESULT(0x8410FF80))
-                << after;
+                << c.after;
         }
         EXPECT_FALSE(result);
+        const auto report = TakeThreadError();
+        ASSERT_TRUE(report) << c.after;
+        EXPECT_EQ(report->helpContext, 0x8825u) << c.after;
+        EXPECT_EQ(report->helpFile, u"Vesl.chm");
+        std::vector<std::string> contexts;
+        for (LONG i = 0; i < log.Count(); ++i) {
+            const std::string text = ToUtf8(log.Text(i));
+            contexts.push_back(text.substr(text.rfind('.') + 1));
+            EXPECT_EQ(log.Code(i), HRESULT(0x8410FF80)) << text;
+        }
+        EXPECT_EQ(contexts, c.contexts) << c.after;
         // The composite that the cancelled run began is not handed out.
         EXPECT_FALSE(SameImage(focus.CreateBestFocusImage(hxicfTemporary),
                                stack.FrameCopy(kFrames - 1, hxicfTemporary)))
-            << after;
+            << c.after;
     }
+}
+
+TEST_F(ExtendedFocus, ReportsAFailedRunWhereItFailedAndThenAsTheCaller)
+{
+    // An unknown focus type fails the run itself; the best frame's index fails inside the
+    // frame's request.
+    const api::ExtendedFocus focus = NewFocus();
+    focus.SetSourceImages(Variant(Stack()));
+    focus.SetFocusType(hxExtendedFocusType(7));
+    const api::ErrorLog log = engine.ErrorLog();
+    log.Clear();
+    IHxImage* image = nullptr;
+    EXPECT_EQ(focus.Get()->CreateTopoImage(0, &image), E_INVALIDARG);
+    ASSERT_EQ(log.Count(), 2);
+    EXPECT_TRUE(ToUtf8(log.Text(0)).ends_with(".0x8824"));
+    EXPECT_TRUE(ToUtf8(log.Text(1)).ends_with(".0x8824"));
+    focus.SetFocusType(hxeftLocalContrast);
+    focus.SetVarianceThreshold(0.0);
+    log.Clear();
+    IHxFrame* frame = nullptr;
+    EXPECT_EQ(focus.Get()->GetBestFocusHxFrame(&frame), E_INVALIDARG);
+    ASSERT_EQ(log.Count(), 2);
+    EXPECT_TRUE(ToUtf8(log.Text(0)).ends_with(".0x882f"));
+    EXPECT_TRUE(ToUtf8(log.Text(1)).ends_with(".0x8830"));
+    EXPECT_EQ(TakeThreadError()->helpContext, 0x8830u);
 }
 
 TEST_F(ExtendedFocus, MakesAPhotographedStackSharperThanEachOfItsFrames)

@@ -209,6 +209,7 @@ TEST_F(FocusEngineTest, GivesALowFocusPixelTheFrameWhoseSharpPixelIsNearest)
 TEST_F(FocusEngineTest, RefusesAnUnknownFocusTypeAndStaysStale)
 {
     SetFlatSource({1, 2});
+    engine_.Compute(false, false);
     engine_.settings.focusType = 7;
     EXPECT_THROW(engine_.Compute(false, false), std::exception);
     EXPECT_TRUE(engine_.ResultsStale());
