@@ -6,6 +6,7 @@
 #include "tools/hx/interrupts.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <fmt/format.h>
 
 namespace hx::cli {
@@ -90,7 +91,9 @@ void AddDump(CLI::App& app)
     command.add_flag("--force", options.overwrite, "Replace an existing file OUT");
     PlaneChoice& planes = options.planes;
     const auto index = [&](const char* name, std::optional<long>& value, const char* what) {
-        command.add_option(name, value, what)->check(CLI::NonNegativeNumber)->type_name("N");
+        command.add_option(name, value, what)
+            ->check(CLI::NonNegativeNumber.description(""))
+            ->type_name("N");
     };
     index("--set", planes.set, "The image set, from 0; its planes only");
     index("--channel", planes.channel, "Only this channel of the set, from 0");
@@ -98,9 +101,23 @@ void AddDump(CLI::App& app)
     index("--time", planes.time, "Only this time point of the set, from 0");
     index("--site", planes.site, "Only this site of the set, from 0");
     index("--level", planes.level, "The resolution level, from 0 for the full size");
-    command.add_option("--region", planes.region, "Only this part, in pixels of the level")
-        ->delimiter(',')
-        ->expected(4)
+    command
+        .add_option_function<std::string>(
+            "--region",
+            [&region = planes.region](const std::string& text) {
+                region.clear();
+                for (const std::string_view part : Split(text, ',')) {
+                    long number = 0;
+                    const auto [end, error] =
+                        std::from_chars(part.data(), part.data() + part.size(), number);
+                    if (error != std::errc() || end != part.data() + part.size() || number < 0)
+                        throw CLI::ValidationError("--region", "X,Y,W,H are whole numbers");
+                    region.push_back(number);
+                }
+                if (region.size() != 4)
+                    throw CLI::ValidationError("--region", "it takes four numbers, X,Y,W,H");
+            },
+            "Only this part, in pixels of the level")
         ->type_name("X,Y,W,H");
 }
 
@@ -178,7 +195,7 @@ void AddAlign(CLI::App& app)
     command.add_flag("--scale,!--no-scale", options.scaling,
                      "Search magnifications too; the library's default is on");
     command.add_option("--reference", options.reference, "The frame that keeps its place, from 0")
-        ->check(CLI::NonNegativeNumber)
+        ->check(CLI::NonNegativeNumber.description(""))
         ->type_name("N");
     command.add_flag("--force", options.write.overwrite, "Replace an existing file OUT");
 }
@@ -190,7 +207,7 @@ void AddMatch(CLI::App& app)
     command.add_option("IMAGE", options.image, "The image searched")->required();
     command.add_option("PATTERN", options.pattern, "The image of the pattern")->required();
     command.add_option("--count", options.count, "How many matches; by default 1")
-        ->check(CLI::PositiveNumber)
+        ->check(CLI::PositiveNumber.description(""))
         ->type_name("N");
     command
         .add_option("--min-score", options.minimumScore,
@@ -222,7 +239,7 @@ void AddTile(CLI::App& app)
     command.add_option("OUT", options.out, "The stitched image")->required();
     command
         .add_option("--columns", options.columns, "Tiles a row; by default the library's layout")
-        ->check(CLI::PositiveNumber)
+        ->check(CLI::PositiveNumber.description(""))
         ->type_name("N");
     command
         .add_option("--overlap", options.overlapPercent,
