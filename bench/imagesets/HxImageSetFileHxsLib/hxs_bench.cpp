@@ -211,6 +211,26 @@ void SaveHxsSetGrowth(benchmark::State& state)
 }
 HX_BENCHMARK(SaveHxsSetGrowth);
 
+/// Pages of grey samples of one value, `side` pixels square, in strips of `rowsPerStrip` rows.
+void WriteGreyPages(const std::filesystem::path& path, int pages, int side, int bits,
+                    int rowsPerStrip)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    const std::vector<std::uint8_t> row(std::size_t(side) * std::size_t(bits / 8), 7);
+    for (int page = 0; page < pages; ++page) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        for (int y = 0; y < side; ++y)
+            TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(row.data()), std::uint32_t(y));
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+}
+
 /// The set of SetFileText over its frame files: 100 files of 1,000 pages of 16 x 16 pixels, beside
 /// the set file. Its frame sources have no images.
 class FramedSetFile {
@@ -218,26 +238,10 @@ public:
     FramedSetFile() : folder_("bench")
     {
         File(SetPath(), File::Mode::Create).Write(AsBytes(SetFileText(100)));
-        const std::vector<std::uint8_t> row(16, 7);
-        for (int c = 0; c < 10; ++c) {
-            for (int k = 0; k < 10; ++k) {
-                const std::filesystem::path path =
-                    folder_.Path() / fmt::format("frames{}_{}.tif", c, k);
-                TIFF* tiff = TIFFOpen(path.c_str(), "w");
-                for (int page = 0; page < 1000; ++page) {
-                    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 16);
-                    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 16);
-                    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-                    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-                    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-                    for (int y = 0; y < 16; ++y)
-                        TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(row.data()),
-                                          std::uint32_t(y));
-                    TIFFWriteDirectory(tiff);
-                }
-                TIFFClose(tiff);
-            }
-        }
+        for (int c = 0; c < 10; ++c)
+            for (int k = 0; k < 10; ++k)
+                WriteGreyPages(folder_.Path() / fmt::format("frames{}_{}.tif", c, k), 1000, 16, 8,
+                               16);
     }
 
     std::filesystem::path SetPath() const { return folder_.Path() / "bench.xml"; }
@@ -267,24 +271,6 @@ HX_BENCHMARK(SaveHxsSetOfFrameFiles);
 constexpr int kSide = 1024;
 constexpr int kFrames = 200;
 
-void WritePages(const std::filesystem::path& path, int pages)
-{
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    const std::vector<std::uint16_t> row(kSide, 7);
-    for (int page = 0; page < pages; ++page) {
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kSide);
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kSide);
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 64);
-        for (int y = 0; y < kSide; ++y)
-            TIFFWriteScanline(tiff, const_cast<std::uint16_t*>(row.data()), std::uint32_t(y));
-        TIFFWriteDirectory(tiff);
-    }
-    TIFFClose(tiff);
-}
-
 /// 200 frames of 1024 x 1024 in 16 bits along Z: a file for each, or one file of 200 pages.
 class FrameStack {
 public:
@@ -293,7 +279,7 @@ public:
         std::string sources;
         for (int f = 0; f < kFrames; ++f) {
             if (onePerFrame_ || f == 0)
-                WritePages(FramePath(f), onePerFrame_ ? 1 : kFrames);
+                WriteGreyPages(FramePath(f), onePerFrame_ ? 1 : kFrames, kSide, 16, 64);
             sources += fmt::format(
                 "<SourceData><Location dimIndex=\"0\" location=\"{}\"/><FrameSource "
                 "filePath=\"{}\" fileFrame=\"{}\" xSize=\"{}\" ySize=\"{}\" dataType=\"1\" "
@@ -393,25 +379,14 @@ class PageStack {
 public:
     explicit PageStack(int pages) : folder_("bench")
     {
-        TIFF* tiff = TIFFOpen((folder_.Path() / "pages.tif").c_str(), "w");
-        const std::vector<std::uint8_t> row(kPageSide, 9);
+        WriteGreyPages(folder_.Path() / "pages.tif", pages, kPageSide, 8, kPageSide);
         std::string sources;
-        for (int page = 0; page < pages; ++page) {
-            TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kPageSide);
-            TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kPageSide);
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kPageSide);
-            for (int y = 0; y < kPageSide; ++y)
-                TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(row.data()), std::uint32_t(y));
-            TIFFWriteDirectory(tiff);
+        for (int page = 0; page < pages; ++page)
             sources +=
                 fmt::format("<SourceData><Location dimIndex=\"0\" location=\"{0}\"/><FrameSource "
                             "filePath=\"pages.tif\" fileFrame=\"{0}\" xSize=\"{1}\" ySize=\"{1}\" "
                             "dataType=\"1\" interpretation=\"1\" bitDepth=\"8\"/></SourceData>",
                             page, kPageSide);
-        }
-        TIFFClose(tiff);
         const std::string text = fmt::format(
             R"(<ImageSets><ImageSet name="pages"><Dimensions><Dimension dimType="ZPositions" )"
             R"(dimLength="{}"/></Dimensions><ImageData>{}</ImageData></ImageSet></ImageSets>)",
@@ -450,7 +425,6 @@ public:
         const int side = across * kTileSide;
         std::string locations;
         std::string sources;
-        const std::vector<std::uint8_t> row(kTileSide, 5);
         for (int t = 0; t < across * across; ++t) {
             const int x = t % across;
             const int y = t / across;
@@ -466,15 +440,7 @@ public:
                 continue;
             const std::filesystem::path path = TilePath(t);
             tiles_.push_back(path);
-            TIFF* tiff = TIFFOpen(path.c_str(), "w");
-            TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kTileSide);
-            TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kTileSide);
-            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kTileSide);
-            for (int r = 0; r < kTileSide; ++r)
-                TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(row.data()), std::uint32_t(r));
-            TIFFClose(tiff);
+            WriteGreyPages(path, 1, kTileSide, 8, kTileSide);
         }
         const std::string text = fmt::format(
             R"(<ImageSets><ImageSet name="slide"><Dimensions><Dimension dimType="ScanPositions" )"
