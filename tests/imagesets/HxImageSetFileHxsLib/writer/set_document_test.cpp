@@ -404,5 +404,21 @@ TEST_F(SetDocumentTest, FramesThatOnlyImagesHoldAreSavedWithoutAFileAndTheSetOpe
     EXPECT_EQ(read.Name(), set.Name());
 }
 
+TEST_F(SetDocumentTest, SavesWhateverADamagedCopyOfTheDocumentOpensAs)
+{
+    const std::filesystem::path path = folder / "damaged.xml";
+    const std::string golden = std::string(kDeclaration) + GoldenText(path);
+    ExpectSurvivesDamage({BytesOf(golden)}, [&](const Bytes& bytes) {
+        File(path, File::Mode::Create).Write(bytes);
+        const api::ImageSetFile plugin = NewPlugin();
+        api::ImageSets sets;
+        plugin.Open(PathText(path), sets);
+        const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+        plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), hxicfFramesOnDemand);
+        plugin.Save(Variant(ComPtr<IUnknown>(set.Raw())), PathText(folder / "again.xml"), Variant(),
+                    0);
+    });
+}
+
 } // namespace
 } // namespace hx::test
