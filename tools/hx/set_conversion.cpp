@@ -7,11 +7,13 @@
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
 #include "tools/hx/image_sets.h"
+#include "tools/hx/interrupts.h"
 #include "tools/hx/staging_folder.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace hx::cli {
 namespace {
@@ -63,16 +65,42 @@ api::Image ChannelImage(const api::ImageSet& set, LONG channel)
     return image;
 }
 
+/// The names in a folder.
+std::vector<fs::path> EntriesOf(const fs::path& folder)
+{
+    std::error_code ignored;
+    std::vector<fs::path> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
+        entries.push_back(entry.path());
+    std::ranges::sort(entries);
+    return entries;
+}
+
+/// Writes the set file and its planes beside it. The driver names the planes' files so that they
+/// take the place of none, and the set file names them as they lie beside it; a save that fails or
+/// is cancelled removes every file that it made.
 void SaveSetFile(const Session& session, const api::ImageSets& sets, const ConvertOptions& options)
 {
     // The whole of each set, not only its active region.
     constexpr LONG kWholeSets = 0x100000;
     RequireWritable(options.destination, options.write.overwrite);
-    Concerning(options.destination, [&] {
-        const auto files =
-            session.Create<api::ImageSetFiles>(u"HxImageSetFilesLib.HxImageSetFiles");
-        files.Save(Variant(sets), PathText(options.destination), u"TIF", kWholeSets);
-    });
+    const fs::path folder = fs::absolute(options.destination).parent_path();
+    const std::vector<fs::path> before = EntriesOf(folder);
+    try {
+        Concerning(options.destination, [&] {
+            const auto files =
+                session.Create<api::ImageSetFiles>(u"HxImageSetFilesLib.HxImageSetFiles");
+            files.Save(Variant(sets), PathText(options.destination), u"TIF", kWholeSets);
+            RequireNotCancelled();
+        });
+    } catch (...) {
+        std::vector<fs::path> made;
+        std::ranges::set_difference(EntriesOf(folder), before, std::back_inserter(made));
+        std::error_code ignored;
+        for (const fs::path& file : made)
+            fs::remove(file, ignored);
+        throw;
+    }
 }
 
 void WriteChannelStacks(const Session& session, const api::ImageSets& sets,

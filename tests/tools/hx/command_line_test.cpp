@@ -560,6 +560,26 @@ TEST_F(CancelTest, ASecondSignalDuringTheCleanUpLeavesNoHiddenFolder)
     }
 }
 
+TEST_F(CommandLineTest, ACancelledSaveOfASetFileLeavesNoneOfItsFiles)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // Three sets of 255 planes in all, each written as a file of its own beside the set file.
+    const fs::path setFile = folder / "sweep.xml";
+    const pid_t child = StartHx({"convert", Sample("lif/wavelength-sweep.lif"), setFile});
+    const auto planeFiles = [&] {
+        std::size_t count = 0;
+        for (const fs::path& file : fs::directory_iterator(folder.Path()))
+            count += file.extension() == ".tif";
+        return count;
+    };
+    while (planeFiles() < 5 && waitpid(child, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kill(child, SIGINT);
+    EXPECT_EQ(StatusOf(child), -SIGINT);
+    EXPECT_EQ(planeFiles(), 0u);
+    EXPECT_FALSE(fs::exists(setFile));
+}
+
 TEST_F(CommandLineTest, RemovesWhatAKilledProcessLeftBehind)
 {
     const pid_t gone = fork();
