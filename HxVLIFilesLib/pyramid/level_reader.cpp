@@ -36,6 +36,11 @@ jpeg2000::ColorSpace ColorSpaceOf(std::uint16_t compression, ByteSpan codeStream
     return jpeg2000::ColorSpace::YCbCr;
 }
 
+bool IsGrey(const std::array<std::uint8_t, 3>& colour)
+{
+    return colour[0] == colour[1] && colour[1] == colour[2];
+}
+
 /// Runs a step of the JPEG 2000 decoder, whose failures are failed reads.
 template <class Step>
 auto Wrapped(const Step& step)
@@ -280,7 +285,10 @@ void LevelReader::OpenCodeStream(ByteSpan stored, std::uint32_t width, std::uint
     const jpeg2000::Decoder& decoder = *stream.decoder;
     const jpeg2000::ImageFormat& format = decoder.Format();
     const bool palette = decoder.ComponentCount() == 1 && format.channels == 3;
+    // One sample holds a palette's colours only where they are greys.
     stream.greyOfPalette = palette && layout_.samples == 1;
+    Require(!stream.greyOfPalette || std::ranges::all_of(*decoder.IndexColours(), IsGrey),
+            kReadFailed, "A palette of colours cannot be read as one sample.");
     Require(std::cmp_equal(format.width, width) && std::cmp_equal(format.height, rows) &&
                 (stream.greyOfPalette || std::cmp_equal(format.channels, layout_.samples)) &&
                 format.SampleBytes() == layout_.SampleBytes() &&

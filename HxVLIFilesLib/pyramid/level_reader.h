@@ -45,7 +45,7 @@ private:
     struct CodeStream {
         std::optional<File> file;
         std::optional<jpeg2000::Decoder> decoder;
-        /// A palette gives colours; a directory of one sample takes their first as its grey.
+        /// A palette gives colours; a directory of one sample takes their grey.
         bool greyOfPalette = false;
         Bytes colours;
 

@@ -142,9 +142,14 @@ Jp2Header ReadJp2Header(const File& file)
     if (const std::optional<Box> palette = FindBox(file, boxes, "pclr"))
         channels = ParsePalette(ContentOf(file, *palette), header.palette.emplace());
     header.colorSpace = ParseColorSpace(ContentOf(file, RequireBox(file, boxes, "colr")), channels);
-    Require(!header.palette ||
-                header.colorSpace == (channels == 1 ? ColorSpace::Grey : ColorSpace::Rgb),
-            E_FAIL, "The palette does not fit the colour space.");
+    // Some writers give greys in three columns and call the result grey.
+    const auto isGrey = [](const auto& colour) {
+        return colour[0] == colour[1] && colour[1] == colour[2];
+    };
+    const bool fits = !header.palette || (header.colorSpace == ColorSpace::Rgb && channels == 3) ||
+                      (header.colorSpace == ColorSpace::Grey &&
+                       (channels == 1 || std::ranges::all_of(*header.palette, isGrey)));
+    Require(fits, E_FAIL, "The palette does not fit the colour space.");
 
     const Box codeStream = RequireBox(file, whole, "jp2c");
     header.codeStreamOffset = codeStream.start;

@@ -22,6 +22,8 @@ public:
     const ImageFormat& Format() const { return format_; }
     /// All that the code stream has, those that are dropped included.
     int ComponentCount() const;
+    /// The colours of a JP2 file's indices, which Format then gives as RGB.
+    const std::optional<Palette>& IndexColours() const { return palette_; }
 
     /// A part of the image in its pixels; the end is exclusive.
     struct Window {

@@ -140,21 +140,43 @@ TEST(PyramidTest, TurnsJpeg2000YCbCrIntoRgbAsScannersDo)
     }
 }
 
-TEST(PyramidTest, ReadsTheFirstColourOfAPaletteAsTheGreyOfOneSample)
+TEST(PyramidTest, ReadsTheColoursOfAJp2PaletteAsTheDirectorysSamples)
 {
     const hx::test::ScratchFolder folder;
-    const PyramidSpec spec{.samples = 1, .jpeg2000Scheme = 34712, .invertingPalette = true};
-    test::WritePyramid(folder / "palette.tif", spec);
-    Pyramid pyramid(folder / "palette.tif");
+    const PyramidSpec kSpecs[] = {
+        {.samples = 1, .jpeg2000Scheme = 34712, .paletteColumns = 1},
+        {.samples = 1, .jpeg2000Scheme = 34712, .paletteColumns = 3},
+        {.samples = 3, .jpeg2000Scheme = 34712, .paletteColumns = 1},
+        {.samples = 3, .jpeg2000Scheme = 34712, .paletteColumns = 3, .colourPalette = true},
+        {.samples = 3,
+         .tile = 0,
+         .jpeg2000Scheme = 34712,
+         .paletteColumns = 3,
+         .colourPalette = true},
+    };
     const Rect area{60, 5, 130, 70};
-    const Bytes pixels = ReadArea(pyramid, 1, area);
-    for (LONG y = area.top; y <= area.bottom; ++y) {
-        for (LONG x = area.left; x <= area.right; ++x) {
-            ASSERT_EQ(pixels[(y - area.top) * area.Width() + (x - area.left)],
-                      255 - test::SampleAt(spec, 1, x, y, 0))
-                << x << ", " << y;
+    for (const PyramidSpec& spec : kSpecs) {
+        SCOPED_TRACE(fmt::format("{} columns, {} samples, tiles {}", spec.paletteColumns,
+                                 spec.samples, spec.tile));
+        test::WritePyramid(folder / "palette.tif", spec);
+        Pyramid pyramid(folder / "palette.tif");
+        const Bytes pixels = ReadArea(pyramid, 1, area);
+        const std::uint8_t* next = pixels.data();
+        for (LONG y = area.top; y <= area.bottom; ++y) {
+            for (LONG x = area.left; x <= area.right; ++x, next += spec.samples) {
+                const auto colour = test::PaletteColour(spec, test::SampleAt(spec, 1, x, y, 0));
+                ASSERT_TRUE(std::equal(next, next + spec.samples, colour.begin()))
+                    << x << ", " << y;
+            }
         }
     }
+
+    // A grey cannot hold a colour: the red of it would pass for a measurement.
+    const PyramidSpec colours{
+        .samples = 1, .jpeg2000Scheme = 34712, .paletteColumns = 3, .colourPalette = true};
+    test::WritePyramid(folder / "colours.tif", colours);
+    Pyramid pyramid(folder / "colours.tif");
+    EXPECT_ERROR(OwnCode(kReadingFailed), ReadArea(pyramid, 0, area));
 }
 
 TEST(PyramidTest, FailsTheReadOfADamagedTileInsteadOfCopyingAnother)
@@ -241,6 +263,25 @@ TEST(PyramidTest, DecodesAperioJpeg2000TilesExactly)
     Pyramid pyramid(hx::test::Sample("slide/aperio-j2k-33005.svs"));
     EXPECT_EQ(pyramid.CompressionClass(), hxscJPEG2000);
     ASSERT_EQ(pyramid.Levels().fullWidth, facts.width);
+    const Bytes level0 = ReadArea(pyramid, 0, {0, 0, facts.width - 1, facts.height - 1});
+    EXPECT_EQ(hx::test::Sha256(level0), facts.pixelSha256);
+}
+
+TEST(PyramidTest, ReadsAHamamatsuSlideAsAPyramidOfStrips)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const hx::test::SampleFacts facts = hx::test::FactsOf("slide/hamamatsu-fluorescence.ndpi");
+    Pyramid pyramid(hx::test::Sample("slide/hamamatsu-fluorescence.ndpi"));
+    const LevelTable& table = pyramid.Levels();
+    // The macro image and the map are no levels: their scales are not one whole number.
+    ASSERT_EQ(table.levels.size(), 4u);
+    for (std::size_t level = 0; level < table.levels.size(); ++level) {
+        EXPECT_EQ(table.levels[level].scaleX, 1 << level);
+        EXPECT_EQ(table.levels[level].scaleY, 1 << level);
+        EXPECT_EQ(table.levels[level].tileCount, 0);
+    }
+    ASSERT_EQ(table.fullWidth, facts.width);
+    ASSERT_EQ(table.fullHeight, facts.height);
     const Bytes level0 = ReadArea(pyramid, 0, {0, 0, facts.width - 1, facts.height - 1});
     EXPECT_EQ(hx::test::Sha256(level0), facts.pixelSha256);
 }

@@ -132,10 +132,15 @@ TEST_F(StreamTest, TellsWhatItCannotOpenOrRead)
 TEST_F(StreamTest, RefusesToReadAFileOfDeflateTiles)
 {
     SKIP_WITHOUT_SAMPLES();
-    const api::Stream stream = OpenStream(hx::test::Sample("slide/pyramid.tif"));
-    EXPECT_EQ(stream.Flags(), hxsfNoFlags);
-    IHxImage* image = nullptr;
-    EXPECT_EQ(stream.Raw()->Read(0, &image), OwnCode(kOptionsUnsupported));
+    // A pyramid or not, Deflate is not read.
+    for (const auto& [name, flags] : {std::pair{"slide/pyramid.tif", hxsfNoFlags},
+                                      std::pair{"slide/generic-pyramid.tiff", hxsfFlagReserved}}) {
+        const api::Stream stream = OpenStream(hx::test::Sample(name));
+        EXPECT_EQ(stream.Flags(), flags) << name;
+        IHxImage* image = nullptr;
+        EXPECT_EQ(stream.Raw()->Read(0, &image), OwnCode(kOptionsUnsupported)) << name;
+        EXPECT_EQ(image, nullptr) << name;
+    }
 }
 
 TEST_F(StreamTest, GivesTheImageTheTextsAndDateOfTheFirstDirectory)

@@ -8,6 +8,7 @@
 #include <openjpeg.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -62,22 +63,38 @@ std::uint32_t BigEndianAt(const Bytes& bytes, std::size_t at)
            bytes[at + 3];
 }
 
-/// The JP2 file with a palette of one column that maps index v to 255 - v.
-Bytes WithInvertingPalette(Bytes jp2)
+std::size_t FindBox(const Bytes& jp2, std::string_view type)
 {
-    constexpr std::size_t kSignature = 12;
-    const std::size_t header = kSignature + BigEndianAt(jp2, kSignature);
+    const auto found = std::ranges::search(jp2, type);
+    Require(!found.empty(), E_FAIL, "The encoder wrote no such box.");
+    return std::size_t(found.begin() - jp2.begin()) - 4;
+}
+
+void PutBigEndian(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = std::uint8_t(value >> (24 - 8 * i));
+}
+
+/// The JP2 file of one component with the palette that the spec asks for; one of colours makes it
+/// an sRGB file, while greys in three columns keep its grey, as some writers do.
+Bytes WithPalette(const PyramidSpec& spec, Bytes jp2)
+{
+    constexpr std::uint32_t kSrgb = 16;
+    if (spec.colourPalette)
+        PutBigEndian(jp2, FindBox(jp2, "colr") + 11, kSrgb);
+    const std::size_t header = FindBox(jp2, "jp2h");
     const std::uint32_t headerLength = BigEndianAt(jp2, header);
-    Bytes palette = {0, 0, 0, 0, 'p', 'c', 'l', 'r', 1, 0, 1, 7};
-    for (int v = 0; v < 256; ++v)
-        palette.push_back(std::uint8_t(255 - v));
-    const std::uint32_t paletteLength = std::uint32_t(palette.size());
-    for (int i = 0; i < 4; ++i)
-        palette[i] = std::uint8_t(paletteLength >> (24 - 8 * i));
+    const auto columns = std::uint8_t(spec.paletteColumns);
+    Bytes palette = {0, 0, 0, 0, 'p', 'c', 'l', 'r', 1, 0, columns};
+    palette.insert(palette.end(), columns, 7);
+    for (std::uint32_t v = 0; v < 256; ++v) {
+        const auto colour = PaletteColour(spec, v);
+        palette.insert(palette.end(), colour.begin(), colour.begin() + columns);
+    }
+    PutBigEndian(palette, 0, std::uint32_t(palette.size()));
     jp2.insert(jp2.begin() + std::ptrdiff_t(header + headerLength), palette.begin(), palette.end());
-    const std::uint32_t grown = headerLength + paletteLength;
-    for (int i = 0; i < 4; ++i)
-        jp2[header + i] = std::uint8_t(grown >> (24 - 8 * i));
+    PutBigEndian(jp2, header, headerLength + std::uint32_t(palette.size()));
     return jp2;
 }
 
@@ -128,17 +145,23 @@ Bytes CodeStream(const PyramidSpec& spec, const Bytes& samples, std::uint32_t wi
         return UntransformedCodeStream(spec, samples, width, rows);
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("tile-" + std::to_string(getpid()) + ".jp2");
-    jpeg2000::ImageFormat format{std::int32_t(width), std::int32_t(rows), spec.samples, spec.bits};
+    // A palette's indices are the first sample of each pixel.
+    Bytes indices;
+    for (std::size_t i = 0; spec.paletteColumns && i < samples.size(); i += spec.samples)
+        indices.push_back(samples[i]);
+    const std::uint16_t channels = spec.paletteColumns ? 1 : spec.samples;
+    const Bytes& coded = spec.paletteColumns ? indices : samples;
+    jpeg2000::ImageFormat format{std::int32_t(width), std::int32_t(rows), channels, spec.bits};
     {
         File file(path, File::Mode::Create);
         jpeg2000::WriteJp2(file, format, {}, [&](std::int32_t row) {
-            return ByteSpan(samples).subspan(row * format.RowBytes(), format.RowBytes());
+            return ByteSpan(coded).subspan(row * format.RowBytes(), format.RowBytes());
         });
     }
     const File file(path);
     Bytes stream;
-    if (spec.invertingPalette) {
-        stream = WithInvertingPalette(file.ReadAt(0, file.Size()));
+    if (spec.paletteColumns) {
+        stream = WithPalette(spec, file.ReadAt(0, file.Size()));
     } else {
         const jpeg2000::Jp2Header header = jpeg2000::ReadJp2Header(file);
         stream = file.ReadAt(header.codeStreamOffset, header.codeStreamSize);
@@ -212,6 +235,14 @@ std::uint32_t SampleAt(const PyramidSpec& spec, std::size_t level, std::uint32_t
         3ull * x + 7ull * y + 50ull * sample + 11ull * level + (spec.bits > 8 ? 257ull * x : 0);
     return spec.bits >= 32 ? std::uint32_t(value * 65537)
                            : std::uint32_t(value % (1ull << spec.bits));
+}
+
+std::array<std::uint8_t, 3> PaletteColour(const PyramidSpec& spec, std::uint32_t index)
+{
+    const auto inverted = std::uint8_t(255 - index);
+    if (!spec.colourPalette)
+        return {inverted, inverted, inverted};
+    return {inverted, std::uint8_t(index), std::uint8_t(index / 2)};
 }
 
 void WritePyramid(const std::filesystem::path& path, const PyramidSpec& spec)

@@ -3,6 +3,7 @@
 // Pyramids written with libtiff whose every sample follows from its place, so that a region of any
 // level can be checked without another reader.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -28,8 +29,11 @@ struct PyramidSpec {
     std::string software;
     /// JPEG 2000 tiles are written as they come from the encoder, under this scheme.
     std::uint16_t jpeg2000Scheme = 0;
-    /// Under 34712, whole JP2 files of grey indices whose palette inverts them.
-    bool invertingPalette = false;
+    /// Under 34712, whole JP2 files of the indices of sample 0 with a palette of this many columns
+    /// (1 or 3), whose first column inverts them.
+    int paletteColumns = 0;
+    /// The further columns give v and v / 2 for the index v, not the first column again.
+    bool colourPalette = false;
     /// Code streams of three components that keep them as they are, as YCbCr is stored.
     bool withoutComponentTransform = false;
 };
@@ -37,6 +41,9 @@ struct PyramidSpec {
 /// The sample of a level at a place: whole numbers that use the full width of the samples.
 std::uint32_t SampleAt(const PyramidSpec& spec, std::size_t level, std::uint32_t x, std::uint32_t y,
                        std::uint16_t sample);
+
+/// The colour of an index in the palette that the spec asks for.
+std::array<std::uint8_t, 3> PaletteColour(const PyramidSpec& spec, std::uint32_t index);
 
 void WritePyramid(const std::filesystem::path& path, const PyramidSpec& spec);
 
