@@ -202,14 +202,18 @@ void DescribeChannelFrames(const OpenedSet& opened, const api::Image& image, std
     const SetRecord& record = opened.record;
     const auto spacing = ZSpacing(opened);
     FrameFileReader file;
+    // The frames that follow in a file that is missing are not looked for again.
+    std::filesystem::path missing;
     for (std::int32_t f = 0; f < record.FramesPerChannel(); ++f) {
         const FrameSourceEntry* source = record.FindFrame(channel, f);
-        if (!source)
+        if (!source || source->filePath == missing)
             continue;
         const HRESULT readable =
             ToHResult([&] { file.Open(ResolveFramePath(source->filePath, record.folder)); });
         if (SUCCEEDED(readable))
             DescribeFrame(file, *source, record, spacing, image, channel, f);
+        else
+            missing = source->filePath;
     }
 }
 
