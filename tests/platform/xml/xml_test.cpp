@@ -51,7 +51,10 @@ TEST(Xml, ABuiltDocumentIsSavedAsItWasBuilt)
     XmlNode element = document.Root().AppendElement(u"a", u"1 < \u00B5");
     element.SetAttribute(u"k", u"old");
     element.SetAttribute(u"k", u"\"new\"");
-    EXPECT_EQ(document.Serialize(), "<r>\n\t<a k=\"&quot;new&quot;\">1 &lt; \xC2\xB5</a></r>");
+    // Appended after those there are, from UTF-8 that ends where its view does.
+    element.AppendAttribute("z", std::string_view("\xC2\xB5 and more", 2));
+    EXPECT_EQ(document.Serialize(),
+              "<r>\n\t<a k=\"&quot;new&quot;\" z=\"\xC2\xB5\">1 &lt; \xC2\xB5</a></r>");
 
     const test::ScratchFolder folder;
     document.Save(folder / "a.xml");
