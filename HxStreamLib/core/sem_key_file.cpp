@@ -37,24 +37,25 @@ std::optional<SemKeyFile> ReadSemKeyFile(const std::filesystem::path& image)
     HXU::CHxIniFile file;
     if (!path || file.Load(*path) != HXU::CHxIniFile::kOk)
         return std::nullopt;
-    const std::optional<HXU::SemImageSection> section = HXU::ReadSemImageSection(file);
-    if (!section)
+    const std::optional<HXU::SemImageSettings> settings = HXU::ReadSemImageSettings(file);
+    const std::optional<HXU::SemImageFrame> frame = HXU::ReadSemImageFrame(file);
+    if (!settings || !frame)
         return std::nullopt;
 
     SemKeyFile keys{
-        .date = ParseSemDate(section->date, section->time),
-        .stageX = section->stageX,
-        .stageY = section->stageY,
-        .stageZ = section->stageZ,
+        .date = ParseSemDate(frame->date, frame->time),
+        .stageX = frame->stageX,
+        .stageY = frame->stageY,
+        .stageZ = frame->stageZ,
     };
-    if (section->pixelSize)
-        keys.pixelSizeInMicrometers = *section->pixelSize / kNanometersPerMicrometer;
+    if (settings->pixelSize)
+        keys.pixelSizeInMicrometers = *settings->pixelSize / kNanometersPerMicrometer;
     const std::pair<std::u16string_view, double> acquisition[] = {
-        {u"Magnification", section->magnification},
-        {u"AcceleratingVoltage", section->acceleratingVoltage},
-        {u"ExtractionVoltage", section->extractionVoltage},
-        {u"SuppressorVoltage", section->suppressorVoltage},
-        {u"EmissionCurrent", section->emissionCurrent},
+        {u"Magnification", settings->magnification},
+        {u"AcceleratingVoltage", settings->acceleratingVoltage},
+        {u"ExtractionVoltage", settings->extractionVoltage},
+        {u"SuppressorVoltage", settings->suppressorVoltage},
+        {u"EmissionCurrent", settings->emissionCurrent},
     };
     for (const auto& [name, value] : acquisition) {
         if (value != 0)

@@ -1,20 +1,36 @@
 #include "common/key_file/sem_image_section.h"
 
 namespace HXU {
+namespace {
 
-std::optional<SemImageSection> ReadSemImageSection(const CHxIniFile& file)
+constexpr std::string_view kSection = "SemImageFile";
+
+} // namespace
+
+std::optional<SemImageSettings> ReadSemImageSettings(const CHxIniFile& file)
 {
-    constexpr std::string_view kSection = "SemImageFile";
     if (!file.HasSection(kSection))
         return std::nullopt;
     const auto number = [&](std::string_view key) { return file.GetDouble(kSection, key, 0); };
-    SemImageSection section{
+    SemImageSettings settings{
         .instructName = file.GetString(kSection, "InstructName"),
         .magnification = number("Magnification"),
         .acceleratingVoltage = number("AcceleratingVoltage"),
         .extractionVoltage = number("ExtractionVoltage"),
         .suppressorVoltage = number("SuppressorVoltage"),
         .emissionCurrent = number("EmissionCurrent"),
+    };
+    if (const double size = number("PixelSize"); size > 0)
+        settings.pixelSize = size;
+    return settings;
+}
+
+std::optional<SemImageFrame> ReadSemImageFrame(const CHxIniFile& file)
+{
+    if (!file.HasSection(kSection))
+        return std::nullopt;
+    const auto number = [&](std::string_view key) { return file.GetDouble(kSection, key, 0); };
+    return SemImageFrame{
         .stageX = number("StagePositionX"),
         .stageY = number("StagePositionY"),
         .stageZ = number("StagePositionZ"),
@@ -22,9 +38,6 @@ std::optional<SemImageSection> ReadSemImageSection(const CHxIniFile& file)
         .date = file.GetString(kSection, "Date"),
         .time = file.GetString(kSection, "Time"),
     };
-    if (const double size = number("PixelSize"); size > 0)
-        section.pixelSize = size;
-    return section;
 }
 
 } // namespace HXU

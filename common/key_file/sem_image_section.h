@@ -10,7 +10,8 @@
 
 namespace HXU {
 
-struct SemImageSection {
+/// What holds for every image of an instrument's session.
+struct SemImageSettings {
     /// The instrument; a side-car names one.
     std::string instructName;
     /// In nanometres; nothing unless positive.
@@ -20,6 +21,10 @@ struct SemImageSection {
     double extractionVoltage = 0;
     double suppressorVoltage = 0;
     double emissionCurrent = 0;
+};
+
+/// What tells one image from the next.
+struct SemImageFrame {
     double stageX = 0;
     double stageY = 0;
     double stageZ = 0;
@@ -30,6 +35,7 @@ struct SemImageSection {
 };
 
 /// Nothing without the section.
-std::optional<SemImageSection> ReadSemImageSection(const CHxIniFile& file);
+std::optional<SemImageSettings> ReadSemImageSettings(const CHxIniFile& file);
+std::optional<SemImageFrame> ReadSemImageFrame(const CHxIniFile& file);
 
 } // namespace HXU

@@ -72,9 +72,9 @@ std::optional<PixelSize> ReadSemIniTag(const HXU::CHxIniFile& keys)
                         kNanometers);
 }
 
-std::optional<PixelSize> ReadSemImageFile(const HXU::SemImageSection& section)
+std::optional<PixelSize> ReadSemImageFile(const HXU::SemImageSettings& settings)
 {
-    const double size = section.pixelSize.value_or(0);
+    const double size = settings.pixelSize.value_or(0);
     return SizeIfUsable(size, size, kNanometers);
 }
 
@@ -97,8 +97,8 @@ ForeignCalibration ReadForeignCalibration(const DirectoryTags& tags,
 
     const std::u16string sidecar = SidecarText(image);
     if (keys.Parse(sidecar) == keys.kOk) {
-        if (const std::optional<HXU::SemImageSection> section = HXU::ReadSemImageSection(keys))
-            return {ReadSemImageFile(*section)};
+        if (const std::optional<HXU::SemImageSettings> settings = HXU::ReadSemImageSettings(keys))
+            return {ReadSemImageFile(*settings)};
     }
 
     if (const TiffTagEntry& block = tags.Private(kSemTextTag); block.Text())

@@ -42,7 +42,7 @@ MicroscopeFrame FrameOf(double stageX, double stageY, const std::string& date,
 
 std::optional<MicroscopeSettings> ReadSemSettings(const HXU::CHxIniFile& file)
 {
-    const std::optional<HXU::SemImageSection> section = HXU::ReadSemImageSection(file);
+    const std::optional<HXU::SemImageSettings> section = HXU::ReadSemImageSettings(file);
     if (!section)
         return std::nullopt;
     MicroscopeSettings settings{
@@ -79,7 +79,7 @@ std::optional<MicroscopeSettings> ReadTemSettings(const HXU::CHxIniFile& file)
 MicroscopeFrame ReadSemFrame(const HXU::CHxIniFile& file, std::int32_t tileWidth,
                              std::int32_t tileHeight)
 {
-    const std::optional<HXU::SemImageSection> section = HXU::ReadSemImageSection(file);
+    const std::optional<HXU::SemImageFrame> section = HXU::ReadSemImageFrame(file);
     Require(section, kCorruptSetHeader, "A side-car lacks its section.");
     const std::string& size = section->dataSize;
     const std::size_t x = size.rfind('x');
@@ -125,8 +125,8 @@ bool ProbeSemSidecar(const std::filesystem::path& path)
     HXU::CHxIniFile file;
     if (file.Load(path) != HXU::CHxIniFile::kOk)
         return true;
-    const std::optional<HXU::SemImageSection> section = HXU::ReadSemImageSection(file);
-    return !section || !section->instructName.empty();
+    const std::optional<HXU::SemImageSettings> settings = HXU::ReadSemImageSettings(file);
+    return !settings || !settings->instructName.empty();
 }
 
 std::u16string TileFileNameFromSidecar(std::u16string_view sidecarName, int kind)

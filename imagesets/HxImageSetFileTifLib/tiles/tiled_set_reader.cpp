@@ -27,53 +27,60 @@ using imagesets::kCorruptSetHeader;
 /// The private tag in which some microscopes write each tile's settings.
 constexpr std::uint32_t kSettingsTag = 65500;
 
-/// The file of that name, or of one that differs from it only in case.
-std::filesystem::path Companion(const std::filesystem::path& path)
-{
-    return FindCompanion(path).value_or(path);
-}
-
-/// A file's side-car: its name with the extension ".txt", in whatever case.
-std::filesystem::path SidecarOf(const std::filesystem::path& path)
-{
-    return Companion(std::filesystem::path(path).replace_extension(".txt"));
-}
-
 /// The files of the tiles' folder, listed once, so that no file is looked for on its own.
 class FolderFiles {
 public:
-    explicit FolderFiles(const std::filesystem::path& folder) : files_(ListFiles(folder))
+    explicit FolderFiles(const std::filesystem::path& folder) : folder_(folder)
     {
-        for (const std::filesystem::path& file : files_) {
-            std::u16string name = file.filename().u16string();
-            // The listing is sorted without regard to case: the first of a spelling stays.
-            folded_.try_emplace(ToLower(name), name);
-            names_.insert(std::move(name));
+        for (std::filesystem::path& path : ListFiles(folder)) {
+            std::u16string name = path.filename().u16string();
+            files_.push_back({std::move(path), std::move(name)});
         }
     }
 
     std::vector<std::filesystem::path> Matching(std::u16string_view pattern) const
     {
         std::vector<std::filesystem::path> matching;
-        for (const std::filesystem::path& file : files_) {
-            if (MatchesPattern(file.filename().u16string(), pattern))
-                matching.push_back(file);
+        for (const auto& [path, name] : files_) {
+            if (MatchesPattern(name, pattern))
+                matching.push_back(path);
         }
         return matching;
     }
 
     /// The name as the folder spells it: itself, else the first that differs from it only in
     /// case, else itself again for a file that is missing.
-    std::u16string Spelling(std::u16string name) const
+    std::u16string Spelling(std::u16string name)
     {
+        if (names_.empty()) {
+            for (const File& file : files_)
+                names_.insert(file.name);
+        }
         if (names_.contains(name))
             return name;
+        if (folded_.empty()) {
+            // The listing is sorted without regard to case: the first of a spelling stays.
+            for (const File& file : files_)
+                folded_.try_emplace(ToLower(file.name), file.name);
+        }
         const auto folded = folded_.find(ToLower(name));
         return folded == folded_.end() ? name : folded->second;
     }
 
+    /// A tile's side-car: its name with the extension ".txt".
+    std::filesystem::path SidecarOf(const std::filesystem::path& tile)
+    {
+        return folder_ / Spelling(tile.stem().u16string() + u".txt");
+    }
+
 private:
-    std::vector<std::filesystem::path> files_;
+    struct File {
+        std::filesystem::path path;
+        std::u16string name;
+    };
+
+    std::filesystem::path folder_;
+    std::vector<File> files_;
     std::unordered_set<std::u16string> names_;
     std::unordered_map<std::u16string, std::u16string> folded_;
 };
@@ -198,9 +205,8 @@ void SetOverlaps(TiledSet& set, const MontageInfo& montage)
 }
 
 /// Tiles with a side-car each, listed by their side-cars.
-void ReadSidecarSet(TiledSet& set, const std::filesystem::path& tile, bool read)
+void ReadSidecarSet(TiledSet& set, FolderFiles& files, const std::filesystem::path& tile, bool read)
 {
-    const FolderFiles files(set.folder);
     std::u16string stem;
     std::optional<HXU::CHxIniFile> montageFile;
     const std::optional<MontageInfo> montage = FindMontage(set, files, tile, stem, montageFile);
@@ -371,7 +377,8 @@ bool ReadTaggedFirstTile(TiledSet& set, const std::filesystem::path& tile, bool&
 }
 
 /// Tagged TIFF tiles, which are the files of the folder that begin as the tile's name does.
-void ReadTaggedSet(TiledSet& set, const std::filesystem::path& tile, bool read)
+void ReadTaggedSet(TiledSet& set, const FolderFiles& files, const std::filesystem::path& tile,
+                   bool read)
 {
     bool overlapSupplied = false;
     Require(ReadTaggedFirstTile(set, tile, overlapSupplied), kCorruptSetHeader,
@@ -380,7 +387,7 @@ void ReadTaggedSet(TiledSet& set, const std::filesystem::path& tile, bool read)
     std::u16string prefix = tile.stem().u16string();
     while (!prefix.empty() && IsDigit(prefix.back()))
         prefix.pop_back();
-    ReadTaggedTiles(set, ListFiles(set.folder, prefix + u"*.tif"), read, !overlapSupplied);
+    ReadTaggedTiles(set, files.Matching(prefix + u"*.tif"), read, !overlapSupplied);
 }
 
 TileImageKind FirstTileKind(const std::filesystem::path& tile)
@@ -442,12 +449,13 @@ private:
 
 /// A listed side-car set: the stage positions of its tiles scaled to the montage's pitch, or the
 /// numbers of their names as Z positions.
-void ReadSidecarList(TiledSet& set, const std::vector<std::filesystem::path>& images, bool read)
+void ReadSidecarList(TiledSet& set, FolderFiles& files,
+                     const std::vector<std::filesystem::path>& images, bool read)
 {
     std::u16string stem;
     std::optional<HXU::CHxIniFile> montageFile;
     const std::optional<MontageInfo> montage =
-        FindMontage(set, FolderFiles(set.folder), images.front(), stem, montageFile);
+        FindMontage(set, files, images.front(), stem, montageFile);
     if (montage) {
         Require(images.size() <= std::size_t(std::max(montage->viewCount, 0)), kCorruptSetHeader,
                 "The list holds more tiles than the montage.");
@@ -459,7 +467,7 @@ void ReadSidecarList(TiledSet& set, const std::vector<std::filesystem::path>& im
     std::vector<std::pair<double, double>> stages;
     NameNumberLists numbers;
     for (std::size_t i = 0; i < images.size(); ++i) {
-        const MicroscopeFrame frame = ReadSidecar(set, SidecarOf(images[i]), true, read);
+        const MicroscopeFrame frame = ReadSidecar(set, files.SidecarOf(images[i]), true, read);
         stages.emplace_back(frame.stageX, frame.stageY);
         if (i == 0) {
             std::tie(set.firstStageX, set.firstStageY) = stages.front();
@@ -559,8 +567,9 @@ std::optional<TiledSet> OpenTiledSetFromList(const std::vector<std::filesystem::
         return std::nullopt;
     return Attempt([&] {
         TiledSet set = StartSet(images->front(), kind);
-        if (ProbeSemSidecar(SidecarOf(images->front()))) {
-            ReadSidecarList(set, *images, read);
+        FolderFiles files(set.folder);
+        if (ProbeSemSidecar(files.SidecarOf(images->front()))) {
+            ReadSidecarList(set, files, *images, read);
         } else {
             // A side-car among tagged tiles fails as a TIFF file.
             bool overlapSupplied = false;
@@ -580,10 +589,11 @@ std::optional<TiledSet> OpenTiledSet(const std::filesystem::path& tile, bool rea
         return std::nullopt;
     return Attempt([&] {
         TiledSet set = StartSet(tile, kind);
-        if (ProbeSemSidecar(SidecarOf(tile)))
-            ReadSidecarSet(set, tile, read);
+        FolderFiles files(set.folder);
+        if (ProbeSemSidecar(files.SidecarOf(tile)))
+            ReadSidecarSet(set, files, tile, read);
         else
-            ReadTaggedSet(set, tile, read);
+            ReadTaggedSet(set, files, tile, read);
         Finish(set);
         return set;
     });
