@@ -34,19 +34,33 @@ void PlaceTile(const api::Image& composed, const api::ImageData& tile, const Til
         std::memcpy(target.RowPointer(y, hxdaWrite), tile.RowPointer(y, hxdaRead), rowBytes);
 }
 
+/// The weights of one row of the overlap: the geometry per pixel is the blend's cost.
+void RowWeights(const OverlapBlend& blend, std::int32_t r, std::vector<std::int32_t>& weights)
+{
+    const bool same = blend.SameInEveryColumn();
+    for (std::size_t c = 0; c < weights.size(); ++c)
+        weights[c] = same && c > 0 ? weights[0] : blend.Weight(std::int32_t(c), r);
+}
+
 /// Mixes the composed image's pixels into the tile's where its rectangle meets an earlier tile's.
+/// Both views show the tile's place.
 template <class Sample>
 void BlendRows(const api::ImageData& composed, const api::ImageData& tile, const TileRect& place,
                const OverlapBlend& blend, LONG channels)
 {
     const TileRect& o = blend.Area();
+    std::vector<std::int32_t> weights(std::size_t(o.right - o.left + 1));
     for (std::int32_t y = o.top; y <= o.bottom; ++y) {
-        const auto* earlier = static_cast<const Sample*>(composed.RowPointer(y, hxdaRead));
+        if (y == o.top || !blend.SameInEveryRow())
+            RowWeights(blend, y - o.top, weights);
+        const auto* earlier =
+            static_cast<const Sample*>(composed.RowPointer(y - place.top, hxdaRead));
         auto* own = static_cast<Sample*>(tile.RowPointer(y - place.top, hxdaWrite));
         for (std::int32_t x = o.left; x <= o.right; ++x) {
-            const std::int32_t w = blend.Weight(x - o.left, y - o.top);
-            const Sample* a = earlier + std::size_t(x) * std::size_t(channels);
-            Sample* b = own + std::size_t(x - place.left) * std::size_t(channels);
+            const std::int32_t w = weights[std::size_t(x - o.left)];
+            const std::size_t at = std::size_t(x - place.left) * std::size_t(channels);
+            const Sample* a = earlier + at;
+            Sample* b = own + at;
             for (LONG ch = 0; ch < channels; ++ch)
                 b[ch] = Blend(a[ch], b[ch], w);
         }
@@ -153,9 +167,11 @@ void StitchTile(const api::Image& composed, const api::ImageData& tile, const Ti
     const api::ImageData own = align::AccessImageData(copy, ViewMode::Write, 0);
     Require(bool(own), kNoTileMemory);
     {
-        const api::ImageData whole = align::AccessImageData(composed, ViewMode::Write, 0);
+        // Only the tile's place is read: a view of the whole image would cost its size per tile.
+        const PixelArea area = AreaOf(place);
+        const api::ImageData under = align::AccessImageData(composed, ViewMode::Read, 0, &area);
         for (std::int32_t j : placed.Near(place))
-            BlendTileOverlap(whole, own, place, placed.Rect(j), trim);
+            BlendTileOverlap(under, own, place, placed.Rect(j), trim);
     }
     PlaceTile(composed, own, place);
 }

@@ -19,6 +19,10 @@ public:
     const TileRect& Area() const { return area_; }
     /// The weight of the earlier tile at column c and row r of the overlap.
     std::int32_t Weight(std::int32_t c, std::int32_t r) const;
+    /// Tiles side by side weigh every row of their overlap alike, tiles one above the other every
+    /// column.
+    bool SameInEveryRow() const { return dy_ == 0; }
+    bool SameInEveryColumn() const { return dx_ == 0; }
 
 private:
     OverlapBlend(const TileRect& area, std::int32_t dx, std::int32_t dy, bool trim);

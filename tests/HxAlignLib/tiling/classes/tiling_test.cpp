@@ -283,33 +283,38 @@ TEST_F(Tiling, PlacesTilesByTheUsersOverlapsAndComposesThePictureTheyWereCutFrom
     }
 }
 
-/// Two 100 x 100 tiles of one type at (0, 0) and (80, 0), the first all `first`, the second all
-/// `second`, composed by `method`: the row of columns 80 to 99.
-std::vector<double> OverlapRow(const api::Tiling& tiling, hxPixelTypeCode type, double first,
-                               double second, hxTileStitchingMethod method)
+/// Two 100 x 100 tiles of one type at (0, 0) and (80, 0), or (0, 80) when `stacked`, the first
+/// all `first`, the second all `second`, composed by `method`: the samples from 80 to 99 across the
+/// overlap.
+std::vector<double> AcrossOverlap(const api::Tiling& tiling, hxPixelTypeCode type, double first,
+                                  double second, hxTileStitchingMethod method, bool stacked = false)
 {
     tiling.SetSourceForTiling(
         Variant(PaintImage(Variant(type), 100, 100, 2,
                            [&](const SamplePlace& p) { return p.frame == 0 ? first : second; })));
-    tiling.SetTilingLayout(2, 1);
+    tiling.SetTilingLayout(stacked ? 1 : 2, stacked ? 2 : 1);
     Variant offsets;
-    const LONG points[] = {0, 0, 80, 0};
+    const LONG points[] = {0, 0, stacked ? 0 : 80, stacked ? 80 : 0};
     HXU::CreateRecordArray(offsets, HXU::kLongPoint, points, 2, true);
     tiling.SetTilingOffsets(offsets);
     tiling.SetStitchingMethod(method);
     const api::Image composed = tiling.CreateTiledImage(hxicfNotListed);
-    EXPECT_EQ(composed.Width(), 180);
-    EXPECT_EQ(PixelAt(composed, 79, 0), std::vector<double>{first});
-    EXPECT_EQ(PixelAt(composed, 100, 99), std::vector<double>{second});
-    return Samples(composed.CreateDataAccess(Variant::Missing(), -1, 0, 80, 50, 99, 50));
+    EXPECT_EQ(stacked ? composed.Height() : composed.Width(), 180);
+    EXPECT_EQ(PixelAt(composed, 5, 5), std::vector<double>{first});
+    EXPECT_EQ(PixelAt(composed, stacked ? 95 : 175, stacked ? 175 : 95),
+              std::vector<double>{second});
+    const api::ImageData line =
+        stacked ? composed.CreateDataAccess(Variant::Missing(), -1, 0, 50, 80, 50, 99)
+                : composed.CreateDataAccess(Variant::Missing(), -1, 0, 80, 50, 99, 50);
+    return Samples(line);
 }
 
 TEST_F(Tiling, CoversTrimsOrBlendsAnOverlapAlongTheLineBetweenTheTileCentres)
 {
     const api::Tiling tiling = NewTiling();
-    EXPECT_THAT(OverlapRow(tiling, hxptGray8, 200, 50, hxtsmNone),
+    EXPECT_THAT(AcrossOverlap(tiling, hxptGray8, 200, 50, hxtsmNone),
                 ElementsAreArray(std::vector<double>(20, 50.0)));
-    EXPECT_THAT(OverlapRow(tiling, hxptGray8, 200, 50, hxtsmTrim),
+    EXPECT_THAT(AcrossOverlap(tiling, hxptGray8, 200, 50, hxtsmTrim),
                 ElementsAre(200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 50, 50, 50, 50, 50,
                             50, 50, 50, 50, 50));
     // w = trunc((99 - x) * 255 / 19), and (w * first + (255 - w) * second) / 255, truncated for
@@ -337,12 +342,30 @@ TEST_F(Tiling, CoversTrimsOrBlendsAnOverlapAlongTheLineBetweenTheTileCentres)
     };
     for (const auto& c : kTypes) {
         SCOPED_TRACE(c.type);
-        const std::vector<double> row =
-            OverlapRow(tiling, c.type, c.first, c.second, hxtsmGradient);
-        ASSERT_EQ(row.size(), c.blended.size());
-        for (std::size_t i = 0; i < row.size(); ++i)
-            EXPECT_NEAR(row[i], c.blended[i], c.type == hxptGrayFloat ? 1e-4 : 0) << i;
+        for (const bool stacked : {false, true}) {
+            const std::vector<double> line =
+                AcrossOverlap(tiling, c.type, c.first, c.second, hxtsmGradient, stacked);
+            ASSERT_EQ(line.size(), c.blended.size());
+            for (std::size_t i = 0; i < line.size(); ++i)
+                EXPECT_NEAR(line[i], c.blended[i], c.type == hxptGrayFloat ? 1e-4 : 0) << i;
+        }
     }
+}
+
+TEST_F(Tiling, BlendsACornerOverlapAlongTheDiagonalBetweenTheCentres)
+{
+    const api::Tiling tiling = NewTiling();
+    tiling.SetSourceForTiling(
+        Variant(PaintImage(Variant(hxptGray8), 100, 100, 2,
+                           [](const SamplePlace& p) { return p.frame == 0 ? 200.0 : 50.0; })));
+    tiling.SetTilingLayout(2, 1);
+    tiling.SetTilingOffsets(PointsOf({{0, 0}, {60, 60}}));
+    const api::Image composed = tiling.CreateTiledImage(hxicfNotListed);
+    // Weights 124 at (20, 20) of the overlap and 120 at (10, 30), as the numpy rendition gives.
+    EXPECT_EQ(PixelAt(composed, 80, 80), std::vector<double>{122.0});
+    EXPECT_EQ(PixelAt(composed, 70, 90), std::vector<double>{120.0});
+    EXPECT_EQ(PixelAt(composed, 60, 60), std::vector<double>{200.0});
+    EXPECT_EQ(PixelAt(composed, 99, 99), std::vector<double>{50.0});
 }
 
 TEST_F(Tiling, SaysHowRegularTheTilesLie)
