@@ -11,6 +11,7 @@
 #include "interfaces/host/set_location.h"
 #include "interfaces/host/set_positions.h"
 #include "interfaces/host/set_region.h"
+#include "platform/automation/bstr.h"
 #include "platform/automation/variant.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
@@ -418,6 +419,19 @@ TEST_F(SetDocumentTest, SavesWhateverADamagedCopyOfTheDocumentOpensAs)
         plugin.Save(Variant(ComPtr<IUnknown>(set.Raw())), PathText(folder / "again.xml"), Variant(),
                     0);
     });
+}
+
+TEST_F(SetDocumentTest, ASaveThatFailsLeavesTheFileAsItWas)
+{
+    const api::ImageSet set = OpenGoldenSet();
+    // A channel without frames has no image to take its display from.
+    set.Channels().Add(u"CFP", 0);
+    const std::filesystem::path path = WriteText("kept", "kept.xml");
+    const api::ImageSetFile plugin = NewPlugin();
+    EXPECT_EQ(plugin.Raw()->Save(Variant(ComPtr<IUnknown>(set.Raw())), Bstr(PathText(path)).Get(),
+                                 Variant(), 0x100000),
+              E_POINTER);
+    EXPECT_EQ(ReadWholeFile(path), BytesOf("kept"));
 }
 
 } // namespace
