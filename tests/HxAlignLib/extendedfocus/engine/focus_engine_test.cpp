@@ -2,14 +2,20 @@
 
 #include "HxAlignLib/extendedfocus/kernels/composite.h"
 #include "common/values/arrays.h"
+#include "interfaces/HxStreamLib/stream.h"
 #include "interfaces/host/enhance.h"
+#include "platform/files/paths.h"
+#include "tests/support/folders.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <numeric>
+#include <tuple>
 
 namespace hx::test {
 namespace {
@@ -204,6 +210,165 @@ TEST_F(FocusEngineTest, GivesALowFocusPixelTheFrameWhoseSharpPixelIsNearest)
     EXPECT_THAT(Samples(engine_.Topography()),
                 testing::ElementsAre(0, 0, 0, 2, 2, 2, 2, 2, 1, 1, 1, 1));
     EXPECT_EQ(engine_.BestFrame(), 0);
+}
+
+/// The cost of the cheapest way over (dx, dy) by steps of 17, diagonals of 24 and knight's moves
+/// of 38: knight's moves and straight steps while one side is at least twice the other, knight's
+/// moves and diagonals otherwise.
+int ChamferSteps(int dx, int dy)
+{
+    const int a = std::max(std::abs(dx), std::abs(dy));
+    const int b = std::min(std::abs(dx), std::abs(dy));
+    return a >= 2 * b ? 17 * a + 4 * b : 14 * a + 10 * b;
+}
+
+TEST_F(FocusEngineTest, GivesAFlatPixelTheFrameWhoseTexturedPatchIsFewestChamferStepsAway)
+{
+    // Each of three flat 64 x 64 frames holds a checkered 5 x 5 patch; its 3 x 3 variance is
+    // greatest on the 3 x 3 pixels whose window lies inside it, which alone reach the last bin.
+    // Every other pixel takes the frame whose such square is cheapest to reach.
+    struct Square {
+        int x0, y0;
+    };
+    const Square kSharp[] = {{5, 5}, {41, 11}, {21, 51}};
+    std::vector<api::Image> stack;
+    for (const Square& sq : kSharp)
+        stack.push_back(PaintImage(hxptGray8, 64, 64, 1, [=](const SamplePlace& p) {
+            const bool inPatch =
+                p.x >= sq.x0 - 1 && p.x <= sq.x0 + 3 && p.y >= sq.y0 - 1 && p.y <= sq.y0 + 3;
+            return inPatch && (p.x + p.y) % 2 == 0 ? 200.0 : 0.0;
+        }));
+    SetSource(stack);
+    engine_.settings.prefilter = 1; // variance 3 x 3, not dilated
+    // The 27 such pixels are fewer than the half percent that the threshold leaves.
+    engine_.settings.varianceFraction = 0.995;
+    engine_.settings.generateTopoImage = true;
+    engine_.settings.topoFilterSize = 0;
+    engine_.Compute(false, false);
+    const auto topo = Samples(engine_.Topography());
+    const auto at = [&](int x, int y) { return topo[std::size_t(y * 64 + x)]; };
+    // Worked by hand. (30, 30): frame 1's square is 11 across and 17 down, six knight's moves and
+    // five diagonals, 348; frame 2's 7 and 21, seven knight's moves and seven steps, 385; frame
+    // 0's 23 diagonals, 552. (24, 9) is 297 from frames 0 and 1 (two knight's moves and thirteen
+    // steps), (32, 32) 359 from frames 1 and 2 (nine knight's moves and a step): the earlier wins.
+    EXPECT_EQ(at(30, 30), 1);
+    EXPECT_EQ(at(24, 9), 0);
+    EXPECT_EQ(at(32, 32), 1);
+    EXPECT_EQ(at(25, 40), 2);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            int best = 0, cost = INT_MAX;
+            for (int k = 0; k < 3; ++k) {
+                const Square& sq = kSharp[k];
+                const int c = ChamferSteps(x - std::clamp(x, sq.x0, sq.x0 + 2),
+                                           y - std::clamp(y, sq.y0, sq.y0 + 2));
+                if (c < cost)
+                    std::tie(best, cost) = std::tuple(k, c);
+            }
+            ASSERT_EQ(at(x, y), best) << x << "," << y;
+        }
+    EXPECT_EQ(engine_.BestFrame(), 0);
+}
+
+/// scipy.ndimage.gaussian_filter of a grey picture: truncated at four sigmas, borders reflected.
+std::vector<double> Blurred(const std::vector<double>& picture, int w, int h, double sigma)
+{
+    if (sigma == 0.0)
+        return picture;
+    const int r = int(4.0 * sigma + 0.5);
+    std::vector<double> kernel;
+    for (int t = -r; t <= r; ++t)
+        kernel.push_back(std::exp(-0.5 * t * t / (sigma * sigma)));
+    const double sum = std::accumulate(kernel.begin(), kernel.end(), 0.0);
+    for (double& k : kernel)
+        k /= sum;
+    const auto reflect = [](int i, int n) {
+        while (i < 0 || i >= n)
+            i = i < 0 ? -i - 1 : 2 * n - i - 1;
+        return i;
+    };
+    const auto pass = [&](const std::vector<double>& in, bool alongRows) {
+        std::vector<double> out(in.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                double v = 0.0;
+                for (int t = -r; t <= r; ++t) {
+                    const int i = alongRows ? y * w + reflect(x + t, w) : reflect(y + t, h) * w + x;
+                    v += kernel[std::size_t(t + r)] * in[std::size_t(i)];
+                }
+                out[std::size_t(y * w + x)] = v;
+            }
+        return out;
+    };
+    return pass(pass(picture, true), false);
+}
+
+/// The 64-bit FNV-1a hash, by which a map of a frame number per pixel is kept in a test.
+std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint64_t hash = 14695981039346656037u;
+    for (const std::uint8_t b : bytes)
+        hash = (hash ^ b) * 1099511628211u;
+    return hash;
+}
+
+TEST_F(FocusEngineTest, FindsTheSharpFrameOfAStainedTissueStackAsNumpyDoes)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // Nine frames over diagonal terraces of the grey picture: terrace z is sharp in frame z, and
+    // frame k is the picture blurred by a Gaussian of sigma 1.2 |k - z|, rounded to 8 bits.
+    const auto stream = api::Stream::Create(u"HxStreamLib.HxStream");
+    stream.Open(PathText(Sample("micrographs/stained-tissue.png")), hxSTREAM_READ);
+    const api::Image grey = stream.Read().ConvertedCopy(hxptGray8, hxicfTemporary);
+    const int w = grey.Width(), h = grey.Height();
+    constexpr int kDepth = 9;
+    const auto terrace = [&](int x, int y) { return (x + y) * kDepth / (w + h - 1); };
+    std::vector<std::vector<double>> blurred;
+    for (int d = 0; d < kDepth; ++d)
+        blurred.push_back(Blurred(Samples(grey), w, h, 1.2 * d));
+    std::vector<std::vector<double>> frames(kDepth);
+    std::vector<api::Image> stack;
+    for (int k = 0; k < kDepth; ++k) {
+        stack.push_back(PaintImage(hxptGray8, w, h, 1, [&](const SamplePlace& p) {
+            const auto& b = blurred[std::size_t(std::abs(k - terrace(p.x, p.y)))];
+            return std::clamp(std::nearbyint(b[std::size_t(p.y * w + p.x)]), 0.0, 255.0);
+        }));
+        frames[std::size_t(k)] = Samples(stack.back());
+    }
+    frames_.SetReverseOrder(true);
+    SetSource(stack);
+    engine_.Compute(false, false);
+    const auto topo = Samples(engine_.Topography());
+    const auto focus = Samples(engine_.FocusImage());
+    const auto composite = Samples(engine_.Composite());
+    const float threshold = engine_.LowFocusThreshold();
+    // numpy.histogram(F, 1000) of the best focus F reaches half the pixels at this edge.
+    EXPECT_NEAR(threshold, 127.00560083007812, 1e-4 * 127.0056);
+    // At every pixel at or above the threshold, the source frame of numpy's argmax of the same
+    // stack's dilated 3 x 3 variance (uniform_filter, grey_dilation over the cross), taken in
+    // the container's order as the engine walks it: 292 of those pixels tie exactly and go to
+    // the lower container number. The map holds 255 at the other pixels.
+    std::vector<std::uint8_t> chosen(topo.size(), 255);
+    std::size_t offEdges = 0, atTerrace = 0, nextToIt = 0;
+    for (std::size_t i = 0; i < topo.size(); ++i) {
+        const int source = kDepth - 1 - align::focus::ChosenFrame(float(topo[i]));
+        ASSERT_EQ(composite[i], frames[std::size_t(source)][i]) << i;
+        if (focus[i] < threshold)
+            continue;
+        chosen[i] = std::uint8_t(source);
+        const int x = int(i) % w, y = int(i) / w;
+        if (terrace(x - 3, y - 3) == terrace(x + 3, y + 3)) {
+            ++offEdges;
+            atTerrace += source == terrace(x, y) ? 1 : 0;
+            nextToIt += std::abs(source - terrace(x, y)) <= 1 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(std::count(chosen.begin(), chosen.end(), 255), 262144 - 131674);
+    EXPECT_EQ(Fnv1a(chosen), 12652159867310751330u);
+    // Three pixels off the terraces' edges, as numpy finds: 118177 and 118456 of 118459.
+    EXPECT_EQ(offEdges, 118459u);
+    EXPECT_EQ(atTerrace, 118177u);
+    EXPECT_EQ(nextToIt, 118456u);
 }
 
 TEST_F(FocusEngineTest, RefusesAnUnknownFocusTypeAndStaysStale)
