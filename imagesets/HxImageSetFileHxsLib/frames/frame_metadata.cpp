@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileHxsLib/frames/frame_metadata.h"
 
 #include "common/host_access/extended_properties.h"
+#include "common/tiff/image_values.h"
 #include "common/tiff/info_records.h"
 #include "imagesets/common/set_routines.h"
 #include "imagesets/common/unit_names.h"
@@ -22,18 +23,6 @@ constexpr DISPID kCopyrightMember = 11691;
 constexpr double kCentimetresPerInch = 2.54;
 constexpr LONG kDefaultDotsPerInch = 100;
 constexpr std::size_t kLongestChannelName = 256;
-constexpr std::size_t kTintTableBytes = 768;
-constexpr std::size_t kTintTableEntries = 256;
-constexpr std::uint8_t kTopBit = 0x80;
-
-Variant ValueOf(const tiff::FieldValue& value)
-{
-    if (const auto* text = std::get_if<std::string>(&value))
-        return Variant(FromWindows1252(*text));
-    if (const auto* integer = std::get_if<std::int32_t>(&value))
-        return Variant(LONG(*integer));
-    return Variant(std::get<double>(value));
-}
 
 void SetTexts(const tiff::DirectoryTags& tags, const api::Image& image,
               const api::Attributes& attributes)
@@ -68,37 +57,18 @@ void SetRanges(const tiff::DirectoryTags& tags, const api::Image& image)
         image.SetRangeMinimum(range->minimum);
         image.SetRangeMaximum(range->maximum);
     }
-    // In any type, the low and the high end are the first two 16-bit words.
-    const Bytes& words = tags.Private(hxttDISPRANGETAG).data;
-    if (words.size() < 2 * sizeof(std::uint16_t))
+    const auto levels =
+        tiff::DisplayLevels(tags, range.has_value(), image.RangeMinimum(), image.RangeMaximum());
+    if (!levels)
         return;
-    const tiff::DisplayRangeRecord shown{.low = Load<std::uint16_t>(&words[0]),
-                                         .high = Load<std::uint16_t>(&words[2])};
-    if ((shown.low == 0 && shown.high == 0) || shown.high < shown.low)
-        return;
-    // Codes of floating-point data count 65535ths of the value range.
-    const double minimum = image.RangeMinimum();
-    const double span = image.RangeMaximum() - minimum;
-    const auto level = [&](double code) { return range ? code * span / 65535 + minimum : code; };
     const api::DisplayRange display = image.DisplayRange();
-    display.SetBlack(level(shown.low));
-    display.SetWhite(level(shown.high));
-}
-
-void SetTint(const api::Image& image, const api::Attributes& attributes, LONG tint)
-{
-    image.DisplayChannels().As<api::DisplayTint>().SetTint(tint);
-    attributes.SetValue(u"Tint", u"", Variant(tint));
+    display.SetBlack(levels->first);
+    display.SetWhite(levels->second);
 }
 
 void SetOptics(const tiff::DirectoryTags& tags, const api::Attributes& attributes)
 {
-    const std::vector<double> lens = tags.Private(hxttLENS).Doubles(3);
-    constexpr std::u16string_view kLens[] = {u"EmissionWavelength", u"NumericalAperture",
-                                             u"RefractiveIndex"};
-    for (std::size_t i = 0; i < lens.size(); ++i)
-        if (lens[i] > tiff::kNoLensValue)
-            attributes.SetValue(kLens[i], u"", Variant(lens[i]));
+    tiff::SetLensValues(tags, attributes);
     const tiff::TiffTagEntry& channel = tags.Private(hxttCHANNEL);
     if (const auto name = channel.Text(); name && channel.data.size() <= kLongestChannelName)
         attributes.SetValue(u"ChannelName", u"", Variant(FromWindows1252(*name)));
@@ -107,7 +77,7 @@ void SetOptics(const tiff::DirectoryTags& tags, const api::Attributes& attribute
         attributes.SetValue(u"ExcitationWavelength", u"", Variant(excitation[0]));
     if (const auto record = tiff::DecodeFrameInfo(tags.Private(hxttFRAME_INFO)))
         for (const auto& [name, value] : record->capture)
-            attributes.SetValue(name, u"", ValueOf(value));
+            attributes.SetValue(name, u"", tiff::AttributeValue(value));
 }
 
 /// Whether the record gave a grey image its tint.
@@ -120,27 +90,22 @@ bool SetImageRecord(const tiff::DirectoryTags& tags, bool rgb, const api::Image&
     bool tinted = false;
     for (const auto& [name, value] : *record) {
         if (name == u"Tint") {
-            SetTint(image, attributes, std::get<std::int32_t>(value));
+            tiff::SetImageTint(image, attributes, std::get<std::int32_t>(value));
             tinted = !rgb;
         } else {
-            attributes.SetValue(name, u"", ValueOf(value));
+            attributes.SetValue(name, u"", tiff::AttributeValue(value));
         }
     }
     return tinted;
 }
 
-/// A table whose last entries are bright in any colour tints the image with them.
+/// The table of 40011, not of 40013, tints the frames of a set.
 void SetTableTint(const tiff::DirectoryTags& tags, const api::Image& image,
                   const api::Attributes& attributes)
 {
-    const ByteSpan table = tags.Private(hxttFRAMETINTLUT).ByteValues();
-    if (table.size() != kTintTableBytes)
-        return;
-    const std::uint8_t red = table[kTintTableEntries - 1];
-    const std::uint8_t green = table[2 * kTintTableEntries - 1];
-    const std::uint8_t blue = table[3 * kTintTableEntries - 1];
-    if ((red | green | blue) & kTopBit)
-        SetTint(image, attributes, LONG(red | green << 8 | blue << 16));
+    if (const std::optional<LONG> tint =
+            tiff::TableTint(tags.Private(hxttFRAMETINTLUT).ByteValues()))
+        tiff::SetImageTint(image, attributes, *tint);
 }
 
 void SetIntensityCalibration(const tiff::DirectoryTags& tags, const FrameFileReader& file,
@@ -232,7 +197,7 @@ bool ReadFrameMetadata(FrameFileReader& file, std::int32_t frame, const api::Fra
             attributes.SetValue(u"TimePoint", u"", Variant(*time));
         if (const auto record = tiff::DecodeFrameInfo(tags->Private(hxttFRAME_INFO)))
             for (const auto& [name, value] : record->frame)
-                attributes.SetValue(name, u"", ValueOf(value));
+                attributes.SetValue(name, u"", tiff::AttributeValue(value));
     });
     return placedInZ;
 }

@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileTifLib/tiff/frame_metadata.h"
 
 #include "common/tiff/date_time.h"
+#include "common/tiff/image_values.h"
 #include "common/tiff/info_records.h"
 #include "common/tiff/private_tags.h"
 #include "interfaces/host/attributes.h"
@@ -22,26 +23,17 @@ void SetFrameRecord(const tiff::DirectoryTags& tags, const MetadataState& state,
     if (!record)
         return;
     for (const auto& [name, value] : record->frame)
-        attributes.SetValue(name, u"", AttributeValue(value));
+        attributes.SetValue(name, u"", tiff::AttributeValue(value));
     for (std::size_t i = 0; i < std::size(kCaptureSettings); ++i) {
         const auto found =
             std::ranges::find(record->capture, kCaptureSettings[i], &tiff::NamedValue::name);
         const bool givenByImage = state.imageCaptureSettings[i] && frame <= 0;
         if (found != record->capture.end() && !givenByImage)
-            attributes.SetValue(found->name, u"", AttributeValue(found->value));
+            attributes.SetValue(found->name, u"", tiff::AttributeValue(found->value));
     }
 }
 
 } // namespace
-
-Variant AttributeValue(const tiff::FieldValue& value)
-{
-    if (const auto* text = std::get_if<std::string>(&value))
-        return FromWindows1252(*text);
-    if (const auto* integer = std::get_if<std::int32_t>(&value))
-        return *integer;
-    return std::get<double>(value);
-}
 
 void ReadFrameMetadata(const tiff::DirectoryTags& tags, const MetadataState& state,
                        const api::Image& image, LONG frame)

@@ -22,9 +22,6 @@ struct MetadataState {
     std::array<bool, 4> imageCaptureSettings{};
 };
 
-/// A field of a private record as the value of an attribute; texts are Windows-1252.
-Variant AttributeValue(const tiff::FieldValue& value);
-
 /// Copies the selected directory's date, stage position, time point and frame record into one frame
 /// of the image.
 void ReadFrameMetadata(const tiff::DirectoryTags& tags, const MetadataState& state,

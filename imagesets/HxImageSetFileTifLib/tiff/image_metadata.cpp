@@ -2,6 +2,7 @@
 
 #include "common/host_access/extended_properties.h"
 #include "common/tiff/date_time.h"
+#include "common/tiff/image_values.h"
 #include "common/tiff/info_records.h"
 #include "common/tiff/private_tags.h"
 #include "interfaces/host/attributes.h"
@@ -18,11 +19,6 @@ namespace {
 /// The extended property of an image that holds its copyright.
 constexpr DISPID kCopyrightMember = 11691;
 constexpr double kCentimetresPerInch = 2.54;
-constexpr std::size_t kTintTableBytes = 768;
-constexpr std::size_t kTintTableEntries = 256;
-/// A table that ends below this in every colour gives no tint.
-constexpr std::uint8_t kBrightEnough = 128;
-constexpr double kNoLensValue = -1;
 
 void SetTexts(const tiff::DirectoryTags& tags, MetadataState& state, const api::Image& image,
               const api::Attributes& attributes)
@@ -83,40 +79,20 @@ void SetRanges(const MetadataSource& source, MetadataState& state, const api::Im
     state.valueRangeMin = image.RangeMinimum();
     state.valueRangeMax = image.RangeMaximum();
 
-    // Any type will do: the low and the high end are the first two 16-bit words.
-    const Bytes& shown = source.tags.Private(hxttDISPRANGETAG).data;
-    if (shown.size() < 2 * sizeof(std::uint16_t))
+    const auto levels =
+        tiff::DisplayLevels(source.tags, isFloat, state.valueRangeMin, state.valueRangeMax);
+    if (!levels)
         return;
-    const std::uint16_t low = Load<std::uint16_t>(&shown[0]);
-    const std::uint16_t high = Load<std::uint16_t>(&shown[2]);
-    if ((low == 0 && high == 0) || low > high)
-        return;
-    const double span = state.valueRangeMax - state.valueRangeMin;
-    const auto level = [&](double value) {
-        return isFloat ? value * span / UINT16_MAX + state.valueRangeMin : value;
-    };
     const api::DisplayRange display = image.DisplayRange();
-    display.SetBlack(level(low));
-    display.SetWhite(level(high));
-    state.valueRangeMin = level(low);
-    state.valueRangeMax = level(high);
-}
-
-void SetTint(const api::Image& image, const api::Attributes& attributes, LONG tint)
-{
-    image.DisplayChannels().As<api::DisplayTint>().SetTint(tint);
-    attributes.SetValue(u"Tint", u"", Variant(tint));
+    display.SetBlack(levels->first);
+    display.SetWhite(levels->second);
+    state.valueRangeMin = levels->first;
+    state.valueRangeMax = levels->second;
 }
 
 void SetOptics(const tiff::DirectoryTags& tags, const api::Attributes& attributes)
 {
-    const std::vector<double> lens = tags.Private(hxttLENS).Doubles(3);
-    constexpr std::u16string_view kLens[] = {u"EmissionWavelength", u"NumericalAperture",
-                                             u"RefractiveIndex"};
-    for (std::size_t i = 0; i < lens.size(); ++i) {
-        if (lens[i] > kNoLensValue)
-            attributes.SetValue(kLens[i], u"", Variant(lens[i]));
-    }
+    tiff::SetLensValues(tags, attributes);
     // A name of any length is kept whole.
     if (const auto name = tags.Private(hxttCHANNEL).Text())
         attributes.SetValue(u"ChannelName", u"", Variant(FromWindows1252(*name)));
@@ -145,7 +121,7 @@ void SetCaptureRecord(const tiff::DirectoryTags& tags, MetadataState& state,
                 continue;
             state.imageCaptureSettings[setting - std::begin(kWholeImageSettings)] = true;
         }
-        attributes.SetValue(name, u"", AttributeValue(value));
+        attributes.SetValue(name, u"", tiff::AttributeValue(value));
     }
 }
 
@@ -160,10 +136,10 @@ bool SetImageRecord(const MetadataSource& source, const api::Image& image,
     bool tinted = false;
     for (const auto& [name, value] : *record) {
         if (name == u"Tint") {
-            SetTint(image, attributes, std::get<std::int32_t>(value));
+            tiff::SetImageTint(image, attributes, std::get<std::int32_t>(value));
             tinted = source.layout.colourModel == 1;
         } else {
-            attributes.SetValue(name, u"", AttributeValue(value));
+            attributes.SetValue(name, u"", tiff::AttributeValue(value));
         }
     }
     return tinted;
@@ -175,13 +151,8 @@ void SetTableTint(const tiff::DirectoryTags& tags, const api::Image& image,
     ByteSpan table = tags.Private(hxttIMAGETINTLUT).ByteValues();
     if (table.empty())
         table = tags.Private(hxttFRAMETINTLUT).ByteValues();
-    if (table.size() != kTintTableBytes)
-        return;
-    const std::uint8_t red = table[kTintTableEntries - 1];
-    const std::uint8_t green = table[2 * kTintTableEntries - 1];
-    const std::uint8_t blue = table[3 * kTintTableEntries - 1];
-    if (red >= kBrightEnough || green >= kBrightEnough || blue >= kBrightEnough)
-        SetTint(image, attributes, LONG(red | green << 8 | blue << 16));
+    if (const std::optional<LONG> tint = tiff::TableTint(table))
+        tiff::SetImageTint(image, attributes, *tint);
 }
 
 } // namespace

@@ -1,0 +1,72 @@
+#include "common/tiff/image_values.h"
+
+#include "common/tiff/private_tags.h"
+#include "interfaces/host/display_range.h"
+#include "platform/base/byte_order.h"
+#include "platform/text/encoding.h"
+
+namespace hx::tiff {
+namespace {
+
+constexpr std::size_t kTintTableBytes = 768;
+constexpr std::size_t kTintTableEntries = 256;
+constexpr std::uint8_t kBright = 0x80;
+constexpr double kLargestCode = 65535;
+
+} // namespace
+
+Variant AttributeValue(const FieldValue& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value))
+        return FromWindows1252(*text);
+    if (const auto* integer = std::get_if<std::int32_t>(&value))
+        return *integer;
+    return std::get<double>(value);
+}
+
+void SetImageTint(const api::Image& image, const api::Attributes& attributes, LONG tint)
+{
+    image.DisplayChannels().As<api::DisplayTint>().SetTint(tint);
+    attributes.SetValue(u"Tint", u"", Variant(tint));
+}
+
+std::optional<LONG> TableTint(ByteSpan table)
+{
+    if (table.size() != kTintTableBytes)
+        return std::nullopt;
+    const std::uint8_t red = table[kTintTableEntries - 1];
+    const std::uint8_t green = table[2 * kTintTableEntries - 1];
+    const std::uint8_t blue = table[3 * kTintTableEntries - 1];
+    if (!((red | green | blue) & kBright))
+        return std::nullopt;
+    return LONG(red | green << 8 | blue << 16);
+}
+
+void SetLensValues(const DirectoryTags& tags, const api::Attributes& attributes)
+{
+    const std::vector<double> lens = tags.Private(hxttLENS).Doubles(3);
+    constexpr std::u16string_view kLens[] = {u"EmissionWavelength", u"NumericalAperture",
+                                             u"RefractiveIndex"};
+    for (std::size_t i = 0; i < lens.size(); ++i)
+        if (lens[i] > kNoLensValue)
+            attributes.SetValue(kLens[i], u"", Variant(lens[i]));
+}
+
+std::optional<std::pair<double, double>> DisplayLevels(const DirectoryTags& tags, bool isFloat,
+                                                       double minimum, double maximum)
+{
+    // In any type, the low and the high end are the first two 16-bit words.
+    const Bytes& words = tags.Private(hxttDISPRANGETAG).data;
+    if (words.size() < 2 * sizeof(std::uint16_t))
+        return std::nullopt;
+    const double low = Load<std::uint16_t>(&words[0]);
+    const double high = Load<std::uint16_t>(&words[2]);
+    if ((low == 0 && high == 0) || high < low)
+        return std::nullopt;
+    if (!isFloat)
+        return std::pair{low, high};
+    const double span = maximum - minimum;
+    return std::pair{low * span / kLargestCode + minimum, high * span / kLargestCode + minimum};
+}
+
+} // namespace hx::tiff
