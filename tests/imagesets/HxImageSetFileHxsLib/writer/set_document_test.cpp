@@ -434,5 +434,24 @@ TEST_F(SetDocumentTest, ASaveThatFailsLeavesTheFileAsItWas)
     EXPECT_EQ(ReadWholeFile(path), BytesOf("kept"));
 }
 
+TEST_F(SetDocumentTest, ACollectionIsWrittenAsItsSetsUnderItsOwnName)
+{
+    const std::filesystem::path path = folder / "cells.xml";
+    WriteText(std::string(kDeclaration) + GoldenText(path), "cells.xml");
+    auto sets =
+        engine.CreateObject(u"HxImageSetLib.HxImageSets", engine, u"run").As<api::ImageSets>();
+    NewPlugin().Open(PathText(path), sets);
+    ASSERT_EQ(sets.Count(), 1);
+    const SetWriting writing{.engine = engine, .wholeSet = true, .frames = &frames};
+    const std::string alone = WithoutSaveTime(
+        WriteSetDocument(nullptr, sets.Item(Variant(LONG{0})), path, writing).Serialize());
+    const std::string collection =
+        WithoutSaveTime(WriteSetDocument(sets, nullptr, path, writing).Serialize());
+    EXPECT_EQ(collection,
+              std::regex_replace(alone, std::regex(R"(name="cells" description="two stains">)"),
+                                 R"(name="run" description="">)",
+                                 std::regex_constants::format_first_only));
+}
+
 } // namespace
 } // namespace hx::test
