@@ -8,6 +8,7 @@
 #include "platform/base/hresult.h"
 #include "tests/support/errors.h"
 #include "tests/support/host.h"
+#include "tests/support/image_sets.h"
 #include "tests/support/images.h"
 
 #include <gmock/gmock.h>
@@ -425,6 +426,17 @@ TEST_F(Tiling, GivesTheTilesAsAnImageSetOfTheirFrames)
     ASSERT_TRUE(set);
     EXPECT_TRUE(set.Name().ends_with(u"_Tiled"));
     EXPECT_EQ(set.Length(hxsdScanPosition), 2);
+    for (LONG i = 0; i < 2; ++i) {
+        const api::FrameSource plane = set.FrameSource(SetLocation({{hxsdScanPosition, i}}));
+        ASSERT_TRUE(plane);
+        EXPECT_EQ(plane.Image(), tiles);
+        EXPECT_EQ(plane.Frame(), i);
+    }
+    // Every flag makes the set of the tiles themselves.
+    EXPECT_EQ(tiling.As<api::TilingEx>()
+                  .CreateImageSetFromTiles(hxtscfBlendTiles)
+                  .Length(hxsdScanPosition),
+              2);
 }
 
 /// Tiles 160 apart from (10, 10), moved by the jitter: overlaps of 32 give or take it.
