@@ -2,6 +2,7 @@
 
 #include "HxVLIFilesLib/core/messages.h"
 #include "common/pixels/sample_packing.h"
+#include "common/tiff/tiff_file.h"
 #include "platform/base/numeric.h"
 #include "platform/jpeg2000/code_stream.h"
 #include "platform/jpeg2000/decoder.h"
@@ -19,6 +20,11 @@ constexpr std::uint16_t kJpeg2000Rgb = 33005;
 constexpr std::uint16_t kJpeg2000File = 34712;
 
 constexpr HRESULT kReadFailed = OwnCode(kReadingFailed);
+
+/// Tiles and rows up to this size are taken as the directory gives them.
+constexpr std::uint64_t kUnquestionedBlockBytes = 64 << 20;
+/// A tile this many times the size of its level is no tile of it.
+constexpr std::uint64_t kLargestTileToLevelRatio = 4;
 
 bool IsJpeg2000(std::uint16_t compression)
 {
@@ -82,8 +88,23 @@ void LevelReader::Prepare()
     TIFFGetFieldDefaulted(file_.Handle(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip_);
     rowsPerStrip_ = std::clamp(rowsPerStrip_, 1u, std::max(height_, 1u));
     lastSample_ = UINT16_MAX;
+    RequirePlausibleBlock();
     if (compression_ == COMPRESSION_JPEG)
         TIFFSetField(file_.Handle(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+}
+
+void LevelReader::RequirePlausibleBlock() const
+{
+    // A damaged size would otherwise cost gigabytes before its first tile or row fails to read.
+    const std::uint64_t rowBytes = std::uint64_t{pixelBytes_} * (tiled_ ? tileWidth_ : width_);
+    const std::uint64_t blockBytes = rowBytes * (tiled_ ? tileHeight_ : 1);
+    if (blockBytes <= kUnquestionedBlockBytes)
+        return;
+    const double mostBytes = double(file_.Size()) * double(tiff::LargestExpansion(compression_));
+    const double levelBytes = double(pixelBytes_) * width_ * height_;
+    Require(double(blockBytes) <= mostBytes &&
+                (!tiled_ || double(blockBytes) < kLargestTileToLevelRatio * levelBytes),
+            kReadFailed, "The tiles or rows of a level are larger than its file can fill.");
 }
 
 void LevelReader::ReadArea(const HXU::tCHxRect<LONG>& area, std::uint8_t* target)

@@ -29,6 +29,8 @@ public:
     void ReadArea(const HXU::tCHxRect<LONG>& area, std::uint8_t* target);
 
 private:
+    /// Throws for a tile or a row that the file cannot fill.
+    void RequirePlausibleBlock() const;
     void ReadTiles(const HXU::tCHxRect<LONG>& area, std::uint8_t* target);
     void ReadStrips(const HXU::tCHxRect<LONG>& area, std::uint8_t* target);
 

@@ -17,6 +17,8 @@ public:
     /// Every directory, in file order.
     std::span<const tiff::DirectoryInfo> Chain() const { return chain_; }
     bool IsBigTiff() const;
+    /// In bytes.
+    std::uint64_t Size() const { return client_.Size(); }
 
     /// Throws the "header corrupt" code for a directory that libtiff cannot read.
     void Select(std::size_t directory);

@@ -196,6 +196,45 @@ TEST(PyramidTest, FailsTheReadOfADamagedTileInsteadOfCopyingAnother)
     EXPECT_ERROR(OwnCode(kReadingFailed), ReadArea(pyramid, 0, {0, 0, 127, 63}));
 }
 
+/// Gives every directory of a little-endian classic file tiles of this size, where libtiff
+/// wrote their tags as shorts.
+void SetTileSizes(const std::filesystem::path& path, std::uint16_t size)
+{
+    Bytes bytes = ReadWholeFile(path);
+    const auto u16 = [&](std::size_t at) { return std::uint16_t(bytes[at] | bytes[at + 1] << 8); };
+    const auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at) | u16(at + 2) << 16); };
+    for (std::size_t directory = u32(4); directory != 0;) {
+        const std::size_t count = u16(directory);
+        for (std::size_t entry = directory + 2; entry < directory + 2 + 12 * count; entry += 12) {
+            if (u16(entry) == TIFFTAG_TILEWIDTH || u16(entry) == TIFFTAG_TILELENGTH) {
+                ASSERT_EQ(u16(entry + 2), TIFF_SHORT);
+                bytes[entry + 8] = std::uint8_t(size);
+                bytes[entry + 9] = std::uint8_t(size >> 8);
+            }
+        }
+        directory = u32(directory + 2 + 12 * count);
+    }
+    File(path, File::Mode::Create).WriteAt(0, bytes);
+}
+
+TEST(PyramidTest, RefusesTilesThatItsFileCannotFillBeforeMakingRoomForThem)
+{
+    const hx::test::ScratchFolder folder;
+    const std::filesystem::path path = folder / "pyramid.tif";
+    test::WritePyramid(path, {});
+    // Three gigabytes for a tile of a file of one megabyte.
+    SetTileSizes(path, 32768);
+    Pyramid pyramid(path);
+    ASSERT_EQ(pyramid.Levels().levels[0].tileWidth, 32768);
+    EXPECT_ERROR(OwnCode(kReadingFailed), pyramid.SelectLevel(0));
+    EXPECT_ERROR(OwnCode(kReadingFailed), ReadArea(pyramid, 1, {0, 0, 9, 9}));
+
+    // A tile of 64 MB or less is taken as it stands, and reads as far as its file holds.
+    SetTileSizes(path, 4096);
+    Pyramid larger(path);
+    EXPECT_NO_THROW(larger.SelectLevel(0));
+}
+
 TEST(PyramidTest, RefusesFilesItCannotReadWithTheirCodes)
 {
     const hx::test::ScratchFolder folder;
