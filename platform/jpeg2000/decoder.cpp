@@ -1,6 +1,7 @@
 #include "platform/jpeg2000/decoder.h"
 
 #include "platform/base/numeric.h"
+#include "platform/jpeg2000/code_stream.h"
 #include "platform/jpeg2000/codec_session.h"
 #include "platform/jpeg2000/ycbcr.h"
 
@@ -97,6 +98,9 @@ Decoder::Decoder(const File& file)
     const auto read = [&file, start = header.codeStreamOffset](auto offset, MutableByteSpan bytes) {
         file.ReadAt(start + offset, bytes);
     };
+    Bytes start(std::min<std::uint64_t>(header.codeStreamSize, kTileGridBytes));
+    read(0, start);
+    CheckTileGrid(start, header.codeStreamSize);
     library_ = std::make_unique<Library>(read, header.codeStreamSize);
     colorSpace_ = header.colorSpace;
     palette_ = header.palette;
@@ -112,6 +116,7 @@ Decoder::Decoder(ByteSpan codeStream, ColorSpace colorSpace) : colorSpace_(color
     const auto read = [codeStream](std::uint64_t offset, MutableByteSpan bytes) {
         std::ranges::copy(codeStream.subspan(offset, bytes.size()), bytes.begin());
     };
+    CheckTileGrid(codeStream.first(std::min(codeStream.size(), kTileGridBytes)), codeStream.size());
     library_ = std::make_unique<Library>(read, codeStream.size());
     ReadMainHeader();
 }

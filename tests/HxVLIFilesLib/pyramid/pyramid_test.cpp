@@ -269,6 +269,26 @@ TEST(PyramidTest, SurvivesDamage)
     });
 }
 
+TEST(PyramidTest, RefusesAJpeg2000StripWhoseTileGridItCannotHold)
+{
+    const hx::test::ScratchFolder folder;
+    const std::filesystem::path path = folder / "pyramid.tif";
+    test::WritePyramid(
+        path, {.widths = {40, 20}, .heights = {30, 15}, .tile = 0, .jpeg2000Scheme = 33005});
+    Bytes bytes = ReadWholeFile(path);
+    // The first strip's image becomes 1,900,584 columns wide: 47,515 tiles in a few hundred bytes,
+    // for each of which the codec would reserve its state.
+    constexpr std::uint8_t kImageSize[] = {0xFF, 0x4F, 0xFF, 0x51};
+    const auto siz = std::ranges::search(bytes, kImageSize).begin();
+    ASSERT_NE(siz, bytes.end());
+    Store(&*siz + 8, std::uint32_t{1'900'584}, ByteOrder::Big);
+    File(path, File::Mode::Update).WriteAt(0, bytes);
+    hx::test::ExpectSurvives([&] {
+        Pyramid pyramid(path);
+        EXPECT_ERROR(OwnCode(kReadingFailed), ReadArea(pyramid, 0, {0, 0, 39, 6}));
+    });
+}
+
 TEST(PyramidTest, ReadsAnAperioSlideWithItsThumbnailAsALevel)
 {
     SKIP_WITHOUT_SAMPLES();
