@@ -1,5 +1,6 @@
 #include "common/tiff/image_values.h"
 
+#include "common/host_access/extended_properties.h"
 #include "common/tiff/private_tags.h"
 #include "interfaces/host/display_range.h"
 #include "platform/base/byte_order.h"
@@ -8,6 +9,8 @@
 namespace hx::tiff {
 namespace {
 
+/// The extended property of an image that holds its copyright.
+constexpr DISPID kCopyrightMember = 11691;
 constexpr std::size_t kTintTableBytes = 768;
 constexpr std::size_t kTintTableEntries = 256;
 constexpr std::uint8_t kBright = 0x80;
@@ -22,6 +25,22 @@ Variant AttributeValue(const FieldValue& value)
     if (const auto* integer = std::get_if<std::int32_t>(&value))
         return *integer;
     return std::get<double>(value);
+}
+
+void SetAuthorValues(const DirectoryTags& tags, const api::Image& image,
+                     const api::Attributes& attributes)
+{
+    if (const std::string_view artist = tags.Text(TIFFTAG_ARTIST); !artist.empty())
+        image.SetArtist(FromWindows1252(artist));
+    if (const std::string_view copyright = tags.Text(TIFFTAG_COPYRIGHT); !copyright.empty())
+        HXU::PutExtendedProperty(image.Raw(), kCopyrightMember,
+                                 Variant(FromWindows1252(copyright)));
+    for (const auto& [tag, name] :
+         {std::pair{TIFFTAG_SOFTWARE, u"Software"}, std::pair{TIFFTAG_MAKE, u"Make"},
+          std::pair{TIFFTAG_MODEL, u"Model"}}) {
+        if (const std::string_view text = tags.Text(tag); !text.empty())
+            attributes.SetValue(name, u"", Variant(FromWindows1252(text)));
+    }
 }
 
 void SetImageTint(const api::Image& image, const api::Attributes& attributes, LONG tint)

@@ -16,6 +16,11 @@ namespace hx::tiff {
 /// A field of a private record as the value of an attribute; texts are Windows-1252.
 Variant AttributeValue(const FieldValue& value);
 
+/// The artist, the copyright and the "Software", "Make" and "Model" that a directory names, as the
+/// image's; texts are Windows-1252.
+void SetAuthorValues(const DirectoryTags& tags, const api::Image& image,
+                     const api::Attributes& attributes);
+
 /// Shows the image in the tint, and keeps it as its "Tint".
 void SetImageTint(const api::Image& image, const api::Attributes& attributes, LONG tint);
 

@@ -1,6 +1,5 @@
 #include "imagesets/HxImageSetFileHxsLib/frames/frame_metadata.h"
 
-#include "common/host_access/extended_properties.h"
 #include "common/tiff/image_values.h"
 #include "common/tiff/info_records.h"
 #include "imagesets/common/set_routines.h"
@@ -18,27 +17,9 @@
 namespace hx::imagesets {
 namespace {
 
-/// The extended property of an image that holds its copyright.
-constexpr DISPID kCopyrightMember = 11691;
 constexpr double kCentimetresPerInch = 2.54;
 constexpr LONG kDefaultDotsPerInch = 100;
 constexpr std::size_t kLongestChannelName = 256;
-
-void SetTexts(const tiff::DirectoryTags& tags, const api::Image& image,
-              const api::Attributes& attributes)
-{
-    if (const std::string_view artist = tags.Text(TIFFTAG_ARTIST); !artist.empty())
-        image.SetArtist(FromWindows1252(artist));
-    if (const std::string_view copyright = tags.Text(TIFFTAG_COPYRIGHT); !copyright.empty())
-        HXU::PutExtendedProperty(image.Raw(), kCopyrightMember,
-                                 Variant(FromWindows1252(copyright)));
-    for (const auto& [tag, name] :
-         {std::pair{TIFFTAG_SOFTWARE, u"Software"}, std::pair{TIFFTAG_MAKE, u"Make"},
-          std::pair{TIFFTAG_MODEL, u"Model"}}) {
-        if (const std::string_view text = tags.Text(tag); !text.empty())
-            attributes.SetValue(name, u"", Variant(FromWindows1252(text)));
-    }
-}
 
 /// Whole dots per inch; a resolution in centimetres is converted, and none stands for 100.
 LONG DotsPerInch(const tiff::DirectoryTags& tags, std::uint32_t tag)
@@ -157,7 +138,7 @@ void ReadImageMetadata(FrameFileReader& file, std::int32_t frame, const api::Ima
     ToHResult([&] {
         const tiff::DirectoryTags& tags = file.TagsOf(frame);
         const api::Attributes attributes = image.Attributes();
-        SetTexts(tags, image, attributes);
+        tiff::SetAuthorValues(tags, image, attributes);
         image.SetDotsPerInchX(DotsPerInch(tags, TIFFTAG_XRESOLUTION));
         image.SetDotsPerInchY(DotsPerInch(tags, TIFFTAG_YRESOLUTION));
         SetRanges(tags, image);

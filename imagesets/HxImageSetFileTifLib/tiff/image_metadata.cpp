@@ -1,6 +1,5 @@
 #include "imagesets/HxImageSetFileTifLib/tiff/image_metadata.h"
 
-#include "common/host_access/extended_properties.h"
 #include "common/tiff/date_time.h"
 #include "common/tiff/image_values.h"
 #include "common/tiff/info_records.h"
@@ -16,8 +15,6 @@
 namespace hx::tifset {
 namespace {
 
-/// The extended property of an image that holds its copyright.
-constexpr DISPID kCopyrightMember = 11691;
 constexpr double kCentimetresPerInch = 2.54;
 
 void SetTexts(const tiff::DirectoryTags& tags, MetadataState& state, const api::Image& image,
@@ -29,17 +26,7 @@ void SetTexts(const tiff::DirectoryTags& tags, MetadataState& state, const api::
         state.description = text;
         image.SetDescription(FromWindows1252(text));
     }
-    if (const std::string_view artist = tags.Text(TIFFTAG_ARTIST); !artist.empty())
-        image.SetArtist(FromWindows1252(artist));
-    if (const char* copyright = tags.Field<const char*>(TIFFTAG_COPYRIGHT))
-        HXU::PutExtendedProperty(image.Raw(), kCopyrightMember,
-                                 Variant(FromWindows1252(copyright)));
-    for (const auto& [tag, name] :
-         {std::pair{TIFFTAG_SOFTWARE, u"Software"}, std::pair{TIFFTAG_MAKE, u"Make"},
-          std::pair{TIFFTAG_MODEL, u"Model"}}) {
-        if (const std::string_view text = tags.Text(tag); !text.empty())
-            attributes.SetValue(name, u"", Variant(FromWindows1252(text)));
-    }
+    tiff::SetAuthorValues(tags, image, attributes);
 }
 
 /// Dots per inch are truncated, as they always were.
