@@ -126,6 +126,29 @@ void ProbeHxsSet(benchmark::State& state)
 }
 HX_BENCHMARK(ProbeHxsSet);
 
+void ListHxsDocuments(benchmark::State& state)
+{
+    const SetFile file(100);
+    Compare(
+        state, {1.2, "pugixml's parse"},
+        [&] {
+            const auto engine = api::Engine::Create(CLSID_HxApplication);
+            const auto plugin = api::ImageSetFile::Create(kPlugin);
+            plugin.SetParent(engine);
+            Variant kinds;
+            Variant indices;
+            bool has = false;
+            plugin.As<api::MultipleDocumentFile>().GetDocumentInfo(PathText(file.Path()), kinds,
+                                                                   indices, has);
+            benchmark::DoNotOptimize(has);
+        },
+        [&] {
+            pugi::xml_document document;
+            document.load_file(file.Path().c_str());
+        });
+}
+HX_BENCHMARK(ListHxsDocuments);
+
 /// A set of 10 channels x 100 Z positions x `times` time points, each channel an image of 16 x 16
 /// pixels, made through the engine.
 api::ImageSet SetOfSmallImages(const api::Engine& engine, int times)
