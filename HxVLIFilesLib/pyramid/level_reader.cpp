@@ -73,9 +73,8 @@ void LevelReader::Prepare()
 {
     const tiff::DirectoryInfo& directory = file_.SelectedInfo();
     // A level stored with other samples than the first would be copied as something it is not.
-    Require(directory.bitsPerSample == layout_.storedBits &&
-                directory.samplesPerPixel == layout_.samples,
-            kReadFailed, "A level has other samples than the full resolution.");
+    Require(LayoutOf(directory) == layout_, kReadFailed,
+            "A level has other samples than the full resolution.");
     tiled_ = directory.IsTiled();
     separatePlanes_ = directory.HasSeparatePlanes();
     compression_ = directory.compression;

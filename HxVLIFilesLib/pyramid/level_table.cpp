@@ -54,8 +54,9 @@ private:
             if (!IsAccepted(directory))
                 continue;
             if (directory.width == First().width && directory.length == First().length) {
-                // Pages of one size are a sequence, not a pyramid.
+                // Pages of one size are a sequence, not a pyramid, whatever came before them.
                 table_.fullWidth = table_.fullHeight = -1;
+                table_.hasReducedLevels = false;
                 return;
             }
             table_.hasReducedLevels = true;

@@ -36,6 +36,8 @@ struct SampleLayout {
     std::size_t PixelBytes() const { return SampleBytes() * samples; }
     /// Whether a sample shares its bytes with others in the file.
     bool IsPacked() const { return storedBits % 8 != 0; }
+
+    bool operator==(const SampleLayout&) const = default;
 };
 
 /// Nothing for a layout that is not read: samples other than 1 or 3, widths that no image has, and

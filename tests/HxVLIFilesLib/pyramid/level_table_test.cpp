@@ -76,6 +76,8 @@ TEST(LevelTableTest, TellsFilesThatAreNoPyramid)
         EXPECT_EQ(table.fullWidth, -1) << test.name;
         EXPECT_EQ(table.fullHeight, -1) << test.name;
         EXPECT_THAT(table.levels, IsEmpty()) << test.name;
+        // Else a sequence would be called a pyramid that cannot be opened.
+        EXPECT_FALSE(table.hasReducedLevels) << test.name;
     }
     const tiff::DirectoryInfo single[] = {Directory(100, 50)};
     const LevelTable big = ScanLevels(single, true, false);

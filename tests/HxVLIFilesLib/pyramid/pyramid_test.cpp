@@ -196,24 +196,28 @@ TEST(PyramidTest, FailsTheReadOfADamagedTileInsteadOfCopyingAnother)
     EXPECT_ERROR(OwnCode(kReadingFailed), ReadArea(pyramid, 0, {0, 0, 127, 63}));
 }
 
-/// Gives every directory of a little-endian classic file tiles of this size, where libtiff
-/// wrote their tags as shorts.
-void SetTileSizes(const std::filesystem::path& path, std::uint16_t size)
+/// Sets a tag that libtiff wrote as a short in a little-endian classic file: in every directory, or
+/// in only one.
+void SetShortTag(const std::filesystem::path& path, std::uint16_t tag, std::uint16_t value,
+                 std::optional<std::size_t> onlyDirectory = std::nullopt)
 {
     Bytes bytes = ReadWholeFile(path);
     const auto u16 = [&](std::size_t at) { return std::uint16_t(bytes[at] | bytes[at + 1] << 8); };
     const auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at) | u16(at + 2) << 16); };
-    for (std::size_t directory = u32(4); directory != 0;) {
+    std::size_t set = 0;
+    for (std::size_t directory = u32(4), index = 0; directory != 0; ++index) {
         const std::size_t count = u16(directory);
         for (std::size_t entry = directory + 2; entry < directory + 2 + 12 * count; entry += 12) {
-            if (u16(entry) == TIFFTAG_TILEWIDTH || u16(entry) == TIFFTAG_TILELENGTH) {
-                ASSERT_EQ(u16(entry + 2), TIFF_SHORT);
-                bytes[entry + 8] = std::uint8_t(size);
-                bytes[entry + 9] = std::uint8_t(size >> 8);
-            }
+            if (u16(entry) != tag || (onlyDirectory && index != *onlyDirectory))
+                continue;
+            ASSERT_EQ(u16(entry + 2), TIFF_SHORT);
+            bytes[entry + 8] = std::uint8_t(value);
+            bytes[entry + 9] = std::uint8_t(value >> 8);
+            ++set;
         }
         directory = u32(directory + 2 + 12 * count);
     }
+    ASSERT_GT(set, 0u);
     File(path, File::Mode::Create).WriteAt(0, bytes);
 }
 
@@ -223,16 +227,30 @@ TEST(PyramidTest, RefusesTilesThatItsFileCannotFillBeforeMakingRoomForThem)
     const std::filesystem::path path = folder / "pyramid.tif";
     test::WritePyramid(path, {});
     // Three gigabytes for a tile of a file of one megabyte.
-    SetTileSizes(path, 32768);
+    for (const std::uint16_t tag : {TIFFTAG_TILEWIDTH, TIFFTAG_TILELENGTH})
+        SetShortTag(path, tag, 32768);
     Pyramid pyramid(path);
     ASSERT_EQ(pyramid.Levels().levels[0].tileWidth, 32768);
     EXPECT_ERROR(OwnCode(kReadingFailed), pyramid.SelectLevel(0));
     EXPECT_ERROR(OwnCode(kReadingFailed), ReadArea(pyramid, 1, {0, 0, 9, 9}));
 
     // A tile of 64 MB or less is taken as it stands, and reads as far as its file holds.
-    SetTileSizes(path, 4096);
+    for (const std::uint16_t tag : {TIFFTAG_TILEWIDTH, TIFFTAG_TILELENGTH})
+        SetShortTag(path, tag, 4096);
     Pyramid larger(path);
     EXPECT_NO_THROW(larger.SelectLevel(0));
+}
+
+TEST(PyramidTest, RefusesALevelOfOtherSamplesThanTheFullResolution)
+{
+    const hx::test::ScratchFolder folder;
+    const std::filesystem::path path = folder / "pyramid.tif";
+    test::WritePyramid(path, {.samples = 1, .bits = 32});
+    // Floating-point numbers would pass for the whole numbers of the first level.
+    SetShortTag(path, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP, 1);
+    Pyramid pyramid(path);
+    EXPECT_NO_THROW(ReadArea(pyramid, 0, {0, 0, 9, 9}));
+    EXPECT_ERROR(OwnCode(kReadingFailed), pyramid.SelectLevel(1));
 }
 
 TEST(PyramidTest, RefusesFilesItCannotReadWithTheirCodes)
