@@ -230,6 +230,27 @@ TEST_F(ExtendedFocus, ReusesTheCompositeOfATopographyOnlyForTheSameFocusType)
     }
 }
 
+TEST_F(ExtendedFocus, HandsOutAKeptResultOnlyToARequestOfTheRunThatMadeIt)
+{
+    // Source frame 1 is sharp in the 20 columns on the left, frame 3 in the 12 on the right.
+    const api::Image stack = PaintImage(hxptGray8, 32, 24, kFrames, [](const SamplePlace& p) {
+        const double left[kFrames] = {1.0, 6.0, 2.0, 1.5, 0.5};
+        const double right[kFrames] = {1.0, 2.0, 1.5, 6.0, 0.5};
+        const double amplitude = (p.x < 20 ? left : right)[p.frame];
+        return 100.0 + amplitude * double((p.x * 7 + p.y * 13) % 17 - 8);
+    });
+    const api::ExtendedFocus focus = NewFocus();
+    focus.SetSourceImages(Variant(stack));
+    focus.CreateTopoImage(hxicfTemporary);
+    // The all-in-focus composite that the topography's run keeps is no best-focus frame.
+    EXPECT_TRUE(
+        SameImage(focus.GetBestFocusFrame(hxicfTemporary), stack.FrameCopy(1, hxicfTemporary)));
+    // A stack-contrast run chooses no best frame.
+    focus.SetFocusType(hxeftStackContrast);
+    focus.CreateTopoImage(hxicfTemporary);
+    EXPECT_EQ(focus.GetBestFocusFrameIndex(), 1);
+}
+
 TEST_F(ExtendedFocus, ACancelAtAnyStageMakesNoImageAndLeavesTheResultsStale)
 {
     // Five frames make fifteen steps: preprocessing, the focus pass and the composite. The log

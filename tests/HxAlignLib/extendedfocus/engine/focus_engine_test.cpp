@@ -118,6 +118,19 @@ TEST_F(FocusEngineTest, EvensOutTheIlluminationBeforeChoosing)
     engine_.Compute(false, false);
     EXPECT_THAT(Samples(engine_.Topography()), Each(0.0));
     EXPECT_THAT(Samples(engine_.Composite()), Each(50.0));
+
+    // Frame 1 is twice as bright and 2.5 times the contrast: evened out once it has 1.25 times
+    // frame 0's contrast and takes every pixel by its local variance; scaled twice it would lose.
+    std::vector<api::Image> stack;
+    for (const auto& [base, contrast] : {std::pair(60.0, 4.0), std::pair(120.0, 10.0)})
+        stack.push_back(PaintImage(hxptGray8, 17, 11, 1, [=](const SamplePlace& p) {
+            return base + contrast * double((p.x * 7 + p.y * 13) % 17 - 8);
+        }));
+    SetSource(stack);
+    engine_.settings.focusType = kLocalContrast;
+    engine_.settings.varianceFraction = 0.0;
+    engine_.Compute(false, false);
+    EXPECT_THAT(Samples(engine_.Topography()), Each(1.0));
 }
 
 /// Three frames of one pattern, each sharp (six times the contrast) in its own band of columns:
