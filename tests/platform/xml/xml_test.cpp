@@ -42,6 +42,30 @@ TEST(Xml, MalformedDocumentsFailAndEntitiesStayShut)
     const auto document =
         XmlDocument::FromText(u"<!DOCTYPE r [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><r>&e;</r>");
     EXPECT_EQ(document.Root().Text(), u"&e;");
+    // Nor is an internal entity expanded, which could otherwise grow a few bytes into gigabytes.
+    const auto laughs = XmlDocument::FromText(
+        u"<!DOCTYPE r [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>]>"
+        u"<r>&b;&lt;&#65;</r>");
+    EXPECT_EQ(laughs.Root().Text(), u"&b;<A");
+}
+
+TEST(Xml, ADeeplyNestedDocumentIsReadWrittenAndFreedWithoutRecursion)
+{
+    constexpr int kDepth = 200'000;
+    std::u16string text = u"<!DOCTYPE a [";
+    for (int i = 0; i < kDepth; ++i)
+        text += u"<![IGNORE[";
+    for (int i = 0; i < kDepth; ++i)
+        text += u"]]>";
+    text += u"]>";
+    for (int i = 0; i < kDepth; ++i)
+        text += u"<a>";
+    text += u"x";
+    for (int i = 0; i < kDepth; ++i)
+        text += u"</a>";
+    const auto document = XmlDocument::FromText(text);
+    EXPECT_EQ(document.Root().Text(), u"x");
+    EXPECT_EQ(document.Serialize().size(), 7u * kDepth + 1);
 }
 
 TEST(Xml, ABuiltDocumentIsSavedAsItWasBuilt)
