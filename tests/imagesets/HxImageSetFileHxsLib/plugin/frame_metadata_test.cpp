@@ -1,6 +1,7 @@
 // What our own frame files say beside their pixels, packed here byte by byte from the records'
 // tables, reaches the images and frames of a set loaded at once.
 
+#include "common/values/arrays.h"
 #include "interfaces/host/attributes.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
@@ -12,6 +13,8 @@
 #include "platform/automation/variant.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
+#include "platform/storage/compound_storage.h"
+#include "platform/storage/persist.h"
 #include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
@@ -188,6 +191,20 @@ TEST_F(FrameMetadataTest, RecordsOfAnotherFormOrInAnotherWritersFileSayNothing)
     EXPECT_EQ(image.Frame(0).X(), 0);
     // The resolution that a file leaves out is 100 dots per inch.
     EXPECT_EQ(image.DotsPerInchX(), 100);
+}
+
+TEST_F(FrameMetadataTest, TheIntensityCalibrationSavedInAFrameFileCalibratesItsImage)
+{
+    const auto saved = api::IntensityCalib::Create(u"HxCalLib.HxIntensityCalib");
+    saved.SetPoints(HXU::MakeArray({0.0, 0.0, 100.0, 300.0}));
+    saved.As<api::Calibration>().SetName(u"dye");
+    const Bytes bytes = SaveToBytes(*Query<IPersistStorage>(saved.Raw()));
+    PlaneFile page{.width = 8, .height = 6, .bits = 16};
+    page.tags = {kMarker, {40202, TIFF_BYTE, {bytes.begin(), bytes.end()}}};
+    const api::IntensityCalib calibration = Load({page, page}).IntensityCalibration();
+    ASSERT_TRUE(calibration);
+    EXPECT_EQ(HXU::ToVector<double>(calibration.Points()), (std::vector<double>{0, 0, 100, 300}));
+    EXPECT_EQ(calibration.As<api::Calibration>().Name(), u"dye");
 }
 
 TEST_F(FrameMetadataTest, FloatingPointFramesTakeTheValueRangeOfEitherForm)
