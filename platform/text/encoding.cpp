@@ -156,7 +156,10 @@ std::u16string FromUtf8(std::string_view text)
 bool IsValidUtf8(std::string_view text)
 {
     while (!text.empty()) {
-        if (!TakeUtf8(text))
+        const auto other = std::ranges::find_if(
+            text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        text.remove_prefix(std::size_t(other - text.begin()));
+        if (!text.empty() && !TakeUtf8(text))
             return false;
     }
     return true;
