@@ -260,6 +260,27 @@ std::int32_t OmePlaneDirectory(const OmeDocument& d, std::int32_t frame, std::in
     return directory < 0 || directory > INT32_MAX ? -1 : static_cast<std::int32_t>(directory);
 }
 
+std::int32_t OmeOwnFileDirectory(const OmeDocument& d, std::int32_t frame, std::int32_t channel)
+{
+    if (IsSingleImage(d) || d.AcquisitionCount > 1 || d.Images.size() < 2)
+        return OmePlaneDirectory(d, frame, channel);
+    // Frames run over Z, then the images, then time; an image's planes over Z and time.
+    const std::int64_t sizeZ = std::max(d.SizeZ, 1);
+    const std::int64_t images = std::max(d.ImageCount, 1);
+    const std::int64_t image = frame / sizeZ % images;
+    const std::int64_t own = frame % sizeZ + frame / sizeZ / images * sizeZ;
+    std::int64_t before = 0;
+    for (std::int64_t i = 0; i < image && std::size_t(i) < d.Images.size(); ++i) {
+        const OmeImage& earlier = d.Images[std::size_t(i)];
+        before += std::int64_t{std::max(earlier.SizeZ, 1)} * std::max(earlier.SizeC, 1) *
+                  std::max(earlier.SizeT, 1);
+    }
+    const std::int32_t directory = OmePlaneDirectory(d, static_cast<std::int32_t>(own), channel);
+    if (directory < 0 || before + directory > INT32_MAX)
+        return -1;
+    return static_cast<std::int32_t>(before + directory);
+}
+
 std::filesystem::path FindOmeNamedFile(const OmeReadState& state, const OmeDocument& document,
                                        const OmeNamedFile& file)
 {

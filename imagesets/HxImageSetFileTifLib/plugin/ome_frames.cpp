@@ -73,7 +73,7 @@ void OmeDocumentFrames::ReadFrames(LONG channel, LONG first, LONG count, Mutable
         const std::int32_t f = first + i;
         std::optional<OmePlaneLocation> plane;
         if (document.TiffDataList.empty())
-            plane = OmePlaneLocation{source_->Path(), OmePlaneDirectory(document, f, channel)};
+            plane = OmePlaneLocation{source_->Path(), OmeOwnFileDirectory(document, f, channel)};
         else
             plane = LocateOmeTiffPlane(source_->ome.state, document, f, channel);
         if (!plane) {

@@ -302,6 +302,36 @@ TEST_F(OmeSetTest, PlacesTheFramesOfEachImageWhereItsOwnPlanesWereTaken)
     }
 }
 
+TEST_F(OmeSetTest, ReadsEachImageOfAFileWithoutTiffDataFromItsOwnPlanes)
+{
+    // As tifffile writes two series of 3 Z x 2 C x 2 T: its TiffData have no child, so the
+    // images' planes follow one another, each image's in its dimension order.
+    std::string images;
+    for (int i = 0; i < 2; ++i)
+        images += fmt::format("<Image ID=\"Image:{0}\"><Pixels DimensionOrder=\"XYCZT\" "
+                              "SizeZ=\"3\" SizeC=\"2\" SizeT=\"2\"><Channel ID=\"Channel:{0}:0\" "
+                              "SamplesPerPixel=\"1\"/><Channel ID=\"Channel:{0}:1\" "
+                              "SamplesPerPixel=\"1\"/><TiffData IFD=\"{1}\" PlaneCount=\"12\"/>"
+                              "</Pixels></Image>",
+                              i, 12 * i);
+    PlaneFile page{.width = 4, .height = 2};
+    std::vector<PlaneFile> pages(24, page);
+    pages[0].description = "<?xml version=\"1.0\"?><OME>" + images + "</OME>";
+    WritePlaneFile(folder / "series.ome.tif", pages);
+    const api::ImageSet set = Load(folder / "series.ome.tif");
+    EXPECT_EQ(set.Length(hxsdScanPosition, {}), 2);
+    for (LONG c = 0; c < 2; ++c) {
+        const api::Image image = ChannelImage(set, c);
+        ASSERT_EQ(image.FrameCount(), 12);
+        // Frames run over Z, then the images, then time; tifffile's pages over C, Z, T.
+        for (int frame = 0; frame < 12; ++frame) {
+            const int z = frame % 3, i = frame / 3 % 2, t = frame / 6;
+            EXPECT_EQ(PixelBytes(image, frame), StoredSamples(page, 12 * i + (z + 3 * t) * 2 + c))
+                << c << " " << frame;
+        }
+    }
+}
+
 TEST_F(OmeSetTest, ShowsTheSamplesOfAnRgbPlaneAsOneChannel)
 {
     PlaneFile page{.width = 8, .height = 6, .samples = 3, .photometric = PHOTOMETRIC_RGB};
