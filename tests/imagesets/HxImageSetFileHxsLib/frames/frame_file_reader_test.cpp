@@ -1,5 +1,6 @@
 #include "imagesets/HxImageSetFileHxsLib/frames/frame_file_reader.h"
 #include "imagesets/common/messages.h"
+#include "platform/files/file.h"
 #include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
 #include "tests/support/errors.h"
 #include "tests/support/folders.h"
@@ -193,6 +194,21 @@ TEST(FrameFileReaderTest, RefusesFramesThatTheSetCannotHoldBeforeWritingAny)
     EXPECT_ERROR(kSetOptionsNotSupported, reader.ReadFrame(0, ShapeOf(separated), pixels));
     EXPECT_ERROR(kCannotOpenSetFile, reader.Open(folder / "missing.tif"));
     EXPECT_ERROR(kCannotOpenSetFile, reader.Open({}));
+}
+
+TEST(FrameFileReaderTest, AStripThatDoesNotDecodeFailsTheRead)
+{
+    const test::ScratchFolder folder;
+    const PlaneFile page{.bits = 16, .rowsPerStrip = 29, .compression = COMPRESSION_LZW};
+    test::WritePlaneFile(folder / "lzw.tif", {page});
+    // The strip follows the header; its codes become nonsense.
+    Bytes bytes = ReadWholeFile(folder / "lzw.tif");
+    std::fill(bytes.begin() + 8, bytes.begin() + 40, 0xFF);
+    File(folder / "lzw.tif", File::Mode::Create).Write(bytes);
+    FrameFileReader reader;
+    reader.Open(folder / "lzw.tif");
+    Bytes pixels(ShapeOf(page).Bytes());
+    EXPECT_ERROR(kSetReadFailed, reader.ReadFrame(0, ShapeOf(page), pixels));
 }
 
 TEST(FrameFileReaderTest, FindsAFrameFileBesideTheSetOrInAnotherCase)
