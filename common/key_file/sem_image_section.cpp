@@ -13,12 +13,14 @@ std::optional<SemImageSettings> ReadSemImageSettings(const CHxIniFile& file)
         return std::nullopt;
     const auto number = [&](std::string_view key) { return file.GetDouble(kSection, key, 0); };
     SemImageSettings settings{
-        .instructName = file.GetString(kSection, "InstructName"),
-        .magnification = number("Magnification"),
-        .acceleratingVoltage = number("AcceleratingVoltage"),
-        .extractionVoltage = number("ExtractionVoltage"),
-        .suppressorVoltage = number("SuppressorVoltage"),
-        .emissionCurrent = number("EmissionCurrent"),
+        {
+            .magnification = number("Magnification"),
+            .acceleratingVoltage = number("AcceleratingVoltage"),
+            .extractionVoltage = number("ExtractionVoltage"),
+            .suppressorVoltage = number("SuppressorVoltage"),
+            .emissionCurrent = number("EmissionCurrent"),
+        },
+        file.GetString(kSection, "InstructName"),
     };
     if (const double size = number("PixelSize"); size > 0)
         settings.pixelSize = size;

@@ -10,17 +10,21 @@
 
 namespace HXU {
 
-/// What holds for every image of an instrument's session.
-struct SemImageSettings {
-    /// The instrument; a side-car names one.
-    std::string instructName;
-    /// In nanometres; nothing unless positive.
-    std::optional<double> pixelSize;
+/// An electron microscope's magnification and beam, in the units of its file.
+struct MicroscopeBeam {
     double magnification = 0;
     double acceleratingVoltage = 0;
     double extractionVoltage = 0;
     double suppressorVoltage = 0;
     double emissionCurrent = 0;
+};
+
+/// What holds for every image of an instrument's session.
+struct SemImageSettings : MicroscopeBeam {
+    /// The instrument; a side-car names one.
+    std::string instructName;
+    /// In nanometres; nothing unless positive.
+    std::optional<double> pixelSize;
 };
 
 /// What tells one image from the next.

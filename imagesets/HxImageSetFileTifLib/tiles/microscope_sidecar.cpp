@@ -45,13 +45,7 @@ std::optional<MicroscopeSettings> ReadSemSettings(const HXU::CHxIniFile& file)
     const std::optional<HXU::SemImageSettings> section = HXU::ReadSemImageSettings(file);
     if (!section)
         return std::nullopt;
-    MicroscopeSettings settings{
-        .magnification = section->magnification,
-        .acceleratingVoltage = section->acceleratingVoltage,
-        .extractionVoltage = section->extractionVoltage,
-        .suppressorVoltage = section->suppressorVoltage,
-        .emissionCurrent = section->emissionCurrent,
-    };
+    MicroscopeSettings settings{*section};
     if (section->pixelSize)
         settings.pixelSize = *section->pixelSize / kNanometresPerMicrometre;
     return settings;
@@ -61,14 +55,14 @@ std::optional<MicroscopeSettings> ReadTemSettings(const HXU::CHxIniFile& file)
 {
     if (!file.HasSection(kTem))
         return std::nullopt;
-    MicroscopeSettings settings{
+    MicroscopeSettings settings{{
         .magnification = Number(file, kTem, "Magnification"),
         // The instrument spells the key so.
         .acceleratingVoltage = Number(file, kTem, "AcceralatingVoltage"),
         .extractionVoltage = Number(file, kTem, "ExtractionVoltage"),
         .suppressorVoltage = Number(file, kTem, "SuppressorVoltage"),
         .emissionCurrent = Number(file, kTem, "Emission"),
-    };
+    }};
     if (const double calibration = file.GetDouble(kTem, "Calibration", -1); calibration > 0) {
         settings.pixelSize = settings.magnification > 0 ? calibration * 10 / settings.magnification
                                                         : calibration / kNanometresPerMicrometre;

@@ -13,15 +13,10 @@
 
 namespace hx::tifset {
 
-/// What a set takes from its first side-car or description, in the units of the file.
-struct MicroscopeSettings {
+/// What a set takes from its first side-car or description.
+struct MicroscopeSettings : HXU::MicroscopeBeam {
     /// In micrometres; nothing unless the file gives a positive size.
     std::optional<double> pixelSize;
-    double magnification = 0;
-    double acceleratingVoltage = 0;
-    double extractionVoltage = 0;
-    double suppressorVoltage = 0;
-    double emissionCurrent = 0;
 };
 
 /// What each tile's side-car or description says of it.
