@@ -260,7 +260,7 @@ TEST_F(FocusEngineTest, GivesAFlatPixelTheFrameWhoseTexturedPatchIsFewestChamfer
     engine_.Compute(false, false);
     const auto topo = Samples(engine_.Topography());
     const auto at = [&](int x, int y) { return topo[std::size_t(y * 64 + x)]; };
-    // Worked by hand. (30, 30): frame 1's square is 11 across and 17 down, six knight's moves and
+    // Worked by hand. (30, 30): frame 1's square is 11 across and 17 up, six knight's moves and
     // five diagonals, 348; frame 2's 7 and 21, seven knight's moves and seven steps, 385; frame
     // 0's 23 diagonals, 552. (24, 9) is 297 from frames 0 and 1 (two knight's moves and thirteen
     // steps), (32, 32) 359 from frames 1 and 2 (nine knight's moves and a step): the earlier wins.
