@@ -93,6 +93,9 @@ api::Image OpenOmeDocumentImage(const ImageMaking& making,
     const api::Image image =
         MakeChannelImage(making, images, frames, {}, 0, u"", flags | kAddedFlags, bytes);
     image.SetName(title);
+    if (const api::SpatialCalib calibration =
+            OmeDocumentCalibration(making, document, source->Path()))
+        image.SetSpatialCalibration(calibration);
     const std::string_view description = reader.File().Tags().Text(TIFFTAG_IMAGEDESCRIPTION);
     if (!description.empty())
         image.SetDescription(FromWindows1252(description));

@@ -210,25 +210,6 @@ void StartAtMiddleOmePlane(const api::ImageSet& set, const OmeDocument& d)
     });
 }
 
-api::SpatialCalib DocumentCalibration(const ImageMaking& making, const OmeDocument& document,
-                                      const std::filesystem::path& path)
-{
-    if (!document.HasCalibration)
-        return {};
-    api::SpatialCalib calibration =
-        imagesets::CreateSpatialCalibration(making.engine, making.parent, path);
-    if (!calibration)
-        return calibration;
-    if (!document.Name.empty())
-        calibration.SetName(document.Name);
-    calibration.SetUnit(hxLengthUnit(document.CalibrationUnit.code));
-    if (!document.CalibrationUnit.name.empty())
-        calibration.SetUnitName(document.CalibrationUnit.name);
-    calibration.SetScaleX(document.PixelSizeX);
-    calibration.SetScaleY(document.PixelSizeY);
-    return imagesets::RegisterCalibration(making.engine, calibration);
-}
-
 /// The pixel type of channel c. A document of several files has its channel's first plane file
 /// opened, 52014 when it does not open; its bit depth then follows the image whose position is
 /// that plane's directory number.
@@ -255,6 +236,25 @@ api::PixelType ChannelPixelType(const TiffSetSource& source, const PlaneLayout& 
 }
 
 } // namespace
+
+api::SpatialCalib OmeDocumentCalibration(const ImageMaking& making, const OmeDocument& document,
+                                         const std::filesystem::path& path)
+{
+    if (!document.HasCalibration)
+        return {};
+    api::SpatialCalib calibration =
+        imagesets::CreateSpatialCalibration(making.engine, making.parent, path);
+    if (!calibration)
+        return calibration;
+    if (!document.Name.empty())
+        calibration.SetName(document.Name);
+    calibration.SetUnit(hxLengthUnit(document.CalibrationUnit.code));
+    if (!document.CalibrationUnit.name.empty())
+        calibration.SetUnitName(document.CalibrationUnit.name);
+    calibration.SetScaleX(document.PixelSizeX);
+    calibration.SetScaleY(document.PixelSizeY);
+    return imagesets::RegisterCalibration(making.engine, calibration);
+}
 
 void ApplyOmeBitDepth(const api::PixelType& type, const OmeImage& image)
 {
@@ -300,7 +300,7 @@ std::vector<api::Image> CreateOmeImages(const ImageMaking& making,
     const auto reader = std::make_shared<OmeDocumentFrames>(source, index);
     const PlaneLayout& frame = reader->FrameLayout();
     RequireColoursOfHost(frame);
-    const api::SpatialCalib calibration = DocumentCalibration(making, document, source->Path());
+    const api::SpatialCalib calibration = OmeDocumentCalibration(making, document, source->Path());
     ChannelImages images{forDocument ? document.Name : source->ome.baseName,
                          std::int32_t(frame.width),
                          std::int32_t(frame.height),

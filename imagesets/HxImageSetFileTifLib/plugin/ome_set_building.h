@@ -12,6 +12,11 @@ namespace hx::tifset {
 void FillOmeImageSet(const api::ImageSet& set, OmeFile& file, std::size_t index,
                      std::u16string_view path);
 
+/// The calibration of PhysicalSizeX and PhysicalSizeY, shared with the host's list; none when the
+/// document gives no pixel size.
+api::SpatialCalib OmeDocumentCalibration(const ImageMaking& making, const OmeDocument& document,
+                                         const std::filesystem::path& path);
+
 /// A grey image whose description says 12 significant bits, or an RGB one that says 36, holds
 /// 12 bits a sample.
 void ApplyOmeBitDepth(const api::PixelType& type, const OmeImage& image);

@@ -332,6 +332,24 @@ TEST_F(OmeSetTest, ReadsEachImageOfAFileWithoutTiffDataFromItsOwnPlanes)
     }
 }
 
+TEST_F(OmeSetTest, GivesADocumentOpenedAsOneImageItsPixelSize)
+{
+    PlaneFile page{.width = 8, .height = 6};
+    std::vector<PlaneFile> pages(2, page);
+    pages[0].description = OmeText(
+        "SizeZ=\"2\" SizeC=\"1\" SizeT=\"1\" PhysicalSizeX=\"0.5\" PhysicalSizeY=\"0.25\"", "");
+    WritePlaneFile(folder / "stack.ome.tif", pages);
+    api::Image image;
+    plugin.As<api::MultipleDocumentFile>().OpenDocument(
+        PathText(folder / "stack.ome.tif"), Variant(LONG{0}), hxicfFramesOnDemand, image);
+    ASSERT_EQ(image.FrameCount(), 2);
+    const api::SpatialCalib calibration = image.SpatialCalibration();
+    ASSERT_TRUE(calibration);
+    EXPECT_EQ(calibration.Unit(), hxluMicrometer);
+    EXPECT_EQ(calibration.ScaleX(), 0.5);
+    EXPECT_EQ(calibration.ScaleY(), 0.25);
+}
+
 TEST_F(OmeSetTest, ShowsTheSamplesOfAnRgbPlaneAsOneChannel)
 {
     PlaneFile page{.width = 8, .height = 6, .samples = 3, .photometric = PHOTOMETRIC_RGB};
