@@ -59,10 +59,15 @@ protected:
     {
         ExpectSurvivesDamage({ReadWholeFile(file)}, [&](const Bytes& bytes) {
             File(file, File::Mode::Create).Write(bytes);
-            const auto stream = Create<api::Stream>(u"HxVLIFilesLib.HxStreamVLITIF");
-            stream.Open(PathText(file));
-            ReadCorners(stream.Read(hxicfHidden));
+            ReadPyramidAsTheCommandsDo(file);
         });
+    }
+
+    void ReadPyramidAsTheCommandsDo(const fs::path& file) const
+    {
+        const auto stream = Create<api::Stream>(u"HxVLIFilesLib.HxStreamVLITIF");
+        stream.Open(PathText(file));
+        ReadCorners(stream.Read(hxicfHidden));
     }
 
     /// Describes every set, and reads a corner of each of the first planes at every level.
@@ -127,6 +132,18 @@ private:
             AllowRefusal([&] { ReadCorners(planes.Item(p).Image()); });
     }
 };
+
+TEST_F(DamagedSetSourcesTest, EveryBrokenSampleEndsInASetOrAnError)
+{
+    SKIP_WITHOUT_SAMPLES();
+    for (const auto& entry : fs::directory_iterator(Sample("broken"))) {
+        SCOPED_TRACE(entry.path());
+        ExpectSurvives([&] {
+            AllowRefusal([&] { ReadAsTheCommandsDo(entry.path()); });
+            AllowRefusal([&] { ReadPyramidAsTheCommandsDo(entry.path()); });
+        });
+    }
+}
 
 TEST_F(DamagedSetSourcesTest, Lif)
 {

@@ -300,7 +300,7 @@ TEST_F(LifPluginTest, SurvivesDamagedFiles)
     LifTestFile versionOne = experiment;
     versionOne.version = "1";
     versionOne.wideSizes = false;
-    ExpectSurvivesDamage({LifBytes(experiment), LifBytes(versionOne)}, [&](const Bytes& bytes) {
+    const auto readAll = [&](const Bytes& bytes) {
         const std::filesystem::path path = Write(bytes);
         for (const LONG flags : {kOnDemand, LONG{0}}) {
             const api::ImageSetFile plugin = NewPlugin();
@@ -314,6 +314,11 @@ TEST_F(LifPluginTest, SurvivesDamagedFiles)
                 }
             });
         }
+    };
+    ExpectSurvivesDamage({LifBytes(experiment), LifBytes(versionOne)}, readAll);
+    // A description damaged in a container that stays whole is read to its end.
+    ExpectSurvivesDamage({BytesOf(LifXml(experiment))}, [&](const Bytes& xml) {
+        readAll(LifBytes(experiment, std::string(xml.begin(), xml.end())));
     });
 }
 

@@ -437,8 +437,7 @@ TEST_F(OmeSetTest, SurvivesDamageToADescriptionOfEveryElement)
                                         hxicfFramesOnDemand, set);
         EXPECT_EQ(PixelBytes(ChannelImage(set, 0), 1), StoredSamples(page, 5));
     }
-    ExpectSurvivesDamage(intact, [&](const Bytes& bytes) {
-        WriteWholeFile(path, bytes);
+    const auto readAll = [&] {
         AllowRefusal([&] {
             Variant kinds, indices;
             bool has = false;
@@ -458,6 +457,17 @@ TEST_F(OmeSetTest, SurvivesDamageToADescriptionOfEveryElement)
                 });
             }
         });
+    };
+    ExpectSurvivesDamage(intact, [&](const Bytes& bytes) {
+        WriteWholeFile(path, bytes);
+        readAll();
+    });
+    // A description damaged in pages that stay whole is read to its end.
+    ExpectSurvivesDamage({BytesOf(pages[0].description)}, [&](const Bytes& text) {
+        std::vector<PlaneFile> damaged = pages;
+        damaged[0].description.assign(text.begin(), text.end());
+        WritePlaneFile(path, damaged);
+        readAll();
     });
 }
 
