@@ -21,9 +21,11 @@ bool TiffSetSource::BuildOme()
     reader_.SelectDirectory(0);
     const HRESULT status =
         ReadOmeXml(path_, reader_.File().Tags().Text(TIFFTAG_IMAGEDESCRIPTION), files, ome);
-    Require(static_cast<std::uint32_t>(status) <= 1, status);
-    if (ome.documents.empty())
+    // OME-XML that cannot be read leaves the file what it is without it: a plain TIFF.
+    if (static_cast<std::uint32_t>(status) > 1 || ome.documents.empty()) {
+        ome = OmeFile{};
         return false;
+    }
     frameLayout_ = reader_.ScanTiffDirectory();
     return true;
 }

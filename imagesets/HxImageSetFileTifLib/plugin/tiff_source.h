@@ -23,7 +23,7 @@ public:
     /// Reads the layout of the set; the frames follow the first directory's layout.
     void Build();
     /// Reads the OME-XML of the first directory, and the layout of its frames when it has any;
-    /// whether it gave documents.
+    /// whether it gave documents. OME-XML that the reader refuses gives none.
     bool BuildOme();
     const TiffSetLayout& Layout() const { return layout_; }
     const PlaneLayout& FrameLayout() const { return frameLayout_; }

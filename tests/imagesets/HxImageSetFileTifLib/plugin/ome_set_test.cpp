@@ -380,12 +380,30 @@ TEST_F(OmeSetTest, OffersAFileOfOneSetOfPlanesAsThatSetAlone)
     EXPECT_FALSE(has);
 }
 
-TEST_F(OmeSetTest, OpensAFileWhoseDescriptionDoesNotParseAsAPlainTiff)
+TEST_F(OmeSetTest, OpensAFileWhoseDescriptionCannotBeReadAsAPlainTiff)
 {
-    PlaneFile page{.width = 8, .height = 6};
-    page.description = "<?xml version=\"1.0\"?><OME><Image";
-    WritePlaneFile(folder / "plain.tif", {page});
-    EXPECT_EQ(LoadOnlyImage(folder / "plain.tif").FrameCount(), 1);
+    // Text that does not parse; an order that does not begin with "XY"; a block whose planes
+    // cannot be counted, as its file is missing.
+    const std::string kDescriptions[] = {
+        "<?xml version=\"1.0\"?><OME><Image",
+        OmeText("DimensionOrder=\"xyzct\" SizeZ=\"2\" SizeC=\"1\" SizeT=\"1\"", ""),
+        OmeText("SizeZ=\"2\" SizeC=\"1\" SizeT=\"1\"",
+                "<TiffData FirstZ=\"0\"><UUID FileName=\"gone.ome.tif\">u</UUID></TiffData>"),
+    };
+    for (const std::string& description : kDescriptions) {
+        PlaneFile page{.width = 8, .height = 6};
+        std::vector<PlaneFile> pages(2, page);
+        pages[0].description = description;
+        WritePlaneFile(folder / "plain.tif", pages);
+        Variant kinds, indices;
+        bool has = true;
+        plugin.As<api::MultipleDocumentFile>().GetDocumentInfo(PathText(folder / "plain.tif"),
+                                                               kinds, indices, has);
+        EXPECT_FALSE(has) << description;
+        const api::Image image = LoadOnlyImage(folder / "plain.tif");
+        ASSERT_EQ(image.FrameCount(), 2) << description;
+        EXPECT_EQ(PixelBytes(image, 1), StoredSamples(page, 1)) << description;
+    }
 }
 
 TEST_F(OmeSetTest, SurvivesDamageToADescriptionOfEveryElement)
