@@ -303,7 +303,8 @@ std::int32_t TileEngine::CalculateTiling()
     if (tiles < 2)
         return align::kTooFewFrames;
     const GridLayout& grid = layout_.Grid();
-    if (std::int64_t{grid.columns} * grid.rows != tiles)
+    // Two negative sides multiply to the count as well, but make no grid to walk.
+    if (grid.columns < 1 || grid.rows < 1 || std::int64_t{grid.columns} * grid.rows != tiles)
         return align::kTilesDoNotFillGrid;
     const api::ImageData first = GetFirstFrame();
     Require(bool(first), E_POINTER);

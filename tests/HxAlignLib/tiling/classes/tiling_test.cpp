@@ -252,6 +252,24 @@ TEST_F(Tiling, RefusesSourcesOfOneFrameAndLayoutsThatTheFramesDoNotFill)
     EXPECT_ERROR(E_INVALIDARG, tiling.SetTilingOffsets(PointsOf({{0, 0}, {1, 1}})));
 }
 
+TEST_F(Tiling, RefusesGridsOfNoColumnsOrRowsWhoseProductIsTheFrameCount)
+{
+    struct Grid {
+        LONG columns;
+        LONG rows;
+    };
+    for (const Grid grid : {Grid{-2, -1}, Grid{-1, -2}}) {
+        for (const hxTilingMethod method : {hxTilingMethodUser, hxTilingMethodFFT}) {
+            const api::Tiling tiling = NewTiling();
+            tiling.SetSourceForTiling(Variant(NewImage(hxptGray8, 64, 64, 2)));
+            tiling.SetTilingLayout(grid.columns, grid.rows);
+            tiling.SetTilingMethod(method);
+            EXPECT_ERROR(kTilesDoNotFillGrid, tiling.CalculateTiling())
+                << grid.columns << " x " << grid.rows << ", method " << method;
+        }
+    }
+}
+
 TEST_F(Tiling, PlacesTilesByTheUsersOverlapsAndComposesThePictureTheyWereCutFrom)
 {
     // Three columns and two rows of 40 x 30 tiles, overlapping by 10 both ways.
