@@ -57,8 +57,8 @@ std::int32_t Covered(std::int32_t size, std::int32_t first)
 }
 
 /// The planes of a block that names a directory and more than one plane: from its first plane on,
-/// in dimension order, one directory each.
-void MapBlockPlanes(OmeDocument& d, std::int32_t k)
+/// in dimension order, one directory each; all of scan position i and site w.
+void MapBlockPlanes(OmeDocument& d, std::int32_t k, std::int64_t i = 0, std::int64_t w = 0)
 {
     const OmeTiffData& block = d.TiffDataList[k];
     std::array<std::int64_t, 3> index{std::max(block.FirstZ, 0), std::max(block.FirstT, 0),
@@ -76,7 +76,7 @@ void MapBlockPlanes(OmeDocument& d, std::int32_t k)
         std::min<std::int64_t>({block.PlaneCount, std::int64_t{size[0]} * size[1] * size[2],
                                 std::int64_t{INT32_MAX} - block.IFD + 1});
     for (std::int64_t j = 0; j < planes; ++j) {
-        d.PlaneMap[KeyOf(d, {.c = index[2], .t = index[1], .z = index[0]})] = {
+        d.PlaneMap[KeyOf(d, {.c = index[2], .t = index[1], .w = w, .i = i, .z = index[0]})] = {
             k, static_cast<std::int32_t>(block.IFD + j)};
         for (const int dimension : order) {
             if (++index[dimension] < size[dimension])
@@ -116,6 +116,10 @@ void MapImageBlocks(OmeDocument& d, const OmeImage& image, std::int64_t i, std::
         if (image.FirstTiffData < 0 || index >= d.TiffDataList.size())
             break;
         const OmeTiffData& block = d.TiffDataList[index];
+        if (block.IFD != -1 && block.PlaneCount > 1) {
+            MapBlockPlanes(d, static_cast<std::int32_t>(index), i, w);
+            continue;
+        }
         const PlaneIndex plane{.c = std::max(block.FirstC, 0),
                                .t = std::max(block.FirstT, 0),
                                .w = w,

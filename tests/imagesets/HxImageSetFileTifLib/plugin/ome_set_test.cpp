@@ -350,6 +350,28 @@ TEST_F(OmeSetTest, GivesADocumentOpenedAsOneImageItsPixelSize)
     EXPECT_EQ(calibration.ScaleY(), 0.25);
 }
 
+TEST_F(OmeSetTest, ReadsEveryPlaneOfABlockOfEachImage)
+{
+    // Two stage positions, each one block of both its time points.
+    std::string images;
+    for (int i = 0; i < 2; ++i)
+        images += fmt::format("<Image ID=\"Image:{0}\"><Pixels DimensionOrder=\"XYZCT\" "
+                              "SizeZ=\"1\" SizeC=\"1\" SizeT=\"2\"><TiffData IFD=\"{1}\" "
+                              "PlaneCount=\"2\"><UUID FileName=\"blocks.ome.tif\">u</UUID>"
+                              "</TiffData></Pixels></Image>",
+                              i, 2 * i);
+    PlaneFile page{.width = 4, .height = 2};
+    std::vector<PlaneFile> pages(4, page);
+    pages[0].description = "<?xml version=\"1.0\"?><OME>" + images + "</OME>";
+    WritePlaneFile(folder / "blocks.ome.tif", pages);
+    const api::Image image = ChannelImage(Load(folder / "blocks.ome.tif"), 0);
+    ASSERT_EQ(image.FrameCount(), 4);
+    // Frames run over the images first, then the time points.
+    for (int frame = 0; frame < 4; ++frame)
+        EXPECT_EQ(PixelBytes(image, frame), StoredSamples(page, frame % 2 * 2 + frame / 2))
+            << frame;
+}
+
 TEST_F(OmeSetTest, ShowsTheSamplesOfAnRgbPlaneAsOneChannel)
 {
     PlaneFile page{.width = 8, .height = 6, .samples = 3, .photometric = PHOTOMETRIC_RGB};
