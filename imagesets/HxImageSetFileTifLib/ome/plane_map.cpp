@@ -253,7 +253,9 @@ std::int32_t OmePlaneDirectory(const OmeDocument& d, std::int32_t frame, std::in
         const std::int64_t covered = std::int64_t{d.CoveredT} * d.CoveredC * d.CoveredZ;
         directory = covered > 0 ? (f + sizeZ * sizeT * c) % covered : -1;
     } else if (d.CoveredC <= 1) {
-        directory = is(d.ZOrder, 0) || sizeZ < 2 || sizeT < 2 ? f : f / sizeZ + sizeT * (f % sizeZ);
+        // With one channel to a block only Z and T order its planes: XYCZT keeps frame order.
+        const bool zFirst = d.ZOrder == -1 || d.TOrder == -1 || d.ZOrder < d.TOrder;
+        directory = zFirst || sizeZ < 2 || sizeT < 2 ? f : f / sizeZ + sizeT * (f % sizeZ);
     } else if (d.ZOrder == 0 && d.COrder == 1) {
         directory = sizeT > 1 ? (sizeC * q + c) * sizeZ + z : z + sizeZ * c;
     } else if (d.ZOrder == 0) {

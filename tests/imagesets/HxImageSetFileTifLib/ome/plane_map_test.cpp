@@ -114,6 +114,19 @@ TEST(OmePlaneMap, ADocumentWithoutTiffDataCoversItsWholeSizes)
     EXPECT_EQ(single.FrameCount, 1);
 }
 
+TEST(OmePlaneMap, OrdersThePlanesOfOneChannelByWhereZStandsBeforeT)
+{
+    // As tifffile writes a TZYX stack: XYCZT of one channel, its pages over Z, then T.
+    for (const auto& [order, directory] :
+         {std::pair{"XYCZT", 4}, std::pair{"XYZCT", 4}, std::pair{"XYZTC", 4},
+          std::pair{"XYCTZ", 3}, std::pair{"XYTZC", 3}, std::pair{"XYTCZ", 3}}) {
+        const OmeDocument document = MappedImage(
+            fmt::format("<Pixels DimensionOrder='{}' SizeC='1' SizeZ='3' SizeT='2'/>", order));
+        // Frame 4 is Z 1 of time point 1.
+        EXPECT_EQ(OmePlaneDirectory(document, 4, 0), directory) << order;
+    }
+}
+
 TEST(OmePlaneMap, MapsEveryPlaneOfABlockThatNamesItsFirstDirectory)
 {
     const OmeDocument document =
