@@ -168,8 +168,9 @@ public:
             const std::vector<Point> points = PointsOf(offsets);
             const auto tiles = std::size_t(engine_.FrameCount());
             Require(!points.empty() && points.size() >= tiles, E_INVALIDARG);
-            engine_.SetProperty(TileEngine::kOffsetsProperty, TileLayout::kAllOffsets,
-                                points.data());
+            Require(engine_.SetProperty(TileEngine::kOffsetsProperty, TileLayout::kAllOffsets,
+                                        points.data()) == 0,
+                    E_INVALIDARG);
         });
     }
 

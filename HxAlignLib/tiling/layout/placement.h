@@ -37,5 +37,7 @@ std::optional<Placement> PlaceByAveraging(const PlacementGrid& grid, const PairL
 
 /// Moves the points so that the smallest x and the smallest y become 0.
 void MoveToOrigin(std::vector<Point>& points);
+/// Whether the points lie close enough together that, moved to the origin, none leaves 32 bits.
+bool FitsAtOrigin(const std::vector<Point>& points);
 
 } // namespace hx::tiling

@@ -1,6 +1,7 @@
 #include "HxAlignLib/tiling/layout/steps.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace hx::tiling {
 namespace detail {
@@ -60,6 +61,19 @@ void MoveToOrigin(std::vector<Point>& points)
     const auto top =
         std::min_element(points.begin(), points.end(), [](Point a, Point b) { return a.y < b.y; });
     detail::MoveBy(points, left->x, top->y);
+}
+
+bool FitsAtOrigin(const std::vector<Point>& points)
+{
+    if (points.empty())
+        return true;
+    const auto [left, right] = std::minmax_element(points.begin(), points.end(),
+                                                   [](Point a, Point b) { return a.x < b.x; });
+    const auto [top, bottom] = std::minmax_element(points.begin(), points.end(),
+                                                   [](Point a, Point b) { return a.y < b.y; });
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
+    return std::int64_t{right->x} - left->x <= kLargest &&
+           std::int64_t{bottom->y} - top->y <= kLargest;
 }
 
 } // namespace hx::tiling

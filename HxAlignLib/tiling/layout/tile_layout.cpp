@@ -26,17 +26,23 @@ std::int32_t TileLayout::SetOffsets(const std::vector<Point>& offsets, std::int3
                                     std::int32_t tiles)
 {
     constexpr std::int32_t kRefused = -7;
+    std::vector<Point> result;
     if (index == kAllOffsets) {
         if (tiles < 0 || offsets.size() < static_cast<std::size_t>(tiles))
             return kRefused;
-        offsets_.assign(offsets.begin(), offsets.begin() + tiles);
-        return 0;
+        result.assign(offsets.begin(), offsets.begin() + tiles);
+    } else {
+        // One offset can only replace one that is there: before any layout there is none.
+        if (offsets.empty() || index < 0 || index >= tiles ||
+            static_cast<std::size_t>(index) >= offsets_.size())
+            return kRefused;
+        result = offsets_;
+        result[static_cast<std::size_t>(index)] = offsets.front();
     }
-    // One offset can only replace one that is there: before any layout there is none to replace.
-    if (offsets.empty() || index < 0 || index >= tiles ||
-        static_cast<std::size_t>(index) >= offsets_.size())
+    // Offsets are read back moved to the origin, which must not wrap them round.
+    if (!FitsAtOrigin(result))
         return kRefused;
-    offsets_[static_cast<std::size_t>(index)] = offsets.front();
+    offsets_ = std::move(result);
     return 0;
 }
 

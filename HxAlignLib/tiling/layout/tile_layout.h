@@ -28,8 +28,9 @@ public:
     /// The offsets, one per grid cell, moved so that both minima are 0; they are kept so. Without
     /// one offset per tile, the default layout is made first.
     const std::vector<Point>& Offsets(std::int32_t tiles, std::int32_t width, std::int32_t height);
-    /// 0, or -7 for a list shorter than the tiles (index kAllOffsets), an empty list or an index
-    /// outside the stored offsets. Whether the layout is current stays as it was.
+    /// 0, or -7 for a list shorter than the tiles (index kAllOffsets), an empty list, an index
+    /// outside the stored offsets, or offsets too far apart for 32 bits to hold them from the
+    /// origin. Whether the layout is current stays as it was.
     std::int32_t SetOffsets(const std::vector<Point>& offsets, std::int32_t index,
                             std::int32_t tiles);
     /// Offsets that were saved for this grid: they count as current once checked, even for a

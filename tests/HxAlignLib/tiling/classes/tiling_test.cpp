@@ -403,6 +403,13 @@ TEST_F(Tiling, SaysHowRegularTheTilesLie)
     EXPECT_EQ(State(tiling), 3);
     tiling.SetTilingOffsets(HXU::MakeArray({0, 0, 95, 0, 0, 100, 2147483600, 100}));
     EXPECT_ERROR(E_INVALIDARG, State(tiling));
+    // Offsets further apart than 32 bits reach would wrap round when moved to the origin.
+    tiling.SetTilingOffsets(HXU::MakeArray({0, 0, 95, 0, 0, 100, 100, 100}));
+    EXPECT_ERROR(E_INVALIDARG, tiling.SetTilingOffsets(HXU::MakeArray(
+                                   {-2147483647 - 1, 0, 2147483647, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(State(tiling), 3);
+    EXPECT_THAT(OffsetsOf(tiling),
+                ElementsAre(Offset{0, 0}, Offset{95, 0}, Offset{0, 100}, Offset{100, 100}));
 }
 
 TEST_F(Tiling, FillsWhatNoTileCoversWithTheBackground)

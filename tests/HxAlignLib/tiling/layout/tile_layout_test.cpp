@@ -64,6 +64,10 @@ TEST(TileLayout, RefusesOffsetsItCannotStore)
         {"one, none given", {}, 1},
         {"one, negative index", {{0, 0}}, -1},
         {"one, beyond the tiles", {{0, 0}}, 3},
+        {"all, further apart than 32 bits",
+         {{-2, 0}, {2147483646, 0}, {0, 0}},
+         TileLayout::kAllOffsets},
+        {"one, further apart than 32 bits", {{0, -2147483647 - 1}}, 1},
     };
     for (const auto& c : kCases) {
         TileLayout layout;
