@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 namespace hx::imagesets {
 namespace {
 
@@ -94,8 +96,15 @@ void SetFileBody::OpenSets(BSTR fileName, IHxImageSets** imageSets)
 {
     Require(imageSets, E_POINTER);
     SetCollection sets(api::ImageSets(*imageSets), parent_.Get(), engine_);
-    openedName_ = View(fileName);
-    OpenFile(PathOf(fileName), sets);
+    // The plug-in reads the name while it opens; a failed Open leaves the earlier file's sets
+    // loadable.
+    std::u16string previous = std::exchange(openedName_, std::u16string(View(fileName)));
+    try {
+        OpenFile(PathOf(fileName), sets);
+    } catch (...) {
+        openedName_ = std::move(previous);
+        throw;
+    }
     if (sets.WasMade())
         sets.Get().CopyTo(imageSets);
 }

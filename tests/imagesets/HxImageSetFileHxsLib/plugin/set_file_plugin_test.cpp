@@ -269,6 +269,12 @@ TEST_F(SetFilePluginTest, LoadsOnlySetsOfTheFileItOpenedLast)
     EXPECT_ERROR(HXU::ReportedCode(kForeignImageSet), Load(plugin, first, kOnDemand));
     Load(plugin, second, kOnDemand);
     EXPECT_EQ(PixelBytes(ImageOf(second, 1), 3), Bytes(FrameSamples(1, 3)));
+    // An Open that fails leaves the file opened last as it was.
+    const api::ImageSet third = Open(plugin, Write(SetDocumentText({}), "third.xml"));
+    EXPECT_EQ(OpenFailure(plugin, Write("not a set file", "broken.xml")),
+              HXU::ReportedCode(kInvalidSourcePath));
+    Load(plugin, third, kOnDemand);
+    EXPECT_EQ(PixelBytes(ImageOf(third, 1), 3), Bytes(FrameSamples(1, 3)));
 }
 
 TEST_F(SetFilePluginTest, SurvivesDamagedSetFiles)
