@@ -42,6 +42,30 @@ jpeg2000::ColorSpace ColorSpaceOf(std::uint16_t compression, ByteSpan codeStream
     return jpeg2000::ColorSpace::YCbCr;
 }
 
+template <std::size_t Size>
+void ScatterOf(const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to,
+               std::size_t toStride, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i, from += fromStride, to += toStride)
+        std::memcpy(to, from, Size);
+}
+
+/// Copies `count` samples of `size` bytes from one stride to another.
+void Scatter(std::size_t size, const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to,
+             std::size_t toStride, std::size_t count)
+{
+    switch (size) {
+    case 1:
+        return ScatterOf<1>(from, fromStride, to, toStride, count);
+    case 2:
+        return ScatterOf<2>(from, fromStride, to, toStride, count);
+    case 4:
+        return ScatterOf<4>(from, fromStride, to, toStride, count);
+    default:
+        return ScatterOf<8>(from, fromStride, to, toStride, count);
+    }
+}
+
 bool IsGrey(const std::array<std::uint8_t, 3>& colour)
 {
     return colour[0] == colour[1] && colour[1] == colour[2];
@@ -150,12 +174,40 @@ void LevelReader::ReadStrips(const HXU::tCHxRect<LONG>& area, std::uint8_t* targ
 {
     if (jpeg2000_)
         return ReadJpeg2000Strips(area, target);
+    if (separatePlanes_)
+        return ReadPlanesOfStrips(area, target);
     const std::size_t rowBytes = pixelBytes_ * (area.right - area.left + 1);
     block_.resize(pixelBytes_ * width_);
     for (LONG row = area.top; row <= area.bottom; ++row) {
         DecodeRow(row);
         std::memcpy(target, block_.data() + pixelBytes_ * area.left, rowBytes);
         target += rowBytes;
+    }
+}
+
+void LevelReader::ReadPlanesOfStrips(const HXU::tCHxRect<LONG>& area, std::uint8_t* target)
+{
+    // libtiff decodes one strip at a time, so going from plane to plane at each row would decode
+    // every row again from the start of its strip: each plane goes through the area in turn.
+    const std::size_t columns = area.right - area.left + 1;
+    const std::size_t rowBytes = pixelBytes_ * columns;
+    const std::size_t sampleBytes = layout_.SampleBytes();
+    block_.resize(pixelBytes_ * width_);
+    for (std::uint16_t sample = 0; sample < layout_.samples; ++sample) {
+        std::uint8_t* row = target + sample * sampleBytes;
+        for (LONG y = area.top; y <= area.bottom; ++y, row += rowBytes) {
+            stored_.resize(TIFFScanlineSize64(file_.Handle()));
+            ReadScanline(y, sample, stored_.data());
+            // Whole samples are taken where they lie; packed ones are widened first.
+            const std::uint8_t* from = stored_.data() + sampleBytes * area.left;
+            std::size_t fromStride = sampleBytes;
+            if (layout_.IsPacked()) {
+                Distribute(sample, width_, 1);
+                from = block_.data() + pixelBytes_ * area.left + sample * sampleBytes;
+                fromStride = pixelBytes_;
+            }
+            Scatter(sampleBytes, from, fromStride, row, pixelBytes_, columns);
+        }
     }
 }
 

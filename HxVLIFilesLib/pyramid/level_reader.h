@@ -33,6 +33,7 @@ private:
     void RequirePlausibleBlock() const;
     void ReadTiles(const HXU::tCHxRect<LONG>& area, std::uint8_t* target);
     void ReadStrips(const HXU::tCHxRect<LONG>& area, std::uint8_t* target);
+    void ReadPlanesOfStrips(const HXU::tCHxRect<LONG>& area, std::uint8_t* target);
 
     /// Into `block_`, `tileWidth_` pixels to a row.
     void DecodeTile(std::uint32_t x, std::uint32_t y);

@@ -250,7 +250,8 @@ void ReadJpeg2000YCbCrTiles(benchmark::State& state)
 HX_BENCHMARK(ReadJpeg2000YCbCrTiles);
 
 /// An RGB pyramid of LZW strips, written whole.
-void WriteStripPyramid(const std::filesystem::path& path, const std::vector<std::uint32_t>& sides)
+void WriteStripPyramid(const std::filesystem::path& path, const std::vector<std::uint32_t>& sides,
+                       std::uint16_t planar = PLANARCONFIG_CONTIG)
 {
     const TiffHandle tiff(TIFFOpen(path.c_str(), "w"), TIFFClose);
     std::minstd_rand noise;
@@ -260,14 +261,19 @@ void WriteStripPyramid(const std::filesystem::path& path, const std::vector<std:
         TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
         TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);
         TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, planar);
         TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_LZW);
         TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, 16);
-        Bytes row(3 * std::size_t{side});
-        for (std::uint32_t y = 0; y < side; ++y) {
-            for (std::size_t i = 0; i < row.size(); ++i)
-                row[i] = static_cast<std::uint8_t>(i / 3 + 2 * y + 40 * (i % 3) + noise() % 24);
-            TIFFWriteScanline(tiff.get(), row.data(), y, 0);
+        const bool separate = planar == PLANARCONFIG_SEPARATE;
+        Bytes row((separate ? 1 : 3) * std::size_t{side});
+        for (std::uint16_t plane = 0; plane < (separate ? 3 : 1); ++plane) {
+            for (std::uint32_t y = 0; y < side; ++y) {
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    const std::size_t x = separate ? i : i / 3, sample = separate ? plane : i % 3;
+                    row[i] = static_cast<std::uint8_t>(x + 2 * y + 40 * sample + noise() % 24);
+                }
+                TIFFWriteScanline(tiff.get(), row.data(), y, plane);
+            }
         }
         TIFFWriteDirectory(tiff.get());
     }
@@ -310,6 +316,48 @@ void ReadRegionsOfStrips(benchmark::State& state)
         });
 }
 HX_BENCHMARK(ReadRegionsOfStrips);
+
+/// The same, plane by plane, each sample copied to its place among the three.
+void ReadPlanesOfStripRegionBarely(TIFF* tiff, const LevelRegion& region, std::uint8_t* target,
+                                   Bytes& row)
+{
+    constexpr LONG kRowsPerStrip = 16;
+    row.resize(TIFFScanlineSize(tiff));
+    const LONG bottom = region.top + kRegion;
+    for (std::uint16_t plane = 0; plane < 3; ++plane) {
+        for (LONG y = region.top / kRowsPerStrip * kRowsPerStrip; y < bottom; ++y) {
+            TIFFReadScanline(tiff, row.data(), y, plane);
+            if (y < region.top)
+                continue;
+            std::uint8_t* to = target + 3 * std::size_t(kRegion) * (y - region.top) + plane;
+            for (LONG x = 0; x < kRegion; ++x)
+                to[3 * x] = row[region.left + x];
+        }
+    }
+}
+
+void ReadRegionsOfStripsInPlanes(benchmark::State& state)
+{
+    const TemporaryFile file("planes", ".tif");
+    const std::vector<std::uint32_t> sides{4096, 2048};
+    WriteStripPyramid(file.Path(), sides, PLANARCONFIG_SEPARATE);
+    const std::vector<LevelRegion> regions = RandomRegions(sides, {0}, 200, false);
+    const StreamReader ours(file.Path());
+    const TiffHandle peer(TIFFOpen(file.Path().c_str(), "rm"), TIFFClose);
+    const Memory target = FreshMemory(3 * kRegion * kRegion);
+    Bytes row;
+    Compare(
+        state, {1.2, "a TIFFReadScanline loop"},
+        [&] {
+            for (const LevelRegion& region : regions)
+                ours.Read(region, target.get());
+        },
+        [&] {
+            for (const LevelRegion& region : regions)
+                ReadPlanesOfStripRegionBarely(peer.get(), region, target.get(), row);
+        });
+}
+HX_BENCHMARK(ReadRegionsOfStripsInPlanes);
 
 void RegionGrowth(benchmark::State& state)
 {

@@ -76,8 +76,8 @@ void PutBigEndian(Bytes& bytes, std::size_t at, std::uint32_t value)
         bytes[at + i] = std::uint8_t(value >> (24 - 8 * i));
 }
 
-/// The JP2 file of one component with the palette that the spec asks for; one of colours makes it
-/// an sRGB file, while greys in three columns keep its grey, as some writers do.
+/// The JP2 file of one component with the palette that the pyramid asks for; one of colours makes
+/// it an sRGB file, while greys in three columns keep its grey, as some writers do.
 Bytes WithPalette(const PyramidSpec& spec, Bytes jp2)
 {
     constexpr std::uint32_t kSrgb = 16;

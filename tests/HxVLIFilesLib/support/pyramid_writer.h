@@ -42,7 +42,7 @@ struct PyramidSpec {
 std::uint32_t SampleAt(const PyramidSpec& spec, std::size_t level, std::uint32_t x, std::uint32_t y,
                        std::uint16_t sample);
 
-/// The colour of an index in the palette that the spec asks for.
+/// The colour of an index in the palette that the pyramid asks for.
 std::array<std::uint8_t, 3> PaletteColour(const PyramidSpec& spec, std::uint32_t index);
 
 void WritePyramid(const std::filesystem::path& path, const PyramidSpec& spec);
