@@ -30,20 +30,7 @@ struct AffineRecord {
 
 class CHxAlignment final : public HXU::CHxOperator<IHxAlignment, CHxImageOperator> {
 public:
-    CHxAlignment() : CHxDispatchImpl(CLSID_HxAlignment)
-    {
-        fftSettings_ = Make<CHxAlignAlgFFT>();
-        fftSettings_->Attach(&engine_);
-        userSettings_ = Make<CHxAlignAlgUser>();
-        userSettings_->Attach(&engine_);
-    }
-
-    ~CHxAlignment() override
-    {
-        // Settings objects that a caller keeps must not reach the engine that goes now.
-        fftSettings_->Attach(nullptr);
-        userSettings_->Attach(nullptr);
-    }
+    CHxAlignment() : CHxDispatchImpl(CLSID_HxAlignment) {}
 
     HRESULT SetSourceForAlignment(VARIANT frames) override
     {
@@ -192,14 +179,14 @@ public:
     {
         if (!value)
             return E_INVALIDARG;
-        ComPtr<IHxAlignAlgFFT>(fftSettings_.Get()).CopyTo(value);
+        fftSettings_.CopyTo(value);
         return S_OK;
     }
     HRESULT get_AlignMethodUser(IHxAlignAlgUser** value) override
     {
         if (!value)
             return E_INVALIDARG;
-        ComPtr<IHxAlignAlgUser>(userSettings_.Get()).CopyTo(value);
+        userSettings_.CopyTo(value);
         return S_OK;
     }
 
@@ -283,8 +270,8 @@ private:
 
     OperatorContext context_;
     AlignEngine engine_{context_};
-    ComPtr<CHxAlignAlgFFT> fftSettings_;
-    ComPtr<CHxAlignAlgUser> userSettings_;
+    AttachedSettings<CHxAlignAlgFFT, AlignEngine> fftSettings_{engine_};
+    AttachedSettings<CHxAlignAlgUser, AlignEngine> userSettings_{engine_};
 };
 
 } // namespace

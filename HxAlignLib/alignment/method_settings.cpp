@@ -5,7 +5,7 @@
 
 namespace hx::align {
 
-CHxAlignAlgFFT::CHxAlignAlgFFT() : CHxDispatchImpl(CLSID_HxAlignAlgFFT) {}
+CHxAlignAlgFFT::CHxAlignAlgFFT() : CHxEngineSettings(CLSID_HxAlignAlgFFT) {}
 
 HRESULT CHxAlignAlgFFT::GetShort(std::int16_t id, SHORT* value) const
 {
@@ -118,7 +118,7 @@ HRESULT CHxAlignAlgFFT::KeepIntermediateImages(hxFFTIntermediateImagesFlags kind
     return S_OK;
 }
 
-CHxAlignAlgUser::CHxAlignAlgUser() : CHxDispatchImpl(CLSID_HxAlignAlgUser) {}
+CHxAlignAlgUser::CHxAlignAlgUser() : CHxEngineSettings(CLSID_HxAlignAlgUser) {}
 
 HRESULT CHxAlignAlgUser::Get(std::int16_t id, FLOAT* value) const
 {

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "HxAlignLib/alignment/align_engine.h"
-#include "common/objects/operator.h"
+#include "HxAlignLib/frame/engine_settings.h"
 #include "interfaces/HxAlignLib/align_methods.h"
 
 namespace hx::align {
 
 /// The settings objects act on the aligners of the engine that their maker owns. The maker detaches
 /// them when it goes; a detached one answers E_UNEXPECTED.
-class CHxAlignAlgFFT final : public HXU::CHxOperator<IHxAlignAlgFFT> {
+class CHxAlignAlgFFT final : public CHxEngineSettings<IHxAlignAlgFFT, AlignEngine> {
 public:
     CHxAlignAlgFFT();
-    void Attach(AlignEngine* engine) { engine_ = engine; }
 
     HRESULT get_NumberOfAngles(SHORT* value) override;
     HRESULT put_NumberOfAngles(SHORT value) override;
@@ -33,14 +32,11 @@ private:
     HRESULT SetShort(std::int16_t id, SHORT value);
     HRESULT GetSwitch(bool AlignEngine::*setting, VARIANT_BOOL* value) const;
     HRESULT SetSwitch(bool AlignEngine::*setting, VARIANT_BOOL value);
-
-    AlignEngine* engine_ = nullptr;
 };
 
-class CHxAlignAlgUser final : public HXU::CHxOperator<IHxAlignAlgUser> {
+class CHxAlignAlgUser final : public CHxEngineSettings<IHxAlignAlgUser, AlignEngine> {
 public:
     CHxAlignAlgUser();
-    void Attach(AlignEngine* engine) { engine_ = engine; }
 
     HRESULT get_PlaneShiftX(FLOAT* value) override;
     HRESULT put_PlaneShiftX(FLOAT value) override;
@@ -50,8 +46,6 @@ public:
 private:
     HRESULT Get(std::int16_t id, FLOAT* value) const;
     HRESULT Set(std::int16_t id, FLOAT value);
-
-    AlignEngine* engine_ = nullptr;
 };
 
 } // namespace hx::align

@@ -7,7 +7,7 @@ namespace hx::tiling {
 
 using align::UserTileAlgorithm;
 
-CHxTileAlgFFT::CHxTileAlgFFT() : CHxDispatchImpl(CLSID_HxTileAlgFFT) {}
+CHxTileAlgFFT::CHxTileAlgFFT() : CHxEngineSettings(CLSID_HxTileAlgFFT) {}
 
 HRESULT CHxTileAlgFFT::get_Prefilter(hxTilingPreFilterType* value)
 {
@@ -87,7 +87,7 @@ HRESULT CHxTileAlgFFT::put_CorrelationMethod(hxCorrelationFFTMethod value)
     return S_OK;
 }
 
-CHxTileAlgUser::CHxTileAlgUser() : CHxDispatchImpl(CLSID_HxTileAlgUser) {}
+CHxTileAlgUser::CHxTileAlgUser() : CHxEngineSettings(CLSID_HxTileAlgUser) {}
 
 HRESULT CHxTileAlgUser::Get(std::int16_t id, FLOAT* value) const
 {

@@ -1,17 +1,16 @@
 #pragma once
 
+#include "HxAlignLib/frame/engine_settings.h"
 #include "HxAlignLib/tiling/engine/tile_engine.h"
-#include "common/objects/operator.h"
 #include "interfaces/HxAlignLib/tiling.h"
 
 namespace hx::tiling {
 
 /// The settings objects act on the engine of the tiling that made them. The tiling detaches them
 /// when it goes; a detached one, or one made on its own, answers E_UNEXPECTED.
-class CHxTileAlgFFT final : public HXU::CHxOperator<IHxTileAlgFFT> {
+class CHxTileAlgFFT final : public align::CHxEngineSettings<IHxTileAlgFFT, TileEngine> {
 public:
     CHxTileAlgFFT();
-    void Attach(TileEngine* engine) { engine_ = engine; }
 
     HRESULT get_Prefilter(hxTilingPreFilterType* value) override;
     HRESULT put_Prefilter(hxTilingPreFilterType value) override;
@@ -25,14 +24,11 @@ public:
 private:
     HRESULT GetOverlap(PairAxis axis, FLOAT* value) const;
     HRESULT SetOverlap(PairAxis axis, FLOAT value);
-
-    TileEngine* engine_ = nullptr;
 };
 
-class CHxTileAlgUser final : public HXU::CHxOperator<IHxTileAlgUser> {
+class CHxTileAlgUser final : public align::CHxEngineSettings<IHxTileAlgUser, TileEngine> {
 public:
     CHxTileAlgUser();
-    void Attach(TileEngine* engine) { engine_ = engine; }
 
     HRESULT get_HorizontalOverlapX(FLOAT* value) override;
     HRESULT put_HorizontalOverlapX(FLOAT value) override;
@@ -47,8 +43,6 @@ private:
     /// The aligner keeps shifts, which are overlaps with the sign turned.
     HRESULT Get(std::int16_t id, FLOAT* value) const;
     HRESULT Set(std::int16_t id, FLOAT value);
-
-    TileEngine* engine_ = nullptr;
 };
 
 } // namespace hx::tiling

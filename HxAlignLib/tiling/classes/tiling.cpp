@@ -25,20 +25,7 @@ const HXU::SequenceOptions kSourceOptions{
 class CHxTiling final
     : public Implements<HXU::CHxOperator<IHxTiling, CHxImageOperator>, IHxTilingEx> {
 public:
-    CHxTiling() : Implements(CLSID_HxTiling)
-    {
-        fftSettings_ = Make<CHxTileAlgFFT>();
-        fftSettings_->Attach(&engine_);
-        userSettings_ = Make<CHxTileAlgUser>();
-        userSettings_->Attach(&engine_);
-    }
-
-    ~CHxTiling() override
-    {
-        // Settings objects that a caller keeps must not reach the engine that goes now.
-        fftSettings_->Attach(nullptr);
-        userSettings_->Attach(nullptr);
-    }
+    CHxTiling() : Implements(CLSID_HxTiling) {}
 
     // IHxTiling
 
@@ -92,17 +79,17 @@ public:
 
     HRESULT get_TilingMethodFFT(IHxTileAlgFFT** value) override
     {
-        if (!value || !fftSettings_)
+        if (!value)
             return E_INVALIDARG;
-        ComPtr<IHxTileAlgFFT>(fftSettings_.Get()).CopyTo(value);
+        fftSettings_.CopyTo(value);
         return S_OK;
     }
 
     HRESULT get_TilingMethodUser(IHxTileAlgUser** value) override
     {
-        if (!value || !userSettings_)
+        if (!value)
             return E_INVALIDARG;
-        ComPtr<IHxTileAlgUser>(userSettings_.Get()).CopyTo(value);
+        userSettings_.CopyTo(value);
         return S_OK;
     }
 
@@ -418,8 +405,8 @@ private:
 
     align::OperatorContext context_;
     TileEngine engine_{context_};
-    ComPtr<CHxTileAlgFFT> fftSettings_;
-    ComPtr<CHxTileAlgUser> userSettings_;
+    align::AttachedSettings<CHxTileAlgFFT, TileEngine> fftSettings_{engine_};
+    align::AttachedSettings<CHxTileAlgUser, TileEngine> userSettings_{engine_};
     Variant background_;
     TilingSummary summary_;
     CommandStore commands_;
