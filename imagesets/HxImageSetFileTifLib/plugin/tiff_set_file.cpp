@@ -43,10 +43,10 @@ std::shared_ptr<TiffSetSource> TryOpen(const std::filesystem::path& path)
     return source;
 }
 
-void ShowImages(const std::vector<api::Image>& images, std::size_t most)
+void ShowImages(const std::vector<api::Image>& images)
 {
-    for (std::size_t i = 0; i < images.size() && i < most; ++i)
-        images[i].SetVisible(true);
+    for (const api::Image& image : images)
+        image.SetVisible(true);
 }
 
 /// The paths of a list of names; none for a value that is no such list.
@@ -217,37 +217,28 @@ CHxImageSetFileTif::CreateImages(const std::shared_ptr<TiffSetSource>& source,
 
 void CHxImageSetFileTif::LoadSet(const api::ImageSet& set, LONG flags)
 {
-    if (openedFolder_) {
-        const std::vector<api::Image> images =
-            CreateFolderSetImages(Making(), openedFolder_, set, flags | kAddedFlags);
-        if (!(flags & kSetLoadHidden))
-            ShowImages(images, images.size());
-        return;
-    }
-    Require(opened_, kForeignImageSet);
-    const bool ome = !opened_->ome.documents.empty();
-    if (ome && (flags & kSetLoadFramesOnDemand)) {
-        const std::vector<api::Image> images =
-            CreateOmeImages(Making(), opened_, 0, set, flags | kAddedFlags);
-        if (!(flags & kSetLoadHidden))
-            ShowImages(images, images.size());
-        return;
-    }
-    if (ome) {
-        set.SetLoadedSize(opened_->loadedFrameCount, 0);
-        return;
-    }
-    if (flags & kSetLoadFramesOnDemand) {
-        const std::vector<api::Image> images = CreateImages(opened_, set, flags);
-        if (!(flags & kSetLoadHidden))
-            ShowImages(images, std::size_t(opened_->Layout().channelCount));
-        return;
-    }
-    HXU::CHxProgressMeter& progress = Progress();
-    progress.BeginProgress();
-    progress.SetRange(0, opened_->Layout().setFrameCount);
-    set.SetLoadedSize(opened_->loadedFrameCount, 0);
-    progress.EndProgress();
+    Require(opened_ || openedFolder_, kForeignImageSet);
+    if (!(flags & kSetLoadFramesOnDemand))
+        return TellLoadedSize(set);
+    std::vector<api::Image> images;
+    if (openedFolder_)
+        images = CreateFolderSetImages(Making(), openedFolder_, set, flags | kAddedFlags);
+    else if (!opened_->ome.documents.empty())
+        images = CreateOmeImages(Making(), opened_, 0, set, flags | kAddedFlags);
+    else
+        images = CreateImages(opened_, set, flags);
+    if (!(flags & kSetLoadHidden))
+        ShowImages(images);
+}
+
+void CHxImageSetFileTif::TellLoadedSize(const api::ImageSet& set)
+{
+    const bool folder = bool(openedFolder_);
+    const std::int32_t frames =
+        folder ? openedFolder_->Description().frameCount : opened_->Layout().setFrameCount;
+    const HXU::ProgressLevel level(Progress(), {}, 0, frames);
+    // No bytes are told: only the images that a load makes know their size.
+    set.SetLoadedSize(folder ? openedFolder_->loadedFrameCount : opened_->loadedFrameCount, 0);
 }
 
 HRESULT CHxImageSetFileTif::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIANT* indices,

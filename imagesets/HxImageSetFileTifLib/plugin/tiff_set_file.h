@@ -39,6 +39,9 @@ private:
     bool CanOpenFile(const std::filesystem::path& path) override;
     void OpenFile(const std::filesystem::path& path, imagesets::SetCollection& sets) override;
     void LoadSet(const api::ImageSet& set, LONG flags) override;
+    /// A load without frames on demand makes no image: the set is told the frames of the last
+    /// load that made them.
+    void TellLoadedSize(const api::ImageSet& set);
 
     /// 52002 for a file that is not TIFF.
     std::shared_ptr<TiffSetSource> OpenSource(const std::filesystem::path& path) const;

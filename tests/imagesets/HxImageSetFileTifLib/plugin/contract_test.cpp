@@ -11,6 +11,7 @@
 #include "tests/support/images.h"
 #include "tests/support/mutations.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <tiffio.h>
 
@@ -95,6 +96,19 @@ TEST_F(ContractTest, LoadsOnlyTheSetsOfItsLastOpen)
     EXPECT_FALSE(loaded.FrameSource(SetLocation({{hxsdChannel, 0}})).Image().Visible());
     EXPECT_EQ(loaded.LoadedFrames(), 30);
     EXPECT_EQ(loaded.LoadedBytes(), 30 * 16 * 12 * 2);
+}
+
+TEST_F(ContractTest, LoadsAFolderSetWithoutImagesUnlessFramesAreOnDemand)
+{
+    for (int i = 1; i <= 4; ++i)
+        WritePlaneFile(folder / fmt::format("t{}.tif", i), {{.width = 6}});
+    const api::ImageSet set = Open(folder.Path()).Item(Variant(LONG{0}));
+    plugin.LoadImageSet(Variant(set.Raw()), hxicfHidden);
+    EXPECT_EQ(set.ImageCount(), 0);
+    EXPECT_EQ(set.LoadedFrames(), -1);
+    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand | hxicfHidden);
+    EXPECT_EQ(set.ImageCount(), 1);
+    EXPECT_EQ(set.LoadedFrames(), 4);
 }
 
 TEST_F(ContractTest, ProbesAcceptOnlyDescribedFilesOfSeveralPages)
