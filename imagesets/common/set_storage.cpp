@@ -67,6 +67,9 @@ HXU::StorageDimensions CHxImageSetStorage::GetStorageDimensions()
 LONG CHxImageSetStorage::ReadRegionData(void* data, const HXU::StorageRegion& region)
 {
     Require(reader_, E_UNEXPECTED);
+    // Frames are read whole: a caller that asks for less has room for less than is written.
+    Require(region.area == HXU::tCHxRect<LONG>{0, 0, width_ - 1, height_ - 1}, E_INVALIDARG,
+            "Only whole frames can be read.");
     const auto bytes = CheckedProduct<std::size_t>(lineBytes_, height_, region.frameCount);
     try {
         reader_->ReadFrames(channel_, region.frame, region.frameCount,

@@ -48,6 +48,12 @@ TEST_F(SetStorageTest, ReadsWholeFramesWhileOpenAndNeverAfterItCloses)
     EXPECT_EQ(storage->ReadRegion(frame.data(), 2, 1, 0, 0, 4, 2, 1, 1), S_OK);
     EXPECT_THAT(frame, testing::Each(2));
 
+    // Less than a whole frame is refused before anything is written.
+    std::vector<std::uint8_t> row(5, 0xEE);
+    EXPECT_EQ(storage->ReadRegion(row.data(), 2, 1, 0, 1, 4, 1, 1, 1), E_INVALIDARG);
+    EXPECT_EQ(storage->ReadRegion(row.data(), 2, 1, 1, 0, 3, 2, 1, 1), E_INVALIDARG);
+    EXPECT_THAT(row, testing::Each(0xEE));
+
     ASSERT_EQ(storage->Close(), S_OK);
     ASSERT_EQ(storage->Open(&opened), S_OK);
     EXPECT_EQ(opened, VARIANT_FALSE);
