@@ -68,7 +68,7 @@ struct PhysicalSizes {
 void ReadPixelsChildren(OmeReadState& state, OmeReadHost& host, const XmlNode& pixels,
                         OmeDocument& document, OmeImage& image, HRESULT& status)
 {
-    std::int32_t fileDirectories = -1;
+    std::unordered_map<std::int32_t, std::int32_t> fileDirectories;
     status = ForEachOmeChild(pixels, [&](std::string_view name, const XmlNode& child) {
         if (OmeNameIs(name, "TiffData")) {
             if (image.FirstTiffData == -1)
@@ -184,7 +184,8 @@ void ReadOmePlane(const XmlNode& node, OmeDocument& document, OmeImage& image)
 }
 
 HRESULT ReadOmeTiffData(OmeReadState& state, OmeReadHost& host, const XmlNode& node,
-                        OmeDocument& document, std::int32_t& fileDirectories)
+                        OmeDocument& document,
+                        std::unordered_map<std::int32_t, std::int32_t>& fileDirectories)
 {
     // Writers that leave out either say nothing of where the planes are, which the dimension
     // order then tells.
@@ -225,14 +226,16 @@ HRESULT ReadOmeTiffData(OmeReadState& state, OmeReadHost& host, const XmlNode& n
     if (block.IFD != -1 && block.PlaneCount <= 0) {
         block.PlaneCount = 1;
     } else if (block.IFD == -1 && block.PlaneCount <= 0) {
-        if (fileDirectories == -1) {
+        // Each file is counted once; the files of one element need not hold as many planes.
+        auto counted = fileDirectories.find(block.File);
+        if (counted == fileDirectories.end()) {
             const auto count = host.DirectoryCount(OmeTiffDataFile(state, document, block));
-            fileDirectories = count.value_or(-1);
             if (!count)
                 status = imagesets::kCannotOpenSetFile;
+            counted = fileDirectories.emplace(block.File, count.value_or(-1)).first;
         }
-        if (fileDirectories > 1) {
-            block.PlaneCount = fileDirectories;
+        if (counted->second > 1) {
+            block.PlaneCount = counted->second;
         } else {
             block.IFD = 0;
             block.PlaneCount = 1;

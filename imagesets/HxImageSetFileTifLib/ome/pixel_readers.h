@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <unordered_map>
 
 namespace hx::tifset {
 
@@ -31,10 +32,12 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
 
 void ReadOmePlane(const XmlNode& plane, OmeDocument& document, OmeImage& image);
 
-/// `fileDirectories` belongs to the Pixels element: -1 until a TiffData that names neither IFD nor
-/// PlaneCount has counted the directories of its file, which the later ones of the element reuse.
+/// `fileDirectories` belongs to the Pixels element: the directory count of each file, by its entry
+/// in the document's `Files` (-1 for the file being read), that a TiffData naming neither IFD nor
+/// PlaneCount has counted, and that the later ones of the element in that file reuse.
 HRESULT ReadOmeTiffData(OmeReadState& state, OmeReadHost& host, const XmlNode& tiffData,
-                        OmeDocument& document, std::int32_t& fileDirectories);
+                        OmeDocument& document,
+                        std::unordered_map<std::int32_t, std::int32_t>& fileDirectories);
 
 void ReadOmeStageLabel(const XmlNode& stageLabel, OmeImage& image);
 

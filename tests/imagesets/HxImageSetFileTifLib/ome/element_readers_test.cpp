@@ -143,6 +143,26 @@ TEST(OmePixels, TakesPlaneCountsFromTheNamedFileItself)
             EXPECT_EQ(block.PlaneCount, planes);
         }
     }
+    // Files of one element, each counted once for its own blocks.
+    PixelsRead unlike;
+    unlike.document.Folder = "/data";
+    unlike.files.directories["/data/many.tif"] = 6;
+    unlike.files.directories["/data/one.tif"] = 1;
+    const XmlDocument xml =
+        Xml("<Pixels><TiffData FirstC='0'><UUID FileName='many.tif'/></TiffData>"
+            "<TiffData FirstC='1'><UUID FileName='one.tif'/></TiffData>"
+            "<TiffData FirstC='2'><UUID FileName='many.tif'/></TiffData></Pixels>");
+    EXPECT_EQ(ReadOmePixels(unlike.state, unlike.files, xml.Root(), &unlike.document, unlike.image),
+              0);
+    const std::vector<OmeTiffData>& blocks = unlike.document.TiffDataList;
+    ASSERT_EQ(blocks.size(), 3u);
+    for (const auto& [k, ifd, planes] : {std::tuple{0, -1, 6}, {1, 0, 1}, {2, -1, 6}}) {
+        EXPECT_EQ(blocks[k].IFD, ifd) << k;
+        EXPECT_EQ(blocks[k].PlaneCount, planes) << k;
+    }
+    EXPECT_EQ(unlike.files.counted,
+              (std::vector<std::filesystem::path>{"/data/many.tif", "/data/one.tif"}));
+
     const PixelsRead missing = ReadPixels("<Pixels><TiffData FirstZ='0'><UUID FileName='gone.tif'/>"
                                           "</TiffData><Plane/></Pixels>");
     EXPECT_EQ(missing.status, imagesets::kCannotOpenSetFile);
