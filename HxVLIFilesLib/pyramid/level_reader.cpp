@@ -215,7 +215,7 @@ void LevelReader::DecodeTile(std::uint32_t x, std::uint32_t y)
 {
     TIFF* handle = file_.Handle();
     if (jpeg2000_)
-        return DecodeJpeg2000Tile(TIFFComputeTile(handle, x, y, 0, 0));
+        return DecodeJpeg2000Tile(x, y);
     DecodeBlock(TIFFTileSize(handle), tileWidth_, tileHeight_,
                 [&](std::uint16_t sample, std::uint8_t* into) {
                     file_.ForgetMessage();
@@ -304,53 +304,81 @@ void LevelReader::Unpack(MutableByteSpan words, ByteSpan fields, std::size_t cou
     }
 }
 
-void LevelReader::DecodeJpeg2000Tile(std::uint32_t tile)
+void LevelReader::DecodeJpeg2000Tile(std::uint32_t x, std::uint32_t y)
 {
-    file_.ReadRawTile(tile, stored_);
-    CodeStream stream;
-    OpenCodeStream(stored_, tileWidth_, tileHeight_, stream);
     const std::size_t rowBytes = pixelBytes_ * tileWidth_;
-    ReadCodeStreamRows(stream, [&](std::int32_t row) {
-        return MutableByteSpan(block_.data() + row * rowBytes, rowBytes);
-    });
+    if (!separatePlanes_) {
+        file_.ReadRawTile(TIFFComputeTile(file_.Handle(), x, y, 0, 0), stored_);
+        CodeStream stream;
+        OpenCodeStream(stored_, tileWidth_, tileHeight_, layout_.samples, stream);
+        return ReadCodeStreamRows(stream, [&](std::int32_t row) {
+            return MutableByteSpan(block_.data() + row * rowBytes, rowBytes);
+        });
+    }
+    // A plane's code stream is of one component, whose samples go to their place in each pixel.
+    const std::size_t sampleBytes = layout_.SampleBytes();
+    planeLine_.resize(sampleBytes * tileWidth_);
+    for (std::uint16_t plane = 0; plane < layout_.samples; ++plane) {
+        file_.ReadRawTile(TIFFComputeTile(file_.Handle(), x, y, 0, plane), stored_);
+        CodeStream stream;
+        OpenCodeStream(stored_, tileWidth_, tileHeight_, 1, stream);
+        for (std::uint32_t row = 0; row < tileHeight_; ++row) {
+            Wrapped([&] { stream.ReadRow(std::int32_t(row), planeLine_); });
+            Scatter(sampleBytes, planeLine_.data(), sampleBytes,
+                    block_.data() + row * rowBytes + plane * sampleBytes, pixelBytes_, tileWidth_);
+        }
+    }
 }
 
 void LevelReader::ReadJpeg2000Strips(const HXU::tCHxRect<LONG>& area, std::uint8_t* target)
 {
-    const std::size_t rowBytes = pixelBytes_ * (area.right - area.left + 1);
+    const std::size_t columns = area.right - area.left + 1;
+    const std::size_t rowBytes = pixelBytes_ * columns;
+    const std::size_t sampleBytes = layout_.SampleBytes();
+    // Contiguous code streams hold whole pixels; those of planes one sample of each.
+    const std::uint16_t planes = separatePlanes_ ? layout_.samples : 1;
+    const std::uint16_t components = separatePlanes_ ? 1 : layout_.samples;
+    const std::size_t decodedBytes = separatePlanes_ ? sampleBytes : pixelBytes_;
     const std::uint32_t top = area.top, bottom = area.bottom;
     // Each strip decodes only the rows and columns of the area, however large the strip is.
-    for (std::uint32_t stripTop = top / rowsPerStrip_ * rowsPerStrip_; stripTop <= bottom;
-         stripTop += rowsPerStrip_) {
-        const std::uint32_t rows = std::min(rowsPerStrip_, height_ - stripTop);
-        const std::uint32_t first = std::max(top, stripTop);
-        const std::uint32_t end = std::min(bottom + 1, stripTop + rows);
-        file_.ReadRawStrip(stripTop / rowsPerStrip_, stored_);
-        CodeStream stream;
-        OpenCodeStream(stored_, width_, rows, stream);
-        const jpeg2000::Decoder::Window window = Wrapped([&] {
-            return stream.decoder->SetWindow({area.left, std::int32_t(first - stripTop),
-                                              area.right + 1, std::int32_t(end - stripTop)});
-        });
-        block_.resize(pixelBytes_ * (window.right - window.left));
-        const std::size_t skipped = pixelBytes_ * (area.left - window.left);
-        for (std::uint32_t row = first; row < end; ++row) {
-            Wrapped([&] { stream.ReadRow(std::int32_t(row - stripTop) - window.top, block_); });
-            std::memcpy(target + (row - top) * rowBytes, block_.data() + skipped, rowBytes);
+    for (std::uint16_t plane = 0; plane < planes; ++plane) {
+        for (std::uint32_t stripTop = top / rowsPerStrip_ * rowsPerStrip_; stripTop <= bottom;
+             stripTop += rowsPerStrip_) {
+            const std::uint32_t rows = std::min(rowsPerStrip_, height_ - stripTop);
+            const std::uint32_t first = std::max(top, stripTop);
+            const std::uint32_t end = std::min(bottom + 1, stripTop + rows);
+            file_.ReadRawStrip(TIFFComputeStrip(file_.Handle(), stripTop, plane), stored_);
+            CodeStream stream;
+            OpenCodeStream(stored_, width_, rows, components, stream);
+            const jpeg2000::Decoder::Window window = Wrapped([&] {
+                return stream.decoder->SetWindow({area.left, std::int32_t(first - stripTop),
+                                                  area.right + 1, std::int32_t(end - stripTop)});
+            });
+            block_.resize(decodedBytes * (window.right - window.left));
+            const std::uint8_t* from = block_.data() + decodedBytes * (area.left - window.left);
+            for (std::uint32_t row = first; row < end; ++row) {
+                Wrapped([&] { stream.ReadRow(std::int32_t(row - stripTop) - window.top, block_); });
+                std::uint8_t* to = target + (row - top) * rowBytes;
+                if (separatePlanes_)
+                    Scatter(sampleBytes, from, sampleBytes, to + plane * sampleBytes, pixelBytes_,
+                            columns);
+                else
+                    std::memcpy(to, from, rowBytes);
+            }
         }
     }
 }
 
 void LevelReader::OpenCodeStream(ByteSpan stored, std::uint32_t width, std::uint32_t rows,
-                                 CodeStream& stream) const
+                                 std::uint16_t samples, CodeStream& stream) const
 {
     Wrapped([&] {
         if (compression_ == kJpeg2000File && jpeg2000::IsJp2File(stored)) {
             stream.file = jpeg2000::MemoryFile(stored);
             stream.decoder.emplace(*stream.file);
         } else {
-            const auto space = layout_.samples == 1 ? jpeg2000::ColorSpace::Grey
-                                                    : ColorSpaceOf(compression_, stored);
+            const auto space =
+                samples == 1 ? jpeg2000::ColorSpace::Grey : ColorSpaceOf(compression_, stored);
             stream.decoder.emplace(stored, space);
         }
     });
@@ -358,14 +386,14 @@ void LevelReader::OpenCodeStream(ByteSpan stored, std::uint32_t width, std::uint
     const jpeg2000::ImageFormat& format = decoder.Format();
     const bool palette = decoder.ComponentCount() == 1 && format.channels == 3;
     // One sample holds a palette's colours only where they are greys.
-    stream.greyOfPalette = palette && layout_.samples == 1;
+    stream.greyOfPalette = palette && samples == 1;
     Require(!stream.greyOfPalette || std::ranges::all_of(*decoder.IndexColours(), IsGrey),
             kReadFailed, "A palette of colours cannot be read as one sample.");
     Require(std::cmp_equal(format.width, width) && std::cmp_equal(format.height, rows) &&
-                (stream.greyOfPalette || std::cmp_equal(format.channels, layout_.samples)) &&
+                (stream.greyOfPalette || std::cmp_equal(format.channels, samples)) &&
                 format.SampleBytes() == layout_.SampleBytes() &&
                 (palette || std::cmp_equal(format.bits, layout_.storedBits)) &&
-                (palette || decoder.ComponentCount() == layout_.samples),
+                (palette || decoder.ComponentCount() == samples),
             kReadFailed, "A JPEG 2000 tile differs from its directory.");
 }
 

@@ -56,11 +56,12 @@ private:
         void ReadRow(std::int32_t row, MutableByteSpan line);
     };
 
-    void DecodeJpeg2000Tile(std::uint32_t tile);
+    /// Into `block_`, as DecodeTile.
+    void DecodeJpeg2000Tile(std::uint32_t x, std::uint32_t y);
     void ReadJpeg2000Strips(const HXU::tCHxRect<LONG>& area, std::uint8_t* target);
-    /// Throws unless the code stream has the size and the samples of its directory.
+    /// Throws unless the code stream has the size of its directory and `samples` of its samples.
     void OpenCodeStream(ByteSpan stored, std::uint32_t width, std::uint32_t rows,
-                        CodeStream& stream) const;
+                        std::uint16_t samples, CodeStream& stream) const;
     static void ReadCodeStreamRows(CodeStream& stream,
                                    const std::function<MutableByteSpan(std::int32_t)>& rowAt);
     /// Spreads the decoded `stored_` of one sample, or of all, into the rows of `block_`.
@@ -84,6 +85,8 @@ private:
     Bytes block_;
     /// As libtiff or the file gives it.
     Bytes stored_;
+    /// A decoded row of one plane of a JPEG 2000 tile.
+    Bytes planeLine_;
     /// Where libtiff's decoder stands after the last row it gave.
     std::uint16_t lastSample_ = UINT16_MAX;
     std::uint32_t nextRow_ = 0;

@@ -72,6 +72,9 @@ const LayoutCase kLayouts[] = {
     {"JPEG 2000 RGB tiles", {.jpeg2000Scheme = 33005}},
     {"JPEG 2000 16-bit grey tiles", {.samples = 1, .bits = 16, .jpeg2000Scheme = 33003}},
     {"JPEG 2000 strips", {.samples = 1, .tile = 0, .jpeg2000Scheme = 34712}},
+    {"JPEG 2000 tiles in planes", {.planar = PLANARCONFIG_SEPARATE, .jpeg2000Scheme = 33005}},
+    {"JPEG 2000 16-bit strips in planes",
+     {.bits = 16, .planar = PLANARCONFIG_SEPARATE, .tile = 0, .jpeg2000Scheme = 34712}},
     // The code stream's component transform tells RGB.
     {"JPEG 2000 code streams of RGB", {.jpeg2000Scheme = 34712}},
 };

@@ -138,8 +138,9 @@ Bytes UntransformedCodeStream(const PyramidSpec& spec, const Bytes& samples, std
     return stream;
 }
 
+/// Of `perPixel` components: all samples of a pixel, or one plane of them.
 Bytes CodeStream(const PyramidSpec& spec, const Bytes& samples, std::uint32_t width,
-                 std::uint32_t rows)
+                 std::uint32_t rows, std::uint16_t perPixel)
 {
     if (spec.withoutComponentTransform)
         return UntransformedCodeStream(spec, samples, width, rows);
@@ -149,7 +150,7 @@ Bytes CodeStream(const PyramidSpec& spec, const Bytes& samples, std::uint32_t wi
     Bytes indices;
     for (std::size_t i = 0; spec.paletteColumns && i < samples.size(); i += spec.samples)
         indices.push_back(samples[i]);
-    const std::uint16_t channels = spec.paletteColumns ? 1 : spec.samples;
+    const std::uint16_t channels = spec.paletteColumns ? 1 : perPixel;
     const Bytes& coded = spec.paletteColumns ? indices : samples;
     jpeg2000::ImageFormat format{std::int32_t(width), std::int32_t(rows), channels, spec.bits};
     {
@@ -205,9 +206,10 @@ void WriteLevel(TIFF* tiff, const PyramidSpec& spec, std::size_t level)
                 const std::uint16_t perPixel = plane < 0 ? spec.samples : 1;
                 const std::uint16_t sample = plane < 0 ? 0 : plane;
                 if (spec.jpeg2000Scheme) {
-                    const Bytes stream = CodeStream(spec, samples, blockWidth, rows);
-                    const std::uint32_t block = spec.tile ? TIFFComputeTile(tiff, left, top, 0, 0)
-                                                          : TIFFComputeStrip(tiff, top, 0);
+                    const Bytes stream = CodeStream(spec, samples, blockWidth, rows, perPixel);
+                    const std::uint32_t block = spec.tile
+                                                    ? TIFFComputeTile(tiff, left, top, 0, sample)
+                                                    : TIFFComputeStrip(tiff, top, sample);
                     const auto write = spec.tile ? TIFFWriteRawTile : TIFFWriteRawStrip;
                     Require(write(tiff, block, const_cast<std::uint8_t*>(stream.data()),
                                   tmsize_t(stream.size())) >= 0,
