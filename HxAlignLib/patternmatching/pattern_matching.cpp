@@ -63,25 +63,19 @@ bool WantsRanks(VARIANT* ranks)
 
 class CHxPatternMatching final : public HXU::CHxOperator<IHxPatternMatching, CHxImageOperator> {
 public:
-    CHxPatternMatching() : CHxDispatchImpl(CLSID_HxPatternMatching)
-    {
-        fftSettings_ = Make<CHxAlignAlgFFT>();
-        fftSettings_->Attach(&engine_);
-    }
+    CHxPatternMatching() : CHxDispatchImpl(CLSID_HxPatternMatching) {}
 
     ~CHxPatternMatching() override
     {
-        // A settings object that a caller keeps must not reach the engine that goes now.
-        fftSettings_->Attach(nullptr);
         search_.ResetSearchPattern(false);
         engine_.ReleaseSource();
     }
 
     HRESULT get_CorrelationMethodFFT(IHxAlignAlgFFT** value) override
     {
-        if (!value || !fftSettings_)
+        if (!value)
             return E_INVALIDARG;
-        ComPtr<IHxAlignAlgFFT>(fftSettings_.Get()).CopyTo(value);
+        fftSettings_.CopyTo(value);
         return S_OK;
     }
 
@@ -356,7 +350,7 @@ private:
     OperatorContext context_;
     AlignEngine engine_{context_};
     PatternSearch search_{engine_};
-    ComPtr<CHxAlignAlgFFT> fftSettings_;
+    AttachedSettings<CHxAlignAlgFFT, AlignEngine> fftSettings_{engine_};
 };
 
 } // namespace
