@@ -31,6 +31,7 @@ FolderSetDescription DescribeFolderSet(const FolderSet& set, std::u16string file
     description.tileColourChannels = colour ? 3 : 1;
     description.tilePixelKind = colour ? 4 : 1;
     description.tileBitsPerSample = frame.bitsPerSample;
+    description.tileFloatingPoint = frame.floatingPoint;
     description.zPositions = set.zPositions;
     description.zRangeMin = set.zMin;
     description.zRangeMax = set.zMax;
@@ -66,6 +67,7 @@ FolderSetDescription DescribeTiledSet(TiledSet set, std::u16string filePath)
         .flipTopBottom = set.flipTopBottom ? 1 : 0,
         .tileColourChannels = set.tile.colourChannels,
         .tileBitsPerSample = set.tile.bitsPerSample,
+        .tileFloatingPoint = set.tile.floatingPoint,
         .tilePixelKind = set.tile.pixelKind,
         .pixelSize = settings.pixelSize.value_or(0),
         .semMagnification = settings.magnification,

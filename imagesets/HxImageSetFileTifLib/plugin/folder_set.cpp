@@ -3,7 +3,6 @@
 #include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
-#include "imagesets/HxImageSetFileTifLib/tiff/directory_images.h"
 #include "imagesets/HxImageSetFileTifLib/tiles/tile_decoding.h"
 #include "imagesets/common/messages.h"
 #include "imagesets/common/set_routines.h"
@@ -109,17 +108,13 @@ void SetTilingHints(const api::Attributes& attributes, const FolderSetDescriptio
     attributes.SetValue(u"_HXTilingHintFlipLeftRight", u"", Variant(description.flipLeftRight));
 }
 
-/// The type of the tiles: a TIFF tile's own, or what the side-car says of the others.
+/// The type of the frames, as the header of the set's first file that reads gives it.
 api::PixelType TileType(const FolderSetDescription& description)
 {
-    if (!description.isFolderSet && description.tileImageKind == 0) {
-        CHxBigTiffReader reader;
-        reader.Open(description.FileOf(0, 0));
-        return PixelTypeOf(reader.Layout());
-    }
     const auto type = api::PixelType::Create(CLSID_HxImageType);
-    type.Define(hxpsUnsigned, description.tilePixelKind == 4 ? hxpcRGB : hxpcGray,
-                description.tileBitsPerSample, description.tileColourChannels);
+    type.Define(description.tileFloatingPoint ? hxpsFloat : hxpsUnsigned,
+                description.tilePixelKind == 4 ? hxpcRGB : hxpcGray, description.tileBitsPerSample,
+                description.tileColourChannels);
     return type;
 }
 
@@ -144,8 +139,8 @@ void FolderSetSource::ReadFrames(LONG channel, LONG first, LONG count, MutableBy
     if (channel < 0 || channel >= description_.channelCount)
         return;
     const TileFrame frame{description_.tileWidth, description_.tileHeight,
-                          description_.tileColourChannels,
-                          (description_.tileBitsPerSample + 7) / 8};
+                          description_.tileColourChannels, (description_.tileBitsPerSample + 7) / 8,
+                          description_.tileFloatingPoint};
     const std::size_t stride = frame.Bytes();
     Require(frames.size() >= stride * std::size_t(count), E_INVALIDARG, "The frames do not fit.");
     for (LONG i = 0; i < count; ++i) {

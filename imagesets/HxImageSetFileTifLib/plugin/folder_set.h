@@ -55,10 +55,11 @@ struct FolderSetDescription {
     double tileOverlapY = 0;
     LONG flipTopBottom = 0;
     LONG flipLeftRight = 0;
-    /// The frames' channels, 1 or 3, and bits of each sample. A TIFF tiled set takes its type
-    /// from its first tile, which must agree.
+    /// The frames' channels, 1 or 3, bits of each sample, and whether the samples are
+    /// floating-point numbers.
     LONG tileColourChannels = 1;
     LONG tileBitsPerSample = 8;
+    bool tileFloatingPoint = false;
     /// 1 grey, 4 RGB.
     LONG tilePixelKind = 1;
     /// Micrometres per pixel, of the tiles' microscope; 0 when it says none.

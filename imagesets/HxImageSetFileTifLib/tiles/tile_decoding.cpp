@@ -25,6 +25,7 @@ struct DecodedRows {
     std::int32_t height = 0;
     std::int32_t channels = 1;
     std::int32_t bytesPerSample = 1;
+    bool floatingPoint = false;
 
     std::size_t RowBytes() const { return std::size_t(width) * channels * bytesPerSample; }
 };
@@ -43,6 +44,11 @@ decltype(auto) Decoding(const std::filesystem::path& path, Calls calls)
     }
 }
 
+std::string_view NumberText(bool floatingPoint)
+{
+    return floatingPoint ? " of floating point" : "";
+}
+
 /// Where the rows of a file go in its frame: straight in when they are alike, else through one
 /// scratch row that is reduced to the largest of red, green and blue.
 class RowPlacer {
@@ -51,17 +57,19 @@ public:
               const std::filesystem::path& path)
         : rows_(rows), frame_(frame), destination_(destination)
     {
-        const bool reduced = rows.channels == 3 && frame.channels == 1;
+        const bool reduced = rows.channels == 3 && frame.channels == 1 && !rows.floatingPoint;
         Require(destination.size() >= frame.Bytes(), E_INVALIDARG, "The frame does not fit.");
         Require(rows.width <= frame.width && rows.height <= frame.height &&
                     rows.bytesPerSample == frame.bytesPerSample &&
+                    rows.floatingPoint == frame.floatingPoint &&
                     (rows.channels == frame.channels || (reduced && rows.bytesPerSample <= 2)),
                 kCorruptSetData,
-                fmt::format("{} holds {} x {} pixels of {} channels of {} bytes, which a frame of "
-                            "{} x {} pixels of {} channels of {} bytes cannot hold.",
+                fmt::format("{} holds {} x {} pixels of {} channels of {} bytes{}, which a frame "
+                            "of {} x {} pixels of {} channels of {} bytes{} cannot hold.",
                             path.string(), rows.width, rows.height, rows.channels,
-                            rows.bytesPerSample, frame.width, frame.height, frame.channels,
-                            frame.bytesPerSample));
+                            rows.bytesPerSample, NumberText(rows.floatingPoint), frame.width,
+                            frame.height, frame.channels, frame.bytesPerSample,
+                            NumberText(frame.floatingPoint)));
         if (reduced)
             scratch_.resize(rows.RowBytes());
         // What a smaller file leaves of the frame is black.
@@ -108,7 +116,7 @@ private:
 DecodedRows RowsOf(const PlaneLayout& layout)
 {
     return {std::int32_t(layout.width), std::int32_t(layout.height), layout.channels,
-            std::int32_t(layout.BytesPerSample())};
+            std::int32_t(layout.BytesPerSample()), layout.numberKind == 2};
 }
 
 void DecodeTiff(const std::filesystem::path& path, const TileFrame& frame,
@@ -226,8 +234,10 @@ std::optional<TileHeader> TiffTileHeader(const CHxBigTiffReader& reader)
     if (reader.DirectoryCount() != 1)
         return std::nullopt;
     const PlaneLayout& layout = reader.Layout();
-    return HeaderOf(std::int32_t(layout.width), std::int32_t(layout.height), layout.channels,
-                    layout.outputBitsPerSample);
+    TileHeader header = HeaderOf(std::int32_t(layout.width), std::int32_t(layout.height),
+                                 layout.channels, layout.outputBitsPerSample);
+    header.floatingPoint = layout.numberKind == 2;
+    return header;
 }
 
 TileImageKind GetTileImageKind(std::u16string_view fileName)

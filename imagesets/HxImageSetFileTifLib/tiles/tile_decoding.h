@@ -33,6 +33,8 @@ struct TileHeader {
     std::int32_t bitsPerSample = 8;
     /// 1 grey, 4 RGB.
     std::int32_t pixelKind = 1;
+    /// Samples that are floating-point numbers, which only TIFF files hold.
+    bool floatingPoint = false;
 };
 
 /// Nothing when the file cannot be opened or read as `kind`, or is a TIFF file of more than one
@@ -50,8 +52,9 @@ struct TileFrame {
     std::int32_t height = 0;
     /// 1 or 3.
     std::int32_t channels = 1;
-    /// 1 or 2, in native order.
+    /// 1 or 2, in native order; 4 or 8 for floating point and wide integers.
     std::int32_t bytesPerSample = 1;
+    bool floatingPoint = false;
 
     std::size_t RowBytes() const { return std::size_t(width) * channels * bytesPerSample; }
     std::size_t Bytes() const { return RowBytes() * std::size_t(height); }

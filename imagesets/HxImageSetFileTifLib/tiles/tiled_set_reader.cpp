@@ -322,7 +322,8 @@ void ReadTaggedTiles(TiledSet& set, const std::vector<std::filesystem::path>& ti
         const std::optional<TileHeader> header = TiffTileHeader(reader);
         Require(header && header->width == set.tile.width && header->height == set.tile.height &&
                     header->pixelKind == set.tile.pixelKind &&
-                    header->bitsPerSample == set.tile.bitsPerSample,
+                    header->bitsPerSample == set.tile.bitsPerSample &&
+                    header->floatingPoint == set.tile.floatingPoint,
                 kCorruptSetHeader, "A tile has another size or layout than the first.");
         const tiff::DirectoryTags& tags = reader.File().Tags();
         const TileSettings settings = SettingsOf(tags);

@@ -184,16 +184,13 @@ TEST_F(FolderSetTest, OpensATiledSourceAsASetOfItsOwnOrAsOneDocument)
     ASSERT_TRUE(opener);
     EXPECT_TRUE(api::Unknown(ObjectOf(opener.Value())) == plugin);
 
-    // A set whose files are missing is not made, and leaves no set behind.
-    FolderSetDescription missing = description;
-    missing.isFolderSet = true;
-    missing.tileFolder = folder / "absent";
+    // A set whose images cannot be made leaves no set behind.
+    FolderSetDescription unmade = description;
+    unmade.tileWidth = -1;
     const auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets", engine, u"ImageSets")
                           .As<api::ImageSets>();
     const LONG before = sets.Count();
-    missing.tileImageKind = 0;
-    missing.isFolderSet = false;
-    EXPECT_THROW(OpenTiledSetImageSets(making, std::make_shared<FolderSetSource>(missing), 0),
+    EXPECT_THROW(OpenTiledSetImageSets(making, std::make_shared<FolderSetSource>(unmade), 0),
                  Error);
     EXPECT_EQ(sets.Count(), before);
 

@@ -1,9 +1,11 @@
 // Folders of numbered image files, opened through the plug-in as sets of their own.
 
+#include "common/errors/codes.h"
 #include "imagesets/HxImageSetFileTifLib/tiles/tile_decoding.h"
 #include "imagesets/common/messages.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_set.h"
+#include "interfaces/host/pixel_type.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_location.h"
 #include "platform/files/folders.h"
@@ -128,6 +130,28 @@ TEST_F(FolderOpenTest, ASecondOpenDescribesItsOwnFolderAlone)
     EXPECT_EQ(image.Width(), 9);
     EXPECT_REPORTED(imagesets::kForeignImageSet,
                     plugin.LoadImageSet(Variant(a.Raw()), hxicfFramesOnDemand));
+}
+
+TEST_F(FolderOpenTest, KeepsTheFloatingPointSamplesOfItsTiffFiles)
+{
+    std::vector<PlaneFile> pages;
+    for (int i = 0; i < 3; ++i) {
+        pages.push_back({.width = 5,
+                         .height = 3,
+                         .bits = 32,
+                         .format = SAMPLEFORMAT_IEEEFP,
+                         .patternOffset = i});
+        WritePlaneFile(folder / fmt::format("t{}.tif", i + 1), {pages.back()});
+    }
+    const api::ImageSet set = Load(folder.Path());
+    const api::Image image = set.FrameSource(SetLocation({})).Image();
+    EXPECT_EQ(image.PixelType().SampleClass(), hxpsFloat);
+    EXPECT_EQ(image.PixelType().BitsPerChannel(), 32);
+    EXPECT_EQ(PixelBytes(image, 2), StoredSamples(pages[2], 0));
+
+    // Integers of as many bits are no samples of the set's.
+    WritePlaneFile(folder / "t2.tif", {{.width = 5, .height = 3, .bits = 32}});
+    EXPECT_ERROR(HXU::ReportedCode(imagesets::kCorruptSetData), PixelBytes(image, 1));
 }
 
 TEST_F(FolderOpenTest, RefusesAFolderWithoutNumberedImages)

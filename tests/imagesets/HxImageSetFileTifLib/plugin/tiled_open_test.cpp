@@ -123,6 +123,19 @@ TEST_F(TiledOpenTest, OpensAMontageAsOneDocumentOfItsTiles)
     EXPECT_EQ(image.SpatialCalibration().Name(), u"Kidney");
 }
 
+TEST_F(TiledOpenTest, OpensAMontageWhoseFirstTileIsMissingWithThatTileBlack)
+{
+    const std::vector<PlaneFile> pages = WriteMontage();
+    std::filesystem::remove(folder / "Scan_0001.tif");
+    api::Image image;
+    documents.OpenDocument(PathText(folder / "Scan_0002.tif"), Variant(LONG{0}),
+                           hxicfFramesOnDemand, image);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image.FrameCount(), 3);
+    EXPECT_EQ(PixelBytes(image, 0), Bytes(8 * 6, 0));
+    EXPECT_EQ(PixelBytes(image, 2), StoredSamples(pages[2], 0));
+}
+
 TEST_F(TiledOpenTest, OpensAListOfTilesAsADocumentOrASet)
 {
     WriteMontage();
