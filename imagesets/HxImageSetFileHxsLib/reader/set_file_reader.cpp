@@ -147,20 +147,26 @@ void ReadFrameSourceElement(const SetElement& element, FramePaths& paths, FrameS
 
 void ReadSourceData(const XmlNode& node, SetRecord& record, FramePaths& paths)
 {
-    // A frame without a "Location" is the set's only one, as the writer gives it when every
-    // dimension has length 1: it stands at the origin.
     FrameSourceEntry entry;
     bool described = false;
+    bool located = false;
     for (XmlNode child = node.FirstChild(); child; child = child.NextSibling()) {
         if (!child.IsElement())
             continue;
         described = true;
-        if (IsNamed(child.NameView(), u"Location"))
+        if (IsNamed(child.NameView(), u"Location")) {
             ReadLocation(SetElement(child), record, entry.location, kCorruptSetHeader);
-        else if (IsNamed(child.NameView(), u"FrameSource"))
+            located = true;
+        } else if (IsNamed(child.NameView(), u"FrameSource")) {
             ReadFrameSourceElement(SetElement(child), paths, entry);
+        }
     }
     Require(described, kCorruptSetHeader, "a frame is described by nothing");
+    // A frame without a "Location" is the set's only one where the document lists no dimension,
+    // as the writer leaves it. Among located frames it belongs nowhere, and would otherwise take
+    // the place of the frame at the origin.
+    if (!located && !record.dimensions.empty())
+        return;
     for (int kind = 0; kind < kDimensionKinds; ++kind)
         record.largest[std::size_t(kind)] =
             std::max(record.largest[std::size_t(kind)], entry.location[std::size_t(kind)]);
@@ -421,6 +427,22 @@ std::vector<XmlNode> SetElementsOf(const XmlNode& root)
     return elements;
 }
 
+/// The dimensions and resolution levels of a set, which tell what kind of document it is.
+void ProbeSetElement(const SetElement& element, SetRecord& record)
+{
+    ReadSetHeader(element);
+    record.Clear();
+    for (const XmlNode& child : element.Children()) {
+        if (IsElementNamed(child, u"Dimensions"))
+            ReadDimensions(child, record);
+        else if (IsElementNamed(child, u"Resolutions"))
+            CountResolutionElements(child, record);
+    }
+    for (const DimensionItem& item : record.dimensions)
+        record.largest[std::size_t(item.kind)] = std::max(item.length - 1, 0);
+    record.ComputeFrameLayout();
+}
+
 std::shared_ptr<OpenedSet> RecordAt(OpenedSets& records, std::size_t index)
 {
     while (records.size() <= index)
@@ -491,23 +513,22 @@ void ReadSetDescriptions(const XmlNode& root, const std::filesystem::path& path,
 void ProbeSetFile(const XmlNode& root, OpenedSets& records)
 {
     const std::vector<XmlNode> elements = SetElementsOf(root);
+    // As in a read, every set is probed and the last one decides, so that a file is taken for
+    // what opening it gives.
+    std::exception_ptr failure;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const std::shared_ptr<OpenedSet> opened = RecordAt(records, i);
         if (opened->set)
             continue;
-        SetRecord& record = opened->record;
-        ReadSetHeader(SetElement(elements[i]));
-        record.Clear();
-        for (const XmlNode& child : elements[i].Children()) {
-            if (IsElementNamed(child, u"Dimensions"))
-                ReadDimensions(child, record);
-            else if (IsElementNamed(child, u"Resolutions"))
-                CountResolutionElements(child, record);
+        try {
+            ProbeSetElement(SetElement(elements[i]), opened->record);
+            failure = nullptr;
+        } catch (...) {
+            failure = std::current_exception();
         }
-        for (const DimensionItem& item : record.dimensions)
-            record.largest[std::size_t(item.kind)] = std::max(item.length - 1, 0);
-        record.ComputeFrameLayout();
     }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace hx::imagesets

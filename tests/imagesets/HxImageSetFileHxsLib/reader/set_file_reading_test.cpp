@@ -1,0 +1,104 @@
+#include "common/errors/codes.h"
+#include "imagesets/common/messages.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/image_set_file.h"
+#include "interfaces/host/image_sets.h"
+#include "platform/automation/bstr.h"
+#include "platform/automation/variant.h"
+#include "platform/files/file.h"
+#include "platform/files/paths.h"
+#include "tests/support/host.h"
+#include "tests/support/image_sets.h"
+#include "tests/support/mutations.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+using namespace imagesets;
+
+std::string SourceData(std::string_view location, std::string_view file, int frame)
+{
+    return fmt::format(R"(<SourceData>{}<FrameSource filePath="{}" fileFrame="{}" xSize="37" )"
+                       R"(ySize="29" dataType="1" interpretation="1" bitDepth="8"/></SourceData>)",
+                       location, file, frame);
+}
+
+std::string SetFile(std::string_view sets)
+{
+    return fmt::format(R"(<ImageSets fileID="Tervane Image Sets" fileVersion="1">{}</ImageSets>)",
+                       sets);
+}
+
+struct SetFileReadingTest : HostTest {
+    api::ImageSetFile NewPlugin() const
+    {
+        const auto plugin = api::ImageSetFile::Create(u"HxImageSetFileHxsLib.HxImageSetFileHxs");
+        plugin.SetParent(engine);
+        return plugin;
+    }
+
+    std::filesystem::path Write(const std::string& text) const
+    {
+        const std::filesystem::path path = folder / "sets.xml";
+        File(path, File::Mode::Create).Write(BytesOf(text));
+        return path;
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(SetFileReadingTest, AFrameWithoutALocationIsTheSetsOnlyOneOrNone)
+{
+    // Among frames that have their places, one without a place belongs to none of them.
+    const std::string stack = SetFile(
+        R"(<ImageSet name="stack"><Dimensions><Dimension dimType="ZPositions" dimLength="2"/>)"
+        R"(</Dimensions><ImageData>)" +
+        SourceData(R"(<Location dimIndex="0" location="0"/>)", "z.tif", 0) +
+        SourceData(R"(<Location dimIndex="0" location="1"/>)", "z.tif", 1) +
+        SourceData("", "stray.tif", 7) + "</ImageData></ImageSet>");
+    const api::ImageSetFile plugin = NewPlugin();
+    api::ImageSets sets;
+    plugin.Open(PathText(Write(stack)), sets);
+    const api::ImageSet set = sets.Item(Variant(0));
+    EXPECT_EQ(set.FrameSources().Count(), 2);
+    const api::FrameSource origin = set.FrameSource(SetLocation({{hxsdZ, 0}}));
+    EXPECT_EQ(ToPath(origin.FilePath()), folder / "z.tif");
+    EXPECT_EQ(origin.FileFrame(), 0);
+
+    // A set of one frame is written without any, and its frame stands at the origin.
+    const std::string single = SetFile(R"(<ImageSet name="one"><Dimensions/><ImageData>)" +
+                                       SourceData("", "one.tif", 3) + "</ImageData></ImageSet>");
+    api::ImageSets others;
+    plugin.Open(PathText(Write(single)), others);
+    const api::FrameSource only =
+        others.Item(Variant(others.Count() - 1)).FrameSource(SetLocation({}));
+    ASSERT_TRUE(only);
+    EXPECT_EQ(ToPath(only.FilePath()), folder / "one.tif");
+    EXPECT_EQ(only.FileFrame(), 3);
+}
+
+TEST_F(SetFileReadingTest, AProbeTakesAFileAsOpeningItDoesWhereTheLastSetDecides)
+{
+    const std::string good = R"(<ImageSet name="good"/>)";
+    const std::string bad = R"(<ImageSet name="bad" frameCount="0"/>)";
+    const std::pair<std::string, HRESULT> cases[] = {
+        {bad + good, S_OK},
+        {good + bad, HXU::ReportedCode(kCorruptSetHeader)},
+    };
+    for (const auto& [sets, expected] : cases) {
+        const Bstr path(PathText(Write(SetFile(sets))));
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        EXPECT_EQ(NewPlugin().Raw()->CanOpen(path.Get(), &answer), expected) << sets;
+        EXPECT_EQ(answer == VARIANT_TRUE, expected == S_OK) << sets;
+        IHxImageSets* opened = nullptr;
+        EXPECT_EQ(NewPlugin().Raw()->Open(path.Get(), &opened), expected) << sets;
+        if (opened)
+            opened->Release();
+    }
+}
+
+} // namespace
+} // namespace hx::test
