@@ -92,6 +92,43 @@ LONG DocumentIndex(const VARIANT& index)
     return converted.lVal;
 }
 
+/// What SaveInfo or SaveTemplates is given to write: templates, or sets with the collection
+/// that holds them.
+struct SavedObjects {
+    api::ImageSetTemplates templates;
+    api::ImageSetTemplate model;
+    api::ImageSets sets;
+    std::vector<api::ImageSet> all;
+};
+
+/// Nothing for a value that holds nothing to write, an empty collection included: these members
+/// refuse such a value without error information. Templates are taken only where `templates`.
+std::optional<SavedObjects> SavedObjectsOf(const VARIANT& value, bool templates)
+{
+    if (IsMissing(value))
+        return std::nullopt;
+    SavedObjects saved;
+    try {
+        const ComPtr<IUnknown> object = ObjectOfValue(value);
+        if (templates) {
+            saved.templates = api::ImageSetTemplates::TryQuery(object.Get());
+            if (saved.templates)
+                return saved.templates.Count() > 0 ? std::optional(saved) : std::nullopt;
+            saved.model = api::ImageSetTemplate::TryQuery(object.Get());
+            if (saved.model && !api::ImageSets::TryQuery(object.Get()))
+                return saved;
+            saved.model = nullptr;
+        }
+        saved.all = FindImageSets(value);
+        saved.sets = api::ImageSets::TryQuery(object.Get());
+    } catch (const Error& error) {
+        if (error.Code() == E_INVALIDARG)
+            return std::nullopt;
+        throw;
+    }
+    return saved;
+}
+
 using PluginBase = CHxImageSetFileBase<IHxImageSetFileHxs>;
 
 class CHxImageSetFileHxs final : public Implements<PluginBase, IHxMultipleDocumentFile,
@@ -291,14 +328,16 @@ HRESULT CHxImageSetFileHxs::OpenInfo(VARIANT imageSets, BSTR fileName)
 
 HRESULT CHxImageSetFileHxs::SaveInfo(VARIANT imageSets, BSTR fileName)
 {
-    return Report([&] {
-        const std::vector<api::ImageSet> all = FindImageSets(imageSets);
-        const api::ImageSets sets = api::ImageSets::TryQuery(ObjectOfValue(imageSets).Get());
+    return Report([&]() -> HRESULT {
+        const std::optional<SavedObjects> saved = SavedObjectsOf(imageSets, false);
+        if (!saved)
+            return E_INVALIDARG;
         const std::filesystem::path named = PathOf(fileName);
         std::filesystem::path target = named;
         target += ".xml";
-        const SetWriting writing = Writing(all.front(), true, true);
-        SaveDocument(WriteSetDocument(sets, all.front(), named, writing), target);
+        const SetWriting writing = Writing(saved->all.front(), true, true);
+        SaveDocument(WriteSetDocument(saved->sets, saved->all.front(), named, writing), target);
+        return S_OK;
     });
 }
 
@@ -323,22 +362,20 @@ HRESULT CHxImageSetFileHxs::OpenTemplates(BSTR fileName, IHxImageSetTemplates** 
 
 HRESULT CHxImageSetFileHxs::SaveTemplates(VARIANT value, BSTR fileName)
 {
-    return Report([&] {
-        const ComPtr<IUnknown> object = ObjectOfValue(value);
+    return Report([&]() -> HRESULT {
+        const std::optional<SavedObjects> saved = SavedObjectsOf(value, true);
+        if (!saved)
+            return E_INVALIDARG;
         const std::filesystem::path path = PathOf(fileName);
-        if (const auto list = api::ImageSetTemplates::TryQuery(object.Get())) {
-            Require(list.Count() > 0, E_INVALIDARG, "no template is given");
-            SaveDocument(WriteTemplateDocument(list, nullptr, path, Writing(nullptr, true, true)),
-                         path);
-        } else if (const auto model = api::ImageSetTemplate::TryQuery(object.Get())) {
-            SaveDocument(WriteTemplateDocument(nullptr, model, path, Writing(nullptr, true, true)),
+        if (saved->templates || saved->model) {
+            const SetWriting writing = Writing(nullptr, true, true);
+            SaveDocument(WriteTemplateDocument(saved->templates, saved->model, path, writing),
                          path);
         } else {
-            const std::vector<api::ImageSet> all = FindImageSets(value);
-            const api::ImageSets sets = api::ImageSets::TryQuery(object.Get());
-            const SetWriting writing = Writing(all.front(), true, true);
-            SaveDocument(WriteSetDocument(sets, all.front(), path, writing), path);
+            const SetWriting writing = Writing(saved->all.front(), true, true);
+            SaveDocument(WriteSetDocument(saved->sets, saved->all.front(), path, writing), path);
         }
+        return S_OK;
     });
 }
 

@@ -6,6 +6,7 @@
 #include "interfaces/host/set_positions.h"
 #include "interfaces/host/set_region.h"
 #include "platform/automation/bstr.h"
+#include "platform/automation/error_info.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "platform/xml/xml.h"
@@ -182,12 +183,32 @@ TEST_F(SetFileSaveTest, ANarrowedSaveKeepsWhatTheActiveRegionHolds)
 TEST_F(SetFileSaveTest, RefusesToSaveWhatIsNoSet)
 {
     const auto plugin = api::ImageSetFile::Create(kPlugin);
+    const auto info = plugin.As<api::ImageSetFileInfo>();
     const std::filesystem::path path = folder / "none.xml";
+    const Bstr name(PathText(path));
     const auto empty = engine.CreateObject(u"HxImageSetLib.HxImageSets", nullptr, u"Empty");
-    for (const Variant& value : {Variant(), Variant(LONG{3}), Variant(empty)})
-        EXPECT_EQ(plugin.Raw()->Save(value, Bstr(PathText(path)).Get(), Variant(), 0),
-                  E_INVALIDARG);
+    const auto noTemplates =
+        engine.CreateObject(u"HxImageSetLib.HxImageSetTemplates", nullptr, u"None");
+    const auto errorInfoLeft = [] {
+        IErrorInfo* left = nullptr;
+        const bool found = GetErrorInfo(0, &left) == S_OK;
+        if (left)
+            left->Release();
+        return found;
+    };
+    for (const Variant& value : {Variant(), Variant(LONG{3}), Variant(empty)}) {
+        EXPECT_EQ(plugin.Raw()->Save(value, name.Get(), Variant(), 0), E_INVALIDARG);
+        EXPECT_TRUE(errorInfoLeft());
+        // The description and template members refuse plainly, with no error information.
+        EXPECT_EQ(info.Raw()->SaveInfo(value, name.Get()), E_INVALIDARG);
+        EXPECT_FALSE(errorInfoLeft());
+        EXPECT_EQ(info.Raw()->SaveTemplates(value, name.Get()), E_INVALIDARG);
+        EXPECT_FALSE(errorInfoLeft());
+    }
+    EXPECT_EQ(info.Raw()->SaveTemplates(Variant(noTemplates), name.Get()), E_INVALIDARG);
+    EXPECT_FALSE(errorInfoLeft());
     EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(folder / "none.xml.xml"));
 }
 
 } // namespace
