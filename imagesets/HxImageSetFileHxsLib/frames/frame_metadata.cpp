@@ -38,8 +38,9 @@ void SetRanges(const tiff::DirectoryTags& tags, const api::Image& image)
         image.SetRangeMinimum(range->minimum);
         image.SetRangeMaximum(range->maximum);
     }
-    const auto levels =
-        tiff::DisplayLevels(tags, range.has_value(), image.RangeMinimum(), image.RangeMaximum());
+    // A floating-point frame's codes are shares of its value range, its own or the file's.
+    const bool real = tags.Field<std::uint16_t>(TIFFTAG_SAMPLEFORMAT) == SAMPLEFORMAT_IEEEFP;
+    const auto levels = tiff::DisplayLevels(tags, real, image.RangeMinimum(), image.RangeMaximum());
     if (!levels)
         return;
     const api::DisplayRange display = image.DisplayRange();

@@ -223,6 +223,22 @@ TEST_F(FrameMetadataTest, FloatingPointFramesTakeTheValueRangeOfEitherForm)
         EXPECT_EQ(image.RangeMinimum(), -2.5);
         EXPECT_EQ(image.RangeMaximum(), 40);
     }
+    // The display codes of a floating-point frame are shares of its value range, whether the
+    // file gives the range or the image has its own.
+    const std::vector<std::uint16_t> codes{13107, 52428};
+    for (const bool ranged : {true, false}) {
+        PlaneFile page{.width = 8, .height = 6, .bits = 32, .format = SAMPLEFORMAT_IEEEFP};
+        page.tags = {NumberTag(40002, TIFF_SHORT, codes)};
+        if (ranged)
+            page.tags.push_back(NumberTag(40003, TIFF_DOUBLE, range));
+        const api::Image image = Load({page, page});
+        ASSERT_TRUE(image);
+        const double minimum = image.RangeMinimum();
+        const double span = image.RangeMaximum() - minimum;
+        ASSERT_GT(span, 0) << ranged;
+        EXPECT_DOUBLE_EQ(image.DisplayRange().Black(), minimum + 0.2 * span) << ranged;
+        EXPECT_DOUBLE_EQ(image.DisplayRange().White(), minimum + 0.8 * span) << ranged;
+    }
 }
 
 TEST_F(FrameMetadataTest, ACalibrationRecordGivesItsScaleNameAndUnit)
