@@ -466,6 +466,9 @@ HRESULT CHxImageSetFileHxs::OpenDocument(BSTR fileName, VARIANT index, LONG flag
             return;
         const std::vector<api::Image> images = LoadImages(ReadDocument(path, index), flags);
         Require(!images.empty(), kCorruptSetData, "the document has no image");
+        // The image handed out is shown unless the caller keeps it hidden.
+        if (!(flags & hxicfHidden))
+            images.front().SetVisible(true);
         images.front().CopyTo(image);
     });
 }

@@ -148,6 +148,13 @@ TEST_F(SetFileDocumentsTest, ListsTheSetsOfAFileAsDocumentsAndOpensEachByItsInde
     ASSERT_TRUE(first);
     EXPECT_EQ(first.FrameCount(), 2);
     EXPECT_EQ(PixelBytes(first, 1), Bytes(FrameSamples(0, 1)));
+    // The image is shown unless the caller keeps it hidden.
+    EXPECT_TRUE(first.Visible());
+    api::Image hidden;
+    documents.OpenDocument(PathText(path), Variant(LONG{0}), hxicfFramesOnDemand | hxicfHidden,
+                           hidden);
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden.Visible());
     // Past the documents the answer is a plain E_FAIL.
     for (const LONG index : {2, -1}) {
         IHxImageSet* none = nullptr;
