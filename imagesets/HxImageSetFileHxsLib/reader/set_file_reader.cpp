@@ -494,9 +494,18 @@ void ReadSetFile(const XmlNode& root, const std::filesystem::path& path, const S
 
 void ReadTemplates(const XmlNode& root, const api::ImageSetTemplates& templates)
 {
-    for (const XmlNode& child : root.Children())
-        if (IsElementNamed(child, u"ImageSet"))
-            ReadTemplateElement(child, templates);
+    // Every template is read, as every set of a set file is, and the last one decides.
+    std::exception_ptr failure;
+    for (const XmlNode& element : SetElementsOf(root)) {
+        try {
+            ReadTemplateElement(element, templates);
+            failure = nullptr;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ReadSetDescriptions(const XmlNode& root, const std::filesystem::path& path,

@@ -3,6 +3,7 @@
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_set_file.h"
 #include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_templates.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/variant.h"
 #include "platform/files/file.h"
@@ -98,6 +99,20 @@ TEST_F(SetFileReadingTest, AProbeTakesAFileAsOpeningItDoesWhereTheLastSetDecides
         if (opened)
             opened->Release();
     }
+}
+
+TEST_F(SetFileReadingTest, EveryTemplateIsReadAndTheLastOneDecides)
+{
+    const std::string good = R"(<ImageSet name="good"/>)";
+    const std::string bad = R"(<ImageSet name="bad" imageCount="-1"/>)";
+    const auto info = NewPlugin().As<api::ImageSetFileInfo>();
+    api::ImageSetTemplates read;
+    info.OpenTemplates(PathText(Write(SetFile(bad + good))), read);
+    ASSERT_EQ(read.Count(), 1);
+    EXPECT_EQ(read.Item(0).Name(), u"good");
+    api::ImageSetTemplates failed;
+    EXPECT_ERROR(HXU::ReportedCode(kCorruptSetHeader),
+                 info.OpenTemplates(PathText(Write(SetFile(good + bad))), failed));
 }
 
 } // namespace
