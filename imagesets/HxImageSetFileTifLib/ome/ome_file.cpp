@@ -114,9 +114,19 @@ void NameAcquisitions(OmeDocument& d)
     }
 }
 
+/// A plane may be missing from the files, but each costs the set some state, so that a description
+/// may claim no more planes than its file has bytes, or than it has itself: a file named for a
+/// plane of its own takes that many.
+double MostFrames(const std::filesystem::path& path, std::string_view description)
+{
+    std::error_code failed;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, failed);
+    return double(std::max<std::uintmax_t>(failed ? 0 : bytes, description.size()));
+}
+
 /// Counts the frames of a document once all of it is read, and maps its planes. 52008 for sizes
-/// whose frames no count can hold.
-HRESULT FinishDocument(OmeDocument& d)
+/// whose frames no count can hold, or more than `mostFrames`.
+HRESULT FinishDocument(OmeDocument& d, double mostFrames)
 {
     if (!d.Images.empty())
         d.Channels = d.Images.front().Channels;
@@ -138,7 +148,7 @@ HRESULT FinishDocument(OmeDocument& d)
     const double perChannel =
         double(d.SizeT) * d.SizeZ *
         (plain ? 1.0 : double(std::max(d.ImageCount, 1)) * std::max(d.AcquisitionCount, 1));
-    if (perChannel * d.SizeC > INT32_MAX) {
+    if (perChannel * d.SizeC > std::min<double>(INT32_MAX, mostFrames)) {
         d.SizeZ = d.SizeC = d.SizeT = 1;
         return imagesets::kCorruptSetHeader;
     }
@@ -171,7 +181,7 @@ void ShareOutSamples(OmeFile& file, const OmePlate& plate, const std::vector<std
 }
 
 /// The second look: every element in full into the documents that the first look made.
-HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root,
+HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root, double mostFrames,
                     const OmeDocumentMap& map)
 {
     std::size_t k = 0;
@@ -209,7 +219,7 @@ HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root,
     });
     HRESULT finished = status;
     for (OmeDocument& document : file.documents) {
-        const HRESULT counted = FinishDocument(document);
+        const HRESULT counted = FinishDocument(document, mostFrames);
         if (finished == 0)
             finished = counted;
         ResolvePlaneFiles(file.state, document);
@@ -244,7 +254,7 @@ HRESULT ReadOmeXml(const std::filesystem::path& path, std::string_view descripti
         return status;
     });
     const OmeDocumentMap map = FormOmeDocuments(file, images, plates);
-    return ReadOmeRoot(file, host, xml->Root(), map);
+    return ReadOmeRoot(file, host, xml->Root(), MostFrames(path, description), map);
 }
 
 } // namespace hx::tifset

@@ -428,6 +428,27 @@ TEST_F(OmeSetTest, OpensAFileWhoseDescriptionCannotBeReadAsAPlainTiff)
     }
 }
 
+TEST_F(OmeSetTest, ADescriptionThatClaimsMorePlanesThanItsFileHasBytesIsNoSet)
+{
+    // Each claimed channel, Z plane or time point costs the set an object, missing or not: two
+    // billion of them would take minutes and gigabytes.
+    for (const char* sizes : {"SizeZ=\"1\" SizeC=\"2000000000\" SizeT=\"1\"",
+                              "SizeZ=\"1\" SizeC=\"1\" SizeT=\"2000000000\"",
+                              "SizeZ=\"100000\" SizeC=\"1\" SizeT=\"1\""}) {
+        SCOPED_TRACE(sizes);
+        PlaneFile page{.width = 8, .height = 6};
+        page.description = OmeText(sizes, "<TiffData IFD=\"0\" PlaneCount=\"1\"/>");
+        WritePlaneFile(folder / "claim.ome.tif", {page});
+        ExpectSurvives([&] { EXPECT_EQ(LoadOnlyImage(folder / "claim.ome.tif").FrameCount(), 1); });
+    }
+    // A set whose planes are missing in part still opens.
+    PlaneFile page{.width = 8, .height = 6};
+    page.description =
+        OmeText("SizeZ=\"40\" SizeC=\"1\" SizeT=\"1\"", "<TiffData IFD=\"0\" PlaneCount=\"1\"/>");
+    WritePlaneFile(folder / "partial.ome.tif", {page});
+    EXPECT_EQ(Load(folder / "partial.ome.tif").Length(hxsdZ, {}), 40);
+}
+
 TEST_F(OmeSetTest, SurvivesDamageToADescriptionOfEveryElement)
 {
     std::string images;
