@@ -78,7 +78,8 @@ api::Image CreateImageFromDirectory(const DirectoryImaging& imaging, LONG flags,
     imaging.reader.SelectDirectory(directory);
     const PlaneLayout layout = imaging.reader.ScanTiffDirectory();
     RequireColoursOfHost(layout);
-    const int colours = layout.photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    // JPEG's YCbCr is decoded as RGB, so it has three colours as RGB has.
+    const int colours = layout.colourModel == 4 ? 3 : 1;
     Require(sample || layout.isPalette || layout.samplesPerPixel <= colours, E_INVALIDARG,
             "The directory has more samples than colours; choose one.");
     const api::Image image = imaging.host.engine.Images().Add(

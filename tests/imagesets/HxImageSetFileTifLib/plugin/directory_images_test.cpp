@@ -70,5 +70,17 @@ TEST_F(DirectoryImagesTest, TakeOneSampleOfAPixelAsGreyAndRefuseColoursOfNoModel
     EXPECT_ERROR(imagesets::kSetOptionsNotSupported, CreateImageFromDirectory(imaging, 0, 1));
 }
 
+TEST_F(DirectoryImagesTest, MakeAnRgbImageOfJpegStoredAsYCbCr)
+{
+    WriteSubsampledJpegFile(folder / "jpeg.tif");
+    reader.Open(folder / "jpeg.tif");
+    const PlaneLayout layout = reader.Layout();
+    Bytes plane(layout.BytesPerPlane());
+    reader.ReadPlane(plane, 0, layout);
+    const api::Image image = CreateImageFromDirectory(imaging, 0, 0);
+    EXPECT_EQ(image.Channels(), 3);
+    EXPECT_EQ(PixelBytes(image, 0), plane);
+}
+
 } // namespace
 } // namespace hx::test

@@ -64,4 +64,7 @@ std::vector<std::uint8_t> StoredSamples(const PlaneFile& page, int directory);
 void WritePlaneFile(const std::filesystem::path& path, const std::vector<PlaneFile>& pages,
                     const char* mode = "w");
 
+/// A tiled RGB page of 40 x 24 in JPEG, stored as YCbCr subsampled 2 x 2 and decoded as RGB.
+void WriteSubsampledJpegFile(const std::filesystem::path& path);
+
 } // namespace hx::test

@@ -200,32 +200,11 @@ TEST(PlaneReader, RefusesJpeg2000AndDamagedStripsAsUnreadable)
     EXPECT_EQ(CodeOfFirstPlane(path), imagesets::kSetReadFailed);
 }
 
-/// A tiled RGB page of 40 x 24 in subsampled JPEG, its Photometric YCbCr or, as scanners of whole
-/// slides write it, RGB.
+/// The page of WriteSubsampledJpegFile, its Photometric YCbCr or, as scanners of whole slides
+/// write it, RGB.
 Bytes SubsampledJpegFile(const std::filesystem::path& path, bool sayRgb)
 {
-    {
-        const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(path.c_str(), "w"),
-                                                               TIFFClose);
-        TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, 40);
-        TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, 24);
-        TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tiff.get(), TIFFTAG_TILEWIDTH, 16);
-        TIFFSetField(tiff.get(), TIFFTAG_TILELENGTH, 16);
-        TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-        TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
-        TIFFSetField(tiff.get(), TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
-        TIFFSetField(tiff.get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-        std::vector<std::uint8_t> tile(16 * 16 * 3);
-        for (std::uint32_t t = 0; t < TIFFNumberOfTiles(tiff.get()); ++t) {
-            for (std::size_t i = 0; i < tile.size(); ++i)
-                tile[i] = std::uint8_t(i * (t + 3) / 7 + (i % 3) * 60);
-            TIFFWriteEncodedTile(tiff.get(), t, tile.data(), tmsize_t(tile.size()));
-        }
-        TIFFWriteDirectory(tiff.get());
-    }
+    test::WriteSubsampledJpegFile(path);
     CHxBigTiffReader reader;
     reader.Open(path);
     const std::uint64_t directory = TIFFCurrentDirOffset(reader.File().Handle());
