@@ -234,24 +234,26 @@ private:
 XmlNode CHxImageSetFileHxs::Load(const std::filesystem::path& path,
                                  std::optional<std::size_t> document)
 {
-    lastSet_ = {};
-    document_ = LoadSetDocument(path);
-    const XmlNode root = FindSetFileRoot(*document_);
+    // A file that is no set file leaves the set read last as it was.
+    XmlDocument loaded = LoadSetDocument(path);
+    const XmlNode root = FindSetFileRoot(loaded);
+    XmlNode last;
     std::size_t index = 0;
     for (XmlNode child = root.FirstChild(); child; child = child.NextSibling()) {
         if (!IsElementNamed(child, u"ImageSet"))
             continue;
-        lastSet_ = child;
+        last = child;
         if (document && index++ == *document)
             break;
     }
+    document_ = std::move(loaded);
+    lastSet_ = last;
     return root;
 }
 
 void CHxImageSetFileHxs::Probe(const std::filesystem::path& path)
 {
-    const XmlDocument document = LoadSetDocument(path);
-    ProbeSetFile(FindSetFileRoot(document), RecordsOf(path));
+    ProbeSetFile(Load(path), RecordsOf(path));
 }
 
 void CHxImageSetFileHxs::LoadSet(const api::ImageSet& set, LONG flags)

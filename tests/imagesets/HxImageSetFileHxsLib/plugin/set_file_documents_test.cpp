@@ -194,6 +194,20 @@ TEST_F(SetFileDocumentsTest, TellsTheAttributesOfTheLastSetRead)
         PathText(folder / "two.xml"), Variant(LONG{0}), hxicfFramesOnDemand, first);
     file.GetFileAttribute(u"name", value);
     EXPECT_EQ(As<std::u16string>(value), u"stack");
+    // A probe reads every set, and the file's last is the set read last; a probe that fails
+    // reads none.
+    const api::ImageSetFile prober = NewPlugin();
+    const auto probed = prober.As<api::ImageSetFile2>();
+    bool canOpen = false;
+    prober.CanOpen(PathText(folder / "two.xml"), canOpen);
+    EXPECT_TRUE(canOpen);
+    probed.GetFileAttribute(u"Name", value);
+    EXPECT_EQ(As<std::u16string>(value), u"single");
+    VARIANT_BOOL answer = VARIANT_TRUE;
+    EXPECT_EQ(prober.Raw()->CanOpen(Bstr(PathText(Write("<Other/>", "other.xml"))).Get(), &answer),
+              HXU::ReportedCode(imagesets::kInvalidSourcePath));
+    probed.GetFileAttribute(u"name", value);
+    EXPECT_EQ(As<std::u16string>(value), u"single");
 }
 
 TEST_F(SetFileDocumentsTest, ADescriptionSavedBesideAFileDescribesTheSameSetsAgain)
