@@ -199,7 +199,9 @@ void SetElementWriter::WriteAttributes(const SetState& state, XmlNode& element) 
     if (const api::ImageSetTemplate model = set.Template())
         SetText(element, "template", model.Name());
     SetText(element, "experimenter", set.Experimenter());
-    SetInt(element, "dimensionCount", set.DimensionCount());
+    // The host counts the dimensions longer than 1, none for a set of one plane, while a set file
+    // has at least one: a reader refuses fewer.
+    SetInt(element, "dimensionCount", std::max<LONG>(set.DimensionCount(), 1));
     SetInt(element, "imageCount", set.ImageCount());
     SetInt(element, "frameCount", set.FrameCount());
     SetBool(element, "isComplete", set.IsComplete());
@@ -337,15 +339,21 @@ void SetElementWriter::WriteScanPositions(const api::ScanPositions& positions, b
     const HXU::ArrayArgument<double> xs(x);
     const HXU::ArrayArgument<double> ys(y);
     const std::size_t count = std::min(xs.size(), ys.size());
+    bool written = false;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i == 0)
+        // The host fills the indices between two locations with no position: they are none,
+        // and a tile grid read back would count them among its tiles.
+        if (std::isnan(xs[i]) && std::isnan(ys[i]))
+            continue;
+        if (!written)
             AppendLineBreaks(element, 1);
+        written = true;
         XmlNode item = AppendItemElement(element, u"ScanLocation", level + 1);
         SetInt(item, "locationIndex", std::int64_t(i));
         SetReal6(item, "xPosition", xs[i]);
         SetReal6(item, "yPosition", ys[i]);
     }
-    if (count > 0)
+    if (written)
         CloseList(element, level);
 }
 

@@ -48,6 +48,20 @@ struct SetFileReadingTest : HostTest {
         return path;
     }
 
+    /// What a set file's only set is saved as; the saved file must open again.
+    std::string SaveAgain(const std::string& text) const
+    {
+        const api::ImageSetFile plugin = NewPlugin();
+        api::ImageSets sets;
+        plugin.Open(PathText(Write(text)), sets);
+        const std::filesystem::path saved = folder / "saved.xml";
+        const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+        plugin.Save(Variant(ComPtr<IUnknown>(set.Raw())), PathText(saved), Variant(), 0x100000);
+        api::ImageSets again;
+        NewPlugin().Open(PathText(saved), again);
+        return std::string(AsText(ReadWholeFile(saved)));
+    }
+
     ScratchFolder folder;
 };
 
@@ -113,6 +127,29 @@ TEST_F(SetFileReadingTest, EveryTemplateIsReadAndTheLastOneDecides)
     api::ImageSetTemplates failed;
     EXPECT_ERROR(HXU::ReportedCode(kCorruptSetHeader),
                  info.OpenTemplates(PathText(Write(SetFile(good + bad))), failed));
+}
+
+TEST_F(SetFileReadingTest, ATileGridWithAGapInItsLocationsOpensAgainOnceSaved)
+{
+    const std::string levels = SetFile(
+        R"(<ImageSet name="slide"><Resolutions nativeWidth="74" nativeHeight="29">)"
+        R"(<Resolution xResolution="1" yResolution="1"><ScanPositions scanType="1" xNumber="2" )"
+        R"(yNumber="1" xExtent="37" yExtent="29">)"
+        R"(<ScanLocation locationIndex="0" xPosition="0" yPosition="0"/>)"
+        R"(<ScanLocation locationIndex="2" xPosition="37" yPosition="0"/>)"
+        R"(</ScanPositions></Resolution></Resolutions><ImageData>)" +
+        SourceData("", "one.tif", 0) + "</ImageData></ImageSet>");
+    const std::string saved = SaveAgain(levels);
+    EXPECT_THAT(saved, testing::Not(testing::HasSubstr(R"(locationIndex="1")")));
+    EXPECT_THAT(saved, testing::HasSubstr(R"(locationIndex="2")"));
+}
+
+TEST_F(SetFileReadingTest, ASetOfOnePlaneOpensAgainOnceSaved)
+{
+    const std::string saved =
+        SaveAgain(SetFile(R"(<ImageSet name="one"><ImageData>)" + SourceData("", "one.tif", 0) +
+                          "</ImageData></ImageSet>"));
+    EXPECT_THAT(saved, testing::HasSubstr(R"(dimensionCount="1")"));
 }
 
 } // namespace
