@@ -146,7 +146,8 @@ void CHxBigTiffReader::ReadConverted(MutableByteSpan destination, const PlaneLay
     if (work_.size() < chunkBytes)
         work_.resize(chunkBytes);
 
-    const int planes = layout.planarSeparate ? layout.channels : 1;
+    // A colour map's indices are all in the first plane.
+    const int planes = layout.planarSeparate && !layout.isPalette ? layout.channels : 1;
     for (std::uint16_t plane = 0; plane < planes; ++plane) {
         for (std::uint32_t row = 0; row < layout.height; row += chunk) {
             const std::uint32_t rows = std::min(chunk, layout.height - row);

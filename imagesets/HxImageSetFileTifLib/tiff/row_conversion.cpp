@@ -34,20 +34,23 @@ void PickSamples(std::size_t sampleBytes, ByteSpan source, MutableByteSpan targe
     pick(source.data(), target.data(), pixels, sourceStride, targetStride, targetFirst, count);
 }
 
-/// Colour-mapped rows: the high bytes of the entries for 8-bit frames, else the entries.
+/// Colour-mapped rows: the high bytes of the entries for 8-bit frames, else the entries. The index
+/// is each pixel's first sample; extra samples are passed over.
 void MapColours(const PlaneLayout& layout, ByteSpan source, MutableByteSpan target)
 {
+    const std::size_t stride = layout.planarSeparate ? 1 : layout.samplesPerPixel;
     Bytes indices;
     const bool bilevel = layout.fileBitsPerSample == kBilevelBits;
     if (bilevel) {
-        indices.resize(layout.width);
-        UnpackSamples(indices, source, layout.width, kBilevelBits, SampleMode::Unscaled);
+        indices.resize(layout.width * stride);
+        UnpackSamples(indices, source, indices.size(), kBilevelBits, SampleMode::Unscaled);
         source = indices;
     }
     const bool wideIndices = layout.fileBitsPerSample > 8;
     const bool wideOutput = layout.outputBitsPerSample > 8;
     for (std::size_t x = 0; x < layout.width; ++x) {
-        const std::size_t index = wideIndices ? Load<std::uint16_t>(&source[2 * x]) : source[x];
+        const std::size_t at = x * stride;
+        const std::size_t index = wideIndices ? Load<std::uint16_t>(&source[2 * at]) : source[at];
         const std::uint16_t rgb[] = {layout.red[index], layout.green[index], layout.blue[index]};
         for (std::size_t c = 0; c < 3; ++c) {
             if (wideOutput)

@@ -245,6 +245,30 @@ TEST(PlaneReader, DecodesSubsampledJpegUnderPhotometricRgbAsLibtiffDecodesYCbCr)
     EXPECT_EQ(FirstPlane(folder / "rgb.tif"), expected);
 }
 
+TEST(PlaneReader, MapsTheIndexSampleOfAColourMappedPageWithAlpha)
+{
+    test::ScratchFolder folder;
+    const test::PlaneFile page{.width = 9,
+                               .height = 5,
+                               .samples = 2,
+                               .photometric = PHOTOMETRIC_PALETTE,
+                               .map = test::ColourMap::Colours};
+    // The map's entry i is (i, 255 - i, 7i mod 256) in high bytes.
+    const std::vector<std::uint8_t> stored = test::StoredSamples(page, 0);
+    Bytes expected;
+    for (std::size_t i = 0; i < stored.size(); i += 2) {
+        const std::uint8_t index = stored[i];
+        expected.insert(expected.end(),
+                        {index, std::uint8_t(255 - index), std::uint8_t(index * 7 % 256)});
+    }
+    test::WritePlaneFile(folder / "alpha.tif", {page});
+    EXPECT_EQ(FirstPlane(folder / "alpha.tif"), expected);
+    test::PlaneFile planar = page;
+    planar.planar = true;
+    test::WritePlaneFile(folder / "planar.tif", {planar});
+    EXPECT_EQ(FirstPlane(folder / "planar.tif"), expected);
+}
+
 TEST(PlaneReader, ReadsOnlyDirectoriesLikeItsFrame)
 {
     test::ScratchFolder folder;
