@@ -199,11 +199,11 @@ void SetElementWriter::WriteAttributes(const SetState& state, XmlNode& element) 
     if (const api::ImageSetTemplate model = set.Template())
         SetText(element, "template", model.Name());
     SetText(element, "experimenter", set.Experimenter());
-    // The host counts the dimensions longer than 1, none for a set of one plane, while a set file
-    // has at least one: a reader refuses fewer.
+    // The host counts the dimensions longer than 1, none for a set of one plane, and no frame in
+    // a set that has none yet, while a set file has at least one of each: a reader refuses fewer.
     SetInt(element, "dimensionCount", std::max<LONG>(set.DimensionCount(), 1));
     SetInt(element, "imageCount", set.ImageCount());
-    SetInt(element, "frameCount", set.FrameCount());
+    SetInt(element, "frameCount", std::max<LONG>(set.FrameCount(), 1));
     SetBool(element, "isComplete", set.IsComplete());
     SetBool(element, "isCompact", set.IsCompact());
     SetBool(element, "isEmpty", set.IsEmpty());

@@ -144,12 +144,16 @@ TEST_F(SetFileReadingTest, ATileGridWithAGapInItsLocationsOpensAgainOnceSaved)
     EXPECT_THAT(saved, testing::HasSubstr(R"(locationIndex="2")"));
 }
 
-TEST_F(SetFileReadingTest, ASetOfOnePlaneOpensAgainOnceSaved)
+TEST_F(SetFileReadingTest, ASetOfOnePlaneOrOfNoneOpensAgainOnceSaved)
 {
-    const std::string saved =
+    const std::string counts = R"(dimensionCount="1" imageCount="0" frameCount="1")";
+    const std::string one =
         SaveAgain(SetFile(R"(<ImageSet name="one"><ImageData>)" + SourceData("", "one.tif", 0) +
                           "</ImageData></ImageSet>"));
-    EXPECT_THAT(saved, testing::HasSubstr(R"(dimensionCount="1")"));
+    EXPECT_THAT(one, testing::HasSubstr(counts));
+    const std::string none = SaveAgain(SetFile(R"(<ImageSet name="none"/>)"));
+    EXPECT_THAT(none, testing::HasSubstr(counts));
+    EXPECT_THAT(none, testing::HasSubstr(R"(isEmpty="true")"));
 }
 
 } // namespace
