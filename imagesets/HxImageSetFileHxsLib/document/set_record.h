@@ -26,6 +26,9 @@ struct DimensionItem {
     std::u16string name;
 };
 
+/// The bits per sample that a frame of a set file may have.
+inline constexpr std::int32_t kFrameBitDepths[] = {8, 12, 16, 32, 64};
+
 /// One frame of the set, where it lies in a frame file.
 struct FrameSourceEntry {
     SetIndices location{};

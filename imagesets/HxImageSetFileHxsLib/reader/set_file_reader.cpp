@@ -102,8 +102,6 @@ std::filesystem::path FramePathOf(std::u16string_view stored, const std::filesys
     return path.is_absolute() ? path : folder / path;
 }
 
-constexpr std::int32_t kBitDepths[] = {8, 12, 16, 32, 64};
-
 /// The full paths of the frame files of one "ImageData": the frames of one file follow each other,
 /// and its path is made once.
 class FramePaths {
@@ -129,7 +127,7 @@ void ReadFrameSourceElement(const SetElement& element, FramePaths& paths, FrameS
 {
     entry.bitDepth = element.Int(u"bitDepth").value_or(-1);
     if (element.Has(u"bitDepth"))
-        Require(std::ranges::find(kBitDepths, entry.bitDepth) != std::end(kBitDepths),
+        Require(std::ranges::find(kFrameBitDepths, entry.bitDepth) != std::end(kFrameBitDepths),
                 kCorruptSetHeader, "a frame has a bit depth that no frame file has");
     entry.fileSeries = element.Int(u"fileSeries").value_or(-1);
     entry.fileFrame = element.Int(u"fileFrame").value_or(-1);

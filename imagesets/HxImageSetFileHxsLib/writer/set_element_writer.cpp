@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileHxsLib/writer/set_element_writer.h"
 
 #include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileHxsLib/document/set_record.h"
 #include "imagesets/HxImageSetFileHxsLib/document/value_texts.h"
 #include "imagesets/HxImageSetFileHxsLib/writer/layout_text.h"
 #include "interfaces/host/calibration.h"
@@ -93,6 +94,16 @@ api::SetResolutions ResolutionsOf(const api::ImageSet& set)
         levels = api::SetResolutions::TryQuery(ObjectOf(value));
     });
     return levels;
+}
+
+/// The depths that a set file knows; an image of another, 14 bits of a camera in samples of 2
+/// bytes say, is written as deep as its samples, which a reader refuses no set for.
+std::int32_t StoredBitDepth(const api::PixelType& type)
+{
+    const std::int32_t bits = type.BitsPerChannel();
+    return std::ranges::find(kFrameBitDepths, bits) != std::end(kFrameBitDepths)
+               ? bits
+               : std::int32_t(type.BytesPerSample() * 8);
 }
 
 } // namespace
@@ -541,7 +552,7 @@ void SetElementWriter::WriteFrameSource(const api::FrameSource& source, bool loc
         SetInt(item, "ySize", image.Height());
         SetInt(item, "dataType", type.SampleClass());
         SetInt(item, "interpretation", type.ColorClass());
-        SetInt(item, "bitDepth", type.BitsPerChannel());
+        SetInt(item, "bitDepth", StoredBitDepth(type));
         return;
     }
     if (const std::optional<FrameFileInfo> info = FrameFileInfoOf(path)) {

@@ -10,6 +10,7 @@
 #include "platform/files/paths.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
+#include "tests/support/images.h"
 #include "tests/support/mutations.h"
 
 #include <fmt/format.h>
@@ -154,6 +155,18 @@ TEST_F(SetFileReadingTest, ASetOfOnePlaneOrOfNoneOpensAgainOnceSaved)
     const std::string none = SaveAgain(SetFile(R"(<ImageSet name="none"/>)"));
     EXPECT_THAT(none, testing::HasSubstr(counts));
     EXPECT_THAT(none, testing::HasSubstr(R"(isEmpty="true")"));
+}
+
+TEST_F(SetFileReadingTest, AnImageOfADepthThatSetFilesDoNotKnowIsSavedAsDeepAsItsSamples)
+{
+    const api::ImageSet set =
+        MakeImageSet({NewImage(Variant(MakePixelType(hxpsUnsigned, hxpcGray, 14, 1).Raw()), 4, 3)});
+    const std::filesystem::path path = folder / "camera.xml";
+    NewPlugin().Save(Variant(ComPtr<IUnknown>(set.Raw())), PathText(path), Variant(), 0x100000);
+    EXPECT_THAT(std::string(AsText(ReadWholeFile(path))), testing::HasSubstr(R"(bitDepth="16")"));
+    api::ImageSets sets;
+    NewPlugin().Open(PathText(path), sets);
+    EXPECT_EQ(sets.Item(Variant(sets.Count() - 1)).Name(), set.Name());
 }
 
 } // namespace
