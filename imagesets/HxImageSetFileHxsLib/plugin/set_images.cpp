@@ -151,6 +151,7 @@ api::Image CreateImage(const std::shared_ptr<OpenedSet>& opened, const SetImageM
 }
 
 /// Where the set's Z positions put the planes of a stack: the first and the step between them.
+/// A range that does not spread its planes apart places none of them.
 std::optional<std::pair<double, double>> ZSpacing(const OpenedSet& opened)
 {
     const api::ZPositions z = opened.set.ZPositions();
@@ -159,7 +160,10 @@ std::optional<std::pair<double, double>> ZSpacing(const OpenedSet& opened)
     const HXU::ArrayArgument<double> ends(range);
     if (ends.size() != 2 || planes <= 1)
         return std::nullopt;
-    return std::pair{ends[0], (ends[1] - ends[0]) / (planes - 1)};
+    const double step = (ends[1] - ends[0]) / (planes - 1);
+    if (step == 0)
+        return std::nullopt;
+    return std::pair{ends[0], step};
 }
 
 /// What the frame file says of a frame; where it gives no Z, the set's spacing places the frame

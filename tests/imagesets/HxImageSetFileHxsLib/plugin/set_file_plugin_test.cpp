@@ -205,6 +205,20 @@ TEST_F(SetFilePluginTest, NamesCalibratesAndSpacesTheImages)
         EXPECT_EQ(image.Frame(f).Z(), (f % 3) * 4.0) << f;
 }
 
+TEST_F(SetFilePluginTest, AZRangeOfOneValuePlacesNoPlane)
+{
+    std::string text = SetDocumentText({});
+    const std::string end = R"(zRangeEnd="8")";
+    ASSERT_NE(text.find(end), std::string::npos);
+    text.replace(text.find(end), end.size(), R"(zRangeEnd="0")");
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(text));
+    Load(plugin, set, 0);
+    const api::Image image = ImageOf(set, 1);
+    for (int f = 0; f < 6; ++f)
+        EXPECT_FALSE(image.Frame(f).HasZ()) << f;
+}
+
 TEST_F(SetFilePluginTest, RefusesDocumentsThatAreNoSetFilesOrOfAnotherVersion)
 {
     const auto code = [](HRESULT raised) { return HXU::ReportedCode(raised); };
