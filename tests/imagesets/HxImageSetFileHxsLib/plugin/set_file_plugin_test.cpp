@@ -219,6 +219,31 @@ TEST_F(SetFilePluginTest, AZRangeOfOneValuePlacesNoPlane)
         EXPECT_FALSE(image.Frame(f).HasZ()) << f;
 }
 
+TEST_F(SetFilePluginTest, NamesTheChannelsByNumberWhereTheSetNamesTooFewOfThem)
+{
+    std::string text = SetDocumentText({});
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    // A name that begins with a digit, and one image channel named for two.
+    replace(R"(name="cells")", R"(name="7cells")");
+    const std::size_t red = text.find(R"(<ImageChannel name="RFP")");
+    ASSERT_NE(red, std::string::npos);
+    text.erase(red, text.find("/>", red) + 2 - red);
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(text));
+    Load(plugin, set, 0);
+    for (int c = 0; c < 2; ++c) {
+        const api::Image image = ImageOf(set, c);
+        const std::u16string label = c == 0 ? u"Channel 1" : u"Channel 2";
+        EXPECT_EQ(image.Name(), u"_7cells_" + label);
+        EXPECT_EQ(image.Title(), label);
+        EXPECT_EQ(image.Description(), u"Image for channel '" + label + u"' for set '7cells'");
+    }
+}
+
 TEST_F(SetFilePluginTest, RefusesDocumentsThatAreNoSetFilesOrOfAnotherVersion)
 {
     const auto code = [](HRESULT raised) { return HXU::ReportedCode(raised); };
