@@ -164,6 +164,24 @@ void FormLeftoverDocuments(OmeFile& file, const std::vector<OmeImage>& images, O
     }
 }
 
+/// The planes of an image in the file: an interleaved plane holds the samples of several channels.
+std::int64_t StoredPlanes(const OmeImage& image)
+{
+    const std::int64_t samples =
+        image.Channels.empty() ? 1 : std::max(image.Channels.front().SamplesPerPixel, 1);
+    const std::int64_t channels = std::max<std::int64_t>(std::max(image.SizeC, 1) / samples, 1);
+    return std::int64_t{std::max(image.SizeZ, 1)} * channels * std::max(image.SizeT, 1);
+}
+
+void PlaceImages(const std::vector<OmeImage>& images, OmeDocumentMap& map)
+{
+    std::int64_t directory = 0;
+    for (const OmeImage& image : images) {
+        map.firstDirectories.push_back(directory);
+        directory += StoredPlanes(image);
+    }
+}
+
 } // namespace
 
 OmeDocumentMap FormOmeDocuments(OmeFile& file, const std::vector<OmeImage>& images,
@@ -171,6 +189,7 @@ OmeDocumentMap FormOmeDocuments(OmeFile& file, const std::vector<OmeImage>& imag
 {
     OmeDocumentMap map;
     map.images.assign(images.size(), -1);
+    PlaceImages(images, map);
     if (plates.empty()) {
         FormPlainDocument(file, images, map);
         return map;

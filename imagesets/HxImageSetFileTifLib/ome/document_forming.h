@@ -9,6 +9,8 @@ namespace hx::tifset {
 struct OmeDocumentMap {
     std::vector<std::int32_t> images;
     std::vector<std::vector<std::int32_t>> acquisitions;
+    /// The first directory of each image's planes where no TiffData maps them.
+    std::vector<std::int64_t> firstDirectories;
 };
 
 /// Cuts the file into documents from a first look at its images and plates. A file without plates

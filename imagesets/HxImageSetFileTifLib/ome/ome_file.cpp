@@ -211,9 +211,12 @@ HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root, doubl
                 return HRESULT{0};
             OmeDocument& document = file.documents[number];
             OmeImage fresh;
-            return ReadOmeImage(
+            const HRESULT read = ReadOmeImage(
                 file.state, host, child, document,
                 image < document.FirstPassImages.size() ? document.FirstPassImages[image] : fresh);
+            if (image < map.firstDirectories.size())
+                document.Images.back().FirstDirectory = map.firstDirectories[image];
+            return read;
         }
         return HRESULT{0};
     });

@@ -108,6 +108,9 @@ struct OmeImage {
     /// The image's range in the document's Planes, as for TiffData.
     std::int32_t FirstPlane = -1;
     std::int32_t PlaneCount = 0;
+    /// The directory of the image's first plane where no TiffData maps its planes: the images of
+    /// a file lie there one after another.
+    std::int64_t FirstDirectory = 0;
     std::vector<OmeChannel> Channels;
     std::u16string ObjectiveRef;
     double RefractiveIndex = 0.0;
@@ -227,6 +230,9 @@ struct OmeDocument {
         std::int32_t directory = -1;
     };
     std::unordered_map<std::uint64_t, PlaneEntry> PlaneMap;
+    /// Without TiffData, the first directory of the image at each site and scan position
+    /// (site * ImageCount + scan position); -1 where no image is.
+    std::vector<std::int64_t> ImageDirectories;
     bool PlateWide = false;
     /// Screens in the first document only; plates in the plate-wide document; the samples of its
     /// acquisition in a document of one acquisition.

@@ -165,6 +165,37 @@ void MapPlates(OmeDocument& d)
     }
 }
 
+/// Without TiffData each image's planes lie where the file puts them; the document places the
+/// images as its TiffData would be mapped.
+void PlaceImages(OmeDocument& d)
+{
+    const auto at = [&](std::int32_t image) {
+        return image >= 0 ? d.Images[std::size_t(image)].FirstDirectory : -1;
+    };
+    d.ImageDirectories.clear();
+    if (!d.WellSamples.empty()) {
+        for (const OmeWellSample& sample : d.WellSamples)
+            d.ImageDirectories.push_back(at(FindImageByRef(d.Images, sample, d.FirstImageIndex)));
+    } else if (!d.Plates.empty()) {
+        const auto images = std::size_t(std::max(d.ImageCount, 1));
+        for (const OmePlate& plate : d.Plates) {
+            for (const OmePlateAcquisition& acquisition : plate.Acquisitions) {
+                const std::size_t site = d.ImageDirectories.size();
+                d.ImageDirectories.resize(site + images, -1);
+                for (std::size_t r = 0; r < acquisition.RefIds.size() && r < images; ++r) {
+                    const OmeWellSample* sample = FindWellSampleByRef(acquisition, plate.Wells, r);
+                    if (sample)
+                        d.ImageDirectories[site + r] =
+                            at(FindImageByRef(d.Images, *sample, d.FirstImageIndex));
+                }
+            }
+        }
+    } else {
+        for (const OmeImage& image : d.Images)
+            d.ImageDirectories.push_back(image.FirstDirectory);
+    }
+}
+
 } // namespace
 
 void BuildOmePlaneMap(OmeDocument& d)
@@ -184,6 +215,7 @@ void BuildOmePlaneMap(OmeDocument& d)
             d.FrameCount = d.SizeZ * d.SizeT * d.SizeC;
             d.FramesPerChannel = d.FrameCount / d.SizeC;
         }
+        PlaceImages(d);
         return;
     }
     const OmeTiffData& first = d.TiffDataList.front();
@@ -266,21 +298,27 @@ std::int32_t OmePlaneDirectory(const OmeDocument& d, std::int32_t frame, std::in
     return directory < 0 || directory > INT32_MAX ? -1 : static_cast<std::int32_t>(directory);
 }
 
-std::int32_t OmeOwnFileDirectory(const OmeDocument& d, std::int32_t frame, std::int32_t channel)
+std::optional<std::int32_t> OmeOwnFileDirectory(const OmeDocument& d, std::int32_t frame,
+                                                std::int32_t channel)
 {
-    if (IsSingleImage(d) || d.AcquisitionCount > 1 || d.Images.size() < 2)
-        return OmePlaneDirectory(d, frame, channel);
-    // Frames run over Z, then the images, then time; an image's planes over Z and time.
-    const std::int64_t sizeZ = std::max(d.SizeZ, 1);
-    const std::int64_t images = std::max(d.ImageCount, 1);
-    const std::int64_t image = frame / sizeZ % images;
-    const std::int64_t own = frame % sizeZ + frame / sizeZ / images * sizeZ;
-    std::int64_t before = 0;
-    for (std::int64_t i = 0; i < image && std::size_t(i) < d.Images.size(); ++i) {
-        const OmeImage& earlier = d.Images[std::size_t(i)];
-        before += std::int64_t{std::max(earlier.SizeZ, 1)} * std::max(earlier.SizeC, 1) *
-                  std::max(earlier.SizeT, 1);
+    const std::int64_t f = frame;
+    std::int64_t own = f;
+    std::size_t slot = 0;
+    if (!IsSingleImage(d)) {
+        // Frames run over Z, then the scan positions, the sites and time; an image's planes over
+        // Z and time.
+        const std::int64_t sizeZ = std::max(d.SizeZ, 1);
+        const std::int64_t perTime =
+            sizeZ * std::max(d.ImageCount, 1) * std::max(d.AcquisitionCount, 1);
+        slot = std::size_t(f % perTime / sizeZ);
+        own = f % sizeZ + f / perTime * sizeZ;
     }
+    if (slot >= d.ImageDirectories.size())
+        return IsSingleImage(d) ? std::optional{OmePlaneDirectory(d, frame, channel)}
+                                : std::nullopt;
+    const std::int64_t before = d.ImageDirectories[slot];
+    if (before < 0)
+        return std::nullopt;
     const std::int32_t directory = OmePlaneDirectory(d, static_cast<std::int32_t>(own), channel);
     if (directory < 0 || before + directory > INT32_MAX)
         return -1;

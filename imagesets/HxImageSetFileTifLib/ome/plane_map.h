@@ -23,10 +23,11 @@ std::int32_t FindOmeTiffData(const OmeDocument& document, std::int32_t frame, st
 std::int32_t OmePlaneDirectory(const OmeDocument& document, std::int32_t frame,
                                std::int32_t channel);
 
-/// The directory of a plane of a document that no TiffData maps, in the file being read. The
-/// images of a file of several lie there one after another, each in the dimension order.
-std::int32_t OmeOwnFileDirectory(const OmeDocument& document, std::int32_t frame,
-                                 std::int32_t channel);
+/// The directory of a plane of a document that no TiffData maps, in the file being read: -1 when
+/// none can hold it, nothing where the document has no image. The images of a file lie there one
+/// after another, each in the dimension order.
+std::optional<std::int32_t> OmeOwnFileDirectory(const OmeDocument& document, std::int32_t frame,
+                                                std::int32_t channel);
 
 struct OmePlaneLocation {
     std::filesystem::path path;

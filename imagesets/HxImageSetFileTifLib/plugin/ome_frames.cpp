@@ -72,10 +72,12 @@ void OmeDocumentFrames::ReadFrames(LONG channel, LONG first, LONG count, Mutable
         const MutableByteSpan frame = frames.subspan(i * frameBytes, frameBytes);
         const std::int32_t f = first + i;
         std::optional<OmePlaneLocation> plane;
-        if (document.TiffDataList.empty())
-            plane = OmePlaneLocation{source_->Path(), OmeOwnFileDirectory(document, f, channel)};
-        else
+        if (document.TiffDataList.empty()) {
+            if (const auto directory = OmeOwnFileDirectory(document, f, channel))
+                plane = OmePlaneLocation{source_->Path(), *directory};
+        } else {
             plane = LocateOmeTiffPlane(source_->ome.state, document, f, channel);
+        }
         if (!plane) {
             std::fill(frame.begin(), frame.end(), std::uint8_t{0});
             continue;

@@ -203,5 +203,53 @@ TEST_F(OmeDocumentsTest, MakesEachAcquisitionOfAPlateASite)
         EXPECT_EQ(PixelBytes(image, frame), StoredSamples(page, frame)) << frame;
 }
 
+TEST_F(OmeDocumentsTest, ReadsEachAcquisitionWithoutTiffDataFromItsOwnImagesPlanes)
+{
+    // Images of two Z planes each, which no TiffData maps: image m's planes follow those of the
+    // images before it. Acquisitions naming as many samples make one plate-wide document of two
+    // sites; unlike ones a document each; an image that none names a document of its own.
+    struct Case {
+        std::vector<std::vector<int>> acquisitions;
+        LONG document;
+        std::vector<int> directories;
+    };
+    const Case cases[] = {
+        {{{0}, {1}}, 0, {0, 1, 2, 3}},
+        {{{0}, {1, 2}}, 1, {2, 3, 4, 5}},
+        {{{0}, {1}}, 1, {4, 5}},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        std::string text = "<?xml version=\"1.0\"?><OME>";
+        for (int i = 0; i < 3; ++i)
+            text += fmt::format("<Image ID=\"Image:{0}\"><Pixels DimensionOrder=\"XYZCT\" "
+                                "SizeZ=\"2\" SizeC=\"1\" SizeT=\"1\"/></Image>",
+                                i);
+        text += "<Plate Name=\"P\"><Well>";
+        for (int i = 0; i < 3; ++i)
+            text += fmt::format(
+                "<WellSample ID=\"S:{0}\"><ImageRef ID=\"Image:{0}\"/></WellSample>", i);
+        text += "</Well>";
+        for (const std::vector<int>& samples : c.acquisitions) {
+            text += "<PlateAcquisition>";
+            for (const int sample : samples)
+                text += fmt::format("<WellSampleRef ID=\"S:{}\"/>", sample);
+            text += "</PlateAcquisition>";
+        }
+        std::vector<PlaneFile> pages(6, page);
+        pages[0].description = text + "</Plate></OME>";
+        const std::filesystem::path plate = folder / fmt::format("untied{}.ome.tif", made++);
+        WritePlaneFile(plate, pages);
+        api::ImageSet set;
+        Documents().OpenDocumentImageSets(PathText(plate), Variant(c.document), hxicfFramesOnDemand,
+                                          set);
+        const api::Image image = set.FrameSource(SetLocation({{hxsdChannel, 0}})).Image();
+        ASSERT_EQ(image.FrameCount(), LONG(c.directories.size())) << c.document;
+        for (int frame = 0; frame < image.FrameCount(); ++frame)
+            EXPECT_EQ(PixelBytes(image, frame), StoredSamples(page, c.directories[frame]))
+                << c.document << " " << frame;
+    }
+}
+
 } // namespace
 } // namespace hx::test
