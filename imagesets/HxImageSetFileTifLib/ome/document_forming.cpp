@@ -4,6 +4,7 @@
 #include "imagesets/HxImageSetFileTifLib/ome/xml_access.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace hx::tifset {
 
@@ -164,13 +165,21 @@ void FormLeftoverDocuments(OmeFile& file, const std::vector<OmeImage>& images, O
     }
 }
 
+constexpr std::int64_t kMostPlanes = std::numeric_limits<std::int64_t>::max();
+
 /// The planes of an image in the file: an interleaved plane holds the samples of several channels.
+/// A description may claim any sizes, so the count stops at the largest.
 std::int64_t StoredPlanes(const OmeImage& image)
 {
     const std::int64_t samples =
         image.Channels.empty() ? 1 : std::max(image.Channels.front().SamplesPerPixel, 1);
     const std::int64_t channels = std::max<std::int64_t>(std::max(image.SizeC, 1) / samples, 1);
-    return std::int64_t{std::max(image.SizeZ, 1)} * channels * std::max(image.SizeT, 1);
+    std::int64_t planes = std::max(image.SizeZ, 1);
+    for (const std::int64_t factor : {channels, std::int64_t{std::max(image.SizeT, 1)}}) {
+        if (__builtin_mul_overflow(planes, factor, &planes))
+            return kMostPlanes;
+    }
+    return planes;
 }
 
 void PlaceImages(const std::vector<OmeImage>& images, OmeDocumentMap& map)
@@ -178,7 +187,8 @@ void PlaceImages(const std::vector<OmeImage>& images, OmeDocumentMap& map)
     std::int64_t directory = 0;
     for (const OmeImage& image : images) {
         map.firstDirectories.push_back(directory);
-        directory += StoredPlanes(image);
+        if (__builtin_add_overflow(directory, StoredPlanes(image), &directory))
+            directory = kMostPlanes;
     }
 }
 
