@@ -2,13 +2,11 @@
 #include "HxAlignLib/alignment/aligned_image.h"
 #include "HxAlignLib/alignment/classes.h"
 #include "HxAlignLib/alignment/method_settings.h"
+#include "HxAlignLib/frame/align_operator.h"
 #include "HxAlignLib/module/app_id.h"
 #include "HxAlignLib/module/messages.h"
-#include "common/host_access/application.h"
-#include "common/objects/image_operator.h"
 #include "common/values/arrays.h"
 #include "common/values/records.h"
-#include "interfaces/host/item.h"
 #include "platform/base/numeric.h"
 
 namespace hx::align {
@@ -28,7 +26,7 @@ struct AffineRecord {
     double scale;
 };
 
-class CHxAlignment final : public HXU::CHxOperator<IHxAlignment, CHxImageOperator> {
+class CHxAlignment final : public HXU::CHxOperator<IHxAlignment, CHxAlignOperator> {
 public:
     CHxAlignment() : CHxDispatchImpl(CLSID_HxAlignment) {}
 
@@ -249,26 +247,6 @@ private:
             std::make_unique<HXU::CHxSequenceAccess>(OwnImage(), frames, kSourceOptions));
     }
 
-    /// The image that the object belongs to, or missing.
-    Variant OwnImage() const
-    {
-        const api::Image image = CachedImage();
-        return image ? Variant(image) : Variant::Missing();
-    }
-
-    void ConnectTo(const api::ObjMgrItem& item) override
-    {
-        CHxDispatchImpl::ConnectTo(item);
-        context_.SetHostEngine(HXU::GetHostEngine(item.Get()));
-    }
-
-    void ConnectEngine()
-    {
-        if (!context_.HasHostEngine())
-            context_.SetHostEngine(HXU::GetHostEngine(HostItem() ? HostItem().Get() : nullptr));
-    }
-
-    OperatorContext context_;
     AlignEngine engine_{context_};
     AttachedSettings<CHxAlignAlgFFT, AlignEngine> fftSettings_{engine_};
     AttachedSettings<CHxAlignAlgUser, AlignEngine> userSettings_{engine_};

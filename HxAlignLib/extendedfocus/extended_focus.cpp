@@ -2,15 +2,13 @@
 #include "HxAlignLib/alignment/aligned_image.h"
 #include "HxAlignLib/extendedfocus/classes.h"
 #include "HxAlignLib/extendedfocus/focus_engine.h"
+#include "HxAlignLib/frame/align_operator.h"
 #include "HxAlignLib/module/app_id.h"
 #include "HxAlignLib/module/messages.h"
 #include "common/errors/messages.h"
-#include "common/host_access/application.h"
-#include "common/objects/image_operator.h"
 #include "common/values/arrays.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/frame.h"
-#include "interfaces/host/item.h"
 
 #include <cmath>
 
@@ -34,7 +32,7 @@ struct RunKind {
     bool operator==(const RunKind&) const = default;
 };
 
-class CHxExtendedFocus final : public HXU::CHxOperator<IHxExtendedFocus, CHxImageOperator> {
+class CHxExtendedFocus final : public HXU::CHxOperator<IHxExtendedFocus, CHxAlignOperator> {
 public:
     CHxExtendedFocus() : CHxDispatchImpl(CLSID_HxExtendedFocus)
     {
@@ -342,25 +340,6 @@ private:
             std::make_unique<HXU::CHxSequenceAccess>(OwnImage(), frames, kSourceOptions));
     }
 
-    Variant OwnImage() const
-    {
-        const api::Image image = CachedImage();
-        return image ? Variant(image) : Variant::Missing();
-    }
-
-    void ConnectTo(const api::ObjMgrItem& item) override
-    {
-        CHxDispatchImpl::ConnectTo(item);
-        context_.SetHostEngine(HXU::GetHostEngine(item.Get()));
-    }
-
-    void ConnectEngine()
-    {
-        if (!context_.HasHostEngine())
-            context_.SetHostEngine(HXU::GetHostEngine(HostItem() ? HostItem().Get() : nullptr));
-    }
-
-    OperatorContext context_;
     FramesContainer frames_;
     FocusEngine engine_{frames_, context_, this};
     RunKind keptKind_;

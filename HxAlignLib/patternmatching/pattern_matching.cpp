@@ -1,12 +1,11 @@
 #include "interfaces/HxAlignLib/pattern_matching.h"
 #include "HxAlignLib/alignment/aligned_image.h"
 #include "HxAlignLib/alignment/method_settings.h"
+#include "HxAlignLib/frame/align_operator.h"
 #include "HxAlignLib/module/app_id.h"
 #include "HxAlignLib/module/messages.h"
 #include "HxAlignLib/patternmatching/classes.h"
 #include "HxAlignLib/patternmatching/pattern_search.h"
-#include "common/host_access/application.h"
-#include "common/objects/image_operator.h"
 #include "common/values/arrays.h"
 #include "common/values/records.h"
 #include "common/values/variant.h"
@@ -61,7 +60,7 @@ bool WantsRanks(VARIANT* ranks)
     return type != VT_ERROR && type != VT_NULL;
 }
 
-class CHxPatternMatching final : public HXU::CHxOperator<IHxPatternMatching, CHxImageOperator> {
+class CHxPatternMatching final : public HXU::CHxOperator<IHxPatternMatching, CHxAlignOperator> {
 public:
     CHxPatternMatching() : CHxDispatchImpl(CLSID_HxPatternMatching) {}
 
@@ -329,25 +328,6 @@ private:
         return own;
     }
 
-    Variant OwnImage() const
-    {
-        const api::Image image = CachedImage();
-        return image ? Variant(image) : Variant::Missing();
-    }
-
-    void ConnectTo(const api::ObjMgrItem& item) override
-    {
-        CHxDispatchImpl::ConnectTo(item);
-        context_.SetHostEngine(HXU::GetHostEngine(item.Get()));
-    }
-
-    void ConnectEngine()
-    {
-        if (!context_.HasHostEngine())
-            context_.SetHostEngine(HXU::GetHostEngine(HostItem() ? HostItem().Get() : nullptr));
-    }
-
-    OperatorContext context_;
     AlignEngine engine_{context_};
     PatternSearch search_{engine_};
     AttachedSettings<CHxAlignAlgFFT, AlignEngine> fftSettings_{engine_};

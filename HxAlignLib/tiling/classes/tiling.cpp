@@ -1,3 +1,4 @@
+#include "HxAlignLib/frame/align_operator.h"
 #include "HxAlignLib/module/app_id.h"
 #include "HxAlignLib/module/messages.h"
 #include "HxAlignLib/tiling/classes/classes.h"
@@ -5,11 +6,8 @@
 #include "HxAlignLib/tiling/composition/tile_image_set.h"
 #include "HxAlignLib/tiling/composition/tiled_image.h"
 #include "common/commands/command_flags.h"
-#include "common/host_access/application.h"
-#include "common/objects/image_operator.h"
 #include "common/values/arrays.h"
 #include "common/values/records.h"
-#include "interfaces/host/item.h"
 
 namespace hx::tiling {
 namespace {
@@ -23,7 +21,7 @@ const HXU::SequenceOptions kSourceOptions{
     .source = {.noDataObjects = true, .samePixelType = false, .sameSize = false}};
 
 class CHxTiling final
-    : public Implements<HXU::CHxOperator<IHxTiling, CHxImageOperator>, IHxTilingEx> {
+    : public Implements<HXU::CHxOperator<IHxTiling, align::CHxAlignOperator>, IHxTilingEx> {
 public:
     CHxTiling() : Implements(CLSID_HxTiling) {}
 
@@ -384,26 +382,6 @@ private:
     /// Every setter drops the cached tiling state.
     void Forget() { summary_ = {}; }
 
-    /// The image that the object belongs to, or missing.
-    Variant OwnImage() const
-    {
-        const api::Image image = CachedImage();
-        return image ? Variant(image) : Variant::Missing();
-    }
-
-    void ConnectTo(const api::ObjMgrItem& item) override
-    {
-        CHxDispatchImpl::ConnectTo(item);
-        context_.SetHostEngine(HXU::GetHostEngine(item.Get()));
-    }
-
-    void ConnectEngine()
-    {
-        if (!context_.HasHostEngine())
-            context_.SetHostEngine(HXU::GetHostEngine(HostItem() ? HostItem().Get() : nullptr));
-    }
-
-    align::OperatorContext context_;
     TileEngine engine_{context_};
     align::AttachedSettings<CHxTileAlgFFT, TileEngine> fftSettings_{engine_};
     align::AttachedSettings<CHxTileAlgUser, TileEngine> userSettings_{engine_};
