@@ -3,9 +3,11 @@
 #include "common/pixels/sample_packing.h"
 #include "common/tiff/private_tags.h"
 #include "common/tiff/row_decoder.h"
+#include "imagesets/HxImageSetFileHxsLib/document/set_record.h"
 #include "imagesets/common/messages.h"
 #include "platform/files/paths.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -143,12 +145,16 @@ FrameFileInfo FrameFileReader::InfoOf(std::int32_t frame)
     constexpr std::int32_t kGrey = 1;
     constexpr std::int32_t kRgb = 4;
     const bool rgb = info.photometric == PHOTOMETRIC_RGB && info.samplesPerPixel >= 3;
+    // A frame of 1 bit is read as bytes; a depth that no set file has is told as no shape, since
+    // a set file that named it could not be read.
+    const std::int32_t bits = info.bitsPerSample == 1 ? 8 : std::int32_t(info.bitsPerSample);
+    Require(std::ranges::find(kFrameBitDepths, bits) != std::end(kFrameBitDepths),
+            kSetOptionsNotSupported, "the frame file holds samples of a depth that no set has");
     return {.width = std::int32_t(info.width),
             .height = std::int32_t(info.length),
             .dataType = info.sampleFormat == SAMPLEFORMAT_IEEEFP ? kFloat : kUnsigned,
             .interpretation = rgb ? kRgb : kGrey,
-            // A frame of 1 bit is read as bytes.
-            .bitDepth = info.bitsPerSample == 1 ? 8 : info.bitsPerSample};
+            .bitDepth = bits};
 }
 
 /// How the rows of the selected frame are stored, and how the frame holds them.

@@ -48,6 +48,7 @@ public:
 
     /// The shape of a frame of the open file.
     FrameShape ShapeOf(std::int32_t frame);
+    /// What a set file says of a frame; 52019 for a depth that no set file has.
     FrameFileInfo InfoOf(std::int32_t frame);
     /// The tags of a frame, with its private ones where the file is one of ours: other files'
     /// tags of those numbers mean something else.

@@ -259,13 +259,10 @@ void CHxImageSetFileHxs::Probe(const std::filesystem::path& path)
 void CHxImageSetFileHxs::LoadSet(const api::ImageSet& set, LONG flags)
 {
     const std::shared_ptr<OpenedSet> opened = FindRecord(set);
-    SetRecord& record = opened->record;
+    const SetRecord& record = opened->record;
     if (record.loadedFrames == record.TotalFrames())
         return;
     const std::vector<api::Image> images = LoadImages(opened, flags);
-    // A set loaded at once is not marked, so that a second load places its images again.
-    if (flags & hxicfFramesOnDemand)
-        record.loadedFrames = record.TotalFrames();
     if (!(flags & hxicfHidden))
         for (const api::Image& image : images)
             image.SetVisible(true);
@@ -275,7 +272,9 @@ void CHxImageSetFileHxs::LoadSet(const api::ImageSet& set, LONG flags)
 std::vector<api::Image> CHxImageSetFileHxs::LoadImages(const std::shared_ptr<OpenedSet>& opened,
                                                        LONG flags)
 {
-    return LoadSetImages(opened, Making(flags), Progress());
+    std::vector<api::Image> images;
+    LoadSetImages(opened, Making(flags), Progress(), images);
+    return images;
 }
 
 SetImageMaking CHxImageSetFileHxs::Making(LONG flags)

@@ -37,10 +37,11 @@ private:
 /// The host's type of the pixels of a frame source.
 api::PixelType PixelTypeOf(const FrameSourceEntry& entry);
 
-/// Makes one image for each channel of a set and lays them over it. With frames on demand each
-/// reads through a storage of its own; otherwise every frame is read now, with progress.
-std::vector<api::Image> LoadSetImages(const std::shared_ptr<OpenedSet>& opened,
-                                      const SetImageMaking& making,
-                                      HXU::CHxProgressMeter& progress);
+/// Makes one image for each channel of a set, lays them over it and marks the set loaded. With
+/// frames on demand each reads through a storage of its own; otherwise every frame is read now,
+/// with progress over each channel. A failure leaves the images made so far in `images`, hidden,
+/// and the set neither placed over nor marked loaded.
+void LoadSetImages(const std::shared_ptr<OpenedSet>& opened, const SetImageMaking& making,
+                   HXU::CHxProgressMeter& progress, std::vector<api::Image>& images);
 
 } // namespace hx::imagesets

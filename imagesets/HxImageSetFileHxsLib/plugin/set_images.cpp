@@ -29,10 +29,21 @@ namespace {
 /// Pixel sizes at or below this are no calibration.
 constexpr double kSmallestPixelSize = 1.1920928955078125e-7;
 
-/// The frame source of a channel where the set stands, else the first of the set.
-const FrameSourceEntry& ChannelSource(const SetRecord& record, std::int32_t channel)
+/// Where the set stands now, as the host may have moved it since the set file was read.
+SetIndices CurrentLocationOf(const api::ImageSet& set)
 {
-    SetIndices location = record.currentLocation;
+    const api::ImageSetLocations current = set.CurrentLocation();
+    SetIndices location{};
+    for (int kind = 0; kind < kDimensionKinds; ++kind)
+        location[std::size_t(kind)] = current.Index(hxSetDimension(kind));
+    return location;
+}
+
+/// The frame source of a channel where the set stands, else the first of the set.
+const FrameSourceEntry& ChannelSource(const SetRecord& record, const SetIndices& current,
+                                      std::int32_t channel)
+{
+    SetIndices location = current;
     for (std::int32_t& index : location)
         index = std::max(index, 0);
     location[kChannelKind] = channel;
@@ -94,12 +105,14 @@ api::SpatialCalib FrameFileCalibration(FrameFileReader& reader, const FrameSourc
     return found;
 }
 
-/// The frame file's calibration over the set file's, shared with the host's list.
+/// The frame file's calibration over the set file's, shared with the host's list. Where the
+/// frame file does not open, the image is given none.
 api::SpatialCalib CalibrationOf(const OpenedSet& opened, FrameFileReader& reader,
                                 const FrameSourceEntry& entry, const SetImageMaking& making)
 {
-    api::SpatialCalib calibration =
-        reader.Path().empty() ? nullptr : FrameFileCalibration(reader, entry, making);
+    if (reader.Path().empty())
+        return nullptr;
+    api::SpatialCalib calibration = FrameFileCalibration(reader, entry, making);
     if (!calibration)
         calibration = RecordCalibration(opened, making);
     if (!calibration)
@@ -131,14 +144,14 @@ std::u16string ChannelLabel(const OpenedSet& opened, std::int32_t channel)
 }
 
 api::Image CreateImage(const std::shared_ptr<OpenedSet>& opened, const SetImageMaking& making,
-                       const FrameSourceEntry& entry, std::int32_t channel,
-                       const std::u16string& name, std::int64_t& bytes)
+                       const FrameSourceEntry& entry, const api::PixelType& type,
+                       std::int32_t channel, const std::u16string& name, std::int64_t& bytes)
 {
-    const api::PixelType type = PixelTypeOf(entry);
     const LONG frames = opened->record.FramesPerChannel();
     const api::Images images = making.engine.Images();
     const FrameShape shape = ShapeOfEntry(entry);
-    bytes += std::int64_t(shape.Bytes()) * frames;
+    // As the host keeps the samples: a byte for each below 8 bits.
+    bytes += std::int64_t(type.BitsPerPixel() / 8) * entry.xSize * entry.ySize * frames;
     if (!(making.flags & hxicfFramesOnDemand))
         return images.Add(name, entry.xSize, entry.ySize, frames, Variant(type), making.flags);
     const auto storage = Make<CHxImageSetStorage>(CLSID_HxImageSetFileHxs);
@@ -183,9 +196,10 @@ void DescribeFrame(FrameFileReader& file, const FrameSourceEntry& source, const 
 /// empty, so that the frames after it keep theirs, and is given nothing.
 void ReadChannelFrames(const std::shared_ptr<OpenedSet>& opened, const api::Image& image,
                        std::int32_t channel, const FrameShape& shape,
-                       HXU::CHxProgressMeter& progress, LONG& framesRead)
+                       HXU::CHxProgressMeter& progress)
 {
     const SetRecord& record = opened->record;
+    const HXU::ProgressLevel level(progress, u"", 0, record.FramesPerChannel());
     const auto spacing = ZSpacing(*opened);
     SetFrames reader(opened, shape);
     for (std::int32_t f = 0; f < record.FramesPerChannel(); ++f) {
@@ -195,7 +209,7 @@ void ReadChannelFrames(const std::shared_ptr<OpenedSet>& opened, const api::Imag
         data.Commit();
         if (source)
             DescribeFrame(reader.File(), *source, record, spacing, image, channel, f);
-        progress.StepOrAbort(++framesRead);
+        progress.StepOrAbort(f + 1);
     }
 }
 
@@ -221,8 +235,8 @@ void DescribeChannelFrames(const OpenedSet& opened, const api::Image& image, std
     }
 }
 
-void DescribeImage(const api::Image& image, const OpenedSet& opened, std::int32_t channel,
-                   const std::u16string& label, const api::SpatialCalib& calibration)
+void DescribeImage(const api::Image& image, const OpenedSet& opened, const std::u16string& label,
+                   const api::SpatialCalib& calibration)
 {
     const std::u16string setName = opened.set.Name();
     image.SetTitle(label.empty() ? setName : label);
@@ -231,13 +245,10 @@ void DescribeImage(const api::Image& image, const OpenedSet& opened, std::int32_
                              : HXU::HxFormatStringResource(kChannelImageText, {label, setName}));
     if (calibration)
         image.SetSpatialCalibration(calibration);
-    const api::ImageChannels channels = opened.set.Channels();
-    if (channel < channels.Count())
-        if (const LONG tint = channels.Item(channel).Tint(); tint > 0)
-            image.DisplayChannels().As<api::DisplayTint>().SetTint(tint);
 }
 
-/// The display settings that the set file gives a channel, each where it fits the image's range.
+/// The display settings that the set file gives a channel, each level where it fits the image's
+/// range.
 void ApplyDisplay(const api::DisplayRange& display, const ChannelDisplayEntry& entry,
                   double minimum, double maximum)
 {
@@ -253,8 +264,22 @@ void ApplyDisplay(const api::DisplayRange& display, const ChannelDisplayEntry& e
         display.SetWhite(entry.whiteLevel);
 }
 
-void ShowAsTheSetFileSays(const api::Image& image, const OpenedSet& opened, std::int32_t channel)
+/// The image is shown in its channel's tint, and the set's channel is given display settings of
+/// its own for the image's pixel type. The set file's settings go to both: a save writes those
+/// of the image, so that brightness, contrast and gamma given to the channel alone would be lost.
+void ShowAsTheSetFileSays(const api::Image& image, const OpenedSet& opened, std::int32_t channel,
+                          const api::PixelType& type)
 {
+    const api::ImageChannels channels = opened.set.Channels();
+    api::DisplayRange own;
+    if (channel < channels.Count()) {
+        const api::ImageChannel setChannel = channels.Item(channel);
+        if (const LONG tint = setChannel.Tint(); tint > 0)
+            image.DisplayChannels().As<api::DisplayTint>().SetTint(tint);
+        setChannel.SetDisplayType(Variant(type));
+        if (const api::DisplayChannels items = setChannel.DisplayChannels(); items.Count() > 0)
+            own = items.Item(0);
+    }
     const std::vector<ChannelDisplayEntry>& displays = opened.record.channelDisplays;
     if (std::size_t(channel) >= displays.size())
         return;
@@ -262,11 +287,8 @@ void ShowAsTheSetFileSays(const api::Image& image, const OpenedSet& opened, std:
     const double minimum = image.RangeMinimum();
     const double maximum = image.RangeMaximum();
     ApplyDisplay(image.DisplayRange(), entry, minimum, maximum);
-    const api::ImageChannels channels = opened.set.Channels();
-    if (channel < channels.Count())
-        if (const api::DisplayChannels own = channels.Item(channel).DisplayChannels();
-            own && own.Count() > 0)
-            ApplyDisplay(own.Item(0), entry, minimum, maximum);
+    if (own)
+        ApplyDisplay(own, entry, minimum, maximum);
 }
 
 void PlaceImages(const OpenedSet& opened, const std::vector<api::Image>& images)
@@ -292,58 +314,49 @@ api::PixelType PixelTypeOf(const FrameSourceEntry& entry)
 
 namespace {
 
-/// What a load at once has read so far, for its one progress over every frame of the set.
-struct LoadProgress {
-    HXU::CHxProgressMeter& meter;
-    LONG framesRead = 0;
-};
-
 /// The image of one channel with its frames, or over a storage that reads them on demand, told
 /// what its frame files and the set say of it. Its bytes are added to `bytes`.
 api::Image LoadChannelImage(const std::shared_ptr<OpenedSet>& opened, const SetImageMaking& making,
-                            std::int32_t channel, LoadProgress& progress, std::int64_t& bytes)
+                            const SetIndices& current, std::int32_t channel,
+                            HXU::CHxProgressMeter& progress, std::int64_t& bytes)
 {
     const SetRecord& record = opened->record;
-    const FrameSourceEntry& entry = ChannelSource(record, channel);
+    const FrameSourceEntry& entry = ChannelSource(record, current, channel);
+    const api::PixelType type = PixelTypeOf(entry);
     FrameFileReader file;
     OpenChannelFile(file, entry, record);
     const api::SpatialCalib calibration = CalibrationOf(*opened, file, entry, making);
     const std::u16string label = ChannelLabel(*opened, channel);
-    const api::Image image = CreateImage(opened, making, entry, channel,
+    const api::Image image = CreateImage(opened, making, entry, type, channel,
                                          ChannelImageName(opened->set.Name(), label), bytes);
     Require(image, kSetOutOfMemory);
     if (making.flags & hxicfFramesOnDemand)
         DescribeChannelFrames(*opened, image, channel);
     else
-        ReadChannelFrames(opened, image, channel, ShapeOfEntry(entry), progress.meter,
-                          progress.framesRead);
+        ReadChannelFrames(opened, image, channel, ShapeOfEntry(entry), progress);
     // After the pixels, which reset the ranges and the display; the set's own names, tint and
     // display settings come last.
     if (!file.Path().empty())
         ReadImageMetadata(file, entry.fileFrame, image,
                           {.engine = making.engine, .parent = making.parent});
-    DescribeImage(image, *opened, channel, label, calibration);
-    ShowAsTheSetFileSays(image, *opened, channel);
+    DescribeImage(image, *opened, label, calibration);
+    ShowAsTheSetFileSays(image, *opened, channel, type);
     return image;
 }
 
 } // namespace
 
-std::vector<api::Image> LoadSetImages(const std::shared_ptr<OpenedSet>& opened,
-                                      const SetImageMaking& making, HXU::CHxProgressMeter& progress)
+void LoadSetImages(const std::shared_ptr<OpenedSet>& opened, const SetImageMaking& making,
+                   HXU::CHxProgressMeter& progress, std::vector<api::Image>& images)
 {
-    const SetRecord& record = opened->record;
-    std::optional<HXU::ProgressLevel> level;
-    if (!(making.flags & hxicfFramesOnDemand))
-        level.emplace(progress, u"", 0, record.TotalFrames());
-    LoadProgress loading{progress};
-    std::vector<api::Image> images;
+    SetRecord& record = opened->record;
+    const SetIndices current = CurrentLocationOf(opened->set);
     std::int64_t bytes = 0;
     for (std::int32_t c = 0; c < record.Channels(); ++c)
-        images.push_back(LoadChannelImage(opened, making, c, loading, bytes));
+        images.push_back(LoadChannelImage(opened, making, current, c, progress, bytes));
+    record.loadedFrames = record.TotalFrames();
     opened->set.SetLoadedSize(record.TotalFrames(), bytes);
     PlaceImages(*opened, images);
-    return images;
 }
 
 } // namespace hx::imagesets

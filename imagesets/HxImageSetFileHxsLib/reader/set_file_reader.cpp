@@ -381,6 +381,8 @@ void ReadSetElement(const XmlNode& node, const std::filesystem::path& path, cons
         opened.set = set;
     }
     set.SetDates(header.creation, header.modified, header.start);
+    // A set just read holds what its file holds.
+    set.SetModified(false);
     TellSize(set, record, levels ? opened.resolutions : nullptr);
     set.SetUpdating(false);
 }

@@ -196,6 +196,24 @@ TEST(FrameFileReaderTest, RefusesFramesThatTheSetCannotHoldBeforeWritingAny)
     EXPECT_ERROR(kCannotOpenSetFile, reader.Open({}));
 }
 
+TEST(FrameFileReaderTest, TellsASetFileOnlyTheDepthsThatItHas)
+{
+    const test::ScratchFolder folder;
+    // 1-bit frames are read as bytes; 4 and 24 bits are no depth of a set file, which a reader
+    // would refuse whole.
+    const std::pair<int, int> depths[] = {{1, 8}, {8, 8}, {12, 12}, {16, 16}, {4, 0}, {24, 0}};
+    FrameFileReader reader;
+    for (const auto& [bits, told] : depths) {
+        const std::filesystem::path path = folder / fmt::format("{}.tif", bits);
+        test::WritePlaneFile(path, {PlaneFile{.bits = bits}});
+        reader.Open(path);
+        if (told == 0)
+            EXPECT_ERROR(kSetOptionsNotSupported, reader.InfoOf(0)) << bits;
+        else
+            EXPECT_EQ(reader.InfoOf(0).bitDepth, told) << bits;
+    }
+}
+
 TEST(FrameFileReaderTest, AStripThatDoesNotDecodeFailsTheRead)
 {
     const test::ScratchFolder folder;

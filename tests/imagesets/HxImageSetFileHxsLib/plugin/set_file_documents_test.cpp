@@ -226,7 +226,10 @@ TEST_F(SetFileDocumentsTest, ADescriptionSavedBesideAFileDescribesTheSameSetsAga
     const api::ImageSet blank = engine.CreateObject(u"HxImageSetLib.HxImageSets", nullptr, u"x")
                                     .As<api::ImageSets>()
                                     .Add(u"blank");
+    blank.SetModified(true);
     info.OpenInfo(Variant(ComPtr<IUnknown>(blank.Raw())), PathText(image));
+    // The set holds what the file holds, and no change of its own.
+    EXPECT_FALSE(blank.Modified());
     EXPECT_EQ(blank.Description(), u"two stains");
     EXPECT_EQ(blank.Channels().Count(), 2);
     EXPECT_EQ(blank.Channels().Item(1).As<api::Channel>().Name(), u"RFP");

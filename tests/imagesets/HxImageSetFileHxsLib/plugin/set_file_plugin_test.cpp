@@ -8,6 +8,8 @@
 #include "interfaces/host/frame.h"
 #include "interfaces/host/image_set_file.h"
 #include "interfaces/host/image_sets.h"
+#include "interfaces/host/images.h"
+#include "interfaces/host/pixel_type.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_positions.h"
 #include "platform/automation/bstr.h"
@@ -157,16 +159,16 @@ TEST_F(SetFilePluginTest, LoadsEveryFrameInItsPlaceOnDemandOrAtOnce)
     }
 }
 
-TEST_F(SetFilePluginTest, ALoadAtOnceShowsOneProgressOverAllFramesAndStopsWhenCancelled)
+TEST_F(SetFilePluginTest, ALoadAtOnceShowsAProgressOverEachChannelAndStopsWhenCancelled)
 {
     const api::ImageSetFile plugin = NewPlugin();
     const std::filesystem::path path = Write(SetDocumentText({}));
     {
         const ProgressRecorder progress;
         Load(plugin, Open(plugin, path), 0);
-        EXPECT_EQ(progress.Count(hxpeStarted), 1);
-        EXPECT_EQ(progress.Count(hxpeStopped), 1);
-        // Both channels' frames, one step each.
+        EXPECT_EQ(progress.Count(hxpeStarted), 2);
+        EXPECT_EQ(progress.Count(hxpeStopped), 2);
+        // Each channel's frames, one step each.
         EXPECT_EQ(progress.Count(hxpeStepped), 12);
     }
     int steps = 0;
@@ -194,15 +196,77 @@ TEST_F(SetFilePluginTest, NamesCalibratesAndSpacesTheImages)
     EXPECT_EQ(image.SpatialCalibration().ScaleY(), 0.25);
     EXPECT_EQ(image.SpatialCalibration().Unit(), hxluMicrometer);
     EXPECT_EQ(ImageOf(set, 0).DisplayChannels().As<api::DisplayTint>().Tint(), 65280);
-    const api::DisplayRange display = image.DisplayRange();
-    EXPECT_EQ(display.Brightness(), 40);
-    EXPECT_EQ(display.Contrast(), 60);
-    EXPECT_EQ(display.Gamma(), 1.5);
-    EXPECT_EQ(display.Black(), 3);
-    EXPECT_EQ(display.White(), 200);
+    // The set's channel has display settings of its own for the image's pixels; the set file's
+    // settings go to both, so that a save writes them again.
+    const api::ImageChannel channel = set.Channels().Item(1);
+    const Variant type = channel.DisplayType();
+    EXPECT_EQ(api::PixelType::TryQuery(ObjectOf(type)).TypeCode(), hxptGray8);
+    for (const api::DisplayRange& display :
+         {image.DisplayRange(), channel.DisplayChannels().Item(0)}) {
+        EXPECT_EQ(display.Brightness(), 40);
+        EXPECT_EQ(display.Contrast(), 60);
+        EXPECT_EQ(display.Gamma(), 1.5);
+        EXPECT_EQ(display.Black(), 3);
+        EXPECT_EQ(display.White(), 200);
+    }
     // Z runs from 0 to 8 over three planes, at each time point.
     for (int f = 0; f < 6; ++f)
         EXPECT_EQ(image.Frame(f).Z(), (f % 3) * 4.0) << f;
+}
+
+TEST_F(SetFilePluginTest, ASetIsLoadedOnceAndAFailedLoadCanBeTriedAgain)
+{
+    const std::filesystem::path path = Write(SetDocumentText({}));
+    for (const LONG flags : {kOnDemand, LONG{0}}) {
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, path);
+        const LONG before = engine.Images().Count();
+        Load(plugin, set, flags);
+        const api::Image first = ImageOf(set, 0);
+        Load(plugin, set, flags);
+        EXPECT_EQ(engine.Images().Count(), before + 2) << flags;
+        EXPECT_EQ(api::Unknown(ImageOf(set, 0).Raw()), api::Unknown(first.Raw())) << flags;
+    }
+    // The second channel's file is gone: the load fails, shows nothing and places nothing.
+    const std::filesystem::path red = folder / "c1.tif";
+    std::filesystem::rename(red, folder / "moved.tif");
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, path);
+    const LONG shown = engine.Images().Count();
+    EXPECT_ERROR(HXU::ReportedCode(kCannotOpenSetFile), Load(plugin, set, 0));
+    EXPECT_FALSE(ImageOf(set, 0));
+    EXPECT_EQ(set.LoadedFrames(), 0);
+    for (LONG i = shown; i < engine.Images().Count(); ++i)
+        EXPECT_FALSE(engine.Images().Item(Variant(i)).Visible()) << i;
+    std::filesystem::rename(folder / "moved.tif", red);
+    Load(plugin, set, 0);
+    EXPECT_EQ(PixelBytes(ImageOf(set, 1), 5), Bytes(FrameSamples(1, 5)));
+}
+
+TEST_F(SetFilePluginTest, TakesEachChannelsImageFromWhereTheSetStandsNow)
+{
+    std::string text = SetDocumentText({});
+    const std::string later = R"(filePath="c0.tif" fileFrame="5" xSize="37")";
+    ASSERT_NE(text.find(later), std::string::npos);
+    text.replace(text.find(later), later.size(), R"(filePath="c0.tif" fileFrame="5" xSize="40")");
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(text));
+    // The file stands at Z 2 of the first time point; the host moves on to the second.
+    set.SetCurrentLocation(SetLocation({{hxsdZ, 2}, {hxsdTime, 1}}));
+    Load(plugin, set, kOnDemand);
+    EXPECT_EQ(ImageOf(set, 0).Width(), 40);
+    EXPECT_EQ(ImageOf(set, 1).Width(), 37);
+}
+
+TEST_F(SetFilePluginTest, AnImageWhoseFrameFileIsGoneIsNotCalibrated)
+{
+    const std::filesystem::path path = Write(SetDocumentText({}));
+    std::filesystem::remove(folder / "c0.tif");
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, path);
+    Load(plugin, set, kOnDemand);
+    EXPECT_FALSE(ImageOf(set, 0).SpatialCalibration());
+    EXPECT_EQ(ImageOf(set, 1).SpatialCalibration().ScaleX(), 0.5);
 }
 
 TEST_F(SetFilePluginTest, AZRangeOfOneValuePlacesNoPlane)
