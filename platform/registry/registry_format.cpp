@@ -6,6 +6,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace hx {
 namespace {
 
@@ -36,26 +39,60 @@ void AppendKey(std::string& text, const RegistryKey& key, const std::string& pat
         AppendKey(text, subkey, (path.empty() ? "" : path + '\\') + ToUtf8(subkey.Name()));
 }
 
-char TakeCharacter(std::string_view& line)
-{
-    Require(!line.empty(), REGDB_E_READREGDB);
-    const char c = line.front();
-    line.remove_prefix(1);
-    return c;
-}
+/// The lines of a text that are not empty, taken from either end.
+class NonEmptyLines {
+public:
+    explicit NonEmptyLines(std::string_view text) : text_(text) {}
 
+    std::optional<std::string_view> TakeFirst()
+    {
+        text_.remove_prefix(std::min(text_.find_first_not_of('\n'), text_.size()));
+        if (text_.empty())
+            return std::nullopt;
+        const std::string_view line = text_.substr(0, text_.find('\n'));
+        text_.remove_prefix(line.size());
+        return line;
+    }
+
+    std::optional<std::string_view> TakeLast()
+    {
+        text_ = text_.substr(0, text_.find_last_not_of('\n') + 1);
+        if (text_.empty())
+            return std::nullopt;
+        const std::string_view line = text_.substr(text_.find_last_of('\n') + 1);
+        text_.remove_suffix(line.size());
+        return line;
+    }
+
+private:
+    std::string_view text_;
+};
+
+/// The text between the quotes that open `line`, with its escapes undone; `line` is left after the
+/// closing quote. The registry is read at the start of every process, so a text without escapes,
+/// as nearly all are, is converted straight from the line.
 std::u16string TakeQuoted(std::string_view& line)
 {
-    Require(TakeCharacter(line) == '"', REGDB_E_READREGDB);
-    std::string text;
-    for (char c; (c = TakeCharacter(line)) != '"'; text += c) {
-        if (c != '\\')
-            continue;
-        const std::size_t escape = kEscapes.find(TakeCharacter(line));
+    Require(line.starts_with('"'), REGDB_E_READREGDB);
+    line.remove_prefix(1);
+    const auto isSpecial = [](char c) { return c == '"' || c == '\\'; };
+    std::string unescaped;
+    for (;;) {
+        const auto special = std::ranges::find_if(line, isSpecial);
+        Require(special != line.end(), REGDB_E_READREGDB);
+        const std::string_view plain(line.begin(), special);
+        const bool closes = *special == '"';
+        line.remove_prefix(plain.size() + 1);
+        if (closes && unescaped.empty())
+            return FromUtf8(plain);
+        unescaped += plain;
+        if (closes)
+            return FromUtf8(unescaped);
+        const std::size_t escape = line.empty() ? kEscapes.npos : kEscapes.find(line.front());
         Require(escape != kEscapes.npos, REGDB_E_READREGDB);
-        c = kEscaped[escape];
+        unescaped += kEscaped[escape];
+        line.remove_prefix(1);
     }
-    return FromUtf8(text);
 }
 
 /// Returns the key that the next line belongs to.
@@ -64,7 +101,8 @@ RegistryKey& ParseLine(std::string_view line, RegistryKey& root, RegistryKey& cu
     if (line.starts_with('[') && line.ends_with(']'))
         return root.Create(FromUtf8(line.substr(1, line.size() - 2)));
     const std::u16string name = TakeQuoted(line);
-    Require(TakeCharacter(line) == '=', REGDB_E_READREGDB);
+    Require(line.starts_with('='), REGDB_E_READREGDB);
+    line.remove_prefix(1);
     const std::u16string text = TakeQuoted(line);
     Require(line.empty(), REGDB_E_READREGDB);
     return current.SetValue(name, text);
@@ -81,17 +119,19 @@ std::string FormatRegistry(const RegistryKey& root)
 
 RegistryKey ParseRegistry(std::string_view text)
 {
-    const std::vector<std::string_view> lines = Tokenize(text, "\n");
-    Require(!lines.empty() && lines.front() == kFirstLine && lines.back() == kLastLine,
-            REGDB_E_READREGDB, "Its first or last line is missing.");
+    NonEmptyLines lines(text);
+    const std::optional<std::string_view> first = lines.TakeFirst();
+    const std::optional<std::string_view> last = lines.TakeLast();
+    Require(first == kFirstLine && last == kLastLine, REGDB_E_READREGDB,
+            "Its first or last line is missing.");
 
     RegistryKey root;
     RegistryKey* current = &root;
-    for (const std::string_view line : std::span(lines).subspan(1, lines.size() - 2)) {
+    while (const std::optional<std::string_view> line = lines.TakeFirst()) {
         try {
-            current = &ParseLine(line, root, *current);
+            current = &ParseLine(*line, root, *current);
         } catch (const Error&) {
-            Throw(REGDB_E_READREGDB, fmt::format("This line is damaged: {:.80}", line));
+            Throw(REGDB_E_READREGDB, fmt::format("This line is damaged: {:.80}", *line));
         }
     }
     return root;

@@ -11,9 +11,18 @@ namespace {
 
 constexpr std::size_t kMaxDepth = 512;
 
+/// Without the empty names that doubled or outer backslashes leave. Every key that the registry
+/// file lists comes through here, so it is written out rather than tokenized.
 std::vector<std::u16string_view> NamesIn(std::u16string_view path)
 {
-    return Tokenize(path, u"\\");
+    std::vector<std::u16string_view> names;
+    while (!path.empty()) {
+        const std::size_t end = std::min(path.find(u'\\'), path.size());
+        if (end != 0)
+            names.push_back(path.substr(0, end));
+        path.remove_prefix(std::min(end + 1, path.size()));
+    }
+    return names;
 }
 
 auto Named(std::u16string_view name)
@@ -24,6 +33,10 @@ auto Named(std::u16string_view name)
 template <class Keys>
 auto PlaceOf(Keys& keys, std::u16string_view name)
 {
+    // The file lists keys in order, so while it is read each key is the last one or follows it.
+    const int order = keys.empty() ? -1 : CompareNoCase(keys.back().Name(), name);
+    if (order <= 0)
+        return order == 0 ? std::prev(keys.end()) : keys.end();
     return std::ranges::lower_bound(keys, name, LessNoCase(), &RegistryKey::Name);
 }
 

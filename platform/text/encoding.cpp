@@ -145,8 +145,11 @@ std::u16string FromUtf8(std::string_view text)
     while (!text.empty()) {
         const auto other = std::ranges::find_if(
             text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-        result.append(text.begin(), other);
-        text.remove_prefix(std::size_t(other - text.begin()));
+        // Widened in place: appending a range of another character type builds a temporary.
+        const std::size_t ascii = std::size_t(other - text.begin());
+        result.resize(result.size() + ascii);
+        std::copy(text.begin(), other, result.end() - std::ptrdiff_t(ascii));
+        text.remove_prefix(ascii);
         if (!text.empty())
             AppendUtf16(result, TakeUtf8(text).value_or(kReplacement));
     }
