@@ -41,8 +41,11 @@ def tiles(overlap):
 
 
 def strips(mosaic):
-    """The bands that the tiling correlates: 64 across the edge, 256 along it, centred."""
-    band, across, start = 256, 64, (SIDE - 256) // 2
+    """The bands that the tiling correlates: the overlap rounded up to a power of two across the
+    edge, the largest power of two within the tile along it, centred."""
+    across = 1 << (CUT_OVERLAP - 1).bit_length()
+    band = 1 << (SIDE.bit_length() - 1)
+    start = (SIDE - band) // 2
     for k, (_, tile) in enumerate(mosaic):
         if k % GRID != GRID - 1:
             right = mosaic[k + 1][1]

@@ -3,6 +3,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 namespace hx::host {
 namespace {
 
@@ -31,6 +35,18 @@ cv::Point AnchorOf(int width, int height)
     return {width / 2, height / 2};
 }
 
+/// The number of rows above the last rows that hold only positive zeros, which are what OpenCV
+/// takes rows that it leaves out for.
+int RowsAboveZeros(Grid<const float> samples)
+{
+    const auto zero = [](float value) { return std::bit_cast<std::uint32_t>(value) == 0; };
+    int rows = samples.height;
+    while (rows > 0 &&
+           std::all_of(samples.Row(rows - 1), samples.Row(rows - 1) + samples.width, zero))
+        --rows;
+    return rows;
+}
+
 class Kernels final : public ImageKernels {
 public:
     /// Nothing starts a thread of its own.
@@ -38,8 +54,10 @@ public:
 
     void Transform(Grid<const float> samples, Grid<Spectrum> coefficients) const override
     {
+        // The rows of zeros below a padded image need no transform of their own: a zero row
+        // transforms to zeros, so the coefficients are the same, bit for bit.
         cv::Mat target = MatOver(coefficients);
-        cv::dft(MatOver(samples), target, cv::DFT_COMPLEX_OUTPUT);
+        cv::dft(MatOver(samples), target, cv::DFT_COMPLEX_OUTPUT, RowsAboveZeros(samples));
     }
 
     void InverseOfSymmetric(Grid<const Spectrum> coefficients, Grid<float> samples) const override

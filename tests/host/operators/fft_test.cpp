@@ -160,6 +160,32 @@ TEST_F(FourierOperator, TransformsImagesAsNumpyDoes)
     }
 }
 
+TEST_F(FourierOperator, TransformsAnImagePaddedWithRowsOfZerosAsItsDefiningSum)
+{
+    constexpr int kWidth = 8;
+    constexpr int kHeight = 8;
+    const api::Image image =
+        PaintImage(hxptGrayFloat, kWidth, kHeight, 1, [](const SamplePlace& at) {
+            return at.y < 3 ? (at.x * 7 + at.y * 13 + at.x * at.y) % 17 - 8 : 0;
+        });
+    const auto fft = Create<api::FFT>(u"HxFFT", image.Get());
+    const api::Image polar = fft.Forward(hxfoPolar, hxicfTemporary, image);
+    for (int v = 0; v < kHeight; ++v) {
+        for (int u = 0; u < kWidth; ++u) {
+            std::complex<double> sum;
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    const double angle =
+                        -2 * std::numbers::pi * (double(u * x) / kWidth + double(v * y) / kHeight);
+                    sum += double((x * 7 + y * 13 + x * y) % 17 - 8) * std::polar(1.0, angle);
+                }
+            }
+            const std::vector<double> pair = PixelAt(polar, u, v);
+            EXPECT_NEAR(std::abs(std::polar(pair[0], pair[1]) - sum), 0, 1e-4) << u << ", " << v;
+        }
+    }
+}
+
 TEST_F(FourierOperator, TransformsAViewsAreaAndRefusesSeveralChannels)
 {
     const api::Image image = NewImage(hxptGray16, 9, 6);
