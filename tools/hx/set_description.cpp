@@ -1,5 +1,7 @@
 #include "tools/hx/set_description.h"
 
+#include "common/values/arrays.h"
+#include "interfaces/HxRecordLib/records.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/image_ex.h"
@@ -69,14 +71,16 @@ Json LevelsOf(const api::Image& image)
 
 namespace {
 
-/// The distance between successive focus planes, where the set has several.
+/// The distance between successive focus planes, where the set has several and a range of them.
 Json ZSpacingOf(const api::ImageSet& set)
 {
     const LONG planes = set.Length(hxsdZ);
-    const std::vector<double> range = NumbersOf(set.ZPositions().Range());
-    if (planes < 2 || range.size() != 2)
+    const Variant range = set.ZPositions().Range();
+    if (planes < 2 || range.IsMissing())
         return nullptr;
-    return (range[1] - range[0]) / (planes - 1);
+    // The host keeps a range as one DOUBLERANGE record.
+    const auto [low, high] = HXU::ToRecord<DOUBLERANGE>(range);
+    return (high - low) / (planes - 1);
 }
 
 /// In ISO 8601, to the millisecond.

@@ -43,6 +43,8 @@ TEST(ImageSetCommandsTest, DescribeASetAndItsChannels)
     EXPECT_EQ(set["channels"][1]["emission"], 632.0);
     EXPECT_NEAR(set["pixelSize"][0].get<double>(), 0.13262, 1e-5);
     EXPECT_EQ(set["unit"], "µm");
+    // The header's Z step, 0.3 µm in single precision.
+    EXPECT_NEAR(set["zSpacing"].get<double>(), 0.3, 1e-7);
     EXPECT_EQ(set["levels"],
               nlohmann::json::parse(R"([{"width": 128, "height": 128, "downsample": 1.0}])"));
 
