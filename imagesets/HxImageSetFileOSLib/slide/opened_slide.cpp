@@ -1,9 +1,10 @@
 #include "imagesets/HxImageSetFileOSLib/slide/opened_slide.h"
 
+#include "imagesets/HxImageSetFileOSLib/slide/slide_signature.h"
 #include "platform/base/error.h"
+#include "platform/base/library_folder.h"
+#include "platform/com/shared_library.h"
 #include "platform/text/numbers.h"
-
-#include <openslide.h>
 
 #include <algorithm>
 #include <utility>
@@ -13,16 +14,31 @@ namespace {
 
 constexpr std::string_view kServedVendors[] = {"mirax", "philips", "sakura", "trestle", "ventana"};
 constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr char kBackgroundProperty[] = "openslide.background-color";
 
-SlideFacts FactsOf(openslide_t* handle)
+/// The module's functions, loaded on first use.
+struct OpenSlideModule {
+    static const OpenSlideModule& Instance()
+    {
+        static const OpenSlideModule module;
+        return module;
+    }
+
+    SharedLibrary library{LibraryFolder() / "libhx_slide_codec.so"};
+    decltype(&HxDetectSlideVendor) detectVendor =
+        library.Function<decltype(HxDetectSlideVendor)>("HxDetectSlideVendor");
+    decltype(&HxOpenSlide) open = library.Function<decltype(HxOpenSlide)>("HxOpenSlide");
+};
+
+SlideFacts FactsOf(SlideHandle& handle)
 {
     SlideFacts facts;
-    openslide_get_level0_dimensions(handle, &facts.width, &facts.height);
-    const std::int32_t levels = openslide_get_level_count(handle);
+    handle.Level0Dimensions(facts.width, facts.height);
+    const std::int32_t levels = handle.LevelCount();
     for (std::int32_t level = 0; level < levels; ++level)
-        facts.downsamples.push_back(openslide_get_level_downsample(handle, level));
-    facts.property = [handle](const char* name) -> std::optional<std::string> {
-        const char* value = openslide_get_property_value(handle, name);
+        facts.downsamples.push_back(handle.LevelDownsample(level));
+    facts.property = [&handle](const char* name) -> std::optional<std::string> {
+        const char* value = handle.PropertyValue(name);
         return value ? std::optional<std::string>(value) : std::nullopt;
     };
     return facts;
@@ -43,7 +59,7 @@ std::shared_ptr<OpenedSlide> OpenedSlide::Open(std::string path)
     const std::optional<std::string> title = SlideTitle(slide->path_);
     if (!title)
         return nullptr;
-    slide->set_ = DescribeSlide(slide->path_, *title, FactsOf(slide->handle_));
+    slide->set_ = DescribeSlide(slide->path_, *title, FactsOf(*slide->handle_));
     return slide;
 }
 
@@ -56,25 +72,26 @@ bool OpenedSlide::OpenHandle()
 {
     if (handle_)
         return true;
-    const char* vendor = openslide_detect_vendor(path_.c_str());
+    if (!MayBeServedSlide(path_))
+        return false;
+    const OpenSlideModule& openSlide = OpenSlideModule::Instance();
+    const char* vendor = openSlide.detectVendor(path_.c_str());
     if (!vendor || !IsServedVendor(vendor))
         return false;
-    handle_ = openslide_open(path_.c_str());
-    if (handle_ && openslide_get_error(handle_))
+    handle_.reset(openSlide.open(path_.c_str()));
+    if (handle_ && handle_->Error())
         Close();
     return handle_ != nullptr;
 }
 
 void OpenedSlide::Close()
 {
-    if (handle_)
-        openslide_close(std::exchange(handle_, nullptr));
+    handle_.reset();
 }
 
 std::uint32_t OpenedSlide::Background()
 {
-    const char* text =
-        openslide_get_property_value(handle_, OPENSLIDE_PROPERTY_NAME_BACKGROUND_COLOR);
+    const char* text = handle_->PropertyValue(kBackgroundProperty);
     return text ? static_cast<std::uint32_t>(ScanInteger(text, 16).value) : kWhite;
 }
 
@@ -95,10 +112,10 @@ void OpenedSlide::ReadRegion(std::size_t level, std::int32_t left, std::int32_t 
     }
     const auto x = static_cast<std::int64_t>(left * record.scaleX + set_.boundsLeft);
     const auto y = static_cast<std::int64_t>(top * record.scaleY + set_.boundsTop);
-    openslide_read_region(handle_, conversion_.data(), x, y, static_cast<std::int32_t>(level),
-                          static_cast<std::int64_t>(width), static_cast<std::int64_t>(height));
+    handle_->ReadRegion(conversion_.data(), x, y, static_cast<std::int32_t>(level),
+                        static_cast<std::int64_t>(width), static_cast<std::int64_t>(height));
     // Once in error, OpenSlide gives transparent pixels for ever, which would read as background.
-    if (const char* failure = openslide_get_error(handle_)) {
+    if (const char* failure = handle_->Error()) {
         const std::string reason = failure;
         Close();
         Throw(E_FAIL, reason);

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "imagesets/HxImageSetFileOSLib/slide/slide_description.h"
+#include "imagesets/HxImageSetFileOSLib/slide/slide_handle.h"
 #include "platform/base/byte_order.h"
 
 #include <memory>
-
-struct _openslide;
 
 namespace hx::slides {
 
@@ -46,7 +45,7 @@ private:
     std::uint32_t Background();
 
     std::string path_;
-    _openslide* handle_ = nullptr;
+    std::unique_ptr<SlideHandle> handle_;
     SlideSetRecord set_;
     std::vector<std::uint32_t> conversion_;
 };

@@ -1,11 +1,14 @@
 #include "imagesets/HxImageSetFileOSLib/slide/opened_slide.h"
+#include "imagesets/HxImageSetFileOSLib/slide/slide_signature.h"
 #include "platform/files/file.h"
 #include "tests/HxVLIFilesLib/support/pyramid_writer.h"
 #include "tests/support/errors.h"
 #include "tests/support/folders.h"
 #include "tests/support/mutations.h"
+#include "tests/support/samples.h"
 
 #include <gmock/gmock.h>
+#include <openslide.h>
 #include <tiffio.h>
 
 #include <map>
@@ -163,6 +166,86 @@ TEST_F(OpenedSlideTest, FailsAReadThatOpenSlideCannotDoAndClosesTheSlide)
     }
     EXPECT_ERROR(E_FAIL, Read(*slide, 0, 0, 0, 9, 9));
     EXPECT_FALSE(slide->IsOpen());
+}
+
+/// Whether OpenSlide itself opens the file as a slide of a served vendor.
+bool OpenSlideServes(const std::filesystem::path& path)
+{
+    const char* vendor = openslide_detect_vendor(path.c_str());
+    if (!vendor || !IsServedVendor(vendor))
+        return false;
+    openslide_t* slide = openslide_open(path.c_str());
+    const bool healthy = slide && !openslide_get_error(slide);
+    if (slide)
+        openslide_close(slide);
+    return healthy;
+}
+
+struct SignatureCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> write;
+    bool mayBeSlide;
+};
+
+void WriteText(const std::filesystem::path& path, std::string_view text)
+{
+    File(path, File::Mode::Create).WriteAt(0, AsBytes(text));
+}
+
+vli::test::PyramidSpec TrestleLevels(std::uint32_t tile, bool bigTiff)
+{
+    return {.widths = {128, 64},
+            .heights = {96, 48},
+            .tile = tile,
+            .bigTiff = bigTiff,
+            .description = "Objective Power=20",
+            .software = "MedScan"};
+}
+
+TEST(SlideSignatureTest, RefusesOnlyFilesThatOpenSlideRefusesToo)
+{
+    const auto pyramid = [](std::uint32_t tile, bool bigTiff) {
+        return [=](const std::filesystem::path& path) {
+            vli::test::WritePyramid(path, TrestleLevels(tile, bigTiff));
+        };
+    };
+    const auto text = [](std::string_view content) {
+        return [=](const std::filesystem::path& path) { WriteText(path, content); };
+    };
+    const SignatureCase cases[] = {
+        {"tiled.tif", pyramid(32, false), true},
+        {"tiled-big.tif", pyramid(32, true), true},
+        {"strips.tif", pyramid(0, false), false},
+        {"strips-big.tif", pyramid(0, true), false},
+        {"a header alone.tif", text({"II*\0\x08\0\0\0", 8}), false},
+        {"a header that leads outside.tif", text({"MM\0*\x7F\0\0\0", 8}), false},
+        {"slide.MRXS", text("whatever it holds"), true},
+        {"slide.svslide", text({"SQLite format 3\0", 16}), true},
+        {"no slide.svs", text("no slide"), false},
+        {"empty.tif", text(""), false},
+    };
+    const hx::test::ScratchFolder folder;
+    for (const SignatureCase& signatureCase : cases) {
+        const std::filesystem::path path = folder / signatureCase.name;
+        signatureCase.write(path);
+        EXPECT_EQ(MayBeServedSlide(path), signatureCase.mayBeSlide) << signatureCase.name;
+        if (!signatureCase.mayBeSlide) {
+            EXPECT_FALSE(OpenSlideServes(path)) << signatureCase.name;
+        }
+    }
+    EXPECT_FALSE(MayBeServedSlide(folder.Path()));
+    EXPECT_FALSE(MayBeServedSlide(folder / "missing.tif"));
+}
+
+TEST(SlideSignatureTest, RefusesNoSampleThatOpenSlideServes)
+{
+    SKIP_WITHOUT_SAMPLES();
+    for (const std::string& name : hx::test::SampleNames()) {
+        const std::filesystem::path path = hx::test::Sample(name);
+        if (!MayBeServedSlide(path)) {
+            EXPECT_FALSE(OpenSlideServes(path)) << name;
+        }
+    }
 }
 
 TEST(OpenedSlideSamplesTest, RefusesSlidesOfOtherVendors)
