@@ -23,18 +23,21 @@
 namespace hx::cli {
 namespace {
 
-/// The ratio of a level to the full image: 1 for level 0, else the storage's own.
-double ScaleOfLevel(const api::Image& image, long level)
+/// The ratios of a level to the full image, across and down: 1 for level 0, else the storage's
+/// own. They differ where a level's sides were rounded apart, and a view asked at a finer ratio
+/// in either direction would be made from the level above.
+std::array<double, 2> ScalesOfLevel(const api::Image& image, long level)
 {
     if (level == 0)
-        return 1;
+        return {1, 1};
     const std::vector<double> levels = ResolutionLevels(image);
     const std::size_t count = levels.size() / kNumbersPerLevel;
     Require(level > 0 && std::size_t(level) < count, E_INVALIDARG,
             fmt::format("The image has {} resolution level{}: 0{}.",
                         std::max<std::size_t>(count, 1), count > 1 ? "s" : "",
                         count > 1 ? fmt::format(" to {}", count - 1) : ""));
-    return levels[std::size_t(level) * kNumbersPerLevel];
+    const std::size_t at = std::size_t(level) * kNumbersPerLevel;
+    return {levels[at], levels[at + 1]};
 }
 
 /// The view of the part and level asked for, or of the whole frame; the host reads only what lies
@@ -42,23 +45,25 @@ double ScaleOfLevel(const api::Image& image, long level)
 api::ImageData ViewOf(const api::Image& image, const api::PixelType& type, LONG frame,
                       const PlaneChoice& choice)
 {
-    const double scale = ScaleOfLevel(image, choice.level.value_or(0));
+    const std::array<double, 2> scales = ScalesOfLevel(image, choice.level.value_or(0));
     Variant area = Variant::Missing();
     if (!choice.region.empty()) {
         const auto& r = choice.region;
         Require(r.size() == 4 && r[2] > 0 && r[3] > 0 && r[0] >= 0 && r[1] >= 0, E_INVALIDARG,
                 "A region is X,Y,W,H, with a width and a height of at least 1.");
-        const auto edge = [scale](long pixels) { return LONG(std::floor(pixels * scale)); };
-        const std::array<LONG, 4> corners = {edge(r[0]), edge(r[1]), edge(r[0] + r[2]) - 1,
-                                             edge(r[1] + r[3]) - 1};
+        const auto edge = [](long pixels, double scale) {
+            return LONG(std::floor(double(pixels) * scale));
+        };
+        const std::array<LONG, 4> corners = {edge(r[0], scales[0]), edge(r[1], scales[1]),
+                                             edge(r[0] + r[2], scales[0]) - 1,
+                                             edge(r[1] + r[3], scales[1]) - 1};
         Require(corners[0] < image.Width() && corners[1] < image.Height(), E_INVALIDARG,
                 "The region lies outside the image.");
         area = Variant(SafeArray::From(corners));
     }
-    const std::array<double, 2> ratio = {scale, scale};
     return image.As<api::ImageEx>().CreateScaledDataAccess(Variant(type), hxiiAllChannels, frame,
-                                                           area, Variant(SafeArray::From(ratio)), 0,
-                                                           hxvfReadOnly);
+                                                           area, Variant(SafeArray::From(scales)),
+                                                           0, hxvfReadOnly);
 }
 
 /// The indices of a dimension that the choice takes: the one given, or all.

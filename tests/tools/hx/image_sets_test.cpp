@@ -115,6 +115,22 @@ TEST(ImageSetCommandsTest, ConvertEachChannelIntoAStackOrTheWholeIntoASetFile)
     EXPECT_EQ(std::tuple(info["sets"][0]["name"], info["sets"][0]["z"]), std::tuple("sequence", 3));
 }
 
+std::string DumpOfRegion(const fs::path& file, std::size_t level)
+{
+    return Output({"dump", file, "-", "--level", std::to_string(level), "--region", "10,20,30,40"});
+}
+
+/// The samples of a level that DumpOfRegion asks for.
+std::string RegionOf(const vli::test::PyramidSpec& spec, std::size_t level)
+{
+    std::string samples;
+    for (std::uint32_t y = 20; y < 60; ++y)
+        for (std::uint32_t x = 10; x < 40; ++x)
+            for (std::uint16_t s = 0; s < 3; ++s)
+                samples.push_back(char(vli::test::SampleAt(spec, level, x, y, s)));
+    return samples;
+}
+
 TEST(ImageSetCommandsTest, DumpAPartOfALevelOfAPyramid)
 {
     const ScratchFolder folder;
@@ -128,19 +144,23 @@ TEST(ImageSetCommandsTest, DumpAPartOfALevelOfAPyramid)
         {"width": 300, "height": 200, "downsample": 2.0},
         {"width": 150, "height": 100, "downsample": 4.0}])"));
 
-    for (const std::size_t level : {0u, 1u, 2u}) {
-        const std::string samples = Output(
-            {"dump", file, "-", "--level", std::to_string(level), "--region", "10,20,30,40"});
-        std::string expected;
-        for (std::uint32_t y = 20; y < 60; ++y)
-            for (std::uint32_t x = 10; x < 40; ++x)
-                for (std::uint16_t s = 0; s < 3; ++s)
-                    expected.push_back(char(vli::test::SampleAt(spec, level, x, y, s)));
-        EXPECT_EQ(samples, expected) << "level " << level;
-    }
+    for (const std::size_t level : {0u, 1u, 2u})
+        EXPECT_EQ(DumpOfRegion(file, level), RegionOf(spec, level)) << "level " << level;
     const ProgramResult outside = Hx({"dump", file, "-", "--level", "2", "--region", "150,0,1,1"});
     EXPECT_EQ(outside.exitCode, 1);
     EXPECT_THAT(outside.errors, HasSubstr("The region lies outside the image."));
+}
+
+TEST(ImageSetCommandsTest, DumpALevelWhoseSidesWereRoundedApart)
+{
+    // Reduced by 2.003 across and 2.015 down, as scanners round odd sides: the level is read as
+    // stored, not made from the full size.
+    const ScratchFolder folder;
+    const vli::test::PyramidSpec spec{
+        .widths = {601, 300}, .heights = {401, 199}, .compression = COMPRESSION_LZW};
+    const fs::path file = folder / "rounded.tif";
+    vli::test::WritePyramid(file, spec);
+    EXPECT_EQ(DumpOfRegion(file, 1), RegionOf(spec, 1));
 }
 
 } // namespace
