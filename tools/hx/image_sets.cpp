@@ -17,11 +17,19 @@ api::ImageSetFiles SetFiles(const Session& session)
     return session.Create<api::ImageSetFiles>(u"HxImageSetFilesLib.HxImageSetFiles");
 }
 
+/// Libraries name a set after its file, and some take a path without a folder for the name with
+/// its extension: they are given the whole path, as a file dialog gives it.
+std::u16string WholePath(const std::filesystem::path& source)
+{
+    return PathText(std::filesystem::absolute(source));
+}
+
 } // namespace
 
 bool IsImageSetSource(const Session& session, const std::filesystem::path& source)
 {
-    return Concerning(source, [&] { return !SetFiles(session).CanOpen(PathText(source)).empty(); });
+    return Concerning(source,
+                      [&] { return !SetFiles(session).CanOpen(WholePath(source)).empty(); });
 }
 
 std::optional<api::ImageSets> OpenImageSets(const Session& session,
@@ -31,7 +39,7 @@ std::optional<api::ImageSets> OpenImageSets(const Session& session,
         // The driver asks each library in turn, once; asking it first whether one reads the file
         // would ask them all twice.
         try {
-            return SetFiles(session).Open(PathText(source), hxicfHidden);
+            return SetFiles(session).Open(WholePath(source), hxicfHidden);
         } catch (const Error& error) {
             if (error.Code() == HXU::ReportedCode(hxheNoSetReader))
                 return std::nullopt;

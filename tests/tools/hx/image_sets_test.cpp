@@ -55,6 +55,19 @@ TEST(ImageSetCommandsTest, DescribeASetAndItsChannels)
     EXPECT_THAT(Output({"info", Sample("dm/sequence.dm4")}), HasSubstr("sets:\n  1:\n    name: "));
 }
 
+TEST(ImageSetCommandsTest, NameASetAfterItsFileWhenThePathHasNoFolder)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const ScratchFolder folder;
+    fs::copy_file(Sample("dv/cells.dv"), folder / "cells.dv");
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.Path());
+    const ProgramResult result = Hx({"info", "cells.dv", "--json"});
+    fs::current_path(before);
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(nlohmann::json::parse(result.output)["sets"][0]["name"], "cells");
+}
+
 TEST(ImageSetCommandsTest, DumpTheChosenPlanesChannelSlowest)
 {
     SKIP_WITHOUT_SAMPLES();
