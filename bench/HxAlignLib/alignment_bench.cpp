@@ -15,6 +15,7 @@
 #include <cstring>
 #include <numbers>
 #include <random>
+#include <vector>
 
 namespace hx::bench {
 namespace {
@@ -190,7 +191,9 @@ void TurnFrames(benchmark::State& state)
 }
 HX_BENCHMARK(TurnFrames)->Arg(hxptGray8)->Arg(hxptGrayFloat);
 
-/// Shifts alone copy rows: against copying each frame once into fresh memory.
+/// Shifts alone copy rows: against copying each frame once into fresh memory. The peer keeps its
+/// copies, as the result keeps its frames: a copy let go of before the next is made would hand the
+/// next one the same memory, already in the cache and with no page to clear.
 void ShiftFrames(benchmark::State& state)
 {
     constexpr int kSide = 2048;
@@ -204,9 +207,10 @@ void ShiftFrames(benchmark::State& state)
         state, {1.5, "a copy into fresh memory"},
         [&] { alignment.CreateAlignedImage(hxicfTemporary); },
         [&] {
+            std::vector<Memory> copies;
             for (int k = 0; k < kFrames; ++k) {
                 const api::ImageData view = image.CreateDataAccess(Variant::Missing(), -1, k);
-                const Memory copy = FreshMemory(std::size_t(kSide) * kSide);
+                const Memory& copy = copies.emplace_back(FreshMemory(std::size_t(kSide) * kSide));
                 for (int y = 0; y < kSide; ++y)
                     std::memcpy(&copy[std::size_t(y) * kSide], view.RowPointer(y, hxdaRead), kSide);
                 benchmark::DoNotOptimize(copy.get());

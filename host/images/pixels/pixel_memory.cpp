@@ -38,8 +38,21 @@ PixelMemory MapPages(std::size_t bytes)
     return {static_cast<std::byte*>(start), [=](std::byte*) { munmap(base, mapped); }};
 }
 
+/// Zeroes a block that held pixels before. Its whole huge pages go back to the kernel, which
+/// clears each one when it is next touched: in step with whoever fills the block, so that the zeros
+/// are still in the cache when the pixels overwrite them, where clearing the block at once would
+/// push all of it out to memory first. Only the rest, less than a huge page, is cleared here.
+void Rezero(std::byte* block, std::size_t bytes)
+{
+    const std::size_t pages = bytes / kHugePage * kHugePage;
+    const bool released = pages > 0 && madvise(block, pages, MADV_DONTNEED) == 0;
+    const std::size_t cleared = released ? pages : 0;
+    std::memset(block + cleared, 0, bytes - cleared);
+}
+
 /// The block that was released last. Whoever goes through a sequence frame by frame asks for the
-/// same size again at once, and clearing it costs far less than mapping it anew.
+/// same size again at once, and keeping the block costs far less than mapping one anew, whose last
+/// part, less than a huge page, the kernel would give in small pages.
 class SpareBlock {
 public:
     static constexpr std::size_t kLargest = 8 * kHugePage;
@@ -51,7 +64,7 @@ public:
         static const auto kSpare = std::make_shared<SpareBlock>();
         PixelMemory block = kSpare->Take(bytes);
         if (block)
-            std::memset(block.get(), 0, bytes);
+            Rezero(block.get(), bytes);
         else
             block = MapPages(bytes);
         return {block.get(), [spare = kSpare, block, bytes](std::byte*) mutable {

@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 namespace hx::test {
 namespace {
 
@@ -135,6 +137,22 @@ TEST_F(ImageTest, LargeFramesAreBlackAndWritableToTheLastByte)
     const Bytes bytes = PixelBytes(image);
     EXPECT_EQ(std::ranges::count(bytes, Bytes::value_type{}), std::ssize(bytes) - 1);
     EXPECT_EQ(int(bytes.back()), 5);
+}
+
+TEST_F(ImageTest, NewFramesAreBlackWhereFramesOfTheirSizeWereWrittenBefore)
+{
+    // Of a size whose memory is reused: whole huge pages and a part of one.
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        {
+            const api::Image written = NewImage(hxptGray8, 1536, 1536, 1);
+            const api::ImageData view = written.CreateDataAccess(Variant(), hxiiAllChannels, 0);
+            for (int y = 0; y < 1536; ++y)
+                std::memset(view.RowPointer(y, hxdaWrite), 7, 1536);
+            written.Close();
+        }
+        const Bytes bytes = PixelBytes(NewImage(hxptGray8, 1536, 1536, 1));
+        EXPECT_EQ(std::ranges::count(bytes, Bytes::value_type{}), std::ssize(bytes));
+    }
 }
 
 TEST_F(ImageTest, AnnouncesWhatCachedResultsDependOn)
