@@ -83,6 +83,12 @@ concept Record = requires(T& record)
 };
 
 template <class T>
+using FieldsOf = decltype(Fields(std::declval<T&>()));
+
+template <class T, std::size_t I>
+using FieldOf = std::remove_cvref_t<std::tuple_element_t<I, FieldsOf<T>>>;
+
+template <class T>
 concept List = requires(T& list)
 {
     list.clear();
@@ -153,6 +159,69 @@ void Read(ByteReader& in, T& value)
     }
 }
 
+/// Checks what Read would check, and allocates nothing.
+template <class T>
+void Skip(ByteReader& in);
+
+template <class FieldTuple, std::size_t... I>
+void SkipFields(ByteReader& in, std::index_sequence<I...>)
+{
+    (Skip<std::remove_cvref_t<std::tuple_element_t<I, FieldTuple>>>(in), ...);
+}
+
+template <class T>
+void Skip(ByteReader& in)
+{
+    if constexpr (Record<T>) {
+        SkipFields<FieldsOf<T>>(in, std::make_index_sequence<std::tuple_size_v<FieldsOf<T>>>());
+    } else if constexpr (Is<T, Value>) {
+        std::visit([&]<class Alternative>(const Alternative&) { Skip<Alternative>(in); },
+                   ReadAlternative(in));
+    } else if constexpr (Is<T, std::u16string>) {
+        in.Skip(std::uint64_t{in.U32()} * sizeof(char16_t));
+    } else if constexpr (List<T>) {
+        for (std::uint32_t count = in.U32(); count > 0; --count)
+            Skip<typename T::value_type>(in);
+    } else if constexpr (std::is_array_v<T>) {
+        for (std::size_t i = 0; i < std::extent_v<T>; ++i)
+            Skip<std::remove_extent_t<T>>(in);
+    } else if constexpr (std::is_enum_v<T>) {
+        Require(IsValid(static_cast<T>(in.Read<std::underlying_type_t<T>>())), TYPE_E_INVDATAREAD);
+    } else if constexpr (!Is<T, std::monostate>) {
+        in.Skip(sizeof(T));
+    }
+}
+
+// An outline reads a library's record up to its types, which come last, and of each type the kind,
+// name and GUID that begin its record; the rest of a type waits until it is asked for.
+constexpr std::size_t kLibraryFieldsBeforeTypes = std::tuple_size_v<FieldsOf<Library>> - 1;
+constexpr std::size_t kTypeHeadFields = 3;
+static_assert(std::is_same_v<FieldOf<Library, kLibraryFieldsBeforeTypes>, std::vector<Type>>);
+static_assert(std::is_same_v<FieldOf<Type, 0>, TYPEKIND> &&
+              std::is_same_v<FieldOf<Type, 1>, std::u16string> &&
+              std::is_same_v<FieldOf<Type, 2>, GUID>);
+
+/// Reads the fields from `First` to before `Last`.
+template <std::size_t First, std::size_t Last, class Model>
+void ReadFields(ByteReader& in, Model& record)
+{
+    const auto fields = Fields(record);
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        (Read(in, std::get<First + I>(fields)), ...);
+    }
+    (std::make_index_sequence<Last - First>());
+}
+
+ByteReader OpenForReading(ByteSpan bytes)
+{
+    Require(AsText(bytes).starts_with(kSignature), TYPE_E_CANTLOADLIBRARY);
+    ByteReader in(bytes, ByteOrder::Little, TYPE_E_INVDATAREAD);
+    in.Skip(kSignature.size());
+    Require(in.U16() == kFormatVersion, TYPE_E_UNSUPFORMAT);
+    return in;
+}
+
 } // namespace
 
 Bytes Serialize(const Library& library)
@@ -165,15 +234,35 @@ Bytes Serialize(const Library& library)
 
 Library Parse(ByteSpan bytes)
 {
-    Require(AsText(bytes).starts_with(kSignature), TYPE_E_CANTLOADLIBRARY);
-    ByteReader in(bytes, ByteOrder::Little, TYPE_E_INVDATAREAD);
-    in.Skip(kSignature.size());
-    Require(in.U16() == kFormatVersion, TYPE_E_UNSUPFORMAT);
-
+    ByteReader in = OpenForReading(bytes);
     Library library;
     Read(in, library);
     Require(in.AtEnd(), TYPE_E_INVDATAREAD);
     return library;
+}
+
+LibraryOutline ParseOutline(ByteSpan bytes)
+{
+    ByteReader in = OpenForReading(bytes);
+    LibraryOutline outline;
+    Library& library = outline.library;
+    ReadFields<0, kLibraryFieldsBeforeTypes>(in, library);
+    for (std::uint32_t count = in.U32(); count > 0; --count) {
+        outline.typeOffsets.push_back(in.Position());
+        ReadFields<0, kTypeHeadFields>(in, library.types.emplace_back());
+        in.Seek(outline.typeOffsets.back());
+        Skip<Type>(in);
+    }
+    Require(in.AtEnd(), TYPE_E_INVDATAREAD);
+    return outline;
+}
+
+void ParseTypeBody(ByteSpan bytes, std::size_t offset, Type& type)
+{
+    ByteReader in(bytes, ByteOrder::Little, TYPE_E_INVDATAREAD);
+    in.Seek(offset);
+    SkipFields<FieldsOf<Type>>(in, std::make_index_sequence<kTypeHeadFields>());
+    ReadFields<kTypeHeadFields, std::tuple_size_v<FieldsOf<Type>>>(in, type);
 }
 
 } // namespace hx::typelib

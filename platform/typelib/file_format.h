@@ -14,4 +14,17 @@ Bytes Serialize(const Library& library);
 /// version of the format, and TYPE_E_INVDATAREAD for a damaged one.
 Library Parse(ByteSpan bytes);
 
+/// A library whose types are named but not yet read: each has its kind, name and GUID, and the
+/// rest of it waits in the bytes at its offset.
+struct LibraryOutline {
+    Library library;
+    std::vector<std::size_t> typeOffsets;
+};
+
+/// Checks the bytes as Parse does, and throws as it does, at a fraction of its cost.
+LibraryOutline ParseOutline(ByteSpan bytes);
+
+/// Reads the rest of the type whose outline lies at `offset` of the same bytes.
+void ParseTypeBody(ByteSpan bytes, std::size_t offset, Type& type);
+
 } // namespace hx::typelib

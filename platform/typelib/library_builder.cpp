@@ -32,7 +32,7 @@ void LibraryBuilder::Remove(std::u16string_view name)
 
 TypeRef LibraryBuilder::ReferTo(const TypeView& type)
 {
-    const Library& library = type.Owner().Model();
+    const Library& library = type.Owner().Outline();
     if (library.guid == header_.guid)
         return {GUID_NULL, type.Model().name};
 

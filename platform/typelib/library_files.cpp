@@ -52,8 +52,8 @@ public:
         const std::lock_guard lock(mutex_);
         Entry& entry = current_[file.native()];
         if (entry.version != version) {
-            Library model = Parse(ReadWholeFile(file));
-            views_.push_back(std::make_shared<const LibraryView>(std::move(model), FullPath(file)));
+            views_.push_back(
+                std::make_shared<const LibraryView>(ReadWholeFile(file), FullPath(file)));
             entry = {version, views_.back().get()};
         }
         return entry.view;

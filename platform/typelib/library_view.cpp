@@ -4,6 +4,7 @@
 #include "platform/base/error.h"
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
+#include "platform/typelib/file_format.h"
 
 #include <algorithm>
 #include <bit>
@@ -20,9 +21,10 @@ std::size_t AccessorIndex(INVOKEKIND kind)
 
 const TypeView* TypeView::Base() const
 {
-    if (model_.kind == TKIND_COCLASS || model_.implemented.empty())
+    const Type& model = Model();
+    if (model.kind == TKIND_COCLASS || model.implemented.empty())
         return nullptr;
-    return &owner_.Resolve(model_.implemented.front().ref);
+    return &owner_.Resolve(model.implemented.front().ref);
 }
 
 const Member* TypeView::FindMember(std::u16string_view name) const
@@ -79,21 +81,49 @@ std::vector<Member> TypeView::CollectMembers() const
 
     std::vector<Member> members;
     for (const TypeView* type : lineage) {
-        for (const Function& function : type->model_.functions)
+        for (const Function& function : type->Model().functions)
             members.push_back({ToDispatchForm(function), type});
     }
     return members;
 }
 
+void TypeView::ReadBody() const
+{
+    const std::lock_guard lock(bodyMutex_);
+    if (!hasBody_) {
+        ParseTypeBody(owner_.bytes_, bodyOffset_, model_);
+        hasBody_.store(true, std::memory_order_release);
+    }
+}
+
 LibraryView::LibraryView(Library model, std::filesystem::path file)
     : model_(std::move(model)), file_(std::move(file))
 {
-    for (const Type& type : model_.types) {
-        const TypeView* view = &types_.emplace_back(*this, type);
-        byName_.emplace(type.name, view);
-        if (type.guid != GUID_NULL)
-            byGuid_.emplace(type.guid, view);
-    }
+    for (Type& type : model_.types)
+        Index(types_.emplace_back(*this, type));
+}
+
+LibraryView::LibraryView(Bytes bytes, std::filesystem::path file)
+    : file_(std::move(file)), bytes_(std::move(bytes))
+{
+    LibraryOutline outline = ParseOutline(bytes_);
+    model_ = std::move(outline.library);
+    for (std::size_t i = 0; i < model_.types.size(); ++i)
+        Index(types_.emplace_back(*this, model_.types[i], outline.typeOffsets[i]));
+}
+
+void LibraryView::Index(const TypeView& type)
+{
+    byName_.emplace(type.Name(), &type);
+    if (type.Guid() != GUID_NULL)
+        byGuid_.emplace(type.Guid(), &type);
+}
+
+const Library& LibraryView::Model() const
+{
+    for (const TypeView& type : types_)
+        type.Model();
+    return model_;
 }
 
 const TypeView* LibraryView::FindType(std::u16string_view name) const
@@ -144,8 +174,8 @@ std::vector<const TypeView*> LibraryView::ClassesWithDefault(const TypeView& typ
 
     std::vector<const TypeView*> classes;
     for (const TypeView& candidate : types_) {
-        const Type& model = candidate.Model();
-        if (model.kind == TKIND_COCLASS && std::ranges::any_of(model.implemented, isDefault))
+        if (candidate.Kind() == TKIND_COCLASS &&
+            std::ranges::any_of(candidate.Model().implemented, isDefault))
             classes.push_back(&candidate);
     }
     return classes;

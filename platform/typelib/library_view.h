@@ -2,6 +2,7 @@
 
 // Type libraries for C++ callers: parsed once, indexed, immutable and safe to share among threads.
 
+#include "platform/base/byte_order.h"
 #include "platform/text/strings.h"
 #include "platform/typelib/model.h"
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -28,10 +30,27 @@ struct Member : Function {
 
 class TypeView {
 public:
-    TypeView(const LibraryView& owner, const Type& model) : owner_(owner), model_(model) {}
+    /// `bodyOffset` tells where the rest of a type that is only outlined lies in its library's
+    /// bytes; there is none for a whole one.
+    TypeView(const LibraryView& owner, Type& model,
+             std::optional<std::size_t> bodyOffset = std::nullopt)
+        : owner_(owner), model_(model), bodyOffset_(bodyOffset.value_or(0)), hasBody_(!bodyOffset)
+    {
+    }
 
-    const Type& Model() const { return model_; }
+    /// Read whole on first use, since a process asks for few of a library's many types.
+    const Type& Model() const
+    {
+        if (!hasBody_.load(std::memory_order_acquire)) [[unlikely]]
+            ReadBody();
+        return model_;
+    }
     const LibraryView& Owner() const { return owner_; }
+
+    // Of the outline, which is read whole at once.
+    TYPEKIND Kind() const { return model_.kind; }
+    const std::u16string& Name() const { return model_.name; }
+    const GUID& Guid() const { return model_.guid; }
 
     /// The interface that this one derives from, or null.
     const TypeView* Base() const;
@@ -56,9 +75,13 @@ private:
     /// Made on first use, since a base may lie in a library that nothing else needs.
     const MemberTable& Table() const;
     std::vector<Member> CollectMembers() const;
+    void ReadBody() const;
 
     const LibraryView& owner_;
-    const Type& model_;
+    Type& model_;
+    std::size_t bodyOffset_;
+    mutable std::mutex bodyMutex_;
+    mutable std::atomic<bool> hasBody_;
     mutable std::mutex tableMutex_;
     mutable std::atomic<bool> hasTable_ = false;
     mutable MemberTable table_;
@@ -68,10 +91,16 @@ class LibraryView : public std::enable_shared_from_this<LibraryView> {
 public:
     /// `file` tells where imports are looked for first. Create views with std::make_shared.
     LibraryView(Library model, std::filesystem::path file);
+    /// Of the bytes of a .tlb file, whose types are read as they are asked for. Throws as Parse
+    /// does.
+    LibraryView(Bytes bytes, std::filesystem::path file);
     LibraryView(const LibraryView&) = delete;
     LibraryView& operator=(const LibraryView&) = delete;
 
-    const Library& Model() const { return model_; }
+    /// With every type read whole.
+    const Library& Model() const;
+    /// With its types outlined: each has its kind, name and GUID, and Types() reads the rest.
+    const Library& Outline() const { return model_; }
     const std::filesystem::path& File() const { return file_; }
     const std::deque<TypeView>& Types() const { return types_; }
 
@@ -86,10 +115,15 @@ public:
     std::vector<const TypeView*> ClassesWithDefault(const TypeView& type) const;
 
 private:
+    friend class TypeView;
+
     const LibraryView& ResolveLibrary(const GUID& id) const;
+    void Index(const TypeView& type);
 
     Library model_;
     std::filesystem::path file_;
+    /// Of a library whose types are outlined.
+    Bytes bytes_;
     std::deque<TypeView> types_;
     std::unordered_multimap<std::u16string_view, const TypeView*, HashNoCase, EqualNoCase> byName_;
     std::unordered_map<GUID, const TypeView*> byGuid_;

@@ -106,7 +106,7 @@ HRESULT TypeInfo::GetTypeAttr(TYPEATTR** attributes)
         const Layout layout = LayoutOf(type_);
         auto described = std::make_unique<Owned<TYPEATTR>>();
         described->guid = model_.guid;
-        described->lcid = library_->Model().locale;
+        described->lcid = library_->Outline().locale;
         described->memidConstructor = MEMBERID_NIL;
         described->memidDestructor = MEMBERID_NIL;
         described->cbSizeInstance = layout.size;
@@ -263,7 +263,7 @@ HRESULT TypeInfo::GetContainingTypeLib(ITypeLib** library, UINT* index)
         if (library)
             TypeLibOf(*library_).CopyTo(library);
         if (index)
-            *index = static_cast<UINT>(&model_ - library_->Model().types.data());
+            *index = static_cast<UINT>(&model_ - library_->Outline().types.data());
     });
 }
 
@@ -327,7 +327,7 @@ const Variable& TypeInfo::VariableOf(MEMBERID id) const
 
 Documentation TypeInfo::DocumentationOf(MEMBERID id) const
 {
-    const std::u16string& helpFile = library_->Model().helpFile;
+    const std::u16string& helpFile = library_->Outline().helpFile;
     if (id == MEMBERID_NIL)
         return {model_.name, model_.doc, model_.helpContext, helpFile};
     if (const Member* member = type_.FindMember(id))

@@ -73,7 +73,7 @@ HRESULT TypeLibFace::GetLibAttr(TLIBATTR** attributes)
 {
     return ToHResult([&] {
         Out(attributes) = nullptr;
-        const Library& model = View().Model();
+        const Library& model = View().Outline();
         *attributes = new TLIBATTR{model.guid,         model.locale,       SYS_WIN64,
                                    model.majorVersion, model.minorVersion, model.flags};
     });
@@ -83,7 +83,7 @@ HRESULT TypeLibFace::GetDocumentation(INT index, BSTR* name, BSTR* doc, DWORD* h
                                       BSTR* helpFile)
 {
     return ToHResult([&] {
-        const Library& model = View().Model();
+        const Library& model = View().Outline();
         Documentation found{model.name, model.doc, model.helpContext, model.helpFile};
         if (index != kLibraryItself) {
             const Type& type = ElementAt(View().Types(), index).Model();

@@ -1,5 +1,7 @@
 #include "platform/typelib/file_format.h"
 
+#include "platform/base/library_folder.h"
+#include "platform/files/file.h"
 #include "tests/support/errors.h"
 #include "tests/support/mutations.h"
 
@@ -25,6 +27,27 @@ Library EveryMemberSet()
         {shape}};
 }
 
+/// A coclass beside the union, so that an outline has more than one type to find.
+Library TwoTypes()
+{
+    Library library = EveryMemberSet();
+    Type coclass = library.types.front();
+    coclass.kind = TKIND_COCLASS;
+    coclass.name = u"Drawing";
+    coclass.guid = kOleLibraryId;
+    library.types.push_back(coclass);
+    return library;
+}
+
+/// Its types read whole after the outline, as a view reads them when they are asked for.
+Library ReadThroughOutline(ByteSpan bytes)
+{
+    LibraryOutline outline = ParseOutline(bytes);
+    for (std::size_t i = 0; i < outline.library.types.size(); ++i)
+        ParseTypeBody(bytes, outline.typeOffsets[i], outline.library.types[i]);
+    return outline.library;
+}
+
 TEST(TypeLibraryFile, KeepsEveryMember)
 {
     EXPECT_TRUE(Parse(Serialize(EveryMemberSet())) == EveryMemberSet());
@@ -35,8 +58,9 @@ TEST(TypeLibraryFile, RefusesEveryTruncation)
     const Bytes bytes = Serialize(EveryMemberSet());
     const std::size_t signatureSize = AsText(bytes).find('\x1A') + 1;
     for (std::size_t size = 0; size < bytes.size(); ++size) {
-        EXPECT_ERROR(size < signatureSize ? TYPE_E_CANTLOADLIBRARY : TYPE_E_INVDATAREAD,
-                     Parse(ByteSpan(bytes).first(size)));
+        const HRESULT code = size < signatureSize ? TYPE_E_CANTLOADLIBRARY : TYPE_E_INVDATAREAD;
+        EXPECT_ERROR(code, Parse(ByteSpan(bytes).first(size)));
+        EXPECT_ERROR(code, ParseOutline(ByteSpan(bytes).first(size)));
     }
 }
 
@@ -47,6 +71,28 @@ TEST(TypeLibraryFile, DamageIsRefusedOrReadAsWritten)
             ToHResult([&] { EXPECT_EQ(Serialize(Parse(damaged)).size(), damaged.size()); });
         EXPECT_TRUE(code == S_OK || code == TYPE_E_INVDATAREAD || code == TYPE_E_UNSUPFORMAT ||
                     code == TYPE_E_CANTLOADLIBRARY);
+    });
+}
+
+TEST(TypeLibraryFile, AnOutlineReadToTheEndIsTheWholeLibrary)
+{
+    EXPECT_TRUE(ReadThroughOutline(Serialize(TwoTypes())) == TwoTypes());
+    for (const auto& entry : std::filesystem::directory_iterator(LibraryFolder())) {
+        if (entry.path().extension() != ".tlb")
+            continue;
+        const Bytes bytes = ReadWholeFile(entry.path());
+        EXPECT_TRUE(ReadThroughOutline(bytes) == Parse(bytes)) << entry.path();
+    }
+}
+
+TEST(TypeLibraryFile, AnOutlineRefusesWhatAWholeReadRefuses)
+{
+    test::ExpectSurvivesDamage({Serialize(TwoTypes())}, [](const Bytes& damaged) {
+        Library whole;
+        Library outlined;
+        EXPECT_EQ(ToHResult([&] { outlined = ReadThroughOutline(damaged); }),
+                  ToHResult([&] { whole = Parse(damaged); }));
+        EXPECT_TRUE(outlined == whole);
     });
 }
 
