@@ -3,9 +3,11 @@
 The peer's time is that of its calls alone: starting Python and importing the modules is free.
 """
 
+import json
 import re
 import resource
 import subprocess
+import sys
 import tempfile
 from pathlib import Path
 
@@ -231,6 +233,15 @@ def milliseconds(work):
     start = clock()
     work()
     return (clock() - start) * 1000
+
+
+def alone_ms(program, name):
+    """Our time of the benchmark `name`, which the program runs alone, with no peer beside it."""
+    command = [program, f"--benchmark_filter=^{re.escape(name)}(/|$)", "--benchmark_format=json"]
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.exit(f"{program.name} failed:\n{result.stderr}")
+    return json.loads(result.stdout)["benchmarks"][0]["ours_ms"]
 
 
 def figures(programs, pattern):

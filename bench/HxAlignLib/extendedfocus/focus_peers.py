@@ -5,14 +5,11 @@ Our side is a benchmark of the focus program that runs alone; the peer is timed 
 made the same way.
 """
 
-import json
 import re
-import subprocess
-import sys
 
 import numpy as np
 from scipy import ndimage
-from whole_process import milliseconds
+from whole_process import alone_ms, milliseconds
 
 SIDE = 1024
 FRAMES = 32
@@ -54,18 +51,6 @@ CASES = [
 ]
 
 
-def ours(programs, name):
-    command = [
-        programs / "bench_HxAlignLib_extendedfocus",
-        f"--benchmark_filter=^{re.escape(name)}(/|$)",
-        "--benchmark_format=json",
-    ]
-    result = subprocess.run(command, capture_output=True, text=True)
-    if result.returncode != 0:
-        sys.exit(f"{command[0].name} failed:\n{result.stderr}")
-    return json.loads(result.stdout)["benchmarks"][0]["ours_ms"]
-
-
 def figures(programs, pattern):
     frames = None
     for name, target, peer_name, prepare in CASES:
@@ -74,7 +59,7 @@ def figures(programs, pattern):
         if frames is None:
             frames = stack()
         peer_ms = milliseconds(prepare(frames))
-        ours_ms = ours(programs, name)
+        ours_ms = alone_ms(programs / "bench_HxAlignLib_extendedfocus", name)
         yield {
             "name": name,
             "label": peer_name,

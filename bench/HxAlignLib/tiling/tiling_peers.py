@@ -4,16 +4,13 @@ Our figures come from the benchmark program, the peers' from this process, in th
 tiles cut the same way from the same noise.
 """
 
-import json
 import re
-import subprocess
-import sys
 
 import cv2
 import numpy as np
 import scipy.fft
 from scipy import ndimage
-from whole_process import milliseconds
+from whole_process import alone_ms, milliseconds
 
 SIDE = 512
 CUT_OVERLAP = 50
@@ -160,18 +157,6 @@ CASES = [
 ]
 
 
-def ours(programs, name):
-    command = [
-        programs / "bench_HxAlignLib_tiling",
-        f"--benchmark_filter=^{re.escape(name)}(/|$)",
-        "--benchmark_format=json",
-    ]
-    result = subprocess.run(command, capture_output=True, text=True)
-    if result.returncode != 0:
-        sys.exit(f"{command[0].name} failed:\n{result.stderr}")
-    return json.loads(result.stdout)["benchmarks"][0]["ours_ms"]
-
-
 def figures(programs, pattern):
     cv2.setNumThreads(1)
     mosaics = {}
@@ -183,7 +168,7 @@ def figures(programs, pattern):
             mosaics[overlap] = tiles(overlap)
         peer_ms = min(milliseconds(prepare(mosaics[overlap])) for _ in range(3))
         if name not in measured:
-            measured[name] = ours(programs, name)
+            measured[name] = alone_ms(programs / "bench_HxAlignLib_tiling", name)
         ours_ms = measured[name]
         row = {"name": name, "label": peer_name, "ours_ms": ours_ms, "peer_ms": peer_ms,
                "ratio": ours_ms / peer_ms}

@@ -294,11 +294,15 @@ void ReadStripRegionBarely(TIFF* tiff, const LevelRegion& region, std::uint8_t* 
     }
 }
 
-void ReadRegionsOfStrips(benchmark::State& state)
+using StripRegionPeer = void (*)(TIFF*, const LevelRegion&, std::uint8_t*, Bytes&);
+
+/// 200 regions of level 0 of a two-level strip pyramid, read by the stream and by `peer`.
+void CompareStripRegions(benchmark::State& state, std::uint16_t planarConfig,
+                         StripRegionPeer peerRead)
 {
     const TemporaryFile file("strips", ".tif");
     const std::vector<std::uint32_t> sides{4096, 2048};
-    WriteStripPyramid(file.Path(), sides);
+    WriteStripPyramid(file.Path(), sides, planarConfig);
     const std::vector<LevelRegion> regions = RandomRegions(sides, {0}, 200, false);
     const StreamReader ours(file.Path());
     const TiffHandle peer(TIFFOpen(file.Path().c_str(), "rm"), TIFFClose);
@@ -312,12 +316,18 @@ void ReadRegionsOfStrips(benchmark::State& state)
         },
         [&] {
             for (const LevelRegion& region : regions)
-                ReadStripRegionBarely(peer.get(), region, target.get(), row);
+                peerRead(peer.get(), region, target.get(), row);
         });
+}
+
+void ReadRegionsOfStrips(benchmark::State& state)
+{
+    CompareStripRegions(state, PLANARCONFIG_CONTIG, ReadStripRegionBarely);
 }
 HX_BENCHMARK(ReadRegionsOfStrips);
 
-/// The same, plane by plane, each sample copied to its place among the three.
+/// The reader of its own on separate planes: plane by plane, each sample copied to its place
+/// among the three.
 void ReadPlanesOfStripRegionBarely(TIFF* tiff, const LevelRegion& region, std::uint8_t* target,
                                    Bytes& row)
 {
@@ -338,24 +348,7 @@ void ReadPlanesOfStripRegionBarely(TIFF* tiff, const LevelRegion& region, std::u
 
 void ReadRegionsOfStripsInPlanes(benchmark::State& state)
 {
-    const TemporaryFile file("planes", ".tif");
-    const std::vector<std::uint32_t> sides{4096, 2048};
-    WriteStripPyramid(file.Path(), sides, PLANARCONFIG_SEPARATE);
-    const std::vector<LevelRegion> regions = RandomRegions(sides, {0}, 200, false);
-    const StreamReader ours(file.Path());
-    const TiffHandle peer(TIFFOpen(file.Path().c_str(), "rm"), TIFFClose);
-    const Memory target = FreshMemory(3 * kRegion * kRegion);
-    Bytes row;
-    Compare(
-        state, {1.2, "a TIFFReadScanline loop"},
-        [&] {
-            for (const LevelRegion& region : regions)
-                ours.Read(region, target.get());
-        },
-        [&] {
-            for (const LevelRegion& region : regions)
-                ReadPlanesOfStripRegionBarely(peer.get(), region, target.get(), row);
-        });
+    CompareStripRegions(state, PLANARCONFIG_SEPARATE, ReadPlanesOfStripRegionBarely);
 }
 HX_BENCHMARK(ReadRegionsOfStripsInPlanes);
 

@@ -3,15 +3,12 @@
 Our side is a benchmark of the host's program that runs alone; the peer is timed here.
 """
 
-import json
 import re
-import subprocess
-import sys
 
 import numpy as np
 from scipy import ndimage
 
-from whole_process import milliseconds
+from whole_process import alone_ms, milliseconds
 
 SIDE = 1024
 random = np.random.default_rng(1)
@@ -63,25 +60,13 @@ CASES = [
 ]
 
 
-def ours(programs, name):
-    command = [
-        programs / "bench_host_operators",
-        f"--benchmark_filter=^{re.escape(name)}(/|$)",
-        "--benchmark_format=json",
-    ]
-    result = subprocess.run(command, capture_output=True, text=True)
-    if result.returncode != 0:
-        sys.exit(f"{command[0].name} failed:\n{result.stderr}")
-    return json.loads(result.stdout)["benchmarks"][0]["ours_ms"]
-
-
 def figures(programs, pattern):
     for name, target, peer_name, prepare, rounds in CASES:
         if not re.search(pattern, name):
             continue
         peer = prepare()
         peer_ms = min(milliseconds(peer) for _ in range(rounds))
-        ours_ms = ours(programs, name)
+        ours_ms = alone_ms(programs / "bench_host_operators", name)
         yield {
             "name": name,
             "label": peer_name,

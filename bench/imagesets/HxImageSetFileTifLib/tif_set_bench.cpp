@@ -1,3 +1,4 @@
+#include "bench/imagesets/set_loading.h"
 #include "bench/support/fresh_memory.h"
 #include "bench/support/ratio.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/tiff_source.h"
@@ -5,11 +6,6 @@
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_data.h"
-#include "interfaces/host/image_set.h"
-#include "interfaces/host/image_set_file.h"
-#include "interfaces/host/image_sets.h"
-#include "interfaces/host/set_location.h"
-#include "platform/files/paths.h"
 #include "platform/files/temporary.h"
 
 #include <tiffio.h>
@@ -24,6 +20,7 @@ namespace {
 
 using tifset::TiffSetSource;
 
+constexpr char16_t kPlugin[] = u"HxImageSetFileTifLib.HxImageSetFileTif";
 constexpr std::uint32_t kSmallSide = 64;
 constexpr std::size_t kSmallPlaneBytes = 2 * kSmallSide * kSmallSide;
 constexpr char kTwoChannels[] = "[Version Info]\r\n[Intensity Mapping]\r\n"
@@ -79,25 +76,17 @@ std::vector<int> ShuffledFrames(int count)
 void ReadSetFrames(const PageFile& file, const std::vector<int>& order)
 {
     const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
-    const auto plugin = api::ImageSetFile::Create(u"HxImageSetFileTifLib.HxImageSetFileTif");
-    plugin.SetParent(engine);
-    api::ImageSets sets;
-    plugin.Open(PathText(file.Path()), sets);
-    const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
-    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand | hxicfHidden);
+    LoadedSet set(engine, kPlugin, file.Path(), kHiddenOnDemand);
     std::vector<api::Image> channels;
-    for (LONG c = 0; c < set.Length(hxsdChannel, {}); ++c) {
-        const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-        location.SetIndex(hxsdChannel, c);
-        channels.push_back(set.FrameSource(location).Image());
-    }
+    for (LONG c = 0; c < set.ChannelCount(); ++c)
+        channels.push_back(set.ChannelImage(c));
     const LONG perChannel = channels.front().FrameCount();
     for (const int each : order) {
         const api::ImageData view =
             channels[each / perChannel].CreateDataAccess(Variant::Missing(), -1, each % perChannel);
         benchmark::DoNotOptimize(view.RowPointer(0, hxdaRead));
     }
-    sets.Remove(Variant(set.Raw()));
+    set.Remove();
 }
 
 /// What libtiff itself does best: it walks the chain once, then seeks each page by offset.
@@ -233,15 +222,7 @@ void LoadMetadataOfTwoThousandPages(benchmark::State& state)
 {
     const TaggedPages file(2000);
     const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
-    const auto ours = [&] {
-        const auto plugin = api::ImageSetFile::Create(u"HxImageSetFileTifLib.HxImageSetFileTif");
-        plugin.SetParent(engine);
-        api::ImageSets sets;
-        plugin.Open(PathText(file.Path()), sets);
-        const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
-        plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand | hxicfHidden);
-        sets.Remove(Variant(set.Raw()));
-    };
+    const auto ours = [&] { LoadedSet(engine, kPlugin, file.Path(), kHiddenOnDemand).Remove(); };
     const auto peer = [&] {
         const Handle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
         std::vector<std::uint64_t> offsets;

@@ -1,6 +1,7 @@
 // OME-TIFF sets: reading the description, and reading planes that one TiffData each names,
 // against a bare parse of the same text and libtiff seeking the same pages by offset.
 
+#include "bench/imagesets/set_loading.h"
 #include "bench/support/fresh_memory.h"
 #include "bench/support/ratio.h"
 #include "imagesets/HxImageSetFileTifLib/ome/ome_file.h"
@@ -9,11 +10,6 @@
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_data.h"
-#include "interfaces/host/image_set.h"
-#include "interfaces/host/image_set_file.h"
-#include "interfaces/host/image_sets.h"
-#include "interfaces/host/set_location.h"
-#include "platform/files/paths.h"
 #include "platform/files/temporary.h"
 
 #include <fmt/format.h>
@@ -34,6 +30,7 @@ constexpr std::size_t kPlaneBytes = 2 * kSide * kSide;
 /// The planes of a large file, 512 KB each.
 constexpr std::uint32_t kLargeSide = 512;
 constexpr std::size_t kLargePlaneBytes = 2 * kLargeSide * kLargeSide;
+constexpr char16_t kPlugin[] = u"HxImageSetFileTifLib.HxImageSetFileTif";
 constexpr char kUuid[] = "urn:uuid:bebd2be7-8253-4b90-be93-4df567ffe1be";
 
 /// An OME description of one channel of `planes` Z planes, each with a TiffData that names its
@@ -96,24 +93,27 @@ std::vector<int> ShuffledFrames(int count)
     return frames;
 }
 
+/// The set of a file, loaded on demand, and the image of its one channel.
+struct LoadedOmeSet {
+    LoadedOmeSet(const api::Engine& engine, const OmePageFile& file)
+        : loaded(engine, kPlugin, file.Path(), kHiddenOnDemand), image(loaded.ChannelImage(0))
+    {
+    }
+
+    LoadedSet loaded;
+    api::Image image;
+};
+
 /// Opens the set through the host and views every plane of its one channel in the order given.
 void ReadOmeFrames(const OmePageFile& file, const std::vector<int>& order)
 {
     const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
-    const auto plugin = api::ImageSetFile::Create(u"HxImageSetFileTifLib.HxImageSetFileTif");
-    plugin.SetParent(engine);
-    api::ImageSets sets;
-    plugin.Open(PathText(file.Path()), sets);
-    const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
-    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand | hxicfHidden);
-    const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-    location.SetIndex(hxsdChannel, 0);
-    const api::Image image = set.FrameSource(location).Image();
+    LoadedOmeSet set(engine, file);
     for (const int each : order) {
-        const api::ImageData view = image.CreateDataAccess(Variant::Missing(), -1, each);
+        const api::ImageData view = set.image.CreateDataAccess(Variant::Missing(), -1, each);
         benchmark::DoNotOptimize(view.RowPointer(0, hxdaRead));
     }
-    sets.Remove(Variant(set.Raw()));
+    set.loaded.Remove();
 }
 
 void ReadPagesWithLibtiff(const OmePageFile& file, const std::vector<int>& order)
@@ -152,35 +152,16 @@ void ReadingOmePlanesGrowsLinearly(benchmark::State& state)
 }
 HX_BENCHMARK(ReadingOmePlanesGrowsLinearly);
 
-/// The set of the file and its one channel image, loaded on demand; the collection keeps the set.
-struct LoadedOmeSet {
-    api::ImageSets sets;
-    api::Image image;
-};
-
-LoadedOmeSet OpenAndLoad(const api::Engine& engine, const OmePageFile& file)
-{
-    const auto plugin = api::ImageSetFile::Create(u"HxImageSetFileTifLib.HxImageSetFileTif");
-    plugin.SetParent(engine);
-    LoadedOmeSet loaded;
-    plugin.Open(PathText(file.Path()), loaded.sets);
-    const api::ImageSet set = loaded.sets.Item(Variant(loaded.sets.Count() - 1));
-    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand | hxicfHidden);
-    const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-    location.SetIndex(hxsdChannel, 0);
-    loaded.image = set.FrameSource(location).Image();
-    return loaded;
-}
-
 /// 1,024 planes of 512 x 512 in 16 bits: the set and its image are described and made without a
 /// pixel, and a view of one plane reads that plane alone.
 void OpenLargeOmeSetWithoutItsPixels(benchmark::State& state)
 {
     const OmePageFile file(1024, kLargeSide);
     const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
+    const auto openAndLoad = [&] { const LoadedOmeSet set(engine, file); };
     // The plug-in's libraries load with the first set.
-    OpenAndLoad(engine, file);
-    MeasurePeakMemory(state, 16e6, [&] { OpenAndLoad(engine, file); });
+    openAndLoad();
+    MeasurePeakMemory(state, 16e6, openAndLoad);
 }
 HX_BENCHMARK(OpenLargeOmeSetWithoutItsPixels);
 
@@ -188,7 +169,7 @@ void ReadOnePlaneOfALargeOmeSet(benchmark::State& state)
 {
     const OmePageFile file(1024, kLargeSide);
     const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
-    const LoadedOmeSet loaded = OpenAndLoad(engine, file);
+    const LoadedOmeSet loaded(engine, file);
     int frame = 0;
     // Beside the plane, a view has bookkeeping of its own, some pages at most.
     MeasurePeakMemory(state, kLargePlaneBytes + (128 << 10), [&] {
