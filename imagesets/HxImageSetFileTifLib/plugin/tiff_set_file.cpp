@@ -15,6 +15,8 @@
 #include "platform/com/class_factory.h"
 #include "platform/files/paths.h"
 
+#include <functional>
+
 namespace hx::tifset {
 namespace {
 
@@ -41,6 +43,22 @@ std::shared_ptr<TiffSetSource> TryOpen(const std::filesystem::path& path)
     std::shared_ptr<TiffSetSource> source;
     ToHResult([&] { source = std::make_shared<TiffSetSource>(path); });
     return source;
+}
+
+/// Adds a set to the collection, fills it while it is updating, and records the plug-in on it.
+void AddFilledSet(SetCollection& sets, std::u16string_view name, IUnknown* plugin,
+                  const std::function<void(const api::ImageSet&)>& fill)
+{
+    const api::ImageSet set = sets.Get().Add(name);
+    set.SetUpdating(true);
+    try {
+        fill(set);
+    } catch (...) {
+        ToHResult([&] { set.SetUpdating(false); });
+        throw;
+    }
+    set.SetUpdating(false);
+    SetImageSetFileProperty(set, plugin);
 }
 
 void ShowImages(const std::vector<api::Image>& images)
@@ -137,16 +155,8 @@ void CHxImageSetFileTif::OpenFolderOrTiles(const std::shared_ptr<FolderSetSource
                                            SetCollection& sets)
 {
     const FolderSetDescription& description = source->Description();
-    const api::ImageSet set = sets.Get().Add(description.setComment);
-    set.SetUpdating(true);
-    try {
-        FillTiledImageSet(set, description);
-    } catch (...) {
-        ToHResult([&] { set.SetUpdating(false); });
-        throw;
-    }
-    set.SetUpdating(false);
-    SetImageSetFileProperty(set, static_cast<IHxImageSetFile*>(this));
+    AddFilledSet(sets, description.setComment, static_cast<IHxImageSetFile*>(this),
+                 [&](const api::ImageSet& set) { FillTiledImageSet(set, description); });
     opened_.reset();
     openedFolder_ = source;
 }
@@ -170,17 +180,11 @@ void CHxImageSetFileTif::OpenFile(const std::filesystem::path& path, SetCollecti
     }
     source->Build();
     const TiffSetLayout& layout = source->Layout();
-    const api::ImageSet set = sets.Get().Add(layout.setName);
-    set.SetUpdating(true);
-    try {
-        FillTiffImageSet(set, layout, OpenedName());
-        set.SetDescription(layout.setDescription);
-    } catch (...) {
-        ToHResult([&] { set.SetUpdating(false); });
-        throw;
-    }
-    set.SetUpdating(false);
-    SetImageSetFileProperty(set, static_cast<IHxImageSetFile*>(this));
+    AddFilledSet(sets, layout.setName, static_cast<IHxImageSetFile*>(this),
+                 [&](const api::ImageSet& set) {
+                     FillTiffImageSet(set, layout, OpenedName());
+                     set.SetDescription(layout.setDescription);
+                 });
     openedFolder_.reset();
     opened_ = source;
 }
@@ -194,16 +198,9 @@ void CHxImageSetFileTif::OpenOmeDocument(const std::shared_ptr<TiffSetSource>& s
                                          SetCollection& sets)
 {
     const OmeDocument& document = source->ome.documents.front();
-    const api::ImageSet set = sets.Get().Add(document.Name);
-    set.SetUpdating(true);
-    try {
-        FillOmeImageSet(set, source->ome, 0, OpenedName());
-    } catch (...) {
-        ToHResult([&] { set.SetUpdating(false); });
-        throw;
-    }
-    set.SetUpdating(false);
-    SetImageSetFileProperty(set, static_cast<IHxImageSetFile*>(this));
+    AddFilledSet(
+        sets, document.Name, static_cast<IHxImageSetFile*>(this),
+        [&](const api::ImageSet& set) { FillOmeImageSet(set, source->ome, 0, OpenedName()); });
     openedFolder_.reset();
     opened_ = documented_ = source;
 }
