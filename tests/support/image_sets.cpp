@@ -1,5 +1,7 @@
 #include "tests/support/image_sets.h"
 
+#include "platform/automation/bstr.h"
+#include "platform/files/paths.h"
 #include "tests/support/host.h"
 
 namespace hx::test {
@@ -29,6 +31,15 @@ api::ImageSet MakeImageSet(const std::vector<api::Image>& channels)
                      SetLocation({{hxsdChannel, channel++}}));
     }
     return set;
+}
+
+HRESULT CanOpenFailure(const api::ImageSetFile& plugin, const std::filesystem::path& path,
+                       bool& result)
+{
+    VARIANT_BOOL answer = VARIANT_TRUE;
+    const HRESULT code = plugin.Raw()->CanOpen(Bstr(PathText(path)).Get(), &answer);
+    result = answer == VARIANT_TRUE;
+    return code;
 }
 
 } // namespace hx::test

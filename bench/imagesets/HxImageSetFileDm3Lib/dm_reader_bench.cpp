@@ -8,6 +8,7 @@
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_stream.h"
 #include "platform/files/paths.h"
 #include "platform/files/temporary.h"
+#include "tests/imagesets/HxImageSetFileDm3Lib/tags/tag_building.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,38 +19,22 @@ namespace hx::bench {
 namespace {
 
 using namespace hx::dm;
+using dm::test::AddGroup;
+using dm::test::AddNumber;
 
 constexpr std::uint32_t kSide = 1024;
 constexpr std::uint32_t kFrames = 200;
 constexpr std::uint64_t kFrameBytes = 2ull * kSide * kSide;
 
-TagGroupRef Child(TagGroup& group, std::string_view label, bool list = false)
-{
-    TagGroupRef child = list ? TagGroup::NewList() : TagGroup::NewGroup();
-    auto entry = std::make_unique<TagEntry>(std::string(label));
-    entry->SetGroup(child);
-    group.AddEntry(std::move(entry));
-    return child;
-}
-
-void Put(TagGroup& group, std::string_view label, Predefined type, std::uint32_t value)
-{
-    auto entry = std::make_unique<TagEntry>(std::string(label));
-    entry->type = PredefinedType(type);
-    entry->SetDataLength(4);
-    std::memcpy(EntryData(*entry).Data(), &value, 4);
-    group.AddEntry(std::move(entry));
-}
-
 /// A DM4 file of one stack of unsigned 16-bit frames of 1024 x 1024.
 TemporaryFile StackDm4()
 {
     const TagGroupRef root = TagGroup::NewGroup();
-    TagGroupRef data = Child(*Child(*Child(*root, "ImageList", true), ""), "ImageData");
-    Put(*data, "DataType", Predefined::Long, 10);
-    TagGroupRef dimensions = Child(*data, "Dimensions", true);
+    TagGroupRef data = AddGroup(*AddGroup(*AddGroup(*root, "ImageList", true), ""), "ImageData");
+    AddNumber(*data, "DataType", Predefined::Long, 10);
+    TagGroupRef dimensions = AddGroup(*data, "Dimensions", true);
     for (const std::uint32_t extent : {kSide, kSide, kFrames})
-        Put(*dimensions, "", Predefined::ULong, extent);
+        AddNumber(*dimensions, "", Predefined::ULong, extent);
     auto pixels = std::make_unique<TagEntry>("Data");
     pixels->type =
         TagDataType::MakeArray(PredefinedType(Predefined::UShort), kFrameBytes / 2 * kFrames);

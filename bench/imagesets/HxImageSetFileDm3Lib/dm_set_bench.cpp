@@ -11,6 +11,7 @@
 #include "platform/automation/bstr.h"
 #include "platform/files/file.h"
 #include "platform/files/temporary.h"
+#include "tests/imagesets/HxImageSetFileDm3Lib/tags/tag_building.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,26 +25,10 @@ namespace hx::bench {
 namespace {
 
 using namespace hx::dm;
+using dm::test::AddGroup;
+using dm::test::AddNumber;
 
 constexpr std::u16string_view kPlugin = u"HxImageSetFileDm3Lib.HxImageSetFileDm3";
-
-TagGroupRef Child(TagGroup& group, std::string_view label, bool list = false)
-{
-    TagGroupRef child = list ? TagGroup::NewList() : TagGroup::NewGroup();
-    auto entry = std::make_unique<TagEntry>(std::string(label));
-    entry->SetGroup(child);
-    group.AddEntry(std::move(entry));
-    return child;
-}
-
-void Put(TagGroup& group, std::string_view label, Predefined type, std::uint32_t value)
-{
-    auto entry = std::make_unique<TagEntry>(std::string(label));
-    entry->type = PredefinedType(type);
-    entry->SetDataLength(4);
-    std::memcpy(EntryData(*entry).Data(), &value, 4);
-    group.AddEntry(std::move(entry));
-}
 
 /// A DM4 file of one stack, whose pixels are the last bytes before the closing 8.
 class DmStack {
@@ -55,11 +40,12 @@ public:
           frames_(frames)
     {
         const TagGroupRef root = TagGroup::NewGroup();
-        TagGroupRef data = Child(*Child(*Child(*root, "ImageList", true), ""), "ImageData");
-        Put(*data, "DataType", Predefined::Long, std::uint32_t(dataType));
-        TagGroupRef dimensions = Child(*data, "Dimensions", true);
+        TagGroupRef data =
+            AddGroup(*AddGroup(*AddGroup(*root, "ImageList", true), ""), "ImageData");
+        AddNumber(*data, "DataType", Predefined::Long, std::uint32_t(dataType));
+        TagGroupRef dimensions = AddGroup(*data, "Dimensions", true);
         for (const std::uint32_t extent : {side, side, frames})
-            Put(*dimensions, "", Predefined::ULong, extent);
+            AddNumber(*dimensions, "", Predefined::ULong, extent);
         auto pixels = std::make_unique<TagEntry>("Data");
         pixels->type =
             TagDataType::MakeArray(PredefinedType(element), frameBytes_ / elementBytes * frames);

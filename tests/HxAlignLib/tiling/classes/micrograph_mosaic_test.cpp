@@ -1,5 +1,6 @@
 #include "common/values/arrays.h"
 #include "interfaces/HxAlignLib/tiling.h"
+#include "tests/HxAlignLib/tiling/classes/tile_offsets.h"
 #include "tests/support/folders.h"
 #include "tests/support/streams.h"
 
@@ -11,12 +12,6 @@ namespace hx::test {
 namespace {
 
 constexpr int kSide = 192;
-
-struct Offset {
-    LONG x;
-    LONG y;
-    bool operator==(const Offset&) const = default;
-};
 
 /// Mosaics cut from the micrographs of the samples, as a microscope's stage would step over them.
 struct MicrographMosaic : StreamTest {
@@ -51,15 +46,6 @@ struct MicrographMosaic : StreamTest {
                 return std::clamp(value, 0.0, 255.0);
             });
     }
-
-    static std::vector<Offset> OffsetsOf(const api::Tiling& tiling)
-    {
-        const std::vector<LONG> numbers = HXU::ToVector<LONG>(tiling.GetTilingOffsets());
-        std::vector<Offset> offsets;
-        for (std::size_t i = 0; i + 1 < numbers.size(); i += 2)
-            offsets.push_back({numbers[i], numbers[i + 1]});
-        return offsets;
-    }
 };
 
 /// A grid of `columns` x `columns` tiles `step` apart from (spread, spread), each moved by up to
@@ -74,19 +60,6 @@ std::vector<Offset> JitteredGrid(int columns, int step, int spread, unsigned see
                        spread + (k / columns) * step + jitter(random)});
     }
     return cut;
-}
-
-std::vector<Offset> FromOrigin(std::vector<Offset> offsets)
-{
-    LONG minX = offsets[0].x;
-    LONG minY = offsets[0].y;
-    for (const Offset& at : offsets) {
-        minX = std::min(minX, at.x);
-        minY = std::min(minY, at.y);
-    }
-    for (Offset& at : offsets)
-        at = {at.x - minX, at.y - minY};
-    return offsets;
 }
 
 TEST_F(MicrographMosaic, RecoversEveryOffsetOfJitteredTiles)

@@ -6,6 +6,7 @@
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/set_location.h"
 #include "platform/base/hresult.h"
+#include "tests/HxAlignLib/tiling/classes/tile_offsets.h"
 #include "tests/support/errors.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
@@ -21,12 +22,6 @@ using testing::ElementsAreArray;
 
 constexpr HRESULT kTooFewFrames = 0x8400007D;
 constexpr HRESULT kTilesDoNotFillGrid = 0x8400007E;
-
-struct Offset {
-    LONG x;
-    LONG y;
-    bool operator==(const Offset&) const = default;
-};
 
 /// A picture whose every pixel differs from its neighbours, so that a misplaced tile shows.
 double Picture(int x, int y)
@@ -129,15 +124,6 @@ protected:
         tiling.TilingMethodFFT().SetOverlapX(32.0f);
         tiling.TilingMethodFFT().SetOverlapY(32.0f);
         return tiling;
-    }
-
-    static std::vector<Offset> OffsetsOf(const api::Tiling& tiling)
-    {
-        const std::vector<LONG> numbers = HXU::ToVector<LONG>(tiling.GetTilingOffsets());
-        std::vector<Offset> offsets;
-        for (std::size_t i = 0; i + 1 < numbers.size(); i += 2)
-            offsets.push_back({numbers[i], numbers[i + 1]});
-        return offsets;
     }
 
     static Variant PointsOf(const std::vector<Offset>& offsets)
@@ -471,19 +457,6 @@ std::vector<Offset> Cut(const int (&jitter)[9][2])
     for (int k = 0; k < 9; ++k)
         cut.push_back({10 + (k % 3) * 160 + jitter[k][0], 10 + (k / 3) * 160 + jitter[k][1]});
     return cut;
-}
-
-std::vector<Offset> FromOrigin(std::vector<Offset> offsets)
-{
-    LONG minX = offsets[0].x;
-    LONG minY = offsets[0].y;
-    for (const Offset& at : offsets) {
-        minX = std::min(minX, at.x);
-        minY = std::min(minY, at.y);
-    }
-    for (Offset& at : offsets)
-        at = {at.x - minX, at.y - minY};
-    return offsets;
 }
 
 std::vector<Offset> Grid(LONG step)

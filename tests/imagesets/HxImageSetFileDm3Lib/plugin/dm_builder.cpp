@@ -6,6 +6,7 @@
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_stream.h"
 #include "platform/base/byte_writer.h"
 #include "platform/files/file.h"
+#include "tests/imagesets/HxImageSetFileDm3Lib/tags/tag_building.h"
 #include "tests/support/folders.h"
 
 #include <algorithm>
@@ -18,25 +19,8 @@ using dm::Predefined;
 using dm::TagEntry;
 using dm::TagGroup;
 using dm::TagGroupRef;
-
-template <class Number>
-void Put(TagGroup& group, std::string_view label, Predefined type, Number value)
-{
-    auto entry = std::make_unique<TagEntry>(std::string(label));
-    entry->type = dm::PredefinedType(type);
-    entry->SetDataLength(sizeof value);
-    std::memcpy(dm::EntryData(*entry).Data(), &value, sizeof value);
-    group.AddEntry(std::move(entry));
-}
-
-TagGroupRef Child(TagGroup& group, std::string_view label, bool list = false)
-{
-    TagGroupRef child = list ? TagGroup::NewList() : TagGroup::NewGroup();
-    auto entry = std::make_unique<TagEntry>(std::string(label));
-    entry->SetGroup(child);
-    group.AddEntry(std::move(entry));
-    return child;
-}
+using dm::test::AddGroup;
+using dm::test::AddNumber;
 
 /// The stored element of a data type, and how many make one pixel.
 std::pair<Predefined, std::size_t> ElementOf(std::int32_t dataType)
@@ -67,17 +51,17 @@ void AddCalibrations(TagGroup& imageData, const DmTestImage& image)
 {
     if (image.axes.empty())
         return;
-    TagGroupRef calibrations = Child(imageData, "Calibrations");
+    TagGroupRef calibrations = AddGroup(imageData, "Calibrations");
     // Without the units of its intensity, an image counts as uncalibrated.
-    TagGroupRef brightness = Child(*calibrations, "Brightness");
-    Put(*brightness, "Origin", Predefined::Float, 0.0F);
-    Put(*brightness, "Scale", Predefined::Float, 1.0F);
+    TagGroupRef brightness = AddGroup(*calibrations, "Brightness");
+    AddNumber(*brightness, "Origin", Predefined::Float, 0.0F);
+    AddNumber(*brightness, "Scale", Predefined::Float, 1.0F);
     dm::SetTagAsText(*brightness, brightness->AddLabelledEntry("Units"), u"counts");
-    TagGroupRef axes = Child(*calibrations, "Dimension", true);
+    TagGroupRef axes = AddGroup(*calibrations, "Dimension", true);
     for (const DmTestAxis& axis : image.axes) {
-        TagGroupRef entry = Child(*axes, "");
-        Put(*entry, "Origin", Predefined::Float, float(axis.origin));
-        Put(*entry, "Scale", Predefined::Float, float(axis.scale));
+        TagGroupRef entry = AddGroup(*axes, "");
+        AddNumber(*entry, "Origin", Predefined::Float, float(axis.origin));
+        AddNumber(*entry, "Scale", Predefined::Float, float(axis.scale));
         const std::uint64_t units = entry->AddLabelledEntry("Units");
         dm::SetTagAsText(*entry, units, axis.units);
     }
@@ -85,12 +69,12 @@ void AddCalibrations(TagGroup& imageData, const DmTestImage& image)
 
 void AddImage(TagGroup& list, const DmTestImage& image)
 {
-    TagGroupRef entry = Child(list, "");
-    TagGroupRef data = Child(*entry, "ImageData");
-    Put(*data, "DataType", Predefined::Long, image.dataType);
-    TagGroupRef dimensions = Child(*data, "Dimensions", true);
+    TagGroupRef entry = AddGroup(list, "");
+    TagGroupRef data = AddGroup(*entry, "ImageData");
+    AddNumber(*data, "DataType", Predefined::Long, image.dataType);
+    TagGroupRef dimensions = AddGroup(*data, "Dimensions", true);
     for (const std::uint32_t size : image.dimensions)
-        Put(*dimensions, "", Predefined::ULong, size);
+        AddNumber(*dimensions, "", Predefined::ULong, size);
     AddCalibrations(*data, image);
     const auto [element, size] = ElementOf(image.dataType);
     auto pixels = std::make_unique<TagEntry>("Data");
@@ -104,15 +88,15 @@ void AddImage(TagGroup& list, const DmTestImage& image)
 
 void AddDisplays(TagGroup& root, const DmTestFile& file)
 {
-    TagGroupRef objects = Child(root, "DocumentObjectList", true);
+    TagGroupRef objects = AddGroup(root, "DocumentObjectList", true);
     for (const DmTestImage& image : file.images) {
-        TagGroupRef object = Child(*objects, "");
-        Child(*object, "ImageData");
-        TagGroupRef display = Child(*object, "ImageDisplayInfo");
+        TagGroupRef object = AddGroup(*objects, "");
+        AddGroup(*object, "ImageData");
+        TagGroupRef display = AddGroup(*object, "ImageDisplayInfo");
         if (image.displayHigh)
-            Put(*display, "HighLimit", Predefined::Double, *image.displayHigh);
+            AddNumber(*display, "HighLimit", Predefined::Double, *image.displayHigh);
         if (image.displayLow)
-            Put(*display, "LowLimit", Predefined::Double, *image.displayLow);
+            AddNumber(*display, "LowLimit", Predefined::Double, *image.displayLow);
     }
 }
 
@@ -173,16 +157,16 @@ Bytes CountingBytes(std::size_t samples, std::size_t bytesPerSample)
 Bytes DmFileBytes(const DmTestFile& file)
 {
     const TagGroupRef root = TagGroup::NewGroup();
-    TagGroupRef list = Child(*root, "ImageList", true);
+    TagGroupRef list = AddGroup(*root, "ImageList", true);
     for (const DmTestImage& image : file.images)
         AddImage(*list, image);
     for (std::uint32_t t = 0; t < file.thumbnails; ++t)
         AddImage(*list, {.dimensions = {2, 2}, .dataType = 23, .data = Bytes(16)});
     if (file.thumbnails > 0) {
-        TagGroupRef thumbnails = Child(*root, "Thumbnails", true);
+        TagGroupRef thumbnails = AddGroup(*root, "Thumbnails", true);
         for (std::uint32_t t = 0; t < file.thumbnails; ++t)
-            Put(*Child(*thumbnails, ""), "ImageIndex", Predefined::ULong,
-                std::uint32_t(file.images.size() + t));
+            AddNumber(*AddGroup(*thumbnails, ""), "ImageIndex", Predefined::ULong,
+                      std::uint32_t(file.images.size() + t));
     }
     AddDisplays(*root, file);
     const ScratchFolder folder;

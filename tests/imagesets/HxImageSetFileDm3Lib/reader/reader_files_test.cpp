@@ -9,6 +9,7 @@
 #include "platform/base/byte_writer.h"
 #include "platform/base/error.h"
 #include "platform/files/paths.h"
+#include "tests/imagesets/HxImageSetFileDm3Lib/tags/tag_building.h"
 #include "tests/support/folders.h"
 #include "tests/support/mutations.h"
 
@@ -21,15 +22,8 @@
 namespace hx::dm {
 namespace {
 
-template <class Number>
-void Put(TagGroup& group, std::string_view label, Predefined type, Number value)
-{
-    auto entry = std::make_unique<TagEntry>(std::string(label));
-    entry->type = PredefinedType(type);
-    entry->SetDataLength(sizeof value);
-    std::memcpy(EntryData(*entry).Data(), &value, sizeof value);
-    group.AddEntry(std::move(entry));
-}
+using test::AddGroup;
+using test::AddNumber;
 
 void PutText(TagGroup& group, std::string_view label, std::u16string_view text)
 {
@@ -37,26 +31,17 @@ void PutText(TagGroup& group, std::string_view label, std::u16string_view text)
     SetTagAsText(group, index, text);
 }
 
-TagGroupRef Child(TagGroup& group, std::string_view label, bool list = false)
-{
-    TagGroupRef child = list ? TagGroup::NewList() : TagGroup::NewGroup();
-    auto entry = std::make_unique<TagEntry>(std::string(label));
-    entry->SetGroup(child);
-    group.AddEntry(std::move(entry));
-    return child;
-}
-
 /// An ImageList entry of 16-bit signed values 0, 1, 2, ... with the given dimensions.
 TagGroupRef AddImage(TagGroup& list, const std::vector<std::uint32_t>& dimensions,
                      std::int32_t dataType = 1, std::uint64_t values = 0)
 {
-    TagGroupRef image = Child(list, "");
-    TagGroupRef data = Child(*image, "ImageData");
-    Put(*data, "DataType", Predefined::Long, dataType);
-    TagGroupRef dims = Child(*data, "Dimensions", true);
+    TagGroupRef image = AddGroup(list, "");
+    TagGroupRef data = AddGroup(*image, "ImageData");
+    AddNumber(*data, "DataType", Predefined::Long, dataType);
+    TagGroupRef dims = AddGroup(*data, "Dimensions", true);
     std::uint64_t count = 1;
     for (const std::uint32_t dimension : dimensions) {
-        Put(*dims, "", Predefined::ULong, dimension);
+        AddNumber(*dims, "", Predefined::ULong, dimension);
         count *= dimension;
     }
     if (values == 0)
@@ -133,12 +118,12 @@ TEST_F(ReaderFiles, HandlesCountOnAndAreNeverReused)
 TEST_F(ReaderFiles, ThumbnailsAreTakenOutOfTheImageList)
 {
     const TagGroupRef root = TagGroup::NewGroup();
-    TagGroupRef list = Child(*root, "ImageList", true);
+    TagGroupRef list = AddGroup(*root, "ImageList", true);
     for (const std::uint32_t side : {2u, 3u, 4u})
         AddImage(*list, {side, side});
-    TagGroupRef thumbnails = Child(*root, "Thumbnails", true);
+    TagGroupRef thumbnails = AddGroup(*root, "Thumbnails", true);
     for (const std::uint32_t index : {0u, 1u})
-        Put(*Child(*thumbnails, ""), "ImageIndex", Predefined::Long, index);
+        AddNumber(*AddGroup(*thumbnails, ""), "ImageIndex", Predefined::Long, index);
     const std::uint32_t file = Open(Write(*root));
     EXPECT_EQ(Counts(file).imageCount, 1u);
     EXPECT_EQ(Counts(file).thumbnailCount, 2u);
@@ -146,7 +131,7 @@ TEST_F(ReaderFiles, ThumbnailsAreTakenOutOfTheImageList)
     DmCloseFile(file);
 
     for (int i = 0; i < 2; ++i)
-        Child(*thumbnails, "");
+        AddGroup(*thumbnails, "");
     const std::uint32_t many = Open(Write(*root));
     EXPECT_EQ(Counts(many).imageCount, 0u);
     DmCloseFile(many);
@@ -155,14 +140,14 @@ TEST_F(ReaderFiles, ThumbnailsAreTakenOutOfTheImageList)
 TEST_F(ReaderFiles, ImagesAreDescribedFromTheirTags)
 {
     const TagGroupRef root = TagGroup::NewGroup();
-    TagGroupRef list = Child(*root, "ImageList", true);
+    TagGroupRef list = AddGroup(*root, "ImageList", true);
     TagGroupRef image = AddImage(*list, {1024, 1});
     PutText(*image, "Description", u"a description");
-    TagGroupRef tags = Child(*image, "ImageTags");
-    PutText(*Child(*tags, "Session Info"), "Microscope", u"");
-    TagGroupRef microscope = Child(*tags, "Microscope Info");
+    TagGroupRef tags = AddGroup(*image, "ImageTags");
+    PutText(*AddGroup(*tags, "Session Info"), "Microscope", u"");
+    TagGroupRef microscope = AddGroup(*tags, "Microscope Info");
     PutText(*microscope, "Name", u"scope");
-    Put(*microscope, "IndicatedMagnification", Predefined::Double, 5000.0);
+    AddNumber(*microscope, "IndicatedMagnification", Predefined::Double, 5000.0);
     AddImage(*list, {2, 2, 2, 2});
     AddImage(*list, {4, 4}, 5);
     const std::uint32_t file = Open(Write(*root));
@@ -203,17 +188,17 @@ TEST_F(ReaderFiles, ImagesAreDescribedFromTheirTags)
 TEST_F(ReaderFiles, CalibrationsNeedTheirUnits)
 {
     const TagGroupRef root = TagGroup::NewGroup();
-    TagGroupRef list = Child(*root, "ImageList", true);
+    TagGroupRef list = AddGroup(*root, "ImageList", true);
     TagGroupRef image = AddImage(*list, {3, 2});
-    TagGroupRef calibrations = Child(*GetTagGroupAtPath(image, "ImageData"), "Calibrations");
-    TagGroupRef brightness = Child(*calibrations, "Brightness");
-    Put(*brightness, "Origin", Predefined::Float, 1.5f);
-    Put(*brightness, "Scale", Predefined::Float, 2.0f);
-    TagGroupRef axes = Child(*calibrations, "Dimension", true);
+    TagGroupRef calibrations = AddGroup(*GetTagGroupAtPath(image, "ImageData"), "Calibrations");
+    TagGroupRef brightness = AddGroup(*calibrations, "Brightness");
+    AddNumber(*brightness, "Origin", Predefined::Float, 1.5f);
+    AddNumber(*brightness, "Scale", Predefined::Float, 2.0f);
+    TagGroupRef axes = AddGroup(*calibrations, "Dimension", true);
     for (const double scale : {0.5, 0.25}) {
-        TagGroupRef axis = Child(*axes, "");
-        Put(*axis, "Origin", Predefined::Double, 0.0);
-        Put(*axis, "Scale", Predefined::Double, scale);
+        TagGroupRef axis = AddGroup(*axes, "");
+        AddNumber(*axis, "Origin", Predefined::Double, 0.0);
+        AddNumber(*axis, "Scale", Predefined::Double, scale);
         PutText(*axis, "Units", u"nm");
     }
     const std::uint32_t without = Open(Write(*root));
@@ -231,17 +216,17 @@ TEST_F(ReaderFiles, CalibrationsNeedTheirUnits)
 TEST_F(ReaderFiles, DisplaysAreFoundThroughTheDocument)
 {
     const TagGroupRef root = TagGroup::NewGroup();
-    TagGroupRef list = Child(*root, "ImageList", true);
+    TagGroupRef list = AddGroup(*root, "ImageList", true);
     AddImage(*list, {2, 2});
     AddImage(*list, {2, 2});
-    TagGroupRef objects = Child(*root, "DocumentObjectList", true);
+    TagGroupRef objects = AddGroup(*root, "DocumentObjectList", true);
     for (const double high : {10.0, 20.0}) {
-        TagGroupRef object = Child(*objects, "");
-        Child(*object, "ImageData");
-        TagGroupRef display = Child(*object, "ImageDisplayInfo");
-        Put(*display, "HighLimit", Predefined::Double, high);
-        Put(*display, "LowLimit", Predefined::Double, -high);
-        Put(*display, "Gamma", Predefined::Float, 0.5f);
+        TagGroupRef object = AddGroup(*objects, "");
+        AddGroup(*object, "ImageData");
+        TagGroupRef display = AddGroup(*object, "ImageDisplayInfo");
+        AddNumber(*display, "HighLimit", Predefined::Double, high);
+        AddNumber(*display, "LowLimit", Predefined::Double, -high);
+        AddNumber(*display, "Gamma", Predefined::Float, 0.5f);
     }
     const std::uint32_t file = Open(Write(*root));
     const DmImageDescription second = Describe(file, 1);
@@ -257,7 +242,7 @@ TEST_F(ReaderFiles, DisplaysAreFoundThroughTheDocument)
 TEST_F(ReaderFiles, RefusesImagesItCannotRead)
 {
     const TagGroupRef root = TagGroup::NewGroup();
-    TagGroupRef list = Child(*root, "ImageList", true);
+    TagGroupRef list = AddGroup(*root, "ImageList", true);
     AddImage(*list, {2, 2, 2, 2, 2});
     AddImage(*list, {4, 4}, 1, 15);
     const std::uint32_t file = Open(Write(*root));
@@ -270,7 +255,7 @@ TEST_F(ReaderFiles, RefusesImagesItCannotRead)
 TEST_F(ReaderFiles, WholeDataReadsNeedRoomAndAPlainLayout)
 {
     const TagGroupRef root = TagGroup::NewGroup();
-    TagGroupRef list = Child(*root, "ImageList", true);
+    TagGroupRef list = AddGroup(*root, "ImageList", true);
     AddImage(*list, {3, 2});
     AddImage(*list, {3, 2}, 5);
     const std::uint32_t file = Open(Write(*root, 0, 3));
@@ -294,7 +279,7 @@ TEST_F(ReaderFiles, WholeDataReadsNeedRoomAndAPlainLayout)
 TEST_F(ReaderFiles, BigEndianPixelsArriveNative)
 {
     const TagGroupRef root = TagGroup::NewGroup();
-    AddImage(*Child(*root, "ImageList", true), {3, 2});
+    AddImage(*AddGroup(*root, "ImageList", true), {3, 2});
     for (const std::uint32_t version : {2u, 3u, 4u}) {
         const std::uint32_t file = Open(Write(*root, 0, version));
         std::uint32_t image = 0;
@@ -316,11 +301,11 @@ TEST_F(ReaderFiles, BigEndianPixelsArriveNative)
 TEST_F(ReaderFiles, AnImageWithoutDataReadsNothingAsRead)
 {
     const TagGroupRef root = TagGroup::NewGroup();
-    TagGroupRef data = Child(*Child(*Child(*root, "ImageList", true), ""), "ImageData");
-    Put(*data, "DataType", Predefined::Long, std::int32_t{10});
-    TagGroupRef dims = Child(*data, "Dimensions", true);
-    Put(*dims, "", Predefined::ULong, std::uint32_t{2});
-    Put(*dims, "", Predefined::ULong, std::uint32_t{2});
+    TagGroupRef data = AddGroup(*AddGroup(*AddGroup(*root, "ImageList", true), ""), "ImageData");
+    AddNumber(*data, "DataType", Predefined::Long, std::int32_t{10});
+    TagGroupRef dims = AddGroup(*data, "Dimensions", true);
+    AddNumber(*dims, "", Predefined::ULong, std::uint32_t{2});
+    AddNumber(*dims, "", Predefined::ULong, std::uint32_t{2});
     const std::uint32_t file = Open(Write(*root));
     std::uint32_t image = 0;
     ASSERT_EQ(DmOpenImage(file, 0, image), kDmOk);

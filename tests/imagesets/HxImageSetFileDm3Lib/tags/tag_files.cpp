@@ -207,26 +207,4 @@ std::vector<std::string> FlattenTree(const TagGroup& group)
     return lines;
 }
 
-void AddValue(TagGroup& group, std::string_view label, const TagDataType& type, ByteSpan data)
-{
-    auto entry = std::make_unique<TagEntry>(std::string(label));
-    entry->type = type;
-    entry->SetDataLength(data.size());
-    {
-        EntryData target(*entry);
-        if (!data.empty())
-            std::memcpy(target.Data(), data.data(), data.size());
-    }
-    group.AddEntry(std::move(entry));
-}
-
-TagGroupRef AddGroup(TagGroup& group, std::string_view label, bool list)
-{
-    TagGroupRef held = list ? TagGroup::NewList() : TagGroup::NewGroup();
-    auto entry = std::make_unique<TagEntry>(std::string(label));
-    entry->SetGroup(held);
-    group.AddEntry(std::move(entry));
-    return held;
-}
-
 } // namespace hx::dm::test

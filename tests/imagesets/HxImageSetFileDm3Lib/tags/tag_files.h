@@ -5,6 +5,7 @@
 #include "imagesets/HxImageSetFileDm3Lib/foundation/sinks.h"
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_stream.h"
 #include "platform/base/byte_order.h"
+#include "tests/imagesets/HxImageSetFileDm3Lib/tags/tag_building.h"
 
 #include <filesystem>
 #include <memory>
@@ -47,15 +48,5 @@ Bytes WriteTagBytes(const TagGroup& root, const TagStreamOps& ops);
 /// and so on by kind, and values written as Python writes them: the form of the values that
 /// hyperspy's reader gives.
 std::vector<std::string> FlattenTree(const TagGroup& group);
-
-/// Builders of entries.
-void AddValue(TagGroup& group, std::string_view label, const TagDataType& type, ByteSpan data);
-template <class Number>
-void AddNumber(TagGroup& group, std::string_view label, Predefined type, Number value)
-{
-    AddValue(group, label, PredefinedType(type),
-             {reinterpret_cast<const std::uint8_t*>(&value), sizeof value});
-}
-TagGroupRef AddGroup(TagGroup& group, std::string_view label, bool list = false);
 
 } // namespace hx::dm::test

@@ -47,37 +47,6 @@ constexpr std::string_view kTwoSets = R"(<?xml version="1.0" encoding="UTF-8"?>
 </ImageSets>
 )";
 
-/// Two levels of one image: two tiles side by side at full size, one tile at half.
-constexpr std::string_view kLevels = R"(<?xml version="1.0" encoding="UTF-8"?>
-<ImageSets fileID="Tervane Image Sets" fileVersion="1">
-<ImageSet name="slide" frameCount="4" dimensionCount="2">
- <Dimensions><Dimension dimType="ScanPositions" dimLength="2"/>
-  <Dimension dimType="UserDefined1" dimLength="2"/></Dimensions>
- <Resolutions nativeWidth="74" nativeHeight="29" xUnitsPerPixel="0.5" yUnitsPerPixel="0.5" units="um">
-  <Resolution xResolution="1" yResolution="1" xPosition="0" yPosition="0" xExtent="74" yExtent="29">
-   <ScanPositions scanType="1" xNumber="2" yNumber="1" xExtent="37" yExtent="29">
-    <ScanLocation locationIndex="0" xPosition="0" yPosition="0"/>
-    <ScanLocation locationIndex="1" xPosition="37" yPosition="0"/>
-   </ScanPositions>
-  </Resolution>
-  <Resolution xResolution="0.5" yResolution="0.5">
-   <ScanPositions scanType="0" xNumber="1" yNumber="1" xExtent="37" yExtent="15">
-    <ScanLocation locationIndex="0" xPosition="0" yPosition="0"/>
-   </ScanPositions>
-  </Resolution>
- </Resolutions>
- <ImageData>
-  <SourceData><Location dimIndex="0" location="0"/><Location dimIndex="1" location="0"/>
-   <FrameSource filePath="c0.tif" fileFrame="0" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/></SourceData>
-  <SourceData><Location dimIndex="0" location="1"/><Location dimIndex="1" location="0"/>
-   <FrameSource filePath="c0.tif" fileFrame="1" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/></SourceData>
-  <SourceData><Location dimIndex="0" location="0"/><Location dimIndex="1" location="1"/>
-   <FrameSource filePath="c0.tif" fileFrame="2" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/></SourceData>
- </ImageData>
-</ImageSet>
-</ImageSets>
-)";
-
 void ExpectLevels(const api::ImageSet& set)
 {
     const Variant value = set.UserPositions(1).CustomValue();
@@ -275,7 +244,7 @@ TEST_F(SetFileDocumentsTest, TemplatesSavedAsASetFileOpenAsTheSameTemplates)
 
 TEST_F(SetFileDocumentsTest, ResolutionLevelsReachTheHostAndASaveKeepsThem)
 {
-    const std::filesystem::path path = Write(kLevels, "levels.xml");
+    const std::filesystem::path path = Write(kTwoLevelSet, "levels.xml");
     const api::ImageSetFile plugin = NewPlugin();
     Variant kinds;
     Variant indices;

@@ -75,15 +75,6 @@ struct SetFilePluginTest : HostTest {
         return code;
     }
 
-    static HRESULT CanOpenFailure(const api::ImageSetFile& plugin,
-                                  const std::filesystem::path& path, bool& result)
-    {
-        VARIANT_BOOL answer = VARIANT_TRUE;
-        const HRESULT code = plugin.Raw()->CanOpen(Bstr(PathText(path)).Get(), &answer);
-        result = answer == VARIANT_TRUE;
-        return code;
-    }
-
     ScratchFolder folder;
 };
 

@@ -5,6 +5,7 @@
 #include "interfaces/host/set_positions.h"
 #include "platform/automation/variant.h"
 #include "platform/files/paths.h"
+#include "tests/imagesets/HxImageSetFileHxsLib/plugin/set_document.h"
 #include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
@@ -16,39 +17,6 @@ namespace hx::test {
 namespace {
 
 using namespace imagesets;
-
-/// Two levels of one image: two fields at full size, one of them missing, and one at half.
-constexpr std::string_view kLevels = R"(<ImageSets fileID="Tervane Image Sets" fileVersion="1">
-<ImageSet name="slide">
- <Dimensions><Dimension dimType="ScanPositions" dimLength="2"/>
-  <Dimension dimType="UserDefined1" dimLength="2"/></Dimensions>
- <Resolutions nativeWidth="74" nativeHeight="29">
-  <Resolution xResolution="1" yResolution="1">
-   <ScanPositions scanType="1" xNumber="2" yNumber="1" xExtent="37" yExtent="29">
-    <ScanLocation locationIndex="0" xPosition="0" yPosition="0"/>
-    <ScanLocation locationIndex="1" xPosition="37" yPosition="0"/>
-   </ScanPositions>
-  </Resolution>
-  <Resolution xResolution="0.5" yResolution="0.5">
-   <ScanPositions scanType="0" xNumber="1" yNumber="1" xExtent="37" yExtent="15">
-    <ScanLocation locationIndex="0" xPosition="0" yPosition="0"/>
-   </ScanPositions>
-  </Resolution>
- </Resolutions>
- <ImageData>
-  <SourceData><Location dimIndex="0" location="0"/><Location dimIndex="1" location="0"/>
-   <FrameSource filePath="c0.tif" fileFrame="0" xSize="37" ySize="29" dataType="1"
-    interpretation="1" bitDepth="8"/></SourceData>
-  <SourceData><Location dimIndex="0" location="1"/><Location dimIndex="1" location="0"/>
-   <FrameSource filePath="c0.tif" fileFrame="1" xSize="37" ySize="29" dataType="1"
-    interpretation="1" bitDepth="8"/></SourceData>
-  <SourceData><Location dimIndex="0" location="0"/><Location dimIndex="1" location="1"/>
-   <FrameSource filePath="c0.tif" fileFrame="2" xSize="37" ySize="29" dataType="1"
-    interpretation="1" bitDepth="8"/></SourceData>
- </ImageData>
-</ImageSet>
-</ImageSets>
-)";
 
 struct AddedFramesTest : HostTest {
     AddedFramesTest()
@@ -64,7 +32,7 @@ struct AddedFramesTest : HostTest {
 TEST_F(AddedFramesTest, FieldsOfALevelThatTheHostAddedAreReadFromTheirFiles)
 {
     const std::filesystem::path path = folder / "slide.xml";
-    const XmlDocument document = XmlDocument::FromBytes(BytesOf(kLevels));
+    const XmlDocument document = XmlDocument::FromBytes(BytesOf(kTwoLevelSet));
     const auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets", engine, u"ImageSets")
                           .As<api::ImageSets>();
     const auto plugin = api::ImageSetFile::Create(u"HxImageSetFileHxsLib.HxImageSetFileHxs");

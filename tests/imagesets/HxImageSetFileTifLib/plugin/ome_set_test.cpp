@@ -18,6 +18,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace hx::test {
 namespace {
 
@@ -45,6 +47,19 @@ protected:
     {
         return set.FrameSource(SetLocation({{hxsdChannel, c}})).Image();
     }
+
+    /// Writes `pages` small pages to the file `name`, the first described by an OME document of
+    /// two images, each the element that `image` gives for its index, and loads the set.
+    api::ImageSet LoadTwoImages(std::string_view name, int pages,
+                                const std::function<std::string(int)>& image)
+    {
+        std::vector<PlaneFile> files(pages, smallPage);
+        files[0].description = "<?xml version=\"1.0\"?><OME>" + image(0) + image(1) + "</OME>";
+        WritePlaneFile(folder / name, files);
+        return Load(folder / name);
+    }
+
+    const PlaneFile smallPage{.width = 4, .height = 2};
 };
 
 HRESULT ReadFailure(const api::Image& image, int frame)
@@ -274,31 +289,26 @@ TEST_F(OmeSetTest, GivesEachFrameThePositionOfItsOwnPlane)
 
 TEST_F(OmeSetTest, PlacesTheFramesOfEachImageWhereItsOwnPlanesWereTaken)
 {
-    std::string images;
-    for (int i = 0; i < 2; ++i)
-        images +=
-            fmt::format("<Image ID=\"Image:{0}\"><Pixels DimensionOrder=\"XYZCT\" "
-                        "SizeZ=\"1\" SizeC=\"1\" SizeT=\"2\">{1}</Pixels></Image>",
-                        i,
-                        fmt::format("<TiffData IFD=\"{0}\" FirstT=\"0\" PlaneCount=\"1\"><UUID "
-                                    "FileName=\"pos.ome.tif\">u</UUID></TiffData>"
-                                    "<TiffData IFD=\"{1}\" FirstT=\"1\" PlaneCount=\"1\">"
-                                    "<UUID FileName=\"pos.ome.tif\">u</UUID></TiffData>"
-                                    "<Plane TheC=\"0\" TheZ=\"0\" TheT=\"0\" PositionX=\"{2}\" "
-                                    "PositionY=\"5\"/><Plane TheC=\"0\" TheZ=\"0\" "
-                                    "TheT=\"1\" PositionX=\"{3}\" PositionY=\"6\"/>",
-                                    2 * i, 2 * i + 1, 10 * i, 10 * i + 1));
-    PlaneFile page{.width = 4, .height = 2};
-    std::vector<PlaneFile> pages(4, page);
-    pages[0].description = "<?xml version=\"1.0\"?><OME>" + images + "</OME>";
-    WritePlaneFile(folder / "pos.ome.tif", pages);
-    const api::Image image = ChannelImage(Load(folder / "pos.ome.tif"), 0);
+    const api::ImageSet set = LoadTwoImages("pos.ome.tif", 4, [](int i) {
+        return fmt::format("<Image ID=\"Image:{0}\"><Pixels DimensionOrder=\"XYZCT\" "
+                           "SizeZ=\"1\" SizeC=\"1\" SizeT=\"2\">{1}</Pixels></Image>",
+                           i,
+                           fmt::format("<TiffData IFD=\"{0}\" FirstT=\"0\" PlaneCount=\"1\"><UUID "
+                                       "FileName=\"pos.ome.tif\">u</UUID></TiffData>"
+                                       "<TiffData IFD=\"{1}\" FirstT=\"1\" PlaneCount=\"1\">"
+                                       "<UUID FileName=\"pos.ome.tif\">u</UUID></TiffData>"
+                                       "<Plane TheC=\"0\" TheZ=\"0\" TheT=\"0\" PositionX=\"{2}\" "
+                                       "PositionY=\"5\"/><Plane TheC=\"0\" TheZ=\"0\" "
+                                       "TheT=\"1\" PositionX=\"{3}\" PositionY=\"6\"/>",
+                                       2 * i, 2 * i + 1, 10 * i, 10 * i + 1));
+    });
+    const api::Image image = ChannelImage(set, 0);
     ASSERT_EQ(image.FrameCount(), 4);
     // Frames run over the images first, then the time points.
     for (const auto& [frame, x, y] : {std::tuple{0, 0, 5}, {1, 10, 5}, {2, 1, 6}, {3, 11, 6}}) {
         EXPECT_EQ(image.Frames({}).Item(frame).X(), x) << frame;
         EXPECT_EQ(image.Frames({}).Item(frame).Y(), y) << frame;
-        EXPECT_EQ(PixelBytes(image, frame), StoredSamples(page, frame % 2 * 2 + frame / 2));
+        EXPECT_EQ(PixelBytes(image, frame), StoredSamples(smallPage, frame % 2 * 2 + frame / 2));
     }
 }
 
@@ -306,19 +316,14 @@ TEST_F(OmeSetTest, ReadsEachImageOfAFileWithoutTiffDataFromItsOwnPlanes)
 {
     // As tifffile writes two series of 3 Z x 2 C x 2 T: its TiffData have no child, so the
     // images' planes follow one another, each image's in its dimension order.
-    std::string images;
-    for (int i = 0; i < 2; ++i)
-        images += fmt::format("<Image ID=\"Image:{0}\"><Pixels DimensionOrder=\"XYCZT\" "
-                              "SizeZ=\"3\" SizeC=\"2\" SizeT=\"2\"><Channel ID=\"Channel:{0}:0\" "
-                              "SamplesPerPixel=\"1\"/><Channel ID=\"Channel:{0}:1\" "
-                              "SamplesPerPixel=\"1\"/><TiffData IFD=\"{1}\" PlaneCount=\"12\"/>"
-                              "</Pixels></Image>",
-                              i, 12 * i);
-    PlaneFile page{.width = 4, .height = 2};
-    std::vector<PlaneFile> pages(24, page);
-    pages[0].description = "<?xml version=\"1.0\"?><OME>" + images + "</OME>";
-    WritePlaneFile(folder / "series.ome.tif", pages);
-    const api::ImageSet set = Load(folder / "series.ome.tif");
+    const api::ImageSet set = LoadTwoImages("series.ome.tif", 24, [](int i) {
+        return fmt::format("<Image ID=\"Image:{0}\"><Pixels DimensionOrder=\"XYCZT\" "
+                           "SizeZ=\"3\" SizeC=\"2\" SizeT=\"2\"><Channel ID=\"Channel:{0}:0\" "
+                           "SamplesPerPixel=\"1\"/><Channel ID=\"Channel:{0}:1\" "
+                           "SamplesPerPixel=\"1\"/><TiffData IFD=\"{1}\" PlaneCount=\"12\"/>"
+                           "</Pixels></Image>",
+                           i, 12 * i);
+    });
     EXPECT_EQ(set.Length(hxsdScanPosition, {}), 2);
     for (LONG c = 0; c < 2; ++c) {
         const api::Image image = ChannelImage(set, c);
@@ -326,7 +331,8 @@ TEST_F(OmeSetTest, ReadsEachImageOfAFileWithoutTiffDataFromItsOwnPlanes)
         // Frames run over Z, then the images, then time; tifffile's pages over C, Z, T.
         for (int frame = 0; frame < 12; ++frame) {
             const int z = frame % 3, i = frame / 3 % 2, t = frame / 6;
-            EXPECT_EQ(PixelBytes(image, frame), StoredSamples(page, 12 * i + (z + 3 * t) * 2 + c))
+            EXPECT_EQ(PixelBytes(image, frame),
+                      StoredSamples(smallPage, 12 * i + (z + 3 * t) * 2 + c))
                 << c << " " << frame;
         }
     }
@@ -353,22 +359,18 @@ TEST_F(OmeSetTest, GivesADocumentOpenedAsOneImageItsPixelSize)
 TEST_F(OmeSetTest, ReadsEveryPlaneOfABlockOfEachImage)
 {
     // Two stage positions, each one block of both its time points.
-    std::string images;
-    for (int i = 0; i < 2; ++i)
-        images += fmt::format("<Image ID=\"Image:{0}\"><Pixels DimensionOrder=\"XYZCT\" "
-                              "SizeZ=\"1\" SizeC=\"1\" SizeT=\"2\"><TiffData IFD=\"{1}\" "
-                              "PlaneCount=\"2\"><UUID FileName=\"blocks.ome.tif\">u</UUID>"
-                              "</TiffData></Pixels></Image>",
-                              i, 2 * i);
-    PlaneFile page{.width = 4, .height = 2};
-    std::vector<PlaneFile> pages(4, page);
-    pages[0].description = "<?xml version=\"1.0\"?><OME>" + images + "</OME>";
-    WritePlaneFile(folder / "blocks.ome.tif", pages);
-    const api::Image image = ChannelImage(Load(folder / "blocks.ome.tif"), 0);
+    const api::ImageSet set = LoadTwoImages("blocks.ome.tif", 4, [](int i) {
+        return fmt::format("<Image ID=\"Image:{0}\"><Pixels DimensionOrder=\"XYZCT\" "
+                           "SizeZ=\"1\" SizeC=\"1\" SizeT=\"2\"><TiffData IFD=\"{1}\" "
+                           "PlaneCount=\"2\"><UUID FileName=\"blocks.ome.tif\">u</UUID>"
+                           "</TiffData></Pixels></Image>",
+                           i, 2 * i);
+    });
+    const api::Image image = ChannelImage(set, 0);
     ASSERT_EQ(image.FrameCount(), 4);
     // Frames run over the images first, then the time points.
     for (int frame = 0; frame < 4; ++frame)
-        EXPECT_EQ(PixelBytes(image, frame), StoredSamples(page, frame % 2 * 2 + frame / 2))
+        EXPECT_EQ(PixelBytes(image, frame), StoredSamples(smallPage, frame % 2 * 2 + frame / 2))
             << frame;
 }
 
