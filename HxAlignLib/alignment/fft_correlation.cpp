@@ -56,6 +56,34 @@ std::pair<double, double> RangeOf(const ConstFloatPlane& plane)
     return {lowest, highest};
 }
 
+/// F times the conjugate of G, pixel by pixel, into F: for the full correlation the product, for
+/// the phase correlation F turned back by the phase of G, its magnitude kept. Where G is 0 its
+/// phase is taken as 0.
+void MultiplyConjugate(const FloatPlane& f, const ConstFloatPlane& g, bool full)
+{
+    for (int y = 0; y < f.Height(); ++y) {
+        float* p = f.Row(y);
+        const float* q = g.Row(y);
+        for (int x = 0; x < 2 * f.Width(); x += 2) {
+            const double fr = p[x];
+            const double fi = p[x + 1];
+            const double gr = q[x];
+            const double gi = q[x + 1];
+            double re = fr * gr + fi * gi;
+            double im = fi * gr - fr * gi;
+            if (!full) {
+                const double magnitude = std::sqrt(gr * gr + gi * gi);
+                re = magnitude > 0.0 ? re / magnitude : fr;
+                im = magnitude > 0.0 ? im / magnitude : fi;
+            }
+            // Frames with NaN give NaN spectra, which the inverse cannot take.
+            const bool defined = re == re && im == im;
+            p[x] = defined ? float(re) : 0.0f;
+            p[x + 1] = defined ? float(im) : 0.0f;
+        }
+    }
+}
+
 } // namespace
 
 void NormaliseOverlap(const FloatPlane& correlation, bool padX, bool padY)
@@ -141,27 +169,16 @@ void Correlator::CrossCorrelate(const Variant& first, const Variant& second,
     const bool kept = spectrum_ && spectrum_->source.Matches(firstKey);
     if (spectrum_ && !kept)
         spectrum_->transform.Close();
+    // Nothing outside sees the spectra, so they stay complex: no phase is computed on the way.
     const api::Image a =
-        kept ? spectrum_->transform : fft.Forward(hxfoPolar, kWorkImageFlags, first);
+        kept ? spectrum_->transform : fft.Forward(hxfoComplex, kWorkImageFlags, first);
     spectrum_.reset();
     const bool reused = second_ && second_->source.Matches(secondKey);
     const api::Image b =
-        reused ? second_->transform : fft.Forward(hxfoPolar, kWorkImageFlags, second);
-    const Plane<float> product = RowsOf<float>(AccessImageData(a, ViewMode::Write, 0));
-    const Plane<const float> other = RowsOf<const float>(AccessImageData(b, ViewMode::Read, 0));
-    const bool full = method == hxCorrelationFFTFull;
-    for (int y = 0; y < product.Height(); ++y) {
-        float* p = product.Row(y);
-        const float* q = other.Row(y);
-        for (int x = 0; x < 2 * product.Width(); x += 2) {
-            const float magnitude = full ? p[x] * q[x] : p[x];
-            const float phase = p[x + 1] - q[x + 1];
-            // Frames with NaN give NaN spectra, which the inverse cannot take.
-            const bool defined = magnitude >= 0.0f && phase == phase;
-            p[x] = defined ? magnitude : 0.0f;
-            p[x + 1] = defined ? phase : 0.0f;
-        }
-    }
+        reused ? second_->transform : fft.Forward(hxfoComplex, kWorkImageFlags, second);
+    MultiplyConjugate(RowsOf<float>(AccessImageData(a, ViewMode::Write, 0)),
+                      RowsOf<const float>(AccessImageData(b, ViewMode::Read, 0)),
+                      method == hxCorrelationFFTFull);
     fft.Inverse(Variant(a), Variant(target));
     SwapQuadrants(AccessImageData(target, ViewMode::Write, 0));
     a.Close();

@@ -13,22 +13,49 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace hx::host {
 namespace {
 
 const PixelFormat kPolarFormat = {hxpsFloat, hxpcComplexPolar, 32, 2};
+const PixelFormat kComplexFormat = {hxpsFloat, hxpcComplex, 32, 2};
+const PixelFormat kFloatFormat = {hxpsFloat, hxpcGray, 32, 1};
 
-/// The samples of a view that has one channel.
-OwnedGrid<float> ReadSource(const api::ImageData& view)
+/// The samples of one channel of floats in place, none for other pixels.
+template <class T>
+std::optional<Grid<T>> SamplesInPlace(const Plane& pixels, const PixelFormat& format)
 {
-    const Plane pixels = PlaneOf(view, hxdaRead);
-    Require(pixels.format.channels == 1, hxheWrongPixelType,
-            "Only an image of one channel can be transformed.");
-    OwnedGrid<float> samples(pixels.width, pixels.height);
-    ReadChannel(pixels, 0, *samples);
-    return samples;
+    if (!pixels.format.SameLayout(format) || pixels.stride % sizeof(T) != 0)
+        return std::nullopt;
+    return Grid<T>{pixels.Row<T>(0), pixels.width, pixels.height,
+                   std::ptrdiff_t(pixels.stride / sizeof(T))};
 }
+
+/// The samples of a view that has one channel, as floats: the view's own where they are floats.
+class SourceSamples {
+public:
+    explicit SourceSamples(const api::ImageData& view) : pixels_(PlaneOf(view, hxdaRead))
+    {
+        Require(pixels_.format.channels == 1, hxheWrongPixelType,
+                "Only an image of one channel can be transformed.");
+        if (const auto own = SamplesInPlace<const float>(pixels_, kFloatFormat)) {
+            samples_ = *own;
+            return;
+        }
+        copy_.emplace(pixels_.width, pixels_.height);
+        ReadChannel(pixels_, 0, **copy_);
+        samples_ = **copy_;
+    }
+
+    const Grid<const float>& operator*() const { return samples_; }
+    const Grid<const float>* operator->() const { return &samples_; }
+
+private:
+    Plane pixels_;
+    std::optional<OwnedGrid<float>> copy_;
+    Grid<const float> samples_;
+};
 
 Plane NewFrame(const api::ImageData& source, int width, int height, const PixelFormat& format,
                LONG creationFlags, IHxImage** result)
@@ -43,8 +70,9 @@ Plane NewFrame(const api::ImageData& source, int width, int height, const PixelF
     return model.Frames().PixelsToWrite(0);
 }
 
-/// Whether b is exactly the conjugate of a, bit for bit, so that its magnitude is a's and its
-/// phase the negated phase of a.
+/// Whether b is exactly the conjugate of a, bit for bit: in polar form its magnitude is a's and its
+/// phase the negated phase of a, in Cartesian form its real part is a's and its imaginary part
+/// the negated imaginary part of a.
 bool IsExactConjugate(const float* a, const float* b)
 {
     return std::bit_cast<std::uint32_t>(a[0]) == std::bit_cast<std::uint32_t>(b[0]) &&
@@ -104,19 +132,27 @@ void StoreShiftedMagnitude(const Grid<const Spectrum>& coefficients, const Plane
     }
 }
 
-/// The Cartesian coefficients of a polar transform, made conjugate symmetric:
+/// The Cartesian coefficients of a polar or complex transform, made conjugate symmetric:
 /// (F(u, v) + conj F(-u, -v)) / 2 has as inverse the real part of the inverse of F.
-OwnedGrid<Spectrum> SymmetricCoefficients(const Plane& polar)
+OwnedGrid<Spectrum> SymmetricCoefficients(const Plane& spectrum)
 {
-    const int width = polar.width;
-    const int height = polar.height;
+    const int width = spectrum.width;
+    const int height = spectrum.height;
+    const bool polar = spectrum.format.SameLayout(kPolarFormat);
     // Not std::polar, which may assert on a negative or NaN magnitude: a transform of any
     // numbers gives numbers, NaN where they are.
     const auto at = [&](int u, int v) {
-        const float* pair = polar.Row<float>(v) + 2 * u;
-        const double magnitude = pair[0];
-        const double phase = pair[1];
-        return std::complex<double>(magnitude * std::cos(phase), magnitude * std::sin(phase));
+        const float* pair = spectrum.Row<float>(v) + 2 * u;
+        const double first = pair[0];
+        const double second = pair[1];
+        return polar ? std::complex<double>(first * std::cos(second), first * std::sin(second))
+                     : std::complex<double>(first, second);
+    };
+    // In both forms a coefficient is the conjugate of another when its first part is the other's
+    // and its second the other's negated.
+    const auto symmetric = [&](int u, int v, int mirrorU, int mirrorV) {
+        return IsExactConjugate(spectrum.Row<float>(v) + 2 * u,
+                                spectrum.Row<float>(mirrorV) + 2 * mirrorU);
     };
     OwnedGrid<Spectrum> result(width, height);
     for (int v = 0; v < height; ++v) {
@@ -128,15 +164,47 @@ OwnedGrid<Spectrum> SymmetricCoefficients(const Plane& polar)
             // For a pair that is already symmetric the mean is the coefficient itself, bit for
             // bit, since cos is even and sin odd.
             const std::complex<double> first = at(u, v);
-            const bool symmetric = IsExactConjugate(polar.Row<float>(v) + 2 * u,
-                                                    polar.Row<float>(mirrorV) + 2 * mirrorU);
-            const std::complex<double> mean =
-                symmetric ? first : (first + std::conj(at(mirrorU, mirrorV))) / 2.0;
+            const std::complex<double> mean = symmetric(u, v, mirrorU, mirrorV)
+                                                  ? first
+                                                  : (first + std::conj(at(mirrorU, mirrorV))) / 2.0;
             result->Row(v)[u] = Spectrum(mean);
             result->Row(mirrorV)[mirrorU] = std::conj(Spectrum(mean));
         }
     }
     return result;
+}
+
+/// Whether complex coefficients are conjugate symmetric as they stand, bit for bit: the mean that
+/// SymmetricCoefficients() takes would give each of them again, up to the sign of a zero.
+bool IsConjugateSymmetric(const Plane& complex)
+{
+    const int width = complex.width;
+    const int height = complex.height;
+    for (int v = 0; v < height; ++v) {
+        const int mirrorV = (height - v) % height;
+        for (int u = 0; u < width; ++u) {
+            const int mirrorU = (width - u) % width;
+            const float* pair = complex.Row<float>(v) + 2 * u;
+            const bool own = mirrorU == u && mirrorV == v;
+            if (own ? pair[1] != 0.0f || std::isnan(pair[0])
+                    : !IsExactConjugate(pair, complex.Row<float>(mirrorV) + 2 * mirrorU))
+                return false;
+        }
+    }
+    return true;
+}
+
+/// The inverse of symmetric coefficients, written into the view's own floats where it has them.
+void StoreInverse(Grid<const Spectrum> coefficients, const api::ImageData& view)
+{
+    const Plane pixels = PlaneOf(view, hxdaWrite);
+    if (const auto own = SamplesInPlace<float>(pixels, kFloatFormat)) {
+        LoadImageKernels().InverseOfSymmetric(coefficients, *own);
+        return;
+    }
+    OwnedGrid<float> samples(pixels.width, pixels.height);
+    LoadImageKernels().InverseOfSymmetric(coefficients, *samples);
+    StoreChannel<float>(*samples, pixels, 0);
 }
 
 class FFT final : public HXU::CHxOperator<IHxFFT> {
@@ -162,41 +230,49 @@ public:
                     IHxImage** result) override
     {
         return Guarded(kIdForward, [&] {
-            Require(output == hxfoMagnitude || output == hxfoPolar, E_INVALIDARG);
+            Require(output == hxfoMagnitude || output == hxfoPolar || output == hxfoComplex,
+                    E_INVALIDARG);
             const api::ImageData view = ViewOf(source);
-            const OwnedGrid<float> samples = ReadSource(view);
+            const SourceSamples samples(view);
             const int width = samples->width;
             const int height = samples->height;
             const ImageKernels& kernels = LoadImageKernels();
-            if (output == hxfoPolar) {
+            if (output != hxfoMagnitude) {
                 // The two channels of a pixel lie as a complex number does.
-                const Plane target =
-                    NewFrame(view, width, height, kPolarFormat, creationFlags, result);
+                const Plane target = NewFrame(view, width, height,
+                                              output == hxfoPolar ? kPolarFormat : kComplexFormat,
+                                              creationFlags, result);
                 kernels.Transform(*samples, {target.Row<Spectrum>(0), width, height, width});
-                ToPolar(target);
+                if (output == hxfoPolar)
+                    ToPolar(target);
                 return;
             }
             OwnedGrid<Spectrum> coefficients(width, height);
             kernels.Transform(*samples, *coefficients);
             StoreShiftedMagnitude(
-                *coefficients,
-                NewFrame(view, width, height, {hxpsFloat, hxpcGray, 32, 1}, creationFlags, result));
+                *coefficients, NewFrame(view, width, height, kFloatFormat, creationFlags, result));
         });
     }
 
     HRESULT Inverse(VARIANT transform, VARIANT target, IDispatch** result) override
     {
         return Guarded(kIdInverse, [&] {
-            const Plane polar = PlaneOf(ViewOf(transform), hxdaRead);
-            Require(polar.format.SameLayout(kPolarFormat), hxheWrongPixelType,
-                    "The transform is no image of magnitudes and phases.");
+            const Plane spectrum = PlaneOf(ViewOf(transform), hxdaRead);
+            Require(spectrum.format.SameLayout(kPolarFormat) ||
+                        spectrum.format.SameLayout(kComplexFormat),
+                    hxheWrongPixelType,
+                    "The transform is no image of magnitudes and phases or of complex numbers.");
             const api::ImageData view = ViewOf(target);
-            Require(view.Width() == polar.width && view.Height() == polar.height, hxheSizesDiffer);
+            Require(view.Width() == spectrum.width && view.Height() == spectrum.height,
+                    hxheSizesDiffer);
             Require(view.PixelType().Channels() == 1, hxheWrongPixelType);
 
-            OwnedGrid<float> samples(polar.width, polar.height);
-            LoadImageKernels().InverseOfSymmetric(*SymmetricCoefficients(polar), *samples);
-            StoreChannel<float>(*samples, PlaneOf(view, hxdaWrite), 0);
+            // A product of transforms of real images is symmetric already, and needs no copy.
+            const auto complex = SamplesInPlace<const Spectrum>(spectrum, kComplexFormat);
+            if (complex && IsConjugateSymmetric(spectrum))
+                StoreInverse(*complex, view);
+            else
+                StoreInverse(*SymmetricCoefficients(spectrum), view);
             view.Commit();
             api::Dispatch::Query(target).CopyTo(result);
         });

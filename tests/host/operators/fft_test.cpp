@@ -160,7 +160,7 @@ TEST_F(FourierOperator, TransformsImagesAsNumpyDoes)
     }
 }
 
-TEST_F(FourierOperator, TransformsAnImagePaddedWithRowsOfZerosAsItsDefiningSum)
+TEST_F(FourierOperator, TransformsAnImagePaddedWithRowsOfZerosAsItsDefiningSumInBothForms)
 {
     constexpr int kWidth = 8;
     constexpr int kHeight = 8;
@@ -170,6 +170,8 @@ TEST_F(FourierOperator, TransformsAnImagePaddedWithRowsOfZerosAsItsDefiningSum)
         });
     const auto fft = Create<api::FFT>(u"HxFFT", image.Get());
     const api::Image polar = fft.Forward(hxfoPolar, hxicfTemporary, image);
+    const api::Image complex = fft.Forward(hxfoComplex, hxicfTemporary, image);
+    ASSERT_EQ(complex.ColorClass(), hxpcComplex);
     for (int v = 0; v < kHeight; ++v) {
         for (int u = 0; u < kWidth; ++u) {
             std::complex<double> sum;
@@ -182,29 +184,37 @@ TEST_F(FourierOperator, TransformsAnImagePaddedWithRowsOfZerosAsItsDefiningSum)
             }
             const std::vector<double> pair = PixelAt(polar, u, v);
             EXPECT_NEAR(std::abs(std::polar(pair[0], pair[1]) - sum), 0, 1e-4) << u << ", " << v;
+            const std::vector<double> parts = PixelAt(complex, u, v);
+            EXPECT_NEAR(std::abs(std::complex(parts[0], parts[1]) - sum), 0, 1e-4);
         }
     }
 }
 
 TEST_F(FourierOperator, TransformsAViewsAreaAndRefusesSeveralChannels)
 {
-    const api::Image image = NewImage(hxptGray16, 9, 6);
-    image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0, 2, 1, 6, 3)
-        .WriteAll(HXU::MakeArray<std::int16_t>({0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0}));
     const auto fft = Create<api::FFT>(u"HxFFT");
-    const api::Image polar = fft.Forward(
-        hxfoPolar, 0, image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0, 2, 1, 6, 3));
-    ASSERT_EQ(polar.Width(), 5);
-    ASSERT_EQ(polar.Height(), 3);
-    // One sample of 4 at (1, 1): F(u, v) = 4 exp(-2 pi i (u / 5 + v / 3)).
-    const std::vector<double> pair = PixelAt(polar, 2, 1);
-    EXPECT_FLOAT_EQ(pair[0], 4);
-    EXPECT_NEAR(pair[1],
-                std::remainder(-2 * std::numbers::pi * (2.0 / 5 + 1.0 / 3), 2 * std::numbers::pi),
-                1e-6);
+    // Floats are transformed where they lie, other samples from a copy.
+    for (const hxPixelTypeCode type : {hxptGray16, hxptGrayFloat}) {
+        const api::Image image = NewImage(type, 9, 6);
+        const auto area = [&] {
+            return image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0, 2, 1, 6, 3);
+        };
+        area().WriteAll(HXU::MakeArray<double>({0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0}));
+        const api::Image polar = fft.Forward(hxfoPolar, 0, area());
+        ASSERT_EQ(polar.Width(), 5);
+        ASSERT_EQ(polar.Height(), 3);
+        // One sample of 4 at (1, 1): F(u, v) = 4 exp(-2 pi i (u / 5 + v / 3)).
+        const std::vector<double> pair = PixelAt(polar, 2, 1);
+        EXPECT_FLOAT_EQ(pair[0], 4) << type;
+        EXPECT_NEAR(
+            pair[1],
+            std::remainder(-2 * std::numbers::pi * (2.0 / 5 + 1.0 / 3), 2 * std::numbers::pi),
+            1e-6);
+    }
+    const api::Image image = NewImage(hxptGray16, 9, 6);
 
     EXPECT_REPORTED(hxheWrongPixelType, fft.Forward(hxfoPolar, 0, NewImage(hxptRGB8, 4, 4)));
-    EXPECT_REPORTED(E_INVALIDARG, fft.Forward(hxFFTOutput(2), 0, image));
+    EXPECT_REPORTED(E_INVALIDARG, fft.Forward(hxFFTOutput(3), 0, image));
 }
 
 TEST_F(FourierOperator, InvertsItsTransformIntoATargetOfTheSameSize)
@@ -216,6 +226,9 @@ TEST_F(FourierOperator, InvertsItsTransformIntoATargetOfTheSameSize)
     const api::Image floats = NewImage(hxptGrayFloat, 64, 32);
     EXPECT_EQ(fft.Inverse(polar, floats), floats);
     EXPECT_TRUE(SameImage(floats, image, 1e-5));
+    const api::Image fromComplex = NewImage(hxptGrayFloat, 64, 32);
+    fft.Inverse(fft.Forward(hxfoComplex, hxicfTemporary, image), fromComplex);
+    EXPECT_TRUE(SameImage(fromComplex, image, 1e-5));
     const api::Image bytes = NewImage(hxptGray8, 64, 32);
     fft.Inverse(polar, bytes.CreateDataAccess());
     EXPECT_TRUE(SameImage(bytes.ConvertedCopy(hxptGrayFloat, hxicfTemporary), image));
@@ -248,6 +261,25 @@ TEST_F(FourierOperator, InvertsAnyMagnitudesItIsGiven)
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 8; ++x)
             EXPECT_TRUE(std::isnan(PixelAt(floats, x, y)[0])) << x << ", " << y;
+    }
+}
+
+TEST_F(FourierOperator, InvertsTheRealPartOfAComplexSpectrumWithoutSymmetry)
+{
+    // W H at u = 1 alone: the inverse is exp(2 pi i x / W), whose real part is cos(2 pi x / W).
+    constexpr int kWidth = 8;
+    constexpr int kHeight = 2;
+    const api::Image spectrum = Create<api::FFT>(u"HxFFT").Forward(
+        hxfoComplex, hxicfTemporary, NewImage(hxptGrayFloat, kWidth, kHeight));
+    spectrum.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0, 1, 0, 1, 0)
+        .WriteAll(HXU::MakeArray<float>({kWidth * kHeight, 0}));
+    const api::Image floats = NewImage(hxptGrayFloat, kWidth, kHeight);
+    Create<api::FFT>(u"HxFFT").Inverse(spectrum, floats);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            EXPECT_NEAR(PixelAt(floats, x, y)[0], std::cos(2 * std::numbers::pi * x / kWidth), 1e-6)
+                << x << ", " << y;
+        }
     }
 }
 
