@@ -46,12 +46,16 @@ void CopyRows(const api::ImageData& from, const api::ImageData& to, LONG width, 
 
 std::pair<double, double> RangeOf(const ConstFloatPlane& plane)
 {
+    // As std::minmax_element compares, NaN taking part only as the first sample, but without a
+    // branch for each sample.
     float lowest = plane.Row(0)[0];
     float highest = lowest;
     for (int y = 0; y < plane.Height(); ++y) {
-        const auto [low, high] = std::minmax_element(plane.Row(y), plane.Row(y) + plane.Width());
-        lowest = std::min(lowest, *low);
-        highest = std::max(highest, *high);
+        const float* row = plane.Row(y);
+        for (int x = 0; x < plane.Width(); ++x) {
+            lowest = row[x] < lowest ? row[x] : lowest;
+            highest = row[x] >= highest ? row[x] : highest;
+        }
     }
     return {lowest, highest};
 }
