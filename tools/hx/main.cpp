@@ -8,9 +8,22 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <fmt/format.h>
+#include <limits>
 
 namespace hx::cli {
 namespace {
+
+/// Indices and counts, which the libraries take in 32 bits. CLI11's own checks for numbers would
+/// quote the largest double as their bound.
+CLI::Range Index()
+{
+    return CLI::Range(0, std::numeric_limits<int>::max());
+}
+
+CLI::Range Count()
+{
+    return CLI::Range(1, std::numeric_limits<int>::max());
+}
 
 constexpr int kFailure = 1;
 constexpr int kBadUsage = 2;
@@ -91,9 +104,7 @@ void AddDump(CLI::App& app)
     command.add_flag("--force", options.overwrite, "Replace an existing file OUT");
     PlaneChoice& planes = options.planes;
     const auto index = [&](const char* name, std::optional<long>& value, const char* what) {
-        command.add_option(name, value, what)
-            ->check(CLI::NonNegativeNumber.description(""))
-            ->type_name("N");
+        command.add_option(name, value, what)->check(Index().description(""))->type_name("N");
     };
     index("--set", planes.set, "The image set, from 0; its planes only");
     index("--channel", planes.channel, "Only this channel of the set, from 0");
@@ -163,7 +174,7 @@ void AddMeasure(CLI::App& app)
     command.add_option("--connect", options.connectivity, "Neighbours of a pixel; by default 4")
         ->check(CLI::IsMember({4, 8}));
     command.add_option("--min-area", options.minimumArea, "Drop regions of fewer pixels")
-        ->check(CLI::Range(0, std::numeric_limits<int>::max()).description(""))
+        ->check(Index().description(""))
         ->type_name("N");
     command.add_flag("--fill-holes", options.fillHoles, "Count holes as part of their regions");
     command
@@ -195,7 +206,7 @@ void AddAlign(CLI::App& app)
     command.add_flag("--scale,!--no-scale", options.scaling,
                      "Search magnifications too; the library's default is on");
     command.add_option("--reference", options.reference, "The frame that keeps its place, from 0")
-        ->check(CLI::NonNegativeNumber.description(""))
+        ->check(Index().description(""))
         ->type_name("N");
     command.add_flag("--force", options.write.overwrite, "Replace an existing file OUT");
 }
@@ -207,7 +218,7 @@ void AddMatch(CLI::App& app)
     command.add_option("IMAGE", options.image, "The image searched")->required();
     command.add_option("PATTERN", options.pattern, "The image of the pattern")->required();
     command.add_option("--count", options.count, "How many matches; by default 1")
-        ->check(CLI::PositiveNumber.description(""))
+        ->check(Count().description(""))
         ->type_name("N");
     command
         .add_option("--min-score", options.minimumScore,
@@ -239,7 +250,7 @@ void AddTile(CLI::App& app)
     command.add_option("OUT", options.out, "The stitched image")->required();
     command
         .add_option("--columns", options.columns, "Tiles a row; by default the library's layout")
-        ->check(CLI::PositiveNumber.description(""))
+        ->check(Count().description(""))
         ->type_name("N");
     command
         .add_option("--overlap", options.overlapPercent,

@@ -625,6 +625,8 @@ TEST_F(CommandLineTest, UsageErrorsSayHowItIsDone)
         {{"measure"}, "hx: FILE is required (hx measure "},
         {{"convert", cells}, "hx: SOURCE"},
         {{"info", cells, "--bogus"}, "(hx info "},
+        {{"dump", cells, "-", "--set", "-1"}, "hx: --set: Value -1 not in range 0 to 2147483647 ("},
+        {{"match", cells, cells, "--count", "0"}, "Value 0 not in range 1 to 2147483647 ("},
     };
     for (const auto& [arguments, message] : kCases) {
         const ProgramResult result = Hx(arguments);
