@@ -100,12 +100,12 @@ RegistryKey& ParseLine(std::string_view line, RegistryKey& root, RegistryKey& cu
 {
     if (line.starts_with('[') && line.ends_with(']'))
         return root.Create(FromUtf8(line.substr(1, line.size() - 2)));
-    const std::u16string name = TakeQuoted(line);
+    std::u16string name = TakeQuoted(line);
     Require(line.starts_with('='), REGDB_E_READREGDB);
     line.remove_prefix(1);
-    const std::u16string text = TakeQuoted(line);
+    std::u16string text = TakeQuoted(line);
     Require(line.empty(), REGDB_E_READREGDB);
-    return current.SetValue(name, text);
+    return current.SetValue({std::move(name), std::move(text)});
 }
 
 } // namespace

@@ -102,11 +102,16 @@ void RegistryKey::Remove(std::u16string_view path)
 
 RegistryKey& RegistryKey::SetValue(std::u16string_view name, std::u16string_view text)
 {
-    const auto value = std::ranges::find_if(values_, Named(name));
-    if (value == values_.end())
-        values_.push_back({std::u16string(name), std::u16string(text)});
+    return SetValue({std::u16string(name), std::u16string(text)});
+}
+
+RegistryKey& RegistryKey::SetValue(RegistryValue value)
+{
+    const auto same = std::ranges::find_if(values_, Named(value.name));
+    if (same == values_.end())
+        values_.push_back(std::move(value));
     else
-        value->text = text;
+        same->text = std::move(value.text);
     return *this;
 }
 

@@ -49,6 +49,7 @@ public:
     void Remove(std::u16string_view path);
 
     RegistryKey& SetValue(std::u16string_view name, std::u16string_view text);
+    RegistryKey& SetValue(RegistryValue value);
     void RemoveValue(std::u16string_view name);
 
     bool operator==(const RegistryKey&) const = default;

@@ -172,7 +172,11 @@ void SkipFields(ByteReader& in, std::index_sequence<I...>)
 template <class T>
 void Skip(ByteReader& in)
 {
-    if constexpr (Record<T>) {
+    if constexpr (Is<T, GUID>) {
+        // Stored as they lie in memory; every custom item and every reference has one.
+        static_assert(sizeof(GUID) == 16);
+        in.Skip(sizeof(GUID));
+    } else if constexpr (Record<T>) {
         SkipFields<FieldsOf<T>>(in, std::make_index_sequence<std::tuple_size_v<FieldsOf<T>>>());
     } else if constexpr (Is<T, Value>) {
         std::visit([&]<class Alternative>(const Alternative&) { Skip<Alternative>(in); },
