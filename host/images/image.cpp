@@ -539,7 +539,8 @@ public:
                     return source->ReadArea(frame, area, ratio, format);
                 });
             } else {
-                Store().SetLoader(std::bind_front(&StorageSource::ReadFrame, source_.get()));
+                Store().SetLoader(std::bind_front(&StorageSource::ReadFrame, source_.get()),
+                                  source_->WritesWholeFrames());
             }
             Model().NotePixelsChanged();
             FireObjectNotify(kIdFrameCount);

@@ -57,10 +57,18 @@ std::optional<HXU::tCHxPoint<double>> StorageSource::LevelScale(ULONG command,
     return HXU::tCHxPoint<double>{level[0], level[1]};
 }
 
+bool StorageSource::WritesWholeFrames() const
+{
+    return HasAny(capabilities_, hxiscWritesWholeRegions);
+}
+
 void StorageSource::ReadFrame(int frame, const Plane& target) const
 {
-    if (frame >= frameCount_)
+    if (frame >= frameCount_) {
+        if (WritesWholeFrames())
+            ClearPixels(target);
         return;
+    }
     const PixelRect whole = target.Bounds();
     PixelRect region = whole;
     LONG count = 1;

@@ -27,7 +27,10 @@ public:
     std::optional<HXU::tCHxPoint<double>> LevelScale(ULONG command,
                                                      HXU::tCHxPoint<double> ratio) const;
 
-    /// Leaves a frame that the storage does not have as it is.
+    /// Whether ReadFrame writes every pixel of its target, so that the target need not be cleared.
+    bool WritesWholeFrames() const;
+
+    /// Leaves a frame that the storage does not have black.
     void ReadFrame(int frame, const Plane& target) const;
 
     /// The pixels of an area of a frame, one from the middle of each cell of the ratio. Only the

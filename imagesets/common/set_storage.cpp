@@ -51,7 +51,8 @@ void CHxImageSetStorage::CloseStorage()
 
 LONG CHxImageSetStorage::GetStorageCapabilities()
 {
-    return hxiscReadRegions;
+    const bool whole = reader_ && reader_->WritesWholeFrames();
+    return whole ? hxiscReadRegions | hxiscWritesWholeRegions : hxiscReadRegions;
 }
 
 ComPtr<IUnknown> CHxImageSetStorage::GetStorageSource()

@@ -17,6 +17,10 @@ public:
     /// after the one before.
     virtual void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) = 0;
 
+    /// Whether ReadFrames writes every byte of `frames` when it succeeds, black where it has no
+    /// pixels, so that the host need not clear them first.
+    virtual bool WritesWholeFrames() const { return false; }
+
 protected:
     ~SetFrameReader() = default;
 };

@@ -57,9 +57,10 @@ Plane FrameStore::PixelsToWrite(int frame)
     return pixels;
 }
 
-void FrameStore::SetLoader(Loader loader)
+void FrameStore::SetLoader(Loader loader, bool writesEveryPixel)
 {
     loader_ = std::move(loader);
+    loaderWritesEveryPixel_ = loader_ && writesEveryPixel;
     loaded_.clear();
     cache_.clear();
 }
@@ -130,7 +131,8 @@ PixelMemory FrameStore::Load(int frame)
     Require(!areaReader_, hxheUnsupportedSize, "The frames of this image are read by areas only.");
     if (PixelMemory alive = loaded_[frame].lock())
         return alive;
-    PixelMemory memory = AllocatePixels(FrameBytes());
+    PixelMemory memory = loaderWritesEveryPixel_ ? AllocatePixelsToOverwrite(FrameBytes())
+                                                 : AllocatePixels(FrameBytes());
     if (loader_)
         loader_(frame, PlaneOver(memory));
     Cache(frame, memory);

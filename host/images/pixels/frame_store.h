@@ -12,7 +12,8 @@ namespace hx::host {
 /// The pixels of an image's frames, either all in memory or loaded when they are needed.
 class FrameStore {
 public:
-    /// Fills a black plane with the pixels of a frame.
+    /// Fills a black plane with the pixels of a frame, or, told that it writes every pixel, a
+    /// plane whose memory was not cleared.
     using Loader = std::function<void(int frame, const Plane& target)>;
     /// The pixels of an area of a frame, one for each cell of a ratio.
     using AreaReader =
@@ -49,7 +50,7 @@ public:
 
     /// Makes `loader` the source of the frames that have not been written. For frames on demand
     /// only.
-    void SetLoader(Loader loader);
+    void SetLoader(Loader loader, bool writesEveryPixel = false);
 
     /// Makes `reader` the source of the frames that have not been written, which are then read
     /// by areas and never held whole. For frames on demand only.
@@ -90,6 +91,7 @@ private:
     std::map<int, int> unreserved_;
 
     Loader loader_;
+    bool loaderWritesEveryPixel_ = false;
     AreaReader areaReader_;
     /// Finds a loaded frame as long as the cache or a view holds it.
     std::unordered_map<int, std::weak_ptr<std::byte>> loaded_;

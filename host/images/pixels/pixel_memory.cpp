@@ -57,16 +57,17 @@ class SpareBlock {
 public:
     static constexpr std::size_t kLargest = 8 * kHugePage;
 
-    /// Zeroed memory that comes back here when its users have let go of it.
-    static PixelMemory Lend(std::size_t bytes)
+    /// Memory that comes back here when its users have let go of it: zeroed, unless the borrower
+    /// overwrites all of it.
+    static PixelMemory Lend(std::size_t bytes, bool overwritten)
     {
         // Shared with the loans, which may outlive the statics.
         static const auto kSpare = std::make_shared<SpareBlock>();
         PixelMemory block = kSpare->Take(bytes);
-        if (block)
-            Rezero(block.get(), bytes);
-        else
+        if (!block)
             block = MapPages(bytes);
+        else if (!overwritten)
+            Rezero(block.get(), bytes);
         return {block.get(), [spare = kSpare, block, bytes](std::byte*) mutable {
                     spare->Keep(std::move(block), bytes);
                 }};
@@ -109,8 +110,19 @@ PixelMemory AllocatePixels(std::size_t bytes)
     if (bytes > SpareBlock::kLargest)
         return MapPages(bytes);
     if (bytes >= kHugePage)
-        return SpareBlock::Lend(bytes);
+        return SpareBlock::Lend(bytes, false);
     void* const memory = std::calloc(std::max<std::size_t>(bytes, 1), 1);
+    Require(memory, E_OUTOFMEMORY);
+    return {static_cast<std::byte*>(memory), std::free};
+}
+
+PixelMemory AllocatePixelsToOverwrite(std::size_t bytes)
+{
+    if (bytes > SpareBlock::kLargest)
+        return MapPages(bytes);
+    if (bytes >= kHugePage)
+        return SpareBlock::Lend(bytes, true);
+    void* const memory = std::malloc(std::max<std::size_t>(bytes, 1));
     Require(memory, E_OUTOFMEMORY);
     return {static_cast<std::byte*>(memory), std::free};
 }

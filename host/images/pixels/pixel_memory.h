@@ -17,4 +17,8 @@ std::size_t AffordableSize(std::initializer_list<std::size_t> factors);
 /// in huge pages where it has them.
 PixelMemory AllocatePixels(std::size_t bytes);
 
+/// Memory for a caller that writes all of it before anyone reads it. Where it was used before, it
+/// still holds what was written there.
+PixelMemory AllocatePixelsToOverwrite(std::size_t bytes);
+
 } // namespace hx::host

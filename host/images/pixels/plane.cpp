@@ -24,6 +24,13 @@ void CopyPixels(const Plane& source, const Plane& target)
         std::memcpy(target.Row(y), source.Row(y), bytes);
 }
 
+void ClearPixels(const Plane& target)
+{
+    const std::size_t bytes = target.BytesPerRow();
+    for (int y = 0; y < target.height; ++y)
+        std::memset(target.Row(y), 0, bytes);
+}
+
 void CopyChannel(const Plane& source, int sourceChannel, const Plane& target, int targetChannel)
 {
     WithSampleType(source.format, [&]<class Sample>(Sample) {

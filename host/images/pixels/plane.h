@@ -40,6 +40,9 @@ struct Plane {
 /// Between planes of one size and pixel size.
 void CopyPixels(const Plane& source, const Plane& target);
 
+/// Makes every pixel black.
+void ClearPixels(const Plane& target);
+
 /// Between planes of one size and sample type. The target's other channels stay.
 void CopyChannel(const Plane& source, int sourceChannel, const Plane& target, int targetChannel);
 

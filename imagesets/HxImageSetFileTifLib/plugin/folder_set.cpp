@@ -19,6 +19,8 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 
+#include <algorithm>
+
 namespace hx::tifset {
 namespace {
 
@@ -136,13 +138,16 @@ FolderSetSource::FolderSetSource(FolderSetDescription description)
 
 void FolderSetSource::ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames)
 {
-    if (channel < 0 || channel >= description_.channelCount)
+    if (channel < 0 || channel >= description_.channelCount) {
+        std::ranges::fill(frames, std::uint8_t{0});
         return;
+    }
     const TileFrame frame{description_.tileWidth, description_.tileHeight,
                           description_.tileColourChannels, (description_.tileBitsPerSample + 7) / 8,
                           description_.tileFloatingPoint};
     const std::size_t stride = frame.Bytes();
     Require(frames.size() >= stride * std::size_t(count), E_INVALIDARG, "The frames do not fit.");
+    std::ranges::fill(frames.subspan(stride * std::size_t(count)), std::uint8_t{0});
     for (LONG i = 0; i < count; ++i) {
         const MutableByteSpan place = frames.subspan(i * stride, stride);
         const std::filesystem::path path = description_.FileOf(channel, first + i);

@@ -85,6 +85,8 @@ public:
 
     /// 52009 for a file that the frame cannot hold, 52003 for one that cannot be decoded.
     void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
+    /// Frames without a file, and what a smaller file leaves of its frame, are made black.
+    bool WritesWholeFrames() const override { return true; }
 
 private:
     FolderSetDescription description_;

@@ -25,6 +25,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 namespace hx::test {
 namespace {
 
@@ -223,6 +225,39 @@ TEST_F(FolderSetTest, LeavesAFrameWithoutItsFileBlackAndFailsOnOneThatTheFrameCa
     EXPECT_EQ(PixelBytes(image, 1), Bytes(6, 0));
     EXPECT_EQ(PixelBytes(image, 2), Bytes(6, 0));
     EXPECT_ERROR(HXU::ReportedCode(imagesets::kCorruptSetData), PixelBytes(image, 3));
+}
+
+TEST_F(FolderSetTest, FramesAreBlackWhereTheirFilesGiveNothingInMemoryThatHeldOtherPixels)
+{
+    // Frames of a size whose memory the host reuses without clearing it for this storage.
+    constexpr int kSide = 1536;
+    FolderSetDescription description{.isFolderSet = true, .setComment = u"grey"};
+    description.tileFolder = folder.Path();
+    description.framesPerChannel = description.frameCount = 3;
+    description.tileWidth = description.tileHeight = kSide;
+    description.tileImageKind = kTilePng;
+    description.tileFileNames = {u"small.png", u"absent.png", u""};
+    stream::PngEncoder png(folder / "small.png");
+    png.Begin({2, 1, 1, 8}, 6);
+    png.WriteRow(Bytes{10, 20});
+    png.Finish();
+    const api::Image image = Create(description, NewSet()).front();
+    image.AppendFrames(1);
+
+    const auto leaveOtherPixels = [&] {
+        const api::Image other = NewImage(hxptGray8, kSide, kSide);
+        const api::ImageData view = other.CreateDataAccess(Variant(), hxiiAllChannels, 0);
+        for (int y = 0; y < kSide; ++y)
+            std::memset(view.RowPointer(y, hxdaWrite), 7, kSide);
+    };
+    Bytes small(kSide * kSide, 0);
+    small[0] = 10;
+    small[1] = 20;
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        leaveOtherPixels();
+        EXPECT_EQ(PixelBytes(image, frame), frame == 0 ? small : Bytes(kSide * kSide, 0));
+    }
 }
 
 TEST_F(FolderSetTest, ACancelEndsTheLoadAfterTheChannelInHand)
