@@ -63,7 +63,8 @@ std::pair<double, double> RangeOf(const ConstFloatPlane& plane)
 /// F times the conjugate of G, pixel by pixel, into F: for the full correlation the product, for
 /// the phase correlation F turned back by the phase of G, its magnitude kept. Where G is 0 its
 /// phase is taken as 0.
-void MultiplyConjugate(const FloatPlane& f, const ConstFloatPlane& g, bool full)
+template <bool kFull>
+void MultiplyConjugate(const FloatPlane& f, const ConstFloatPlane& g)
 {
     for (int y = 0; y < f.Height(); ++y) {
         float* p = f.Row(y);
@@ -75,7 +76,7 @@ void MultiplyConjugate(const FloatPlane& f, const ConstFloatPlane& g, bool full)
             const double gi = q[x + 1];
             double re = fr * gr + fi * gi;
             double im = fi * gr - fr * gi;
-            if (!full) {
+            if constexpr (!kFull) {
                 const double magnitude = std::sqrt(gr * gr + gi * gi);
                 re = magnitude > 0.0 ? re / magnitude : fr;
                 im = magnitude > 0.0 ? im / magnitude : fi;
@@ -98,8 +99,7 @@ void NormaliseOverlap(const FloatPlane& correlation, bool padX, bool padY)
         float* row = correlation.Row(y);
         for (int x = 0; x < correlation.Width(); ++x) {
             const float factor = columns[std::size_t(x)] * rows[std::size_t(y)];
-            if (factor < 10.0f)
-                row[x] *= factor;
+            row[x] = factor < 10.0f ? row[x] * factor : row[x];
         }
     }
 }
@@ -127,17 +127,42 @@ api::Image Correlator::FloatCopy(const api::ImageData& view, const PixelArea& ar
     return copy;
 }
 
-api::Image Correlator::Padded(const api::ImageData& view, bool padX, bool padY) const
+api::Image Correlator::Padded(const api::ImageData& view, bool padX, bool padY, bool second)
 {
     const LONG width = view.Width();
     const LONG height = view.Height();
-    const api::Image padded = WorkImage(padX ? 2 * width : width, padY ? 2 * height : height);
+    const auto sameSize = [&](const PaddedImage& kept) {
+        return kept.width == width && kept.height == height && kept.padX == padX &&
+               kept.padY == padY;
+    };
+    const bool reused = second && secondPadded_ && sameSize(*secondPadded_);
+    if (second && !reused) {
+        ReleaseWorkImages();
+        secondPadded_ = PaddedImage{width, height, padX, padY, nullptr};
+    }
+    const api::Image padded = reused
+                                  ? secondPadded_->image
+                                  : WorkImage(padX ? 2 * width : width, padY ? 2 * height : height);
+    if (second)
+        secondPadded_->image = padded;
     const PixelArea corner{0, 0, width - 1, height - 1};
     CopyRows(view.Image().CreateDataAccess(Variant(LONG(hxptGrayFloat)), hxiiAllChannels,
                                            view.Frame(), view.Left(), view.Top(), view.Right(),
                                            view.Bottom()),
              AccessImageData(padded, ViewMode::Write, 0, &corner), width, height);
     return padded;
+}
+
+Correlator::~Correlator()
+{
+    ReleaseWorkImages();
+}
+
+void Correlator::ReleaseWorkImages() noexcept
+{
+    if (secondPadded_ && secondPadded_->image)
+        ToHResult([&] { secondPadded_->image.Close(); });
+    secondPadded_.reset();
 }
 
 void Correlator::ForgetSpectrum()
@@ -180,9 +205,12 @@ void Correlator::CrossCorrelate(const Variant& first, const Variant& second,
     const bool reused = second_ && second_->source.Matches(secondKey);
     const api::Image b =
         reused ? second_->transform : fft.Forward(hxfoComplex, kWorkImageFlags, second);
-    MultiplyConjugate(RowsOf<float>(AccessImageData(a, ViewMode::Write, 0)),
-                      RowsOf<const float>(AccessImageData(b, ViewMode::Read, 0)),
-                      method == hxCorrelationFFTFull);
+    const FloatPlane product = RowsOf<float>(AccessImageData(a, ViewMode::Write, 0));
+    const ConstFloatPlane other = RowsOf<const float>(AccessImageData(b, ViewMode::Read, 0));
+    if (method == hxCorrelationFFTFull)
+        MultiplyConjugate<true>(product, other);
+    else
+        MultiplyConjugate<false>(product, other);
     fft.Inverse(Variant(a), Variant(target));
     SwapQuadrants(AccessImageData(target, ViewMode::Write, 0));
     a.Close();
@@ -223,8 +251,8 @@ CorrelationPeaks Correlator::Correlate(const api::ImageData& first, const api::I
 {
     // Padded inputs are float copies; others go to the transform as they are.
     const bool padded = request.padX || request.padY;
-    const api::Image a = padded ? Padded(first, request.padX, request.padY) : nullptr;
-    const api::Image b = padded ? Padded(second, request.padX, request.padY) : nullptr;
+    const api::Image a = padded ? Padded(first, request.padX, request.padY, false) : nullptr;
+    const api::Image b = padded ? Padded(second, request.padX, request.padY, true) : nullptr;
     const auto keepInput = [&](const api::Image& input, const api::ImageData& view, LONG kind,
                                LONG suffixId) {
         if (!(kept_.kinds & kind))
@@ -242,8 +270,6 @@ CorrelationPeaks Correlator::Correlate(const api::ImageData& first, const api::I
     };
     CrossCorrelate(padded ? Variant(a) : Variant(first), padded ? Variant(b) : Variant(second),
                    keyOf(first), keyOf(second), correlation, request.method);
-    if (b)
-        b.Close();
     ScopeExit close([&] { correlation.Close(); });
     if (Keep(correlation, hxfftimCrossCorrelation, kSuffixCorrelated, namingSource))
         return {.stopped = true};

@@ -45,8 +45,14 @@ public:
     CorrelationPeaks Correlate(const api::ImageData& first, const api::ImageData& second,
                                const CorrelationRequest& request, const api::Image& namingSource);
 
+    ~Correlator();
+    Correlator(const Correlator&) = delete;
+    Correlator& operator=(const Correlator&) = delete;
+
     /// Forgets the transform kept from the last pair, at the end of a sequence.
     void ForgetSpectrum();
+    /// Closes the work image that serves pair after pair, when no more pairs follow.
+    void ReleaseWorkImages() noexcept;
     /// While kept, the transform of the second source serves every later correlation with that
     /// source, across sequences: a pattern searched in many frames is transformed once.
     void KeepSecondTransform(bool keep);
@@ -72,7 +78,10 @@ private:
         api::Image transform;
     };
 
-    api::Image Padded(const api::ImageData& view, bool padX, bool padY) const;
+    /// A float copy of the view in the top left corner of black: a new image, or for the second
+    /// image of a pair the one kept for pairs of that size, whose black stays black since only
+    /// the corner is ever written.
+    api::Image Padded(const api::ImageData& view, bool padX, bool padY, bool second);
     /// The correlation of the two sources goes into `target`. The transform of the second is kept:
     /// in a sequence the second frame of one pair is the first of the next.
     void CrossCorrelate(const Variant& first, const Variant& second, const SourceKey& firstKey,
@@ -87,6 +96,14 @@ private:
     std::optional<Spectrum> spectrum_;
     bool keepSecond_ = false;
     std::optional<Spectrum> second_;
+    struct PaddedImage {
+        LONG width;
+        LONG height;
+        bool padX;
+        bool padY;
+        api::Image image;
+    };
+    std::optional<PaddedImage> secondPadded_;
 };
 
 /// Scales a correlation of zero-padded images up by the inverse of the overlap at each shift, where

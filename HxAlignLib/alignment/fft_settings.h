@@ -61,6 +61,8 @@ public:
     {
         ForgetFrames();
         radialWindow_.reset();
+        correlator_.ReleaseWorkImages();
+        gridCorrelator_.ReleaseWorkImages();
     }
 
     /// Within one sequence the transforms of a pair's second frame serve as the next pair's first:

@@ -180,14 +180,19 @@ bool IsConjugateSymmetric(const Plane& complex)
 {
     const int width = complex.width;
     const int height = complex.height;
+    // Each row with its mirror row, once.
     for (int v = 0; v < height; ++v) {
         const int mirrorV = (height - v) % height;
+        if (mirrorV < v)
+            break;
+        const float* row = complex.Row<float>(v);
+        const float* mirrorRow = complex.Row<float>(mirrorV);
         for (int u = 0; u < width; ++u) {
-            const int mirrorU = (width - u) % width;
-            const float* pair = complex.Row<float>(v) + 2 * u;
-            const bool own = mirrorU == u && mirrorV == v;
-            if (own ? pair[1] != 0.0f || std::isnan(pair[0])
-                    : !IsExactConjugate(pair, complex.Row<float>(mirrorV) + 2 * mirrorU))
+            const int mirrorU = u == 0 ? 0 : width - u;
+            const float* pair = row + 2 * u;
+            const float* mirror = mirrorRow + 2 * mirrorU;
+            if (pair == mirror ? pair[1] != 0.0f || std::isnan(pair[0])
+                               : !IsExactConjugate(pair, mirror))
                 return false;
         }
     }
