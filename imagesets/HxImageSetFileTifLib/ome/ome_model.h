@@ -195,6 +195,7 @@ struct OmeDocument {
     double PhysicalSizeZ = 0.0;
     double MinPositionZ = 0.0;
     double MaxPositionZ = 0.0;
+    /// In seconds, whatever unit the description gives it in.
     double TimeIncrement = 0.0;
     /// The pixel size of PhysicalSizeX and PhysicalSizeY, once the host was given it.
     bool HasCalibration = false;

@@ -93,6 +93,20 @@ void ReadPixelsChildren(OmeReadState& state, OmeReadHost& host, const XmlNode& p
             : 0;
 }
 
+/// The seconds of a unit of time as the OME schema names them, seconds by default and for a
+/// name that it does not know.
+double SecondsPerTimeUnit(std::string_view unit)
+{
+    constexpr std::pair<std::string_view, double> kUnits[] = {
+        {"ms", 1e-3},  {"µs", 1e-6}, {"ns", 1e-9}, {"ps", 1e-12},
+        {"fs", 1e-15}, {"min", 60},  {"h", 3600},  {"d", 86400}};
+    for (const auto& [name, seconds] : kUnits) {
+        if (unit == name)
+            return seconds;
+    }
+    return 1;
+}
+
 } // namespace
 
 HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pixels,
@@ -102,6 +116,7 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
         document->PhysicalSizeZ = document->TimeIncrement = 0.0;
     std::optional<std::string_view> order;
     PhysicalSizes sizes;
+    std::string_view timeUnit;
     bool badOrder = false;
     ForEachOmeAttribute(pixels, [&](std::string_view name, std::string_view value) {
         if (badOrder)
@@ -129,6 +144,8 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
             document->PhysicalSizeZ = OmeReal(value);
         } else if (OmeNameIs(name, "TimeIncrement")) {
             document->TimeIncrement = OmeReal(value);
+        } else if (OmeNameIs(name, "TimeIncrementUnit")) {
+            timeUnit = value;
         }
     });
     if (badOrder)
@@ -137,6 +154,7 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
         return status;
     if (!document)
         return 0;
+    document->TimeIncrement *= SecondsPerTimeUnit(timeUnit);
     document->ZOrder = state.ZOrder;
     document->TOrder = state.TOrder;
     document->COrder = state.COrder;

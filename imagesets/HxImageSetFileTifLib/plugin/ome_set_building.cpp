@@ -51,14 +51,16 @@ void AddChannels(const api::ImageSet& set, const OmeDocument& document)
     }
 }
 
+/// In days, as the host keeps times: TimeIncrement apart, or a second without one.
 void AddTimePoints(const api::ImageSet& set, const OmeDocument& document)
 {
+    constexpr double kSecondsPerDay = 86400;
     if (document.SizeT <= 1)
         return;
     const double step = document.TimeIncrement > 0 ? document.TimeIncrement : 1.0;
     const api::TimePoints points = set.TimePoints();
     for (std::int32_t t = 0; t < document.SizeT; ++t)
-        points.Add(t * step);
+        points.Add(t * step / kSecondsPerDay);
 }
 
 /// The Z positions that the planes name, or else a stack centred on 0 in steps of PhysicalSizeZ,

@@ -48,6 +48,13 @@ TEST(ImageSetCommandsTest, DescribeASetAndItsChannels)
     EXPECT_EQ(set["levels"],
               nlohmann::json::parse(R"([{"width": 128, "height": 128, "downsample": 1.0}])"));
 
+    // Scan positions, and time points 5,000 ms apart.
+    const auto stack = nlohmann::json::parse(Output(
+        {"info", Sample("ome-tiff/181003_multi_pos_time_course_1_MMStack.ome.tif"), "--json"}));
+    EXPECT_EQ(std::tuple(stack["sets"][0]["positions"], stack["sets"][0]["time"]),
+              std::tuple(2, 10));
+    EXPECT_EQ(stack["sets"][0]["timePoints"][9], 45.0);
+
     // Only an image-set library reads a DM file.
     const auto dm = nlohmann::json::parse(Output({"info", Sample("dm/sequence.dm4"), "--json"}));
     EXPECT_FALSE(dm.contains("width"));

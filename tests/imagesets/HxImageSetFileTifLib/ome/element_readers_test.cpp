@@ -5,6 +5,7 @@
 #include "interfaces/host/calibration.h"
 #include "tests/imagesets/HxImageSetFileTifLib/ome/ome_test_host.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 namespace hx::tifset {
@@ -193,6 +194,12 @@ TEST(OmePixels, ReadsPlanesWithTheirPositionsAndTheZRange)
     EXPECT_DOUBLE_EQ(read.image.StageY, 4.0);
     EXPECT_DOUBLE_EQ(read.document.PhysicalSizeZ, 2.0);
     EXPECT_DOUBLE_EQ(read.document.TimeIncrement, 0.5);
+    for (const auto& [unit, seconds] :
+         {std::pair{"ms", 5.0}, std::pair{"min", 300'000.0}, std::pair{"s", 5000.0}}) {
+        const std::string pixels =
+            fmt::format("<Pixels TimeIncrementUnit='{}' TimeIncrement='5000'/>", unit);
+        EXPECT_DOUBLE_EQ(ReadPixels(pixels).document.TimeIncrement, seconds) << unit;
+    }
     EXPECT_EQ(ReadPixels("<Pixels><Plane PositionZ='-2'/><Plane PositionZ='3'/></Pixels>")
                   .document.MinPositionZ,
               -2.0);

@@ -116,7 +116,8 @@ TEST_F(OmeSampleTest, NumbersTheFramesOfTwoStagePositionsPositionFirst)
     ASSERT_EQ(set.ImageCount(), 1);
     EXPECT_EQ(set.Length(hxsdScanPosition, {}), 2);
     EXPECT_EQ(set.Length(hxsdTime, {}), 10);
-    EXPECT_EQ(set.TimePoints().Item(1).Time(), 5000.0);
+    // TimeIncrement 5000 ms, in days.
+    EXPECT_DOUBLE_EQ(set.TimePoints().Item(1).Time(), 5.0 / 86400);
     const api::Image image = ChannelImage(set, 0);
     ASSERT_EQ(image.FrameCount(), 20);
     EXPECT_EQ(image.SpatialCalibration().Unit(), hxluMicrometer);

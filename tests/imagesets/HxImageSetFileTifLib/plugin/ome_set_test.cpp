@@ -187,7 +187,8 @@ TEST_F(OmeSetTest, DescribesTheSetByItsExperimentInstrumentStackAndTimes)
     EXPECT_EQ(set.ZPositions().Name(), u"stack.ome Z positions");
     const api::TimePoints times = set.TimePoints();
     ASSERT_EQ(times.Count(), 3);
-    EXPECT_EQ(times.Item(2).Time(), 1.0);
+    // Two steps of 0.5 s, in days.
+    EXPECT_DOUBLE_EQ(times.Item(2).Time(), 1.0 / 86400);
     EXPECT_EQ(set.CurrentLocation().Index(hxsdZ), 2);
     // Without a creation date in the file, its last write.
     const auto written = LastWriteTime(folder / "stack.ome.tif");
