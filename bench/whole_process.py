@@ -235,6 +235,13 @@ def milliseconds(work):
     return (clock() - start) * 1000
 
 
+def figure_row(name, label, ours_ms, peer_ms, target=None):
+    """A row of the table: our time beside the peer's and, where there is one, the target."""
+    row = {"name": name, "label": label, "ours_ms": ours_ms, "peer_ms": peer_ms,
+           "ratio": ours_ms / peer_ms}
+    return row | ({"target": target} if target is not None else {})
+
+
 def alone_ms(program, name):
     """Our time of the benchmark `name`, which the program runs alone, with no peer beside it."""
     command = [program, f"--benchmark_filter=^{re.escape(name)}(/|$)", "--benchmark_format=json"]
@@ -263,11 +270,4 @@ def figures(programs, pattern):
 
             rounds = [(milliseconds(ours), milliseconds(peer)) for _ in range(ROUNDS)]
         ours_ms, peer_ms = map(min, zip(*rounds))
-        yield {
-            "name": name,
-            "label": peer_name,
-            "ours_ms": ours_ms,
-            "peer_ms": peer_ms,
-            "ratio": ours_ms / peer_ms,
-            "target": target,
-        }
+        yield figure_row(name, peer_name, ours_ms, peer_ms, target)

@@ -156,7 +156,7 @@ public:
 
     HRESULT get_TrimBorders(VARIANT_BOOL* value) override
     {
-        return GetSwitch(engine_.trimBorders, value);
+        return Get(engine_.trimBorders, value);
     }
     HRESULT put_TrimBorders(VARIANT_BOOL value) override
     {
@@ -165,7 +165,7 @@ public:
     }
     HRESULT get_ExpandBorders(VARIANT_BOOL* value) override
     {
-        return GetSwitch(engine_.expandBorders, value);
+        return Get(engine_.expandBorders, value);
     }
     HRESULT put_ExpandBorders(VARIANT_BOOL value) override
     {
@@ -190,7 +190,7 @@ public:
 
     HRESULT get_ReferenceFrame(LONG* frame) override
     {
-        return GetNumber(engine_.ReferenceFrame(), frame);
+        return Get(engine_.ReferenceFrame(), frame);
     }
     HRESULT put_ReferenceFrame(LONG frame) override
     {
@@ -211,12 +211,9 @@ public:
         return S_OK;
     }
 
-    HRESULT get_NumberOfFrames(LONG* count) override
-    {
-        return GetNumber(engine_.FrameCount(), count);
-    }
+    HRESULT get_NumberOfFrames(LONG* count) override { return Get(engine_.FrameCount(), count); }
 
-    HRESULT get_MaxAlignSize(LONG* size) override { return GetNumber(engine_.maxAlignSize, size); }
+    HRESULT get_MaxAlignSize(LONG* size) override { return Get(engine_.maxAlignSize, size); }
     HRESULT put_MaxAlignSize(LONG size) override
     {
         engine_.maxAlignSize = size;
@@ -224,22 +221,6 @@ public:
     }
 
 private:
-    static HRESULT GetSwitch(bool setting, VARIANT_BOOL* value)
-    {
-        if (!value)
-            return E_INVALIDARG;
-        *value = setting ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
-    }
-
-    static HRESULT GetNumber(LONG number, LONG* value)
-    {
-        if (!value)
-            return E_INVALIDARG;
-        *value = number;
-        return S_OK;
-    }
-
     LONG SetSource(const VARIANT& frames)
     {
         ConnectEngine();

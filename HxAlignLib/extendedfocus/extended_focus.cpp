@@ -138,13 +138,13 @@ public:
     }
     HRESULT get_NormalizeIllumination(VARIANT_BOOL* value) override
     {
-        return Get(Switch(settings().normalizeIllumination), value);
+        return Get(settings().normalizeIllumination, value);
     }
     HRESULT put_NormalizeIllumination(VARIANT_BOOL value) override
     {
         return Change(settings().normalizeIllumination, value != VARIANT_FALSE);
     }
-    HRESULT get_BottomUp(VARIANT_BOOL* value) override { return Get(Switch(!topDown_), value); }
+    HRESULT get_BottomUp(VARIANT_BOOL* value) override { return Get(!topDown_, value); }
     HRESULT put_BottomUp(VARIANT_BOOL value) override
     {
         return Change(topDown_, value == VARIANT_FALSE);
@@ -167,17 +167,14 @@ public:
     }
     HRESULT get_GenerateTopoImage(VARIANT_BOOL* value) override
     {
-        return Get(Switch(settings().generateTopoImage), value);
+        return Get(settings().generateTopoImage, value);
     }
     HRESULT put_GenerateTopoImage(VARIANT_BOOL value) override
     {
         settings().generateTopoImage = value != VARIANT_FALSE;
         return S_OK;
     }
-    HRESULT get_CalibrateTopoImage(VARIANT_BOOL* value) override
-    {
-        return Get(Switch(calibrate_), value);
-    }
+    HRESULT get_CalibrateTopoImage(VARIANT_BOOL* value) override { return Get(calibrate_, value); }
     HRESULT put_CalibrateTopoImage(VARIANT_BOOL value) override
     {
         calibrate_ = value != VARIANT_FALSE;
@@ -192,23 +189,12 @@ private:
         return HXU::GetHostMessageText(HXU::ThisModule().FindString(id), kLibraryName);
     }
 
-    static VARIANT_BOOL Switch(bool on) { return on ? VARIANT_TRUE : VARIANT_FALSE; }
-
     /// The target of a result's out-pointer, which is refused as the getters refuse it.
     template <class T>
     static T& Result(T* parameter)
     {
         Require(parameter, E_INVALIDARG);
         return *parameter;
-    }
-
-    template <class T>
-    static HRESULT Get(T setting, T* value)
-    {
-        if (!value)
-            return E_INVALIDARG;
-        *value = setting;
-        return S_OK;
     }
 
     template <class T>

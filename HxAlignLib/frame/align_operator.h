@@ -18,6 +18,21 @@ public:
     using CHxImageOperator::CHxImageOperator;
 
 protected:
+    /// Gives a property's value to its out-pointer; E_INVALIDARG where there is none.
+    template <class T>
+    static HRESULT Get(T setting, T* value)
+    {
+        if (!value)
+            return E_INVALIDARG;
+        *value = setting;
+        return S_OK;
+    }
+
+    static HRESULT Get(bool setting, VARIANT_BOOL* value)
+    {
+        return Get(setting ? VARIANT_TRUE : VARIANT_FALSE, value);
+    }
+
     /// The image that the object belongs to, or missing.
     Variant OwnImage() const;
 

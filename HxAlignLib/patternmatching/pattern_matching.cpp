@@ -80,10 +80,7 @@ public:
 
     HRESULT get_DoApodization(VARIANT_BOOL* value) override
     {
-        if (!value)
-            return E_INVALIDARG;
-        *value = search_.doApodization ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
+        return Get(search_.doApodization, value);
     }
     HRESULT put_DoApodization(VARIANT_BOOL value) override
     {
@@ -92,10 +89,7 @@ public:
     }
     HRESULT get_ApodizationBand(float* value) override
     {
-        if (!value)
-            return E_INVALIDARG;
-        *value = search_.apodizationBand;
-        return S_OK;
+        return Get(search_.apodizationBand, value);
     }
     HRESULT put_ApodizationBand(float value) override
     {

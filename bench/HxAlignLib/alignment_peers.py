@@ -15,6 +15,7 @@ import scipy.fft
 from scipy import ndimage
 from skimage.registration import phase_cross_correlation
 from skimage.transform import warp_polar
+from whole_process import figure_row
 
 ROUNDS = 5
 
@@ -127,11 +128,4 @@ def figures(programs, pattern):
             continue
         ours_ms = ours(programs, benchmark)
         peer_ms = milliseconds(prepare())
-        yield {
-            "name": name,
-            "label": peer_name,
-            "ours_ms": ours_ms,
-            "peer_ms": peer_ms,
-            "ratio": ours_ms / peer_ms,
-            "target": target,
-        }
+        yield figure_row(name, peer_name, ours_ms, peer_ms, target)

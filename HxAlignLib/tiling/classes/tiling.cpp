@@ -327,15 +327,6 @@ private:
     };
 
     template <class T>
-    static HRESULT Get(T setting, T* value)
-    {
-        if (!value)
-            return E_INVALIDARG;
-        *value = setting;
-        return S_OK;
-    }
-
-    template <class T>
     HRESULT Change(T TileSettings::*setting, T value)
     {
         Forget();

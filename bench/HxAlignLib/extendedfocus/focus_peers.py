@@ -9,7 +9,7 @@ import re
 
 import numpy as np
 from scipy import ndimage
-from whole_process import alone_ms, milliseconds
+from whole_process import alone_ms, figure_row, milliseconds
 
 SIDE = 1024
 FRAMES = 32
@@ -60,11 +60,4 @@ def figures(programs, pattern):
             frames = stack()
         peer_ms = milliseconds(prepare(frames))
         ours_ms = alone_ms(programs / "bench_HxAlignLib_extendedfocus", name)
-        yield {
-            "name": name,
-            "label": peer_name,
-            "ours_ms": ours_ms,
-            "peer_ms": peer_ms,
-            "ratio": ours_ms / peer_ms,
-            "target": target,
-        }
+        yield figure_row(name, peer_name, ours_ms, peer_ms, target)

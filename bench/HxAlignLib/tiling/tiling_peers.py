@@ -10,7 +10,7 @@ import cv2
 import numpy as np
 import scipy.fft
 from scipy import ndimage
-from whole_process import alone_ms, milliseconds
+from whole_process import alone_ms, figure_row, milliseconds
 
 SIDE = 512
 CUT_OVERLAP = 50
@@ -170,6 +170,4 @@ def figures(programs, pattern):
         if name not in measured:
             measured[name] = alone_ms(programs / "bench_HxAlignLib_tiling", name)
         ours_ms = measured[name]
-        row = {"name": name, "label": peer_name, "ours_ms": ours_ms, "peer_ms": peer_ms,
-               "ratio": ours_ms / peer_ms}
-        yield row | ({"target": target} if target else {})
+        yield figure_row(name, peer_name, ours_ms, peer_ms, target)

@@ -8,7 +8,7 @@ import re
 import numpy as np
 from scipy import ndimage
 
-from whole_process import alone_ms, milliseconds
+from whole_process import alone_ms, figure_row, milliseconds
 
 SIDE = 1024
 random = np.random.default_rng(1)
@@ -67,11 +67,4 @@ def figures(programs, pattern):
         peer = prepare()
         peer_ms = min(milliseconds(peer) for _ in range(rounds))
         ours_ms = alone_ms(programs / "bench_host_operators", name)
-        yield {
-            "name": name,
-            "label": peer_name,
-            "ours_ms": ours_ms,
-            "peer_ms": peer_ms,
-            "ratio": ours_ms / peer_ms,
-            "target": target,
-        }
+        yield figure_row(name, peer_name, ours_ms, peer_ms, target)

@@ -1,3 +1,4 @@
+#include "bench/imagesets/HxImageSetFileTifLib/grey_pages.h"
 #include "bench/imagesets/set_loading.h"
 #include "bench/support/fresh_memory.h"
 #include "bench/support/ratio.h"
@@ -10,9 +11,8 @@
 
 #include <tiffio.h>
 
-#include <algorithm>
 #include <cstring>
-#include <random>
+#include <functional>
 #include <vector>
 
 namespace hx::bench {
@@ -21,40 +21,25 @@ namespace {
 using tifset::TiffSetSource;
 
 constexpr char16_t kPlugin[] = u"HxImageSetFileTifLib.HxImageSetFileTif";
+constexpr unsigned kShuffleSeed = 20;
 constexpr std::uint32_t kSmallSide = 64;
 constexpr std::size_t kSmallPlaneBytes = 2 * kSmallSide * kSmallSide;
 constexpr char kTwoChannels[] = "[Version Info]\r\n[Intensity Mapping]\r\n"
                                 "Map Ch0: Range=    0 to 4095\r\nMap Ch1: Range=    0 to 4095\r\n";
 
-using Handle = std::unique_ptr<TIFF, decltype(&TIFFClose)>;
-
-/// Pages of 16-bit grey in one strip each, the first with the acquisition description.
+/// Pages of 16-bit grey, the first with the acquisition description.
 class PageFile {
 public:
     PageFile(int pages, std::uint32_t side, std::uint32_t rowsPerStrip, int compression,
              const std::function<void(TIFF*)>& tags = {})
         : file_("bench", ".tif")
     {
-        const Handle out(TIFFOpen(file_.Path().c_str(), pages > 1 ? "w8" : "w"), TIFFClose);
-        std::vector<std::uint16_t> rows(std::size_t{side} * rowsPerStrip);
-        for (int page = 0; page < pages; ++page) {
-            TIFFSetField(out.get(), TIFFTAG_IMAGEWIDTH, side);
-            TIFFSetField(out.get(), TIFFTAG_IMAGELENGTH, side);
-            TIFFSetField(out.get(), TIFFTAG_BITSPERSAMPLE, 16);
-            TIFFSetField(out.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-            TIFFSetField(out.get(), TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-            TIFFSetField(out.get(), TIFFTAG_COMPRESSION, compression);
-            if (page == 0)
-                TIFFSetField(out.get(), TIFFTAG_IMAGEDESCRIPTION, kTwoChannels);
-            if (tags)
-                tags(out.get());
-            for (std::uint32_t strip = 0; strip * rowsPerStrip < side; ++strip) {
-                for (std::size_t i = 0; i < rows.size(); ++i)
-                    rows[i] = std::uint16_t(i * 7 + strip * 13 + page);
-                TIFFWriteEncodedStrip(out.get(), strip, rows.data(), tmsize_t(rows.size() * 2));
-            }
-            TIFFWriteDirectory(out.get());
-        }
+        WriteGreyPages(file_.Path(), {.pages = pages,
+                                      .side = side,
+                                      .rowsPerStrip = rowsPerStrip,
+                                      .compression = compression,
+                                      .description = kTwoChannels,
+                                      .tags = tags});
     }
 
     const std::filesystem::path& Path() const { return file_.Path(); }
@@ -62,14 +47,6 @@ public:
 private:
     TemporaryFile file_;
 };
-
-std::vector<int> ShuffledFrames(int count)
-{
-    std::vector<int> frames(count);
-    std::iota(frames.begin(), frames.end(), 0);
-    std::shuffle(frames.begin(), frames.end(), std::mt19937(20));
-    return frames;
-}
 
 /// Opens the set through the host and views every frame of both channels, in a seeded random
 /// order, as the host reads them.
@@ -89,28 +66,13 @@ void ReadSetFrames(const PageFile& file, const std::vector<int>& order)
     set.Remove();
 }
 
-/// What libtiff itself does best: it walks the chain once, then seeks each page by offset.
-void ReadPagesWithLibtiff(const PageFile& file, const std::vector<int>& order)
-{
-    const Handle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
-    std::vector<std::uint64_t> offsets;
-    do
-        offsets.push_back(TIFFCurrentDirOffset(in.get()));
-    while (TIFFReadDirectory(in.get()));
-    const Memory frame = FreshMemory(kSmallPlaneBytes);
-    for (const int each : order) {
-        TIFFSetSubDirectory(in.get(), offsets[each]);
-        TIFFReadEncodedStrip(in.get(), 0, frame.get(), tmsize_t(kSmallPlaneBytes));
-    }
-}
-
 void ReadSetOfTenThousandPagesInRandomOrder(benchmark::State& state)
 {
     const PageFile file(10000, kSmallSide, kSmallSide, COMPRESSION_NONE);
-    const std::vector<int> order = ShuffledFrames(10000);
+    const std::vector<int> order = ShuffledFrames(10000, kShuffleSeed);
     Compare(
         state, {2, "libtiff seeking each page by offset"}, [&] { ReadSetFrames(file, order); },
-        [&] { ReadPagesWithLibtiff(file, order); });
+        [&] { ReadPagesWithLibtiff(file.Path(), order, kSmallPlaneBytes); });
 }
 HX_BENCHMARK(ReadSetOfTenThousandPagesInRandomOrder);
 
@@ -118,8 +80,8 @@ void ReadingSetFramesGrowsLinearly(benchmark::State& state)
 {
     const PageFile large(10000, kSmallSide, kSmallSide, COMPRESSION_NONE);
     const PageFile small(2500, kSmallSide, kSmallSide, COMPRESSION_NONE);
-    const std::vector<int> largeOrder = ShuffledFrames(10000);
-    const std::vector<int> smallOrder = ShuffledFrames(2500);
+    const std::vector<int> largeOrder = ShuffledFrames(10000, kShuffleSeed);
+    const std::vector<int> smallOrder = ShuffledFrames(2500, kShuffleSeed);
     Compare(
         state, {4.5, "a quarter of the pages"}, [&] { ReadSetFrames(large, largeOrder); },
         [&] { ReadSetFrames(small, smallOrder); });
@@ -134,7 +96,7 @@ void OpenSetReadsNoPixels(benchmark::State& state)
         source->Build();
     };
     Compare(state, {0.5, "libtiff reading every directory"}, open, [&] {
-        const Handle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
+        const TiffHandle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
         while (TIFFReadDirectory(in.get())) {
         }
     });
@@ -154,7 +116,7 @@ void ReadLargePlane(benchmark::State& state, int compression)
         reader.ReadPlane({plane.get(), kBytes}, 0, reader.Layout());
     };
     Compare(state, {1.1, "libtiff decoding each strip"}, ours, [&] {
-        const Handle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
+        const TiffHandle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
         const Memory plane = FreshMemory(kBytes);
         const tmsize_t stripBytes = TIFFStripSize(in.get());
         for (std::uint32_t strip = 0; strip < TIFFNumberOfStrips(in.get()); ++strip)
@@ -187,7 +149,7 @@ public:
             {50295, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, name},
             {50296, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1, name},
         };
-        const Handle out(TIFFOpen(file_.Path().c_str(), "w"), TIFFClose);
+        const TiffHandle out(TIFFOpen(file_.Path().c_str(), "w"), TIFFClose);
         std::vector<std::uint8_t> record(2504);
         record[0] = 5;
         record[24] = 1;
@@ -224,7 +186,7 @@ void LoadMetadataOfTwoThousandPages(benchmark::State& state)
     const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
     const auto ours = [&] { LoadedSet(engine, kPlugin, file.Path(), kHiddenOnDemand).Remove(); };
     const auto peer = [&] {
-        const Handle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
+        const TiffHandle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
         std::vector<std::uint64_t> offsets;
         do
             offsets.push_back(TIFFCurrentDirOffset(in.get()));

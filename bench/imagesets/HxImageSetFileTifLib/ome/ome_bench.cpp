@@ -1,6 +1,7 @@
 // OME-TIFF sets: reading the description, and reading planes that one TiffData each names,
 // against a bare parse of the same text and libtiff seeking the same pages by offset.
 
+#include "bench/imagesets/HxImageSetFileTifLib/grey_pages.h"
 #include "bench/imagesets/set_loading.h"
 #include "bench/support/fresh_memory.h"
 #include "bench/support/ratio.h"
@@ -16,15 +17,10 @@
 #include <pugixml.hpp>
 #include <tiffio.h>
 
-#include <algorithm>
-#include <numeric>
-#include <random>
-
 namespace hx::bench {
 namespace {
 
-using Handle = std::unique_ptr<TIFF, decltype(&TIFFClose)>;
-
+constexpr unsigned kShuffleSeed = 21;
 constexpr std::uint32_t kSide = 256;
 constexpr std::size_t kPlaneBytes = 2 * kSide * kSide;
 /// The planes of a large file, 512 KB each.
@@ -60,23 +56,11 @@ class OmePageFile {
 public:
     explicit OmePageFile(int planes, std::uint32_t side = kSide) : file_("bench", ".ome.tif")
     {
-        const std::string description =
-            PlaneDescription(planes, file_.Path().filename().string(), side);
-        const Handle out(TIFFOpen(file_.Path().c_str(), "w8"), TIFFClose);
-        std::vector<std::uint16_t> pixels(std::size_t{side} * side);
-        for (int page = 0; page < planes; ++page) {
-            TIFFSetField(out.get(), TIFFTAG_IMAGEWIDTH, side);
-            TIFFSetField(out.get(), TIFFTAG_IMAGELENGTH, side);
-            TIFFSetField(out.get(), TIFFTAG_BITSPERSAMPLE, 16);
-            TIFFSetField(out.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-            TIFFSetField(out.get(), TIFFTAG_ROWSPERSTRIP, side);
-            if (page == 0)
-                TIFFSetField(out.get(), TIFFTAG_IMAGEDESCRIPTION, description.c_str());
-            for (std::size_t i = 0; i < pixels.size(); ++i)
-                pixels[i] = std::uint16_t(i * 7 + page);
-            TIFFWriteEncodedStrip(out.get(), 0, pixels.data(), tmsize_t(pixels.size() * 2));
-            TIFFWriteDirectory(out.get());
-        }
+        WriteGreyPages(file_.Path(), {.pages = planes,
+                                      .side = side,
+                                      .rowsPerStrip = side,
+                                      .description = PlaneDescription(
+                                          planes, file_.Path().filename().string(), side)});
     }
 
     const std::filesystem::path& Path() const { return file_.Path(); }
@@ -84,14 +68,6 @@ public:
 private:
     TemporaryFile file_;
 };
-
-std::vector<int> ShuffledFrames(int count)
-{
-    std::vector<int> frames(count);
-    std::iota(frames.begin(), frames.end(), 0);
-    std::shuffle(frames.begin(), frames.end(), std::mt19937(21));
-    return frames;
-}
 
 /// The set of a file, loaded on demand, and the image of its one channel.
 struct LoadedOmeSet {
@@ -116,27 +92,13 @@ void ReadOmeFrames(const OmePageFile& file, const std::vector<int>& order)
     set.loaded.Remove();
 }
 
-void ReadPagesWithLibtiff(const OmePageFile& file, const std::vector<int>& order)
-{
-    const Handle in(TIFFOpen(file.Path().c_str(), "r"), TIFFClose);
-    std::vector<std::uint64_t> offsets;
-    do
-        offsets.push_back(TIFFCurrentDirOffset(in.get()));
-    while (TIFFReadDirectory(in.get()));
-    const Memory frame = FreshMemory(kPlaneBytes);
-    for (const int each : order) {
-        TIFFSetSubDirectory(in.get(), offsets[each]);
-        TIFFReadEncodedStrip(in.get(), 0, frame.get(), tmsize_t(kPlaneBytes));
-    }
-}
-
 void ReadOmePlanesInRandomOrder(benchmark::State& state)
 {
     const OmePageFile file(2000);
-    const std::vector<int> order = ShuffledFrames(2000);
+    const std::vector<int> order = ShuffledFrames(2000, kShuffleSeed);
     Compare(
         state, {2, "libtiff seeking each page by offset"}, [&] { ReadOmeFrames(file, order); },
-        [&] { ReadPagesWithLibtiff(file, order); });
+        [&] { ReadPagesWithLibtiff(file.Path(), order, kPlaneBytes); });
 }
 HX_BENCHMARK(ReadOmePlanesInRandomOrder);
 
@@ -144,8 +106,8 @@ void ReadingOmePlanesGrowsLinearly(benchmark::State& state)
 {
     const OmePageFile large(2000);
     const OmePageFile small(200);
-    const std::vector<int> largeOrder = ShuffledFrames(2000);
-    const std::vector<int> smallOrder = ShuffledFrames(200);
+    const std::vector<int> largeOrder = ShuffledFrames(2000, kShuffleSeed);
+    const std::vector<int> smallOrder = ShuffledFrames(200, kShuffleSeed);
     Compare(
         state, kLinearGrowth, [&] { ReadOmeFrames(large, largeOrder); },
         [&] { ReadOmeFrames(small, smallOrder); });
