@@ -11,18 +11,22 @@ namespace {
 
 constexpr std::size_t kMaxDepth = 512;
 
-/// Without the empty names that doubled or outer backslashes leave. Every key that the registry
-/// file lists comes through here, so it is written out rather than tokenized.
-std::vector<std::u16string_view> NamesIn(std::u16string_view path)
+/// The first name of the path, which it leaves without it: empty at the end. The empty names that
+/// doubled or outer backslashes leave are passed over.
+std::u16string_view TakeName(std::u16string_view& path)
 {
-    std::vector<std::u16string_view> names;
-    while (!path.empty()) {
-        const std::size_t end = std::min(path.find(u'\\'), path.size());
-        if (end != 0)
-            names.push_back(path.substr(0, end));
-        path.remove_prefix(std::min(end + 1, path.size()));
-    }
-    return names;
+    path.remove_prefix(std::min(path.find_first_not_of(u'\\'), path.size()));
+    const std::u16string_view name = path.substr(0, path.find(u'\\'));
+    path.remove_prefix(name.size());
+    return name;
+}
+
+std::size_t DepthOf(std::u16string_view path)
+{
+    std::size_t depth = 0;
+    while (!TakeName(path).empty())
+        ++depth;
+    return depth;
 }
 
 auto Named(std::u16string_view name)
@@ -30,14 +34,16 @@ auto Named(std::u16string_view name)
     return [name](const RegistryValue& value) { return EqualsNoCase(value.name, name); };
 }
 
+/// The key of that name, or where it belongs, and whether it is there.
 template <class Keys>
-auto PlaceOf(Keys& keys, std::u16string_view name)
+auto Locate(Keys& keys, std::u16string_view name)
 {
     // The file lists keys in order, so while it is read each key is the last one or follows it.
     const int order = keys.empty() ? -1 : CompareNoCase(keys.back().Name(), name);
     if (order <= 0)
-        return order == 0 ? std::prev(keys.end()) : keys.end();
-    return std::ranges::lower_bound(keys, name, LessNoCase(), &RegistryKey::Name);
+        return std::pair(order == 0 ? std::prev(keys.end()) : keys.end(), order == 0);
+    const auto place = std::ranges::lower_bound(keys, name, LessNoCase(), &RegistryKey::Name);
+    return std::pair(place, EqualsNoCase(place->Name(), name));
 }
 
 } // namespace
@@ -45,9 +51,9 @@ auto PlaceOf(Keys& keys, std::u16string_view name)
 const RegistryKey* RegistryKey::Find(std::u16string_view path) const
 {
     const RegistryKey* key = this;
-    for (const std::u16string_view name : NamesIn(path)) {
-        const auto place = PlaceOf(key->subkeys_, name);
-        if (place == key->subkeys_.end() || !EqualsNoCase(place->name_, name))
+    for (std::u16string_view name; !(name = TakeName(path)).empty();) {
+        const auto [place, found] = Locate(key->subkeys_, name);
+        if (!found)
             return nullptr;
         key = &*place;
     }
@@ -76,16 +82,13 @@ std::optional<std::u16string> RegistryKey::ValueAt(std::u16string_view path,
 
 RegistryKey& RegistryKey::Create(std::u16string_view path)
 {
-    const std::vector<std::u16string_view> names = NamesIn(path);
     const bool printable = std::ranges::all_of(path, [](char16_t c) { return c >= u' '; });
-    Require(printable && names.size() <= kMaxDepth, E_INVALIDARG, "Invalid registry key name.");
+    Require(printable && DepthOf(path) <= kMaxDepth, E_INVALIDARG, "Invalid registry key name.");
 
     RegistryKey* key = this;
-    for (const std::u16string_view name : names) {
-        auto place = PlaceOf(key->subkeys_, name);
-        if (place == key->subkeys_.end() || !EqualsNoCase(place->name_, name))
-            place = key->subkeys_.emplace(place, name);
-        key = &*place;
+    for (std::u16string_view name; !(name = TakeName(path)).empty();) {
+        const auto [place, found] = Locate(key->subkeys_, name);
+        key = found ? &*place : &*key->subkeys_.emplace(place, name);
     }
     return *key;
 }

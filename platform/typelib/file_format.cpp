@@ -175,14 +175,14 @@ void Skip(ByteReader& in)
     if constexpr (Is<T, GUID>) {
         // Stored as they lie in memory; every custom item and every reference has one.
         static_assert(sizeof(GUID) == 16);
-        in.Skip(sizeof(GUID));
+        in.Take(sizeof(GUID));
     } else if constexpr (Record<T>) {
         SkipFields<FieldsOf<T>>(in, std::make_index_sequence<std::tuple_size_v<FieldsOf<T>>>());
     } else if constexpr (Is<T, Value>) {
         std::visit([&]<class Alternative>(const Alternative&) { Skip<Alternative>(in); },
                    ReadAlternative(in));
     } else if constexpr (Is<T, std::u16string>) {
-        in.Skip(std::uint64_t{in.U32()} * sizeof(char16_t));
+        in.Take(std::uint64_t{in.U32()} * sizeof(char16_t));
     } else if constexpr (List<T>) {
         for (std::uint32_t count = in.U32(); count > 0; --count)
             Skip<typename T::value_type>(in);
@@ -192,7 +192,7 @@ void Skip(ByteReader& in)
     } else if constexpr (std::is_enum_v<T>) {
         Require(IsValid(static_cast<T>(in.Read<std::underlying_type_t<T>>())), TYPE_E_INVDATAREAD);
     } else if constexpr (!Is<T, std::monostate>) {
-        in.Skip(sizeof(T));
+        in.Take(sizeof(T));
     }
 }
 
