@@ -8,6 +8,7 @@
 #include "interfaces/host/image_classes.h"
 
 #include <climits>
+#include <optional>
 
 namespace hx::host {
 namespace {
@@ -19,12 +20,14 @@ public:
     explicit PixelType(PixelFormat format = {}) : format_(std::move(format)) {}
 
     const PixelFormat& Format() const { return format_; }
+    const std::optional<ValueRange>& GivenRange() const { return range_; }
 
     HRESULT Define(hxSampleClass sampleClass, hxColorClass colorClass, LONG bitsPerChannel,
                    LONG channels) override
     {
         return Guarded(kIdDefine, [&] {
             format_ = {sampleClass, colorClass, bitsPerChannel, channels, format_.palette};
+            range_.reset();
         });
     }
 
@@ -86,12 +89,22 @@ public:
 
     HRESULT get_Minimum(double* value) override
     {
-        return Guarded(kIdMinimum, [&] { Out(value) = format_.Limits().low; });
+        return Guarded(kIdMinimum, [&] { Out(value) = Range().low; });
+    }
+
+    HRESULT put_Minimum(double value) override
+    {
+        return Guarded(kIdMinimum, [&] { range_ = ValueRange{value, Range().high}; });
     }
 
     HRESULT get_Maximum(double* value) override
     {
-        return Guarded(kIdMaximum, [&] { Out(value) = format_.Limits().high; });
+        return Guarded(kIdMaximum, [&] { Out(value) = Range().high; });
+    }
+
+    HRESULT put_Maximum(double value) override
+    {
+        return Guarded(kIdMaximum, [&] { range_ = ValueRange{Range().low, value}; });
     }
 
     HRESULT get_Palette(VARIANT* colors) override
@@ -125,7 +138,10 @@ public:
     }
 
 private:
+    ValueRange Range() const { return range_.value_or(format_.Limits()); }
+
     PixelFormat format_;
+    std::optional<ValueRange> range_;
 };
 
 } // namespace
@@ -136,6 +152,12 @@ const HXU::ClassEntry kPixelTypeClass{CLSID_HxImageType, u"HxImageLib.HxImageTyp
 ComPtr<IHxPixelType> MakePixelType(PixelFormat format)
 {
     return Make<PixelType>(std::move(format));
+}
+
+std::optional<ValueRange> GivenRangeOf(IUnknown* pixelType)
+{
+    const auto own = ImplementationOf<PixelType>(pixelType);
+    return own ? own->GivenRange() : std::nullopt;
 }
 
 PixelFormat FormatOf(IUnknown* pixelType)

@@ -1,5 +1,6 @@
 #include "host/sets/set_records.h"
 
+#include "host/images/pixel_type.h"
 #include "host/objects/host_object.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/image.h"
@@ -77,10 +78,16 @@ public:
     }
 
     // The settings belong to an image of one pixel that nobody sees, which has all an image's.
+    // Its value range is the one that the type was given, as its one pixel spans none.
     HRESULT put_DisplayType(VARIANT value) override
     {
         return Guarded(kIdDisplayType, [&] {
-            displayOwner_ = TheEngine().Images().Add(u"", 1, 1, 1, value, hxicfTemporary);
+            const api::Image owner = TheEngine().Images().Add(u"", 1, 1, 1, value, hxicfTemporary);
+            if (const std::optional<ValueRange> range = GivenRangeOf(ObjectOf(value))) {
+                owner.SetRangeMinimum(range->low);
+                owner.SetRangeMaximum(range->high);
+            }
+            displayOwner_ = owner;
         });
     }
 

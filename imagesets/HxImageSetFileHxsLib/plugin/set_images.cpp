@@ -247,6 +247,18 @@ void DescribeImage(const api::Image& image, const OpenedSet& opened, const std::
         image.SetSpatialCalibration(calibration);
 }
 
+/// The values that the floating-point frames of a channel span, as its frame file records them, go
+/// to the pixel type that the set's channel is shown with, as they went to the image.
+void TakeFloatRange(FrameFileReader& file, std::int32_t frame, const api::PixelType& type)
+{
+    ToHResult([&] {
+        if (const auto range = GetFloatRange(file.TagsOf(frame))) {
+            type.SetMinimum(range->minimum);
+            type.SetMaximum(range->maximum);
+        }
+    });
+}
+
 /// The display settings that the set file gives a channel, each level where it fits the image's
 /// range.
 void ApplyDisplay(const api::DisplayRange& display, const ChannelDisplayEntry& entry,
@@ -336,9 +348,11 @@ api::Image LoadChannelImage(const std::shared_ptr<OpenedSet>& opened, const SetI
         ReadChannelFrames(opened, image, channel, ShapeOfEntry(entry), progress);
     // After the pixels, which reset the ranges and the display; the set's own names, tint and
     // display settings come last.
-    if (!file.Path().empty())
+    if (!file.Path().empty()) {
         ReadImageMetadata(file, entry.fileFrame, image,
                           {.engine = making.engine, .parent = making.parent});
+        TakeFloatRange(file, entry.fileFrame, type);
+    }
     DescribeImage(image, *opened, label, calibration);
     ShowAsTheSetFileSays(image, *opened, channel, type);
     return image;

@@ -13,6 +13,7 @@
 #include "platform/text/encoding.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
+#include "tests/support/images.h"
 
 #include <gmock/gmock.h>
 
@@ -98,6 +99,31 @@ TEST_F(SetRecordTest, AChannelWithoutAnImageMayHaveDisplaySettingsOfItsOwn)
     EXPECT_EQ(channel.DisplayChannels().Item(0).White(), 4095);
     EXPECT_EQ(channel.DisplayChannels().Item(0).Gamma(), 0.5);
     EXPECT_EQ(engine.Images().Count(), imagesBefore);
+}
+
+TEST_F(SetRecordTest, AChannelShowsTheValuesThatItsTypeWasGiven)
+{
+    const api::PixelType type = MakePixelType(hxpsFloat, hxpcGray, 32, 1);
+    const api::PixelType bytes = MakePixelType(hxpsUnsigned, hxpcGray, 8, 1);
+    EXPECT_EQ(bytes.Minimum(), 0);
+    EXPECT_EQ(bytes.Maximum(), 255);
+    type.SetMinimum(-2);
+    type.SetMaximum(6);
+    EXPECT_EQ(type.Minimum(), -2);
+    EXPECT_EQ(type.Maximum(), 6);
+    const api::ImageSet set = Create<api::ImageSet>(u"HxImageSet");
+    const api::ImageChannel channel = set.Channels().Add(u"FITC", 0);
+    channel.SetDisplayType(Variant(type));
+    const api::DisplayRange display = channel.DisplayChannels().Item(0);
+    EXPECT_EQ(display.Black(), -2);
+    EXPECT_EQ(display.White(), 6);
+    // A new layout has the values that it can hold.
+    type.Define(hxpsUnsigned, hxpcGray, 12, 1);
+    EXPECT_EQ(type.Minimum(), 0);
+    EXPECT_EQ(type.Maximum(), 4095);
+    bytes.SetMaximum(100);
+    EXPECT_EQ(bytes.Minimum(), 0);
+    EXPECT_EQ(bytes.Maximum(), 100);
 }
 
 TEST_F(SetRecordTest, RangesAreRecordsOrTwoReals)

@@ -1,4 +1,5 @@
 #include "common/errors/codes.h"
+#include "common/tiff/private_tags.h"
 #include "common/values/arrays.h"
 #include "imagesets/common/messages.h"
 #include "interfaces/HxImageSetFileHxsLib/hxs.h"
@@ -258,6 +259,30 @@ TEST_F(SetFilePluginTest, AnImageWhoseFrameFileIsGoneIsNotCalibrated)
     Load(plugin, set, kOnDemand);
     EXPECT_FALSE(ImageOf(set, 0).SpatialCalibration());
     EXPECT_EQ(ImageOf(set, 1).SpatialCalibration().ScaleX(), 0.5);
+}
+
+TEST_F(SetFilePluginTest, TheValuesThatFloatingPointFramesSpanAreTheImagesAndTheirChannels)
+{
+    const PlaneFile page{
+        .bits = 32,
+        .format = SAMPLEFORMAT_IEEEFP,
+        .tags = {NumberTag(hxttFLOATRANGETAG, TIFF_DOUBLE, std::vector{-2.0, 6.0})}};
+    WritePlaneFile(folder / "f.tif", {page});
+    const std::string source = R"(filePath="f.tif" fileFrame="0" xSize="37" ySize="29" )"
+                               R"(dataType="2" interpretation="1" bitDepth="32")";
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set =
+        Open(plugin, Write(SetDocumentText({.frameSourceAttributes = source})));
+    Load(plugin, set, kOnDemand);
+    const api::Image image = ImageOf(set, 0);
+    EXPECT_EQ(image.RangeMinimum(), -2);
+    EXPECT_EQ(image.RangeMaximum(), 6);
+    const api::ImageChannel channel = set.Channels().Item(0);
+    const Variant shown = channel.DisplayType();
+    EXPECT_EQ(api::PixelType::TryQuery(ObjectOf(shown)).SampleClass(), hxpsFloat);
+    // The channel's settings span the frames' values, not all that a float can hold.
+    EXPECT_EQ(channel.DisplayChannels().Item(0).Black(), -2);
+    EXPECT_EQ(channel.DisplayChannels().Item(0).White(), 6);
 }
 
 TEST_F(SetFilePluginTest, AZRangeOfOneValuePlacesNoPlane)
