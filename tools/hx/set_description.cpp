@@ -36,6 +36,8 @@ Json TintOf(LONG bgr)
     return fmt::format("#{:02X}{:02X}{:02X}", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
+/// One for each channel of the set: a library that describes none, as for a folder of grey
+/// images, leaves them unnamed.
 Json ChannelsOf(const api::ImageSet& set)
 {
     Json channels = Json::array();
@@ -49,6 +51,9 @@ Json ChannelsOf(const api::ImageSet& set)
             {"tint", TintOf(channel.Tint())},
         });
     }
+    for (LONG i = all.Count(); i < set.Length(hxsdChannel); ++i)
+        channels.push_back(
+            {{"name", ""}, {"excitation", nullptr}, {"emission", nullptr}, {"tint", nullptr}});
     return channels;
 }
 
@@ -103,10 +108,10 @@ Json TimePointsOf(const api::ImageSet& set)
     return seconds;
 }
 
-/// A date of -1 has not been given.
+/// A date of -1 has not been given, nor has the first day of the calendar, 0.
 void AddDate(Json& attributes, const char* key, DATE date)
 {
-    if (date != -1.0)
+    if (date != -1.0 && date != 0.0)
         attributes.emplace(key, IsoDate(date));
 }
 

@@ -62,6 +62,18 @@ TEST(ImageSetCommandsTest, DescribeASetAndItsChannels)
     EXPECT_THAT(Output({"info", Sample("dm/sequence.dm4")}), HasSubstr("sets:\n  1:\n    name: "));
 }
 
+TEST(ImageSetCommandsTest, DescribeTheOneChannelOfAFolderOfNumberedImages)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // The library names no channel and gives no date of creation.
+    const auto info =
+        nlohmann::json::parse(Output({"info", Sample("stitching/row-of-10"), "--json"}));
+    const auto& set = info["sets"][0];
+    EXPECT_EQ(std::tuple(set["z"], set["channels"].size()), std::tuple(10, 1u));
+    EXPECT_EQ(set["channels"][0]["name"], "");
+    EXPECT_FALSE(set["attributes"].contains("Created"));
+}
+
 TEST(ImageSetCommandsTest, NameASetAfterItsFileWhenThePathHasNoFolder)
 {
     SKIP_WITHOUT_SAMPLES();
