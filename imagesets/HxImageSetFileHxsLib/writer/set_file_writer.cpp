@@ -9,6 +9,29 @@
 #include "platform/files/paths.h"
 
 namespace hx::imagesets {
+namespace {
+
+/// The root of a document of the format, which names the file that it is written to.
+XmlDocument StartDocument(const std::filesystem::path& path)
+{
+    XmlDocument document(u"ImageSets");
+    XmlNode root = document.Root();
+    AppendLineBreaks(root, 2);
+    root.SetAttribute(u"fileID", kSetFileId);
+    root.SetAttribute(u"fileVersion", kSetFileVersion);
+    root.SetAttribute(u"fullPath", PathText(path));
+    return document;
+}
+
+/// Closes the root's last line and declares the document.
+void EndDocument(XmlDocument& document)
+{
+    XmlNode root = document.Root();
+    AppendLineBreaks(root, 1);
+    document.PrependDeclaration();
+}
+
+} // namespace
 
 std::filesystem::path SetFileFolder(const std::filesystem::path& path)
 {
@@ -29,12 +52,8 @@ std::u16string StoredFramePath(const std::filesystem::path& frame,
 XmlDocument WriteSetDocument(const api::ImageSets& sets, const api::ImageSet& set,
                              const std::filesystem::path& path, const SetWriting& writing)
 {
-    XmlDocument document(u"ImageSets");
+    XmlDocument document = StartDocument(path);
     XmlNode root = document.Root();
-    AppendLineBreaks(root, 2);
-    root.SetAttribute(u"fileID", kSetFileId);
-    root.SetAttribute(u"fileVersion", kSetFileVersion);
-    root.SetAttribute(u"fullPath", PathText(path));
     // A collection is named by its item, and has no description of its own.
     root.SetAttribute(u"name", sets ? writing.engine.ItemOf(sets).Name() : set.Name());
     root.SetAttribute(u"description", sets ? std::u16string() : set.Description());
@@ -45,25 +64,16 @@ XmlDocument WriteSetDocument(const api::ImageSets& sets, const api::ImageSet& se
     } else {
         writer.Write(set, root, kSetElementLevel);
     }
-    AppendLineBreaks(root, 1);
-    document.PrependDeclaration();
+    EndDocument(document);
     return document;
 }
-
-} // namespace hx::imagesets
-
-namespace hx::imagesets {
 
 XmlDocument WriteTemplateDocument(const api::ImageSetTemplates& templates,
                                   const api::ImageSetTemplate& model,
                                   const std::filesystem::path& path, const SetWriting& writing)
 {
-    XmlDocument document(u"ImageSets");
+    XmlDocument document = StartDocument(path);
     XmlNode root = document.Root();
-    AppendLineBreaks(root, 2);
-    root.SetAttribute(u"fileID", kSetFileId);
-    root.SetAttribute(u"fileVersion", kSetFileVersion);
-    root.SetAttribute(u"fullPath", PathText(path));
     const SetElementWriter writer(writing, {});
     if (templates) {
         for (LONG i = 0; i < templates.Count(); ++i)
@@ -71,8 +81,7 @@ XmlDocument WriteTemplateDocument(const api::ImageSetTemplates& templates,
     } else {
         writer.WriteTemplate(model, root, kSetElementLevel);
     }
-    AppendLineBreaks(root, 1);
-    document.PrependDeclaration();
+    EndDocument(document);
     return document;
 }
 

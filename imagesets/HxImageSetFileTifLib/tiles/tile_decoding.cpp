@@ -19,16 +19,8 @@ namespace {
 using imagesets::kCorruptSetData;
 using imagesets::kSetReadFailed;
 
-/// What a decoder gives of each row.
-struct DecodedRows {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::int32_t channels = 1;
-    std::int32_t bytesPerSample = 1;
-    bool floatingPoint = false;
-
-    std::size_t RowBytes() const { return std::size_t(width) * channels * bytesPerSample; }
-};
+/// What a decoder gives: the rows of a frame whose shape may differ from the set's.
+using DecodedRows = TileFrame;
 
 /// Runs the calls of a decoder: what they throw, but for a lack of memory, becomes 52003.
 template <class Calls>

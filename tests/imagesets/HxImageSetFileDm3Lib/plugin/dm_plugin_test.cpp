@@ -261,11 +261,11 @@ TEST_F(DmPluginTest, TheFileIsHeldUntilItsLastImageLetsItGo)
     {
         const api::ImageSetFile plugin = NewPlugin();
         bool result = false;
-        EXPECT_EQ(CanOpen(plugin, path, result), S_OK);
+        EXPECT_EQ(CanOpenFailure(plugin, path, result), S_OK);
         EXPECT_TRUE(result);
         const api::ImageSet set = Open(plugin, path).at(0);
         // A second scan is refused while the file is held, and leaves the sets as they are.
-        EXPECT_EQ(CanOpen(plugin, path, result), HXU::ReportedCode(kCannotOpenSetFile));
+        EXPECT_EQ(CanOpenFailure(plugin, path, result), HXU::ReportedCode(kCannotOpenSetFile));
         EXPECT_FALSE(result);
         EXPECT_REPORTED(kCannotOpenSetFile, Open(plugin, path));
         Load(plugin, set, kOnDemand);
@@ -300,7 +300,7 @@ TEST_F(DmPluginTest, CanOpenTellsWhyNot)
     for (const auto& [path, code] : cases) {
         TakeThreadError();
         bool result = false;
-        EXPECT_EQ(CanOpen(plugin, path, result), code) << path;
+        EXPECT_EQ(CanOpenFailure(plugin, path, result), code) << path;
         EXPECT_EQ(result, code == S_OK) << path;
         // A refusal is reported as every failure of the plug-in is.
         const std::optional<ErrorDetails> report = TakeThreadError();
@@ -321,7 +321,7 @@ TEST_F(DmPluginTest, APathWithoutADotIsRefused)
         GTEST_SKIP() << "the scratch folder's name holds a '.'";
     const std::filesystem::path path = Write(DmFileBytes({.images = {Counting({2, 2})}}), "grid");
     bool result = true;
-    EXPECT_EQ(CanOpen(NewPlugin(), path, result), HXU::ReportedCode(kNoSetFileName));
+    EXPECT_EQ(CanOpenFailure(NewPlugin(), path, result), HXU::ReportedCode(kNoSetFileName));
     EXPECT_FALSE(result);
     // A '.' in a folder's name only is taken as the file's, which leaves the base name empty.
     std::filesystem::create_directory(folder / "data.old");
@@ -403,7 +403,7 @@ TEST_F(DmPluginTest, SizesThatCannotBeTrueAreRefused)
     for (const auto& [image, code] : cases) {
         const std::filesystem::path path = Write(DmFileBytes({.images = {image}}));
         bool result = true;
-        EXPECT_EQ(CanOpen(NewPlugin(), path, result), HXU::ReportedCode(code))
+        EXPECT_EQ(CanOpenFailure(NewPlugin(), path, result), HXU::ReportedCode(code))
             << image.dimensions[1];
         EXPECT_FALSE(result);
         EXPECT_REPORTED(code, Open(NewPlugin(), path));

@@ -10,6 +10,7 @@
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "tests/imagesets/HxImageSetFileDvLib/dv_builder.h"
+#include "tests/imagesets/plugin_fixture.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
@@ -40,43 +41,13 @@ Bytes SectionSamples(int section)
     return out.Release();
 }
 
-struct DvPluginTest : HostTest {
-    api::ImageSetFile NewPlugin() const
-    {
-        const auto plugin = api::ImageSetFile::Create(kPlugin);
-        plugin.SetParent(engine);
-        return plugin;
-    }
+struct DvPluginTest : SetPluginTest {
+    DvPluginTest() : SetPluginTest(kPlugin) {}
 
-    std::filesystem::path Write(const Bytes& bytes, const std::string& name = "2019 run.dv")
+    std::filesystem::path Write(const Bytes& bytes, const std::string& name = "2019 run.dv") const
     {
-        const std::filesystem::path path = folder / name;
-        File(path, File::Mode::Create).Write(bytes);
-        return path;
+        return WriteFile(name, bytes);
     }
-
-    /// The set that the Open adds, the last of the engine's collection.
-    api::ImageSet Open(const api::ImageSetFile& plugin, const std::filesystem::path& path) const
-    {
-        api::ImageSets sets;
-        plugin.Open(PathText(path), sets);
-        return sets.Item(Variant(sets.Count() - 1));
-    }
-
-    static void Load(const api::ImageSetFile& plugin, const api::ImageSet& set, LONG flags)
-    {
-        plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), flags);
-    }
-
-    static std::vector<api::Image> ImagesOf(const api::ImageSet& set)
-    {
-        std::vector<api::Image> images;
-        for (LONG c = 0; c < set.Length(hxsdChannel); ++c)
-            images.push_back(set.FrameSource(SetLocation({{hxsdChannel, c}})).Image());
-        return images;
-    }
-
-    ScratchFolder folder;
 };
 
 TEST_F(DvPluginTest, DescribesTheFileAsOneSet)

@@ -11,6 +11,7 @@
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "tests/imagesets/HxImageSetFileHxsLib/plugin/set_document.h"
+#include "tests/imagesets/plugin_fixture.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
@@ -69,24 +70,13 @@ void ExpectLevels(const api::ImageSet& set)
     EXPECT_EQ(set.SizeBytes(), 74 * 29);
 }
 
-struct SetFileDocumentsTest : HostTest {
-    SetFileDocumentsTest() { WriteFrameFiles(folder.Path()); }
+struct SetFileDocumentsTest : SetPluginTest {
+    SetFileDocumentsTest() : SetPluginTest(kPlugin) { WriteFrameFiles(folder.Path()); }
 
-    api::ImageSetFile NewPlugin() const
+    std::filesystem::path Write(std::string_view text, const std::string& name) const
     {
-        const auto plugin = api::ImageSetFile::Create(kPlugin);
-        plugin.SetParent(engine);
-        return plugin;
+        return WriteFile(name, BytesOf(text));
     }
-
-    std::filesystem::path Write(std::string_view text, const std::string& name)
-    {
-        const std::filesystem::path path = folder / name;
-        File(path, File::Mode::Create).Write(BytesOf(text));
-        return path;
-    }
-
-    ScratchFolder folder;
 };
 
 TEST_F(SetFileDocumentsTest, ListsTheSetsOfAFileAsDocumentsAndOpensEachByItsIndex)

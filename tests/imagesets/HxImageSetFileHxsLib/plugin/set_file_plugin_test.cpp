@@ -17,6 +17,7 @@
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "tests/imagesets/HxImageSetFileHxsLib/plugin/set_document.h"
+#include "tests/imagesets/plugin_fixture.h"
 #include "tests/imagesets/plugin_module.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
@@ -33,33 +34,13 @@ using namespace imagesets;
 constexpr std::u16string_view kPlugin = u"HxImageSetFileHxsLib.HxImageSetFileHxs";
 constexpr LONG kOnDemand = hxicfFramesOnDemand;
 
-struct SetFilePluginTest : HostTest {
-    SetFilePluginTest() { WriteFrameFiles(folder.Path()); }
+struct SetFilePluginTest : SetPluginTest {
+    SetFilePluginTest() : SetPluginTest(kPlugin) { WriteFrameFiles(folder.Path()); }
 
-    api::ImageSetFile NewPlugin() const
+    std::filesystem::path Write(const std::string& text,
+                                const std::string& name = "cells.xml") const
     {
-        const auto plugin = api::ImageSetFile::Create(kPlugin);
-        plugin.SetParent(engine);
-        return plugin;
-    }
-
-    std::filesystem::path Write(const std::string& text, const std::string& name = "cells.xml")
-    {
-        const std::filesystem::path path = folder / name;
-        File(path, File::Mode::Create).Write(BytesOf(text));
-        return path;
-    }
-
-    api::ImageSet Open(const api::ImageSetFile& plugin, const std::filesystem::path& path) const
-    {
-        api::ImageSets sets;
-        plugin.Open(PathText(path), sets);
-        return sets.Item(Variant(sets.Count() - 1));
-    }
-
-    static void Load(const api::ImageSetFile& plugin, const api::ImageSet& set, LONG flags)
-    {
-        plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), flags);
+        return WriteFile(name, BytesOf(text));
     }
 
     static api::Image ImageOf(const api::ImageSet& set, LONG channel)
@@ -75,8 +56,6 @@ struct SetFilePluginTest : HostTest {
             sets->Release();
         return code;
     }
-
-    ScratchFolder folder;
 };
 
 TEST_F(SetFilePluginTest, DescribesAHandWrittenSetAsItsTablesSay)

@@ -11,6 +11,7 @@
 #include "platform/files/paths.h"
 #include "platform/xml/xml.h"
 #include "tests/imagesets/HxImageSetFileHxsLib/plugin/set_document.h"
+#include "tests/imagesets/plugin_fixture.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
@@ -27,15 +28,8 @@ constexpr std::u16string_view kPlugin = u"HxImageSetFileHxsLib.HxImageSetFileHxs
 constexpr LONG kOnDemand = hxicfFramesOnDemand;
 constexpr LONG kWholeSets = 0x100000;
 
-struct SetFileSaveTest : HostTest {
-    SetFileSaveTest() { WriteFrameFiles(folder.Path()); }
-
-    api::ImageSetFile NewPlugin() const
-    {
-        const auto plugin = api::ImageSetFile::Create(kPlugin);
-        plugin.SetParent(engine);
-        return plugin;
-    }
+struct SetFileSaveTest : SetPluginTest {
+    SetFileSaveTest() : SetPluginTest(kPlugin) { WriteFrameFiles(folder.Path()); }
 
     /// The set of a document, loaded on demand by a plug-in of its own.
     api::ImageSet Opened(const std::filesystem::path& path) const
@@ -48,11 +42,9 @@ struct SetFileSaveTest : HostTest {
         return set;
     }
 
-    std::filesystem::path HandSetFile(const HandSet& set = {})
+    std::filesystem::path HandSetFile(const HandSet& set = {}) const
     {
-        const std::filesystem::path path = folder / "cells.xml";
-        File(path, File::Mode::Create).Write(BytesOf(SetDocumentText(set)));
-        return path;
+        return WriteFile("cells.xml", BytesOf(SetDocumentText(set)));
     }
 
     static void Save(const api::ImageSet& set, const std::filesystem::path& path, LONG flags)
@@ -66,8 +58,6 @@ struct SetFileSaveTest : HostTest {
         const Bytes bytes = ReadWholeFile(path);
         return {bytes.begin(), bytes.end()};
     }
-
-    ScratchFolder folder;
 };
 
 void ExpectEqualSets(const api::ImageSet& saved, const api::ImageSet& read)

@@ -8,6 +8,7 @@
 #include "platform/automation/variant.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
+#include "tests/imagesets/plugin_fixture.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
@@ -34,19 +35,12 @@ std::string SetFile(std::string_view sets)
                        sets);
 }
 
-struct SetFileReadingTest : HostTest {
-    api::ImageSetFile NewPlugin() const
-    {
-        const auto plugin = api::ImageSetFile::Create(u"HxImageSetFileHxsLib.HxImageSetFileHxs");
-        plugin.SetParent(engine);
-        return plugin;
-    }
+struct SetFileReadingTest : SetPluginTest {
+    SetFileReadingTest() : SetPluginTest(u"HxImageSetFileHxsLib.HxImageSetFileHxs") {}
 
     std::filesystem::path Write(const std::string& text) const
     {
-        const std::filesystem::path path = folder / "sets.xml";
-        File(path, File::Mode::Create).Write(BytesOf(text));
-        return path;
+        return WriteFile("sets.xml", BytesOf(text));
     }
 
     /// What a set file's only set is saved as; the saved file must open again.
@@ -62,8 +56,6 @@ struct SetFileReadingTest : HostTest {
         NewPlugin().Open(PathText(saved), again);
         return std::string(AsText(ReadWholeFile(saved)));
     }
-
-    ScratchFolder folder;
 };
 
 TEST_F(SetFileReadingTest, AFrameWithoutALocationIsTheSetsOnlyOneOrNone)

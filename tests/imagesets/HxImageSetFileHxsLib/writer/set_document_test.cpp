@@ -17,6 +17,7 @@
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
 #include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
+#include "tests/imagesets/plugin_fixture.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
@@ -218,8 +219,8 @@ std::string WithoutSaveTime(const std::string& text)
 
 constexpr std::string_view kDeclaration = R"(<?xml version="1.0" encoding="UTF-8"?>)";
 
-struct SetDocumentTest : HostTest {
-    SetDocumentTest()
+struct SetDocumentTest : SetPluginTest {
+    SetDocumentTest() : SetPluginTest(kPlugin)
     {
         for (int c = 0; c < 2; ++c)
             WritePlaneFile(folder / fmt::format("c{}.tif", c),
@@ -228,16 +229,7 @@ struct SetDocumentTest : HostTest {
 
     std::filesystem::path WriteText(const std::string& text, const std::string& name) const
     {
-        const std::filesystem::path path = folder / name;
-        File(path, File::Mode::Create).Write(BytesOf(text));
-        return path;
-    }
-
-    api::ImageSetFile NewPlugin() const
-    {
-        const auto plugin = api::ImageSetFile::Create(kPlugin);
-        plugin.SetParent(engine);
-        return plugin;
+        return WriteFile(name, BytesOf(text));
     }
 
     /// The set of the golden document, its frames read on demand.
@@ -287,8 +279,6 @@ struct SetDocumentTest : HostTest {
                        {"--noout", "--schema", schema.string(), WriteText(text, name).string()});
         return result.exitCode == 0 ? std::string() : result.errors;
     }
-
-    ScratchFolder folder;
     FrameFileReader frames;
 };
 

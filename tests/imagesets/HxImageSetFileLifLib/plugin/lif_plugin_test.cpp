@@ -12,6 +12,7 @@
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "tests/imagesets/HxImageSetFileLifLib/lif_builder.h"
+#include "tests/imagesets/plugin_fixture.h"
 #include "tests/support/frame_labels.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
@@ -58,19 +59,12 @@ Bytes StackPlane(const LifTestElement& stack, int channel, int frame)
             stack.data.begin() + std::ptrdiff_t(start + plane)};
 }
 
-struct LifPluginTest : HostTest {
-    api::ImageSetFile NewPlugin() const
-    {
-        const auto plugin = api::ImageSetFile::Create(kPlugin);
-        plugin.SetParent(engine);
-        return plugin;
-    }
+struct LifPluginTest : SetPluginTest {
+    LifPluginTest() : SetPluginTest(kPlugin) {}
 
-    std::filesystem::path Write(const Bytes& bytes, const std::string& name = "cells.lif")
+    std::filesystem::path Write(const Bytes& bytes, const std::string& name = "cells.lif") const
     {
-        const std::filesystem::path path = folder / name;
-        File(path, File::Mode::Create).Write(bytes);
-        return path;
+        return WriteFile(name, bytes);
     }
 
     IUnknown* PluginOf(const api::ImageSet& set) const
@@ -103,19 +97,6 @@ struct LifPluginTest : HostTest {
             collection_.Remove(Variant(LONG{0}));
     }
 
-    static void Load(const api::ImageSetFile& plugin, const api::ImageSet& set, LONG flags)
-    {
-        plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), flags);
-    }
-
-    std::vector<api::Image> ImagesOf(const api::ImageSet& set) const
-    {
-        std::vector<api::Image> images;
-        for (LONG c = 0; c < set.Length(hxsdChannel); ++c)
-            images.push_back(set.FrameSource(SetLocation({{hxsdChannel, c}})).Image());
-        return images;
-    }
-
     static bool CanOpen(const api::ImageSetFile& plugin, const std::filesystem::path& path)
     {
         bool result = true;
@@ -124,7 +105,6 @@ struct LifPluginTest : HostTest {
     }
 
     mutable api::ImageSets collection_;
-    ScratchFolder folder;
     const LifTestFile experiment = Experiment();
     const LifTestElement& first = experiment.elements[0].children[0];
 };
