@@ -178,6 +178,10 @@ TEST(ImageSetCommandsTest, DumpAPartOfALevelOfAPyramid)
 
     for (const std::size_t level : {0u, 1u, 2u})
         EXPECT_EQ(DumpOfRegion(file, level), RegionOf(spec, level)) << "level " << level;
+    // Cut at the level's edge: 150 x 100.
+    const std::string cut = Output({"dump", file, "-", "--level", "2", "--region", "140,90,20,20"});
+    ASSERT_EQ(cut.size(), 10u * 10u * 3u);
+    EXPECT_EQ(std::uint8_t(cut.back()), vli::test::SampleAt(spec, 2, 149, 99, 2));
     const ProgramResult outside = Hx({"dump", file, "-", "--level", "2", "--region", "150,0,1,1"});
     EXPECT_EQ(outside.exitCode, 1);
     EXPECT_THAT(outside.errors, HasSubstr("The region lies outside the image."));
