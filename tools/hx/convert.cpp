@@ -220,8 +220,8 @@ bool IntoFolder(const ConvertOptions& options)
 void Convert(const ConvertOptions& options)
 {
     const Session session;
-    if (ConvertsSets(session, options))
-        return ConvertSets(session, options);
+    if (const std::optional<api::ImageSets> sets = SetsToConvert(session, options))
+        return ConvertSets(session, *sets, options);
     (IntoFolder(options) ? ConvertIntoFolder : ConvertFile)(session, options);
 }
 

@@ -128,7 +128,7 @@ SampleWriter ChooseSamples(const Session& session, const DumpOptions& options)
 {
     const PlaneChoice& choice = options.planes;
     const auto fromSets = [&](std::FILE* out) {
-        WriteSetPlanes(session, options.file, choice, out);
+        WriteSetPlanes(session, OpenImageSets(session, options.file), options.file, choice, out);
     };
     if (choice.NamesPlanes() || std::filesystem::is_directory(options.file))
         return fromSets;
@@ -139,9 +139,13 @@ SampleWriter ChooseSamples(const Session& session, const DumpOptions& options)
     try {
         dumper = std::make_shared<const Dumper>(session, options.file);
     } catch (const Failure&) {
-        if (IsImageSetSource(session, options.file))
-            return fromSets;
-        throw;
+        // Each library is asked once: the sets that one reads are the ones written.
+        std::optional<api::ImageSets> sets = OpenImageSets(session, options.file);
+        if (!sets)
+            throw;
+        return [&session, sets = std::move(sets), &options](std::FILE* out) {
+            WriteSetPlanes(session, sets, options.file, options.planes, out);
+        };
     }
     if (choice.NamesPart())
         return [dumper, &choice](std::FILE* out) { dumper->WritePartsTo(choice, out); };

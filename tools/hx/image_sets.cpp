@@ -12,11 +12,6 @@ namespace hx::cli {
 
 namespace {
 
-api::ImageSetFiles SetFiles(const Session& session)
-{
-    return session.Create<api::ImageSetFiles>(u"HxImageSetFilesLib.HxImageSetFiles");
-}
-
 /// Libraries name a set after its file, and some take a path without a folder for the name with
 /// its extension: they are given the whole path, as a file dialog gives it.
 std::u16string WholePath(const std::filesystem::path& source)
@@ -26,12 +21,6 @@ std::u16string WholePath(const std::filesystem::path& source)
 
 } // namespace
 
-bool IsImageSetSource(const Session& session, const std::filesystem::path& source)
-{
-    return Concerning(source,
-                      [&] { return !SetFiles(session).CanOpen(WholePath(source)).empty(); });
-}
-
 std::optional<api::ImageSets> OpenImageSets(const Session& session,
                                             const std::filesystem::path& source)
 {
@@ -39,7 +28,8 @@ std::optional<api::ImageSets> OpenImageSets(const Session& session,
         // The driver asks each library in turn, once; asking it first whether one reads the file
         // would ask them all twice.
         try {
-            return SetFiles(session).Open(WholePath(source), hxicfHidden);
+            return session.Create<api::ImageSetFiles>(u"HxImageSetFilesLib.HxImageSetFiles")
+                .Open(WholePath(source), hxicfHidden);
         } catch (const Error& error) {
             if (error.Code() == HXU::ReportedCode(hxheNoSetReader))
                 return std::nullopt;

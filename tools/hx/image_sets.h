@@ -16,9 +16,6 @@ namespace hx::cli {
 std::optional<api::ImageSets> OpenImageSets(const Session& session,
                                             const std::filesystem::path& source);
 
-/// Whether an image-set library reads the file or folder.
-bool IsImageSetSource(const Session& session, const std::filesystem::path& source);
-
 /// The place of a plane in a set.
 api::ImageSetLocations SetLocation(LONG channel, LONG z, LONG time, LONG position, LONG site);
 

@@ -107,10 +107,9 @@ void WritePlane(const api::Image& image, LONG frame, const PlaneChoice& choice,
     }
 }
 
-void WriteSetPlanes(const Session& session, const std::filesystem::path& source,
-                    const PlaneChoice& choice, std::FILE* out)
+void WriteSetPlanes(const Session& session, const std::optional<api::ImageSets>& sets,
+                    const std::filesystem::path& source, const PlaneChoice& choice, std::FILE* out)
 {
-    const std::optional<api::ImageSets> sets = OpenImageSets(session, source);
     const api::ImageSet set = Concerning(source, [&] {
         Require(sets.has_value(), E_INVALIDARG, "No image-set library reads it.");
         const LONG count = sets->Count();

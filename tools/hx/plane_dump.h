@@ -3,10 +3,12 @@
 // Planes of image sets, and parts of images at a level, written as raw samples.
 
 #include "interfaces/host/image.h"
+#include "interfaces/host/image_sets.h"
 #include "tools/hx/commands.h"
 #include "tools/hx/session.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace hx::cli {
 
@@ -16,9 +18,9 @@ namespace hx::cli {
 void WritePlane(const api::Image& image, LONG frame, const PlaneChoice& choice,
                 const std::filesystem::path& source, std::FILE* out);
 
-/// Writes the chosen planes of a set that a library reads from `source`: channel slowest, then
-/// time, site and scan position, and Z fastest.
-void WriteSetPlanes(const Session& session, const std::filesystem::path& source,
-                    const PlaneChoice& choice, std::FILE* out);
+/// Writes the chosen planes of a set that a library has read from `source`, and fails when none
+/// has: channel slowest, then time, site and scan position, and Z fastest.
+void WriteSetPlanes(const Session& session, const std::optional<api::ImageSets>& sets,
+                    const std::filesystem::path& source, const PlaneChoice& choice, std::FILE* out);
 
 } // namespace hx::cli

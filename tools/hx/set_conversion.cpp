@@ -131,25 +131,24 @@ void WriteChannelStacks(const Session& session, const api::ImageSets& sets,
 
 } // namespace
 
-bool ConvertsSets(const Session& session, const ConvertOptions& options)
+std::optional<api::ImageSets> SetsToConvert(const Session& session, const ConvertOptions& options)
 {
     if (options.sources.size() != 1 || FolderExists(options.sources.front()))
-        return false;
+        return std::nullopt;
     const fs::path& source = options.sources.front();
-    if (IsSetFileName(options.destination))
-        return true;
-    return !StreamReads(session, source) && IsImageSetSource(session, source);
-}
-
-void ConvertSets(const Session& session, const ConvertOptions& options)
-{
-    const fs::path& source = options.sources.front();
-    const std::optional<api::ImageSets> sets = OpenImageSets(session, source);
+    if (!IsSetFileName(options.destination))
+        return StreamReads(session, source) ? std::nullopt : OpenImageSets(session, source);
+    std::optional<api::ImageSets> sets = OpenImageSets(session, source);
     if (!sets)
         throw Failure(source, Error(E_INVALIDARG, "No image-set library reads it."));
+    return sets;
+}
+
+void ConvertSets(const Session& session, const api::ImageSets& sets, const ConvertOptions& options)
+{
     if (IsSetFileName(options.destination))
-        return SaveSetFile(session, *sets, options);
-    WriteChannelStacks(session, *sets, options);
+        return SaveSetFile(session, sets, options);
+    WriteChannelStacks(session, sets, options);
 }
 
 } // namespace hx::cli
