@@ -103,6 +103,8 @@ void SaveSetFile(const Session& session, const api::ImageSets& sets, const Conve
     }
 }
 
+/// Each stack is whole or not written. One that fails does not stop the others: each is named on
+/// its own line, and a last line counts them.
 void WriteChannelStacks(const Session& session, const api::ImageSets& sets,
                         const ConvertOptions& options)
 {
@@ -111,6 +113,7 @@ void WriteChannelStacks(const Session& session, const api::ImageSets& sets,
     WriteOptions write = options.write;
     if (write.format.empty())
         write.format = "tif";
+    std::size_t converted = 0, failed = 0;
     for (LONG s = 0; s < sets.Count(); ++s) {
         const api::ImageSet set = sets.Item(Variant(s));
         const api::ImageChannels channels = set.Channels();
@@ -120,13 +123,23 @@ void WriteChannelStacks(const Session& session, const api::ImageSets& sets,
             const fs::path file =
                 options.destination /
                 (StackName(ToUtf8(set.Name()), channel, s, c) + "." + write.format);
-            RequireWritable(file, write.overwrite);
-            const api::Image image = Concerning(source, [&] { return ChannelImage(set, c); });
-            if (image.Title().empty() && !channel.empty())
-                image.SetTitle(FromUtf8(channel));
-            WriteImage(session, image, file, write);
+            try {
+                RequireWritable(file, write.overwrite);
+                const api::Image image = Concerning(source, [&] { return ChannelImage(set, c); });
+                if (image.Title().empty() && !channel.empty())
+                    image.SetTitle(FromUtf8(channel));
+                WriteImage(session, image, file, write);
+                ++converted;
+            } catch (const Failure& failure) {
+                if (Interrupted())
+                    throw;
+                fmt::print(stderr, "hx: {}\n", failure.what());
+                ++failed;
+            }
         }
     }
+    if (failed > 0)
+        throw std::runtime_error(fmt::format("{} converted, {} failed", converted, failed));
 }
 
 } // namespace

@@ -135,9 +135,14 @@ TEST(ImageSetCommandsTest, ConvertEachChannelIntoAStackOrTheWholeIntoASetFile)
         const auto info = nlohmann::json::parse(Output({"info", stack, "--json"}));
         EXPECT_NEAR(info["pixelSize"][0].get<double>(), 0.13262, 1e-5) << name;
     }
+    // A stack that fails does not stop the others, and a last line counts them.
+    fs::remove(folder / "stacks" / "cells_632 nm.tif");
     const ProgramResult again = Hx({"convert", Sample("dv/cells.dv"), folder / "stacks"});
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_THAT(again.errors, HasSubstr("--force"));
+    EXPECT_THAT(again.errors,
+                HasSubstr("cells_525 nm.tif: The file exists; --force overwrites it."));
+    EXPECT_THAT(again.errors, testing::EndsWith("hx: 1 converted, 1 failed\n"));
+    EXPECT_TRUE(fs::exists(folder / "stacks" / "cells_632 nm.tif"));
 
     // A set file names a TIFF page for every plane, and reads back as the set it was made of.
     const fs::path setFile = folder / "sequence.xml";
