@@ -205,6 +205,22 @@ void ConvertRgbToGray(const Plane& source, const Plane& target)
     }
 }
 
+/// Grey samples keep their values as grey floats: each is converted on its own, as the general
+/// way through numbers would give it, without that way's rows of numbers.
+void ConvertGrayToFloat(const Plane& source, const Plane& target)
+{
+    WithSampleType(source.format, [&]<class Sample>(Sample) {
+        WithSampleType(target.format, [&]<class Float>(Float) {
+            for (int y = 0; y < source.height; ++y) {
+                const Sample* in = source.Row<Sample>(y);
+                Float* out = target.Row<Float>(y);
+                for (int x = 0; x < source.width; ++x)
+                    out[x] = static_cast<Float>(static_cast<double>(in[x]));
+            }
+        });
+    });
+}
+
 } // namespace
 
 ValueScaling NaturalScaling(const PixelFormat& source, const PixelFormat& target,
@@ -235,6 +251,8 @@ void ConvertPixels(const Plane& source, const Plane& target, const ValueScaling&
     const bool keepsValues = scaling.map.IsIdentity();
     const bool isRgbToGray =
         keepsValues && ModelOf(from) == hxpcRGB && target.format.SameLayout(from.SingleChannel());
+    const bool isGrayToFloat = keepsValues && ModelOf(from) == hxpcGray &&
+                               ModelOf(target.format) == hxpcGray && target.format.IsFloat();
 
     if (keepsValues && SamePixels(from, target.format))
         CopyPixels(source, target);
@@ -242,6 +260,8 @@ void ConvertPixels(const Plane& source, const Plane& target, const ValueScaling&
         ConvertRgbToGray<std::uint8_t>(source, target);
     else if (isRgbToGray && from.BytesPerSample() == sizeof(std::uint16_t))
         ConvertRgbToGray<std::uint16_t>(source, target);
+    else if (isGrayToFloat)
+        ConvertGrayToFloat(source, target);
     else
         GeneralConverter(from, target.format, scaling).Convert(source, target);
 }

@@ -322,6 +322,25 @@ TEST_F(ImageTest, ConvertedCopiesScaleOnlyWhatTheyMust)
     EXPECT_EQ(shifted.RangeMaximum(), 510);
 }
 
+TEST_F(ImageTest, GreyCopiedIntoFloatsKeepsEverySampleAsNearAsAFloatHoldsIt)
+{
+    const struct {
+        hxPixelTypeCode type;
+        std::vector<double> samples;
+        std::vector<double> floats;
+    } cases[] = {
+        {hxptGray8, {0, 1, 255}, {0, 1, 255}},
+        {hxptGray16, {0, 1000, 65535}, {0, 1000, 65535}},
+        {hxptGray32, {16777217, 4294967295, 7}, {16777216, 4294967296, 7}},
+    };
+    for (const auto& test : cases) {
+        const api::Image image = MakeImage(test.type, 3, 1, test.samples);
+        EXPECT_THAT(Samples(image.ConvertedCopy(hxptGrayFloat, 0)),
+                    testing::ElementsAreArray(test.floats))
+            << test.type;
+    }
+}
+
 TEST_F(ImageTest, CopiesTakeTheSelectedFramesAndTheMetadataThatStillHold)
 {
     const api::Image image = MakeImage(hxptGray16, 1, 1, {10, 11, 12});
