@@ -65,7 +65,8 @@ void PrintTransforms(const std::vector<Transform>& transforms)
     fmt::print("frame,dx,dy,angle,scale\n");
     for (std::size_t i = 0; i < transforms.size(); ++i) {
         const Transform& t = transforms[i];
-        fmt::print("{},{},{},{},{}\n", i, t.dx, t.dy, t.angle, t.scale);
+        fmt::print("{},{},{},{},{}\n", i, Unsigned0(t.dx), Unsigned0(t.dy), Unsigned0(t.angle),
+                   t.scale);
     }
 }
 

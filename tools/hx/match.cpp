@@ -32,8 +32,9 @@ void Match(const MatchOptions& options)
     fmt::print("x,y,angle,scale,score\n");
     for (std::size_t i = 0; i < matches.size(); ++i) {
         const Transform& match = matches[i];
-        fmt::print("{},{},{},{},{}\n", match.dx - halfWidth, match.dy - halfHeight, match.angle,
-                   match.scale, i < scores.size() ? scores[i] : 0.0);
+        fmt::print("{},{},{},{},{}\n", Unsigned0(match.dx - halfWidth),
+                   Unsigned0(match.dy - halfHeight), Unsigned0(match.angle), match.scale,
+                   i < scores.size() ? scores[i] : 0.0);
     }
 }
 

@@ -14,6 +14,12 @@ struct Transform {
     double scale = 1;
 };
 
+/// A number for a table: a zero without its sign, which would print as -0.
+inline double Unsigned0(double value)
+{
+    return value + 0.0;
+}
+
 /// The transforms of an array of records, or of one.
 std::vector<Transform> TransformsOf(const Variant& records);
 

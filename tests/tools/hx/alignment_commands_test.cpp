@@ -120,6 +120,9 @@ TEST_F(AlignmentCommandsTest, MatchPrintsTheTopLeftCornerOfEachMatch)
                            "x,y,angle,scale,score");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(std::vector(rows[0].begin(), rows[0].begin() + 2), (std::vector<double>{40, 25}));
+    // An image found in itself lies at 0, 0, unturned, and no zero prints with a sign.
+    EXPECT_THAT(Output({"match", folder / "image.tif", folder / "image.tif"}),
+                testing::StartsWith("x,y,angle,scale,score\n0,0,0,1,"));
 }
 
 TEST_F(AlignmentCommandsTest, FocusTakesEachPixelFromItsSharpestFrame)
