@@ -105,6 +105,19 @@ api::Image NoiseImage(const Variant& type, int width, int height, int frames)
     });
 }
 
+CalibratedStack CalibratedNoiseStack()
+{
+    const api::Image image = NoiseImage(MakePixelType(hxpsUnsigned, hxpcGray, 16, 1), 8, 6, 3);
+    const auto calibration =
+        HostEngine().CreateObject(u"HxCalLib.HxSpatialCalib").As<api::SpatialCalib>();
+    calibration.SetName(u"objective");
+    calibration.SetUnit(hxluMicrometer);
+    calibration.SetScaleX(0.5);
+    calibration.SetScaleY(0.25);
+    image.SetSpatialCalibration(calibration);
+    return {image, calibration};
+}
+
 api::Image DrawImage(const std::vector<std::string_view>& rows)
 {
     const auto valueAt = [&](const SamplePlace& place) {

@@ -3,6 +3,7 @@
 // Making the host's images and reading them back. A `type` is an hxPixelTypeCode, a pixel type or
 // an image. Samples are listed frame by frame, rows top-down and channels adjacent.
 
+#include "interfaces/host/calibration.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_data.h"
 #include "interfaces/host/pixel_type.h"
@@ -41,6 +42,13 @@ api::Image PaintImage(const Variant& type, int width, int height, int frames,
 /// Noise over all the bits of an integer type, or from -1000 to 1000: the same at every call, and
 /// different in every row, channel and frame, so that any misplaced sample shows.
 api::Image NoiseImage(const Variant& type, int width, int height, int frames = 1);
+
+/// Three frames of 8 x 6 of 16-bit noise, calibrated as "objective" at 0.5 by 0.25 um a pixel.
+struct CalibratedStack {
+    api::Image image;
+    api::SpatialCalib calibration;
+};
+CalibratedStack CalibratedNoiseStack();
 
 /// An 8-bit grey image from rows of text: '#' is 255, a digit its own value, and all else 0.
 api::Image DrawImage(const std::vector<std::string_view>& rows);

@@ -41,14 +41,7 @@ std::string SetOverFrames(const std::string& file)
 
 TEST_F(StreamFramesTest, TheFrameFilesCalibrationIsSharedByEveryChannel)
 {
-    const api::Image image = NoiseImage(MakePixelType(hxpsUnsigned, hxpcGray, 16, 1), 8, 6, 3);
-    const auto calibration =
-        engine.CreateObject(u"HxCalLib.HxSpatialCalib").As<api::SpatialCalib>();
-    calibration.SetName(u"objective");
-    calibration.SetUnit(hxluMicrometer);
-    calibration.SetScaleX(0.5);
-    calibration.SetScaleY(0.25);
-    image.SetSpatialCalibration(calibration);
+    const auto [image, calibration] = CalibratedNoiseStack();
     const std::filesystem::path frames = Write("calibrated.tif", image);
     const std::filesystem::path path = frames.parent_path() / "stack.xml";
     File(path, File::Mode::Create).Write(BytesOf(SetOverFrames("calibrated.tif")));

@@ -18,14 +18,7 @@ struct StreamFilesTest : StreamTest {
 
 TEST_F(StreamFilesTest, ACalibratedStackOpensWithItsCalibrationAndPixels)
 {
-    const api::Image image = NoiseImage(MakePixelType(hxpsUnsigned, hxpcGray, 16, 1), 8, 6, 3);
-    const auto calibration =
-        engine.CreateObject(u"HxCalLib.HxSpatialCalib").As<api::SpatialCalib>();
-    calibration.SetName(u"objective");
-    calibration.SetUnit(hxluMicrometer);
-    calibration.SetScaleX(0.5);
-    calibration.SetScaleY(0.25);
-    image.SetSpatialCalibration(calibration);
+    const auto [image, calibration] = CalibratedNoiseStack();
     const std::filesystem::path path = Write("calibrated.tif", image);
 
     const auto plugin = api::ImageSetFile::Create(u"HxImageSetFileTifLib.HxImageSetFileTif");
