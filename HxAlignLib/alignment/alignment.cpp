@@ -175,17 +175,11 @@ public:
 
     HRESULT get_AlignMethodFFT(IHxAlignAlgFFT** value) override
     {
-        if (!value)
-            return E_INVALIDARG;
-        fftSettings_.CopyTo(value);
-        return S_OK;
+        return fftSettings_.CopyTo(value);
     }
     HRESULT get_AlignMethodUser(IHxAlignAlgUser** value) override
     {
-        if (!value)
-            return E_INVALIDARG;
-        userSettings_.CopyTo(value);
-        return S_OK;
+        return userSettings_.CopyTo(value);
     }
 
     HRESULT get_ReferenceFrame(LONG* frame) override

@@ -34,11 +34,15 @@ public:
     AttachedSettings& operator=(const AttachedSettings&) = delete;
     ~AttachedSettings() { settings_->Attach(nullptr); }
 
-    /// One more reference to the settings object, as its interface.
+    /// Gives a getter's caller one more reference to the settings object, as its interface;
+    /// E_INVALIDARG where there is no place for it.
     template <class Interface>
-    void CopyTo(Interface** value) const
+    HRESULT CopyTo(Interface** value) const
     {
+        if (!value)
+            return E_INVALIDARG;
         ComPtr<Interface>(settings_.Get()).CopyTo(value);
+        return S_OK;
     }
 
 private:

@@ -72,10 +72,7 @@ public:
 
     HRESULT get_CorrelationMethodFFT(IHxAlignAlgFFT** value) override
     {
-        if (!value)
-            return E_INVALIDARG;
-        fftSettings_.CopyTo(value);
-        return S_OK;
+        return fftSettings_.CopyTo(value);
     }
 
     HRESULT get_DoApodization(VARIANT_BOOL* value) override

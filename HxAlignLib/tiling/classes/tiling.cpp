@@ -77,18 +77,12 @@ public:
 
     HRESULT get_TilingMethodFFT(IHxTileAlgFFT** value) override
     {
-        if (!value)
-            return E_INVALIDARG;
-        fftSettings_.CopyTo(value);
-        return S_OK;
+        return fftSettings_.CopyTo(value);
     }
 
     HRESULT get_TilingMethodUser(IHxTileAlgUser** value) override
     {
-        if (!value)
-            return E_INVALIDARG;
-        userSettings_.CopyTo(value);
-        return S_OK;
+        return userSettings_.CopyTo(value);
     }
 
     HRESULT get_TilingColumns(LONG* value) override { return Get(engine_.Grid().columns, value); }
