@@ -88,10 +88,10 @@ void PrintFields(const Json& fields, std::string_view indent)
             fmt::print("{}{}:\n", indent, key);
             PrintFields(value, deeper);
         } else if (value.is_array() && value.front().is_object()) {
-            // Sets, channels and levels, numbered from 1.
+            // Sets, channels and levels, numbered from 0 as the options of dump choose them.
             fmt::print("{}{}:\n", indent, key);
             for (std::size_t i = 0; i < value.size(); ++i) {
-                fmt::print("{}{}:\n", deeper, i + 1);
+                fmt::print("{}{}:\n", deeper, i);
                 PrintFields(value[i], deeper + "  ");
             }
         } else {

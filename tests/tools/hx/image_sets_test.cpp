@@ -59,7 +59,7 @@ TEST(ImageSetCommandsTest, DescribeASetAndItsChannels)
     const auto dm = nlohmann::json::parse(Output({"info", Sample("dm/sequence.dm4"), "--json"}));
     EXPECT_FALSE(dm.contains("width"));
     EXPECT_EQ(dm["sets"][0]["z"], 3);
-    EXPECT_THAT(Output({"info", Sample("dm/sequence.dm4")}), HasSubstr("sets:\n  1:\n    name: "));
+    EXPECT_THAT(Output({"info", Sample("dm/sequence.dm4")}), HasSubstr("sets:\n  0:\n    name: "));
 }
 
 TEST(ImageSetCommandsTest, DescribeTheOneChannelOfAFolderOfNumberedImages)
