@@ -49,6 +49,25 @@ void SetImageTint(const api::Image& image, const api::Attributes& attributes, LO
     attributes.SetValue(u"Tint", u"", Variant(tint));
 }
 
+bool SetImageRecordValues(const DirectoryTags& tags, const api::Image& image,
+                          const api::Attributes& attributes)
+{
+    const std::optional<RecordValues> record =
+        DecodeVersionedImageInfo(tags.Private(hxttIMAGE_INFO));
+    if (!record)
+        return false;
+    bool tinted = false;
+    for (const auto& [name, value] : *record) {
+        if (name == u"Tint") {
+            SetImageTint(image, attributes, std::get<std::int32_t>(value));
+            tinted = true;
+        } else {
+            attributes.SetValue(name, u"", AttributeValue(value));
+        }
+    }
+    return tinted;
+}
+
 std::optional<LONG> TableTint(ByteSpan table)
 {
     if (table.size() != kTintTableBytes)

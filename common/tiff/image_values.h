@@ -24,6 +24,11 @@ void SetAuthorValues(const DirectoryTags& tags, const api::Image& image,
 /// Shows the image in the tint, and keeps it as its "Tint".
 void SetImageTint(const api::Image& image, const api::Attributes& attributes, LONG tint);
 
+/// The values of the directory's image record as the image's attributes, but its "Tint", which
+/// the image is shown in: whether the record gave a tint.
+bool SetImageRecordValues(const DirectoryTags& tags, const api::Image& image,
+                          const api::Attributes& attributes);
+
 /// The tint of a table of three ramps of 256 entries, red, green and blue: their last entries,
 /// where any of them is bright. Nothing for a dark table or one of another size.
 std::optional<LONG> TableTint(ByteSpan table);

@@ -62,25 +62,6 @@ void SetOptics(const tiff::DirectoryTags& tags, const api::Attributes& attribute
             attributes.SetValue(name, u"", tiff::AttributeValue(value));
 }
 
-/// Whether the record gave a grey image its tint.
-bool SetImageRecord(const tiff::DirectoryTags& tags, bool rgb, const api::Image& image,
-                    const api::Attributes& attributes)
-{
-    const auto record = tiff::DecodeVersionedImageInfo(tags.Private(hxttIMAGE_INFO));
-    if (!record)
-        return false;
-    bool tinted = false;
-    for (const auto& [name, value] : *record) {
-        if (name == u"Tint") {
-            tiff::SetImageTint(image, attributes, std::get<std::int32_t>(value));
-            tinted = !rgb;
-        } else {
-            attributes.SetValue(name, u"", tiff::AttributeValue(value));
-        }
-    }
-    return tinted;
-}
-
 /// The table of 40011, not of 40013, tints the frames of a set.
 void SetTableTint(const tiff::DirectoryTags& tags, const api::Image& image,
                   const api::Attributes& attributes)
@@ -149,7 +130,8 @@ void ReadImageMetadata(FrameFileReader& file, std::int32_t frame, const api::Ima
         const bool rgb = own.Field<std::uint16_t>(TIFFTAG_PHOTOMETRIC) == PHOTOMETRIC_RGB;
         if (own.Private(hxttProperties).data.empty()) {
             SetOptics(own, attributes);
-            if (!SetImageRecord(own, rgb, image, attributes) && !rgb)
+            // A grey image that its record leaves untinted takes the tint of its table.
+            if (!tiff::SetImageRecordValues(own, image, attributes) && !rgb)
                 SetTableTint(own, image, attributes);
         }
         // The spatial calibration is the set's to choose, from its own pixel size or the file's.

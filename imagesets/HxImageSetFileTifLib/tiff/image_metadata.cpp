@@ -112,26 +112,6 @@ void SetCaptureRecord(const tiff::DirectoryTags& tags, MetadataState& state,
     }
 }
 
-/// Whether the record settled the tint of a grey image.
-bool SetImageRecord(const MetadataSource& source, const api::Image& image,
-                    const api::Attributes& attributes)
-{
-    const std::optional<tiff::RecordValues> record =
-        tiff::DecodeVersionedImageInfo(source.tags.Private(hxttIMAGE_INFO));
-    if (!record)
-        return false;
-    bool tinted = false;
-    for (const auto& [name, value] : *record) {
-        if (name == u"Tint") {
-            tiff::SetImageTint(image, attributes, std::get<std::int32_t>(value));
-            tinted = source.layout.colourModel == 1;
-        } else {
-            attributes.SetValue(name, u"", tiff::AttributeValue(value));
-        }
-    }
-    return tinted;
-}
-
 void SetTableTint(const tiff::DirectoryTags& tags, const api::Image& image,
                   const api::Attributes& attributes)
 {
@@ -173,7 +153,7 @@ void ReadImageMetadata(const MetadataSource& source, MetadataState& state, const
     } else if (tags.Private(hxttProperties).data.empty()) {
         SetOptics(tags, attributes);
         SetCaptureRecord(tags, state, attributes);
-        const bool tinted = SetImageRecord(source, image, attributes);
+        const bool tinted = tiff::SetImageRecordValues(tags, image, attributes);
         if (source.layout.colourModel == 1 && !tinted)
             SetTableTint(tags, image, attributes);
         if (const api::IntensityCalib intensity =
