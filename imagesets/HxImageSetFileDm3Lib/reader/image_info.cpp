@@ -14,6 +14,8 @@ namespace hx::dm {
 namespace {
 
 constexpr std::size_t kMostDimensions = 4;
+/// Width and height.
+constexpr std::size_t kFrameDimensions = 2;
 
 /// Tries the paths in turn until one gives a text that is not empty.
 bool FindText(const TagGroupRef& tags, std::initializer_list<const char*> paths,
@@ -271,7 +273,11 @@ void ImageInfoDm3::ReadCalibrations()
     for (std::size_t i = 0; i < c.axes.size() && hasCalibration_; ++i) {
         TagGroupRef axis;
         if (axes == nullptr || !axes->GetGroupAt(i, axis)) {
-            hasCalibration_ = false;
+            // The planes of a stack that the file leaves uncalibrated keep the calibration of the
+            // frame, and no place of their own.
+            hasCalibration_ = i >= kFrameDimensions;
+            for (; i < c.axes.size(); ++i)
+                c.axes[i].scale = 0;
             break;
         }
         hasCalibration_ = ReadCalibration(axis, c.axes[i].origin, c.axes[i].scale, c.axes[i].units);

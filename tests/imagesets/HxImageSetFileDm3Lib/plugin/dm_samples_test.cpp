@@ -41,7 +41,8 @@ const SampleSet kSamples[] = {
      hxluNanometer,
      nullptr,
      0},
-    {"stack.dm3", {u"stack"}, 3, 0, hxluNone, nullptr, 0},
+    // Its frames are calibrated, its stack is not.
+    {"stack.dm3", {u"stack"}, 3, 0.05998290330171585, hxluMicrometer, nullptr, 0},
 };
 
 /// The first set's samples as the file stores them: each frame as the host holds it, with the
