@@ -13,6 +13,7 @@
 #include "platform/base/scope.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -47,17 +48,30 @@ void CopyRows(const api::ImageData& from, const api::ImageData& to, LONG width, 
 std::pair<double, double> RangeOf(const ConstFloatPlane& plane)
 {
     // As std::minmax_element compares, NaN taking part only as the first sample, but without a
-    // branch for each sample.
-    float lowest = plane.Row(0)[0];
-    float highest = lowest;
+    // branch for each sample, and in lanes that do not wait for one another.
+    constexpr int kLanes = 8;
+    std::array<float, kLanes> lowest;
+    lowest.fill(plane.Row(0)[0]);
+    std::array<float, kLanes> highest = lowest;
+    const auto take = [&](float value, int lane) {
+        lowest[lane] = value < lowest[lane] ? value : lowest[lane];
+        highest[lane] = value >= highest[lane] ? value : highest[lane];
+    };
     for (int y = 0; y < plane.Height(); ++y) {
         const float* row = plane.Row(y);
-        for (int x = 0; x < plane.Width(); ++x) {
-            lowest = row[x] < lowest ? row[x] : lowest;
-            highest = row[x] >= highest ? row[x] : highest;
+        int x = 0;
+        for (; x + kLanes <= plane.Width(); x += kLanes) {
+            for (int lane = 0; lane < kLanes; ++lane)
+                take(row[x + lane], lane);
         }
+        for (; x < plane.Width(); ++x)
+            take(row[x], 0);
     }
-    return {lowest, highest};
+    for (int lane = 1; lane < kLanes; ++lane) {
+        take(lowest[lane], 0);
+        take(highest[lane], 0);
+    }
+    return {lowest[0], highest[0]};
 }
 
 /// F times the conjugate of G, pixel by pixel, into F: for the full correlation the product, for
