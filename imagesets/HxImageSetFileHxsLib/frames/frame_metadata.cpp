@@ -137,7 +137,6 @@ void ReadImageMetadata(FrameFileReader& file, std::int32_t frame, const api::Ima
         // The spatial calibration is the set's to choose, from its own pixel size or the file's.
         ToHResult([&] { SetIntensityCalibration(own, file, image, host); });
     });
-    ToHResult([&] { ReadFrameMetadata(file, frame, image.Frame(0)); });
 }
 
 bool ReadFrameMetadata(FrameFileReader& file, std::int32_t frame, const api::Frame& target)

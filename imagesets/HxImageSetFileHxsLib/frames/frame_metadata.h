@@ -34,7 +34,7 @@ std::optional<tiff::FloatRangeRecord> GetFloatRange(const tiff::DirectoryTags& t
 /// Copies what frame `frame` of the open file says of its image onto `image`: the artist, the
 /// copyright and software, the dots per inch, make and model, the value and display ranges; in our
 /// own files, unless the directory holds properties of its own, the optics and capture values, the
-/// tint and the intensity calibration. Frame 0 of the image then gets the frame's metadata. The
+/// tint and the intensity calibration. The image's frames are left: each has its own frame's. The
 /// set names and describes its images itself, so the document name and description are left.
 /// What cannot be read is left out.
 void ReadImageMetadata(FrameFileReader& file, std::int32_t frame, const api::Image& image,

@@ -101,8 +101,9 @@ MATCHER_P(HoldsValue, value, "")
 }
 
 struct FrameMetadataTest : HostTest {
-    /// The image of the set over `pages`, loaded at once or on demand.
-    api::Image Load(const std::vector<PlaneFile>& pages, LONG flags = 0)
+    /// The image of the set over `pages`, loaded at once or on demand where the set stands at
+    /// plane `z`.
+    api::Image Load(const std::vector<PlaneFile>& pages, LONG flags = 0, LONG z = 0)
     {
         WritePlaneFile(folder / "frames.tif", pages);
         const std::filesystem::path path = folder / "stack.xml";
@@ -114,6 +115,7 @@ struct FrameMetadataTest : HostTest {
         api::ImageSets sets;
         plugin.Open(PathText(path), sets);
         const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+        set.SetCurrentLocation(SetLocation({{hxsdZ, z}}));
         plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), flags);
         return set.FrameSource(SetLocation({{hxsdChannel, 0}})).Image();
     }
@@ -169,6 +171,16 @@ TEST_F(FrameMetadataTest, OwnFilesGiveTheImageAndEachFrameTheirRecordedValues)
     EXPECT_EQ(onDemand.Frame(1).X(), -3);
     EXPECT_THAT(onDemand.Frame(0).Attributes().Value(u"TimePoint", u""), HoldsValue(2.5));
     EXPECT_THAT(onDemand.Attributes().Value(u"Magnification", u""), HoldsValue(40.0));
+
+    // Where the set stands at the second plane, the image takes that plane's values, and the
+    // first frame keeps its own.
+    for (const LONG flags : {LONG{0}, LONG{hxicfFramesOnDemand}}) {
+        const api::Image standing = Load({first, second}, flags, 1);
+        EXPECT_EQ(standing.Frame(0).X(), 10.5) << flags;
+        EXPECT_THAT(standing.Frame(0).Attributes().Value(u"DistanceFromCoverslip", u""),
+                    HoldsValue(7.5));
+        EXPECT_EQ(standing.Frame(1).X(), -3) << flags;
+    }
 }
 
 TEST_F(FrameMetadataTest, RecordsOfAnotherFormOrInAnotherWritersFileSayNothing)
