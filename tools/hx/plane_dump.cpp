@@ -94,8 +94,10 @@ void WritePlane(const api::Image& image, LONG frame, const PlaneChoice& choice,
         Concerning(source, [&] { return ViewOf(image, type, frame, choice); });
     const std::size_t rowBytes =
         std::size_t(view.Width()) * std::size_t(type.Channels() * type.BytesPerSample());
-    // Rows that follow each other go out at once, past the stream's buffer.
-    if (view.Height() > 0 && view.RowStride() == LONGLONG(rowBytes)) {
+    // Rows that follow each other go out at once, past the stream's buffer. Asking for them reads
+    // the plane, which may fail.
+    const LONGLONG stride = Concerning(source, [&] { return view.RowStride(); });
+    if (view.Height() > 0 && stride == LONGLONG(rowBytes)) {
         const void* rows = Concerning(source, [&] { return view.RowPointer(0, hxdaRead); });
         const std::size_t bytes = rowBytes * std::size_t(view.Height());
         RequireSystem(std::fwrite(rows, 1, bytes, out) == bytes);

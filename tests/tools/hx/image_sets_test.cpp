@@ -62,6 +62,20 @@ TEST(ImageSetCommandsTest, DescribeASetAndItsChannels)
     EXPECT_THAT(Output({"info", Sample("dm/sequence.dm4")}), HasSubstr("sets:\n  0:\n    name: "));
 }
 
+TEST(ImageSetCommandsTest, APlaneWhoseFileIsMissingFailsNamingTheSource)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // The first file of a set of five, which names the others.
+    const ScratchFolder folder;
+    const fs::path first = folder / "multifile-Z1.ome.tiff";
+    fs::copy_file(Sample("ome-multifile/master/multifile-Z1.ome.tiff"), first);
+    EXPECT_EQ(Output({"dump", first, "-", "--set", "0", "--z", "0"}).size(), 18u * 24u);
+    const ProgramResult missing = Hx({"dump", first, "-", "--set", "0", "--z", "1"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_THAT(missing.errors, testing::StartsWith("hx: " + first.string() + ": "));
+    EXPECT_THAT(missing.errors, HasSubstr("(0x8440CB2E)"));
+}
+
 TEST(ImageSetCommandsTest, DescribeTheOneChannelOfAFolderOfNumberedImages)
 {
     SKIP_WITHOUT_SAMPLES();
