@@ -193,13 +193,14 @@ void DescribeFrame(FrameFileReader& file, const FrameSourceEntry& source, const 
 }
 
 /// Each frame in its place in the channel: one that the set file names no source for stays
-/// empty, so that the frames after it keep theirs, and is given nothing.
+/// empty, so that the frames after it keep theirs, and is given nothing. The progress counts the
+/// frames of the set, channel after channel.
 void ReadChannelFrames(const std::shared_ptr<OpenedSet>& opened, const api::Image& image,
                        std::int32_t channel, const FrameShape& shape,
                        HXU::CHxProgressMeter& progress)
 {
     const SetRecord& record = opened->record;
-    const HXU::ProgressLevel level(progress, u"", 0, record.FramesPerChannel());
+    const LONG framesBefore = channel * record.FramesPerChannel();
     const auto spacing = ZSpacing(*opened);
     SetFrames reader(opened, shape);
     for (std::int32_t f = 0; f < record.FramesPerChannel(); ++f) {
@@ -209,7 +210,7 @@ void ReadChannelFrames(const std::shared_ptr<OpenedSet>& opened, const api::Imag
         data.Commit();
         if (source)
             DescribeFrame(reader.File(), *source, record, spacing, image, channel, f);
-        progress.StepOrAbort(f + 1);
+        progress.StepOrAbort(framesBefore + f + 1);
     }
 }
 
@@ -365,6 +366,10 @@ void LoadSetImages(const std::shared_ptr<OpenedSet>& opened, const SetImageMakin
 {
     SetRecord& record = opened->record;
     const SetIndices current = CurrentLocationOf(opened->set);
+    // A load at once shows one progress over every frame of the set.
+    std::optional<HXU::ProgressLevel> level;
+    if (!(making.flags & hxicfFramesOnDemand))
+        level.emplace(progress, u"", 0, record.TotalFrames());
     std::int64_t bytes = 0;
     for (std::int32_t c = 0; c < record.Channels(); ++c)
         images.push_back(LoadChannelImage(opened, making, current, c, progress, bytes));

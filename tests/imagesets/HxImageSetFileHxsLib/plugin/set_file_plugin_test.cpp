@@ -130,17 +130,24 @@ TEST_F(SetFilePluginTest, LoadsEveryFrameInItsPlaceOnDemandOrAtOnce)
     }
 }
 
-TEST_F(SetFilePluginTest, ALoadAtOnceShowsAProgressOverEachChannelAndStopsWhenCancelled)
+TEST_F(SetFilePluginTest, ALoadAtOnceShowsOneProgressOverEveryFrameAndStopsWhenCancelled)
 {
     const api::ImageSetFile plugin = NewPlugin();
     const std::filesystem::path path = Write(SetDocumentText({}));
     {
         const ProgressRecorder progress;
         Load(plugin, Open(plugin, path), 0);
-        EXPECT_EQ(progress.Count(hxpeStarted), 2);
-        EXPECT_EQ(progress.Count(hxpeStopped), 2);
-        // Each channel's frames, one step each.
+        EXPECT_EQ(progress.Count(hxpeStarted), 1);
+        EXPECT_EQ(progress.Count(hxpeStopped), 1);
+        // The frames of both channels, one step each, never going back.
         EXPECT_EQ(progress.Count(hxpeStepped), 12);
+        double last = 0;
+        for (const ProgressRecorder::Report& report : progress.Reports())
+            if (report.event == hxpeStepped) {
+                EXPECT_GT(report.fraction, last);
+                last = report.fraction;
+            }
+        EXPECT_DOUBLE_EQ(last, 1.0);
     }
     int steps = 0;
     const ProgressRecorder cancelling([&](const ProgressRecorder::Report& report) {
