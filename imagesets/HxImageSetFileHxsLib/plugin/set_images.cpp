@@ -215,24 +215,20 @@ void ReadChannelFrames(const std::shared_ptr<OpenedSet>& opened, const api::Imag
 }
 
 /// The frames of a channel read on demand get what their files say of them now, without their
-/// pixels. A frame file that cannot be opened says nothing, and fails its pixels' read later.
+/// pixels. A frame file that does not open, or that lacks its frame, fails the load as it fails a
+/// load at once, rather than each read of the frame later.
 void DescribeChannelFrames(const OpenedSet& opened, const api::Image& image, std::int32_t channel)
 {
     const SetRecord& record = opened.record;
     const auto spacing = ZSpacing(opened);
     FrameFileReader file;
-    // The frames that follow in a file that is missing are not looked for again.
-    std::filesystem::path missing;
     for (std::int32_t f = 0; f < record.FramesPerChannel(); ++f) {
         const FrameSourceEntry* source = record.FindFrame(channel, f);
-        if (!source || source->filePath == missing)
+        if (!source)
             continue;
-        const HRESULT readable =
-            ToHResult([&] { file.Open(ResolveFramePath(source->filePath, record.folder)); });
-        if (SUCCEEDED(readable))
-            DescribeFrame(file, *source, record, spacing, image, channel, f);
-        else
-            missing = source->filePath;
+        file.Open(ResolveFramePath(source->filePath, record.folder));
+        file.TagsOf(source->fileFrame);
+        DescribeFrame(file, *source, record, spacing, image, channel, f);
     }
 }
 

@@ -236,15 +236,25 @@ TEST_F(SetFilePluginTest, TakesEachChannelsImageFromWhereTheSetStandsNow)
     EXPECT_EQ(ImageOf(set, 1).Width(), 37);
 }
 
-TEST_F(SetFilePluginTest, AnImageWhoseFrameFileIsGoneIsNotCalibrated)
+TEST_F(SetFilePluginTest, AFrameThatItsFileDoesNotHoldFailsTheLoadOnDemandAsAtOnce)
 {
-    const std::filesystem::path path = Write(SetDocumentText({}));
-    std::filesystem::remove(folder / "c0.tif");
-    const api::ImageSetFile plugin = NewPlugin();
-    const api::ImageSet set = Open(plugin, path);
-    Load(plugin, set, kOnDemand);
-    EXPECT_FALSE(ImageOf(set, 0).SpatialCalibration());
-    EXPECT_EQ(ImageOf(set, 1).SpatialCalibration().ScaleX(), 0.5);
+    std::string text = SetDocumentText({});
+    const std::string last = R"(filePath="c0.tif" fileFrame="5")";
+    ASSERT_NE(text.find(last), std::string::npos);
+    text.replace(text.find(last), last.size(), R"(filePath="c0.tif" fileFrame="9")");
+    const std::filesystem::path beyond = Write(text, "beyond.xml");
+    const std::filesystem::path whole = Write(SetDocumentText({}));
+    for (const LONG flags : {kOnDemand, LONG{0}}) {
+        const api::ImageSetFile first = NewPlugin();
+        EXPECT_ERROR(HXU::ReportedCode(kCorruptSetHeader), Load(first, Open(first, beyond), flags));
+        std::filesystem::rename(folder / "c0.tif", folder / "moved.tif");
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, whole);
+        EXPECT_ERROR(HXU::ReportedCode(kCannotOpenSetFile), Load(plugin, set, flags));
+        EXPECT_FALSE(ImageOf(set, 0)) << flags;
+        EXPECT_EQ(set.LoadedFrames(), 0);
+        std::filesystem::rename(folder / "moved.tif", folder / "c0.tif");
+    }
 }
 
 TEST_F(SetFilePluginTest, TheValuesThatFloatingPointFramesSpanAreTheImagesAndTheirChannels)
