@@ -39,19 +39,9 @@ int FieldValue(std::string_view text)
     return std::int16_t(LeadingInt(text));
 }
 
-struct DateFields {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int millisecond = 0;
-};
-
 /// The clock after the 'T': hours, minutes, then seconds with an optional fraction, before the
 /// zone, which is dropped.
-bool ReadClock(std::string_view clock, DateFields& fields)
+bool ReadClock(std::string_view clock, CalendarTime& fields)
 {
     const std::size_t firstColon = clock.find(':');
     if (firstColon == std::string_view::npos)
@@ -75,7 +65,7 @@ bool ReadClock(std::string_view clock, DateFields& fields)
     return true;
 }
 
-std::optional<DateFields> ReadDateFields(std::string_view text)
+std::optional<CalendarTime> ReadCalendarTime(std::string_view text)
 {
     const std::size_t firstDash = text.find('-');
     if (firstDash == std::string_view::npos)
@@ -83,7 +73,7 @@ std::optional<DateFields> ReadDateFields(std::string_view text)
     const std::size_t secondDash = text.find('-', firstDash + 1);
     if (secondDash == std::string_view::npos)
         return std::nullopt;
-    DateFields fields;
+    CalendarTime fields;
     fields.year = FieldValue(text.substr(0, firstDash));
     fields.month = FieldValue(text.substr(firstDash + 1, secondDash - firstDash - 1));
     const std::string_view rest = text.substr(secondDash + 1);
@@ -120,7 +110,7 @@ DATE ParseIsoDateTime(std::string_view text)
 {
     if (text.size() < kShortestDateText || text.size() > kLongestDateText)
         return -1.0;
-    const std::optional<DateFields> fields = ReadDateFields(text);
+    const std::optional<CalendarTime> fields = ReadCalendarTime(text);
     if (!fields)
         return -1.0;
     if (fields->hour < 0 || fields->hour > 23 || fields->minute < 0 || fields->minute > 59 ||
