@@ -1,9 +1,17 @@
 #include "host/sets/plane_table.h"
 
+#include <array>
+#include <bit>
+#include <numeric>
 #include <utility>
 
 namespace hx::host {
 namespace {
+
+/// Homes this close count as one, since the lines of the table between them are at hand.
+constexpr int kNearBits = 6;
+/// The digits of a sort by home, whose counts and open lines stay within the cache.
+constexpr int kDigitBits = 11;
 
 /// Probing stays short while at most 7 of 8 slots are used.
 bool IsCrowded(std::size_t size, std::size_t capacity)
@@ -54,6 +62,26 @@ const PlaneEntry* PlaneTable::Find(const SetVector& location) const
             return &slot.entry;
         if (!slot.IsUsed())
             return nullptr;
+    }
+}
+
+void PlaneTable::SortByHome(std::vector<Addition>& additions) const
+{
+    // Least significant digit first, each pass keeping the order of the last among equal digits.
+    constexpr std::uint32_t kDigitMask = (1u << kDigitBits) - 1;
+    const int homeBits = int(std::bit_width(slots_.size()));
+    std::vector<Addition> sorted(additions.size());
+    for (int shift = kNearBits; shift < homeBits; shift += kDigitBits) {
+        const auto digit = [shift](const Addition& addition) {
+            return addition.home >> shift & kDigitMask;
+        };
+        std::array<std::uint32_t, kDigitMask + 2> starts{};
+        for (const Addition& addition : additions)
+            ++starts[digit(addition) + 1];
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        for (const Addition& addition : additions)
+            sorted[starts[digit(addition)]++] = addition;
+        additions.swap(sorted);
     }
 }
 

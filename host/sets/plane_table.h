@@ -2,6 +2,7 @@
 
 #include "host/sets/set_vector.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace hx::host {
@@ -27,6 +28,28 @@ public:
     const PlaneEntry* Find(const SetVector& location) const;
     bool Contains(const SetVector& location) const { return Find(location) != nullptr; }
 
+    /// One of the locations to add, by the number its caller knows it by.
+    struct Addition {
+        std::uint32_t index;
+        /// Where its search starts.
+        std::uint32_t home;
+    };
+
+    /// The locations `locationOf(i)` for i < count, once there is room for them, in the order in
+    /// which to add them: by where they go in the table, near enough that adding them runs through
+    /// it once. In their own order they would jump about it, and a table larger than the cache
+    /// would miss it at nearly every one.
+    template <class LocationOf>
+    std::vector<Addition> AddingOrder(std::uint32_t count, LocationOf&& locationOf) const
+    {
+        std::vector<Addition> additions;
+        additions.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            additions.push_back({i, std::uint32_t(Home(locationOf(i)))});
+        SortByHome(additions);
+        return additions;
+    }
+
     /// Calls `visit(location, entry)` for each, in no order.
     template <class Visit>
     void ForEach(Visit&& visit) const
@@ -47,6 +70,7 @@ private:
     };
 
     std::size_t Home(const SetVector& location) const;
+    void SortByHome(std::vector<Addition>& additions) const;
     void Rehash(std::size_t capacity);
 
     std::vector<Slot> slots_;

@@ -45,9 +45,9 @@ std::vector<hxSetDimension> FullOrder(const std::vector<hxSetDimension>& given)
 SetVector LocationOfFrame(int64_t frame, const SetVector& extents, SetVector origin,
                           std::span<const hxSetDimension> order)
 {
-    for (const hxSetDimension d : order) {
-        origin[d] += LONG(frame % extents[d]);
-        frame /= extents[d];
+    for (auto d = order.begin(); frame > 0; ++d) {
+        origin[*d] += LONG(frame % extents[*d]);
+        frame /= extents[*d];
     }
     return origin;
 }
@@ -82,12 +82,11 @@ void SetLayout::Place(const api::Image& image, const SetVector& extents, const S
     const int64_t count = PlanesInBlock(extents, origin);
     Require(count <= image.FrameCount(), hxheTooFewFrames);
     const std::int32_t index = ImageIndex(image);
-    planes_.Reserve(std::size_t(count));
-    for (int64_t frame = 0; frame < count; ++frame) {
-        Entry& entry = EntryAt(LocationOfFrame(frame, extents, origin, kFastestFirst));
+    const SetBlock block{.origin = origin, .extents = extents, .order = FullOrder({})};
+    AssignBlock(block, count, [&](Entry& entry, LONG frame) {
         entry.image = index;
-        entry.frame = LONG(frame);
-    }
+        entry.frame = frame;
+    });
     Extend(origin, extents);
 }
 
@@ -95,13 +94,12 @@ void SetLayout::Declare(std::u16string file, const SetBlock& block)
 {
     const int64_t count = PlanesInBlock(block.extents, block.origin);
     const std::int32_t index = FileIndex(std::move(file));
-    const std::vector<hxSetDimension> order = FullOrder(block.order);
-    planes_.Reserve(std::size_t(count));
-    for (int64_t frame = 0; frame < count; ++frame) {
-        Entry& entry = EntryAt(LocationOfFrame(frame, block.extents, block.origin, order));
+    const SetBlock ordered{
+        .origin = block.origin, .extents = block.extents, .order = FullOrder(block.order)};
+    AssignBlock(ordered, count, [&](Entry& entry, LONG frame) {
         entry.file = index;
-        entry.fileFrame = LONG(frame);
-    }
+        entry.fileFrame = frame;
+    });
     Extend(block.origin, block.extents);
 }
 
@@ -165,6 +163,19 @@ std::vector<SetPlane> SetLayout::PlanesWithin(const SetSections& sections) const
     for (const auto& [location, entry] : within)
         planes.push_back(PlaneOf(location, entry));
     return planes;
+}
+
+/// Calls `assign(entry, frame)` for the entry of each frame of a block whose order is full.
+template <class Assign>
+void SetLayout::AssignBlock(const SetBlock& block, int64_t count, Assign&& assign)
+{
+    const auto locationOf = [&](std::uint32_t frame) {
+        return LocationOfFrame(frame, block.extents, block.origin, block.order);
+    };
+    planes_.Reserve(std::size_t(count));
+    for (const PlaneTable::Addition addition :
+         planes_.AddingOrder(std::uint32_t(count), locationOf))
+        assign(EntryAt(locationOf(addition.index)), LONG(addition.index));
 }
 
 SetLayout::Entry& SetLayout::EntryAt(const SetVector& location)

@@ -73,6 +73,8 @@ private:
     using Entry = PlaneEntry;
 
     Entry& EntryAt(const SetVector& location);
+    template <class Assign>
+    void AssignBlock(const SetBlock& block, int64_t count, Assign&& assign);
     std::int32_t ImageIndex(const api::Image& image);
     void Extend(const SetVector& origin, const SetVector& extents);
     std::int32_t FileIndex(std::u16string file);

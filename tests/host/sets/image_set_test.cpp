@@ -204,6 +204,41 @@ TEST_F(ImageSetTest, AnImageOverDeclaredPlanesKeepsTheirFileAndFrame)
     EXPECT_EQ(set.FrameSources().Item(5).FileFrame(), -1);
 }
 
+TEST_F(ImageSetTest, EveryPlaneOfALargeBlockLiesWhereTheOrderOfItsFramesPutsIt)
+{
+    // Enough planes that the set fills its table in the order of the table, not of the frames.
+    constexpr LONG kTimes = 40, kZs = 50, kChannels = 3, kSites = 30;
+    constexpr LONG kPlanes = kTimes * kZs * kChannels * kSites;
+    const auto set = Create<api::ImageSet>(u"HxImageSet");
+    set.DeclareSource(
+        u"/data/large.tif",
+        SetExtents(
+            {{hxsdTime, kTimes}, {hxsdZ, kZs}, {hxsdChannel, kChannels}, {hxsdSite, kSites}}),
+        SetLocation({{hxsdSite, 2}}));
+    const api::Image image =
+        NewImage(hxptGray8, 2, 2, kPlanes, hxicfTemporary | hxicfFramesOnDemand);
+    set.AddImage(
+        image,
+        SetExtents(
+            {{hxsdChannel, kChannels}, {hxsdZ, kZs}, {hxsdTime, kTimes}, {hxsdSite, kSites}}),
+        SetLocation({{hxsdSite, 2}}));
+    EXPECT_EQ(set.FrameCount(), kPlanes);
+    EXPECT_EQ(set.Length(hxsdSite), kSites + 2);
+
+    for (LONG fileFrame = 0; fileFrame < kPlanes; fileFrame += 997) {
+        const LONG t = fileFrame % kTimes;
+        const LONG z = fileFrame / kTimes % kZs;
+        const LONG c = fileFrame / (kTimes * kZs) % kChannels;
+        const LONG s = fileFrame / (kTimes * kZs * kChannels);
+        const api::FrameSource plane = set.FrameSource(
+            SetLocation({{hxsdTime, t}, {hxsdZ, z}, {hxsdChannel, c}, {hxsdSite, s + 2}}));
+        ASSERT_TRUE(plane) << fileFrame;
+        EXPECT_EQ(plane.FileFrame(), fileFrame);
+        // An image is laid out Z fastest, then site, time and channel, whatever the extents' order.
+        EXPECT_EQ(plane.Frame(), z + kZs * (s + kSites * (t + kTimes * c)));
+    }
+}
+
 TEST_F(ImageSetTest, RefusesBlocksThatCannotBeLaidOut)
 {
     const auto set = Create<api::ImageSet>(u"HxImageSet");
