@@ -201,10 +201,17 @@ void AddAlign(CLI::App& app)
     command.add_option("OUT", options.out, "The aligned stack")->required();
     command.add_option("--shifts", options.shifts, "Take the transforms of a CSV file, as printed")
         ->type_name("FILE.csv");
-    command.add_flag("--rotation,!--no-rotation", options.rotation,
-                     "Search turns too; the library's default is on");
-    command.add_flag("--scale,!--no-scale", options.scaling,
-                     "Search magnifications too; the library's default is on");
+    // Unless one is given, the library keeps its own setting. CLI11 takes an optional bool for a
+    // count of flags, which it sets to 0 at once; a function is called only for a flag given.
+    const auto toggle = [&command](const char* names, std::optional<bool>& value,
+                                   const char* what) {
+        command.add_flag_function(
+            names, [&value](std::int64_t count) { value = count > 0; }, what);
+    };
+    toggle("--rotation,!--no-rotation", options.rotation,
+           "Search turns too; the library's default is on");
+    toggle("--scale,!--no-scale", options.scaling,
+           "Search magnifications too; the library's default is on");
     command.add_option("--reference", options.reference, "The frame that keeps its place, from 0")
         ->check(Index().description(""))
         ->type_name("N");

@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 namespace hx::test {
@@ -105,6 +107,36 @@ TEST_F(AlignmentCommandsTest, AlignPrintsEachFramesShiftFromTheReference)
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_THAT(bad.errors, HasSubstr("Line 3 is no row frame,dx,dy,angle,scale"));
     EXPECT_FALSE(fs::exists(folder / "bad.tif"));
+}
+
+TEST_F(AlignmentCommandsTest, AlignSearchesTurnsUnlessToldNot)
+{
+    // Blobs, and in frame 1 the same turned by 8 degrees about the centre, clockwise as seen with
+    // y running down.
+    constexpr int kSide = 256;
+    constexpr double kTurn = 8 * std::numbers::pi / 180;
+    const auto blobs = [](double x, double y) {
+        double sum = 0;
+        for (int i = 0; i < 40; ++i) {
+            const double bx = 48 + std::fmod(Texture(i, 1) * 7.3, 160);
+            const double by = 48 + std::fmod(Texture(i, 2) * 5.1, 160);
+            sum += std::exp(-((x - bx) * (x - bx) + (y - by) * (y - by)) / 18);
+        }
+        return 200 * sum;
+    };
+    const api::Image stack = PaintImage(hxptGrayFloat, kSide, kSide, 2, [&](const SamplePlace& p) {
+        const double x = p.x - kSide / 2, y = p.y - kSide / 2;
+        const double turn = p.frame == 0 ? 0 : kTurn;
+        return blobs(kSide / 2 + x * std::cos(turn) + y * std::sin(turn),
+                     kSide / 2 - x * std::sin(turn) + y * std::cos(turn));
+    });
+    const fs::path file = Write("turned.tif", stack);
+    const auto turned = Rows(Output({"align", file, folder / "a.tif"}), "frame,dx,dy,angle,scale");
+    ASSERT_EQ(turned.size(), 2u);
+    EXPECT_NEAR(turned[1][3], kTurn, 0.9 * std::numbers::pi / 180);
+    const auto shifted =
+        Rows(Output({"align", file, folder / "b.tif", "--no-rotation"}), "frame,dx,dy,angle,scale");
+    EXPECT_EQ(shifted[1][3], 0);
 }
 
 TEST_F(AlignmentCommandsTest, MatchPrintsTheTopLeftCornerOfEachMatch)
