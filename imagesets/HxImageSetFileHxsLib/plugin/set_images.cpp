@@ -131,12 +131,13 @@ void OpenChannelFile(FrameFileReader& reader, const FrameSourceEntry& entry,
         reader.Close();
 }
 
-/// The channel's own name where the set names every channel, else "Channel 2" and so on.
-std::u16string ChannelLabel(const OpenedSet& opened, std::int32_t channel)
+/// In a set of several channels, the channel's own name where the set names every channel, else
+/// "Channel 2" and so on; nothing in a set of one channel.
+std::optional<std::u16string> ChannelLabel(const OpenedSet& opened, std::int32_t channel)
 {
     const SetRecord& record = opened.record;
     if (record.Channels() <= 1)
-        return {};
+        return std::nullopt;
     const api::ImageChannels channels = opened.set.Channels();
     if (channels.Count() == record.Channels())
         return channels.Item(channel).As<api::Channel>().Name();
@@ -232,14 +233,24 @@ void DescribeChannelFrames(const OpenedSet& opened, const api::Image& image, std
     }
 }
 
-void DescribeImage(const api::Image& image, const OpenedSet& opened, const std::u16string& label,
-                   const api::SpatialCalib& calibration)
+/// The set's name, and with several channels the channel's after "_", even where it is empty.
+std::u16string ImageName(const OpenedSet& opened, const std::optional<std::u16string>& label)
+{
+    std::u16string name = ChannelImageName(opened.set.Name(), {});
+    if (label)
+        name.append(u"_").append(*label);
+    return name;
+}
+
+/// The channel titles the image of a set of several channels, even a channel without a name.
+void DescribeImage(const api::Image& image, const OpenedSet& opened,
+                   const std::optional<std::u16string>& label, const api::SpatialCalib& calibration)
 {
     const std::u16string setName = opened.set.Name();
-    image.SetTitle(label.empty() ? setName : label);
-    image.SetDescription(label.empty()
-                             ? HXU::HxFormatStringResource(kSetImageText, {setName})
-                             : HXU::HxFormatStringResource(kChannelImageText, {label, setName}));
+    image.SetTitle(label.value_or(setName));
+    image.SetDescription(label && !label->empty()
+                             ? HXU::HxFormatStringResource(kChannelImageText, {*label, setName})
+                             : HXU::HxFormatStringResource(kSetImageText, {setName}));
     if (calibration)
         image.SetSpatialCalibration(calibration);
 }
@@ -335,9 +346,9 @@ api::Image LoadChannelImage(const std::shared_ptr<OpenedSet>& opened, const SetI
     FrameFileReader file;
     OpenChannelFile(file, entry, record);
     const api::SpatialCalib calibration = CalibrationOf(*opened, file, entry, making);
-    const std::u16string label = ChannelLabel(*opened, channel);
-    const api::Image image = CreateImage(opened, making, entry, type, channel,
-                                         ChannelImageName(opened->set.Name(), label), bytes);
+    const std::optional<std::u16string> label = ChannelLabel(*opened, channel);
+    const api::Image image =
+        CreateImage(opened, making, entry, type, channel, ImageName(*opened, label), bytes);
     Require(image, kSetOutOfMemory);
     if (making.flags & hxicfFramesOnDemand)
         DescribeChannelFrames(*opened, image, channel);

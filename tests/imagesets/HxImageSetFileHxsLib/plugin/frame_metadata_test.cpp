@@ -142,6 +142,10 @@ TEST_F(FrameMetadataTest, OwnFilesGiveTheImageAndEachFrameTheirRecordedValues)
     second.tags = {NumberTag(50289, TIFF_DOUBLE, std::vector{-3.0, 4.0}), FrameInfo(9.25)};
     const api::Image image = Load({first, second});
     ASSERT_TRUE(image);
+    // The image of a set of one channel is named, titled and described after the set.
+    EXPECT_EQ(image.Name(), u"stack");
+    EXPECT_EQ(image.Title(), u"stack");
+    EXPECT_EQ(image.Description(), u"Image for set 'stack'");
     // 118.11 dots per centimetre, truncated.
     EXPECT_EQ(image.DotsPerInchX(), 299);
     EXPECT_EQ(image.DisplayRange().Black(), 1000);

@@ -116,6 +116,7 @@ TEST_F(SetFilePluginTest, LoadsEveryFrameInItsPlaceOnDemandOrAtOnce)
             const api::ImageSet set = Open(plugin, path);
             Load(plugin, set, flags);
             EXPECT_EQ(set.LoadedFrames(), 12);
+            EXPECT_EQ(set.LoadedBytes(), 12 * kFrameWidth * kFrameHeight);
             for (LONG c = 0; c < 2; ++c) {
                 const api::Image image = ImageOf(set, c);
                 ASSERT_EQ(image.FrameCount(), 6);
@@ -270,6 +271,8 @@ TEST_F(SetFilePluginTest, TheValuesThatFloatingPointFramesSpanAreTheImagesAndThe
     const api::ImageSet set =
         Open(plugin, Write(SetDocumentText({.frameSourceAttributes = source})));
     Load(plugin, set, kOnDemand);
+    // Four bytes a sample.
+    EXPECT_EQ(set.LoadedBytes(), 12 * kFrameWidth * kFrameHeight * 4);
     const api::Image image = ImageOf(set, 0);
     EXPECT_EQ(image.RangeMinimum(), -2);
     EXPECT_EQ(image.RangeMaximum(), 6);
@@ -317,6 +320,42 @@ TEST_F(SetFilePluginTest, NamesTheChannelsByNumberWhereTheSetNamesTooFewOfThem)
         EXPECT_EQ(image.Name(), u"_7cells_" + label);
         EXPECT_EQ(image.Title(), label);
         EXPECT_EQ(image.Description(), u"Image for channel '" + label + u"' for set '7cells'");
+    }
+}
+
+TEST_F(SetFilePluginTest, AChannelWithoutANameTitlesItsImageWithNone)
+{
+    std::string text = SetDocumentText({});
+    const std::string red = R"(name="RFP")";
+    ASSERT_NE(text.find(red), std::string::npos);
+    text.replace(text.find(red), red.size(), R"(name="")");
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(text));
+    Load(plugin, set, kOnDemand);
+    const api::Image image = ImageOf(set, 1);
+    EXPECT_EQ(image.Name(), u"cells_");
+    EXPECT_EQ(image.Title(), u"");
+    EXPECT_EQ(image.Description(), u"Image for set 'cells'");
+}
+
+TEST_F(SetFilePluginTest, ASetWithoutFramesIsRefusedWhenLoadedAndMakesNoImage)
+{
+    std::string text = SetDocumentText({});
+    // The frames go, and the locations that only they would hold.
+    const auto erase = [&](const std::string& from, const std::string& to) {
+        const std::size_t start = text.find(from);
+        ASSERT_NE(start, std::string::npos) << from;
+        text.erase(start, text.find(to, start) - start);
+    };
+    erase("<SourceData>", "</ImageData>");
+    erase("<CurrentLocation>", "</ImageSet>");
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(text));
+    for (const LONG flags : {kOnDemand, LONG{0}}) {
+        const LONG before = engine.Images().Count();
+        EXPECT_ERROR(HXU::ReportedCode(kCorruptSetData), Load(plugin, set, flags));
+        EXPECT_EQ(engine.Images().Count(), before);
+        EXPECT_EQ(set.LoadedFrames(), 0);
     }
 }
 
