@@ -202,16 +202,17 @@ void AddAlign(CLI::App& app)
     command.add_option("--shifts", options.shifts, "Take the transforms of a CSV file, as printed")
         ->type_name("FILE.csv");
     // Unless one is given, the library keeps its own setting. CLI11 takes an optional bool for a
-    // count of flags, which it sets to 0 at once; a function is called only for a flag given.
-    const auto toggle = [&command](const char* names, std::optional<bool>& value,
+    // count of flags, which it sets to 0 at once; a callback is called only for a flag given.
+    const auto toggle = [&command](const char* on, const char* off, std::optional<bool>& value,
                                    const char* what) {
-        command.add_flag_function(
-            names, [&value](std::int64_t count) { value = count > 0; }, what);
+        command.add_flag_callback(
+            on, [&value] { value = true; },
+            fmt::format("Search {} too; the library's default is on", what));
+        command.add_flag_callback(
+            off, [&value] { value = false; }, fmt::format("Search no {}", what));
     };
-    toggle("--rotation,!--no-rotation", options.rotation,
-           "Search turns too; the library's default is on");
-    toggle("--scale,!--no-scale", options.scaling,
-           "Search magnifications too; the library's default is on");
+    toggle("--rotation", "--no-rotation", options.rotation, "turns");
+    toggle("--scale", "--no-scale", options.scaling, "magnifications");
     command.add_option("--reference", options.reference, "The frame that keeps its place, from 0")
         ->check(Index().description(""))
         ->type_name("N");
