@@ -42,13 +42,15 @@ PlaneEntry& PlaneTable::operator[](const SetVector& location)
         Rehash((size_ + 1) * 2 + 8);
     for (std::size_t i = Home(location);; i = i + 1 == slots_.size() ? 0 : i + 1) {
         Slot& slot = slots_[i];
-        if (slot.location == location)
-            return slot.entry;
-        if (!slot.IsUsed()) {
-            slot.location = location;
+        if (!used_[i]) {
+            used_[i] = true;
             ++size_;
+            slot.location = location;
+            slot.entry = PlaneEntry{};
             return slot.entry;
         }
+        if (slot.location == location)
+            return slot.entry;
     }
 }
 
@@ -57,11 +59,10 @@ const PlaneEntry* PlaneTable::Find(const SetVector& location) const
     if (slots_.empty())
         return nullptr;
     for (std::size_t i = Home(location);; i = i + 1 == slots_.size() ? 0 : i + 1) {
-        const Slot& slot = slots_[i];
-        if (slot.location == location)
-            return &slot.entry;
-        if (!slot.IsUsed())
+        if (!used_[i])
             return nullptr;
+        if (slots_[i].location == location)
+            return &slots_[i].entry;
     }
 }
 
@@ -93,11 +94,13 @@ std::size_t PlaneTable::Home(const SetVector& location) const
 
 void PlaneTable::Rehash(std::size_t capacity)
 {
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity));
+    const std::vector<Slot> slots = std::exchange(slots_, std::vector<Slot>(capacity));
+    const std::vector<std::uint8_t> used =
+        std::exchange(used_, std::vector<std::uint8_t>(capacity));
     size_ = 0;
-    for (const Slot& slot : old) {
-        if (slot.IsUsed())
-            (*this)[slot.location] = slot.entry;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (used[i])
+            (*this)[slots[i].location] = slots[i].entry;
     }
 }
 

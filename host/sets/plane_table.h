@@ -54,19 +54,22 @@ public:
     template <class Visit>
     void ForEach(Visit&& visit) const
     {
-        for (const Slot& slot : slots_) {
-            if (slot.IsUsed())
-                visit(slot.location, slot.entry);
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            if (used_[i])
+                visit(slots_[i].location, slots_[i].entry);
         }
     }
 
 private:
-    /// A free slot has a location of -1, which no plane has.
+    /// Made without writing to it, so that a new table costs no pass over its slots and each is
+    /// first touched when it is filled: it holds a location only where `used_` says so.
     struct Slot {
-        SetVector location{-1};
-        PlaneEntry entry;
+        Slot() {}
 
-        bool IsUsed() const { return location[0] >= 0; }
+        SetVector location;
+        union {
+            PlaneEntry entry;
+        };
     };
 
     std::size_t Home(const SetVector& location) const;
@@ -74,6 +77,7 @@ private:
     void Rehash(std::size_t capacity);
 
     std::vector<Slot> slots_;
+    std::vector<std::uint8_t> used_;
     std::size_t size_ = 0;
 };
 
