@@ -284,18 +284,23 @@ TEST_F(SetFilePluginTest, TheValuesThatFloatingPointFramesSpanAreTheImagesAndThe
     EXPECT_EQ(channel.DisplayChannels().Item(0).White(), 6);
 }
 
-TEST_F(SetFilePluginTest, AZRangeOfOneValuePlacesNoPlane)
+TEST_F(SetFilePluginTest, AZRangeOfOneValueOrOverOnePlanePlacesNoPlane)
 {
-    std::string text = SetDocumentText({});
-    const std::string end = R"(zRangeEnd="8")";
-    ASSERT_NE(text.find(end), std::string::npos);
-    text.replace(text.find(end), end.size(), R"(zRangeEnd="0")");
-    const api::ImageSetFile plugin = NewPlugin();
-    const api::ImageSet set = Open(plugin, Write(text));
-    Load(plugin, set, 0);
-    const api::Image image = ImageOf(set, 1);
-    for (int f = 0; f < 6; ++f)
-        EXPECT_FALSE(image.Frame(f).HasZ()) << f;
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(zRangeEnd="8")", R"(zRangeEnd="0")"},
+        {R"(numberOfPlanes="3")", R"(numberOfPlanes="1")"},
+    };
+    for (const auto& [from, to] : cases) {
+        std::string text = SetDocumentText({});
+        ASSERT_NE(text.find(from), std::string::npos);
+        text.replace(text.find(from), from.size(), to);
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, Write(text));
+        Load(plugin, set, 0);
+        const api::Image image = ImageOf(set, 1);
+        for (int f = 0; f < 6; ++f)
+            EXPECT_FALSE(image.Frame(f).HasZ()) << to << f;
+    }
 }
 
 TEST_F(SetFilePluginTest, NamesTheChannelsByNumberWhereTheSetNamesTooFewOfThem)
