@@ -6,13 +6,16 @@
 #include "host/operators/fourier_transform.h"
 #include "host/operators/image_argument.h"
 #include "host/operators/operator_classes.h"
+#include "host/operators/power_of_two_transform.h"
 #include "host/operators/sample_grid.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/images.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace hx::host {
@@ -199,16 +202,20 @@ bool IsConjugateSymmetric(const Plane& complex)
     return true;
 }
 
+/// The inverse of symmetric coefficients into a grid of floats.
+using Inversion = std::function<void(Grid<const Spectrum>, Grid<float>)>;
+
 /// The inverse of symmetric coefficients, written into the view's own floats where it has them.
-void StoreInverse(Grid<const Spectrum> coefficients, const api::ImageData& view)
+void StoreInverse(Grid<const Spectrum> coefficients, const api::ImageData& view,
+                  const Inversion& invert)
 {
     const Plane pixels = PlaneOf(view, hxdaWrite);
     if (const auto own = SamplesInPlace<float>(pixels, kFloatFormat)) {
-        LoadImageKernels().InverseOfSymmetric(coefficients, *own);
+        invert(coefficients, *own);
         return;
     }
     OwnedGrid<float> samples(pixels.width, pixels.height);
-    LoadImageKernels().InverseOfSymmetric(coefficients, *samples);
+    invert(coefficients, *samples);
     StoreChannel<float>(*samples, pixels, 0);
 }
 
@@ -241,19 +248,26 @@ public:
             const SourceSamples samples(view);
             const int width = samples->width;
             const int height = samples->height;
-            const ImageKernels& kernels = LoadImageKernels();
             if (output != hxfoMagnitude) {
                 // The two channels of a pixel lie as a complex number does.
                 const Plane target = NewFrame(view, width, height,
                                               output == hxfoPolar ? kPolarFormat : kComplexFormat,
                                               creationFlags, result);
-                kernels.Transform(*samples, {target.Row<Spectrum>(0), width, height, width});
+                const Grid<Spectrum> coefficients{target.Row<Spectrum>(0), width, height, width};
+                // The polar form keeps the transform that it always had, bit for bit. The complex
+                // form, which the correlations use, takes the faster one where it can.
+                if (output == hxfoComplex && PowerOfTwoTransform::Fits(width, height))
+                    WithPowerOfTwo(width, height, [&](PowerOfTwoTransform& transform) {
+                        transform.Forward(*samples, coefficients);
+                    });
+                else
+                    LoadImageKernels().Transform(*samples, coefficients);
                 if (output == hxfoPolar)
                     ToPolar(target);
                 return;
             }
             OwnedGrid<Spectrum> coefficients(width, height);
-            kernels.Transform(*samples, *coefficients);
+            LoadImageKernels().Transform(*samples, *coefficients);
             StoreShiftedMagnitude(
                 *coefficients, NewFrame(view, width, height, kFloatFormat, creationFlags, result));
         });
@@ -272,16 +286,53 @@ public:
                     hxheSizesDiffer);
             Require(view.PixelType().Channels() == 1, hxheWrongPixelType);
 
-            // A product of transforms of real images is symmetric already, and needs no copy.
             const auto complex = SamplesInPlace<const Spectrum>(spectrum, kComplexFormat);
+            const bool powerOfTwo = PowerOfTwoTransform::Fits(spectrum.width, spectrum.height);
+            const Inversion invert = [&](Grid<const Spectrum> coefficients, Grid<float> samples) {
+                if (complex && powerOfTwo)
+                    WithPowerOfTwo(spectrum.width, spectrum.height,
+                                   [&](PowerOfTwoTransform& transform) {
+                                       transform.InverseOfSymmetric(coefficients, samples);
+                                   });
+                else
+                    LoadImageKernels().InverseOfSymmetric(coefficients, samples);
+            };
+            // A product of transforms of real images is symmetric already, and needs no copy.
             if (complex && IsConjugateSymmetric(spectrum))
-                StoreInverse(*complex, view);
+                StoreInverse(*complex, view, invert);
             else
-                StoreInverse(*SymmetricCoefficients(spectrum), view);
+                StoreInverse(*SymmetricCoefficients(spectrum), view, invert);
             view.Commit();
             api::Dispatch::Query(target).CopyTo(result);
         });
     }
+
+private:
+    /// Gives `use` the transform of a size of powers of two. The transforms of the sizes last used
+    /// are kept, with their tables and the memory that they work in: a correlation of strips
+    /// uses one size for the pairs side by side and one for those above one another. Large sizes
+    /// are made for the call, so that no large memory stays behind.
+    template <class Use>
+    void WithPowerOfTwo(int width, int height, Use&& use)
+    {
+        constexpr std::size_t kSizesKept = 4;
+        constexpr std::size_t kLargestKept = std::size_t{16} << 20;
+        const auto kept = std::ranges::find_if(powerOfTwo_, [&](const auto& transform) {
+            return transform.Width() == width && transform.Height() == height;
+        });
+        if (kept != powerOfTwo_.end()) {
+            use(*kept);
+        } else if (PowerOfTwoTransform::WorkBytes(width, height) > kLargestKept) {
+            PowerOfTwoTransform once(width, height);
+            use(once);
+        } else {
+            if (powerOfTwo_.size() == kSizesKept)
+                powerOfTwo_.erase(powerOfTwo_.begin());
+            use(powerOfTwo_.emplace_back(width, height));
+        }
+    }
+
+    std::vector<PowerOfTwoTransform> powerOfTwo_;
 };
 
 } // namespace

@@ -141,6 +141,8 @@ TEST_F(FourierOperator, TransformsImagesAsNumpyDoes)
         const auto fft = Create<api::FFT>(u"HxFFT", image.Get());
         const api::Image polar = fft.Forward(hxfoPolar, hxicfTemporary, image);
         const api::Image magnitude = fft.Forward(hxfoMagnitude, hxicfTemporary, image);
+        // Powers of two have a transform of their own in the complex form.
+        const api::Image complex = fft.Forward(hxfoComplex, hxicfTemporary, image);
         ASSERT_EQ(polar.ColorClass(), hxpcComplexPolar);
         EXPECT_EQ(polar.TypeCode(), hxptNone);
         EXPECT_EQ(magnitude.TypeCode(), hxptGrayFloat);
@@ -150,6 +152,10 @@ TEST_F(FourierOperator, TransformsImagesAsNumpyDoes)
         for (const auto& [u, v, value] : test.coefficients) {
             const std::vector<double> pair = PixelAt(polar, u, v);
             EXPECT_NEAR(std::abs(std::polar(pair[0], pair[1]) - value), 0,
+                        noise + 2e-6 * std::abs(value))
+                << test.width << " x " << test.height << " at " << u << ", " << v;
+            const std::vector<double> parts = PixelAt(complex, u, v);
+            EXPECT_NEAR(std::abs(std::complex(parts[0], parts[1]) - value), 0,
                         noise + 2e-6 * std::abs(value))
                 << test.width << " x " << test.height << " at " << u << ", " << v;
             const int x = (u + test.width / 2) % test.width;
@@ -226,9 +232,23 @@ TEST_F(FourierOperator, InvertsItsTransformIntoATargetOfTheSameSize)
     const api::Image floats = NewImage(hxptGrayFloat, 64, 32);
     EXPECT_EQ(fft.Inverse(polar, floats), floats);
     EXPECT_TRUE(SameImage(floats, image, 1e-5));
-    const api::Image fromComplex = NewImage(hxptGrayFloat, 64, 32);
-    fft.Inverse(fft.Forward(hxfoComplex, hxicfTemporary, image), fromComplex);
-    EXPECT_TRUE(SameImage(fromComplex, image, 1e-5));
+    // Of any size, and from a view's area into another's, in floats and in bytes.
+    for (const auto& [width, height] : {std::pair(64, 32), std::pair(4, 2), std::pair(6, 4)}) {
+        const api::Image big = Pattern(hxptGrayFloat, width + 3, height + 2);
+        const auto area = [&](const api::Image& of) {
+            return of.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0, 2, 1, width + 1,
+                                       height);
+        };
+        const api::Image spectrum = fft.Forward(hxfoComplex, hxicfTemporary, area(big));
+        for (const hxPixelTypeCode type : {hxptGrayFloat, hxptGray8}) {
+            const api::Image back = NewImage(type, width + 3, height + 2);
+            fft.Inverse(spectrum, area(back));
+            EXPECT_TRUE(SameImage(area(back).CopyToImage(Variant(hxptGrayFloat), hxicfTemporary),
+                                  area(big).CopyToImage(Variant(hxptGrayFloat), hxicfTemporary),
+                                  1e-4))
+                << width << " x " << height << ", type " << type;
+        }
+    }
     const api::Image bytes = NewImage(hxptGray8, 64, 32);
     fft.Inverse(polar, bytes.CreateDataAccess());
     EXPECT_TRUE(SameImage(bytes.ConvertedCopy(hxptGrayFloat, hxicfTemporary), image));
