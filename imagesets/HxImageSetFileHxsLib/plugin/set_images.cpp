@@ -74,14 +74,13 @@ api::SpatialCalib RecordCalibration(const OpenedSet& opened, const SetImageMakin
     return calibration;
 }
 
-/// What a frame file of our own says of its frame, saved whole in one tag or as a record in
-/// another; named after the file. A calibration that does not load says nothing.
-api::SpatialCalib FrameFileCalibration(FrameFileReader& reader, const FrameSourceEntry& entry,
-                                       const SetImageMaking& making)
+/// What a frame file of our own says of its frames, in its first: saved whole in one tag or as a
+/// record in another; named after the file. A calibration that does not load says nothing.
+api::SpatialCalib FrameFileCalibration(FrameFileReader& reader, const SetImageMaking& making)
 {
     api::SpatialCalib found;
     ToHResult([&] {
-        const tiff::DirectoryTags* tags = reader.OwnTagsOf(entry.fileFrame);
+        const tiff::DirectoryTags* tags = reader.OwnTagsOf(0);
         if (!tags)
             return;
         const tiff::TiffTagEntry& saved = tags->Private(hxttSpatialCalib);
@@ -108,11 +107,11 @@ api::SpatialCalib FrameFileCalibration(FrameFileReader& reader, const FrameSourc
 /// The frame file's calibration over the set file's, shared with the host's list. Where the
 /// frame file does not open, the image is given none.
 api::SpatialCalib CalibrationOf(const OpenedSet& opened, FrameFileReader& reader,
-                                const FrameSourceEntry& entry, const SetImageMaking& making)
+                                const SetImageMaking& making)
 {
     if (reader.Path().empty())
         return nullptr;
-    api::SpatialCalib calibration = FrameFileCalibration(reader, entry, making);
+    api::SpatialCalib calibration = FrameFileCalibration(reader, making);
     if (!calibration)
         calibration = RecordCalibration(opened, making);
     if (!calibration)
@@ -345,7 +344,7 @@ api::Image LoadChannelImage(const std::shared_ptr<OpenedSet>& opened, const SetI
     const api::PixelType type = PixelTypeOf(entry);
     FrameFileReader file;
     OpenChannelFile(file, entry, record);
-    const api::SpatialCalib calibration = CalibrationOf(*opened, file, entry, making);
+    const api::SpatialCalib calibration = CalibrationOf(*opened, file, making);
     const std::optional<std::u16string> label = ChannelLabel(*opened, channel);
     const api::Image image =
         CreateImage(opened, making, entry, type, channel, ImageName(*opened, label), bytes);

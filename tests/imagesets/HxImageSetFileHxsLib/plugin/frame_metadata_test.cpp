@@ -284,6 +284,15 @@ TEST_F(FrameMetadataTest, ACalibrationRecordGivesItsScaleNameAndUnit)
             EXPECT_EQ(calibration.UnitName(), test.unitName);
         }
     }
+    // A file's first frame calibrates them all, where the set stands at another.
+    PlaneFile first{.width = 8, .height = 6, .bits = 16};
+    first.tags = {kMarker, ScaleRecord("bench", "microns")};
+    const PlaneFile second{.width = 8, .height = 6, .bits = 16};
+    for (const LONG flags : {LONG{0}, LONG{hxicfFramesOnDemand}}) {
+        const api::SpatialCalib calibration = Load({first, second}, flags, 1).SpatialCalibration();
+        ASSERT_TRUE(calibration) << flags;
+        EXPECT_EQ(calibration.Name(), u"bench");
+    }
 }
 
 } // namespace
