@@ -379,9 +379,10 @@ void LoadSetImages(const std::shared_ptr<OpenedSet>& opened, const SetImageMakin
     std::int64_t bytes = 0;
     for (std::int32_t c = 0; c < record.Channels(); ++c)
         images.push_back(LoadChannelImage(opened, making, current, c, progress, bytes));
-    record.loadedFrames = record.TotalFrames();
     opened->set.SetLoadedSize(record.TotalFrames(), bytes);
     PlaceImages(*opened, images);
+    // Only a set whose images are all in place is loaded: any other can be loaded again.
+    record.loadedFrames = record.TotalFrames();
 }
 
 } // namespace hx::imagesets
