@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace hx::align {
 namespace {
@@ -36,15 +37,21 @@ FloatImage LogPolarTransform(const ConstFloatPlane& spectrum, int angles, int sc
     for (int i = 0; i < scales; ++i)
         radius[std::size_t(i)] = (double(width / 2) / scales) * (PowerBySquaring(base, i) - 1.0);
 
+    // Row by row of the result, a circle of the spectrum at a time, so that neither the reads
+    // nor the writes jump.
     const double step = std::numbers::pi / angles;
+    std::vector<double> cosines(static_cast<std::size_t>(angles));
+    std::vector<double> sines(static_cast<std::size_t>(angles));
     for (int j = 0; j < angles; ++j) {
         const double theta = j * step;
-        const double c = std::cos(theta);
-        const double s = std::sin(theta);
-        for (int i = 0; i < scales; ++i) {
-            const double r = radius[std::size_t(i)];
-            const double x = width * 0.5 + r * c;
-            const double y = height * 0.5 + r * s;
+        cosines[std::size_t(j)] = std::cos(theta);
+        sines[std::size_t(j)] = std::sin(theta);
+    }
+    for (int i = 0; i < scales; ++i) {
+        const double r = radius[std::size_t(i)];
+        for (int j = 0; j < angles; ++j) {
+            const double x = width * 0.5 + r * cosines[std::size_t(j)];
+            const double y = height * 0.5 + r * sines[std::size_t(j)];
             const int ix = int(x);
             const int iy = int(y);
             if (ix < 0 || ix >= width - 1 || iy < 0 || iy >= height - 1)
