@@ -196,6 +196,30 @@ TEST_F(FourierOperator, TransformsAnImagePaddedWithRowsOfZerosAsItsDefiningSumIn
     }
 }
 
+TEST_F(FourierOperator, GivesComplexCoefficientsThatAreExactlyConjugateSymmetric)
+{
+    // So that the inverse of a product of two such spectra needs no symmetrising copy.
+    const auto fft = Create<api::FFT>(u"HxFFT");
+    for (const auto& [width, height] : {std::pair(16, 2), std::pair(4, 64), std::pair(32, 128)}) {
+        const std::vector<float> parts = HXU::ToVector<float>(
+            fft.Forward(hxfoComplex, hxicfTemporary, NoiseImage(hxptGrayFloat, width, height))
+                .CreateDataAccess()
+                .ReadAll());
+        const auto at = [&](int u, int v) {
+            const std::size_t pixel = std::size_t(v * width + u);
+            return std::pair(parts[2 * pixel], parts[2 * pixel + 1]);
+        };
+        for (int v = 0; v < height; ++v) {
+            for (int u = 0; u < width; ++u) {
+                const auto [re, im] = at(u, v);
+                const auto [mirrorRe, mirrorIm] = at((width - u) % width, (height - v) % height);
+                EXPECT_EQ(re, mirrorRe) << width << " x " << height << " at " << u << ", " << v;
+                EXPECT_EQ(im, -mirrorIm) << width << " x " << height << " at " << u << ", " << v;
+            }
+        }
+    }
+}
+
 TEST_F(FourierOperator, TransformsAViewsAreaAndRefusesSeveralChannels)
 {
     const auto fft = Create<api::FFT>(u"HxFFT");
