@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numeric>
@@ -51,14 +52,20 @@ api::ImageData ViewOf(const api::Image& image, const api::PixelType& type, LONG 
         const auto& r = choice.region;
         Require(r.size() == 4 && r[2] > 0 && r[3] > 0 && r[0] >= 0 && r[1] >= 0, E_INVALIDARG,
                 "A region is X,Y,W,H, with a width and a height of at least 1.");
+        // In the full image's pixels, where a region of a level of any size may lie beyond 32 bits;
+        // what runs past the right or bottom edge is cut there.
         const auto edge = [](long pixels, double scale) {
-            return LONG(std::floor(double(pixels) * scale));
+            return std::floor(double(pixels) * scale);
         };
-        const std::array<LONG, 4> corners = {edge(r[0], scales[0]), edge(r[1], scales[1]),
-                                             edge(r[0] + r[2], scales[0]) - 1,
-                                             edge(r[1] + r[3], scales[1]) - 1};
-        Require(corners[0] < image.Width() && corners[1] < image.Height(), E_INVALIDARG,
+        const double left = edge(r[0], scales[0]), top = edge(r[1], scales[1]);
+        Require(left < image.Width() && top < image.Height(), E_INVALIDARG,
                 "The region lies outside the image.");
+        const auto last = [&](long end, double scale, LONG size) {
+            return LONG(std::min(edge(end, scale), double(size)) - 1);
+        };
+        const std::array<LONG, 4> corners = {LONG(left), LONG(top),
+                                             last(r[0] + r[2], scales[0], image.Width()),
+                                             last(r[1] + r[3], scales[1], image.Height())};
         area = Variant(SafeArray::From(corners));
     }
     return image.As<api::ImageEx>().CreateScaledDataAccess(Variant(type), hxiiAllChannels, frame,

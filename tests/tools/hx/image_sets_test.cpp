@@ -201,9 +201,14 @@ TEST(ImageSetCommandsTest, DumpAPartOfALevelOfAPyramid)
     const std::string cut = Output({"dump", file, "-", "--level", "2", "--region", "140,90,20,20"});
     ASSERT_EQ(cut.size(), 10u * 10u * 3u);
     EXPECT_EQ(std::uint8_t(cut.back()), vli::test::SampleAt(spec, 2, 149, 99, 2));
-    const ProgramResult outside = Hx({"dump", file, "-", "--level", "2", "--region", "150,0,1,1"});
-    EXPECT_EQ(outside.exitCode, 1);
-    EXPECT_THAT(outside.errors, HasSubstr("The region lies outside the image."));
+    // Also past 32 bits.
+    EXPECT_EQ(Output({"dump", file, "-", "--level", "2", "--region", "0,0,5000000000,1"}).size(),
+              150u * 3u);
+    for (const char* region : {"150,0,1,1", "5000000000,0,1,1"}) {
+        const ProgramResult outside = Hx({"dump", file, "-", "--level", "2", "--region", region});
+        EXPECT_EQ(outside.exitCode, 1) << region;
+        EXPECT_THAT(outside.errors, HasSubstr("The region lies outside the image.")) << region;
+    }
 }
 
 TEST(ImageSetCommandsTest, DumpALevelWhoseSidesWereRoundedApart)
