@@ -40,7 +40,7 @@ api::PixelType PixelTypeOf(const FrameSourceEntry& entry);
 /// Makes one image for each channel of a set, lays them over it and marks the set loaded. With
 /// frames on demand each reads through a storage of its own; otherwise every frame is read now,
 /// with one progress over them all. A failure leaves the images made so far in `images`, hidden,
-/// and the set neither placed over nor marked loaded.
+/// to go when the caller lets go of them, and the set neither placed over nor marked loaded.
 void LoadSetImages(const std::shared_ptr<OpenedSet>& opened, const SetImageMaking& making,
                    HXU::CHxProgressMeter& progress, std::vector<api::Image>& images);
 

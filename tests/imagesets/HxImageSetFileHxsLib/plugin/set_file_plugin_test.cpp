@@ -206,17 +206,17 @@ TEST_F(SetFilePluginTest, ASetIsLoadedOnceAndAFailedLoadCanBeTriedAgain)
         EXPECT_EQ(engine.Images().Count(), before + 2) << flags;
         EXPECT_EQ(api::Unknown(ImageOf(set, 0).Raw()), api::Unknown(first.Raw())) << flags;
     }
-    // The second channel's file is gone: the load fails, shows nothing and places nothing.
+    // The second channel's file is gone: the load fails, places nothing and leaves no image,
+    // not even the first channel's, which was whole.
     const std::filesystem::path red = folder / "c1.tif";
     std::filesystem::rename(red, folder / "moved.tif");
     const api::ImageSetFile plugin = NewPlugin();
     const api::ImageSet set = Open(plugin, path);
-    const LONG shown = engine.Images().Count();
+    const LONG before = engine.Images().Count();
     EXPECT_ERROR(HXU::ReportedCode(kCannotOpenSetFile), Load(plugin, set, 0));
     EXPECT_FALSE(ImageOf(set, 0));
     EXPECT_EQ(set.LoadedFrames(), 0);
-    for (LONG i = shown; i < engine.Images().Count(); ++i)
-        EXPECT_FALSE(engine.Images().Item(Variant(i)).Visible()) << i;
+    EXPECT_EQ(engine.Images().Count(), before);
     std::filesystem::rename(folder / "moved.tif", red);
     Load(plugin, set, 0);
     EXPECT_EQ(PixelBytes(ImageOf(set, 1), 5), Bytes(FrameSamples(1, 5)));
