@@ -12,26 +12,40 @@ namespace {
 constexpr std::uint64_t kRgbaBytes = 4;
 constexpr std::uint64_t kBgrBytes = 3;
 
-/// Flips the sign bit of each value, which adds half the range modulo the whole. Eight bytes
-/// at a time: whatever the byte order, the sign bits of native values lie in the same lanes.
+/// Sixteen bytes of values, the widest vector that every x86-64 processor has. A plain loop is
+/// vector code only where the compiler's cost model allows, and as scalar code its speed hung on
+/// where it fell against the cache lines.
+using Block = std::uint64_t __attribute__((vector_size(16)));
+
+/// Flips the sign bit of each value, which adds half the range modulo the whole. Whatever the
+/// byte order, the sign bits of native values lie in the same lanes of every word.
 template <class Value>
 void RaiseSigned(MutableByteSpan values)
 {
     constexpr Value kSignBit = Value(Value{1} << (8 * sizeof(Value) - 1));
     constexpr std::uint64_t kLanes = ~std::uint64_t{0} / std::numeric_limits<Value>::max();
     constexpr std::uint64_t kSignBits = kLanes * kSignBit;
+    constexpr Block kSignBlock = {kSignBits, kSignBits};
+    std::uint8_t* const bytes = values.data();
+    const auto raiseBlock = [&](std::size_t from) {
+        Block block;
+        std::memcpy(&block, bytes + from, sizeof block);
+        block ^= kSignBlock;
+        std::memcpy(bytes + from, &block, sizeof block);
+    };
     std::size_t at = 0;
-    for (; at + sizeof(std::uint64_t) <= values.size(); at += sizeof(std::uint64_t)) {
-        std::uint64_t word;
-        std::memcpy(&word, values.data() + at, sizeof word);
-        word ^= kSignBits;
-        std::memcpy(values.data() + at, &word, sizeof word);
+    // Four blocks a turn: a loop of one spends more on its own turns than on the values.
+    for (; at + 4 * sizeof(Block) <= values.size(); at += 4 * sizeof(Block)) {
+        raiseBlock(at);
+        raiseBlock(at + sizeof(Block));
+        raiseBlock(at + 2 * sizeof(Block));
+        raiseBlock(at + 3 * sizeof(Block));
     }
     for (; at + sizeof(Value) <= values.size(); at += sizeof(Value)) {
         Value value;
-        std::memcpy(&value, values.data() + at, sizeof(Value));
+        std::memcpy(&value, bytes + at, sizeof(Value));
         value ^= kSignBit;
-        std::memcpy(values.data() + at, &value, sizeof(Value));
+        std::memcpy(bytes + at, &value, sizeof(Value));
     }
 }
 

@@ -23,8 +23,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
 #include <numeric>
+#include <random>
 
 namespace hx::test {
 namespace {
@@ -107,6 +109,27 @@ TEST_F(DmPluginTest, EveryDataTypeArrivesAsTheHostHoldsIt)
                 EXPECT_EQ(loaded.FrameCount(), 2);
                 EXPECT_EQ(PixelBytes(loaded), HostBytes(type, image.data));
             }
+        }
+    }
+}
+
+TEST_F(DmPluginTest, LargeSignedPlanesArriveRaisedInEitherByteOrder)
+{
+    // Planes of hundreds of kilobytes, of a size that is no multiple of any power of two beyond
+    // the value's, and of values that repeat nowhere in them.
+    std::mt19937 random(26);
+    for (const TypeCase& type : kTypes) {
+        if (type.signByte < 0)
+            continue;
+        DmTestImage image = Counting({1031, 263, 2}, type.dataType, type.storedBytes);
+        std::ranges::generate(image.data, [&] { return std::uint8_t(random()); });
+        for (const std::uint32_t order : {1U, 0U}) {
+            SCOPED_TRACE(testing::Message() << type.dataType << " order " << order);
+            const api::ImageSetFile plugin = NewPlugin();
+            const api::ImageSet set =
+                Open(plugin, Write(DmFileBytes({.images = {image}, .byteOrder = order}))).at(0);
+            Load(plugin, set, kOnDemand);
+            EXPECT_EQ(PixelBytes(ImagesOf(set).at(0)), HostBytes(type, image.data));
         }
     }
 }
