@@ -6,24 +6,35 @@
 namespace hx::dm {
 namespace {
 
-template <class Value>
-bool FindValue(const TagGroupRef& group, std::string_view path, Predefined type, Value& value)
+// The helpers below expect the caller to hold the tag lock.
+
+/// The entry at `path` below `group`; index -1 where there is none.
+PathTarget FindEntry(const TagGroupRef& group, std::string_view path)
 {
-    TagLockGuard lock(TagLock());
-    if (group == nullptr)
-        return false;
-    const PathTarget target = FindPath(group, path, false);
-    if (target.index < 0)
-        return false;
+    return group == nullptr ? PathTarget{} : FindPath(group, path, false);
+}
+
+/// The entry converted to `type`, which must fill a Value exactly; `value` is kept otherwise.
+template <class Value>
+bool ReadConverted(TagGroup& group, std::uint64_t index, Predefined type, Value& value)
+{
     Value converted{};
     MoveConverter copy;
     std::uint64_t written = 0;
-    if (!GetAs(*target.group, static_cast<std::uint64_t>(target.index), PredefinedType(type),
-               &converted, sizeof converted, copy, written) ||
+    if (!GetAs(group, index, PredefinedType(type), &converted, sizeof converted, copy, written) ||
         written != sizeof converted)
         return false;
     value = converted;
     return true;
+}
+
+template <class Value>
+bool FindValue(const TagGroupRef& group, std::string_view path, Predefined type, Value& value)
+{
+    TagLockGuard lock(TagLock());
+    const PathTarget target = FindEntry(group, path);
+    return target.index >= 0 &&
+           ReadConverted(*target.group, static_cast<std::uint64_t>(target.index), type, value);
 }
 
 } // namespace
@@ -41,17 +52,7 @@ bool FindTagUInt32(const TagGroupRef& group, std::string_view path, std::uint32_
 bool FindTagUInt32(TagGroup& list, std::uint64_t index, std::uint32_t& value)
 {
     TagLockGuard lock(TagLock());
-    if (index >= list.NumberOfElements())
-        return false;
-    std::uint32_t converted = 0;
-    MoveConverter copy;
-    std::uint64_t written = 0;
-    if (!GetAs(list, index, PredefinedType(Predefined::ULong), &converted, sizeof converted, copy,
-               written) ||
-        written != sizeof converted)
-        return false;
-    value = converted;
-    return true;
+    return index < list.NumberOfElements() && ReadConverted(list, index, Predefined::ULong, value);
 }
 
 bool FindTagFloat(const TagGroupRef& group, std::string_view path, float& value)
@@ -67,9 +68,7 @@ bool FindTagDouble(const TagGroupRef& group, std::string_view path, double& valu
 bool FindTagText(const TagGroupRef& group, std::string_view path, std::u16string& value)
 {
     TagLockGuard lock(TagLock());
-    if (group == nullptr)
-        return false;
-    const PathTarget target = FindPath(group, path, false);
+    const PathTarget target = FindEntry(group, path);
     if (target.index < 0)
         return false;
     std::u16string text;
@@ -82,9 +81,7 @@ bool FindTagText(const TagGroupRef& group, std::string_view path, std::u16string
 TagGroupRef FindGroup(const TagGroupRef& group, std::string_view path)
 {
     TagLockGuard lock(TagLock());
-    if (group == nullptr)
-        return nullptr;
-    const PathTarget target = FindPath(group, path, false);
+    const PathTarget target = FindEntry(group, path);
     TagGroupRef found;
     if (target.index >= 0)
         target.group->GetGroupAt(static_cast<std::uint64_t>(target.index), found);
