@@ -263,13 +263,17 @@ void ReadSetChild(const XmlNode& child, const api::ImageSet& set, OpenedSet& ope
     }
 }
 
-/// The indices that are set: -1 stands for none.
-api::ImageSetLocations LocationsOf(const SetIndices& indices)
+/// Where the set stands: each index that the file sets (-1 stands for none) and the set's frames
+/// reach. A file may name a place beyond the frames it lists, as one written by hand or one whose
+/// frames were left out; the set still opens, at its first index in that dimension.
+api::ImageSetLocations CurrentLocationWithin(const api::ImageSet& set, const SetIndices& indices)
 {
     const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-    for (int kind = kDimensionKinds - 1; kind >= 0; --kind)
-        if (indices[std::size_t(kind)] != -1)
-            locations.SetIndex(hxSetDimension(kind), indices[std::size_t(kind)]);
+    for (int kind = kDimensionKinds - 1; kind >= 0; --kind) {
+        const std::int32_t index = indices[std::size_t(kind)];
+        if (index != -1 && index < set.Length(hxSetDimension(kind)))
+            locations.SetIndex(hxSetDimension(kind), index);
+    }
     return locations;
 }
 
@@ -287,7 +291,7 @@ void DescribeFrames(const api::ImageSet& set, const SetRecord& record,
             location.SetIndex(hxSetDimension(kind), entry.location[std::size_t(kind)]);
         set.AddFrameSource(Variant(PathText(entry.filePath)), entry.fileFrame, location);
     }
-    set.SetCurrentLocation(LocationsOf(record.currentLocation));
+    set.SetCurrentLocation(CurrentLocationWithin(set, record.currentLocation));
     for (int kind = 0; kind < kDimensionKinds; ++kind) {
         const std::int32_t start = record.navigationStart[std::size_t(kind)];
         const std::int32_t end = record.navigationEnd[std::size_t(kind)];

@@ -88,6 +88,37 @@ TEST_F(SetFileReadingTest, AFrameWithoutALocationIsTheSetsOnlyOneOrNone)
     EXPECT_EQ(only.FileFrame(), 3);
 }
 
+TEST_F(SetFileReadingTest, APlaceBeyondTheFramesLeavesTheSetAtItsFirstIndexThere)
+{
+    // Two channels of a stack of two; the file stands at channel 1 and at a plane the stack lacks.
+    std::string sources;
+    for (int c = 0; c < 2; ++c)
+        for (int z = 0; z < 2; ++z)
+            sources += SourceData(fmt::format(R"(<Location dimIndex="0" location="{}"/>)"
+                                              R"(<Location dimIndex="1" location="{}"/>)",
+                                              c, z),
+                                  "f.tif", 2 * c + z);
+    const std::string text =
+        SetFile(R"(<ImageSet name="s"><Dimensions><Dimension dimType="Channels" dimLength="2"/>)"
+                R"(<Dimension dimType="ZPositions" dimLength="2"/></Dimensions><ImageData>)" +
+                sources +
+                R"(</ImageData><CurrentLocation><Location dimIndex="0" location="1"/>)"
+                R"(<Location dimIndex="1" location="7"/></CurrentLocation></ImageSet>)");
+    api::ImageSets sets;
+    NewPlugin().Open(PathText(Write(text)), sets);
+    const api::ImageSetLocations current = sets.Item(Variant(0)).CurrentLocation();
+    EXPECT_EQ(std::pair(current.Index(hxsdChannel), current.Index(hxsdZ)), std::pair(1, 0));
+
+    // A stack whose file lists no frame stands at its origin.
+    const std::string empty =
+        SetFile(R"(<ImageSet name="e"><Dimensions><Dimension dimType="ZPositions" dimLength="4"/>)"
+                R"(</Dimensions><CurrentLocation><Location dimIndex="0" location="3"/>)"
+                R"(</CurrentLocation></ImageSet>)");
+    api::ImageSets others;
+    NewPlugin().Open(PathText(Write(empty)), others);
+    EXPECT_EQ(others.Item(Variant(0)).CurrentLocation().Index(hxsdZ), 0);
+}
+
 TEST_F(SetFileReadingTest, AProbeTakesAFileAsOpeningItDoesWhereTheLastSetDecides)
 {
     const std::string good = R"(<ImageSet name="good"/>)";
