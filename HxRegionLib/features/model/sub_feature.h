@@ -96,7 +96,8 @@ private:
     };
 
     struct Pixels {
-        std::shared_ptr<const CHxScanList> list; ///< Shared between copies.
+        /// Shared between copies, and changed in place only by the one that holds it alone.
+        std::shared_ptr<CHxScanList> list;
         OutlineStyle style;
 
         /// What moves have added beyond whole pixels. It shifts the outline but not the list.

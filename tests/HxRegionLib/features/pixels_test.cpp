@@ -68,6 +68,23 @@ TEST_F(Pixels, RemovingOneByOneEqualsRemovingAtOnce)
     }
 }
 
+TEST_F(Pixels, AMovedCollectionLeavesItsCopyWhereItWas)
+{
+    for (const hxOptionFlags form : kBothForms) {
+        const std::string picture = RandomPicture(3, 12, 8);
+        const api::Regions moved = RegionsOf(picture, form);
+        const api::Regions copy = NewRegions(form);
+        copy.CopyFrom(moved);
+        const LONG signature = copy.Signature();
+        moved.Move(2, 1);
+        EXPECT_EQ(copy.Signature(), signature);
+        EXPECT_EQ(PictureOf(copy, 12, 8), picture);
+        copy.Move(0.5, 0);
+        moved.Move(-2, -1);
+        EXPECT_EQ(PictureOf(moved, 12, 8), picture);
+    }
+}
+
 TEST_F(Pixels, PointsThatTouchOrRepeatMakeOneRegion)
 {
     const api::Points points = NewPoints();
