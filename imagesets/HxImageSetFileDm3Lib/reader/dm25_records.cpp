@@ -466,9 +466,8 @@ std::int32_t ImageInfoDm25::ReadDataRange(void* destination, std::uint64_t offse
     RawStream stream(sink_);
     stream.Seek(0, static_cast<std::int64_t>(dataPosition_ + offset));
     stream.ReadBytes(destination, count, true);
-    auto* bytes = static_cast<std::uint8_t*>(destination);
-    for (std::uint64_t at = 0; at < count; at += size)
-        element.SwapValues(bytes + at, size);
+    TagDataType::MakeArray(element, count / size)
+        .SwapValues(static_cast<std::uint8_t*>(destination), count);
     return kDmOk;
 }
 

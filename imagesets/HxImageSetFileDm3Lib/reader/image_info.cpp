@@ -398,9 +398,8 @@ std::int32_t ImageInfoDm3::ReadDataRange(void* destination, std::uint64_t offset
     const std::uint64_t size = element.ByteSize();
     if (size == 0 || offset % size != 0 || count % size != 0)
         return kDmNoData;
-    auto* bytes = static_cast<std::uint8_t*>(destination);
-    for (std::uint64_t at = 0; at + size <= count; at += size)
-        element.SwapValues(bytes + at, size);
+    TagDataType::MakeArray(element, count / size)
+        .SwapValues(static_cast<std::uint8_t*>(destination), count);
     return kDmOk;
 }
 

@@ -2,6 +2,7 @@
 
 #include "imagesets/HxImageSetFileDm3Lib/foundation/errors.h"
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_stream_version.h"
+#include "platform/base/byte_swap.h"
 
 #include <algorithm>
 #include <array>
@@ -81,10 +82,7 @@ struct SwapCursor {
 void SwapRun(SwapCursor& cursor, std::uint64_t size, std::uint64_t count)
 {
     const std::uint64_t fit = std::min(count, (cursor.length - cursor.offset) / size);
-    if (size > 1)
-        for (std::uint64_t i = 0; i < fit; ++i)
-            std::reverse(cursor.data + cursor.offset + i * size,
-                         cursor.data + cursor.offset + (i + 1) * size);
+    SwapEachValue({cursor.data + cursor.offset, fit * size}, size);
     cursor.offset = fit < count ? cursor.length : cursor.offset + fit * size;
 }
 

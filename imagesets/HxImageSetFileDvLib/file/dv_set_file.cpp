@@ -2,12 +2,9 @@
 
 #include "imagesets/common/messages.h"
 #include "platform/automation/date.h"
+#include "platform/base/byte_swap.h"
 #include "platform/base/numeric.h"
 #include "platform/files/paths.h"
-
-#include <algorithm>
-#include <cstring>
-#include <type_traits>
 
 namespace hx::imagesets {
 namespace {
@@ -53,46 +50,6 @@ void CheckHeader(const DvHeader& header, std::uint64_t fileSize)
     } catch (const Error& error) {
         Throw(kCorruptSetHeader, error.Detail());
     }
-}
-
-/// Sixteen bytes of samples, which the compiler swaps with vector instructions: several times
-/// faster than swapping the samples one by one.
-using Block16 = std::uint16_t __attribute__((vector_size(16)));
-using Block32 = std::uint32_t __attribute__((vector_size(16)));
-
-template <class Block>
-Block Swapped(Block block)
-{
-    if constexpr (std::is_same_v<Block, Block16>) {
-        return block << 8 | block >> 8;
-    } else {
-        block = (block << 8 & 0xFF00FF00U) | (block >> 8 & 0x00FF00FFU);
-        return block << 16 | block >> 16;
-    }
-}
-
-template <class Block, class Sample>
-void SwapEach(MutableByteSpan samples)
-{
-    std::uint8_t* bytes = samples.data();
-    const std::size_t blocks = samples.size() / sizeof(Block);
-    for (std::size_t i = 0; i < blocks; ++i) {
-        Block block;
-        std::memcpy(&block, bytes + i * sizeof block, sizeof block);
-        block = Swapped(block);
-        std::memcpy(bytes + i * sizeof block, &block, sizeof block);
-    }
-    for (std::size_t i = blocks * sizeof(Block); i + sizeof(Sample) <= samples.size();
-         i += sizeof(Sample))
-        std::reverse(bytes + i, bytes + i + sizeof(Sample));
-}
-
-void SwapSamples(MutableByteSpan samples, std::int32_t sampleBytes)
-{
-    if (sampleBytes == 2)
-        SwapEach<Block16, std::uint16_t>(samples);
-    else if (sampleBytes == 4)
-        SwapEach<Block32, std::uint32_t>(samples);
 }
 
 } // namespace
@@ -174,7 +131,7 @@ void DvSetFile::ReadPlane(std::int32_t section, MutableByteSpan target)
     Require(Data().ReadSomeAt(header_.PlaneOffset(section), target) == target.size(),
             kCorruptSetData, "The file ends inside a plane.");
     if (header_.byteOrder != ByteOrder::Little)
-        SwapSamples(target, header_.SampleBytes());
+        SwapEachValue(target, std::size_t(header_.SampleBytes()));
 }
 
 } // namespace hx::imagesets

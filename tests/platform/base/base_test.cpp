@@ -1,8 +1,11 @@
 #include "platform/base/byte_reader.h"
+#include "platform/base/byte_swap.h"
 #include "platform/base/byte_writer.h"
 #include "platform/base/guid.h"
 #include "platform/base/numeric.h"
 #include "tests/support/errors.h"
+
+#include <algorithm>
 
 namespace hx {
 namespace {
@@ -56,6 +59,25 @@ TEST(ByteReader, ReadsEitherOrderAndStopsAtTheEnd)
     EXPECT_ERROR(E_FAIL, in.Skip(UINT64_MAX));
     EXPECT_EQ(in.FixedText(3), "a");
     EXPECT_TRUE(in.AtEnd());
+}
+
+TEST(ByteSwap, ReversesEveryWholeValueAndLeavesTheRestAlone)
+{
+    // Forty-five bytes: two blocks of sixteen and a tail that ends inside a value of any size.
+    Bytes counting(45);
+    for (std::size_t i = 0; i < counting.size(); ++i)
+        counting[i] = std::uint8_t(i);
+    for (const std::size_t size : {1, 2, 3, 4, 8}) {
+        SCOPED_TRACE(size);
+        Bytes expected = counting;
+        if (size == 2 || size == 4 || size == 8)
+            for (std::size_t at = 0; at + size <= expected.size(); at += size)
+                std::reverse(expected.begin() + std::ptrdiff_t(at),
+                             expected.begin() + std::ptrdiff_t(at + size));
+        Bytes swapped = counting;
+        SwapEachValue(swapped, size);
+        EXPECT_EQ(swapped, expected);
+    }
 }
 
 } // namespace
