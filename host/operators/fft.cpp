@@ -266,10 +266,19 @@ public:
                     ToPolar(target);
                 return;
             }
+            // Magnitudes, which the log-polar spectra of alignment are made of, take the faster
+            // transform too.
+            const Plane target = NewFrame(view, width, height, kFloatFormat, creationFlags, result);
+            if (PowerOfTwoTransform::Fits(width, height)) {
+                WithPowerOfTwo(width, height, [&](PowerOfTwoTransform& transform) {
+                    transform.ShiftedMagnitudes(*samples,
+                                                *SamplesInPlace<float>(target, kFloatFormat));
+                });
+                return;
+            }
             OwnedGrid<Spectrum> coefficients(width, height);
             LoadImageKernels().Transform(*samples, *coefficients);
-            StoreShiftedMagnitude(
-                *coefficients, NewFrame(view, width, height, kFloatFormat, creationFlags, result));
+            StoreShiftedMagnitude(*coefficients, target);
         });
     }
 

@@ -14,6 +14,12 @@ bool IsZero(float value)
     return value == 0.0f;
 }
 
+/// |re + i im| in double, so that the squares neither overflow nor lose the smaller part.
+float Magnitude(float re, float im)
+{
+    return float(std::sqrt(double(re) * re + double(im) * im));
+}
+
 } // namespace
 
 PowerOfTwoTransform::Lanes PowerOfTwoTransform::Load(const float* values)
@@ -178,9 +184,8 @@ void PowerOfTwoTransform::ForwardRows(Grid<const float> samples, int top, int ro
     }
 }
 
-void PowerOfTwoTransform::Forward(Grid<const float> samples, Grid<Spectrum> coefficients)
+void PowerOfTwoTransform::ForwardHalf(Grid<const float> samples)
 {
-    const int m = width_ / 2;
     int rows = height_;
     while (rows > 0 && std::all_of(samples.Row(rows - 1), samples.Row(rows - 1) + width_, IsZero))
         --rows;
@@ -189,6 +194,12 @@ void PowerOfTwoTransform::Forward(Grid<const float> samples, Grid<Spectrum> coef
     for (int top = 0; top < rows; top += kLanes)
         ForwardRows(samples, top, rows - top);
     TransformColumns<false>();
+}
+
+void PowerOfTwoTransform::Forward(Grid<const float> samples, Grid<Spectrum> coefficients)
+{
+    const int m = width_ / 2;
+    ForwardHalf(samples);
     for (int v = 0; v < height_; ++v) {
         Spectrum* out = coefficients.Row(v);
         const float* re = Re(v);
@@ -201,6 +212,29 @@ void PowerOfTwoTransform::Forward(Grid<const float> samples, Grid<Spectrum> coef
         const float* mirrorIm = Im(mirrorV);
         for (int u = m + 1; u < width_; ++u)
             out[u] = Spectrum(mirrorRe[width_ - u], -mirrorIm[width_ - u]);
+    }
+}
+
+void PowerOfTwoTransform::ShiftedMagnitudes(Grid<const float> samples, Grid<float> magnitudes)
+{
+    const int m = width_ / 2;
+    ForwardHalf(samples);
+    // Column u lands at u + m, and |F(u, v)| = |F(W - u, H - v)| gives the columns past m from the
+    // mirror row: the left half of the target from u = m + 1 ... W - 1, the right half from u <= m.
+    for (int v = 0; v < height_; ++v) {
+        const float* re = Re(v);
+        const float* im = Im(v);
+        const int mirrorV = (height_ - v) % height_;
+        float* out = magnitudes.Row((v + height_ / 2) % height_);
+        float* mirrorOut = magnitudes.Row((mirrorV + height_ / 2) % height_);
+        for (int u = 0; u < m; ++u)
+            out[u + m] = Magnitude(re[u], im[u]);
+        // |F(m, v)| lands at column 0 of this row, and as |F(m, H - v)| of the mirror row's.
+        out[0] = Magnitude(re[m], im[m]);
+        // F(W - u, H - v) for 0 < u < m is the conjugate of F(u, v): it lands at m - u of the
+        // mirror row.
+        for (int u = 1; u < m; ++u)
+            mirrorOut[m - u] = out[u + m];
     }
 }
 

@@ -25,6 +25,8 @@ public:
 
     /// Every coefficient of the samples; rows of zeros at the bottom cost nothing.
     void Forward(Grid<const float> samples, Grid<Spectrum> coefficients);
+    /// |F| of the samples with the zero frequency moved to (W / 2, H / 2).
+    void ShiftedMagnitudes(Grid<const float> samples, Grid<float> magnitudes);
     /// The inverse divided by W H of coefficients with F(-u, -v) = conj F(u, v), read from the
     /// columns u <= W / 2 alone.
     void InverseOfSymmetric(Grid<const Spectrum> coefficients, Grid<float> samples);
@@ -52,6 +54,8 @@ private:
     template <bool kInverse>
     void TransformColumns();
     void ForwardRows(Grid<const float> samples, int top, int rows);
+    /// The coefficients u <= W / 2 of every row into re_ and im_.
+    void ForwardHalf(Grid<const float> samples);
     void InverseRows(Grid<float> samples, int top, int rows);
 
     float* Re(int v) { return re_.data() + std::size_t(v) * stride_; }

@@ -220,6 +220,29 @@ TEST_F(FourierOperator, GivesComplexCoefficientsThatAreExactlyConjugateSymmetric
     }
 }
 
+TEST_F(FourierOperator, GivesTheMagnitudesOfEveryCoefficientWithTheZeroFrequencyInTheMiddle)
+{
+    // The columns past the middle come from the mirror rows: every pixel is checked.
+    const auto fft = Create<api::FFT>(u"HxFFT");
+    for (const auto& [width, height] : {std::pair(16, 2), std::pair(4, 64), std::pair(32, 8)}) {
+        const api::Image image = NoiseImage(hxptGrayFloat, width, height);
+        const std::vector<float> parts = HXU::ToVector<float>(
+            fft.Forward(hxfoComplex, hxicfTemporary, image).CreateDataAccess().ReadAll());
+        const std::vector<float> magnitudes = HXU::ToVector<float>(
+            fft.Forward(hxfoMagnitude, hxicfTemporary, image).CreateDataAccess().ReadAll());
+        for (int v = 0; v < height; ++v) {
+            for (int u = 0; u < width; ++u) {
+                const std::size_t pixel = std::size_t(v * width + u);
+                const std::size_t shifted =
+                    std::size_t((v + height / 2) % height * width + (u + width / 2) % width);
+                EXPECT_EQ(magnitudes[shifted],
+                          float(std::hypot(double(parts[2 * pixel]), double(parts[2 * pixel + 1]))))
+                    << width << " x " << height << " at " << u << ", " << v;
+            }
+        }
+    }
+}
+
 TEST_F(FourierOperator, TransformsAViewsAreaAndRefusesSeveralChannels)
 {
     const auto fft = Create<api::FFT>(u"HxFFT");
@@ -382,7 +405,7 @@ TEST(FourierDeathTest, OnlyATransformLoadsTheKernelsWhichStartNoThread)
         const auto fft = api::FFT::Create(u"HxImageLib.HxFFT");
         api::Operations2::Create(u"HxImageLib.HxOperations").Fill(3, image);
         const bool loadedBefore = isLoaded();
-        fft.Forward(hxfoMagnitude, hxicfTemporary, NoiseImage(hxptGrayFloat, 512, 512));
+        fft.Forward(hxfoPolar, hxicfTemporary, NoiseImage(hxptGrayFloat, 512, 512));
         api::Enhance::Create(u"HxImageLib.HxEnhance").LowPass(1, 9, 100, image);
         // Nor does any kernel start a thread of its own.
         const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
