@@ -6,7 +6,6 @@
 #include "platform/base/scope.h"
 
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 namespace hx::align {
@@ -18,15 +17,6 @@ constexpr LONG kTurnFlags = hxicfTemporary;
 bool IsPowerOfTwoSide(LONG side)
 {
     return LargestPowerOfTwo(side, 0) == side;
-}
-
-/// The image of `area` of a float plane, as the host's transforms take it.
-void WritePlane(const FloatImage& plane, const api::ImageData& target)
-{
-    for (int y = 0; y < plane.Height(); ++y) {
-        std::memcpy(target.RowPointer(y, hxdaWrite), plane.View().Row(y),
-                    std::size_t(plane.Width()) * sizeof(float));
-    }
 }
 
 /// The frame of `view` moved by `placement`, as a new image of the frame's size and type.
@@ -109,10 +99,13 @@ api::Image FftAlgorithm::LogPolarSpectrum(const api::ImageData& view, const Pixe
     copy.Close();
     const api::ImageData magnitudes = AccessImageData(spectrum, ViewMode::Write, 0);
     SuppressCentre(RowsOf<float>(magnitudes));
-    const FloatImage grid = LogPolarTransform(RowsOf<const float>(magnitudes), angles, scales);
-    spectrum.Close();
+    const int side = square.Width();
+    if (!logPolar_ || !logPolar_->Fits(side, side, angles, scales))
+        logPolar_.emplace(side, side, angles, scales);
     const api::Image result = correlator_.WorkImage(angles, scales);
-    WritePlane(grid, AccessImageData(result, ViewMode::Write, 0));
+    logPolar_->Sample(RowsOf<const float>(magnitudes),
+                      RowsOf<float>(AccessImageData(result, ViewMode::Write, 0)));
+    spectrum.Close();
     return result;
 }
 

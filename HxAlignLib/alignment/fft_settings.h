@@ -2,6 +2,7 @@
 
 #include "HxAlignLib/alignment/align_algorithm.h"
 #include "HxAlignLib/alignment/fft_correlation.h"
+#include "HxAlignLib/alignment/kernels/log_polar.h"
 #include "HxAlignLib/alignment/kernels/plane.h"
 
 #include "interfaces/host/image.h"
@@ -128,6 +129,8 @@ private:
     /// The log-polar grids keep transforms of their own.
     Correlator gridCorrelator_{context_, kept_};
     std::optional<CachedWindow> radialWindow_;
+    /// Where the log-polar grid reads the spectrum, for the size of the last pair.
+    std::optional<LogPolarSampler> logPolar_;
     std::optional<CachedGrid> lastGrid_;
     std::pair<double, double> correlationRange_{0.0, 0.0};
 };

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <vector>
 
 namespace hx::align {
 namespace {
@@ -27,44 +26,69 @@ double LogPolarBase(int scales)
     return std::pow(10.0, log10Scales / scales);
 }
 
-FloatImage LogPolarTransform(const ConstFloatPlane& spectrum, int angles, int scales)
+LogPolarSampler::LogPolarSampler(int width, int height, int angles, int scales)
+    : width_(width), height_(height), angles_(angles), scales_(scales)
 {
-    const int width = spectrum.Width();
-    const int height = spectrum.Height();
-    FloatImage result(angles, scales);
+    const std::size_t cells = std::size_t(angles) * std::size_t(scales);
+    radius_.resize(std::size_t(scales));
+    column_.resize(cells);
+    row_.resize(cells);
+    fx_.resize(cells);
+    fy_.resize(cells);
     const double base = LogPolarBase(scales);
-    std::vector<double> radius(static_cast<std::size_t>(scales));
-    for (int i = 0; i < scales; ++i)
-        radius[std::size_t(i)] = (double(width / 2) / scales) * (PowerBySquaring(base, i) - 1.0);
-
-    // Row by row of the result, a circle of the spectrum at a time, so that neither the reads
-    // nor the writes jump.
     const double step = std::numbers::pi / angles;
     std::vector<double> cosines(static_cast<std::size_t>(angles));
     std::vector<double> sines(static_cast<std::size_t>(angles));
     for (int j = 0; j < angles; ++j) {
-        const double theta = j * step;
-        cosines[std::size_t(j)] = std::cos(theta);
-        sines[std::size_t(j)] = std::sin(theta);
+        cosines[std::size_t(j)] = std::cos(j * step);
+        sines[std::size_t(j)] = std::sin(j * step);
     }
+    std::size_t cell = 0;
     for (int i = 0; i < scales; ++i) {
-        const double r = radius[std::size_t(i)];
-        for (int j = 0; j < angles; ++j) {
+        const double r = (double(width / 2) / scales) * (PowerBySquaring(base, i) - 1.0);
+        radius_[std::size_t(i)] = float(r);
+        for (int j = 0; j < angles; ++j, ++cell) {
             const double x = width * 0.5 + r * cosines[std::size_t(j)];
             const double y = height * 0.5 + r * sines[std::size_t(j)];
             const int ix = int(x);
             const int iy = int(y);
-            if (ix < 0 || ix >= width - 1 || iy < 0 || iy >= height - 1)
-                continue;
-            const double fx = x - ix;
-            const double fy = y - iy;
-            const float* row0 = spectrum.Row(iy);
-            const float* row1 = spectrum.Row(iy + 1);
-            const double value = row0[ix] * (1 - fx) * (1 - fy) + row0[ix + 1] * fx * (1 - fy) +
-                                 row1[ix] * (1 - fx) * fy + row1[ix + 1] * fx * fy;
-            result.At(j, i) = float(double(float(value)) * r);
+            const bool inside = ix >= 0 && ix < width - 1 && iy >= 0 && iy < height - 1;
+            column_[cell] = inside ? ix : -1;
+            row_[cell] = inside ? iy : 0;
+            fx_[cell] = inside ? float(x - ix) : 0.0f;
+            fy_[cell] = inside ? float(y - iy) : 0.0f;
         }
     }
+}
+
+void LogPolarSampler::Sample(const ConstFloatPlane& spectrum, const FloatPlane& grid) const
+{
+    std::size_t cell = 0;
+    for (int i = 0; i < scales_; ++i) {
+        const float r = radius_[std::size_t(i)];
+        float* out = grid.Row(i);
+        for (int j = 0; j < angles_; ++j, ++cell) {
+            const int x = column_[cell];
+            if (x < 0) {
+                out[j] = 0.0f;
+                continue;
+            }
+            const float* top = spectrum.Row(row_[cell]) + x;
+            const float* bottom = spectrum.Row(row_[cell] + 1) + x;
+            const float fx = fx_[cell];
+            const float fy = fy_[cell];
+            const float upper = top[0] + fx * (top[1] - top[0]);
+            const float lower = bottom[0] + fx * (bottom[1] - bottom[0]);
+            out[j] = (upper + fy * (lower - upper)) * r;
+        }
+    }
+}
+
+FloatImage LogPolarTransform(const ConstFloatPlane& spectrum, int angles, int scales)
+{
+    FloatImage result(angles, scales);
+    LogPolarSampler(spectrum.Width(), spectrum.Height(), angles, scales)
+        .Sample(spectrum, result.View());
     return result;
 }
 
