@@ -3,6 +3,7 @@
 #include "host/objects/host_object.h"
 #include "host/sets/set_classes.h"
 #include "interfaces/HxStreamLib/stream.h"
+#include "interfaces/host/error_log.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_set.h"
@@ -15,6 +16,9 @@
 #include "platform/text/encoding.h"
 #include "platform/text/strings.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <fstream>
 
 namespace hx::host {
@@ -106,6 +110,43 @@ void WriteLoosePlanes(const api::ImageSet& set, const std::filesystem::path& set
     }
 }
 
+/// Tells the user, through the engine's log, which set of the file was left out and why.
+void LogLeftOut(std::u16string_view file, std::u16string_view set, const Error& reason)
+{
+    const std::string_view why =
+        reason.Detail().empty() ? SystemMessage(reason.Code()) : std::string_view(reason.Detail());
+    std::string text =
+        fmt::format("Image set \"{}\" of {} was left out: {}", ToUtf8(set), ToUtf8(file), why);
+    // A library puts what it adds to its message on a line of its own; an entry is one line.
+    std::ranges::replace(text, '\n', ' ');
+    TheEngine().ErrorLog().AddEntry(FromUtf8(text), hxlsWarning, reason.Code(), hxlaUser);
+}
+
+/// Loads every set that the library found. One that it cannot load, such as a scan without rows
+/// beside the images of a file, is removed and logged rather than costing the user the others;
+/// when none loads, the first failure is the file's. A cancel stops them all.
+void LoadEachSet(const api::ImageSetFile& library, const api::ImageSets& sets, LONG flags,
+                 std::u16string_view file)
+{
+    std::vector<std::pair<std::u16string, Error>> leftOut;
+    for (LONG i = 0; i < sets.Count();) {
+        const api::ImageSet set = sets.Item(i);
+        try {
+            library.LoadImageSet(set, flags);
+            ++i;
+        } catch (const Error& error) {
+            if (error.Code() == E_ABORT)
+                throw;
+            leftOut.emplace_back(set.Name(), error);
+            sets.Remove(Variant(i));
+        }
+    }
+    if (sets.Count() == 0 && !leftOut.empty())
+        throw leftOut.front().second;
+    for (const auto& [set, reason] : leftOut)
+        LogLeftOut(file, set, reason);
+}
+
 class ImageSetFiles final : public HXU::CHxOperator<IHxImageSetFiles> {
 public:
     ImageSetFiles() : CHxDispatchImpl(CLSID_HxImageSetFiles) {}
@@ -160,8 +201,7 @@ public:
                 auto sets =
                     TheEngine().CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
                 library.Open(View(file), sets);
-                for (LONG i = 0; i < sets.Count(); ++i)
-                    library.LoadImageSet(sets.Item(i), flags | hxicfFramesOnDemand);
+                LoadEachSet(library, sets, flags | hxicfFramesOnDemand, View(file));
                 return sets.CopyTo(opened);
             }
             Throw(hxheNoSetReader);

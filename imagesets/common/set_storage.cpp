@@ -77,8 +77,12 @@ LONG CHxImageSetStorage::ReadRegionData(void* data, const HXU::StorageRegion& re
                             {static_cast<std::uint8_t*>(data), bytes});
     } catch (const Error& error) {
         const auto id = WORD(error.Code() & 0xFFFF);
-        if (!storageCodes_ || error.Code() != SetMessageCode(id))
+        if (!storageCodes_ || error.Code() != SetMessageCode(id)) {
+            // The host passes the code on to the user, and only the plug-in knows its message
+            // and what the reader added to it, such as the file that did not open.
+            ReportError(error, 0);
             throw;
+        }
         return id;
     }
     return 0;

@@ -1,12 +1,16 @@
 #include "tools/hx/image_sets.h"
 
 #include "common/errors/codes.h"
+#include "interfaces/host/error_log.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_set_files.h"
 #include "interfaces/host/set_location.h"
 #include "platform/files/paths.h"
+#include "platform/text/encoding.h"
 #include "tools/hx/failure.h"
+
+#include <fmt/format.h>
 
 namespace hx::cli {
 
@@ -19,12 +23,37 @@ std::u16string WholePath(const std::filesystem::path& source)
     return PathText(std::filesystem::absolute(source));
 }
 
+/// Names on standard error the sets that the host left out of what it opened, as it told its log,
+/// and gives their count.
+std::size_t ReportLeftOutSets(const api::ErrorLog& log)
+{
+    std::size_t count = 0;
+    for (LONG i = 0; i < log.Count(); ++i) {
+        if (log.Audience(i) != hxlaUser || log.Severity(i) != hxlsWarning)
+            continue;
+        fmt::print(stderr, "hx: {} (0x{:08X})\n", ToUtf8(log.Text(i)), ULONG(log.Code(i)));
+        ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 std::optional<api::ImageSets> OpenImageSets(const Session& session,
                                             const std::filesystem::path& source)
 {
-    return Concerning(source, [&]() -> std::optional<api::ImageSets> {
+    std::size_t leftOut = 0;
+    return OpenImageSets(session, source, leftOut);
+}
+
+std::optional<api::ImageSets>
+OpenImageSets(const Session& session, const std::filesystem::path& source, std::size_t& leftOut)
+{
+    // The log drops its oldest entries when it is full, so counting them would not find the new
+    // ones; what the client read of it before has been reported already.
+    const api::ErrorLog log = session.Engine().ErrorLog();
+    log.Clear();
+    std::optional<api::ImageSets> sets = Concerning(source, [&]() -> std::optional<api::ImageSets> {
         // The driver asks each library in turn, once; asking it first whether one reads the file
         // would ask them all twice.
         try {
@@ -36,6 +65,8 @@ std::optional<api::ImageSets> OpenImageSets(const Session& session,
             throw;
         }
     });
+    leftOut += ReportLeftOutSets(log);
+    return sets;
 }
 
 api::ImageSetLocations SetLocation(LONG channel, LONG z, LONG time, LONG position, LONG site)

@@ -12,9 +12,14 @@ namespace hx::cli {
 
 /// The sets of a file or folder, through the first image-set library that reads it, with images
 /// that read their planes when they are asked for; none when no such library reads it. Errors
-/// are blamed on `source`.
+/// are blamed on `source`. A set that its library could not load is named on standard error.
 std::optional<api::ImageSets> OpenImageSets(const Session& session,
                                             const std::filesystem::path& source);
+
+/// As above; each set that its library could not load, and that is therefore left out of the
+/// sets, is named on standard error in a line of its own and counted in `leftOut`.
+std::optional<api::ImageSets>
+OpenImageSets(const Session& session, const std::filesystem::path& source, std::size_t& leftOut);
 
 /// The place of a plane in a set.
 api::ImageSetLocations SetLocation(LONG channel, LONG z, LONG time, LONG position, LONG site);

@@ -136,8 +136,24 @@ Json DescribeImage(const Session& session, const std::filesystem::path& file)
     }
 }
 
+/// The sets of a source that a stream has described already: a set library that refuses it costs
+/// the user none of that description, only a line on standard error.
+std::optional<api::ImageSets>
+SetsBesideImage(const Session& session, const std::filesystem::path& file, std::size_t& missed)
+{
+    try {
+        return OpenImageSets(session, file, missed);
+    } catch (const Failure& failure) {
+        fmt::print(stderr, "hx: {}\n", failure.what());
+        ++missed;
+        return std::nullopt;
+    }
+}
+
 /// The file as an image, and as image sets where a library reads it so; a folder only as sets.
-Json DescribeFile(const Session& session, const std::filesystem::path& file)
+/// `missed` counts what could not be described: a set left out, or a refusal of either side
+/// where the other described the file.
+Json DescribeFile(const Session& session, const std::filesystem::path& file, std::size_t& missed)
 {
     Json described = Json::object();
     std::exception_ptr asImage;
@@ -150,7 +166,10 @@ Json DescribeFile(const Session& session, const std::filesystem::path& file)
         if (const std::optional<api::Image> pyramid = OpenPyramid(session, file))
             described["levels"] = LevelsOf(*pyramid);
     }
-    const std::optional<api::ImageSets> sets = OpenImageSets(session, file);
+    const bool streamDescribed = !described.empty() && !asImage;
+    const std::optional<api::ImageSets> sets = streamDescribed
+                                                   ? SetsBesideImage(session, file, missed)
+                                                   : OpenImageSets(session, file, missed);
     if (!sets && asImage)
         std::rethrow_exception(asImage);
     Require(sets || !described.empty(), E_INVALIDARG, "No image-set library reads the folder.");
@@ -168,9 +187,11 @@ void Info(const InfoOptions& options)
     const bool several = options.files.size() > 1;
     Json all = Json::array();
     std::size_t failed = 0;
+    std::size_t missed = 0;
     for (const std::filesystem::path& file : options.files) {
         try {
-            const Json description = Concerning(file, [&] { return DescribeFile(session, file); });
+            const Json description =
+                Concerning(file, [&] { return DescribeFile(session, file, missed); });
             if (options.json) {
                 all.push_back(several ? Json{{"file", file.string()}, {"info", description}}
                                       : description);
@@ -190,7 +211,8 @@ void Info(const InfoOptions& options)
     if (failed > 0 && several)
         throw std::runtime_error(
             fmt::format("{} of {} files could not be described", failed, options.files.size()));
-    if (failed > 0)
+    // What could not be described is named already; the status tells a script so.
+    if (failed > 0 || missed > 0)
         throw AlreadyReported();
 }
 

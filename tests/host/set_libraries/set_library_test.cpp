@@ -1,11 +1,14 @@
 #include "interfaces/HxStreamLib/stream.h"
+#include "interfaces/host/error_log.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_set_files.h"
 #include "interfaces/host/image_sets.h"
 #include "interfaces/host/images.h"
 #include "interfaces/host/set_location.h"
+#include "platform/files/file.h"
 #include "platform/files/paths.h"
+#include "tests/imagesets/HxImageSetFileLifLib/lif_builder.h"
 #include "tests/imagesets/HxImageSetFileTifLib/support/set_files.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
@@ -59,6 +62,55 @@ TEST_F(SetLibraryTest, TheListedLibraryOpensTheSetAndItsImagesReadTheirPages)
                       StoredSamples(layout.page, channel * 3 + z));
         }
     }
+}
+
+/// The entries of the log from `first` on that are written for the user.
+std::vector<std::size_t> UserEntries(const api::ErrorLog& log, LONG first)
+{
+    std::vector<std::size_t> entries;
+    for (LONG i = first; i < log.Count(); ++i) {
+        if (log.Audience(i) == hxlaUser)
+            entries.push_back(std::size_t(i));
+    }
+    return entries;
+}
+
+// The LIF library refuses a scan without rows only when it loads it.
+TEST_F(SetLibraryTest, ASetThatItsLibraryCannotLoadIsLeftOutAndTheUserIsTold)
+{
+    LifTestElement scan = LifStack("xz", "MemBlock_1", 4, 3, 1, 1);
+    scan.dimensions[1].id = 3;
+    const LifTestElement plane = LifStack("xy", "MemBlock_2", 5, 2, 1, 1);
+    const std::filesystem::path mixed = folder / "mixed.lif";
+    File(mixed, File::Mode::Create).Write(LifBytes({.elements = {scan, plane}}));
+
+    const api::ErrorLog log = engine.ErrorLog();
+    const LONG logged = log.Count();
+    const api::ImageSets sets = files.Open(PathText(mixed), hxicfHidden);
+    ASSERT_EQ(sets.Count(), 1);
+    const api::ImageSet kept = sets.Item(LONG{0});
+    EXPECT_EQ(kept.Name(), u"mixed - xy");
+    EXPECT_EQ(PixelBytes(kept.FrameSource(SetLocation({})).Image(), 0), plane.data);
+
+    const std::vector<std::size_t> told = UserEntries(log, logged);
+    ASSERT_EQ(told.size(), 1u);
+    const LONG entry = LONG(told[0]);
+    constexpr HRESULT kSetOptionsNotSupported = 0x8C40CB33;
+    EXPECT_EQ(std::tuple(log.Severity(entry), log.Code(entry)),
+              std::tuple(hxlsWarning, HXU::ReportedCode(kSetOptionsNotSupported)));
+    const std::string text = ToUtf8(log.Text(entry));
+    // One line, with the library's message and what it added.
+    EXPECT_EQ(text, "Image set \"mixed - xz\" of " + mixed.string() +
+                        " was left out: The source file uses options of this file format which "
+                        "are not supported by this application. The element has no X or no Y "
+                        "dimension.");
+
+    // When no set loads, the file is refused as the library refused the first.
+    const std::filesystem::path alone = folder / "alone.lif";
+    File(alone, File::Mode::Create).Write(LifBytes({.elements = {scan}}));
+    const LONG before = log.Count();
+    EXPECT_REPORTED(kSetOptionsNotSupported, files.Open(PathText(alone), hxicfHidden));
+    EXPECT_TRUE(UserEntries(log, before).empty());
 }
 
 // libtiff writes each directory after its pixels, so the cut takes the directory along.

@@ -73,7 +73,11 @@ TEST(ImageSetCommandsTest, APlaneWhoseFileIsMissingFailsNamingTheSource)
     const ProgramResult missing = Hx({"dump", first, "-", "--set", "0", "--z", "1"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_THAT(missing.errors, testing::StartsWith("hx: " + first.string() + ": "));
-    EXPECT_THAT(missing.errors, HasSubstr("(0x8440CB2E)"));
+    // The library's message, and the file that did not open.
+    EXPECT_THAT(missing.errors,
+                HasSubstr("Cannot open the destination file specified. Cannot open \"" +
+                          (folder / "multifile-Z2.ome.tiff").string() +
+                          "\": No such file or directory. (0x8440CB2E)"));
 }
 
 TEST(ImageSetCommandsTest, DescribeTheOneChannelOfAFolderOfNumberedImages)
