@@ -10,6 +10,7 @@
 #include "interfaces/HxStreamLib/fits.h"
 #include "platform/base/numeric.h"
 #include "platform/base/scope.h"
+#include "platform/base/sign_bits.h"
 #include "platform/text/encoding.h"
 
 #include <fmt/format.h>
@@ -118,20 +119,6 @@ std::int64_t AvailableBytes(const FitsImage& image, DataType type, std::int64_t 
         return PlausibleBytes(fileSize, kLargestTileExpansion);
     const std::int64_t samples = (fileSize - image.dataOffset) / (std::abs(image.bitpix) / 8);
     return image.HasData() ? samples * GetDataTypeSize(type) : 0;
-}
-
-/// Adds half their range to signed samples of 16 or 32 bits, which makes them unsigned.
-void FlipSignBits(MutableByteSpan samples, std::size_t sampleBytes)
-{
-    // Sixteen bytes at a time: the compiler would not make a vector of a loop of unknown length.
-    using Block = std::uint64_t __attribute__((vector_size(16)));
-    const std::uint64_t sign = sampleBytes == 2 ? 0x8000'8000'8000'8000 : 0x8000'0000'8000'0000;
-    const Block signs = {sign, sign};
-    std::size_t i = 0;
-    for (; i + sizeof signs <= samples.size(); i += sizeof signs)
-        Store(&samples[i], Load<Block>(&samples[i]) ^ signs);
-    for (; i < samples.size(); i += sampleBytes)
-        samples[i + sampleBytes - 1] ^= 0x80;
 }
 
 /// FITS files. Of several images the first is read, with its rows in the order of the file.

@@ -2,52 +2,15 @@
 
 #include "imagesets/common/messages.h"
 #include "platform/base/error.h"
+#include "platform/base/sign_bits.h"
 
 #include <cstring>
-#include <limits>
 
 namespace hx::dm3 {
 namespace {
 
 constexpr std::uint64_t kRgbaBytes = 4;
 constexpr std::uint64_t kBgrBytes = 3;
-
-/// Sixteen bytes of values, the widest vector that every x86-64 processor has. A plain loop is
-/// vector code only where the compiler's cost model allows, and as scalar code its speed hung on
-/// where it fell against the cache lines.
-using Block = std::uint64_t __attribute__((vector_size(16)));
-
-/// Flips the sign bit of each value, which adds half the range modulo the whole. Whatever the
-/// byte order, the sign bits of native values lie in the same lanes of every word.
-template <class Value>
-void RaiseSigned(MutableByteSpan values)
-{
-    constexpr Value kSignBit = Value(Value{1} << (8 * sizeof(Value) - 1));
-    constexpr std::uint64_t kLanes = ~std::uint64_t{0} / std::numeric_limits<Value>::max();
-    constexpr std::uint64_t kSignBits = kLanes * kSignBit;
-    constexpr Block kSignBlock = {kSignBits, kSignBits};
-    std::uint8_t* const bytes = values.data();
-    const auto raiseBlock = [&](std::size_t from) {
-        Block block;
-        std::memcpy(&block, bytes + from, sizeof block);
-        block ^= kSignBlock;
-        std::memcpy(bytes + from, &block, sizeof block);
-    };
-    std::size_t at = 0;
-    // Four blocks a turn: a loop of one spends more on its own turns than on the values.
-    for (; at + 4 * sizeof(Block) <= values.size(); at += 4 * sizeof(Block)) {
-        raiseBlock(at);
-        raiseBlock(at + sizeof(Block));
-        raiseBlock(at + 2 * sizeof(Block));
-        raiseBlock(at + 3 * sizeof(Block));
-    }
-    for (; at + sizeof(Value) <= values.size(); at += sizeof(Value)) {
-        Value value;
-        std::memcpy(&value, bytes + at, sizeof(Value));
-        value ^= kSignBit;
-        std::memcpy(bytes + at, &value, sizeof(Value));
-    }
-}
 
 } // namespace
 
@@ -131,13 +94,13 @@ void DmFrameReader::ReadPlane(DmSourceFile& file, std::uint32_t image, std::uint
     file.Read(image, destination.data(), offset, planeBytes);
     switch (conversion_) {
     case PixelConversion::Signed8:
-        RaiseSigned<std::uint8_t>(destination);
+        FlipSignBits(destination, 1);
         break;
     case PixelConversion::Signed16:
-        RaiseSigned<std::uint16_t>(destination);
+        FlipSignBits(destination, 2);
         break;
     case PixelConversion::Signed32:
-        RaiseSigned<std::uint32_t>(destination);
+        FlipSignBits(destination, 4);
         break;
     default:
         break;

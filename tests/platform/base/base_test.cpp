@@ -3,9 +3,13 @@
 #include "platform/base/byte_writer.h"
 #include "platform/base/guid.h"
 #include "platform/base/numeric.h"
+#include "platform/base/sign_bits.h"
 #include "tests/support/errors.h"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
+#include <cstring>
 
 namespace hx {
 namespace {
@@ -77,6 +81,32 @@ TEST(ByteSwap, ReversesEveryWholeValueAndLeavesTheRestAlone)
         Bytes swapped = counting;
         SwapEachValue(swapped, size);
         EXPECT_EQ(swapped, expected);
+    }
+}
+
+TEST(SignBits, RaiseSignedValuesByHalfTheirRange)
+{
+    const std::int16_t shorts[] = {-32768, -1, 0, 32767};
+    Bytes bytes(sizeof shorts);
+    std::memcpy(bytes.data(), shorts, sizeof shorts);
+    FlipSignBits(bytes, 2);
+    std::uint16_t raised[4];
+    std::memcpy(raised, bytes.data(), sizeof raised);
+    EXPECT_THAT(raised, testing::ElementsAre(0, 32767, 32768, 65535));
+
+    // Of 77 bytes, the top bit of each whole value's last byte, blocks and tail alike.
+    Bytes counting(77);
+    for (std::size_t i = 0; i < counting.size(); ++i)
+        counting[i] = std::uint8_t(i * 7);
+    for (const std::size_t size : {1, 2, 3, 4, 8}) {
+        SCOPED_TRACE(size);
+        Bytes expected = counting;
+        if (size != 3)
+            for (std::size_t at = 0; at + size <= expected.size(); at += size)
+                expected[at + size - 1] ^= 0x80;
+        Bytes flipped = counting;
+        FlipSignBits(flipped, size);
+        EXPECT_EQ(flipped, expected);
     }
 }
 
