@@ -77,6 +77,35 @@ private:
     const Plane<const Sample>& source_;
 };
 
+/// The pixels of one destination row from `x` on whose four neighbours all lie inside the source,
+/// one sample each: the common case, with the source's rows and sizes held where no store of a
+/// sample may change them. Returns where it stopped.
+template <class Sample>
+int InteriorRun(const Plane<const Sample>& source, int x, int width, double& sx, double& sy,
+                Point2 step, Sample* out)
+{
+    const double right = source.Width() - 1;
+    const double bottom = source.Height() - 1;
+    const Sample* const* rows = source.Rows().data();
+    double px = sx;
+    double py = sy;
+    for (; x < width && px >= 0.0 && py >= 0.0 && px < right && py < bottom; ++x) {
+        const int ix = int(px);
+        const int iy = int(py);
+        const double fx = px - ix;
+        const double fy = py - iy;
+        const Sample* p0 = rows[iy] + ix;
+        const Sample* p1 = rows[iy + 1] + ix;
+        out[x] = FromSum<Sample>(p0[0] * ((1 - fx) * (1 - fy)) + p0[1] * (fx * (1 - fy)) +
+                                 p1[0] * ((1 - fx) * fy) + p1[1] * (fx * fy));
+        px += step.x;
+        py += step.y;
+    }
+    sx = px;
+    sy = py;
+    return x;
+}
+
 } // namespace
 
 template <class Sample>
@@ -96,10 +125,16 @@ void ResampleBilinear(const Plane<const Sample>& source, const Plane<Sample>& ta
         double sx = cx + first.x;
         double sy = cy + first.y;
         Sample* out = target.Row(y);
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < width;) {
+            if (samples == 1) {
+                x = InteriorRun(source, x, width, sx, sy, step, out);
+                if (x == width)
+                    break;
+            }
             row.Pixel(sx, sy, out + std::ptrdiff_t(x) * samples);
             sx += step.x;
             sy += step.y;
+            ++x;
         }
     }
 }

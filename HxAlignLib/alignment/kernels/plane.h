@@ -31,6 +31,7 @@ public:
     int Height() const { return int(rows_.size()); }
     int SamplesPerPixel() const { return samples_; }
     Sample* Row(int y) const { return rows_[std::size_t(y)]; }
+    const std::vector<Sample*>& Rows() const { return rows_; }
     Sample& At(int x, int y) const { return rows_[std::size_t(y)][std::size_t(x) * samples_]; }
 
 private:
