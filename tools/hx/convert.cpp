@@ -220,8 +220,9 @@ bool IntoFolder(const ConvertOptions& options)
 void Convert(const ConvertOptions& options)
 {
     const Session session;
-    if (const std::optional<api::ImageSets> sets = SetsToConvert(session, options))
-        return ConvertSets(session, *sets, options);
+    std::size_t leftOut = 0;
+    if (const std::optional<api::ImageSets> sets = SetsToConvert(session, options, leftOut))
+        return ConvertSets(session, *sets, options, leftOut);
     (IntoFolder(options) ? ConvertIntoFolder : ConvertFile)(session, options);
 }
 

@@ -144,24 +144,30 @@ void WriteChannelStacks(const Session& session, const api::ImageSets& sets,
 
 } // namespace
 
-std::optional<api::ImageSets> SetsToConvert(const Session& session, const ConvertOptions& options)
+std::optional<api::ImageSets> SetsToConvert(const Session& session, const ConvertOptions& options,
+                                            std::size_t& leftOut)
 {
     if (options.sources.size() != 1 || FolderExists(options.sources.front()))
         return std::nullopt;
     const fs::path& source = options.sources.front();
     if (!IsSetFileName(options.destination))
-        return StreamReads(session, source) ? std::nullopt : OpenImageSets(session, source);
-    std::optional<api::ImageSets> sets = OpenImageSets(session, source);
+        return StreamReads(session, source) ? std::nullopt
+                                            : OpenImageSets(session, source, leftOut);
+    std::optional<api::ImageSets> sets = OpenImageSets(session, source, leftOut);
     if (!sets)
         throw Failure(source, Error(E_INVALIDARG, "No image-set library reads it."));
     return sets;
 }
 
-void ConvertSets(const Session& session, const api::ImageSets& sets, const ConvertOptions& options)
+void ConvertSets(const Session& session, const api::ImageSets& sets, const ConvertOptions& options,
+                 std::size_t leftOut)
 {
     if (IsSetFileName(options.destination))
-        return SaveSetFile(session, sets, options);
-    WriteChannelStacks(session, sets, options);
+        SaveSetFile(session, sets, options);
+    else
+        WriteChannelStacks(session, sets, options);
+    if (leftOut > 0)
+        throw AlreadyReported();
 }
 
 } // namespace hx::cli

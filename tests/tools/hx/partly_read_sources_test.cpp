@@ -22,14 +22,34 @@ ProgramResult Hx(std::vector<std::string> arguments)
     return RunProgram(LibraryFolder().parent_path() / "bin" / "hx", std::move(arguments));
 }
 
-/// Two 8-bit channels of 8 x 6 in one OME document, whose second lies in a file of its own.
-constexpr std::string_view kTwoFileDescription =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OME UUID=\"urn:uuid:own\"><Image ID=\"Image:0\">"
-    "<Pixels DimensionOrder=\"XYZCT\" Type=\"uint8\" SizeX=\"8\" SizeY=\"6\" SizeZ=\"1\" "
-    "SizeC=\"2\" SizeT=\"1\"><Channel/><Channel/><TiffData IFD=\"0\" PlaneCount=\"1\">"
-    "<UUID FileName=\"a.ome.tif\">urn:uuid:own</UUID></TiffData>"
-    "<TiffData IFD=\"0\" FirstC=\"1\" PlaneCount=\"1\">"
-    "<UUID FileName=\"b.ome.tif\">urn:uuid:other</UUID></TiffData></Pixels></Image></OME>";
+/// An OME document of two 8-bit planes of 8 x 6, two channels or two Z positions, whose second
+/// lies in a file of its own, "b.ome.tif".
+std::string TwoFileDescription(int channels)
+{
+    const int zs = 3 - channels;
+    std::string description =
+        fmt::format("<?xml version=\"1.0\" encoding=\"UTF-8\"?><OME UUID=\"urn:uuid:own\"><Image "
+                    "ID=\"Image:0\">"
+                    "<Pixels DimensionOrder=\"XYZCT\" ID=\"Pixels:0:0\" Type=\"uint8\" SizeX=\"8\" "
+                    "SizeY=\"6\" SizeZ=\"{}\" SizeC=\"{}\" SizeT=\"1\">",
+                    zs, channels);
+    for (int c = 0; c < channels; ++c)
+        description += fmt::format("<Channel ID=\"Channel:0:{}\" SamplesPerPixel=\"1\"/>", c);
+    for (const auto& [file, id, plane] : {std::tuple{"a", "own", 0}, std::tuple{"b", "other", 1}})
+        description += fmt::format(
+            "<TiffData FirstC=\"{}\" FirstT=\"0\" FirstZ=\"{}\" IFD=\"0\" PlaneCount=\"1\">"
+            "<UUID FileName=\"{}.ome.tif\">urn:uuid:{}</UUID></TiffData>",
+            channels == 2 ? plane : 0, zs == 2 ? plane : 0, file, id);
+    return description + "</Pixels></Image></OME>";
+}
+
+/// What the TIFF set library says of "b.ome.tif" beside `file`, which is missing.
+std::string MissingPlaneFile(const fs::path& file)
+{
+    return "hx: " + file.string() + ": Cannot open the destination file specified. Cannot open \"" +
+           (file.parent_path() / "b.ome.tif").string() +
+           "\": No such file or directory. (0x8440CB2E)\n";
+}
 
 TEST(PartlyReadSourcesTest, ASetThatCannotBeLoadedIsNamedAndTheOthersAreGiven)
 {
@@ -57,6 +77,14 @@ TEST(PartlyReadSourcesTest, ASetThatCannotBeLoadedIsNamedAndTheOthersAreGiven)
     EXPECT_EQ(dump.exitCode, 0);
     EXPECT_EQ(dump.errors, leftOut);
     EXPECT_EQ(dump.output, std::string(plane.data.begin(), plane.data.end()));
+
+    // The stacks of the sets that loaded are written, and the conversion fails.
+    const ProgramResult convert = Hx({"convert", file, folder / "stacks"});
+    EXPECT_EQ(std::tuple(convert.exitCode, convert.errors), std::tuple(1, leftOut));
+    std::vector<fs::path> written;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder / "stacks"))
+        written.push_back(entry.path().filename());
+    EXPECT_EQ(written.size(), 1u);
 }
 
 TEST(PartlyReadSourcesTest, AFileThatTheSetLibraryRefusesIsStillDescribedByTheStream)
@@ -64,7 +92,7 @@ TEST(PartlyReadSourcesTest, AFileThatTheSetLibraryRefusesIsStillDescribedByTheSt
     const ScratchFolder folder;
     const fs::path file = folder / "a.ome.tif";
     PlaneFile page{.width = 8, .height = 6};
-    page.description = kTwoFileDescription;
+    page.description = TwoFileDescription(2);
     WritePlaneFile(file, {page});
 
     const ProgramResult info = Hx({"info", file, "--json"});
@@ -72,16 +100,29 @@ TEST(PartlyReadSourcesTest, AFileThatTheSetLibraryRefusesIsStillDescribedByTheSt
     const auto described = nlohmann::json::parse(info.output);
     EXPECT_EQ(std::tuple(described["width"], described["frames"]), std::tuple(8, 1));
     EXPECT_FALSE(described.contains("sets"));
-    EXPECT_EQ(info.errors, "hx: " + file.string() +
-                               ": Cannot open the destination file specified. Cannot open \"" +
-                               (folder / "b.ome.tif").string() +
-                               "\": No such file or directory. (0x8440CB2E)\n");
+    EXPECT_EQ(info.errors, MissingPlaneFile(file));
 
     // A file that only the stream reads is described as before.
     const fs::path plain = folder / "plain.tif";
     WritePlaneFile(plain, {PlaneFile{.width = 8, .height = 6}});
     const ProgramResult alone = Hx({"info", plain});
     EXPECT_EQ(std::tuple(alone.exitCode, alone.errors), std::tuple(0, ""));
+}
+
+// The library opens a plane's file when the plane is first read, so only that read fails.
+TEST(PartlyReadSourcesTest, APlaneWhoseFileIsMissingIsNamedWithTheLibrarysMessage)
+{
+    const ScratchFolder folder;
+    const fs::path file = folder / "a.ome.tif";
+    PlaneFile page{.width = 8, .height = 6};
+    page.description = TwoFileDescription(1);
+    WritePlaneFile(file, {page});
+
+    const ProgramResult present = Hx({"dump", file, "-", "--set", "0", "--z", "0"});
+    const std::vector<std::uint8_t> samples = StoredSamples(page, 0);
+    EXPECT_EQ(present.output, std::string(samples.begin(), samples.end())) << present.errors;
+    const ProgramResult missing = Hx({"dump", file, "-", "--set", "0", "--z", "1"});
+    EXPECT_EQ(std::tuple(missing.exitCode, missing.errors), std::tuple(1, MissingPlaneFile(file)));
 }
 
 } // namespace
