@@ -364,4 +364,13 @@ api::ObjMgrItem AdoptIntoTree(IUnknown* object, REFCLSID coclass, IUnknown* pare
     return item;
 }
 
+ComPtr<IUnknown> MemberObject(IHxObjMgrItem* item, std::u16string_view name)
+{
+    const ComPtr<Item> owner = Item::Of(item);
+    if (!owner)
+        return nullptr;
+    const ComPtr<Item> member = Application::Instance().Tree().Find(*owner, {.name = name});
+    return member ? ComPtr<IUnknown>(member->Target()) : nullptr;
+}
+
 } // namespace hx::host

@@ -19,4 +19,9 @@ void AttachToTree(IUnknown* object, REFCLSID coclass, IUnknown* parent);
 /// makes. Removing the item releases the object.
 api::ObjMgrItem AdoptIntoTree(IUnknown* object, REFCLSID coclass, IUnknown* parent);
 
+/// The object of an item's member, found as IHxHostApplication::FindItem finds it, but without the
+/// interfaces in between, which cost more than the search. Null when there is no item, or it has no
+/// such member, or the member no object.
+ComPtr<IUnknown> MemberObject(IHxObjMgrItem* item, std::u16string_view name);
+
 } // namespace hx::host

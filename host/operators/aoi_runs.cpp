@@ -3,16 +3,14 @@
 
 #include "host/operators/aoi_runs.h"
 
+#include "host/objects/host_object.h"
+
 namespace hx::host {
 namespace {
 
-api::Dispatch ExistingMember(IUnknown* owner, const char16_t* name)
+api::Dispatch ExistingMember(IHxObjMgrItem* owner, std::u16string_view name)
 {
-    const api::ObjMgrItem ownerItem = HXU::HostItemFromUnknown(owner);
-    if (!ownerItem)
-        return nullptr;
-    const auto item = HXU::GetExtendedProperty(ownerItem, {.name = name}, HXU::Lookup::Existing);
-    return item ? api::Dispatch::TryQuery(item.Target()) : nullptr;
+    return api::Dispatch::TryQuery(MemberObject(owner, name).Get());
 }
 
 Variant Ask(const api::Dispatch& object, const char16_t* member)
@@ -21,11 +19,14 @@ Variant Ask(const api::Dispatch& object, const char16_t* member)
 }
 
 /// That of the image's set holds over the image's own. Null when it is reset or empty.
-api::Dispatch ActiveAoi(IUnknown* image)
+api::Dispatch ActiveAoi(const HostImage& image)
 {
-    api::Dispatch aoi = ExistingMember(ExistingMember(image, u"ImageSet").Raw(), u"Aoi");
+    const api::ObjMgrItem item = image.HostItem();
+    const api::Dispatch set = ExistingMember(item.Raw(), u"ImageSet");
+    api::Dispatch aoi =
+        set ? ExistingMember(HXU::HostItemFromUnknown(set.Raw()).Raw(), u"Aoi") : nullptr;
     if (!aoi)
-        aoi = ExistingMember(image, u"Aoi");
+        aoi = ExistingMember(item.Raw(), u"Aoi");
     const bool inForce =
         aoi && !Ask(aoi, u"IsReset").As<bool>() && Ask(aoi, u"Count").As<LONG>() > 0;
     return inForce ? aoi : nullptr;
@@ -55,7 +56,7 @@ std::vector<PixelRect> RunsOf(const api::Dispatch& aoi, const PixelRect& image)
 AoiRuns::AoiRuns(HostImage& image, bool ignoreAoi)
 {
     const PixelRect whole = image.Model().Frames().Bounds();
-    const api::Dispatch aoi = ignoreAoi ? nullptr : ActiveAoi(image.ControllingUnknown());
+    const api::Dispatch aoi = ignoreAoi ? nullptr : ActiveAoi(image);
     runs_ = aoi ? RunsOf(aoi, whole) : std::vector{whole};
     for (const PixelRect& run : runs_)
         bounds_.UnionWith(run);

@@ -8,6 +8,8 @@
 #include "interfaces/host/image_data.h"
 #include "platform/base/scope.h"
 
+#include <cstring>
+
 namespace hx::host {
 namespace {
 
@@ -62,6 +64,41 @@ template <class Number, class Change>
         row[i] = float(change(Number(row[i]), operand));
 }
 
+/// ChangeFloats() with a double operand, four samples at a time. Left to itself the compiler widens
+/// and narrows the samples in halves and shuffles them together, and that, not the arithmetic, then
+/// bounds the loop. The built-ins are those that the intrinsics wrap: their header, included, stops
+/// the compiler from vectorising the other loops of this file.
+template <class Change>
+[[gnu::target("avx")]] void ChangeFloatsByFours(float* row, std::size_t count, double operand,
+                                                Change change)
+{
+    using Floats = float [[gnu::vector_size(16)]];
+    using Doubles = double [[gnu::vector_size(32)]];
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Floats samples;
+        std::memcpy(&samples, row + i, sizeof samples);
+        Doubles lanes = __builtin_ia32_cvtps2pd256(samples);
+        for (int k = 0; k < 4; ++k)
+            lanes[k] = change(lanes[k], operand);
+        samples = __builtin_ia32_cvtpd2ps256(lanes);
+        std::memcpy(row + i, &samples, sizeof samples);
+    }
+    for (; i < count; ++i)
+        row[i] = float(change(double(row[i]), operand));
+}
+
+/// change(x, operand) in place of each float x, worked out in doubles.
+template <class Change>
+void ChangeFloatsInDoubles(float* row, std::size_t count, double operand, Change change)
+{
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx)
+        ChangeFloatsByFours(row, count, operand, change);
+    else
+        ChangeFloats<double>(row, count, operand, change);
+}
+
 /// Replaces every sample x by change(x, operand), worked out in doubles.
 template <class Change>
 void TransformSamples(const Plane& pixels, double operand, Change change)
@@ -80,7 +117,7 @@ void TransformSamples(const Plane& pixels, double operand, Change change)
                 if (isFloat)
                     ChangeFloats(pixels.Row<float>(y), count, float(operand), change);
                 else
-                    ChangeFloats(pixels.Row<float>(y), count, operand, change);
+                    ChangeFloatsInDoubles(pixels.Row<float>(y), count, operand, change);
             }
             return;
         }
@@ -149,20 +186,23 @@ void FillSamples(const Plane& pixels, std::span<const double> values)
     });
 }
 
+/// Each sample of the row becomes `take(from, sample)`. Wider vectors, where the processor has
+/// them, take twice the samples at once.
+template <class Sample, class Take>
+[[gnu::target_clones("avx2", "default")]] void MergeRow(const Sample* from, Sample* row,
+                                                        std::size_t count, Take take)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        row[i] = take(from[i], row[i]);
+}
+
 /// Each sample of the target becomes `take(operand, target)`.
 template <class Take>
 void MergeSamples(const Plane& operand, const Plane& target, Take take)
 {
     WithSampleType(target.format, [&]<class Sample>(Sample) {
-        // Locals, since bytes that are stored could be any variable that is reached by reference.
-        const std::size_t count = target.SamplesPerRow();
-        const int height = target.height;
-        for (int y = 0; y < height; ++y) {
-            const Sample* from = operand.Row<Sample>(y);
-            Sample* row = target.Row<Sample>(y);
-            for (std::size_t i = 0; i < count; ++i)
-                row[i] = take(from[i], row[i]);
-        }
+        for (int y = 0; y < target.height; ++y)
+            MergeRow(operand.Row<Sample>(y), target.Row<Sample>(y), target.SamplesPerRow(), take);
     });
 }
 

@@ -127,6 +127,46 @@ TEST_F(Operations, ArithmeticRoundsOnceAsNumpyDoes)
     EXPECT_REPORTED(E_INVALIDARG, operations.Divide(0, NewImage(hxptGray8, 1, 1)));
 }
 
+/// As doubles, for comparing with samples.
+std::vector<double> Widened(std::initializer_list<float> values)
+{
+    return {values.begin(), values.end()};
+}
+
+TEST_F(Operations, FloatsMeetAnOperandThatNoFloatHoldsInDoublesAlongWholeRows)
+{
+    // Rows of nine, which are taken several samples at a time and then one by one. The first three
+    // samples times 0.1 differ by a step if the factor is rounded to a float first.
+    const std::vector<double> samples =
+        Widened({805.203125f, 984.734375f, 892.46875f, 0, -3.5f, 1e30f, 7.25f, 1 / 3.0f,
+                 -250.015625f, 12.5f, 4095, 65535.5f, -1e-3f, 2.75f, 100.125f, 33, -0.5f, 3e-38f});
+    // From numpy: (a.astype(float64) op x).astype(float32).
+    const struct {
+        api::Dispatch (api::Operations2::*operation)(double, const api::InVariant&) const;
+        double operand;
+        std::vector<double> results;
+    } kCases[] = {
+        {&api::Operations2::Multiply, 0.1,
+         Widened({80.52031f, 98.473434f, 89.24687f, 0, -0.35f, 1e29f, 0.725f, 0.033333335f,
+                  -25.001562f, 1.25f, 409.5f, 6553.55f, -0.000100000005f, 0.275f, 10.0125f, 3.3f,
+                  -0.05f, 3e-39f})},
+        {&api::Operations2::Subtract, 0.1,
+         Widened({805.10315f, 984.6344f, 892.3688f, -0.1f, -3.6f, 1e30f, 7.15f, 0.23333335f,
+                  -250.11563f, 12.4f, 4094.9f, 65535.4f, -0.101f, 2.65f, 100.025f, 32.9f, -0.6f,
+                  -0.1f})},
+        {&api::Operations2::Divide, 0.3,
+         Widened({2684.0105f, 3282.448f, 2974.8958f, 0, -11.666667f, 3.3333334e30f, 24.166666f,
+                  1.1111112f, -833.38544f, 41.666668f, 13650, 218451.67f, -0.0033333334f, 9.166667f,
+                  333.75f, 110, -1.6666666f, 1e-37f})},
+    };
+    const auto operations = Create<api::Operations2>(u"HxOperations");
+    for (const auto& [operation, operand, results] : kCases) {
+        const api::Image image = MakeImage(hxptGrayFloat, 9, 2, samples);
+        (operations.*operation)(operand, image);
+        EXPECT_THAT(Samples(image), ElementsAreArray(results)) << operand;
+    }
+}
+
 TEST_F(Operations, ArithmeticCoversTheSelectedFramesOrTheAreaOfAView)
 {
     const api::Image image = MakeImage(hxptRGB8, 2, 1, {1, 2, 3, 4, 5, 6, 10, 20, 30, 40, 50, 60});
