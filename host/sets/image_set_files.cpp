@@ -131,15 +131,19 @@ void LoadEachSet(const api::ImageSetFile& library, const api::ImageSets& sets, L
     std::vector<std::pair<std::u16string, Error>> leftOut;
     for (LONG i = 0; i < sets.Count();) {
         const api::ImageSet set = sets.Item(i);
+        const LONG count = sets.Count();
         try {
             library.LoadImageSet(set, flags);
             ++i;
+            continue;
         } catch (const Error& error) {
             if (error.Code() == E_ABORT)
                 throw;
             leftOut.emplace_back(set.Name(), error);
-            sets.Remove(Variant(i));
         }
+        // A library may take out a set that it could not load itself.
+        if (sets.Count() == count)
+            sets.Remove(Variant(ComPtr<IUnknown>(set.Raw())));
     }
     if (sets.Count() == 0 && !leftOut.empty())
         throw leftOut.front().second;
