@@ -37,12 +37,16 @@ Variant ToArray(const Plane& pixels)
     return array;
 }
 
-class ImageData final : public Service<IHxImageData, IHxImageDataScale> {
+class ImageData final : public Service<IHxImageData, IHxImageDataScale, Implementation<ImageData>> {
 public:
+    static constexpr IID kImplementationIid = Guid("50ECE091-72AF-443A-9A82-02907AD902B2");
+
     ImageData(HostImage& image, ViewRequest request, hxDataScaleStatus status)
         : image_(&image), view_(image.Model(), std::move(request)), status_(status)
     {
     }
+
+    void PrepareAllRowsToWrite() { view_.PixelsToWrite(0, view_.Pixels().height - 1); }
 
     HRESULT get_Image(IHxImage** value) override
     {
@@ -297,6 +301,16 @@ private:
 ComPtr<IHxImageData> MakeImageData(HostImage& image, ViewRequest request, hxDataScaleStatus status)
 {
     return Make<ImageData>(image, std::move(request), status);
+}
+
+void PrepareRowsToWrite(const api::ImageData& view)
+{
+    if (const ComPtr<ImageData> own = ImplementationOf<ImageData>(view.Raw())) {
+        own->PrepareAllRowsToWrite();
+        return;
+    }
+    for (LONG y = 0; y < view.Height(); ++y)
+        view.RowPointer(y, hxdaWrite);
 }
 
 } // namespace hx::host

@@ -64,26 +64,39 @@ template <class Number, class Change>
         row[i] = float(change(Number(row[i]), operand));
 }
 
-/// ChangeFloats() with a double operand, four samples at a time. Left to itself the compiler widens
-/// and narrows the samples in halves and shuffles them together, and that, not the arithmetic, then
-/// bounds the loop. The built-ins are those that the intrinsics wrap: their header, included, stops
-/// the compiler from vectorising the other loops of this file.
+/// change(x, operand) in place of four floats x, worked out in doubles. The built-ins are those
+/// that the intrinsics wrap: their header, included, stops the compiler from vectorising the other
+/// loops of this file.
+template <class Change>
+[[gnu::target("avx"), gnu::always_inline]] inline void
+ChangeFourFloats(float* samples, double operand, Change change)
+{
+    using Floats = float [[gnu::vector_size(16)]];
+    using Doubles = double [[gnu::vector_size(32)]];
+    Floats narrow;
+    std::memcpy(&narrow, samples, sizeof narrow);
+    Doubles wide = __builtin_ia32_cvtps2pd256(narrow);
+    for (int k = 0; k < 4; ++k)
+        wide[k] = change(wide[k], operand);
+    narrow = __builtin_ia32_cvtpd2ps256(wide);
+    std::memcpy(samples, &narrow, sizeof narrow);
+}
+
+/// ChangeFloats() with a double operand, four samples at a time and two fours a turn, which the
+/// processor overlaps. Left to itself the compiler widens and narrows the samples in halves and
+/// shuffles them together, and that, not the arithmetic, then bounds the loop.
 template <class Change>
 [[gnu::target("avx")]] void ChangeFloatsByFours(float* row, std::size_t count, double operand,
                                                 Change change)
 {
-    using Floats = float [[gnu::vector_size(16)]];
-    using Doubles = double [[gnu::vector_size(32)]];
+    constexpr std::size_t kFour = 4;
     std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        Floats samples;
-        std::memcpy(&samples, row + i, sizeof samples);
-        Doubles lanes = __builtin_ia32_cvtps2pd256(samples);
-        for (int k = 0; k < 4; ++k)
-            lanes[k] = change(lanes[k], operand);
-        samples = __builtin_ia32_cvtpd2ps256(lanes);
-        std::memcpy(row + i, &samples, sizeof samples);
+    for (; i + 2 * kFour <= count; i += 2 * kFour) {
+        ChangeFourFloats(row + i, operand, change);
+        ChangeFourFloats(row + i + kFour, operand, change);
     }
+    for (; i + kFour <= count; i += kFour)
+        ChangeFourFloats(row + i, operand, change);
     for (; i < count; ++i)
         row[i] = float(change(double(row[i]), operand));
 }

@@ -1,15 +1,15 @@
 #include "host/operators/sample_grid.h"
 
+#include "host/images/image_data.h"
+
 namespace hx::host {
 
 Plane PlaneOf(const api::ImageData& view, hxDataAccess access)
 {
     const LONG height = view.Height();
     auto* const first = static_cast<std::byte*>(view.RowPointer(0, access));
-    if (access == hxdaWrite) {
-        for (LONG y = 1; y < height; ++y)
-            view.RowPointer(y, access);
-    }
+    if (access == hxdaWrite)
+        PrepareRowsToWrite(view);
     const api::PixelType type = view.PixelType();
     const PixelFormat format = {type.SampleClass(), type.ColorClass(), type.BitsPerChannel(),
                                 type.Channels()};
