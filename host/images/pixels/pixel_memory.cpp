@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+/// What a caller finds in the memory it is given.
+enum class Contents { Zeros, WhatWasThere };
+
 std::size_t InstalledMemory()
 {
     static const std::size_t kBytes = [] {
@@ -57,16 +60,15 @@ class SpareBlock {
 public:
     static constexpr std::size_t kLargest = 8 * kHugePage;
 
-    /// Memory that comes back here when its users have let go of it: zeroed, unless the borrower
-    /// overwrites all of it.
-    static PixelMemory Lend(std::size_t bytes, bool overwritten)
+    /// Memory that comes back here when its users have let go of it.
+    static PixelMemory Lend(std::size_t bytes, Contents contents)
     {
         // Shared with the loans, which may outlive the statics.
         static const auto kSpare = std::make_shared<SpareBlock>();
         PixelMemory block = kSpare->Take(bytes);
         if (!block)
             block = MapPages(bytes);
-        else if (!overwritten)
+        else if (contents == Contents::Zeros)
             Rezero(block.get(), bytes);
         return {block.get(), [spare = kSpare, block, bytes](std::byte*) mutable {
                     spare->Keep(std::move(block), bytes);
@@ -92,6 +94,19 @@ private:
     std::size_t bytes_ = 0;
 };
 
+PixelMemory Allocate(std::size_t bytes, Contents contents)
+{
+    // Fresh mappings are zeroed by the kernel either way.
+    if (bytes > SpareBlock::kLargest)
+        return MapPages(bytes);
+    if (bytes >= kHugePage)
+        return SpareBlock::Lend(bytes, contents);
+    const std::size_t size = std::max<std::size_t>(bytes, 1);
+    void* const memory = contents == Contents::Zeros ? std::calloc(size, 1) : std::malloc(size);
+    Require(memory, E_OUTOFMEMORY);
+    return {static_cast<std::byte*>(memory), std::free};
+}
+
 } // namespace
 
 std::size_t AffordableSize(std::initializer_list<std::size_t> factors)
@@ -107,24 +122,12 @@ std::size_t AffordableSize(std::initializer_list<std::size_t> factors)
 
 PixelMemory AllocatePixels(std::size_t bytes)
 {
-    if (bytes > SpareBlock::kLargest)
-        return MapPages(bytes);
-    if (bytes >= kHugePage)
-        return SpareBlock::Lend(bytes, false);
-    void* const memory = std::calloc(std::max<std::size_t>(bytes, 1), 1);
-    Require(memory, E_OUTOFMEMORY);
-    return {static_cast<std::byte*>(memory), std::free};
+    return Allocate(bytes, Contents::Zeros);
 }
 
 PixelMemory AllocatePixelsToOverwrite(std::size_t bytes)
 {
-    if (bytes > SpareBlock::kLargest)
-        return MapPages(bytes);
-    if (bytes >= kHugePage)
-        return SpareBlock::Lend(bytes, true);
-    void* const memory = std::malloc(std::max<std::size_t>(bytes, 1));
-    Require(memory, E_OUTOFMEMORY);
-    return {static_cast<std::byte*>(memory), std::free};
+    return Allocate(bytes, Contents::WhatWasThere);
 }
 
 } // namespace hx::host
