@@ -26,9 +26,6 @@
 namespace hx::imagesets {
 namespace {
 
-/// Pixel sizes at or below this are no calibration.
-constexpr double kSmallestPixelSize = 1.1920928955078125e-7;
-
 /// Where the set stands now, as the host may have moved it since the set file was read.
 SetIndices CurrentLocationOf(const api::ImageSet& set)
 {
@@ -55,23 +52,6 @@ const FrameSourceEntry& ChannelSource(const SetRecord& record, const SetIndices&
         return *entry;
     Require(!record.frameSources.empty(), kCorruptSetData, "the set file names no frame");
     return record.frameSources.front();
-}
-
-/// What the set file gives: its pixel size, named after the set.
-api::SpatialCalib RecordCalibration(const OpenedSet& opened, const SetImageMaking& making)
-{
-    const SetRecord& record = opened.record;
-    if (record.xPixelSize <= kSmallestPixelSize || record.yPixelSize <= kSmallestPixelSize)
-        return nullptr;
-    const api::SpatialCalib calibration = CreateSpatialCalibration(making.engine, making.parent);
-    if (!calibration)
-        return nullptr;
-    if (const std::u16string name = opened.set.Name(); !name.empty())
-        calibration.SetName(name);
-    calibration.SetScaleX(record.xPixelSize);
-    calibration.SetScaleY(record.yPixelSize);
-    calibration.SetUnit(hxLengthUnit(record.pixelSizeUnit));
-    return calibration;
 }
 
 /// What a frame file of our own says of its frames, in its first: saved whole in one tag or as a
@@ -113,7 +93,7 @@ api::SpatialCalib CalibrationOf(const OpenedSet& opened, FrameFileReader& reader
         return nullptr;
     api::SpatialCalib calibration = FrameFileCalibration(reader, making);
     if (!calibration)
-        calibration = RecordCalibration(opened, making);
+        calibration = PixelSizeCalibration(opened.record, opened.set, making.engine, making.parent);
     if (!calibration)
         return nullptr;
     api::SpatialCalib shared;
@@ -321,18 +301,6 @@ void PlaceImages(const OpenedSet& opened, const std::vector<api::Image>& images)
         opened.set.AddImage(images[c], extents, MakeLocations({{hxsdChannel, LONG(c)}}));
 }
 
-} // namespace
-
-api::PixelType PixelTypeOf(const FrameSourceEntry& entry)
-{
-    const auto type = api::PixelType::Create(CLSID_HxImageType);
-    type.Define(hxSampleClass(entry.dataType), hxColorClass(entry.interpretation), entry.bitDepth,
-                entry.interpretation == hxpcRGB ? 3 : 1);
-    return type;
-}
-
-namespace {
-
 /// The image of one channel with its frames, or over a storage that reads them on demand, told
 /// what its frame files and the set say of it. Its bytes are added to `bytes`.
 api::Image LoadChannelImage(const std::shared_ptr<OpenedSet>& opened, const SetImageMaking& making,
@@ -366,6 +334,14 @@ api::Image LoadChannelImage(const std::shared_ptr<OpenedSet>& opened, const SetI
 }
 
 } // namespace
+
+api::PixelType PixelTypeOf(const FrameSourceEntry& entry)
+{
+    const auto type = api::PixelType::Create(CLSID_HxImageType);
+    type.Define(hxSampleClass(entry.dataType), hxColorClass(entry.interpretation), entry.bitDepth,
+                entry.interpretation == hxpcRGB ? 3 : 1);
+    return type;
+}
 
 void LoadSetImages(const std::shared_ptr<OpenedSet>& opened, const SetImageMaking& making,
                    HXU::CHxProgressMeter& progress, std::vector<api::Image>& images)

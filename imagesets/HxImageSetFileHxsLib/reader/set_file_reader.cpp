@@ -23,9 +23,6 @@
 namespace hx::imagesets {
 namespace {
 
-/// Pixel sizes at or below this are no calibration.
-constexpr double kSmallestPixelSize = 1.1920928955078125e-7;
-
 void CheckRootAttributes(const SetElement& root)
 {
     for (const XmlAttributeView& attribute : root.Attributes()) {
@@ -333,17 +330,10 @@ void TellSize(const api::ImageSet& set, const SetRecord& record, const api::SetR
 /// is shared with the set's images.
 void Calibrate(const api::ImageSet& set, const SetRecord& record, const SetReading& reading)
 {
-    if (record.xPixelSize == 0 || !reading.parent || set.SpatialCalibration())
+    if (!reading.parent || set.SpatialCalibration())
         return;
-    const api::SpatialCalib calibration = CreateSpatialCalibration(reading.engine, reading.parent);
-    if (!calibration)
-        return;
-    if (const std::u16string name = set.Name(); !name.empty())
-        calibration.SetName(name);
-    calibration.SetScaleX(record.xPixelSize);
-    calibration.SetScaleY(record.yPixelSize);
-    calibration.SetUnit(hxLengthUnit(record.pixelSizeUnit));
-    set.SetSpatialCalibration(RegisterCalibration(reading.engine, calibration));
+    if (const auto calibration = PixelSizeCalibration(record, set, reading.engine, reading.parent))
+        set.SetSpatialCalibration(RegisterCalibration(reading.engine, calibration));
 }
 
 /// Reads an element into a new set of a collection, or, for its description alone, into a set
@@ -455,6 +445,22 @@ std::shared_ptr<OpenedSet> RecordAt(OpenedSets& records, std::size_t index)
 }
 
 } // namespace
+
+api::SpatialCalib PixelSizeCalibration(const SetRecord& record, const api::ImageSet& set,
+                                       const api::Engine& engine, IUnknown* parent)
+{
+    if (record.xPixelSize <= kSmallestPixelSize || record.yPixelSize <= kSmallestPixelSize)
+        return nullptr;
+    const api::SpatialCalib calibration = CreateSpatialCalibration(engine, parent);
+    if (!calibration)
+        return nullptr;
+    if (const std::u16string name = set.Name(); !name.empty())
+        calibration.SetName(name);
+    calibration.SetScaleX(record.xPixelSize);
+    calibration.SetScaleY(record.yPixelSize);
+    calibration.SetUnit(hxLengthUnit(record.pixelSizeUnit));
+    return calibration;
+}
 
 void ReadDimensions(const XmlNode& element, SetRecord& record)
 {

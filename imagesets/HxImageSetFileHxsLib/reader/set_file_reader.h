@@ -3,6 +3,7 @@
 // Reads set documents into host image sets and into the records that find their frames.
 
 #include "imagesets/HxImageSetFileHxsLib/document/set_record.h"
+#include "interfaces/host/calibration.h"
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_sets.h"
@@ -34,6 +35,14 @@ struct SetReading {
     /// What the calibrations of the sets are made with; without one a set gets none.
     IUnknown* parent = nullptr;
 };
+
+/// Pixel sizes at or below this are no calibration.
+inline constexpr double kSmallestPixelSize = 1.1920928955078125e-7;
+
+/// A new calibration of the pixel size that the set file gives a set, named after the set; null
+/// where it gives none or the engine makes none.
+api::SpatialCalib PixelSizeCalibration(const SetRecord& record, const api::ImageSet& set,
+                                       const api::Engine& engine, IUnknown* parent);
 
 /// The "ImageSets" element of a document: its "fileID" and "fileVersion" are checked as they come,
 /// 52008 or 52016. A document without one is 52002.
