@@ -63,24 +63,32 @@ LogPolarSampler::LogPolarSampler(int width, int height, int angles, int scales)
 
 void LogPolarSampler::Sample(const ConstFloatPlane& spectrum, const FloatPlane& grid) const
 {
-    std::size_t cell = 0;
+    const float* const* rows = spectrum.Rows().data();
+    const std::int32_t* columns = column_.data();
+    const std::int32_t* tops = row_.data();
+    const float* fxs = fx_.data();
+    const float* fys = fy_.data();
     for (int i = 0; i < scales_; ++i) {
         const float r = radius_[std::size_t(i)];
         float* out = grid.Row(i);
-        for (int j = 0; j < angles_; ++j, ++cell) {
-            const int x = column_[cell];
+        for (int j = 0; j < angles_; ++j) {
+            const int x = columns[j];
             if (x < 0) {
                 out[j] = 0.0f;
                 continue;
             }
-            const float* top = spectrum.Row(row_[cell]) + x;
-            const float* bottom = spectrum.Row(row_[cell] + 1) + x;
-            const float fx = fx_[cell];
-            const float fy = fy_[cell];
+            const float* top = rows[tops[j]] + x;
+            const float* bottom = rows[tops[j] + 1] + x;
+            const float fx = fxs[j];
+            const float fy = fys[j];
             const float upper = top[0] + fx * (top[1] - top[0]);
             const float lower = bottom[0] + fx * (bottom[1] - bottom[0]);
             out[j] = (upper + fy * (lower - upper)) * r;
         }
+        columns += angles_;
+        tops += angles_;
+        fxs += angles_;
+        fys += angles_;
     }
 }
 
