@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileHxsLib/plugin/set_frames.h"
 
 #include "imagesets/common/messages.h"
+#include "interfaces/host/pixel_type.h"
 
 #include <cstring>
 
@@ -13,7 +14,7 @@ FrameShape ShapeOfEntry(const FrameSourceEntry& entry)
     const std::int32_t bits = entry.bitDepth;
     return {.width = entry.xSize,
             .height = entry.ySize,
-            .samplesPerPixel = entry.interpretation == 4 ? 3 : 1,
+            .samplesPerPixel = entry.interpretation == hxpcRGB ? 3 : 1,
             .bytesPerSample = bits <= 8 ? 1 : (bits + 7) / 8};
 }
 
