@@ -246,39 +246,16 @@ public:
                     E_INVALIDARG);
             const api::ImageData view = ViewOf(source);
             const SourceSamples samples(view);
-            const int width = samples->width;
-            const int height = samples->height;
-            if (output != hxfoMagnitude) {
-                // The two channels of a pixel lie as a complex number does.
-                const Plane target = NewFrame(view, width, height,
-                                              output == hxfoPolar ? kPolarFormat : kComplexFormat,
-                                              creationFlags, result);
-                const Grid<Spectrum> coefficients{target.Row<Spectrum>(0), width, height, width};
-                // The polar form keeps the transform that it always had, bit for bit. The complex
-                // form, which the correlations use, takes the faster one where it can.
-                if (output == hxfoComplex && PowerOfTwoTransform::Fits(width, height))
-                    WithPowerOfTwo(width, height, [&](PowerOfTwoTransform& transform) {
-                        transform.Forward(*samples, coefficients);
-                    });
-                else
-                    LoadImageKernels().Transform(*samples, coefficients);
-                if (output == hxfoPolar)
-                    ToPolar(target);
-                return;
-            }
-            // Magnitudes, which the log-polar spectra of alignment are made of, take the faster
-            // transform too.
-            const Plane target = NewFrame(view, width, height, kFloatFormat, creationFlags, result);
-            if (PowerOfTwoTransform::Fits(width, height)) {
-                WithPowerOfTwo(width, height, [&](PowerOfTwoTransform& transform) {
-                    transform.ShiftedMagnitudes(*samples,
-                                                *SamplesInPlace<float>(target, kFloatFormat));
-                });
-                return;
-            }
-            OwnedGrid<Spectrum> coefficients(width, height);
-            LoadImageKernels().Transform(*samples, *coefficients);
-            StoreShiftedMagnitude(*coefficients, target);
+            // The two channels of a coefficient lie as a complex number does.
+            const PixelFormat& format = output == hxfoMagnitude ? kFloatFormat
+                                        : output == hxfoPolar   ? kPolarFormat
+                                                                : kComplexFormat;
+            const Plane target =
+                NewFrame(view, samples->width, samples->height, format, creationFlags, result);
+            if (output == hxfoMagnitude)
+                StoreMagnitudes(*samples, target);
+            else
+                StoreCoefficients(*samples, output, target);
         });
     }
 
@@ -317,6 +294,39 @@ public:
     }
 
 private:
+    /// The coefficients of the samples, in the polar or complex form that `output` names.
+    void StoreCoefficients(const Grid<const float>& samples, hxFFTOutput output,
+                           const Plane& target)
+    {
+        const Grid<Spectrum> coefficients{target.Row<Spectrum>(0), target.width, target.height,
+                                          target.width};
+        // The polar form keeps the transform that it always had, bit for bit. The complex form,
+        // which the correlations use, takes the faster one where it can.
+        if (output == hxfoComplex && PowerOfTwoTransform::Fits(target.width, target.height))
+            WithPowerOfTwo(target.width, target.height, [&](PowerOfTwoTransform& transform) {
+                transform.Forward(samples, coefficients);
+            });
+        else
+            LoadImageKernels().Transform(samples, coefficients);
+        if (output == hxfoPolar)
+            ToPolar(target);
+    }
+
+    /// Magnitudes, which the log-polar spectra of alignment are made of, take the faster
+    /// transform too.
+    void StoreMagnitudes(const Grid<const float>& samples, const Plane& target)
+    {
+        if (PowerOfTwoTransform::Fits(target.width, target.height)) {
+            WithPowerOfTwo(target.width, target.height, [&](PowerOfTwoTransform& transform) {
+                transform.ShiftedMagnitudes(samples, *SamplesInPlace<float>(target, kFloatFormat));
+            });
+            return;
+        }
+        OwnedGrid<Spectrum> coefficients(target.width, target.height);
+        LoadImageKernels().Transform(samples, *coefficients);
+        StoreShiftedMagnitude(*coefficients, target);
+    }
+
     /// Gives `use` the transform of a size of powers of two. The transforms of the sizes last used
     /// are kept, with their tables and the memory that they work in: a correlation of strips
     /// uses one size for the pairs side by side and one for those above one another. Large sizes
