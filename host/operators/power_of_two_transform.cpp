@@ -86,19 +86,15 @@ template <bool kInverse>
 void PowerOfTwoTransform::TransformRows(Lanes* re, Lanes* im) const
 {
     const int n = width_ / 2;
-    for (int i = 0; i < n; ++i) {
-        const int j = row_.reversed[std::size_t(i)];
-        if (i < j) {
-            std::swap(re[i], re[j]);
-            std::swap(im[i], im[j]);
-        }
-    }
+    row_.Reorder([&](int i, int j) {
+        std::swap(re[i], re[j]);
+        std::swap(im[i], im[j]);
+    });
     for (int half = 1; half < n; half *= 2) {
         const int step = n / (2 * half);
         for (int j = 0; j < half; ++j) {
             const float c = row_.cos[std::size_t(j * step)];
-            const float s =
-                kInverse ? -row_.sin[std::size_t(j * step)] : row_.sin[std::size_t(j * step)];
+            const float s = row_.Sin<kInverse>(j * step);
             for (int a = j; a < n; a += 2 * half) {
                 const int b = a + half;
                 const Lanes tr = re[b] * c - im[b] * s;
@@ -116,20 +112,16 @@ template <bool kInverse>
 void PowerOfTwoTransform::TransformColumns()
 {
     const int n = height_;
-    for (int v = 0; v < n; ++v) {
-        const int j = column_.reversed[std::size_t(v)];
-        if (v < j) {
-            std::swap_ranges(Re(v), Re(v) + stride_, Re(j));
-            std::swap_ranges(Im(v), Im(v) + stride_, Im(j));
-        }
-    }
+    column_.Reorder([&](int v, int w) {
+        std::swap_ranges(Re(v), Re(v) + stride_, Re(w));
+        std::swap_ranges(Im(v), Im(v) + stride_, Im(w));
+    });
     for (int half = 1; half < n; half *= 2) {
         const int step = n / (2 * half);
         for (int start = 0; start < n; start += 2 * half) {
             for (int j = 0; j < half; ++j) {
                 const float c = column_.cos[std::size_t(j * step)];
-                const float s = kInverse ? -column_.sin[std::size_t(j * step)]
-                                         : column_.sin[std::size_t(j * step)];
+                const float s = column_.Sin<kInverse>(j * step);
                 float* ar = Re(start + j);
                 float* ai = Im(start + j);
                 float* br = Re(start + j + half);

@@ -35,6 +35,23 @@ private:
     /// exp(-2 pi i k / n) for k < n / 2, and the bit-reversed order of n.
     struct Roots {
         explicit Roots(int n);
+
+        /// The imaginary part of root k, or of its conjugate, which the inverse turns by.
+        template <bool kInverse>
+        float Sin(int k) const
+        {
+            return kInverse ? -sin[std::size_t(k)] : sin[std::size_t(k)];
+        }
+
+        /// Calls `swap(i, j)` for each pair of places that the bit-reversed order exchanges.
+        template <class Swap>
+        void Reorder(Swap&& swap) const
+        {
+            for (int i = 0; i < int(reversed.size()); ++i)
+                if (const int j = reversed[std::size_t(i)]; i < j)
+                    swap(i, j);
+        }
+
         std::vector<float> cos;
         std::vector<float> sin;
         std::vector<int> reversed;
