@@ -42,6 +42,9 @@ std::vector<hxSetDimension> FullOrder(const std::vector<hxSetDimension>& given)
     return order;
 }
 
+/// The origin moved by the digits of the frame's number, with the extents as their bases in
+/// `order`. A frame of the block runs out of digits before the order ends, which the walk stops
+/// at, since the dimensions above its last digit keep their origin.
 SetVector LocationOfFrame(int64_t frame, const SetVector& extents, SetVector origin,
                           std::span<const hxSetDimension> order)
 {
