@@ -50,12 +50,16 @@ void RowDecoder::Read(std::uint16_t plane, std::uint32_t firstRow, MutableByteSp
     if (raw_ && !tiled_)
         return ReadRawRows(plane, firstRow, rows);
 
+    // The stored bytes that an earlier call read may have been changed by decoding them.
+    run_.starts.clear();
+    const auto lastRow = std::uint32_t(firstRow + rows.size() / rowBytes_ - 1);
+    const std::uint32_t lastStrip = TIFFComputeStrip(file_.Handle(), lastRow, plane);
     for (std::uint32_t row = firstRow; !rows.empty(); row += blockLength_) {
         const MutableByteSpan band = rows.first(std::min(rows.size(), blockLength_ * rowBytes_));
         if (tiled_)
             ReadTiles(plane, row, band, columns);
         else
-            Decode(TIFFComputeStrip(file_.Handle(), row, plane), band);
+            Decode(TIFFComputeStrip(file_.Handle(), row, plane), band, lastStrip);
         rows = rows.subspan(band.size());
     }
 }
@@ -152,30 +156,56 @@ ByteSpan RowDecoder::JpegTables() const
     return {static_cast<const std::uint8_t*>(tables), count};
 }
 
-void RowDecoder::Decode(std::uint32_t strile, MutableByteSpan samples)
+/// Reads the stored bytes of `strile` together with those of the following striles up to `last`
+/// that come right after it in the file, as a band of small strips mostly does, in one call.
+void RowDecoder::ReadStoredRun(std::uint32_t strile, std::uint32_t last)
 {
-    RequireStored(strile, samples.size());
-    const std::uint64_t offset = file_.StrileOffset(strile);
-    if (raw_)
-        return ReadRaw(offset, samples);
-
-    // Laser scanning microscopes give an LZW strip the count of its decoded bytes, which may reach
-    // beyond the file. That codec notices by itself when data are missing; others need not.
     ClientFile& source = file_.Source();
-    const std::uint64_t claimed = TIFFGetStrileByteCount(file_.Handle(), strile);
-    const std::uint64_t size = std::min(claimed, source.Size() - offset);
-    Require(size == claimed || directory_.compression == COMPRESSION_LZW, E_FAIL, kTruncated);
+    const std::uint64_t offset = file_.StrileOffset(strile);
+    std::uint64_t end = offset;
+    run_ = {.first = strile, .starts = {0}};
+    for (std::uint32_t next = strile; next <= last; ++next) {
+        if (next != strile && file_.StrileOffset(next) != end)
+            break;
+        // Laser scanning microscopes give an LZW strip the count of its decoded bytes, which may
+        // reach beyond the file. That codec notices by itself when data are missing; others need
+        // not.
+        const std::uint64_t claimed = TIFFGetStrileByteCount(file_.Handle(), next);
+        const std::uint64_t size = std::min(claimed, source.Size() - end);
+        Require(size == claimed || directory_.compression == COMPRESSION_LZW, E_FAIL, kTruncated);
+        end += size;
+        run_.starts.push_back(end - offset);
+        if (size != claimed)
+            break;
+    }
+    const std::size_t size = end - offset;
     if (stored_.size() < size)
         stored_.resize(size);
     Require(source.ReadSomeAt(offset, {stored_.data(), size}) == size, E_FAIL, kTruncated);
+}
 
-    const ByteSpan stream{stored_.data(), size};
+MutableByteSpan RowDecoder::StoredBytes(std::uint32_t strile, std::uint32_t last)
+{
+    if (strile < run_.first || strile - run_.first + 1 >= run_.starts.size())
+        ReadStoredRun(strile, last);
+    const std::size_t i = strile - run_.first;
+    return {stored_.data() + run_.starts[i], run_.starts[i + 1] - run_.starts[i]};
+}
+
+void RowDecoder::Decode(std::uint32_t strile, MutableByteSpan samples, std::uint32_t last)
+{
+    RequireStored(strile, samples.size());
+    if (raw_)
+        return ReadRaw(file_.StrileOffset(strile), samples);
+
+    const MutableByteSpan stream = StoredBytes(strile, std::max(strile, last));
+    ClientFile& source = file_.Source();
     if (directory_.compression == COMPRESSION_JPEG && directory_.photometric != PHOTOMETRIC_YCBCR &&
         IsSubsampledJpeg(stream))
         return DecodeSubsampledJpeg(
             JpegTables(), stream, tiled_ ? TIFFTileRowSize64(file_.Handle()) : rowBytes_, samples);
     source.ForgetMessage();
-    if (!TIFFReadFromUserBuffer(file_.Handle(), strile, stored_.data(), tmsize_t(size),
+    if (!TIFFReadFromUserBuffer(file_.Handle(), strile, stream.data(), tmsize_t(stream.size()),
                                 samples.data(), tmsize_t(samples.size())))
         source.Fail("The pixels cannot be decoded");
 }

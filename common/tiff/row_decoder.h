@@ -37,7 +37,10 @@ private:
                    ColumnRange columns);
     void ReadRaw(std::uint64_t offset, MutableByteSpan samples);
     void RequireStored(std::uint32_t strile, std::uint64_t decodedSize) const;
-    void Decode(std::uint32_t strile, MutableByteSpan samples);
+    void ReadStoredRun(std::uint32_t strile, std::uint32_t last);
+    MutableByteSpan StoredBytes(std::uint32_t strile, std::uint32_t last);
+    /// Strips up to `last` may be read from the file along with `strile`.
+    void Decode(std::uint32_t strile, MutableByteSpan samples, std::uint32_t last = 0);
     /// The tables that the JPEG strips or tiles of the directory share; none when they have none.
     ByteSpan JpegTables() const;
 
@@ -49,7 +52,15 @@ private:
     std::size_t rowBytes_ = 0;
     /// The rows of a strip or a tile.
     std::uint32_t blockLength_ = 0;
+    /// The stored bytes of the striles from `first` on, which begin at `starts` in `stored_`; the
+    /// last of `starts` is where the run ends.
+    struct StoredRun {
+        std::uint32_t first = 0;
+        std::vector<std::size_t> starts;
+    };
+
     Bytes stored_;
+    StoredRun run_;
     Bytes tile_;
 };
 
