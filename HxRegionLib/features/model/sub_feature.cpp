@@ -317,9 +317,11 @@ void CSubFeature::Move(CHxPointF delta)
         const CHxPoint whole = PointToPixel(total);
         // A move of every region would otherwise copy every list, and leave the copies wherever the
         // allocator finds room: the passes that follow would then read them out of order.
-        if (pixels->list.use_count() > 1)
-            pixels->list = std::make_shared<CHxScanList>(*pixels->list);
-        pixels->list->Offset(whole.x, whole.y);
+        if (whole != CHxPoint{}) {
+            if (pixels->list.use_count() > 1)
+                pixels->list = std::make_shared<CHxScanList>(*pixels->list);
+            pixels->list->Offset(whole.x, whole.y);
+        }
         pixels->fraction = total - ToFloat(whole);
     } else if (auto* outline = std::get_if<Outline>(&geometry_)) {
         Shift(outline->points, delta);
