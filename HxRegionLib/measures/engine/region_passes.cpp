@@ -24,6 +24,7 @@ struct ShapeResults {
 
     const Inputs inputs;
     Kept<Moments> moments;
+    Kept<CHxRect> boxes;
     Kept<PolygonMeasures> polygons;
     Kept<double> convexPerimeters;
     Kept<Extents> extents;
@@ -133,12 +134,12 @@ std::span<const Moments> RegionPasses::AllMoments()
     return Keep(shapes_->moments, [&](int32_t index) { return MomentsOf(Rows(index)); });
 }
 
-std::vector<CHxRect> RegionPasses::Boxes()
+std::span<const CHxRect> RegionPasses::Boxes()
 {
-    const std::span<const Moments> moments = AllMoments();
-    std::vector<CHxRect> boxes(moments.size());
-    std::ranges::transform(moments, boxes.begin(), &Moments::box);
-    return boxes;
+    // The moments hold them; without those, the bounds of the rows give them without reading a run.
+    return Keep(shapes_->boxes, [&](int32_t index) {
+        return shapes_->moments ? (*shapes_->moments)[index].box : Rows(index).Bounds();
+    });
 }
 
 std::vector<HoleTotals> RegionPasses::Holes() const

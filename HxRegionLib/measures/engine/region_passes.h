@@ -37,7 +37,7 @@ public:
 
     std::span<const Moments> AllMoments();
     /// Around the pixels, wherever the outlines run.
-    std::vector<CHxRect> Boxes();
+    std::span<const CHxRect> Boxes();
     std::vector<HoleTotals> Holes() const;
     std::vector<double> PixelPerimeters();
 

@@ -144,8 +144,11 @@ std::optional<Column> Formulas::OfPixels(hxMeasurementIDs id) const
         return Times(Each(passes_.Boxes(), Height), units_.Size().y);
     case ID_mRgnBoxXY:
         return From(ID_mRgnBoundingBoxWidth, ID_mRgnBoundingBoxHeight, RatioOrZero);
-    case ID_mRgnBoxArea:
-        return Combine((*this)(ID_mRgnAreaUncalib), Each(passes_.Boxes(), BoxArea), RatioOrZero);
+    case ID_mRgnBoxArea: {
+        // The areas first, so that the boxes come with their moments.
+        Column areas = (*this)(ID_mRgnAreaUncalib);
+        return Combine(std::move(areas), Each(passes_.Boxes(), BoxArea), RatioOrZero);
+    }
     case ID_mRgnPerimeter2:
         return passes_.PixelPerimeters();
     case ID_mRgnNumHoles:
