@@ -1,14 +1,16 @@
 #include "platform/files/paths.h"
 
-#include "platform/files/folders.h"
+#include "platform/base/scope.h"
 #include "platform/text/encoding.h"
 #include "platform/text/strings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <unordered_map>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,14 +80,31 @@ private:
         const bool settled = IsSettled(status.st_ctim);
         version_.reset();
         names_.clear();
-        // A folder that can be searched but not read hides names that still lead to files.
-        std::error_code unreadable;
-        fs::directory_iterator(folder.empty() ? "." : folder, unreadable);
-        isComplete_ = !unreadable;
-        for (const fs::path& entry : ListEntries(folder))
-            names_.emplace(PathText(entry.filename()), entry.filename());
+        isComplete_ = ReadNames(folder);
         if (settled)
             version_ = VersionOf(status);
+    }
+
+    /// Whether the whole folder could be read. A folder that can be searched but not read hides
+    /// names that still lead to files.
+    bool ReadNames(const fs::path& folder)
+    {
+        DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+        if (!listing)
+            return false;
+        const ScopeExit close([listing] { closedir(listing); });
+        // The end and a failure both give no entry; only a failure sets errno.
+        for (errno = 0; const dirent* entry = readdir(listing); errno = 0) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            fs::path file(name);
+            const auto [found, added] = names_.try_emplace(PathText(file), file);
+            // Of names that differ only in case, the one that sorts first is found.
+            if (!added && file < found->second)
+                found->second = std::move(file);
+        }
+        return errno == 0;
     }
 
     std::mutex mutex_;
