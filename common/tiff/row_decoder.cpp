@@ -10,6 +10,10 @@ namespace {
 
 constexpr std::string_view kTruncated = "The file ends before its last row.";
 
+/// Strips that follow each other are read together up to this much, which stays in the cache for
+/// decoding and spares a call to the system for each small strip.
+constexpr std::uint64_t kStoredRunBytes = 64 << 10;
+
 /// A tile may reach beyond a small image, but one that dwarfs its image is not believed.
 constexpr std::uint64_t kUnquestionedTileBytes = 64 << 20;
 constexpr std::uint64_t kLargestTileToImageRatio = 4;
@@ -156,8 +160,8 @@ ByteSpan RowDecoder::JpegTables() const
     return {static_cast<const std::uint8_t*>(tables), count};
 }
 
-/// Reads the stored bytes of `strile` together with those of the following striles up to `last`
-/// that come right after it in the file, as a band of small strips mostly does, in one call.
+/// Reads the stored bytes of `strile` in one call with those of the striles up to `last` that
+/// come right after it in the file, as the small strips of a band mostly do, within a bound.
 void RowDecoder::ReadStoredRun(std::uint32_t strile, std::uint32_t last)
 {
     ClientFile& source = file_.Source();
@@ -173,15 +177,20 @@ void RowDecoder::ReadStoredRun(std::uint32_t strile, std::uint32_t last)
         const std::uint64_t claimed = TIFFGetStrileByteCount(file_.Handle(), next);
         const std::uint64_t size = std::min(claimed, source.Size() - end);
         Require(size == claimed || directory_.compression == COMPRESSION_LZW, E_FAIL, kTruncated);
+        if (next != strile && end - offset + size > kStoredRunBytes)
+            break;
         end += size;
         run_.starts.push_back(end - offset);
         if (size != claimed)
             break;
     }
     const std::size_t size = end - offset;
-    if (stored_.size() < size)
-        stored_.resize(size);
-    Require(source.ReadSomeAt(offset, {stored_.data(), size}) == size, E_FAIL, kTruncated);
+    // The read covers every byte, so a larger buffer need neither be cleared nor keep the old one.
+    if (storedSize_ < size) {
+        stored_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        storedSize_ = size;
+    }
+    Require(source.ReadSomeAt(offset, {stored_.get(), size}) == size, E_FAIL, kTruncated);
 }
 
 MutableByteSpan RowDecoder::StoredBytes(std::uint32_t strile, std::uint32_t last)
@@ -189,7 +198,7 @@ MutableByteSpan RowDecoder::StoredBytes(std::uint32_t strile, std::uint32_t last
     if (strile < run_.first || strile - run_.first + 1 >= run_.starts.size())
         ReadStoredRun(strile, last);
     const std::size_t i = strile - run_.first;
-    return {stored_.data() + run_.starts[i], run_.starts[i + 1] - run_.starts[i]};
+    return {stored_.get() + run_.starts[i], run_.starts[i + 1] - run_.starts[i]};
 }
 
 void RowDecoder::Decode(std::uint32_t strile, MutableByteSpan samples, std::uint32_t last)

@@ -2,6 +2,8 @@
 
 #include "common/tiff/tiff_file.h"
 
+#include <memory>
+
 namespace hx::tiff {
 
 /// The columns from `first` up to, but not including, `end`.
@@ -59,7 +61,8 @@ private:
         std::vector<std::size_t> starts;
     };
 
-    Bytes stored_;
+    std::unique_ptr<std::uint8_t[]> stored_;
+    std::size_t storedSize_ = 0;
     StoredRun run_;
     Bytes tile_;
 };
