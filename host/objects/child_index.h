@@ -25,9 +25,10 @@ public:
         const std::size_t hash = Traits::Hash(key);
         for (std::size_t i = First(hash); !slots_.empty(); i = Next(i)) {
             const Slot& slot = slots_[i];
-            if (!slot.item && !slot.erased)
+            if (!slot.item)
                 return nullptr;
-            if (slot.item && slot.hash == hash && Traits::Matches(*slot.item, key, hash))
+            if (slot.hash == hash && slot.item != Erased() &&
+                Traits::Matches(*slot.item, key, hash))
                 return slot.item;
         }
         return nullptr;
@@ -49,10 +50,10 @@ public:
         const std::size_t hash = Traits::Hash(key);
         for (std::size_t i = First(hash); !slots_.empty(); i = Next(i)) {
             Slot& slot = slots_[i];
-            if (!slot.item && !slot.erased)
+            if (!slot.item)
                 return;
             if (slot.item == &item && slot.hash == hash) {
-                slot = {.erased = true};
+                slot.item = Erased();
                 --live_;
                 return;
             }
@@ -63,12 +64,15 @@ private:
     /// The slots of the first table, which a few children fill to half.
     static constexpr std::size_t kFewestSlots = 8;
 
+    /// Sixteen bytes, so that four share a line of the cache and none straddles two.
     struct Slot {
         std::size_t hash = 0;
+        /// Null where no item ever was, `Erased()` where one was taken out.
         Item* item = nullptr;
-        /// Lookups go on past it.
-        bool erased = false;
     };
+
+    /// Marks a slot that lookups go on past. It is never dereferenced.
+    static Item* Erased() { return reinterpret_cast<Item*>(alignof(std::max_align_t)); }
 
     std::size_t First(std::size_t hash) const { return hash & (slots_.size() - 1); }
     std::size_t Next(std::size_t i) const { return (i + 1) & (slots_.size() - 1); }
@@ -76,7 +80,7 @@ private:
     void Place(const Slot& entry)
     {
         std::size_t i = First(entry.hash);
-        while (slots_[i].item || slots_[i].erased)
+        while (slots_[i].item)
             i = Next(i);
         slots_[i] = entry;
         ++used_;
@@ -93,7 +97,7 @@ private:
         used_ = 0;
         live_ = 0;
         for (const Slot& slot : old) {
-            if (slot.item)
+            if (slot.item && slot.item != Erased())
                 Place(slot);
         }
     }
