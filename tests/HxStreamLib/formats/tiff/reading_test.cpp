@@ -83,6 +83,25 @@ TEST_F(TiffTest, EveryLayoutGivesItsPixelsWholeInPartsAndOnDemand)
     }
 }
 
+TEST_F(TiffTest, StripsAreReadWhereverTheFileStoresThem)
+{
+    // Noise, so that the strips that are decoded together store far more than is read at once.
+    const Page kinds[] = {
+        {.width = 700, .height = 300, .bits = 16, .rowsPerStrip = 3},
+        {.width = 300, .height = 200, .samples = 3, .planar = true, .rowsPerStrip = 2},
+    };
+    for (Page page : kinds) {
+        for (const bool backwards : {false, true}) {
+            SCOPED_TRACE(fmt::format("{} samples, backwards {}", page.samples, backwards));
+            page.compression = COMPRESSION_DEFLATE;
+            page.backwards = backwards;
+            const auto file = Build({page, page});
+            EXPECT_TRUE(SameImage(Read(file), ExpectedImage(page, 2)));
+            ExpectPartialReadsAgree(file);
+        }
+    }
+}
+
 TEST_F(TiffTest, FramesOfOneSequenceMayBeStoredInDifferentWays)
 {
     const Page first{.samples = 4};

@@ -78,15 +78,19 @@ void WritePixels(TIFF* tiff, const Page& page, int directory)
     const int width = page.tiled ? kTileSide : page.width;
     const int height = page.tiled ? kTileSide : page.rowsPerStrip;
     const auto write = page.tiled ? TIFFWriteEncodedTile : TIFFWriteEncodedStrip;
-    std::uint32_t number = 0;
+    std::vector<Bytes> blocks;
     for (int plane = 0; plane < (page.planar ? page.samples : 1); ++plane) {
         for (int y = 0; y < page.height; y += height) {
             for (int x = 0; x < page.width; x += width) {
                 const int rows = page.tiled ? height : std::min(height, page.height - y);
-                Bytes block = Block(page, {x, y, plane, directory}, width, rows);
-                ASSERT_GT(write(tiff, number++, block.data(), block.size()), 0);
+                blocks.push_back(Block(page, {x, y, plane, directory}, width, rows));
             }
         }
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const auto number = std::uint32_t(page.backwards ? blocks.size() - 1 - i : i);
+        Bytes& block = blocks[number];
+        ASSERT_GT(write(tiff, number, block.data(), block.size()), 0);
     }
 }
 

@@ -43,6 +43,8 @@ struct Page {
     bool planar = false;
     bool tiled = false;
     int rowsPerStrip = 5;
+    /// Stores the last strip or tile first.
+    bool backwards = false;
     int compression = COMPRESSION_NONE;
     int subfileType = 0;
     std::vector<RawTag> tags;
