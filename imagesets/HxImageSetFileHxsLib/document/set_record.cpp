@@ -166,6 +166,18 @@ const FrameSourceEntry* SetRecord::FindFrame(std::int32_t channel, std::int32_t 
     return found == index_.end() ? nullptr : &frameSources[found->second];
 }
 
+const FrameSourceEntry* SetRecord::FindFrameAt(const SetIndices& location) const
+{
+    std::int64_t frame = 0;
+    for (int kind = kDimensionKinds - 1; kind >= kZKind; --kind) {
+        const std::int32_t index = location[std::size_t(kind)];
+        if (index < 0 || index >= Length(kind))
+            return nullptr;
+        frame = frame * Length(kind) + index;
+    }
+    return FindFrame(location[kChannelKind], std::int32_t(frame));
+}
+
 void SetRecord::Clear()
 {
     *this = SetRecord{};

@@ -130,6 +130,8 @@ public:
     SetIndices LocationOfFrame(std::int32_t channel, std::int32_t frame) const;
     /// The entry of a channel's frame; null where the set file names none.
     const FrameSourceEntry* FindFrame(std::int32_t channel, std::int32_t frame) const;
+    /// The entry of a location of the set; null where the set file names none.
+    const FrameSourceEntry* FindFrameAt(const SetIndices& location) const;
 
     std::int32_t Length(int kind) const { return lengths_[std::size_t(kind)]; }
     std::int32_t Channels() const { return lengths_[kChannelKind]; }

@@ -34,7 +34,7 @@ const FrameSourceEntry& FullResolutionSource(const OpenedSet& opened)
 {
     SetIndices location{};
     location[kUser1Kind] = FullResolutionLevel(opened.resolutions);
-    if (const FrameSourceEntry* source = FrameAtLocation(opened.record, location))
+    if (const FrameSourceEntry* source = opened.record.FindFrameAt(location))
         return *source;
     Require(!opened.record.frameSources.empty(), kCorruptSetData, "the set file names no frame");
     return opened.record.frameSources.front();

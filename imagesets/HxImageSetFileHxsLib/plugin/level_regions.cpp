@@ -29,18 +29,6 @@ std::int32_t CeilDiv(std::int64_t a, std::int64_t b)
 
 } // namespace
 
-const FrameSourceEntry* FrameAtLocation(const SetRecord& record, const SetIndices& location)
-{
-    std::int64_t frame = 0;
-    for (int kind = kDimensionKinds - 1; kind >= kZKind; --kind) {
-        const std::int32_t index = location[std::size_t(kind)];
-        if (index < 0 || index >= record.Length(kind))
-            return nullptr;
-        frame = frame * record.Length(kind) + index;
-    }
-    return record.FindFrame(location[kChannelKind], std::int32_t(frame));
-}
-
 LevelRegions::LevelRegions(std::shared_ptr<const OpenedSet> set) : set_(std::move(set)) {}
 
 LevelRegions::~LevelRegions() = default;
@@ -56,7 +44,7 @@ void LevelRegions::Read(const ResolutionLevelEntry& level, const PixelArea& area
     destination = destination.first(lineBytes * std::size_t(area.Height()));
     std::vector<Tile> tiles;
     if (level.tileCount < 1) {
-        const FrameSourceEntry* source = FrameAtLocation(set_->record, LevelLocation(level, 0));
+        const FrameSourceEntry* source = set_->record.FindFrameAt(LevelLocation(level, 0));
         if (source)
             tiles.push_back({source, {0, 0, source->xSize - 1, source->ySize - 1}});
     } else {
@@ -90,7 +78,7 @@ std::vector<LevelRegions::Tile> LevelRegions::TilesMeeting(const ResolutionLevel
         for (std::int32_t tx = area.left / tw; tx < across && tx <= area.right / tw; ++tx) {
             const std::int32_t index = tx + ty * across;
             if (const FrameSourceEntry* source =
-                    FrameAtLocation(set_->record, LevelLocation(level, index)))
+                    set_->record.FindFrameAt(LevelLocation(level, index)))
                 tiles.push_back(
                     {source,
                      {tx * tw, ty * th, tx * tw + source->xSize - 1, ty * th + source->ySize - 1}});
@@ -113,7 +101,7 @@ const std::vector<LevelRegions::Tile>& LevelRegions::PlacedTiles(const Resolutio
     placed.emplace();
     for (std::size_t j = 0; j < std::min(x.size(), y.size()); ++j) {
         const FrameSourceEntry* source =
-            FrameAtLocation(set_->record, LevelLocation(level, std::int32_t(j)));
+            set_->record.FindFrameAt(LevelLocation(level, std::int32_t(j)));
         // A position that is not a pixel of the level places nothing.
         if (!source || !(x[j] >= 0 && y[j] >= 0 && x[j] < 1 << 30 && y[j] < 1 << 30))
             continue;

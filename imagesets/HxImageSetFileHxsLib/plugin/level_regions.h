@@ -9,9 +9,6 @@ namespace hx::imagesets {
 
 using PixelArea = HXU::tCHxRect<std::int32_t>;
 
-/// The frame source of a location of a set; null where the set file names none.
-const FrameSourceEntry* FrameAtLocation(const SetRecord& record, const SetIndices& location);
-
 /// Reads rectangles of the resolution levels of a set whose frames are the fields of those
 /// levels: a level is one frame, or tiles laid out on a regular grid or placed one by one by its
 /// scan positions. Only the tiles that meet a rectangle are read, and each frame file stays open

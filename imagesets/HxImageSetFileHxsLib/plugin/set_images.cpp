@@ -41,14 +41,11 @@ const FrameSourceEntry& ChannelSource(const SetRecord& record, const SetIndices&
                                       std::int32_t channel)
 {
     SetIndices location = current;
-    for (std::int32_t& index : location)
-        index = std::max(index, 0);
+    for (int kind = kZKind; kind < kDimensionKinds; ++kind)
+        location[std::size_t(kind)] =
+            std::clamp(location[std::size_t(kind)], 0, record.Length(kind) - 1);
     location[kChannelKind] = channel;
-    std::int32_t frame = 0;
-    for (int kind = kDimensionKinds - 1; kind >= kZKind; --kind)
-        frame = frame * record.Length(kind) +
-                std::min(location[std::size_t(kind)], record.Length(kind) - 1);
-    if (const FrameSourceEntry* entry = record.FindFrame(channel, frame))
+    if (const FrameSourceEntry* entry = record.FindFrameAt(location))
         return *entry;
     Require(!record.frameSources.empty(), kCorruptSetData, "the set file names no frame");
     return record.frameSources.front();

@@ -37,7 +37,7 @@ void SizeLevels(std::vector<ResolutionLevelEntry>& levels, const OpenedSet& open
             continue;
         SetIndices location{};
         location[kUser1Kind] = level.index;
-        if (const FrameSourceEntry* source = FrameAtLocation(opened.record, location)) {
+        if (const FrameSourceEntry* source = opened.record.FindFrameAt(location)) {
             level.width = source->xSize;
             level.height = source->ySize;
         }
