@@ -5,6 +5,7 @@
 #include "common/tiff/row_decoder.h"
 #include "imagesets/HxImageSetFileHxsLib/document/set_record.h"
 #include "imagesets/common/messages.h"
+#include "interfaces/host/pixel_type.h"
 #include "platform/files/paths.h"
 
 #include <algorithm>
@@ -140,10 +141,6 @@ FrameFileInfo FrameFileReader::InfoOf(std::int32_t frame)
 {
     Select(frame);
     const tiff::DirectoryInfo info = file_->Current();
-    constexpr std::int32_t kUnsigned = 1;
-    constexpr std::int32_t kFloat = 2;
-    constexpr std::int32_t kGrey = 1;
-    constexpr std::int32_t kRgb = 4;
     const bool rgb = info.photometric == PHOTOMETRIC_RGB && info.samplesPerPixel >= 3;
     // A frame of 1 bit is read as bytes; a depth that no set file has is told as no shape, since
     // a set file that named it could not be read.
@@ -152,8 +149,8 @@ FrameFileInfo FrameFileReader::InfoOf(std::int32_t frame)
             kSetOptionsNotSupported, "the frame file holds samples of a depth that no set has");
     return {.width = std::int32_t(info.width),
             .height = std::int32_t(info.length),
-            .dataType = info.sampleFormat == SAMPLEFORMAT_IEEEFP ? kFloat : kUnsigned,
-            .interpretation = rgb ? kRgb : kGrey,
+            .dataType = info.sampleFormat == SAMPLEFORMAT_IEEEFP ? hxpsFloat : hxpsUnsigned,
+            .interpretation = rgb ? hxpcRGB : hxpcGray,
             .bitDepth = bits};
 }
 
