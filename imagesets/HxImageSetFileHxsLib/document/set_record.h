@@ -44,6 +44,8 @@ struct FrameSourceEntry {
     std::int32_t bitDepth = -1;
 
     bool HasSource() const { return !filePath.empty(); }
+    /// A byte for a sample of up to 8 bits, or of a depth that the set file leaves out.
+    std::int32_t BytesPerSample() const { return bitDepth <= 8 ? 1 : (bitDepth + 7) / 8; }
 };
 
 /// The display settings that an "ImageChannel" gives; -1 for each that it leaves out. Every channel

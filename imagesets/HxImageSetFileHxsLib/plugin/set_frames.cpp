@@ -11,11 +11,10 @@ FrameShape ShapeOfEntry(const FrameSourceEntry& entry)
 {
     Require(entry.xSize >= 0 && entry.ySize >= 0, kCorruptSetHeader,
             "the set file gives its frames no size");
-    const std::int32_t bits = entry.bitDepth;
     return {.width = entry.xSize,
             .height = entry.ySize,
             .samplesPerPixel = entry.interpretation == hxpcRGB ? 3 : 1,
-            .bytesPerSample = bits <= 8 ? 1 : (bits + 7) / 8};
+            .bytesPerSample = entry.BytesPerSample()};
 }
 
 const FrameSourceEntry* SetFrames::ReadFrame(LONG channel, LONG frame, MutableByteSpan destination)

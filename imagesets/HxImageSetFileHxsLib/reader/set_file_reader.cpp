@@ -314,7 +314,7 @@ void TellSize(const api::ImageSet& set, const SetRecord& record, const api::SetR
     std::int64_t bytes = 0;
     if (!record.frameSources.empty()) {
         const FrameSourceEntry& first = record.frameSources.front();
-        const std::int64_t sample = first.bitDepth <= 8 ? 1 : (first.bitDepth + 7) / 8;
+        const std::int64_t sample = first.BytesPerSample();
         const std::int64_t width = levels ? levels.NativeWidth() : first.xSize;
         const std::int64_t height = levels ? levels.NativeHeight() : first.ySize;
         // Sizes that a damaged file gives cannot overflow the count: it stops at the largest.
