@@ -4,6 +4,7 @@
 // sources and where each frame of the set lies among them.
 
 #include "imagesets/HxImageSetFileHxsLib/document/set_names.h"
+#include "interfaces/host/pixel_type.types.h"
 
 #include <array>
 #include <cstdint>
@@ -44,6 +45,8 @@ struct FrameSourceEntry {
     std::int32_t bitDepth = -1;
 
     bool HasSource() const { return !filePath.empty(); }
+    /// Three for an RGB frame, one for the others.
+    std::int32_t SamplesPerPixel() const { return interpretation == hxpcRGB ? 3 : 1; }
     /// A byte for a sample of up to 8 bits, or of a depth that the set file leaves out.
     std::int32_t BytesPerSample() const { return bitDepth <= 8 ? 1 : (bitDepth + 7) / 8; }
 };

@@ -1,7 +1,6 @@
 #include "imagesets/HxImageSetFileHxsLib/plugin/set_frames.h"
 
 #include "imagesets/common/messages.h"
-#include "interfaces/host/pixel_type.h"
 
 #include <cstring>
 
@@ -13,7 +12,7 @@ FrameShape ShapeOfEntry(const FrameSourceEntry& entry)
             "the set file gives its frames no size");
     return {.width = entry.xSize,
             .height = entry.ySize,
-            .samplesPerPixel = entry.interpretation == hxpcRGB ? 3 : 1,
+            .samplesPerPixel = entry.SamplesPerPixel(),
             .bytesPerSample = entry.BytesPerSample()};
 }
 

@@ -336,7 +336,7 @@ api::PixelType PixelTypeOf(const FrameSourceEntry& entry)
 {
     const auto type = api::PixelType::Create(CLSID_HxImageType);
     type.Define(hxSampleClass(entry.dataType), hxColorClass(entry.interpretation), entry.bitDepth,
-                entry.interpretation == hxpcRGB ? 3 : 1);
+                entry.SamplesPerPixel());
     return type;
 }
 

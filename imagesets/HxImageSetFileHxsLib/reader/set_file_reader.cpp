@@ -11,7 +11,6 @@
 #include "interfaces/HxRecordLib/records.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/item.h"
-#include "interfaces/host/pixel_type.h"
 #include "interfaces/host/set_location.h"
 #include "interfaces/host/set_region.h"
 #include "interfaces/host/set_templates.h"
@@ -318,7 +317,7 @@ void TellSize(const api::ImageSet& set, const SetRecord& record, const api::SetR
         const std::int64_t width = levels ? levels.NativeWidth() : first.xSize;
         const std::int64_t height = levels ? levels.NativeHeight() : first.ySize;
         // Sizes that a damaged file gives cannot overflow the count: it stops at the largest.
-        bytes = sample * (first.interpretation == hxpcRGB ? 3 : 1) * frames;
+        bytes = sample * first.SamplesPerPixel() * frames;
         for (const std::int64_t side : {width, height})
             if (__builtin_mul_overflow(bytes, std::max<std::int64_t>(side, 0), &bytes))
                 bytes = std::numeric_limits<std::int64_t>::max();
