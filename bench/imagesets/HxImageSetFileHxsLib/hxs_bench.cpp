@@ -256,6 +256,15 @@ void WriteGreyPages(const std::filesystem::path& path, int pages, int side, int 
 
 /// The set of SetFileText over its frame files: 100 files of 1,000 pages of 16 x 16 pixels, beside
 /// the set file. Its frame sources have no images.
+/// A set file of one set whose frames, the "SourceData" elements given, are its Z positions.
+std::string ZStackText(std::string_view name, int frames, std::string_view sources)
+{
+    return fmt::format(
+        R"(<ImageSets><ImageSet name="{}"><Dimensions><Dimension dimType="ZPositions" )"
+        R"(dimLength="{}"/></Dimensions><ImageData>{}</ImageData></ImageSet></ImageSets>)",
+        name, frames, sources);
+}
+
 class FramedSetFile {
 public:
     FramedSetFile() : folder_("bench")
@@ -309,11 +318,7 @@ public:
                 "interpretation=\"1\" bitDepth=\"16\"/></SourceData>",
                 f, FramePath(f).filename().string(), onePerFrame_ ? 0 : f, kSide, kSide);
         }
-        const std::string text = fmt::format(
-            R"(<ImageSets><ImageSet name="stack"><Dimensions><Dimension dimType="ZPositions" )"
-            R"(dimLength="{}"/></Dimensions><ImageData>{}</ImageData></ImageSet></ImageSets>)",
-            kFrames, sources);
-        File(SetPath(), File::Mode::Create).Write(AsBytes(text));
+        File(SetPath(), File::Mode::Create).Write(AsBytes(ZStackText("stack", kFrames, sources)));
     }
 
     std::filesystem::path SetPath() const { return folder_.Path() / "stack.xml"; }
@@ -410,11 +415,7 @@ public:
                             "filePath=\"pages.tif\" fileFrame=\"{0}\" xSize=\"{1}\" ySize=\"{1}\" "
                             "dataType=\"1\" interpretation=\"1\" bitDepth=\"8\"/></SourceData>",
                             page, kPageSide);
-        const std::string text = fmt::format(
-            R"(<ImageSets><ImageSet name="pages"><Dimensions><Dimension dimType="ZPositions" )"
-            R"(dimLength="{}"/></Dimensions><ImageData>{}</ImageData></ImageSet></ImageSets>)",
-            pages, sources);
-        File(SetPath(), File::Mode::Create).Write(AsBytes(text));
+        File(SetPath(), File::Mode::Create).Write(AsBytes(ZStackText("pages", pages, sources)));
     }
 
     std::filesystem::path SetPath() const { return folder_.Path() / "pages.xml"; }
