@@ -9,12 +9,35 @@
 #include "tools/hx/plane_dump.h"
 #include "tools/hx/staging_folder.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
+#include <unistd.h>
+
 namespace hx::cli {
 namespace {
+
+/// What is read, and written, at a time.
+constexpr std::int64_t kBatchBytes = 1 << 20;
+
+/// A block as large as the stream's buffer goes to the file itself: the stream would first copy as
+/// much of it as fills the buffer.
+void WriteBlock(const std::uint8_t* bytes, std::size_t size, std::FILE* out)
+{
+    if (size < std::size_t{kBatchBytes})
+        return RequireSystem(std::fwrite(bytes, 1, size, out) == size);
+    RequireSystem(std::fflush(out) == 0);
+    while (size > 0) {
+        const ssize_t written = ::write(fileno(out), bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        RequireSystem(written > 0);
+        bytes += written;
+        size -= std::size_t(written);
+    }
+}
 
 void WriteSamples(const api::Image& image, std::FILE* out)
 {
@@ -26,12 +49,9 @@ void WriteSamples(const api::Image& image, std::FILE* out)
         RequireNotCancelled();
         const api::ImageData data = image.CreateDataAccess(type, hxiiAllChannels, frame);
         const std::size_t size = data.RowStride() * data.Height();
-        RequireSystem(std::fwrite(data.RowPointer(0, hxdaRead), 1, size, out) == size);
+        WriteBlock(static_cast<const std::uint8_t*>(data.RowPointer(0, hxdaRead)), size, out);
     }
 }
-
-/// What is read, and written, at a time.
-constexpr std::int64_t kBatchBytes = 1 << 20;
 
 /// Reads a few frames at a time, so that a stack of any length needs little memory, and the same
 /// memory over and over.
