@@ -31,7 +31,9 @@ FrameTarget::FrameTarget(const FileLayout& file, const OutputGeometry& output,
       lineBytes_(file.LineBytes()),
       outputPixelBytes_(std::size_t(output.channels) * file.SampleBytes()),
       linesFit_(!output.IsPreview() && !file.packed && !file.packRgbx && output.originX == 0 &&
-                output.width == file.width && output.channels == file.channels)
+                output.width == file.width && output.channels == file.channels),
+      linesStay_(linesFit_ && !file.swapBytes && file.bitShift == 0 &&
+                 file.colorModel != hxcmMinIsWhite)
 {
     if (!CanConvertChannels(file.channels, output.channels)) {
         Throw(kReadFailed,
@@ -66,11 +68,16 @@ MutableByteSpan FrameTarget::Buffer(std::int32_t firstRow, std::int32_t rowCount
     Require(std::cmp_less_equal(size, file_.availableBytes), kReadFailed, "The file is too short.");
     buffer_ = direct ? pixels_.subspan(y * lineBytes_, size) : lines_.Take(size);
     bufferRow_ = firstRow;
+    bufferIsOutput_ = direct;
     return buffer_;
 }
 
 void FrameTarget::Commit()
 {
+    if (bufferIsOutput_ && linesStay_) {
+        rowsDone_ += std::int32_t(buffer_.size() / lineBytes_);
+        buffer_ = {};
+    }
     for (; !buffer_.empty(); buffer_ = buffer_.subspan(lineBytes_))
         StoreLine(bufferRow_++, buffer_.first(lineBytes_));
     if (observer_)

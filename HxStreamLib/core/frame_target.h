@@ -87,6 +87,8 @@ private:
     const std::size_t outputPixelBytes_;
     /// Whether a line of the file becomes a row of the image without changing size or place.
     const bool linesFit_;
+    /// Whether such a line is also stored as the image holds it, so that it needs nothing more.
+    const bool linesStay_;
     /// The part of the output that the file covers.
     std::int32_t filledColumns_ = 0;
     std::int32_t filledRows_ = 0;
@@ -96,6 +98,7 @@ private:
     Scratch sampled_;
     MutableByteSpan buffer_;
     std::int32_t bufferRow_ = 0;
+    bool bufferIsOutput_ = false;
     std::int32_t rowsDone_ = 0;
 };
 
