@@ -252,14 +252,17 @@ TEST_F(CommandLineTest, ReadsEverySampleAsOtherReadersDoOrSaysWhyNot)
 
 TEST_F(CommandLineTest, AConvertedStackDumpsTheSameSamples)
 {
-    const api::Image image = NoiseImage(hxptRGB16, 7, 5, 3);
-    const fs::path copy = folder / "клетки 2.tif";
-    Output({"convert", Write("a.tif", image), copy, "--compression", "lzw"});
+    // Frames of more than a megabyte go out unbuffered.
+    for (const int side : {7, 600}) {
+        const api::Image image = NoiseImage(hxptRGB16, side, side - 2, 3);
+        const fs::path copy = folder / "клетки 2.tif";
+        Output({"convert", Write("a.tif", image), copy, "--compression", "lzw", "--force"});
 
-    EXPECT_EQ(Open(copy).Compression(), hxscLZW);
-    EXPECT_EQ(Output({"dump", copy, "-"}), AsText(PixelBytes(image)));
-    Output({"dump", copy, folder / "raw"});
-    EXPECT_EQ(ReadWholeFile(folder / "raw"), PixelBytes(image));
+        EXPECT_EQ(Open(copy).Compression(), hxscLZW);
+        EXPECT_EQ(Output({"dump", copy, "-"}), AsText(PixelBytes(image)));
+        Output({"dump", copy, folder / "raw", "--force"});
+        EXPECT_EQ(ReadWholeFile(folder / "raw"), PixelBytes(image));
+    }
 }
 
 TEST_F(CommandLineTest, AFailedConversionLeavesTheDestinationAsItWas)
