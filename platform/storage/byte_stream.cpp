@@ -5,6 +5,7 @@
 #include "platform/storage/stream_object.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace hx {
 namespace {
@@ -40,10 +41,12 @@ private:
 template <class Source, class Target>
 std::uint64_t CopyRest(Source& source, Target& target)
 {
-    Bytes block(kBlockSize);
+    // Only what is read into it is ever written out, so it need not be cleared.
+    const auto memory = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize);
+    const MutableByteSpan block(memory.get(), kBlockSize);
     std::uint64_t total = 0;
     while (const std::size_t count = source.ReadSome(block)) {
-        target.Write(ByteSpan(block).first(count));
+        target.Write(block.first(count));
         total += count;
     }
     return total;

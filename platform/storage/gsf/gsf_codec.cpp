@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <system_error>
 #include <unistd.h>
 
@@ -113,10 +114,11 @@ std::uint64_t TotalSize(const CompoundEntry& entry)
     return total;
 }
 
-bool WriteContent(const StreamSource& content, GsfOutput* output, Bytes& block)
+bool WriteContent(const StreamSource& content, GsfOutput* output, MutableByteSpan buffer)
 {
-    for (std::uint64_t offset = 0; offset < content.Size(); offset += block.size()) {
-        block.resize(std::min<std::uint64_t>(kBlockSize, content.Size() - offset));
+    for (std::uint64_t offset = 0; offset < content.Size(); offset += buffer.size()) {
+        const MutableByteSpan block =
+            buffer.first(std::min<std::uint64_t>(buffer.size(), content.Size() - offset));
         content.ReadAt(offset, block);
         if (!gsf_output_write(output, block.size(), block.data()))
             return false;
@@ -125,7 +127,7 @@ bool WriteContent(const StreamSource& content, GsfOutput* output, Bytes& block)
 }
 
 /// Closing the root writes the small streams, the directory and the tables.
-bool WriteEntry(const CompoundEntry& entry, GsfOutput* output, Bytes& block)
+bool WriteEntry(const CompoundEntry& entry, GsfOutput* output, MutableByteSpan block)
 {
     if (entry.content)
         return WriteContent(*entry.content, output, block) && gsf_output_close(output);
@@ -180,11 +182,13 @@ public:
         const Owned<GsfOutfile> output(
             gsf_outfile_msole_new_full(sink.get(), sectorSize, kMiniSectorSize));
 
-        Bytes block;
+        // Each block is read over before it is written, so the buffer is never cleared.
+        const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize);
         errno = 0;
         // libgsf overlooks failures while it writes its tables, but the FILE remembers them.
-        const bool written = output && WriteEntry(root, GSF_OUTPUT(output.get()), block) &&
-                             std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+        const bool written =
+            output && WriteEntry(root, GSF_OUTPUT(output.get()), {block.get(), kBlockSize}) &&
+            std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
         Ensure(written, errno != 0 ? errno : EIO);
     }
 };
