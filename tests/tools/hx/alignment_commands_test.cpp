@@ -1,6 +1,5 @@
-#include "platform/base/library_folder.h"
-#include "tests/support/process.h"
 #include "tests/support/streams.h"
+#include "tests/tools/hx/hx_program.h"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -31,7 +30,7 @@ struct AlignmentCommandsTest : StreamTest {
 
     static ProgramResult Hx(std::vector<std::string> arguments)
     {
-        return RunProgram(LibraryFolder().parent_path() / "bin" / "hx", std::move(arguments));
+        return RunHx(std::move(arguments));
     }
 
     static std::string Output(std::vector<std::string> arguments)

@@ -1,9 +1,8 @@
-#include "platform/base/library_folder.h"
 #include "platform/files/file.h"
 #include "platform/files/replacement.h"
-#include "tests/support/process.h"
 #include "tests/support/samples.h"
 #include "tests/support/streams.h"
+#include "tests/tools/hx/hx_program.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -31,7 +30,7 @@ using testing::UnorderedElementsAre;
 struct CommandLineTest : StreamTest {
     CommandLineTest() : StreamTest(u"HxStreamLib.HxStream") {}
 
-    static fs::path Program() { return LibraryFolder().parent_path() / "bin" / "hx"; }
+    static fs::path Program() { return HxProgram(); }
 
     static ProgramResult Hx(std::vector<std::string> arguments)
     {

@@ -1,8 +1,7 @@
-#include "platform/base/library_folder.h"
 #include "tests/HxVLIFilesLib/support/pyramid_writer.h"
 #include "tests/support/folders.h"
-#include "tests/support/process.h"
 #include "tests/support/samples.h"
+#include "tests/tools/hx/hx_program.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -16,7 +15,7 @@ using testing::HasSubstr;
 
 ProgramResult Hx(std::vector<std::string> arguments)
 {
-    return RunProgram(LibraryFolder().parent_path() / "bin" / "hx", std::move(arguments));
+    return RunHx(std::move(arguments));
 }
 
 std::string Output(std::vector<std::string> arguments)

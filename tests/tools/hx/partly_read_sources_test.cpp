@@ -1,12 +1,11 @@
 // Sources that the commands can read only in part: what they give, and how they say what they
 // could not.
 
-#include "platform/base/library_folder.h"
 #include "platform/files/file.h"
 #include "tests/imagesets/HxImageSetFileLifLib/lif_builder.h"
 #include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
 #include "tests/support/folders.h"
-#include "tests/support/process.h"
+#include "tests/tools/hx/hx_program.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -19,7 +18,7 @@ using testing::HasSubstr;
 
 ProgramResult Hx(std::vector<std::string> arguments)
 {
-    return RunProgram(LibraryFolder().parent_path() / "bin" / "hx", std::move(arguments));
+    return RunHx(std::move(arguments));
 }
 
 /// An OME document of two 8-bit planes of 8 x 6, two channels or two Z positions, whose second
