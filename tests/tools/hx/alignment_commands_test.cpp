@@ -28,11 +28,6 @@ double Texture(int x, int y)
 struct AlignmentCommandsTest : StreamTest {
     AlignmentCommandsTest() : StreamTest(u"HxStreamLib.HxStream") {}
 
-    static ProgramResult Hx(std::vector<std::string> arguments)
-    {
-        return RunHx(std::move(arguments));
-    }
-
     static std::string Output(std::vector<std::string> arguments)
     {
         const ProgramResult result = Hx(std::move(arguments));

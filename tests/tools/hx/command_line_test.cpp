@@ -32,11 +32,6 @@ struct CommandLineTest : StreamTest {
 
     static fs::path Program() { return HxProgram(); }
 
-    static ProgramResult Hx(std::vector<std::string> arguments)
-    {
-        return RunProgram(Program(), std::move(arguments));
-    }
-
     /// What a command that must succeed prints.
     static std::string Output(std::vector<std::string> arguments)
     {
@@ -173,10 +168,10 @@ struct SampleRun {
 
 SampleRun RunOnSample(const std::string& name)
 {
-    SampleRun run{name, CommandLineTest::Hx({"dump", Sample(name), "-"})};
+    SampleRun run{name, Hx({"dump", Sample(name), "-"})};
     run.dumpSha256 = Sha256(AsBytes(std::exchange(run.dump.output, {})));
     if (kRefused.contains(name) || kNotAsStored.contains(name))
-        run.info = CommandLineTest::Hx({"info", Sample(name), "--json"});
+        run.info = Hx({"info", Sample(name), "--json"});
     return run;
 }
 

@@ -15,7 +15,7 @@ inline std::filesystem::path HxProgram()
     return LibraryFolder().parent_path() / "bin" / "hx";
 }
 
-inline ProgramResult RunHx(std::vector<std::string> arguments)
+inline ProgramResult Hx(std::vector<std::string> arguments)
 {
     return RunProgram(HxProgram(), std::move(arguments));
 }

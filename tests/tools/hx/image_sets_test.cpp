@@ -13,11 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 
-ProgramResult Hx(std::vector<std::string> arguments)
-{
-    return RunHx(std::move(arguments));
-}
-
 std::string Output(std::vector<std::string> arguments)
 {
     const ProgramResult result = Hx(std::move(arguments));

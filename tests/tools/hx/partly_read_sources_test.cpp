@@ -16,11 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 
-ProgramResult Hx(std::vector<std::string> arguments)
-{
-    return RunHx(std::move(arguments));
-}
-
 /// An OME document of two 8-bit planes of 8 x 6, two channels or two Z positions, whose second
 /// lies in a file of its own, "b.ome.tif".
 std::string TwoFileDescription(int channels)
