@@ -11,6 +11,8 @@
 #include "interfaces/host/image_data.h"
 #include "interfaces/host/images.h"
 
+#include <optional>
+
 namespace hx::host {
 namespace {
 
@@ -45,6 +47,70 @@ void ErodeObjects(HostImage& image, double threshold, Erode erode)
     }
     model.NotePixelsChanged();
     image.AnnouncePixels(model.CurrentFrame());
+}
+
+/// One channel of `pixels` as a grid of its own samples: the pixels themselves where the channel
+/// is their only one, else a copy in `copy`.
+template <class Sample>
+Grid<const Sample> ChannelGrid(const Plane& pixels, int channel,
+                               std::optional<OwnedGrid<Sample>>& copy)
+{
+    const int step = pixels.format.channels;
+    if (step == 1 && pixels.stride % sizeof(Sample) == 0) {
+        return {pixels.Row<const Sample>(0), pixels.width, pixels.height,
+                std::ptrdiff_t(pixels.stride / sizeof(Sample))};
+    }
+    if (!copy)
+        copy.emplace(pixels.width, pixels.height);
+    for (int y = 0; y < pixels.height; ++y) {
+        const Sample* row = pixels.Row<const Sample>(y) + channel;
+        Sample* out = (*copy)->Row(y);
+        for (int x = 0; x < pixels.width; ++x)
+            out[x] = row[x * step];
+    }
+    return **copy;
+}
+
+/// Gives the samples of a row, `step` apart, that are below the greatest of their window less
+/// `tolerance` the value `lowest`. Without a tolerance the comparison is that of their own type.
+template <class Sample>
+void LowerAllButMaxima(Sample* row, int step, const Sample* greatest, int width, double tolerance,
+                       Sample lowest)
+{
+    if (step == 1 && tolerance == 0) {
+        for (int x = 0; x < width; ++x)
+            row[x] = row[x] >= greatest[x] ? row[x] : lowest;
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
+        Sample& sample = row[std::ptrdiff_t(x) * step];
+        if (!(double(sample) >= double(greatest[x]) - tolerance))
+            sample = lowest;
+    }
+}
+
+/// Gives every sample of the current frame that is below the greatest of its width x height
+/// window less `tolerance` the value `floor`, as its type holds it. Comparing the samples in their
+/// own type, whose values doubles hold exactly, gives what comparing them as doubles does.
+void KeepLocalMaxima(HostImage& image, int width, int height, double tolerance, double floor)
+{
+    ImageModel& model = image.Model();
+    const int frame = model.CurrentFrame();
+    const Plane pixels = model.Frames().PixelsToWrite(frame);
+    WithSampleType(pixels.format, [&]<class Sample>(Sample) {
+        const int step = pixels.format.channels;
+        const Sample lowest = StoredSample<Sample>(floor, pixels.format.Limits().high);
+        OwnedGrid<Sample> maxima(pixels.width, pixels.height);
+        std::optional<OwnedGrid<Sample>> copy;
+        for (int channel = 0; channel < step; ++channel) {
+            WindowMaximum(ChannelGrid(pixels, channel, copy), *maxima, width, height);
+            for (int y = 0; y < pixels.height; ++y)
+                LowerAllButMaxima(pixels.Row<Sample>(y) + channel, step, maxima->Row(y),
+                                  pixels.width, tolerance, lowest);
+        }
+    });
+    model.NotePixelsChanged();
+    image.AnnouncePixels(frame);
 }
 
 class PathList final : public Service<IHxPathList> {
@@ -162,19 +228,8 @@ public:
             Require(window_[2] <= 1, E_INVALIDARG, "The filter works within one frame.");
             const ComPtr<HostImage> target = FilterTarget(*this, image);
             const double floor = api::Image(target.Get()).RangeMinimum();
-            const int width = std::max(window_[0], LONG{1});
-            const int height = std::max(window_[1], LONG{1});
-            FilterChannels(*target, [&](OwnedGrid<double>& samples) {
-                OwnedGrid<double> maxima(samples->width, samples->height);
-                std::ranges::copy(samples.Values(), maxima->data);
-                WindowMaximum(*maxima, width, height);
-                const std::span<const double> greatest = maxima.Values();
-                const std::span<double> kept = samples.Values();
-                for (std::size_t i = 0; i < greatest.size(); ++i) {
-                    if (!(kept[i] >= greatest[i] - value))
-                        kept[i] = floor;
-                }
-            });
+            KeepLocalMaxima(*target, std::max(window_[0], LONG{1}), std::max(window_[1], LONG{1}),
+                            value, floor);
             api::Image(target.Get()).CopyTo(result);
         });
     }

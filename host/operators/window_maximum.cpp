@@ -1,89 +1,134 @@
 #include "host/operators/window_maximum.h"
 
 #include <algorithm>
-#include <span>
+#include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace hx::host {
 namespace {
 
-/// The maxima of the windows over lines of `count` elements, `stride` apart, of which `lanes`
-/// lie side by side `laneStride` apart. Within each block of `size` padded elements, `ahead` holds
-/// the maxima from the block's start and `behind` those to its end, so that a window, which
-/// spans at most two blocks, is the greater of two of them.
-void MaximaAlong(double* data, int count, std::ptrdiff_t stride, int lanes,
-                 std::ptrdiff_t laneStride, int size)
+// `Lanes` is an int, or an std::integral_constant where the count is known, so that the loops
+// over the lanes unroll. Every std::max keeps its operands in the one order, which decides the
+// result where a sample is NaN.
+
+/// The running maxima of `length` lines of `lanes` samples from line(first) on.
+template <class T, class Lanes, class Line>
+void MaximaFromStart(const Line& line, int first, int length, Lanes lanes, T* ahead)
 {
-    const int before = size / 2;
-    const int padded = count + size - 1;
-    std::vector<double> ahead(std::size_t(padded) * lanes), behind(ahead.size());
-    std::vector<const double*> lines(padded);
-    for (int j = 0; j < padded; ++j)
-        lines[j] = data + std::ptrdiff_t(ReflectedIndex(j - before, count)) * stride;
-    const auto line = [&](int j) { return lines[j]; };
-    for (int j = 0; j < padded; ++j) {
-        const double* in = line(j);
-        double* row = &ahead[std::size_t(j) * lanes];
-        const double* previous = row - lanes;
-        const bool starts = j % size == 0;
+    std::copy_n(line(first), int(lanes), ahead);
+    for (int j = 1; j < length; ++j) {
+        const T* in = line(first + j);
+        const T* previous = ahead + (j - 1) * lanes;
+        T* out = ahead + j * lanes;
         for (int lane = 0; lane < lanes; ++lane)
-            row[lane] =
-                starts ? in[lane * laneStride] : std::max(previous[lane], in[lane * laneStride]);
-    }
-    for (int j = padded - 1; j >= 0; --j) {
-        const double* in = line(j);
-        double* row = &behind[std::size_t(j) * lanes];
-        const double* next = row + lanes;
-        const bool ends = j % size == size - 1 || j == padded - 1;
-        for (int lane = 0; lane < lanes; ++lane)
-            row[lane] = ends ? in[lane * laneStride] : std::max(next[lane], in[lane * laneStride]);
-    }
-    for (int i = 0; i < count; ++i) {
-        const double* from = &behind[std::size_t(i) * lanes];
-        const double* to = &ahead[std::size_t(i + size - 1) * lanes];
-        double* out = data + std::ptrdiff_t(i) * stride;
-        for (int lane = 0; lane < lanes; ++lane)
-            out[lane * laneStride] = std::max(from[lane], to[lane]);
+            out[lane] = std::max(previous[lane], in[lane]);
     }
 }
 
-/// MaximaAlong() for one row whose samples are adjacent, with the reflected indices at hand.
-void MaximaAlongRow(double* row, std::span<const int> padded, int size, std::vector<double>& ahead,
-                    std::vector<double>& behind)
+/// The running maxima of `length` lines of `lanes` samples from line(first + length - 1) back.
+template <class T, class Lanes, class Line>
+void MaximaToEnd(const Line& line, int first, int length, Lanes lanes, T* behind)
 {
-    const int count = int(padded.size()) - size + 1;
-    for (int j = 0; j < int(padded.size()); ++j) {
-        const double sample = row[padded[j]];
-        ahead[j] = j % size == 0 ? sample : std::max(ahead[j - 1], sample);
+    std::copy_n(line(first + length - 1), int(lanes), behind + (length - 1) * lanes);
+    for (int j = length - 2; j >= 0; --j) {
+        const T* in = line(first + j);
+        const T* next = behind + (j + 1) * lanes;
+        T* out = behind + j * lanes;
+        for (int lane = 0; lane < lanes; ++lane)
+            out[lane] = std::max(next[lane], in[lane]);
     }
-    for (int j = int(padded.size()) - 1; j >= 0; --j) {
-        const double sample = row[padded[j]];
-        const bool ends = j % size == size - 1 || j == int(padded.size()) - 1;
-        behind[j] = ends ? sample : std::max(behind[j + 1], sample);
+}
+
+/// The maxima of the windows of `size` lines over `count` lines of `lanes` samples side by side.
+/// Padded line j, which line(j) gives, is line j - size / 2 reflected; out(i) is where the maxima
+/// of line i go. Within each block of `size` padded lines, the maxima from its start and those
+/// to its end make any window, which spans at most two blocks, the greater of two of them; only
+/// the blocks at hand are kept, which stay in the cache.
+template <class T, class Lanes, class Line, class Out>
+void MaximaAlong(const Line& line, const Out& out, int count, int size, Lanes lanes,
+                 std::vector<T>& buffer)
+{
+    const int padded = count + size - 1;
+    const std::size_t block = std::size_t(size) * lanes;
+    buffer.resize(3 * block);
+    T* ahead = buffer.data();
+    T* next = ahead + block;
+    T* behind = next + block;
+    MaximaFromStart(line, 0, std::min(size, padded), lanes, ahead);
+    for (int start = 0; start < count; start += size) {
+        MaximaToEnd(line, start, std::min(size, padded - start), lanes, behind);
+        if (start + size < padded)
+            MaximaFromStart(line, start + size, std::min(size, padded - start - size), lanes, next);
+        // The window of line start + i ends on padded line start + i + size - 1.
+        for (int i = 0; i < std::min(size, count - start); ++i) {
+            const T* from = behind + i * lanes;
+            const T* to = i == 0 ? ahead + (size - 1) * lanes : next + (i - 1) * lanes;
+            T* maxima = out(start + i);
+            for (int lane = 0; lane < lanes; ++lane)
+                maxima[lane] = std::max(from[lane], to[lane]);
+        }
+        std::swap(ahead, next);
     }
-    for (int i = 0; i < count; ++i)
-        row[i] = std::max(behind[i], ahead[i + size - 1]);
+}
+
+std::vector<int> ReflectedIndices(int count, int size)
+{
+    std::vector<int> indices(std::size_t(count + size - 1));
+    for (int j = 0; j < std::ssize(indices); ++j)
+        indices[std::size_t(j)] = ReflectedIndex(j - size / 2, count);
+    return indices;
+}
+
+/// Down the columns, a strip of them at a time, the columns of a strip being the lanes.
+template <class T>
+void ColumnMaxima(Grid<const T> samples, Grid<T> maxima, int size)
+{
+    constexpr int kStrip = 256 / sizeof(T);
+    const std::vector<int> rows = ReflectedIndices(samples.height, size);
+    std::vector<T> buffer;
+    for (int x = 0; x < samples.width; x += kStrip) {
+        MaximaAlong([&](int j) { return samples.Row(rows[std::size_t(j)]) + x; },
+                    [&](int i) { return maxima.Row(i) + x; }, samples.height, size,
+                    std::min(kStrip, samples.width - x), buffer);
+    }
+}
+
+/// Along the rows, in place, each from a padded copy of it.
+template <class T>
+void RowMaxima(Grid<T> maxima, int size)
+{
+    const int width = maxima.width;
+    const std::vector<int> columns = ReflectedIndices(width, size);
+    const int before = size / 2;
+    std::vector<T> line(columns.size());
+    std::vector<T> buffer;
+    for (int y = 0; y < maxima.height; ++y) {
+        T* row = maxima.Row(y);
+        for (int j = 0; j < before; ++j)
+            line[std::size_t(j)] = row[columns[std::size_t(j)]];
+        std::copy_n(row, width, line.begin() + before);
+        for (std::size_t j = std::size_t(before + width); j < columns.size(); ++j)
+            line[j] = row[columns[j]];
+        MaximaAlong([&](int j) { return &line[std::size_t(j)]; }, [&](int i) { return row + i; },
+                    width, size, std::integral_constant<int, 1>{}, buffer);
+    }
 }
 
 } // namespace
 
-void WindowMaximum(const Grid<double>& samples, int width, int height)
+template <class T>
+void WindowMaximum(Grid<const T> samples, Grid<T> maxima, int width, int height)
 {
-    // Down the columns, a strip of them at a time, which keeps the blocks in the cache; then
-    // along each row.
-    constexpr int kStrip = 64;
-    for (int x = 0; height > 1 && x < samples.width; x += kStrip) {
-        MaximaAlong(samples.data + x, samples.height, samples.stride,
-                    std::min(kStrip, samples.width - x), 1, height);
-    }
-    if (width > 1) {
-        std::vector<int> padded(samples.width + width - 1);
-        for (int j = 0; j < int(padded.size()); ++j)
-            padded[j] = ReflectedIndex(j - width / 2, samples.width);
-        std::vector<double> ahead(padded.size()), behind(padded.size());
-        for (int y = 0; y < samples.height; ++y)
-            MaximaAlongRow(samples.Row(y), padded, width, ahead, behind);
-    }
+    ColumnMaxima(samples, maxima, height);
+    if (width > 1)
+        RowMaxima(maxima, width);
 }
+
+template void WindowMaximum(Grid<const std::uint8_t>, Grid<std::uint8_t>, int, int);
+template void WindowMaximum(Grid<const std::uint16_t>, Grid<std::uint16_t>, int, int);
+template void WindowMaximum(Grid<const std::uint32_t>, Grid<std::uint32_t>, int, int);
+template void WindowMaximum(Grid<const float>, Grid<float>, int, int);
+template void WindowMaximum(Grid<const double>, Grid<double>, int, int);
 
 } // namespace hx::host

@@ -165,11 +165,12 @@ TEST_F(Filter3DOperator, PruningTakesShortBranchesButNoShortLines)
     EXPECT_REPORTED(hxheIndexOutOfRange, paths.Points(2));
 }
 
-/// Samples of whole numbers with ties, 20 x 7.
-api::Image Peaks()
+/// Samples of whole numbers with ties, 20 x 7, each channel 1 above the one before, so that all
+/// have their maxima in the same places.
+api::Image Peaks(hxPixelTypeCode type = hxptGrayFloat)
 {
-    return PaintImage(hxptGrayFloat, 20, 7, 1, [](const SamplePlace& at) {
-        return (at.x * 5 + at.y * 3 + at.x * at.y * 7) % 11;
+    return PaintImage(type, 20, 7, 1, [](const SamplePlace& at) {
+        return (at.x * 5 + at.y * 3 + at.x * at.y * 7) % 11 + at.channel;
     });
 }
 
@@ -193,23 +194,31 @@ TEST_F(Filter3DOperator, KeepsTheLocalMaximaAsScipysMaximumFilterFindsThem)
          "..................#..#..#....#..#..#..#...#...#..#...#"},
         {0, 0, 0, std::string(140, '#')},
     };
+    // Each type is filtered in its own samples; the floor is the range's minimum.
+    const struct {
+        hxPixelTypeCode type;
+        std::size_t channels;
+        double floor;
+    } kTypes[] = {{hxptGrayFloat, 1, -5}, {hxptGray8, 1, 1}, {hxptRGB16, 3, 2}};
     for (const auto& [width, height, tolerance, kept] : kCases) {
-        const api::Image image = Peaks();
-        const std::vector<double> before = Samples(image);
-        image.SetRangeMinimum(-5);
-        // Late bound, made with its class under the image, as the alignment library does.
-        const auto filter =
-            engine.CreateObject(u"HxFilter3D", image.Get(), u"").As<api::Dispatch>();
-        filter.Put(u"FilterWidth", width);
-        filter.Put(u"FilterHeight", height);
-        filter.Put(u"FilterDepth", 1);
-        filter.Call(u"Filter", {hxf3LocalMaxima, tolerance});
+        for (const auto& [type, channels, floor] : kTypes) {
+            const api::Image image = Peaks(type);
+            const std::vector<double> before = Samples(image);
+            image.SetRangeMinimum(floor);
+            // Late bound, made with its class under the image, as the alignment library does.
+            const auto filter =
+                engine.CreateObject(u"HxFilter3D", image.Get(), u"").As<api::Dispatch>();
+            filter.Put(u"FilterWidth", width);
+            filter.Put(u"FilterHeight", height);
+            filter.Put(u"FilterDepth", 1);
+            filter.Call(u"Filter", {hxf3LocalMaxima, tolerance});
 
-        std::vector<double> expected = before;
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            expected[i] = kept[i] == '#' ? before[i] : -5;
-        EXPECT_THAT(Samples(image), testing::ElementsAreArray(expected))
-            << width << " x " << height;
+            std::vector<double> expected = before;
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                expected[i] = kept[i / channels] == '#' ? before[i] : floor;
+            EXPECT_THAT(Samples(image), testing::ElementsAreArray(expected))
+                << width << " x " << height << ", type " << type;
+        }
     }
 }
 
