@@ -4,7 +4,9 @@
 #include "HxAlignLib/module/messages.h"
 #include "common/errors/messages.h"
 #include "common/module/module.h"
+#include "interfaces/host/image_ex.h"
 #include "interfaces/host/images.h"
+#include "interfaces/host/pixel_type.h"
 #include "platform/base/scope.h"
 
 #include <algorithm>
@@ -22,6 +24,15 @@ constexpr LONG kFrameFlags = hxicfTemporary;
 bool PureTranslations(const AlignEngine& engine)
 {
     return engine.Method() == AlignMethod::User || (!engine.doRotation && !engine.doScaling);
+}
+
+/// Whether every frame is only shifted, which copies its rows and writes every byte of its frame
+/// of the result, as long as a pixel is whole bytes.
+bool WritesWholeFrames(const FrameTransforms& transforms, const api::Image& result)
+{
+    return std::ranges::all_of(transforms.angles, [](float angle) { return angle == 0.0f; }) &&
+           std::ranges::all_of(transforms.scales, [](float scale) { return scale == 1.0f; }) &&
+           result.PixelType().BitsPerPixel() % 8 == 0;
 }
 
 ShiftBounds BoundsOf(const std::vector<Shift>& shifts)
@@ -102,6 +113,9 @@ api::Image BuildAlignedImage(AlignEngine& engine, LONG flags)
     const api::Image result = NewHostImage(context.HostEngine(), canvas.width, canvas.height,
                                            engine.CompatibleType(), flags | kFrameFlags, count);
     ScopeExit discard([&] { result.Close(); });
+    // A new image starts black, which rows that are all written need not pay for.
+    if (WritesWholeFrames(transforms, result))
+        api::ImageEx::Query(result).WillWriteWholeFrames();
     context.StartProgress(count, 1, kTextAffineTransform);
     for (LONG i = 0; i < count; ++i) {
         const api::ImageData source = engine.GetFrame(i, true, false);

@@ -34,18 +34,26 @@ void ResampleBySampleType(const api::ImageData& source, const api::ImageData& ta
     }
 }
 
-/// Copies the source's pixels of `from` to `to` in the target, both in view coordinates.
+/// Writes every row of the target: the source's pixels of `from` at (`toLeft`, `toTop`), both in
+/// view coordinates, and black around them, so that the target may start as any bytes at all.
 void CopyArea(const api::ImageData& source, const api::ImageData& target, const PixelArea& from,
               LONG toLeft, LONG toTop)
 {
     const std::size_t pixelBytes = std::size_t(source.PixelType().BitsPerPixel() / 8);
-    const std::size_t rowBytes = std::size_t(from.Width()) * pixelBytes;
-    for (LONG y = 0; y < from.Height(); ++y) {
-        const auto* in =
-            static_cast<const std::uint8_t*>(source.RowPointer(from.top + y, hxdaRead));
-        auto* out = static_cast<std::uint8_t*>(target.RowPointer(toTop + y, hxdaWrite));
-        std::memcpy(out + std::size_t(toLeft) * pixelBytes,
-                    in + std::size_t(from.left) * pixelBytes, rowBytes);
+    const std::size_t targetBytes = std::size_t(target.Width()) * pixelBytes;
+    const std::size_t left = std::size_t(toLeft) * pixelBytes;
+    const std::size_t copied = from.IsEmpty() ? 0 : std::size_t(from.Width()) * pixelBytes;
+    for (LONG y = 0; y < target.Height(); ++y) {
+        auto* out = static_cast<std::uint8_t*>(target.RowPointer(y, hxdaWrite));
+        const LONG sourceRow = from.top + y - toTop;
+        if (copied == 0 || sourceRow < from.top || sourceRow > from.bottom) {
+            std::memset(out, 0, targetBytes);
+            continue;
+        }
+        const auto* in = static_cast<const std::uint8_t*>(source.RowPointer(sourceRow, hxdaRead));
+        std::memset(out, 0, left);
+        std::memcpy(out + left, in + std::size_t(from.left) * pixelBytes, copied);
+        std::memset(out + left + copied, 0, targetBytes - left - copied);
     }
 }
 
@@ -61,9 +69,9 @@ void ShiftFrame(const api::ImageData& source, const api::ImageData& target, Shif
         landing = landing.Intersected(frame);
     const PixelArea onTarget = landing.Moved(-offset.x, -offset.y)
                                    .Intersected({0, 0, target.Width() - 1, target.Height() - 1});
-    if (onTarget.IsEmpty())
-        return;
-    const PixelArea from = onTarget.Moved(offset.x - move.x, offset.y - move.y);
+    // A frame shifted off the target leaves it black.
+    const PixelArea from =
+        onTarget.IsEmpty() ? PixelArea{} : onTarget.Moved(offset.x - move.x, offset.y - move.y);
     CopyArea(source, target, from, onTarget.left, onTarget.top);
 }
 

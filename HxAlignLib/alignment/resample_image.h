@@ -15,7 +15,8 @@ struct ShiftBounds {
 
 /// Writes `source` moved by `placement` into `target`, which is zero. A pure shift copies rows:
 /// onto a target of the source's size the pixels shifted out are lost; onto the canvas of `bounds`
-/// none are. `offset` is where the target's top-left pixel lies on that canvas.
+/// none are. `offset` is where the target's top-left pixel lies on that canvas. A pure shift writes
+/// every byte of the target, black where no pixel lands, so its target may start as any bytes.
 void ResampleFrame(const api::ImageData& source, const api::ImageData& target,
                    const Placement& placement, const std::optional<ShiftBounds>& bounds,
                    Shift offset = {});

@@ -588,6 +588,11 @@ public:
         });
     }
 
+    HRESULT WillWriteWholeFrames() override
+    {
+        return Guarded(kNoMember, [&] { Store().OverwriteUnusedFrames(); });
+    }
+
 private:
     void FinalRelease() noexcept override
     {

@@ -77,11 +77,18 @@ Plane FrameStore::Area(int frame, const PixelRect& area, HXU::tCHxPoint<double> 
     return areaReader_(frame, area, ratio);
 }
 
+void FrameStore::OverwriteUnusedFrames()
+{
+    for (const auto& [first, count] : unreserved_)
+        toOverwrite_.insert(first);
+}
+
 void FrameStore::Clear()
 {
     count_ = 0;
     blocks_.clear();
     unreserved_.clear();
+    toOverwrite_.clear();
     SetLoader(nullptr);
     areaReader_ = nullptr;
 }
@@ -114,9 +121,11 @@ PixelMemory FrameStore::Reserve(int frame)
     AffordableSize({FrameBytes(), std::size_t(count_)});
     const auto range = std::prev(unreserved_.upper_bound(frame));
     const auto [first, count] = *range;
+    const std::size_t bytes = FrameBytes() * std::size_t(count);
+    PixelMemory memory =
+        toOverwrite_.erase(first) ? AllocatePixelsToOverwrite(bytes) : AllocatePixels(bytes);
     // Frames are mostly appended one by one and then written, so the block goes last.
-    const auto placed = blocks_.emplace_hint(blocks_.end(), first,
-                                             Block{AllocatePixels(FrameBytes() * count), count});
+    const auto placed = blocks_.emplace_hint(blocks_.end(), first, Block{std::move(memory), count});
     unreserved_.erase(range);
     return FrameIn(placed->second, frame - first);
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 namespace hx::host {
@@ -59,6 +60,10 @@ public:
     bool ReadsByArea(int frame) const { return areaReader_ && !blocks_.contains(frame); }
     Plane Area(int frame, const PixelRect& area, HXU::tCHxPoint<double> ratio) const;
 
+    /// The frames in memory that have not been used take memory that is not cleared first: their
+    /// caller writes every byte of them before anything reads them. Later frames start black.
+    void OverwriteUnusedFrames();
+
     /// Lets go of all pixels and of the loader, which leaves no frames.
     void Clear();
 
@@ -89,6 +94,8 @@ private:
     std::map<int, Block> blocks_;
     /// The first frame and the number of each Append whose block has not been made.
     std::map<int, int> unreserved_;
+    /// The first frames of those whose block is made without clearing it.
+    std::set<int> toOverwrite_;
 
     Loader loader_;
     bool loaderWritesEveryPixel_ = false;

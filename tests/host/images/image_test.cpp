@@ -155,6 +155,33 @@ TEST_F(ImageTest, NewFramesAreBlackWhereFramesOfTheirSizeWereWrittenBefore)
     }
 }
 
+TEST_F(ImageTest, FramesThatTheirMakerWillWriteWholeAreTakenAsTheyWere)
+{
+    constexpr int kSide = 1536;
+    const auto fill = [](const api::Image& image, int frame, int value) {
+        const api::ImageData view = image.CreateDataAccess(Variant(), hxiiAllChannels, frame);
+        for (int y = 0; y < kSide; ++y)
+            std::memset(view.RowPointer(y, hxdaWrite), value, kSide);
+    };
+    const api::Image written = NewImage(hxptGray8, kSide, kSide, 1);
+    fill(written, 0, 7);
+    written.Close();
+
+    // Memory of this size is reused, and here not cleared: it still holds what was written.
+    const api::Image image = NewImage(hxptGray8, kSide, kSide, 1);
+    image.As<api::ImageEx>().WillWriteWholeFrames();
+    EXPECT_EQ(std::ranges::count(PixelBytes(image, 0), Bytes::value_type{7}), kSide * kSide);
+    // Frames appended after the promise start black.
+    image.AppendFrames(1);
+    const Bytes appended = PixelBytes(image, 1);
+    EXPECT_EQ(std::ranges::count(appended, Bytes::value_type{}), std::ssize(appended));
+    fill(image, 0, 9);
+    image.Close();
+    // So does every image that makes no such promise.
+    const Bytes fresh = PixelBytes(NewImage(hxptGray8, kSide, kSide, 1));
+    EXPECT_EQ(std::ranges::count(fresh, Bytes::value_type{}), std::ssize(fresh));
+}
+
 TEST_F(ImageTest, AnnouncesWhatCachedResultsDependOn)
 {
     const api::Image image = NewImage(hxptGray8, 2, 2, 3);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace hx::test {
@@ -278,6 +279,42 @@ TEST_F(AlignedImage, WidensTheCanvasOrLosesWhatIsShiftedOut)
     ExpectShifted(same, 0, -5, -2, 0, 0);
     ExpectShifted(same, 1, 0, 0, 0, 0);
     ExpectShifted(same, 2, 9, -3, 0, 0);
+}
+
+TEST_F(AlignedImage, WritesBlackMarginsIntoMemoryThatHeldOtherPixels)
+{
+    // Frames of this size take the memory that the last image of their size let go of, and
+    // shifted frames take it as it was.
+    constexpr int kSide = 1024;
+    const api::Image image = NoiseImage(hxptGray8, kSide, kSide, 2);
+    const api::Image white = NewImage(hxptGray8, kSide, kSide, 2);
+    for (int frame = 0; frame < 2; ++frame) {
+        const api::ImageData view = white.CreateDataAccess(Variant(), hxiiAllChannels, frame);
+        for (int y = 0; y < kSide; ++y)
+            std::memset(view.RowPointer(y, hxdaWrite), 0xFF, kSide);
+    }
+    white.Close();
+    const api::Alignment alignment = AlignmentOf(image);
+    alignment.SetAlignMethod(hxAlignMethodUser);
+    alignment.SetAlignTransforms(Records({{3, 2}, {-5, -4}}));
+    const api::Image result = alignment.CreateAlignedImage(hxicfTemporary);
+    // The shifts run to (3, 2) and (-2, -2).
+    for (const auto& [frame, dx, dy] : {std::tuple(0, 3, 2), std::tuple(1, -2, -2)}) {
+        const Bytes in = PixelBytes(image, frame);
+        const Bytes out = PixelBytes(result, frame);
+        std::size_t wrong = 0;
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                const int sx = x - dx;
+                const int sy = y - dy;
+                const bool inside = sx >= 0 && sy >= 0 && sx < kSide && sy < kSide;
+                const auto expected =
+                    inside ? in[std::size_t(sy * kSide + sx)] : Bytes::value_type{};
+                wrong += out[std::size_t(y * kSide + x)] != expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << "frame " << frame;
+    }
 }
 
 TEST_F(AlignedImage, IsNamedForItsSourceAndListedAsTheFlagsSay)
