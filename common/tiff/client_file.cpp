@@ -107,14 +107,16 @@ std::size_t ClientFile::ReadSomeAt(std::uint64_t offset, MutableByteSpan target)
     if (target.size() >= kWindowBytes)
         return file_.ReadSomeAt(offset, target);
 
-    if (offset < windowOffset_ || offset + target.size() > windowOffset_ + window_.size()) {
-        Bytes window = std::move(window_);
-        window.resize(kWindowBytes);
-        window.resize(file_.ReadSomeAt(offset, window));
-        window_ = std::move(window);
-        windowOffset_ = offset;
+    if (!windows_[0].Holds(offset, target.size())) {
+        std::swap(windows_[0], windows_[1]);
+        if (!windows_[0].Holds(offset, target.size())) {
+            Bytes bytes = std::move(windows_[0].bytes);
+            bytes.resize(kWindowBytes);
+            bytes.resize(file_.ReadSomeAt(offset, bytes));
+            windows_[0] = {std::move(bytes), offset};
+        }
     }
-    const ByteSpan held = ByteSpan(window_).subspan(offset - windowOffset_);
+    const ByteSpan held = ByteSpan(windows_[0].bytes).subspan(offset - windows_[0].offset);
     const std::size_t count = std::min(held.size(), target.size());
     std::ranges::copy(held.first(count), target.begin());
     return count;
@@ -128,7 +130,8 @@ void ClientFile::Fail(std::string_view summary) const
 
 void ClientFile::WriteAt(std::uint64_t offset, ByteSpan bytes)
 {
-    window_.clear();
+    for (Window& window : windows_)
+        window.bytes.clear();
     file_.WriteAt(offset, bytes);
     size_ = std::max(size_, offset + bytes.size());
 }

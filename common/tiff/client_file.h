@@ -2,6 +2,7 @@
 
 #include "platform/files/file.h"
 
+#include <array>
 #include <string>
 
 struct tiff;
@@ -34,14 +35,26 @@ public:
 private:
     struct Callbacks;
 
+    /// Bytes of the file held for small reads.
+    struct Window {
+        Bytes bytes;
+        std::uint64_t offset = 0;
+
+        bool Holds(std::uint64_t from, std::size_t count) const
+        {
+            return from >= offset && from + count <= offset + bytes.size();
+        }
+    };
+
     void WriteAt(std::uint64_t offset, ByteSpan bytes);
 
     File file_;
     std::uint64_t size_;
     std::uint64_t position_ = 0;
     bool writable_ = true;
-    Bytes window_;
-    std::uint64_t windowOffset_ = 0;
+    /// The one read last first. Some writers give every directory of a stack the values that
+    /// follow the first one, and so a window stays on them while the other moves along the stack.
+    std::array<Window, 2> windows_;
     std::string message_;
 };
 
