@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace hx {
 namespace {
@@ -95,11 +96,53 @@ std::u16string TakeQuoted(std::string_view& line)
     }
 }
 
+/// The keys from the root down to the one that the last key line named, each beside the name that
+/// the line gave it. A file lists its keys in order, so that each line shares most of its path with
+/// the one before: those keys are taken again as they are, and only the rest are looked up.
+class KeyChain {
+public:
+    explicit KeyChain(RegistryKey& root) : keys_{&root} {}
+
+    /// The key at `path`, created with its parents if need be, as RegistryKey::Create does.
+    RegistryKey& Open(std::string_view path)
+    {
+        std::size_t depth = 0;
+        for (std::string_view name; !(name = TakeName(path)).empty(); ++depth) {
+            Require(depth < RegistryKey::kMaxDepth, E_INVALIDARG, "Invalid registry key name.");
+            if (depth < names_.size() && names_[depth] == name)
+                continue;
+            // A key's siblings move as it is added, and so do the keys below them.
+            names_.resize(depth);
+            keys_.resize(depth + 1);
+            RegistryKey& key = keys_.back()->Create(FromUtf8(name));
+            names_.push_back(name);
+            keys_.push_back(&key);
+        }
+        names_.resize(depth);
+        keys_.resize(depth + 1);
+        return *keys_.back();
+    }
+
+private:
+    /// The first name of the path, which it leaves without it: empty at the end. The empty names
+    /// that doubled or outer backslashes leave are passed over.
+    static std::string_view TakeName(std::string_view& path)
+    {
+        path.remove_prefix(std::min(path.find_first_not_of('\\'), path.size()));
+        const std::string_view name = path.substr(0, path.find('\\'));
+        path.remove_prefix(name.size());
+        return name;
+    }
+
+    std::vector<std::string_view> names_;
+    std::vector<RegistryKey*> keys_;
+};
+
 /// Returns the key that the next line belongs to.
-RegistryKey& ParseLine(std::string_view line, RegistryKey& root, RegistryKey& current)
+RegistryKey& ParseLine(std::string_view line, KeyChain& keys, RegistryKey& current)
 {
     if (line.starts_with('[') && line.ends_with(']'))
-        return root.Create(FromUtf8(line.substr(1, line.size() - 2)));
+        return keys.Open(line.substr(1, line.size() - 2));
     std::u16string name = TakeQuoted(line);
     Require(line.starts_with('='), REGDB_E_READREGDB);
     line.remove_prefix(1);
@@ -126,10 +169,11 @@ RegistryKey ParseRegistry(std::string_view text)
             "Its first or last line is missing.");
 
     RegistryKey root;
+    KeyChain keys(root);
     RegistryKey* current = &root;
     while (const std::optional<std::string_view> line = lines.TakeFirst()) {
         try {
-            current = &ParseLine(*line, root, *current);
+            current = &ParseLine(*line, keys, *current);
         } catch (const Error&) {
             Throw(REGDB_E_READREGDB, fmt::format("This line is damaged: {:.80}", *line));
         }

@@ -9,8 +9,6 @@
 namespace hx {
 namespace {
 
-constexpr std::size_t kMaxDepth = 512;
-
 /// The first name of the path, which it leaves without it: empty at the end. The empty names that
 /// doubled or outer backslashes leave are passed over.
 std::u16string_view TakeName(std::u16string_view& path)

@@ -20,6 +20,9 @@ struct RegistryValue {
 /// joins names with backslashes. Adding or removing a key moves its siblings.
 class RegistryKey {
 public:
+    /// The most names that a path may have.
+    static constexpr std::size_t kMaxDepth = 512;
+
     explicit RegistryKey(std::u16string_view name = u"") : name_(name) {}
 
     const std::u16string& Name() const { return name_; }

@@ -2,6 +2,7 @@
 #include "platform/registry/registrar.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_format.h"
+#include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
 #include "tests/support/errors.h"
 #include "tests/support/folders.h"
@@ -72,6 +73,34 @@ TEST(Registry, ADamagedFileIsAnErrorAndIsNotOverwritten)
     Registry registry(folder / "r.txt");
     EXPECT_ERROR(REGDB_E_READREGDB, registry.Update([](RegistryKey& key) { key.Create(u"b"); }));
     EXPECT_ERROR(REGDB_E_READREGDB, registry.Root());
+}
+
+/// Each key line is read on from the key line before, and must find the same keys wherever it
+/// leaves that one's path.
+TEST(Registry, KeyLinesInAnyOrderFindTheirKeys)
+{
+    const std::pair<std::string_view, std::u16string_view> paths[] = {
+        {"a\\b\\c", u"a\\b\\c"},       {"a\\b", u"a\\b"},     {"a\\B\\c", u"a\\b\\c"},
+        {"a\\b\\d", u"a\\b\\d"},       {"a\\\\b\\", u"a\\b"}, {"A", u"a"},
+        {"a\\b\\c\\e", u"a\\b\\c\\e"}, {"0\\b", u"0\\b"},     {"", u""},
+        {"a\\b\\c", u"a\\b\\c"}};
+    std::string text = "hx registry 1\n";
+    RegistryKey expected;
+    for (std::size_t i = 0; i < std::size(paths); ++i) {
+        const std::u16string value = FormatInteger(std::int64_t(i));
+        text += fmt::format("[{}]\n\"v\"=\"{}\"\n", paths[i].first, ToUtf8(value));
+        expected.Create(paths[i].second).SetValue(u"v", value);
+    }
+    EXPECT_EQ(ParseRegistry(text + "end\n"), expected);
+
+    std::string deepest;
+    for (std::size_t depth = 0; depth < RegistryKey::kMaxDepth; ++depth)
+        deepest += "\\k";
+    const auto registry = [](std::string_view path) {
+        return ParseRegistry(fmt::format("hx registry 1\n[{}]\nend\n", path));
+    };
+    EXPECT_NE(registry(deepest).Find(FromUtf8(deepest)), nullptr);
+    EXPECT_ERROR(REGDB_E_READREGDB, registry(deepest + "\\k"));
 }
 
 TEST(Registry, FilesBesideItMoveWithIt)
