@@ -5,6 +5,7 @@
 #include "HxAlignLib/alignment/resample_image.h"
 #include "platform/base/scope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -29,6 +30,26 @@ api::Image TurnedFrame(const api::Engine& engine, const api::ImageData& view,
         NewHostImage(engine, frame.Width(), frame.Height(), image.TypeCode(), kTurnFlags);
     ResampleFrame(frame, AccessImageData(turned, ViewMode::Write, 0), placement, std::nullopt);
     return turned;
+}
+
+/// The square of the view's frame as floats in `target`, and their sum in row order. Grey of 8 and
+/// 16 bits are read as they are, whose values floats hold exactly, and every other type through
+/// the host's conversion.
+float CopySquare(const api::ImageData& view, const PixelArea& square, const FloatPlane& target)
+{
+    const api::Image image = view.Image();
+    const auto read = [&](const Variant& type) {
+        return image.CreateDataAccess(type, hxiiAllChannels, view.Frame(), square.left, square.top,
+                                      square.right, square.bottom);
+    };
+    switch (image.TypeCode()) {
+    case hxptGray8:
+        return CopyAsFloats(RowsOf<const std::uint8_t>(read(Variant::Missing())), target);
+    case hxptGray16:
+        return CopyAsFloats(RowsOf<const std::uint16_t>(read(Variant::Missing())), target);
+    default:
+        return CopyAsFloats(RowsOf<const float>(read(Variant(LONG(hxptGrayFloat)))), target);
+    }
 }
 
 } // namespace
@@ -70,10 +91,41 @@ void FftAlgorithm::ForgetFrames()
 {
     // Frames may change between calculations: nothing made from them outlives one.
     if (lastGrid_)
-        lastGrid_->grid.Close();
+        KeepGrid(lastGrid_->grid);
     lastGrid_.reset();
     correlator_.ForgetSpectrum();
     gridCorrelator_.ForgetSpectrum();
+}
+
+api::Image FftAlgorithm::GridImage(int angles, int scales)
+{
+    const auto fits = std::ranges::find_if(spareGrids_, [&](const api::Image& grid) {
+        return grid.Width() == angles && grid.Height() == scales;
+    });
+    if (fits == spareGrids_.end())
+        return correlator_.WorkImage(angles, scales);
+    const api::Image grid = *fits;
+    spareGrids_.erase(fits);
+    return grid;
+}
+
+void FftAlgorithm::KeepGrid(const api::Image& grid) noexcept
+{
+    constexpr std::size_t kSpareGrids = 2;
+    if (spareGrids_.size() < kSpareGrids)
+        spareGrids_.push_back(grid);
+    else
+        ToHResult([&] { grid.Close(); });
+}
+
+void FftAlgorithm::ReleaseWorkImages() noexcept
+{
+    for (api::Image& image : spareGrids_)
+        ToHResult([&] { image.Close(); });
+    spareGrids_.clear();
+    if (windowed_)
+        ToHResult([&] { windowed_.Close(); });
+    windowed_ = {};
 }
 
 const FloatImage& FftAlgorithm::RadialWindow(int size)
@@ -91,18 +143,19 @@ const FloatImage& FftAlgorithm::RadialWindow(int size)
 api::Image FftAlgorithm::LogPolarSpectrum(const api::ImageData& view, const PixelArea& square,
                                           int angles, int scales)
 {
-    const api::Image copy = correlator_.FloatCopy(view, square);
-    const api::ImageData rows = AccessImageData(copy, ViewMode::Write, 0);
-    ApplyWindow(RowsOf<float>(rows), RadialWindow(square.Width()), MeanOfFloatFrame(rows));
+    const int side = square.Width();
+    if (!windowed_ || windowed_.Width() != side || windowed_.Height() != side)
+        windowed_ = correlator_.WorkImage(side, side);
+    const FloatPlane samples = RowsOf<float>(AccessImageData(windowed_, ViewMode::Write, 0));
+    const float mean = CopySquare(view, square, samples) / float(side * side);
+    ApplyWindow(samples, RadialWindow(side), mean);
     const api::Image spectrum =
-        correlator_.Transform().Forward(hxfoMagnitude, kTurnFlags, Variant(copy));
-    copy.Close();
+        correlator_.Transform().Forward(hxfoMagnitude, kTurnFlags, Variant(windowed_));
     const api::ImageData magnitudes = AccessImageData(spectrum, ViewMode::Write, 0);
     SuppressCentre(RowsOf<float>(magnitudes));
-    const int side = square.Width();
     if (!logPolar_ || !logPolar_->Fits(side, side, angles, scales))
         logPolar_.emplace(side, side, angles, scales);
-    const api::Image result = correlator_.WorkImage(angles, scales);
+    const api::Image result = GridImage(angles, scales);
     logPolar_->Sample(RowsOf<const float>(magnitudes),
                       RowsOf<float>(AccessImageData(result, ViewMode::Write, 0)));
     spectrum.Close();
@@ -145,7 +198,7 @@ bool FftAlgorithm::FindRotationAndScale(const api::ImageData& reference,
     const CorrelationPeaks peaks = gridCorrelator_.Correlate(
         AccessImageData(first, ViewMode::Read, 0), AccessImageData(second, ViewMode::Read, 0),
         request, NamingSource());
-    first.Close();
+    KeepGrid(first);
     lastGrid_ = CachedGrid{image.Image(), image.Frame(), square, angles, scales, second};
     if (Cancelled(3))
         return false;

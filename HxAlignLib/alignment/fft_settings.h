@@ -52,6 +52,9 @@ public:
 class FftAlgorithm final : public AlignAlgorithm {
 public:
     explicit FftAlgorithm(OperatorContext& context) : context_(context) {}
+    ~FftAlgorithm() override { ReleaseWorkImages(); }
+    FftAlgorithm(const FftAlgorithm&) = delete;
+    FftAlgorithm& operator=(const FftAlgorithm&) = delete;
 
     bool SupportsRotation() const override { return true; }
     bool SupportsScaling() const override { return true; }
@@ -61,7 +64,6 @@ public:
     void EndSequence() override
     {
         ForgetFrames();
-        radialWindow_.reset();
         correlator_.ReleaseWorkImages();
         gridCorrelator_.ReleaseWorkImages();
     }
@@ -118,6 +120,10 @@ private:
     api::Image LogPolarSpectrum(const api::ImageData& view, const PixelArea& square, int angles,
                                 int scales);
     const FloatImage& RadialWindow(int size);
+    /// A work image for a log-polar grid, and where one goes when it is done with.
+    api::Image GridImage(int angles, int scales);
+    void KeepGrid(const api::Image& grid) noexcept;
+    void ReleaseWorkImages() noexcept;
     bool FindShift(const api::ImageData& reference, const api::ImageData& image, bool turned);
     /// Whether the user has cancelled, at one of the six steps of a pair.
     bool Cancelled(LONG step) { return context_.StepProgress(-1, step); }
@@ -129,6 +135,11 @@ private:
     /// The log-polar grids keep transforms of their own.
     Correlator gridCorrelator_{context_, kept_};
     std::optional<CachedWindow> radialWindow_;
+    /// Work images that every sample of is written before it is read, kept from one calculation to
+    /// the next so that none pays again for its memory: the windowed square whose spectrum is
+    /// taken, and the grids that no pair holds.
+    api::Image windowed_;
+    std::vector<api::Image> spareGrids_;
     /// Where the log-polar grid reads the spectrum, for the size of the last pair.
     std::optional<LogPolarSampler> logPolar_;
     std::optional<CachedGrid> lastGrid_;

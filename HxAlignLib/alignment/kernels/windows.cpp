@@ -1,6 +1,7 @@
 #include "HxAlignLib/alignment/kernels/windows.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace hx::align {
 namespace {
@@ -16,7 +17,50 @@ double BandFactor(int d, double oneBeyond, double zeroUpTo)
     return 0.0;
 }
 
+/// Integers of up to 24 bits, and their sums up to this, are floats exactly.
+constexpr std::int64_t kExactInFloat = std::int64_t{1} << 24;
+
+float SumInOrder(const float* row, int width, float sum)
+{
+    for (int x = 0; x < width; ++x)
+        sum += row[x];
+    return sum;
+}
+
 } // namespace
+
+template <class Sample>
+float CopyAsFloats(const Plane<const Sample>& source, const FloatPlane& target)
+{
+    // While the sum of integer samples stays exact in a float, every float addition is exact
+    // too: whole rows are added as integers, and only the rest one float at a time.
+    constexpr bool kIntegers = std::is_integral_v<Sample>;
+    std::int64_t exact = 0;
+    bool rounding = !kIntegers;
+    float sum = 0.0f;
+    for (int y = 0; y < source.Height(); ++y) {
+        const Sample* in = source.Row(y);
+        float* out = target.Row(y);
+        std::int64_t rowSum = 0;
+        for (int x = 0; x < source.Width(); ++x) {
+            out[x] = float(in[x]);
+            if constexpr (kIntegers)
+                rowSum += in[x];
+        }
+        if (!rounding && exact + rowSum <= kExactInFloat) {
+            exact += rowSum;
+            continue;
+        }
+        if (!rounding)
+            sum = float(exact), rounding = true;
+        sum = SumInOrder(out, source.Width(), sum);
+    }
+    return rounding ? sum : float(exact);
+}
+
+template float CopyAsFloats(const Plane<const std::uint8_t>&, const FloatPlane&);
+template float CopyAsFloats(const Plane<const std::uint16_t>&, const FloatPlane&);
+template float CopyAsFloats(const Plane<const float>&, const FloatPlane&);
 
 FloatImage RadialWindowQuarter(int size, float inner, float outer)
 {

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 namespace hx::align {
 namespace {
@@ -53,6 +55,44 @@ TEST(ApplyWindow, BlendsTowardTheValueAndRefusesAnotherSize)
     const std::vector<float> before = image.Samples();
     EXPECT_FALSE(ApplyWindow(image.View(), wrong, 0.0f));
     EXPECT_EQ(image.Samples(), before);
+}
+
+/// The sum that single precision gives when each sample is added in turn.
+template <class Sample>
+float SumOneByOne(const std::vector<Sample>& samples)
+{
+    float sum = 0.0f;
+    for (const Sample sample : samples)
+        sum += float(sample);
+    return sum;
+}
+
+template <class Sample>
+void ExpectCopiedWithTheSumOneByOne(int width, int height, Sample (*value)(int))
+{
+    std::vector<Sample> samples(std::size_t(width) * std::size_t(height));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = value(int(i));
+    FloatImage copy(width, height);
+    const auto source = Plane<const Sample>::Block(samples.data(), width, height, width);
+    const float sum = CopyAsFloats(source, copy.View());
+    EXPECT_EQ(sum, SumOneByOne(samples)) << width << " x " << height;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        ASSERT_EQ(copy.Samples()[i], float(samples[i])) << i;
+}
+
+TEST(CopyAsFloats, SumsAsSinglePrecisionAddingOneSampleAtATime)
+{
+    // Within 2^24 every partial sum is exact; past it each addition rounds, and the rounding of
+    // odd samples onto even sums shows whether they were added one by one. 250 x 300 of 8 bits
+    // crosses 2^24 in row 265, 600 x 600 of 16 bits in the first.
+    ExpectCopiedWithTheSumOneByOne<std::uint8_t>(64, 64, [](int i) { return std::uint8_t(i * 7); });
+    ExpectCopiedWithTheSumOneByOne<std::uint8_t>(
+        250, 300, [](int i) { return std::uint8_t(i % 2 ? 255 : 251); });
+    ExpectCopiedWithTheSumOneByOne<std::uint16_t>(
+        600, 600, [](int i) { return std::uint16_t(65535 - i % 3); });
+    ExpectCopiedWithTheSumOneByOne<float>(300, 200,
+                                          [](int i) { return float(i % 17) * 0.37f + 1e3f; });
 }
 
 TEST(SuppressCentre, TakesTheMeanOfTheEightNeighbours)
