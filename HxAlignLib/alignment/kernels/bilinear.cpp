@@ -2,7 +2,9 @@
 
 #include "HxAlignLib/alignment/kernels/matrix3.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 namespace hx::align {
@@ -77,9 +79,38 @@ private:
     const Plane<const Sample>& source_;
 };
 
+/// Bytes as doubles, which a table gives sooner than a conversion.
+constexpr auto kByteValues = [] {
+    std::array<double, 256> values{};
+    for (int i = 0; i < 256; ++i)
+        values[std::size_t(i)] = i;
+    return values;
+}();
+
+template <class Sample>
+double AsDouble(Sample sample)
+{
+    if constexpr (std::is_same_v<Sample, std::uint8_t>)
+        return kByteValues[sample];
+    else
+        return double(sample);
+}
+
+/// Two doubles, one for each of two neighbouring destination pixels.
+using Pair = double __attribute__((vector_size(16)));
+using IndexPair = std::int32_t __attribute__((vector_size(8)));
+
+/// Whether a source position has all four neighbours inside.
+bool Interior(double px, double py, double right, double bottom)
+{
+    return px >= 0.0 && py >= 0.0 && px < right && py < bottom;
+}
+
 /// The pixels of one destination row from `x` on whose four neighbours all lie inside the source,
 /// one sample each: the common case, with the source's rows and sizes held where no store of a
-/// sample may change them. Returns where it stopped.
+/// sample may change them. Pixels go two at a time, each in a lane of its own through the same
+/// operations as one alone, and so to the same bits; the positions are stepped one pixel at a
+/// time all the same, since two steps at once would round otherwise. Returns where it stopped.
 template <class Sample>
 int InteriorRun(const Plane<const Sample>& source, int x, int width, double& sx, double& sy,
                 Point2 step, Sample* out)
@@ -89,7 +120,33 @@ int InteriorRun(const Plane<const Sample>& source, int x, int width, double& sx,
     const Sample* const* rows = source.Rows().data();
     double px = sx;
     double py = sy;
-    for (; x < width && px >= 0.0 && py >= 0.0 && px < right && py < bottom; ++x) {
+    for (; x + 1 < width; x += 2) {
+        const double nextX = px + step.x;
+        const double nextY = py + step.y;
+        if (!Interior(px, py, right, bottom) || !Interior(nextX, nextY, right, bottom))
+            break;
+        const Pair fx0 = {px, nextX};
+        const Pair fy0 = {py, nextY};
+        const IndexPair ix = __builtin_convertvector(fx0, IndexPair);
+        const IndexPair iy = __builtin_convertvector(fy0, IndexPair);
+        const Pair fx = fx0 - __builtin_convertvector(ix, Pair);
+        const Pair fy = fy0 - __builtin_convertvector(iy, Pair);
+        const Sample* a0 = rows[iy[0]] + ix[0];
+        const Sample* a1 = rows[iy[0] + 1] + ix[0];
+        const Sample* b0 = rows[iy[1]] + ix[1];
+        const Sample* b1 = rows[iy[1] + 1] + ix[1];
+        const Pair topLeft = {AsDouble(a0[0]), AsDouble(b0[0])};
+        const Pair topRight = {AsDouble(a0[1]), AsDouble(b0[1])};
+        const Pair bottomLeft = {AsDouble(a1[0]), AsDouble(b1[0])};
+        const Pair bottomRight = {AsDouble(a1[1]), AsDouble(b1[1])};
+        const Pair sum = topLeft * ((1 - fx) * (1 - fy)) + topRight * (fx * (1 - fy)) +
+                         bottomLeft * ((1 - fx) * fy) + bottomRight * (fx * fy);
+        out[x] = FromSum<Sample>(sum[0]);
+        out[x + 1] = FromSum<Sample>(sum[1]);
+        px = nextX + step.x;
+        py = nextY + step.y;
+    }
+    for (; x < width && Interior(px, py, right, bottom); ++x) {
         const int ix = int(px);
         const int iy = int(py);
         const double fx = px - ix;

@@ -114,5 +114,36 @@ TEST(ResampleBilinear, BlendsTheEdgesTowardZeroAndInterpolatesEachSample)
                 testing::ElementsAre(0, 0, 0, 5, 10, 15, 5, 10, 15, 0, 0, 0));
 }
 
+/// Frames of one sample a pixel take a faster way through their interior, pixels two at a time;
+/// a frame of two equal samples a pixel takes the plain one.
+template <class Sample>
+void ExpectSameBitsAsEachOfTwoSamples(const Placement& placement)
+{
+    constexpr int kWidth = 67;
+    constexpr int kHeight = 45;
+    std::vector<Sample> single(std::size_t(kWidth * kHeight));
+    std::vector<Sample> twice;
+    for (std::size_t i = 0; i < single.size(); ++i) {
+        single[i] = Sample(i * 7919 % 251) + Sample(i % 3) / Sample(4);
+        twice.insert(twice.end(), 2, single[i]);
+    }
+    const std::vector<Sample> fast = Resampled(single, kWidth, kHeight, placement);
+    const std::vector<Sample> plain = Resampled(twice, kWidth, kHeight, placement, 2);
+    for (std::size_t i = 0; i < fast.size(); ++i)
+        ASSERT_EQ(fast[i], plain[2 * i]) << "pixel " << i << " turned by " << placement.angle;
+}
+
+TEST(ResampleBilinear, GivesFramesOfOneSampleThePlainBits)
+{
+    const Placement kPlacements[] = {
+        {0.3f, 1.2f, {2, -1}}, {-1.0f, 0.7f, {0, 0}}, {0.05f, 1.0f, {-7, 3}}, {3.0f, 0.9f, {1, 1}}};
+    for (const Placement& placement : kPlacements) {
+        ExpectSameBitsAsEachOfTwoSamples<std::uint8_t>(placement);
+        ExpectSameBitsAsEachOfTwoSamples<std::uint16_t>(placement);
+        ExpectSameBitsAsEachOfTwoSamples<float>(placement);
+        ExpectSameBitsAsEachOfTwoSamples<double>(placement);
+    }
+}
+
 } // namespace
 } // namespace hx::align
