@@ -10,7 +10,9 @@ std::filesystem::path ModulePathOf(const void* address)
 {
     Dl_info info{};
     Require(dladdr(address, &info) != 0, E_UNEXPECTED, "The address lies in no loaded library.");
-    return std::filesystem::weakly_canonical(info.dli_fname);
+    // Lexically, as paths are made whole throughout: resolving links would ask the system about
+    // every folder on the way, for each library that is loaded.
+    return std::filesystem::absolute(info.dli_fname).lexically_normal();
 }
 
 const std::filesystem::path& LibraryFolder()
