@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace hx {
@@ -50,6 +52,22 @@ char32_t TakeUtf16(std::u16string_view& text)
     text.remove_prefix(1);
     return kFirstSupplementary + ((first - kFirstHighSurrogate) << 10) +
            (second - kFirstLowSurrogate);
+}
+
+/// The length of the ASCII that the text starts with, looked at eight bytes at a time: most texts
+/// are nothing else, and every process converts thousands of them as it reads the registry.
+std::size_t AsciiRunOf(std::string_view text)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    std::size_t run = 0;
+    for (std::uint64_t word; run + sizeof word <= text.size(); run += sizeof word) {
+        std::memcpy(&word, text.data() + run, sizeof word);
+        if (word & kHighBits)
+            break;
+    }
+    while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80)
+        ++run;
+    return run;
 }
 
 /// Takes one sequence, or one byte when the sequence is malformed.
@@ -143,12 +161,10 @@ std::u16string FromUtf8(std::string_view text)
     std::u16string result;
     result.reserve(text.size());
     while (!text.empty()) {
-        const auto other = std::ranges::find_if(
-            text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
         // Widened in place: appending a range of another character type builds a temporary.
-        const std::size_t ascii = std::size_t(other - text.begin());
+        const std::size_t ascii = AsciiRunOf(text);
         result.resize(result.size() + ascii);
-        std::copy(text.begin(), other, result.end() - std::ptrdiff_t(ascii));
+        std::copy_n(text.begin(), ascii, result.end() - std::ptrdiff_t(ascii));
         text.remove_prefix(ascii);
         if (!text.empty())
             AppendUtf16(result, TakeUtf8(text).value_or(kReplacement));
@@ -159,9 +175,7 @@ std::u16string FromUtf8(std::string_view text)
 bool IsValidUtf8(std::string_view text)
 {
     while (!text.empty()) {
-        const auto other = std::ranges::find_if(
-            text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-        text.remove_prefix(std::size_t(other - text.begin()));
+        text.remove_prefix(AsciiRunOf(text));
         if (!text.empty() && !TakeUtf8(text))
             return false;
     }

@@ -21,6 +21,20 @@ TEST(Encoding, Utf8CoversEverySequenceLength)
     EXPECT_EQ(ToUtf8(std::u16string{0xD83D, u'x', 0xDC00}), "\xEF\xBF\xBDx\xEF\xBF\xBD");
 }
 
+// Runs of ASCII are taken several bytes at a time, so a sequence must be found wherever it lies.
+TEST(Encoding, Utf8SequencesAreFoundAnywhereInRunsOfAscii)
+{
+    for (std::size_t at = 0; at <= 20; ++at) {
+        const std::string ascii = "abcdefghijklmnopqrst";
+        const std::string narrow = ascii.substr(0, at) + "\xC2\xB5" + ascii.substr(at);
+        std::u16string wide(ascii.begin(), ascii.end());
+        wide.insert(at, 1, u'\u00B5');
+        EXPECT_EQ(FromUtf8(narrow), wide) << at;
+        EXPECT_TRUE(IsValidUtf8(narrow)) << at;
+        EXPECT_FALSE(IsValidUtf8(narrow.substr(0, at + 1))) << at;
+    }
+}
+
 TEST(Encoding, MalformedUtf8IsReplacedAndNeverSwallowsWhatFollows)
 {
     for (const std::string bad :
