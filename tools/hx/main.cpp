@@ -70,13 +70,13 @@ std::string UsageMessage(const CLI::App* app, const CLI::Error& error)
                        command.empty() ? "" : " ", command);
 }
 
-/// Adds a command and gives the options that it will be run with.
+/// Gives a command what it runs, and the options that it is run with.
 template <class Options>
-std::pair<CLI::App&, Options&> AddCommand(CLI::App& app, const char* name, const char* description,
-                                          std::function<void(const Options&)> run)
+Options& Bind(CLI::App& command, std::function<void(const Options&)> run)
 {
     const auto options = std::make_shared<Options>();
-    return {*app.add_subcommand(name, description)->callback([=] { run(*options); }), *options};
+    command.callback([=] { run(*options); });
+    return *options;
 }
 
 void AddReadOptions(CLI::App& command, ReadOptions& options)
@@ -86,18 +86,17 @@ void AddReadOptions(CLI::App& command, ReadOptions& options)
                      "calibration");
 }
 
-void AddInfo(CLI::App& app)
+void AddInfo(CLI::App& command)
 {
-    auto [command, options] = AddCommand<InfoOptions>(app, "info", "Describe image files", Info);
+    InfoOptions& options = Bind<InfoOptions>(command, Info);
     command.add_option("FILE", options.files, "Image files")->required();
     command.add_flag("--json", options.json, "Print JSON: an object, or an array of several");
     AddReadOptions(command, options.read);
 }
 
-void AddDump(CLI::App& app)
+void AddDump(CLI::App& command)
 {
-    auto [command, options] = AddCommand<DumpOptions>(
-        app, "dump", "Write the raw samples: little-endian, [frame][y][x][channel]", Dump);
+    DumpOptions& options = Bind<DumpOptions>(command, Dump);
     command.add_option("SOURCE", options.file, "An image file, or an image set's file or folder")
         ->required();
     command.add_option("OUT", options.out, "A file, or - for standard output")->required();
@@ -132,16 +131,14 @@ void AddDump(CLI::App& app)
         ->type_name("X,Y,W,H");
 }
 
-void AddConvert(CLI::App& app)
+void AddConvert(CLI::App& command)
 {
-    auto [command, options] = AddCommand<ConvertOptions>(
-        app, "convert", "Convert an image file, or several files and folders into a folder",
-        [](const ConvertOptions& given) {
-            ConvertOptions options = given;
-            options.destination = options.sources.back();
-            options.sources.pop_back();
-            Convert(options);
-        });
+    ConvertOptions& options = Bind<ConvertOptions>(command, [](const ConvertOptions& given) {
+        ConvertOptions options = given;
+        options.destination = options.sources.back();
+        options.sources.pop_back();
+        Convert(options);
+    });
     command
         .add_option("SOURCE... DESTINATION", options.sources,
                     "Image files or folders, then a file, or a folder that they are converted "
@@ -155,16 +152,14 @@ void AddConvert(CLI::App& app)
     command.add_flag("--force", options.write.overwrite, "Overwrite existing files");
 }
 
-void AddMeasure(CLI::App& app)
+void AddMeasure(CLI::App& command)
 {
     const auto list = std::make_shared<bool>();
-    auto [command, options] = AddCommand<MeasureOptions>(
-        app, "measure", "Threshold the first frame and print a CSV table of its regions",
-        [list](const MeasureOptions& options) {
-            if (!*list && options.file.empty())
-                throw UsageError(fmt::format("FILE is required ({})", ExampleOf("measure")));
-            *list ? ListMeasures() : Measure(options);
-        });
+    MeasureOptions& options = Bind<MeasureOptions>(command, [list](const MeasureOptions& options) {
+        if (!*list && options.file.empty())
+            throw UsageError(fmt::format("FILE is required ({})", ExampleOf("measure")));
+        *list ? ListMeasures() : Measure(options);
+    });
     command.add_option("FILE", options.file, "An image file");
     command
         .add_option("--range", options.range,
@@ -192,11 +187,9 @@ void AddMeasure(CLI::App& app)
     command.add_flag("--list", *list, "List the measurements");
 }
 
-void AddAlign(CLI::App& app)
+void AddAlign(CLI::App& command)
 {
-    auto [command, options] = AddCommand<AlignOptions>(
-        app, "align", "Align the frames of a stack, write it aligned and print each transform",
-        Align);
+    AlignOptions& options = Bind<AlignOptions>(command, Align);
     command.add_option("STACK", options.stack, "An image file of several frames")->required();
     command.add_option("OUT", options.out, "The aligned stack")->required();
     command.add_option("--shifts", options.shifts, "Take the transforms of a CSV file, as printed")
@@ -219,10 +212,9 @@ void AddAlign(CLI::App& app)
     command.add_flag("--force", options.write.overwrite, "Replace an existing file OUT");
 }
 
-void AddMatch(CLI::App& app)
+void AddMatch(CLI::App& command)
 {
-    auto [command, options] = AddCommand<MatchOptions>(
-        app, "match", "Find a pattern in an image and print the matches, best first", Match);
+    MatchOptions& options = Bind<MatchOptions>(command, Match);
     command.add_option("IMAGE", options.image, "The image searched")->required();
     command.add_option("PATTERN", options.pattern, "The image of the pattern")->required();
     command.add_option("--count", options.count, "How many matches; by default 1")
@@ -235,10 +227,9 @@ void AddMatch(CLI::App& app)
         ->type_name("S");
 }
 
-void AddFocus(CLI::App& app)
+void AddFocus(CLI::App& command)
 {
-    auto [command, options] = AddCommand<FocusOptions>(
-        app, "focus", "Make one image of a focus stack, each pixel from its sharpest frame", Focus);
+    FocusOptions& options = Bind<FocusOptions>(command, Focus);
     command.add_option("STACK", options.stack, "An image file of several frames")->required();
     command.add_option("OUT", options.out, "The extended-focus image")->required();
     command.add_option("--topography", options.topography, "Also the frame chosen for each pixel")
@@ -247,10 +238,9 @@ void AddFocus(CLI::App& app)
     command.add_flag("--force", options.write.overwrite, "Replace existing files");
 }
 
-void AddTile(CLI::App& app)
+void AddTile(CLI::App& command)
 {
-    auto [command, options] = AddCommand<TileOptions>(
-        app, "tile", "Stitch tiles into one image and print where each lies", Tile);
+    TileOptions& options = Bind<TileOptions>(command, Tile);
     command
         .add_option("TILES", options.tiles,
                     "A folder of tiles in name order, a tiled set, or a file of one tile a frame")
@@ -271,15 +261,37 @@ void AddTile(CLI::App& app)
     command.add_flag("--force", options.write.overwrite, "Replace an existing file OUT");
 }
 
-void AddRegistration(CLI::App& app, const char* name, const char* description,
-                     void (*change)(const std::filesystem::path&))
+void AddRegistration(CLI::App& command, void (*change)(const std::filesystem::path&))
 {
-    auto [command, library] = AddCommand<std::filesystem::path>(
-        app, name, description, [change](const std::filesystem::path& library) {
+    std::filesystem::path& library =
+        Bind<std::filesystem::path>(command, [change](const std::filesystem::path& library) {
             Concerning(library, [&] { change(library); });
         });
     command.add_option("LIBRARY", library, "Its file, such as lib/HxStreamLib.so")->required();
 }
+
+struct Command {
+    const char* name;
+    const char* description;
+    /// Adds what the command runs, and its options.
+    void (*build)(CLI::App& command);
+};
+
+constexpr Command kCommands[] = {
+    {"formats", "List the image formats", [](CLI::App& command) { command.callback(ListFormats); }},
+    {"info", "Describe image files", AddInfo},
+    {"dump", "Write the raw samples: little-endian, [frame][y][x][channel]", AddDump},
+    {"convert", "Convert an image file, or several files and folders into a folder", AddConvert},
+    {"measure", "Threshold the first frame and print a CSV table of its regions", AddMeasure},
+    {"align", "Align the frames of a stack, write it aligned and print each transform", AddAlign},
+    {"match", "Find a pattern in an image and print the matches, best first", AddMatch},
+    {"focus", "Make one image of a focus stack, each pixel from its sharpest frame", AddFocus},
+    {"tile", "Stitch tiles into one image and print where each lies", AddTile},
+    {"register", "Register a library",
+     [](CLI::App& command) { AddRegistration(command, RegisterServer); }},
+    {"unregister", "Remove the registration of a library",
+     [](CLI::App& command) { AddRegistration(command, UnregisterServer); }},
+};
 
 int Run(int argc, char** argv)
 {
@@ -290,17 +302,14 @@ int Run(int argc, char** argv)
     app.require_subcommand(0, 1);
     app.set_version_flag("--version", fmt::format("hx {}", HX_VERSION));
     app.failure_message(UsageMessage);
-    app.add_subcommand("formats", "List the image formats")->callback(ListFormats);
-    AddInfo(app);
-    AddDump(app);
-    AddConvert(app);
-    AddMeasure(app);
-    AddAlign(app);
-    AddMatch(app);
-    AddFocus(app);
-    AddTile(app);
-    AddRegistration(app, "register", "Register a library", RegisterServer);
-    AddRegistration(app, "unregister", "Remove the registration of a library", UnregisterServer);
+    // Only a command given first is ever run, and the options of all of them would take longer to
+    // build than many a command takes to run: the others are only named, for the help.
+    const std::string_view given = argc > 1 ? argv[1] : "";
+    for (const Command& command : kCommands) {
+        CLI::App& added = *app.add_subcommand(command.name, command.description);
+        if (given == command.name)
+            command.build(added);
+    }
 
     try {
         app.parse(argc, argv);
