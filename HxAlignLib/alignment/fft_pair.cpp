@@ -32,10 +32,20 @@ api::Image TurnedFrame(const api::Engine& engine, const api::ImageData& view,
     return turned;
 }
 
-/// The square of the view's frame as floats in `target`, and their sum in row order. Grey of 8 and
-/// 16 bits are read as they are, whose values floats hold exactly, and every other type through
-/// the host's conversion.
-float CopySquare(const api::ImageData& view, const PixelArea& square, const FloatPlane& target)
+/// The samples blended toward their mean by the window, into `target`.
+template <class Sample>
+void WindowTowardMean(const Plane<const Sample>& samples, const FloatImage& window,
+                      const FloatPlane& target)
+{
+    const float mean = SumOneByOne(samples) / float(samples.Width() * samples.Height());
+    ApplyWindow(samples, target, window, mean);
+}
+
+/// The square of the view's frame as floats, windowed toward its mean, in `target`. Grey of 8 and
+/// 16 bits is read as it is, whose values floats hold exactly, and every other type through the
+/// host's conversion.
+void WindowSquare(const api::ImageData& view, const PixelArea& square, const FloatImage& window,
+                  const FloatPlane& target)
 {
     const api::Image image = view.Image();
     const auto read = [&](const Variant& type) {
@@ -44,11 +54,14 @@ float CopySquare(const api::ImageData& view, const PixelArea& square, const Floa
     };
     switch (image.TypeCode()) {
     case hxptGray8:
-        return CopyAsFloats(RowsOf<const std::uint8_t>(read(Variant::Missing())), target);
+        return WindowTowardMean(RowsOf<const std::uint8_t>(read(Variant::Missing())), window,
+                                target);
     case hxptGray16:
-        return CopyAsFloats(RowsOf<const std::uint16_t>(read(Variant::Missing())), target);
+        return WindowTowardMean(RowsOf<const std::uint16_t>(read(Variant::Missing())), window,
+                                target);
     default:
-        return CopyAsFloats(RowsOf<const float>(read(Variant(LONG(hxptGrayFloat)))), target);
+        return WindowTowardMean(RowsOf<const float>(read(Variant(LONG(hxptGrayFloat)))), window,
+                                target);
     }
 }
 
@@ -146,9 +159,8 @@ api::Image FftAlgorithm::LogPolarSpectrum(const api::ImageData& view, const Pixe
     const int side = square.Width();
     if (!windowed_ || windowed_.Width() != side || windowed_.Height() != side)
         windowed_ = correlator_.WorkImage(side, side);
-    const FloatPlane samples = RowsOf<float>(AccessImageData(windowed_, ViewMode::Write, 0));
-    const float mean = CopySquare(view, square, samples) / float(side * side);
-    ApplyWindow(samples, RadialWindow(side), mean);
+    WindowSquare(view, square, RadialWindow(side),
+                 RowsOf<float>(AccessImageData(windowed_, ViewMode::Write, 0)));
     const api::Image spectrum =
         correlator_.Transform().Forward(hxfoMagnitude, kTurnFlags, Variant(windowed_));
     const api::ImageData magnitudes = AccessImageData(spectrum, ViewMode::Write, 0);

@@ -1,7 +1,9 @@
 #include "HxAlignLib/alignment/kernels/windows.h"
 
 #include <cmath>
+#include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace hx::align {
 namespace {
@@ -20,47 +22,106 @@ double BandFactor(int d, double oneBeyond, double zeroUpTo)
 /// Integers of up to 24 bits, and their sums up to this, are floats exactly.
 constexpr std::int64_t kExactInFloat = std::int64_t{1} << 24;
 
-float SumInOrder(const float* row, int width, float sum)
+/// Four samples of a row, and four floats, worked on side by side.
+constexpr int kLanes = 4;
+using Floats = float __attribute__((vector_size(kLanes * sizeof(float))));
+
+template <class Sample>
+Floats LoadFloats(const Sample* samples)
 {
-    for (int x = 0; x < width; ++x)
-        sum += row[x];
-    return sum;
+    typedef Sample Samples __attribute__((vector_size(kLanes * sizeof(Sample))));
+    Samples lanes;
+    std::memcpy(&lanes, samples, sizeof lanes);
+    return __builtin_convertvector(lanes, Floats);
+}
+
+Floats Reversed(Floats lanes)
+{
+    using Order = std::int32_t __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
+    return __builtin_shuffle(lanes, Order{3, 2, 1, 0});
+}
+
+/// One row's half of the window: pixel x weighs `weights[x]`, or from the middle on, where the
+/// weights run backwards, `weights[count - 1 - x]`. As one pixel alone, lane by lane.
+template <class Sample, bool kBackwards>
+void WeighHalfRow(const Sample* in, float* out, const float* weights, int count, float value)
+{
+    int x = 0;
+    for (; x + kLanes <= count; x += kLanes) {
+        const Floats m = kBackwards ? Reversed(LoadFloats(weights + count - kLanes - x))
+                                    : LoadFloats(weights + x);
+        const Floats blended = LoadFloats(in + x) * m + (1.0f - m) * value;
+        std::memcpy(out + x, &blended, sizeof blended);
+    }
+    for (; x < count; ++x) {
+        const float m = kBackwards ? weights[count - 1 - x] : weights[x];
+        out[x] = float(in[x]) * m + (1.0f - m) * value;
+    }
 }
 
 } // namespace
 
 template <class Sample>
-float CopyAsFloats(const Plane<const Sample>& source, const FloatPlane& target)
+float SumOneByOne(const Plane<const Sample>& samples)
 {
     // While the sum of integer samples stays exact in a float, every float addition is exact
     // too: whole rows are added as integers, and only the rest one float at a time.
-    constexpr bool kIntegers = std::is_integral_v<Sample>;
     std::int64_t exact = 0;
-    bool rounding = !kIntegers;
+    bool rounding = std::is_floating_point_v<Sample>;
     float sum = 0.0f;
-    for (int y = 0; y < source.Height(); ++y) {
-        const Sample* in = source.Row(y);
-        float* out = target.Row(y);
-        std::int64_t rowSum = 0;
-        for (int x = 0; x < source.Width(); ++x) {
-            out[x] = float(in[x]);
-            if constexpr (kIntegers)
-                rowSum += in[x];
+    for (int y = 0; y < samples.Height(); ++y) {
+        const Sample* row = samples.Row(y);
+        if (!rounding) {
+            std::int64_t rowSum = 0;
+            for (int x = 0; x < samples.Width(); ++x)
+                rowSum += std::int64_t(row[x]);
+            if (exact + rowSum <= kExactInFloat) {
+                exact += rowSum;
+                continue;
+            }
+            sum = float(exact);
+            rounding = true;
         }
-        if (!rounding && exact + rowSum <= kExactInFloat) {
-            exact += rowSum;
-            continue;
-        }
-        if (!rounding)
-            sum = float(exact), rounding = true;
-        sum = SumInOrder(out, source.Width(), sum);
+        for (int x = 0; x < samples.Width(); ++x)
+            sum += float(row[x]);
     }
     return rounding ? sum : float(exact);
 }
 
-template float CopyAsFloats(const Plane<const std::uint8_t>&, const FloatPlane&);
-template float CopyAsFloats(const Plane<const std::uint16_t>&, const FloatPlane&);
-template float CopyAsFloats(const Plane<const float>&, const FloatPlane&);
+template <class Sample>
+bool ApplyWindow(const Plane<const Sample>& source, const FloatPlane& target,
+                 const FloatImage& quarter, float value)
+{
+    const int width = target.Width();
+    const int height = target.Height();
+    const int w = quarter.Width();
+    const int h = quarter.Height();
+    if (width != 2 * w || height != 2 * h)
+        return false;
+    for (int y = 0; y < height; ++y) {
+        const float* weights = &quarter.Samples()[std::size_t(y < h ? y : height - 1 - y) * w];
+        const Sample* in = source.Row(y);
+        float* out = target.Row(y);
+        WeighHalfRow<Sample, false>(in, out, weights, w, value);
+        WeighHalfRow<Sample, true>(in + w, out + w, weights, w, value);
+    }
+    return true;
+}
+
+bool ApplyWindow(const FloatPlane& plane, const FloatImage& quarter, float value)
+{
+    const std::vector<const float*> rows(plane.Rows().begin(), plane.Rows().end());
+    return ApplyWindow(ConstFloatPlane(rows, plane.Width()), plane, quarter, value);
+}
+
+template float SumOneByOne(const Plane<const std::uint8_t>&);
+template float SumOneByOne(const Plane<const std::uint16_t>&);
+template float SumOneByOne(const Plane<const float>&);
+template bool ApplyWindow(const Plane<const std::uint8_t>&, const FloatPlane&, const FloatImage&,
+                          float);
+template bool ApplyWindow(const Plane<const std::uint16_t>&, const FloatPlane&, const FloatImage&,
+                          float);
+template bool ApplyWindow(const Plane<const float>&, const FloatPlane&, const FloatImage&, float);
 
 FloatImage RadialWindowQuarter(int size, float inner, float outer)
 {
@@ -98,25 +159,6 @@ FloatImage RectangularWindowQuarter(int width, int height, float inner, float ou
             quarter.At(i, j) = float(BandFactor(i, x1, x2) * rowFactor);
     }
     return quarter;
-}
-
-bool ApplyWindow(const FloatPlane& plane, const FloatImage& quarter, float value)
-{
-    const int width = plane.Width();
-    const int height = plane.Height();
-    const int w = quarter.Width();
-    const int h = quarter.Height();
-    if (width != 2 * w || height != 2 * h)
-        return false;
-    for (int y = 0; y < height; ++y) {
-        float* row = plane.Row(y);
-        const int wy = y < h ? y : height - 1 - y;
-        for (int x = 0; x < width; ++x) {
-            const float m = quarter.At(x < w ? x : width - 1 - x, wy);
-            row[x] = row[x] * m + (1.0f - m) * value;
-        }
-    }
-    return true;
 }
 
 void SuppressCentre(const FloatPlane& spectrum)

@@ -17,18 +17,30 @@ FloatImage RadialWindowQuarter(int size, float inner, float outer);
 /// (1 - outer) * n/2 pixels. W and H are even.
 FloatImage RectangularWindowQuarter(int width, int height, float inner, float outer);
 
-/// Copies `source`, one sample a pixel, into `target` of its size as floats, and returns their sum
-/// as single precision gives it when the samples are added one by one, row by row.
+/// The sum of the samples, one a pixel, as single precision gives it when they are added one by
+/// one, row by row.
 template <class Sample>
-float CopyAsFloats(const Plane<const Sample>& source, const FloatPlane& target);
+float SumOneByOne(const Plane<const Sample>& samples);
 
-extern template float CopyAsFloats(const Plane<const std::uint8_t>&, const FloatPlane&);
-extern template float CopyAsFloats(const Plane<const std::uint16_t>&, const FloatPlane&);
-extern template float CopyAsFloats(const Plane<const float>&, const FloatPlane&);
+/// Blends each pixel of `source`, one sample a pixel, toward `value` by its window weight into
+/// `target` of its size, which may be the same rows: v * m + (1 - m) * value. False when the window
+/// is not a quarter of the plane, which is then left as it was.
+template <class Sample>
+bool ApplyWindow(const Plane<const Sample>& source, const FloatPlane& target,
+                 const FloatImage& quarter, float value);
 
-/// Blends each pixel toward `value` by its window weight: v * m + (1 - m) * value. False when the
-/// window is not a quarter of the plane, which is then left as it was.
+/// The same in place.
 bool ApplyWindow(const FloatPlane& plane, const FloatImage& quarter, float value);
+
+extern template float SumOneByOne(const Plane<const std::uint8_t>&);
+extern template float SumOneByOne(const Plane<const std::uint16_t>&);
+extern template float SumOneByOne(const Plane<const float>&);
+extern template bool ApplyWindow(const Plane<const std::uint8_t>&, const FloatPlane&,
+                                 const FloatImage&, float);
+extern template bool ApplyWindow(const Plane<const std::uint16_t>&, const FloatPlane&,
+                                 const FloatImage&, float);
+extern template bool ApplyWindow(const Plane<const float>&, const FloatPlane&, const FloatImage&,
+                                 float);
 
 /// Replaces the centre pixel (W/2, H/2) of a centred magnitude spectrum by the mean of its eight
 /// neighbours, so that the zero frequency does not outweigh every peak.

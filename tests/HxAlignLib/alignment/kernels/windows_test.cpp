@@ -57,42 +57,57 @@ TEST(ApplyWindow, BlendsTowardTheValueAndRefusesAnotherSize)
     EXPECT_EQ(image.Samples(), before);
 }
 
-/// The sum that single precision gives when each sample is added in turn.
 template <class Sample>
-float SumOneByOne(const std::vector<Sample>& samples)
-{
-    float sum = 0.0f;
-    for (const Sample sample : samples)
-        sum += float(sample);
-    return sum;
-}
-
-template <class Sample>
-void ExpectCopiedWithTheSumOneByOne(int width, int height, Sample (*value)(int))
+void ExpectTheSumOfEachInTurn(int width, int height, Sample (*value)(int))
 {
     std::vector<Sample> samples(std::size_t(width) * std::size_t(height));
-    for (std::size_t i = 0; i < samples.size(); ++i)
+    float oneByOne = 0.0f;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
         samples[i] = value(int(i));
-    FloatImage copy(width, height);
-    const auto source = Plane<const Sample>::Block(samples.data(), width, height, width);
-    const float sum = CopyAsFloats(source, copy.View());
-    EXPECT_EQ(sum, SumOneByOne(samples)) << width << " x " << height;
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        ASSERT_EQ(copy.Samples()[i], float(samples[i])) << i;
+        oneByOne += float(samples[i]);
+    }
+    const auto plane = Plane<const Sample>::Block(samples.data(), width, height, width);
+    EXPECT_EQ(SumOneByOne(plane), oneByOne) << width << " x " << height;
 }
 
-TEST(CopyAsFloats, SumsAsSinglePrecisionAddingOneSampleAtATime)
+TEST(SumOneByOne, SumsAsSinglePrecisionAddingOneSampleAtATime)
 {
     // Within 2^24 every partial sum is exact; past it each addition rounds, and the rounding of
     // odd samples onto even sums shows whether they were added one by one. 250 x 300 of 8 bits
     // crosses 2^24 in row 265, 600 x 600 of 16 bits in the first.
-    ExpectCopiedWithTheSumOneByOne<std::uint8_t>(64, 64, [](int i) { return std::uint8_t(i * 7); });
-    ExpectCopiedWithTheSumOneByOne<std::uint8_t>(
-        250, 300, [](int i) { return std::uint8_t(i % 2 ? 255 : 251); });
-    ExpectCopiedWithTheSumOneByOne<std::uint16_t>(
-        600, 600, [](int i) { return std::uint16_t(65535 - i % 3); });
-    ExpectCopiedWithTheSumOneByOne<float>(300, 200,
-                                          [](int i) { return float(i % 17) * 0.37f + 1e3f; });
+    ExpectTheSumOfEachInTurn<std::uint8_t>(64, 64, [](int i) { return std::uint8_t(i * 7); });
+    ExpectTheSumOfEachInTurn<std::uint8_t>(250, 300,
+                                           [](int i) { return std::uint8_t(i % 2 ? 255 : 251); });
+    ExpectTheSumOfEachInTurn<std::uint16_t>(600, 600,
+                                            [](int i) { return std::uint16_t(65535 - i % 3); });
+    ExpectTheSumOfEachInTurn<float>(300, 200, [](int i) { return float(i % 17) * 0.37f + 1e3f; });
+}
+
+TEST(ApplyWindow, WeighsSamplesOfAnyTypeIntoFloatsAsInPlace)
+{
+    // Halves of 11 pixels: two runs of four and three alone, forwards and backwards.
+    constexpr int kWidth = 22;
+    constexpr int kHeight = 6;
+    FloatImage quarter(kWidth / 2, kHeight / 2);
+    for (std::size_t i = 0; i < quarter.Samples().size(); ++i)
+        quarter.Samples()[i] = float(i) / 40.0f;
+    std::vector<std::uint8_t> bytes(kWidth * kHeight);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = std::uint8_t(i * 37);
+    FloatImage weighed(kWidth, kHeight);
+    ASSERT_TRUE(ApplyWindow(Plane<const std::uint8_t>::Block(bytes.data(), kWidth, kHeight, kWidth),
+                            weighed.View(), quarter, 3.5f));
+    FloatImage inPlace(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            inPlace.At(x, y) = bytes[std::size_t(y * kWidth + x)];
+            const float m = quarter.At(x < kWidth / 2 ? x : kWidth - 1 - x,
+                                       y < kHeight / 2 ? y : kHeight - 1 - y);
+            ASSERT_EQ(weighed.At(x, y), inPlace.At(x, y) * m + (1.0f - m) * 3.5f) << x << "," << y;
+        }
+    }
+    ASSERT_TRUE(ApplyWindow(inPlace.View(), quarter, 3.5f));
+    EXPECT_EQ(inPlace.Samples(), weighed.Samples());
 }
 
 TEST(SuppressCentre, TakesTheMeanOfTheEightNeighbours)
