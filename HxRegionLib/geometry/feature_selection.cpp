@@ -109,6 +109,101 @@ void FlagFeaturesByArea(const CHxScanList& list, const ExclusionCriteria& criter
     }
 }
 
+/// The list of one feature, as ExtractFeature makes it, from its runs in raster order.
+class FeatureRowsBuilder {
+public:
+    FeatureRowsBuilder(const CHxRect& box, bool connect8, int32_t runCount)
+        : builder_(box, connect8), row_(box.top), bottom_(box.bottom), runCount_(runCount)
+    {
+        builder_.Runs().reserve(runCount);
+    }
+
+    void Add(Run run, int32_t y)
+    {
+        EndRowsBefore(y);
+        builder_.Add(run);
+    }
+
+    CHxScanList Finish() &&
+    {
+        EndRowsBefore(bottom_ + 1);
+        builder_.SetLabels({std::vector<int32_t>(runCount_), 1});
+        return std::move(builder_).Finish();
+    }
+
+private:
+    void EndRowsBefore(int32_t y)
+    {
+        for (; row_ < y; ++row_)
+            builder_.EndRow();
+    }
+
+    ScanListBuilder builder_;
+    int32_t row_; ///< The one that runs are added to.
+    int32_t bottom_;
+    int32_t runCount_;
+};
+
+/// The features that a pass in raster order has reached and not yet left.
+class OpenFeatures {
+public:
+    OpenFeatures(const CHxScanList& list, std::span<const int32_t> runCounts)
+        : list_(list), runCounts_(runCounts), slotOf_(runCounts.size(), kNoSlot)
+    {
+    }
+
+    void Add(int32_t label, Run run, int32_t y)
+    {
+        if (slotOf_[label] == kNoSlot)
+            Open(label);
+        Slot& slot = slots_[slotOf_[label]];
+        slot.builder->Add(run, y);
+        if (slot.bottom == y && !std::exchange(slot.ending, true))
+            ending_.push_back(label);
+    }
+
+    /// Hands on the features whose last row was the one just added.
+    void FinishRow(const FeatureListSink& take)
+    {
+        for (const int32_t label : ending_) {
+            Slot& slot = slots_[slotOf_[label]];
+            take(label, std::move(*slot.builder).Finish());
+            slot.builder.reset();
+            free_.push_back(slotOf_[label]);
+        }
+        ending_.clear();
+    }
+
+private:
+    static constexpr int32_t kNoSlot = -1;
+
+    struct Slot {
+        std::optional<FeatureRowsBuilder> builder;
+        int32_t bottom = 0;
+        bool ending = false;
+    };
+
+    void Open(int32_t label)
+    {
+        if (free_.empty()) {
+            free_.push_back(static_cast<int32_t>(slots_.size()));
+            slots_.emplace_back();
+        }
+        slotOf_[label] = free_.back();
+        free_.pop_back();
+        const CHxRect box = list_.FeatureBounds(label);
+        slots_[slotOf_[label]] = {FeatureRowsBuilder(box, list_.Connect8(), runCounts_[label]),
+                                  box.bottom};
+    }
+
+    const CHxScanList& list_;
+    std::span<const int32_t> runCounts_;
+    std::vector<int32_t> slotOf_;
+    std::vector<Slot> slots_;
+    std::vector<int32_t> free_;
+    std::vector<int32_t> ending_;
+};
+
 } // namespace
 
 CHxScanList ExtractFeatures(const CHxScanList& list, const FeatureFlags& keep)
@@ -130,13 +225,31 @@ CHxScanList ExtractFeature(const CHxScanList& list, int32_t label)
     return std::move(builder).Finish();
 }
 
+void ForEachFeatureList(const CHxScanList& list, const FeatureListSink& take)
+{
+    // One pass in raster order hands each run to its feature, and finishes the feature at its last
+    // row, while its runs are still at hand. Cutting the features out one by one would first sort
+    // a copy of every run by feature, and read the runs from there.
+    const std::span<const int32_t> labels = list.Labels();
+    std::vector<int32_t> runCounts(list.FeatureCount());
+    for (const int32_t label : labels)
+        ++runCounts[label];
+
+    OpenFeatures open(list, runCounts);
+    const int32_t* label = labels.data();
+    for (int32_t y = list.Bounds().top; y <= list.Bounds().bottom; ++y) {
+        for (const Run run : list.Row(y))
+            open.Add(*label++, run, y);
+        open.FinishRow(take);
+    }
+}
+
 std::vector<CHxScanList> SplitIntoFeatureLists(const CHxScanList& list)
 {
-    std::vector<CHxScanList> features;
-    features.reserve(list.FeatureCount());
-    for (int32_t label = 0; label < list.FeatureCount(); ++label)
-        features.push_back(ExtractFeature(list, label));
-    return features;
+    std::vector<CHxScanList> lists(list.FeatureCount());
+    ForEachFeatureList(
+        list, [&](int32_t label, CHxScanList feature) { lists[label] = std::move(feature); });
+    return lists;
 }
 
 void RemoveFeatures(CHxScanList& list, const FeatureFlags& remove)

@@ -4,6 +4,8 @@
 
 #include "HxRegionLib/geometry/scan_list.h"
 
+#include <functional>
+
 namespace hx::region {
 
 /// The flagged features as a list of their own, renumbered in the order of their labels.
@@ -14,6 +16,14 @@ CHxScanList ExtractFeature(const CHxScanList& list, int32_t label);
 
 /// Every feature as a list of its own, in label order.
 std::vector<CHxScanList> SplitIntoFeatureLists(const CHxScanList& list);
+
+/// Is handed a feature's label and its list as ExtractFeature makes it.
+using FeatureListSink = std::function<void(int32_t, CHxScanList)>;
+
+/// Hands every feature to `take` as a list of its own, each as soon as a pass in raster order has
+/// reached its last row. Building or keeping the lists of all features at once would mean having
+/// their runs read from memory once more.
+void ForEachFeatureList(const CHxScanList& list, const FeatureListSink& take);
 
 /// Removes the flagged features; the others keep their order.
 void RemoveFeatures(CHxScanList& list, const FeatureFlags& remove);

@@ -25,7 +25,10 @@ std::vector<int32_t> SortIndicesByKey(std::span<const double> keys, SortOrder or
     std::vector<int32_t> indices(keys.size());
     std::iota(indices.begin(), indices.end(), 0);
     const double sign = order == SortOrder::Ascending ? 1 : -1;
-    std::ranges::stable_sort(indices, {}, [&](int32_t i) { return sign * keys[i]; });
+    const auto key = [&](int32_t i) { return sign * keys[i]; };
+    // Features mostly come in the order asked for already, and a sort would still cost n log n.
+    if (!std::ranges::is_sorted(indices, {}, key))
+        std::ranges::stable_sort(indices, {}, key);
     return indices;
 }
 

@@ -30,7 +30,12 @@ struct EqualPoints {
 /// Sorted, to be searched.
 class BoundsSet {
 public:
-    void Sort() { std::ranges::sort(bounds_, {}, Key); }
+    /// Those of a collection are mostly in order already.
+    void Sort()
+    {
+        if (!std::ranges::is_sorted(bounds_, {}, Key))
+            std::ranges::sort(bounds_, {}, Key);
+    }
     void Add(const CHxRectF& bounds) { bounds_.push_back(bounds); }
 
     bool Contains(const CHxRectF& bounds) const

@@ -146,14 +146,20 @@ PointSpan CHxFeaturesData::Points(int32_t index) const
 
 int32_t CHxFeaturesData::IndexFromId(uint32_t id) const
 {
+    // A table of pairs rather than a hash map, whose nodes would lie all over memory: identifiers
+    // mostly rise with the index, so it seldom needs sorting, and is searched in order.
     if (!tables_.indexOfId) {
-        std::unordered_map<uint32_t, int32_t> indices(Count());
+        std::vector<std::pair<uint32_t, int32_t>> ids(Count());
         for (int32_t index = 0; index < Count(); ++index)
-            indices.emplace(Record(index).id, index);
-        tables_.indexOfId = std::move(indices);
+            ids[index] = {Record(index).id, index};
+        if (!std::ranges::is_sorted(ids))
+            std::ranges::sort(ids);
+        tables_.indexOfId = std::move(ids);
     }
-    const auto found = tables_.indexOfId->find(id);
-    return found != tables_.indexOfId->end() ? found->second : kNoFeature;
+    const auto& ids = *tables_.indexOfId;
+    // The first feature with the identifier, where merging has given it to several.
+    const auto found = std::ranges::lower_bound(ids, id, {}, &std::pair<uint32_t, int32_t>::first);
+    return found != ids.end() && found->first == id ? found->second : kNoFeature;
 }
 
 std::span<const int32_t> CHxFeaturesData::FrameView(int32_t frame) const
@@ -302,10 +308,13 @@ std::vector<FeatureRecord> CHxFeaturesData::RecordsOf(const CHxScanList& list) c
 {
     std::vector<FeatureRecord> records;
     records.reserve(list.FeatureCount());
-    for (int32_t label = 0; label < list.FeatureCount(); ++label) {
-        records.push_back(NewFeatureRecord(options_));
-        records.back().subFeature = {ExtractFeature(list, label), GetOutlineStyle()};
-    }
+    // The records, and so their identifiers, come in label order; the features come finished in
+    // the order of their last rows, which is seldom far from it.
+    ForEachFeatureList(list, [&](int32_t label, CHxScanList feature) {
+        while (std::ssize(records) <= label)
+            records.push_back(NewFeatureRecord(options_));
+        records[label].subFeature = {std::move(feature), GetOutlineStyle()};
+    });
     return records;
 }
 
@@ -375,12 +384,11 @@ Removal CHxFeaturesData::Remove(const FeatureFlags& flags)
         RemoveFeatures(OwnScanList(), flags);
     else
         ReleaseDerivedList();
-    for (int32_t index = 0, kept = 0; kept < records_.Size(); ++index) {
+    for (int32_t index = 0; index < records_.Size(); ++index) {
         if (flags[index])
-            EraseRecord(kept);
-        else
-            ++kept;
+            RemoveDisplayedObjects(records_[index]);
     }
+    records_.EraseFlagged(flags);
     DropTables();
     Touch();
     return {count, count == 1 ? static_cast<int32_t>(first - flags.begin()) : kAllFeatures};

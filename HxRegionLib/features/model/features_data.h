@@ -3,8 +3,6 @@
 #include "HxRegionLib/features/model/features_display.h"
 #include "HxRegionLib/features/model/record_list.h"
 
-#include <unordered_map>
-
 namespace hx::region {
 
 inline constexpr hxOptionFlags kDefaultOptions = hxofDefaultFreeEllipse | hxofDefaultFreeBox;
@@ -169,7 +167,8 @@ public:
 
 private:
     struct Tables {
-        std::optional<std::unordered_map<uint32_t, int32_t>> indexOfId;
+        /// Ordered by identifier, and for each identifier by index.
+        std::optional<std::vector<std::pair<uint32_t, int32_t>>> indexOfId;
         std::optional<int32_t> viewFrame;
         std::vector<int32_t> frameView;
         std::optional<std::vector<int32_t>> holeOwners;

@@ -13,6 +13,22 @@ void RecordList::Erase(int32_t index)
     }
 }
 
+void RecordList::EraseFlagged(const FeatureFlags& flags)
+{
+    // A record moves only to a slot that was read already: the gap's or one further up.
+    int32_t kept = 0;
+    for (int32_t index = 0; index < Size(); ++index) {
+        if (flags[index])
+            continue;
+        if (FeatureRecord& record = (*this)[index]; &record != &slots_[kept])
+            slots_[kept] = std::move(record);
+        ++kept;
+    }
+    slots_.resize(kept);
+    gapStart_ = 0;
+    gapSize_ = 0;
+}
+
 void RecordList::MoveGapTo(int32_t index)
 {
     const auto gap = slots_.begin() + gapStart_;

@@ -21,6 +21,9 @@ public:
     void Append(FeatureRecord record) { slots_.push_back(std::move(record)); }
     void Erase(int32_t index);
 
+    /// Erases the flagged records in one pass, which erasing them one by one would not be.
+    void EraseFlagged(const FeatureFlags& flags);
+
 private:
     void MoveGapTo(int32_t index);
 

@@ -18,6 +18,18 @@ CHxScanList FromSegments(const std::vector<int32_t>& counts, const Segments& seg
     return CHxScanList::FromSegments(counts, segments, 10, true);
 }
 
+/// Every part of a list that a caller can see.
+void ExpectSameList(const CHxScanList& actual, const CHxScanList& expected)
+{
+    EXPECT_EQ(actual.Bounds(), expected.Bounds());
+    EXPECT_THAT(actual.Runs(), testing::ElementsAreArray(expected.Runs()));
+    EXPECT_EQ(RowRunCounts(actual), RowRunCounts(expected));
+    EXPECT_EQ(actual.ShapeType(), expected.ShapeType());
+    EXPECT_EQ(actual.Connect8(), expected.Connect8());
+    EXPECT_THAT(actual.Labels(), testing::ElementsAreArray(expected.Labels()));
+    EXPECT_EQ(actual.FeatureCount(), expected.FeatureCount());
+}
+
 TEST(ScanList, SegmentsAreTrimmedAndTyped)
 {
     const CHxScanList box = FromSegments({1, 1}, {{3, 5}, {3, 5}});
@@ -106,6 +118,7 @@ TEST(Labelling, AgreesWithFloodFill)
             const auto& pixels = parts[label];
             ASSERT_EQ(PixelsOf(list.FeatureRows(label)), pixels);
             EXPECT_EQ(PixelsOf(separate[label].FeatureRows(0)), pixels);
+            ExpectSameList(separate[label], ExtractFeature(list, label));
             EXPECT_EQ(list.FeatureArea(label), pixels.size());
             EXPECT_EQ(list.FeatureAtPoint(pixels.back()), label);
             EXPECT_EQ(starts[label], pixels.front());
