@@ -15,10 +15,14 @@ public:
     {
         return Guarded(kIdMedian, [&] {
             RequireWindow(size, size);
-            FilterImage(*this, image, result,
-                        Repeated(passes, strength, [size](OwnedGrid<double>& samples) {
-                            MedianFilter(*samples, size);
-                        }));
+            const ChannelFilter inDoubles =
+                Repeated(passes, strength,
+                         [size](OwnedGrid<double>& samples) { MedianFilter(*samples, size); });
+            FilterImagePixels(*this, image, result, [&](const Plane& pixels) {
+                for (int channel = 0; channel < pixels.format.channels; ++channel)
+                    if (strength != 100 || !MedianOfPixels(pixels, channel, passes, size))
+                        FilterChannel(pixels, channel, inDoubles);
+            });
         });
     }
 

@@ -11,27 +11,33 @@ ComPtr<HostImage> FilterTarget(const HXU::CHxHasObjectImpl& operatorObject, cons
     return ImageFor(operatorObject, argument);
 }
 
-void FilterChannels(HostImage& image, const ChannelFilter& filter)
+void FilterChannel(const Plane& pixels, int channel, const ChannelFilter& filter)
 {
-    ImageModel& model = image.Model();
-    const int frame = model.CurrentFrame();
-    const Plane pixels = model.Frames().PixelsToWrite(frame);
     OwnedGrid<double> samples(pixels.width, pixels.height);
-    for (int channel = 0; channel < pixels.format.channels; ++channel) {
-        ReadChannel(pixels, channel, *samples);
-        filter(samples);
-        StoreChannel<double>(*samples, pixels, channel);
-    }
+    ReadChannel(pixels, channel, *samples);
+    filter(samples);
+    StoreChannel<double>(*samples, pixels, channel);
+}
+
+void FilterImagePixels(const HXU::CHxHasObjectImpl& operatorObject, const VARIANT& argument,
+                       IHxImage** result, const PixelFilter& filter)
+{
+    const ComPtr<HostImage> target = FilterTarget(operatorObject, argument);
+    ImageModel& model = target->Model();
+    const int frame = model.CurrentFrame();
+    filter(model.Frames().PixelsToWrite(frame));
     model.NotePixelsChanged();
-    image.AnnouncePixels(frame);
+    target->AnnouncePixels(frame);
+    api::Image(target.Get()).CopyTo(result);
 }
 
 void FilterImage(const HXU::CHxHasObjectImpl& operatorObject, const VARIANT& argument,
                  IHxImage** result, const ChannelFilter& filter)
 {
-    const ComPtr<HostImage> target = FilterTarget(operatorObject, argument);
-    FilterChannels(*target, filter);
-    api::Image(target.Get()).CopyTo(result);
+    FilterImagePixels(operatorObject, argument, result, [&](const Plane& pixels) {
+        for (int channel = 0; channel < pixels.format.channels; ++channel)
+            FilterChannel(pixels, channel, filter);
+    });
 }
 
 ChannelFilter Repeated(int passes, double strength, ChannelFilter once)

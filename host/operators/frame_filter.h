@@ -17,11 +17,18 @@ ComPtr<HostImage> FilterTarget(const HXU::CHxHasObjectImpl& operatorObject,
 /// Changes the samples of one channel, in place or by giving the grid other samples.
 using ChannelFilter = std::function<void(OwnedGrid<double>& samples)>;
 
-/// Filters each channel of the current frame in doubles, stores the result as the type holds it
-/// and announces the change.
-void FilterChannels(HostImage& image, const ChannelFilter& filter);
+/// Changes the pixels of a frame in place.
+using PixelFilter = std::function<void(const Plane& pixels)>;
 
-/// FilterChannels() of the FilterTarget(), which is the result.
+/// Filters one channel of the pixels in doubles and stores the result as the type holds it.
+void FilterChannel(const Plane& pixels, int channel, const ChannelFilter& filter);
+
+/// Filters the pixels of the current frame of the FilterTarget(), announces the change and
+/// returns the image.
+void FilterImagePixels(const HXU::CHxHasObjectImpl& operatorObject, const VARIANT& argument,
+                       IHxImage** result, const PixelFilter& filter);
+
+/// FilterImagePixels() by FilterChannel() of each channel.
 void FilterImage(const HXU::CHxHasObjectImpl& operatorObject, const VARIANT& argument,
                  IHxImage** result, const ChannelFilter& filter);
 

@@ -54,7 +54,8 @@ public:
     /// The greatest sample of the 3 x 3 cross around each.
     virtual void CrossMaximum(Grid<const double> samples, Grid<double> maxima) const = 0;
     /// The median of the size x size window around each sample, for a size of 3 or 5 and samples
-    /// that are all numbers. It may work in place.
+    /// that are all numbers. Only medians whose windows lie within the samples count, so the
+    /// caller gives the samples a margin of size / 2 where they reflect.
     virtual void Median(Grid<const float> samples, Grid<float> medians, int size) const = 0;
 
     /// The length of the gradient of the 3 x 3 Sobel kernels, unscaled.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <vector>
 
@@ -170,16 +171,101 @@ bool AreExactFloats(std::span<const double> values)
                        [](double value) { return double(float(value)) == value; });
 }
 
+/// Samples of one channel amid a margin where they reflect, as the kernels' median takes them.
+class ReflectedGrid {
+public:
+    ReflectedGrid(int width, int height, int margin)
+        : margin_(margin),
+          whole_(width + 2 * margin, height + 2 * margin),
+          inner_{whole_->Row(margin) + margin, width, height, whole_->stride}
+    {
+    }
+
+    /// Within the margin.
+    const Grid<float>& Inner() const { return inner_; }
+    const Grid<float>& Whole() const { return *whole_; }
+
+    /// Fills the margin from the samples within it.
+    void Reflect() const
+    {
+        const auto at = [this](int x, int y) -> float& { return inner_.Row(y)[x]; };
+        for (int y = 0; y < inner_.height; ++y)
+            for (int i = 1; i <= margin_; ++i) {
+                at(-i, y) = at(ReflectedIndex(-i, inner_.width), y);
+                at(inner_.width - 1 + i, y) =
+                    at(ReflectedIndex(inner_.width - 1 + i, inner_.width), y);
+            }
+        const auto wholeRow = [this](int y) { return inner_.Row(y) - margin_; };
+        const std::size_t rowLength = std::size_t(whole_->width);
+        for (int i = 1; i <= margin_; ++i) {
+            const float* above = wholeRow(ReflectedIndex(-i, inner_.height));
+            std::copy(above, above + rowLength, wholeRow(-i));
+            const int last = inner_.height - 1 + i;
+            const float* below = wholeRow(ReflectedIndex(last, inner_.height));
+            std::copy(below, below + rowLength, wholeRow(last));
+        }
+    }
+
+private:
+    int margin_;
+    OwnedGrid<float> whole_;
+    Grid<float> inner_;
+};
+
+/// The kernels' median `passes` times of the inner samples of `samples`, whose margin it
+/// reflects. Returns the grid of the result, which is one of the two.
+const ReflectedGrid& KernelMedian(ReflectedGrid& samples, ReflectedGrid& spare, int passes,
+                                  int size)
+{
+    ReflectedGrid* source = &samples;
+    ReflectedGrid* target = &spare;
+    for (int pass = 0; pass < passes; ++pass) {
+        source->Reflect();
+        LoadImageKernels().Median(source->Whole(), target->Whole(), size);
+        std::swap(source, target);
+    }
+    return *source;
+}
+
 void MedianOfFloats(const Grid<double>& samples, int size)
 {
-    const OwnedGrid<float> floats(samples.width, samples.height);
-    const std::span<float> values = floats.Values();
-    std::copy(samples.data, samples.data + values.size(), values.begin());
-    LoadImageKernels().Median(*floats, *floats, size);
-    std::ranges::copy(values, samples.data);
+    ReflectedGrid floats(samples.width, samples.height, size / 2);
+    ReflectedGrid spare(samples.width, samples.height, size / 2);
+    const Grid<float>& inner = floats.Inner();
+    for (int y = 0; y < samples.height; ++y)
+        std::copy(samples.Row(y), samples.Row(y) + samples.width, inner.Row(y));
+    const Grid<float>& medians = KernelMedian(floats, spare, 1, size).Inner();
+    for (int y = 0; y < samples.height; ++y)
+        std::copy(medians.Row(y), medians.Row(y) + samples.width, samples.Row(y));
+}
+
+bool HasNaN(const Grid<const float>& samples)
+{
+    for (int y = 0; y < samples.height; ++y)
+        if (std::any_of(samples.Row(y), samples.Row(y) + samples.width,
+                        [](float value) { return std::isnan(value); }))
+            return true;
+    return false;
 }
 
 } // namespace
+
+bool MedianOfPixels(const Plane& pixels, int channel, int passes, int size)
+{
+    const PixelFormat& format = pixels.format;
+    // Wider integers and doubles need not be floats.
+    const bool floats = format.IsFloat() ? format.BytesPerSample() == int(sizeof(float))
+                                         : format.BytesPerSample() <= int(sizeof(std::uint16_t));
+    if (size != 5 || !floats)
+        return false;
+    ReflectedGrid samples(pixels.width, pixels.height, size / 2);
+    ReadChannel(pixels, channel, samples.Inner());
+    if (format.IsFloat() && HasNaN(samples.Inner()))
+        return false;
+    ReflectedGrid spare(pixels.width, pixels.height, size / 2);
+    StoreChannel<float>(KernelMedian(samples, spare, passes, size).Inner(), pixels, channel);
+    return true;
+}
 
 void MedianFilter(const Grid<double>& samples, int size)
 {

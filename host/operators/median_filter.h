@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/images/pixels/plane.h"
 #include "host/operators/image_kernels.h"
 
 namespace hx::host {
@@ -8,5 +9,10 @@ namespace hx::host {
 /// samples of the window around it: for an even n the upper of the two in the middle. Beyond the
 /// edges the samples reflect. NaN counts as greater than any number.
 void MedianFilter(const Grid<double>& samples, int size);
+
+/// MedianFilter() `passes` times of one channel of the pixels, straight in floats, where the
+/// kernels' median of small windows takes them: a size of 5, and samples of 8 or 16 bits or floats
+/// that are all numbers. False where it does not, with the pixels left as they were.
+bool MedianOfPixels(const Plane& pixels, int channel, int passes, int size);
 
 } // namespace hx::host

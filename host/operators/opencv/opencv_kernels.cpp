@@ -111,13 +111,8 @@ public:
 
     void Median(Grid<const float> samples, Grid<float> medians, int size) const override
     {
-        // medianBlur replicates the edge, so the reflection is made beforehand.
-        cv::Mat padded;
-        const int border = size / 2;
-        cv::copyMakeBorder(MatOver(samples), padded, border, border, border, border, kBorder);
         cv::Mat target = MatOver(medians);
-        cv::medianBlur(padded, padded, size);
-        padded(cv::Rect(border, border, samples.width, samples.height)).copyTo(target);
+        cv::medianBlur(MatOver(samples), target, size);
     }
 
     void SobelMagnitude(Grid<const double> samples, Grid<double> magnitudes) const override
