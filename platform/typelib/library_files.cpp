@@ -1,35 +1,16 @@
 // Loading and saving type libraries, and the cache of those that were loaded.
 
+#include "platform/files/file_version.h"
 #include "platform/files/paths.h"
 #include "platform/files/replacement.h"
 #include "platform/typelib/file_format.h"
 #include "platform/typelib/library_view.h"
 #include "platform/typelib/type_info.h"
 
-#include <sys/stat.h>
-
 namespace hx::typelib {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct FileVersion {
-    ino_t inode;
-    off_t size;
-    time_t changedSeconds;
-    std::int64_t changedNanoseconds;
-
-    bool operator==(const FileVersion&) const = default;
-};
-
-std::optional<FileVersion> VersionOf(const fs::path& file)
-{
-    struct stat status {};
-    if (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return FileVersion{status.st_ino, status.st_size, status.st_ctim.tv_sec,
-                       status.st_ctim.tv_nsec};
-}
 
 /// Keeps every version that was ever loaded. Files change only when a server is registered, so
 /// that costs little, and it spares every user of a view from owning it.

@@ -101,6 +101,7 @@ CHxImageSetFileTif::CHxImageSetFileTif() : Implements(CLSID_HxImageSetFileTif, k
 
 bool CHxImageSetFileTif::CanOpenFile(const std::filesystem::path& path)
 {
+    probed_ = {};
     if (std::filesystem::is_directory(path)) {
         bool isSet = false;
         ToHResult([&] { isSet = ReadFolderSet(path, false).has_value(); });
@@ -109,12 +110,28 @@ bool CHxImageSetFileTif::CanOpenFile(const std::filesystem::path& path)
     // Tiles placed side by side open as one document, not as a set.
     if (const std::optional<TiledSet> tiled = OpenTiledSet(path, false))
         return !tiled->isTiledSet;
+    const std::optional<FileVersion> version = VersionOf(path);
     const std::shared_ptr<TiffSetSource> source = TryOpen(path);
     bool described = false;
     if (source) {
-        ToHResult([&] { described = source->BuildOme() || IsDescribedTiffSet(source->Reader()); });
+        ToHResult([&] {
+            if (source->BuildOme()) {
+                probed_ = {source, version};
+                described = true;
+            } else {
+                described = IsDescribedTiffSet(source->Reader());
+            }
+        });
     }
     return described;
+}
+
+std::shared_ptr<TiffSetSource> CHxImageSetFileTif::TakeProbed(const std::filesystem::path& path)
+{
+    const Probed probed = std::exchange(probed_, {});
+    const bool same = probed.source && probed.source->Path() == path && probed.version &&
+                      probed.version == VersionOf(path);
+    return same ? probed.source : nullptr;
 }
 
 std::shared_ptr<TiffSetSource>
@@ -163,6 +180,9 @@ void CHxImageSetFileTif::OpenFolderOrTiles(const std::shared_ptr<FolderSetSource
 
 void CHxImageSetFileTif::OpenFile(const std::filesystem::path& path, SetCollection& sets)
 {
+    // CanOpenFile found no tile of a tiled set in it.
+    if (const std::shared_ptr<TiffSetSource> probed = TakeProbed(path))
+        return OpenOmeDocument(probed, sets);
     if (std::filesystem::is_directory(path)) {
         const std::optional<FolderSet> folder = ReadFolderSet(path, true);
         Require(folder, kInvalidSourcePath, "The folder holds no numbered image files.");

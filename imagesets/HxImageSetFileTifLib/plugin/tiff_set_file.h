@@ -4,8 +4,10 @@
 #include "imagesets/HxImageSetFileTifLib/plugin/tiff_source.h"
 #include "imagesets/HxImageSetFileTifLib/tiles/tiled_set_reader.h"
 #include "imagesets/common/set_file_base.h"
+#include "platform/files/file_version.h"
 
 #include <memory>
+#include <optional>
 
 namespace hx::tifset {
 
@@ -67,6 +69,16 @@ private:
     /// another file; none for a file that is no OME-TIFF.
     std::shared_ptr<TiffSetSource> OmeSource(const std::filesystem::path& path);
 
+    /// The OME-TIFF file that CanOpenFile read, with its OME-XML, and that file's version then: the
+    /// host's driver opens a file with the plug-in that can, so it need not be read twice.
+    struct Probed {
+        std::shared_ptr<TiffSetSource> source;
+        std::optional<FileVersion> version;
+    };
+    /// The source that CanOpenFile read last, if it read this file as it is now; else null.
+    std::shared_ptr<TiffSetSource> TakeProbed(const std::filesystem::path& path);
+
+    Probed probed_;
     /// The source of the last Open, whose sets LoadImageSet loads: a TIFF file or a folder.
     std::shared_ptr<TiffSetSource> opened_;
     std::shared_ptr<TiffSetSource> documented_;

@@ -389,6 +389,30 @@ TEST_F(OmeSetTest, ShowsTheSamplesOfAnRgbPlaneAsOneChannel)
     EXPECT_EQ(PixelBytes(image, 0), StoredSamples(page, 0));
 }
 
+// The host's driver asks the plug-in whether it reads a file, then has it open the file: what the
+// question read serves again only while the file is as it was.
+TEST_F(OmeSetTest, OpensAFileThatChangedSinceItWasAskedAboutAsItIsNow)
+{
+    const std::filesystem::path file = folder / "c.ome.tif";
+    const auto write = [&](int channels) {
+        std::vector<PlaneFile> pages(std::size_t(channels), smallPage);
+        pages[0].description =
+            OmeText(fmt::format("SizeZ=\"1\" SizeC=\"{}\" SizeT=\"1\"", channels), "");
+        WritePlaneFile(file, pages);
+    };
+    for (const bool changed : {false, true}) {
+        write(2);
+        bool canOpen = false;
+        plugin.CanOpen(PathText(file), canOpen);
+        ASSERT_TRUE(canOpen);
+        if (changed)
+            write(3);
+        const api::ImageSet set = Load(file);
+        EXPECT_EQ(set.Length(hxsdChannel), changed ? 3 : 2);
+        EXPECT_EQ(PixelBytes(ChannelImage(set, 1), 0), StoredSamples(smallPage, 1));
+    }
+}
+
 TEST_F(OmeSetTest, OffersAFileOfOneSetOfPlanesAsThatSetAlone)
 {
     // Even one plane: the one set of a file is never offered as a document.
