@@ -3,7 +3,6 @@
 #include "HxAlignLib/alignment/kernels/power_of_two.h"
 #include "HxAlignLib/alignment/kernels/windows.h"
 #include "HxAlignLib/alignment/resample_image.h"
-#include "platform/base/scope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,18 +17,6 @@ constexpr LONG kTurnFlags = hxicfTemporary;
 bool IsPowerOfTwoSide(LONG side)
 {
     return LargestPowerOfTwo(side, 0) == side;
-}
-
-/// The frame of `view` moved by `placement`, as a new image of the frame's size and type.
-api::Image TurnedFrame(const api::Engine& engine, const api::ImageData& view,
-                       const Placement& placement)
-{
-    const api::Image image = view.Image();
-    const api::ImageData frame = AccessImageData(image, ViewMode::Read, view.Frame());
-    const api::Image turned =
-        NewHostImage(engine, frame.Width(), frame.Height(), image.TypeCode(), kTurnFlags);
-    ResampleFrame(frame, AccessImageData(turned, ViewMode::Write, 0), placement, std::nullopt);
-    return turned;
 }
 
 /// The samples blended toward their mean by the window, into `target`.
@@ -131,8 +118,27 @@ void FftAlgorithm::KeepGrid(const api::Image& grid) noexcept
         ToHResult([&] { grid.Close(); });
 }
 
+const api::Image& FftAlgorithm::TurnedFrame(const api::ImageData& view, const Placement& placement)
+{
+    const api::Image image = view.Image();
+    const api::ImageData frame = AccessImageData(image, ViewMode::Read, view.Frame());
+    const LONG type = image.TypeCode();
+    if (!turned_ || turned_.Width() != frame.Width() || turned_.Height() != frame.Height() ||
+        turned_.TypeCode() != type) {
+        if (turned_)
+            turned_.Close();
+        turned_ =
+            NewHostImage(context_.HostEngine(), frame.Width(), frame.Height(), type, kTurnFlags);
+    }
+    ResampleFrame(frame, AccessImageData(turned_, ViewMode::Write, 0), placement, std::nullopt);
+    return turned_;
+}
+
 void FftAlgorithm::ReleaseWorkImages() noexcept
 {
+    if (turned_)
+        ToHResult([&] { turned_.Close(); });
+    turned_ = {};
     for (api::Image& image : spareGrids_)
         ToHResult([&] { image.Close(); });
     spareGrids_.clear();
@@ -238,18 +244,12 @@ bool FftAlgorithm::FindShift(const api::ImageData& reference, const api::ImageDa
 {
     if (Cancelled(4))
         return false;
-    api::Image turnedFrame;
     api::ImageData second = image;
     if (turned) {
         const PixelArea window = AreaOf(image);
         const Placement placement{results_.angles.front(), results_.scales.front(), {}};
-        turnedFrame = TurnedFrame(context_.HostEngine(), image, placement);
-        second = AccessImageData(turnedFrame, ViewMode::Read, 0, &window);
+        second = AccessImageData(TurnedFrame(image, placement), ViewMode::Read, 0, &window);
     }
-    ScopeExit close([&] {
-        if (turnedFrame)
-            turnedFrame.Close();
-    });
     if (Cancelled(5))
         return false;
     const bool fixed = settings_.fixedPeakSearch;

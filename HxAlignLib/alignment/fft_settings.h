@@ -4,6 +4,7 @@
 #include "HxAlignLib/alignment/fft_correlation.h"
 #include "HxAlignLib/alignment/kernels/log_polar.h"
 #include "HxAlignLib/alignment/kernels/plane.h"
+#include "HxAlignLib/alignment/resample_image.h"
 
 #include "interfaces/host/image.h"
 #include <optional>
@@ -120,6 +121,8 @@ private:
     api::Image LogPolarSpectrum(const api::ImageData& view, const PixelArea& square, int angles,
                                 int scales);
     const FloatImage& RadialWindow(int size);
+    /// The frame of `view` moved by `placement`, in the work image of its size and type.
+    const api::Image& TurnedFrame(const api::ImageData& view, const Placement& placement);
     /// A work image for a log-polar grid, and where one goes when it is done with.
     api::Image GridImage(int angles, int scales);
     void KeepGrid(const api::Image& grid) noexcept;
@@ -137,9 +140,12 @@ private:
     std::optional<CachedWindow> radialWindow_;
     /// Work images that every sample of is written before it is read, kept from one calculation to
     /// the next so that none pays again for its memory: the windowed square whose spectrum is
-    /// taken, and the grids that no pair holds.
+    /// taken, the grids that no pair holds, and the turned frame. The turned frame is never the
+    /// first image of a correlation, whose kept transform alone is taken again; the searches that
+    /// take second images again turn nothing.
     api::Image windowed_;
     std::vector<api::Image> spareGrids_;
+    api::Image turned_;
     /// Where the log-polar grid reads the spectrum, for the size of the last pair.
     std::optional<LogPolarSampler> logPolar_;
     std::optional<CachedGrid> lastGrid_;

@@ -29,8 +29,10 @@ void ResampleBySampleType(const api::ImageData& source, const api::ImageData& ta
                       : Bilinear<std::uint32_t>(source, target, placement);
     case 8:
         return Bilinear<double>(source, target, placement);
-    default:
-        return; // No kernel: the target stays as it was made.
+    default: // No kernel: the target is black.
+        const std::size_t rowBytes = (std::size_t(target.Width()) * type.BitsPerPixel() + 7) / 8;
+        for (LONG y = 0; y < target.Height(); ++y)
+            std::memset(target.RowPointer(y, hxdaWrite), 0, rowBytes);
     }
 }
 

@@ -13,10 +13,10 @@ struct ShiftBounds {
     Shift highest;
 };
 
-/// Writes `source` moved by `placement` into `target`, which is zero. A pure shift copies rows:
-/// onto a target of the source's size the pixels shifted out are lost; onto the canvas of `bounds`
-/// none are. `offset` is where the target's top-left pixel lies on that canvas. A pure shift writes
-/// every byte of the target, black where no pixel lands, so its target may start as any bytes.
+/// Writes every pixel of `target`, of whole bytes, with `source` moved by `placement`, black where
+/// nothing lands, so that the target may start as any bytes. A pure shift copies rows: onto a
+/// target of the source's size the pixels shifted out are lost; onto the canvas of `bounds` none
+/// are. `offset` is where the target's top-left pixel lies on that canvas.
 void ResampleFrame(const api::ImageData& source, const api::ImageData& target,
                    const Placement& placement, const std::optional<ShiftBounds>& bounds,
                    Shift offset = {});
