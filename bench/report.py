@@ -49,18 +49,31 @@ def abridged(family):
     return [titled(median, "median"), *filter(misses, others), titled(worst, "worst")]
 
 
+def run_benchmarks(program, pattern, *options):
+    command = [program, f"--benchmark_filter={pattern}", *options]
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.exit(f"{program.name} failed:\n{result.stderr}")
+    return result.stdout
+
+
+def row_figures(program, pattern):
+    """Each benchmark in a process of its own: what an earlier one leaves behind, such as the
+    threshold above which the allocator maps a block of its own, which rises with the largest
+    block freed, would otherwise change where the next one's memory lies, and so its time."""
+    names = run_benchmarks(program, pattern, "--benchmark_list_tests").split()
+    # Their peers run in Python, and operator_peers reports them.
+    for name in filter(lambda name: not name.startswith("Alone"), names):
+        output = run_benchmarks(program, f"^{re.escape(name)}$", "--benchmark_format=json")
+        yield from json.loads(output or "{}").get("benchmarks", [])
+
+
 def library_figures(programs, pattern):
     for program in sorted(programs.glob("bench_*")):
-        command = [program, f"--benchmark_filter={pattern}", "--benchmark_format=json"]
-        result = subprocess.run(command, capture_output=True, text=True)
-        if result.returncode != 0:
-            sys.exit(f"{program.name} failed:\n{result.stderr}")
-        results = json.loads(result.stdout or "{}").get("benchmarks", [])
-        # Their peers run in Python, and operator_peers reports them.
-        results = [figures for figures in results if not figures["name"].startswith("Alone")]
+        results = list(row_figures(program, pattern))
         for figures in results:
             figures["name"] = re.sub(r"/(iterations:\d+|manual_time)", "", figures["name"])
-        for _, family in itertools.groupby(results, lambda figures: figures["family_index"]):
+        for _, family in itertools.groupby(results, lambda figures: figures["name"].split("/")[0]):
             yield from abridged(list(family))
 
 
