@@ -1,5 +1,6 @@
 #include "host/operators/median_filter.h"
 
+#include "host/operators/median_of_ranks.h"
 #include "host/operators/sample_grid.h"
 
 #include <algorithm>
@@ -10,80 +11,6 @@
 
 namespace hx::host {
 namespace {
-
-/// How many samples of each rank a window holds, in a tree of 64-way sums so that the sample of a
-/// given position is found in a few short scans, however many ranks there are.
-class RankCounts {
-public:
-    explicit RankCounts(int ranks)
-    {
-        for (std::size_t size = std::size_t(ranks);; size = (size + kFan - 1) / kFan) {
-            levels_.emplace_back(size);
-            if (size <= kFan)
-                break;
-        }
-    }
-
-    void Add(int rank)
-    {
-        for (std::size_t level = 0; level < levels_.size(); ++level)
-            ++levels_[level][std::size_t(rank) >> (kBits * level)];
-    }
-
-    void Remove(int rank)
-    {
-        for (std::size_t level = 0; level < levels_.size(); ++level)
-            --levels_[level][std::size_t(rank) >> (kBits * level)];
-    }
-
-    /// The rank of the sample that has `position` samples before it.
-    int Find(std::uint32_t position) const
-    {
-        std::size_t node = 0;
-        for (std::size_t level = levels_.size(); level-- > 0;) {
-            const std::vector<std::uint32_t>& counts = levels_[level];
-            std::size_t child = node * kFan;
-            for (; position >= counts[child]; ++child)
-                position -= counts[child];
-            node = child;
-        }
-        return int(node);
-    }
-
-private:
-    static constexpr int kBits = 6;
-    static constexpr std::size_t kFan = std::size_t{1} << kBits;
-
-    std::vector<std::vector<std::uint32_t>> levels_;
-};
-
-/// The distinct values in ascending order, and the rank of each sample among them.
-struct Ranking {
-    std::vector<double> values;
-    std::vector<int> ranks;
-};
-
-Ranking Rank(const Grid<double>& samples)
-{
-    const std::size_t count = std::size_t(samples.width) * samples.height;
-    std::vector<std::pair<double, int>> order(count);
-    for (std::size_t i = 0; i < count; ++i)
-        order[i] = {samples.data[i], int(i)};
-    // NaN last, so that the order is a strict weak one.
-    std::ranges::sort(order, [](const auto& a, const auto& b) {
-        return a.first < b.first || (!std::isnan(a.first) && std::isnan(b.first));
-    });
-    Ranking ranking{{}, std::vector<int>(count)};
-    for (const auto& [value, index] : order) {
-        const bool same =
-            !ranking.values.empty() && (ranking.values.back() == value ||
-                                        (std::isnan(value) && std::isnan(ranking.values.back())));
-        if (!same)
-            ranking.values.push_back(value);
-        ranking.ranks[std::size_t(index)] = int(ranking.values.size() - 1);
-    }
-    return ranking;
-}
 
 /// The median of 3 x 3 from the columns of three sorted: the middle of the greatest minimum, the
 /// middle of the middles and the least maximum. Each sorted column serves three pixels.
@@ -121,45 +48,6 @@ void Median3(const Grid<double>& samples)
         std::swap(above, here);
         if (y + 1 < height)
             std::copy(below, below + width, here.begin());
-    }
-}
-
-/// Any size: a window of ranks slides along each row.
-void MedianOfRanks(const Grid<double>& samples, int size)
-{
-    const int width = samples.width;
-    const int height = samples.height;
-    const int before = size / 2;
-    const Ranking ranking = Rank(samples);
-    RankCounts counts(int(ranking.values.size()));
-    const auto middle = std::uint32_t(std::uint64_t(size) * size / 2);
-
-    std::vector<int> columns(width + size);
-    for (int i = 0; i < width + size; ++i)
-        columns[i] = ReflectedIndex(i - before, width);
-    std::vector<const int*> rows(size);
-    for (int y = 0; y < height; ++y) {
-        for (int j = 0; j < size; ++j)
-            rows[j] =
-                ranking.ranks.data() + std::size_t(ReflectedIndex(y - before + j, height)) * width;
-        const auto change = [&](int column, auto update) {
-            for (const int* row : rows)
-                update(row[columns[column]]);
-        };
-        const auto add = [&](int rank) { counts.Add(rank); };
-        const auto remove = [&](int rank) { counts.Remove(rank); };
-        for (int i = 0; i < size; ++i)
-            change(i, add);
-        double* out = samples.Row(y);
-        for (int x = 0;; ++x) {
-            out[x] = ranking.values[std::size_t(counts.Find(middle))];
-            if (x + 1 == width)
-                break;
-            change(x, remove);
-            change(x + size, add);
-        }
-        for (int i = width - 1; i < width - 1 + size; ++i)
-            change(i, remove);
     }
 }
 

@@ -7,7 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <numeric>
 
 namespace hx::test {
@@ -175,6 +177,56 @@ TEST_F(Filters, TallImagesAreFilteredWithoutSeams)
             const auto [x, y] = kPlaces[i];
             EXPECT_FLOAT_EQ(all[std::size_t(y) * 20 + x], samples[i])
                 << name << " " << x << ", " << y;
+        }
+    }
+}
+
+TEST_F(Filters, TheMedianOfLargeImagesHasNoSeamsAndPutsNaNAboveNumbers)
+{
+    // From numpy: the sample of rank n / 2 of each reflected window sorted with NaN last, the
+    // plain median of 31 also from scipy. The gaps are NaN in a block across columns 200 to 259
+    // from row 100, and NaN, infinity and -infinity scattered as (5 x + 3 y) % 17 is 0, 1 or 2.
+    const struct {
+        int size;
+        bool gaps;
+        int nans;
+        int infinities;
+        double finiteSum;
+        std::array<double, 11> samples;
+    } kCases[] = {
+        {31, false, 0, 0, 474662, {11, 10, 10, 11, 11, 11, 11, 10, 10, 10, 10}},
+        {3, true, 2999, 6, 480771, {11, NAN, 15, 20, 14, 10, 12, 14, 17, NAN, 8}},
+        {4, true, 3044, 1, 512199, {11, 22, 15, 20, 15, 12, 15, 14, 11, NAN, 16}},
+        {5, true, 2996, 21, 479162, {11, 22, 20, 22, 12, 14, 12, 14, 11, NAN, 16}},
+    };
+    const std::pair<int, int> kPlaces[] = {{0, 0},     {200, 100}, {259, 99},  {199, 149},
+                                           {127, 127}, {128, 128}, {127, 128}, {128, 127},
+                                           {255, 20},  {256, 140}, {299, 149}};
+    constexpr int kWidth = 300;
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    for (const auto& [size, gaps, nans, infinities, finiteSum, samples] : kCases) {
+        const api::Image image =
+            PaintImage(hxptGrayFloat, kWidth, 150, 1, [gaps](const SamplePlace& at) -> double {
+                const int scatter = (at.x * 5 + at.y * 3) % 17;
+                if (gaps && (scatter == 0 || (at.x >= 200 && at.x < 260 && at.y >= 100)))
+                    return NAN;
+                if (gaps && scatter < 3)
+                    return scatter == 1 ? kInfinity : -kInfinity;
+                return (at.x * at.x * 3 + at.y * 7 + at.x * at.y) % 23;
+            });
+        Create<api::Enhance>(u"HxEnhance").Median(1, size, 100, image);
+        const std::vector<double> all = Samples(image);
+        EXPECT_EQ(std::ranges::count_if(all, [](double v) { return std::isnan(v); }), nans) << size;
+        EXPECT_EQ(std::ranges::count(all, kInfinity), infinities) << size;
+        double sum = 0;
+        for (const double value : all)
+            sum += std::isfinite(value) ? value : 0;
+        EXPECT_EQ(sum, finiteSum) << size;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const auto [x, y] = kPlaces[i];
+            const double found = all[std::size_t(y) * kWidth + x];
+            EXPECT_TRUE(found == samples[i] || (std::isnan(found) && std::isnan(samples[i])))
+                << size << " at " << x << ", " << y << ": " << found;
         }
     }
 }
