@@ -48,6 +48,13 @@ function(hx_configure_target name precompiled)
     target_precompile_headers(${name} REUSE_FROM ${precompiled})
 endfunction()
 
+# Libraries are linked by GNU ld, which packs the relocations of their own pointers into a few bits
+# each, so that loading one reads and applies far fewer, and marks that the loader must know that
+# form: mold 1.10 leaves the mark out, and glibc refuses what it links so.
+function(hx_pack_relocations name)
+    target_link_options(${name} PRIVATE -fuse-ld=bfd LINKER:-z,pack-relative-relocs)
+endfunction()
+
 # hx_add_library(<name> [SHARED | MODULE | OBJECT] [LINK <target>...] [PRIVATE <target>...])
 # A static library unless told otherwise. PRIVATE dependencies are not passed on to its users.
 function(hx_add_library name)
@@ -61,6 +68,7 @@ function(hx_add_library name)
     target_link_libraries(${name} PUBLIC ${arg_LINK} PRIVATE ${arg_PRIVATE})
     if(arg_UNPARSED_ARGUMENTS MATCHES "SHARED|MODULE")
         set_property(GLOBAL APPEND PROPERTY HX_SHARED_LIBRARIES ${name})
+        hx_pack_relocations(${name})
     endif()
     hx_add_folders(.)
 endfunction()
@@ -103,6 +111,7 @@ function(hx_add_server name)
         LINKER:--undefined=DllGetClassObject)
     set_target_properties(${name}_module PROPERTIES
         PREFIX "" OUTPUT_NAME ${name} LINK_DEPENDS ${exports})
+    hx_pack_relocations(${name}_module)
 
     if(arg_UNREGISTERED)
         add_custom_target(${name} ALL DEPENDS ${name}_module)
