@@ -10,8 +10,10 @@ constexpr size_t kRoot = 1;
 
 } // namespace
 
-BoxIndex::BoxIndex(std::span<const CHxRectF> boxes)
+BoxIndex::BoxIndex(std::span<const CHxRectF> boxes) : grid_(BoxGrid::For(boxes))
 {
+    if (grid_)
+        return;
     CHxRectF all;
     entries_.reserve(boxes.size());
     for (int32_t position = 0; position < std::ssize(boxes); ++position) {
@@ -23,10 +25,15 @@ BoxIndex::BoxIndex(std::span<const CHxRectF> boxes)
     Build(kRoot, entries_, all);
 }
 
+BoxIndex::~BoxIndex() = default;
+
 void BoxIndex::Find(const CHxRectF& rect, std::vector<int32_t>& found) const
 {
     found.clear();
-    Search(kRoot, entries_, rect, found);
+    if (grid_)
+        grid_->Find(rect, found);
+    else
+        Search(kRoot, entries_, rect, found);
     std::ranges::sort(found);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HxRegionLib/geometry/primitives.h"
+#include "HxRegionLib/geometry/box_grid.h"
 
 namespace hx::region {
 
@@ -9,6 +9,7 @@ class BoxIndex {
 public:
     /// Empty boxes meet nothing.
     explicit BoxIndex(std::span<const CHxRectF> boxes);
+    ~BoxIndex();
 
     /// Replaces `found` by the positions of those boxes, ascending.
     void Find(const CHxRectF& rect, std::vector<int32_t>& found) const;
@@ -23,7 +24,10 @@ private:
     void Search(size_t node, std::span<const Entry> entries, const CHxRectF& rect,
                 std::vector<int32_t>& found) const;
 
-    /// An implicit binary tree: each node has one half of its parent's entries.
+    /// Boxes of about one size go into a grid, whose search does not grow with their number.
+    std::optional<BoxGrid> grid_;
+
+    /// Others into an implicit binary tree: each node has one half of its parent's entries.
     std::vector<Entry> entries_;
     std::vector<CHxRectF> nodeBounds_;
 };

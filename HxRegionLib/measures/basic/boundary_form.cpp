@@ -53,7 +53,8 @@ bool HasDoubledBackVertex(PointSpan outline)
 
 bool OutlineRevisitsPoint(PointSpan outline)
 {
-    std::vector<CHxPointF> sorted(outline.begin(), outline.end());
+    std::vector<CHxPointF> sorted(outline.size());
+    std::ranges::copy(outline, sorted.begin());
     std::ranges::sort(sorted, {}, [](CHxPointF p) { return std::pair(p.y, p.x); });
     return std::ranges::adjacent_find(sorted) != sorted.end();
 }
