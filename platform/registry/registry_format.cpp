@@ -76,13 +76,14 @@ std::u16string TakeQuoted(std::string_view& line)
 {
     Require(line.starts_with('"'), REGDB_E_READREGDB);
     line.remove_prefix(1);
-    const auto isSpecial = [](char c) { return c == '"' || c == '\\'; };
     std::string unescaped;
     for (;;) {
-        const auto special = std::ranges::find_if(line, isSpecial);
-        Require(special != line.end(), REGDB_E_READREGDB);
-        const std::string_view plain(line.begin(), special);
-        const bool closes = *special == '"';
+        // Searched for one character at a time, which the library does many bytes at a time.
+        const std::size_t quote = line.find('"');
+        const std::size_t special = std::min(line.substr(0, quote).find('\\'), quote);
+        Require(special != line.npos, REGDB_E_READREGDB);
+        const std::string_view plain = line.substr(0, special);
+        const bool closes = line[special] == '"';
         line.remove_prefix(plain.size() + 1);
         if (closes && unescaped.empty())
             return FromUtf8(plain);
@@ -114,7 +115,7 @@ public:
             // A key's siblings move as it is added, and so do the keys below them.
             names_.resize(depth);
             keys_.resize(depth + 1);
-            RegistryKey& key = keys_.back()->Create(FromUtf8(name));
+            RegistryKey& key = keys_.back()->Child(FromUtf8(name));
             names_.push_back(name);
             keys_.push_back(&key);
         }

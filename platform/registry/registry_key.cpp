@@ -19,6 +19,11 @@ std::u16string_view TakeName(std::u16string_view& path)
     return name;
 }
 
+bool IsPrintable(std::u16string_view text)
+{
+    return std::ranges::all_of(text, [](char16_t c) { return c >= u' '; });
+}
+
 std::size_t DepthOf(std::u16string_view path)
 {
     std::size_t depth = 0;
@@ -80,15 +85,21 @@ std::optional<std::u16string> RegistryKey::ValueAt(std::u16string_view path,
 
 RegistryKey& RegistryKey::Create(std::u16string_view path)
 {
-    const bool printable = std::ranges::all_of(path, [](char16_t c) { return c >= u' '; });
-    Require(printable && DepthOf(path) <= kMaxDepth, E_INVALIDARG, "Invalid registry key name.");
-
+    // Checked whole first, so that a faulty name adds no key before it.
+    Require(IsPrintable(path) && DepthOf(path) <= kMaxDepth, E_INVALIDARG,
+            "Invalid registry key name.");
     RegistryKey* key = this;
-    for (std::u16string_view name; !(name = TakeName(path)).empty();) {
-        const auto [place, found] = Locate(key->subkeys_, name);
-        key = found ? &*place : &*key->subkeys_.emplace(place, name);
-    }
+    for (std::u16string_view name; !(name = TakeName(path)).empty();)
+        key = &key->Child(name);
     return *key;
+}
+
+RegistryKey& RegistryKey::Child(std::u16string_view name)
+{
+    Require(!name.empty() && IsPrintable(name) && name.find(u'\\') == name.npos, E_INVALIDARG,
+            "Invalid registry key name.");
+    const auto [place, found] = Locate(subkeys_, name);
+    return found ? *place : *subkeys_.emplace(place, name);
 }
 
 void RegistryKey::Remove(std::u16string_view path)

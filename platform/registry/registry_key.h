@@ -48,6 +48,10 @@ public:
     /// a path that is too deep, is E_INVALIDARG.
     RegistryKey& Create(std::u16string_view path);
 
+    /// The key of that name right below this one, created if need be. A name that is empty, holds
+    /// a backslash or a control character is E_INVALIDARG.
+    RegistryKey& Child(std::u16string_view name);
+
     /// Removes the key at `path`, if there is one, with all below it.
     void Remove(std::u16string_view path);
 
