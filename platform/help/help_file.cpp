@@ -1,9 +1,10 @@
 #include "platform/help/help_file.h"
 
 #include "platform/base/error.h"
+#include "platform/base/library_folder.h"
+#include "platform/com/shared_library.h"
 #include "platform/files/replacement.h"
-
-#include <chm_lib.h>
+#include "platform/help/help_codec.h"
 
 #include <memory>
 
@@ -15,20 +16,26 @@ std::string EntryName(std::string_view stream)
     return '/' + std::string(stream);
 }
 
+const HelpCodec& Codec()
+{
+    static const SharedLibrary module(LibraryFolder() / "libhx_help_codec.so");
+    static const HelpCodec* codec = module.Function<decltype(HxHelpCodec)>("HxHelpCodec")();
+    return *codec;
+}
+
 Bytes Decompress(const std::filesystem::path& path, const HelpEntry& entry)
 {
-    const std::unique_ptr<chmFile, decltype(&chm_close)> file(chm_open(path.c_str()), chm_close);
-    Require(file, STG_E_READFAULT);
-    chmUnitInfo unit{.start = entry.offset, .length = entry.size, .space = CHM_COMPRESSED};
+    const std::unique_ptr<HelpCodec::File> file = Codec().Open(path.c_str());
+    Require(file != nullptr, STG_E_READFAULT);
 
     // Piece by piece, so that a forged size fails before it is allocated.
     constexpr std::uint64_t kPieceSize = 0x10000;
     Bytes bytes;
     while (bytes.size() < entry.size) {
         const std::size_t done = bytes.size();
-        const auto wanted = static_cast<LONGINT64>(std::min(kPieceSize, entry.size - done));
+        const std::size_t wanted = std::min(kPieceSize, entry.size - done);
         bytes.resize(done + wanted);
-        Require(chm_retrieve_object(file.get(), &unit, &bytes[done], done, wanted) == wanted,
+        Require(file->Read(entry.offset, entry.size, done, {&bytes[done], wanted}) == wanted,
                 STG_E_READFAULT);
     }
     return bytes;
@@ -46,7 +53,7 @@ std::optional<Bytes> HelpFile::Read(std::string_view stream) const
     const HelpEntry* entry = container_.Find(EntryName(stream));
     if (!entry)
         return std::nullopt;
-    if (entry->section != CHM_UNCOMPRESSED)
+    if (entry->section != 0)
         return Decompress(path_, *entry);
     const ByteSpan bytes = container_.Uncompressed(*entry);
     return Bytes(bytes.begin(), bytes.end());
