@@ -14,35 +14,36 @@ namespace {
 
 /// The median of 3 x 3 from the columns of three sorted: the middle of the greatest minimum, the
 /// middle of the middles and the least maximum. Each sorted column serves three pixels.
-void Median3(const Grid<double>& samples)
+template <class T>
+void Median3(const Grid<T>& samples)
 {
     const int width = samples.width;
     const int height = samples.height;
-    const auto median = [](double a, double b, double c) {
+    const auto median = [](T a, T b, T c) {
         return std::max(std::min(a, b), std::min(std::max(a, b), c));
     };
     // The rows above and here as they were, since the results replace them. Beyond the edges,
     // columns and rows reflect onto the nearest.
-    std::vector<double> above(samples.data, samples.data + width);
-    std::vector<double> here = above;
-    std::vector<double> low(width + 2), middle(width + 2), high(width + 2);
+    std::vector<T> above(samples.data, samples.data + width);
+    std::vector<T> here = above;
+    std::vector<T> low(width + 2), middle(width + 2), high(width + 2);
     for (int y = 0; y < height; ++y) {
-        const double* below = y + 1 < height ? samples.Row(y + 1) : here.data();
+        const T* below = y + 1 < height ? samples.Row(y + 1) : here.data();
         for (int x = 0; x < width; ++x) {
-            const double a = above[x], b = here[x], c = below[x];
+            const T a = above[x], b = here[x], c = below[x];
             low[x + 1] = std::min(std::min(a, b), c);
             high[x + 1] = std::max(std::max(a, b), c);
             middle[x + 1] = median(a, b, c);
         }
-        for (std::vector<double>* columns : {&low, &middle, &high}) {
+        for (std::vector<T>* columns : {&low, &middle, &high}) {
             (*columns)[0] = (*columns)[1];
             (*columns)[width + 1] = (*columns)[width];
         }
-        double* out = samples.Row(y);
+        T* out = samples.Row(y);
         for (int x = 0; x < width; ++x) {
-            const double lows = std::max(std::max(low[x], low[x + 1]), low[x + 2]);
-            const double middles = median(middle[x], middle[x + 1], middle[x + 2]);
-            const double highs = std::min(std::min(high[x], high[x + 1]), high[x + 2]);
+            const T lows = std::max(std::max(low[x], low[x + 1]), low[x + 2]);
+            const T middles = median(middle[x], middle[x + 1], middle[x + 2]);
+            const T highs = std::min(std::min(high[x], high[x + 1]), high[x + 2]);
             out[x] = median(lows, middles, highs);
         }
         std::swap(above, here);
@@ -144,12 +145,19 @@ bool MedianOfPixels(const Plane& pixels, int channel, int passes, int size)
     // Wider integers and doubles need not be floats.
     const bool floats = format.IsFloat() ? format.BytesPerSample() == int(sizeof(float))
                                          : format.BytesPerSample() <= int(sizeof(std::uint16_t));
-    if (size != 5 || !floats)
+    if ((size != 3 && size != 5) || !floats)
         return false;
     ReflectedGrid samples(pixels.width, pixels.height, size / 2);
     ReadChannel(pixels, channel, samples.Inner());
     if (format.IsFloat() && HasNaN(samples.Inner()))
         return false;
+    if (size == 3) {
+        // It reflects by itself, and works in place.
+        for (int pass = 0; pass < passes; ++pass)
+            Median3(samples.Inner());
+        StoreChannel<float>(samples.Inner(), pixels, channel);
+        return true;
+    }
     ReflectedGrid spare(pixels.width, pixels.height, size / 2);
     StoreChannel<float>(KernelMedian(samples, spare, passes, size).Inner(), pixels, channel);
     return true;

@@ -10,9 +10,9 @@ namespace hx::host {
 /// edges the samples reflect. NaN counts as greater than any number.
 void MedianFilter(const Grid<double>& samples, int size);
 
-/// MedianFilter() `passes` times of one channel of the pixels, straight in floats, where the
-/// kernels' median of small windows takes them: a size of 5, and samples of 8 or 16 bits or floats
-/// that are all numbers. False where it does not, with the pixels left as they were.
+/// MedianFilter() `passes` times of one channel of the pixels, straight in floats, for the small
+/// windows that do not rank: a size of 3 or 5, and samples of 8 or 16 bits or floats that are all
+/// numbers. False for others, with the pixels left as they were.
 bool MedianOfPixels(const Plane& pixels, int channel, int passes, int size);
 
 } // namespace hx::host
