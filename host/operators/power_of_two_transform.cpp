@@ -6,6 +6,10 @@
 #include <cstring>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hx::host {
 namespace {
 
@@ -18,6 +22,27 @@ bool IsZero(float value)
 float Magnitude(float re, float im)
 {
     return float(std::sqrt(double(re) * re + double(im) * im));
+}
+
+/// Magnitude() of `count` coefficients, two at a time where the processor takes the square roots of
+/// two doubles at once: the same operations in each lane, and so the same bits, in half the time.
+void Magnitudes(const float* re, const float* im, float* magnitudes, int count)
+{
+    int u = 0;
+#if defined(__SSE2__)
+    const auto pair = [](const float* parts) {
+        return _mm_cvtps_pd(
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(parts))));
+    };
+    for (; u + 2 <= count; u += 2) {
+        const __m128d r = pair(re + u);
+        const __m128d i = pair(im + u);
+        const __m128d squares = _mm_add_pd(_mm_mul_pd(r, r), _mm_mul_pd(i, i));
+        _mm_storel_pi(reinterpret_cast<__m64*>(magnitudes + u), _mm_cvtpd_ps(_mm_sqrt_pd(squares)));
+    }
+#endif
+    for (; u < count; ++u)
+        magnitudes[u] = Magnitude(re[u], im[u]);
 }
 
 } // namespace
@@ -219,8 +244,7 @@ void PowerOfTwoTransform::ShiftedMagnitudes(Grid<const float> samples, Grid<floa
         const int mirrorV = (height_ - v) % height_;
         float* out = magnitudes.Row((v + height_ / 2) % height_);
         float* mirrorOut = magnitudes.Row((mirrorV + height_ / 2) % height_);
-        for (int u = 0; u < m; ++u)
-            out[u + m] = Magnitude(re[u], im[u]);
+        Magnitudes(re, im, out + m, m);
         // |F(m, v)| lands at column 0 of this row, and as |F(m, H - v)| of the mirror row's.
         out[0] = Magnitude(re[m], im[m]);
         // F(W - u, H - v) for 0 < u < m is the conjugate of F(u, v): it lands at m - u of the
