@@ -263,6 +263,35 @@ TEST_F(Filters, WorkOnTheCurrentFrameChannelByChannel)
                 testing::ElementsAre(9, 7, 5, 9, 7, 5, 0, 7, 5, 1, 1, 1, 2, 2, 2, 3, 3, 3));
 }
 
+TEST_F(Filters, TheMedianOfSmallWindowsKeepsWideIntegerChannelsApart)
+{
+    // From scipy, channel by channel: the sum, and the samples at (3, 2) and (6, 0).
+    const struct {
+        int size;
+        std::array<std::array<double, 3>, 3> channels;
+    } kCases[] = {
+        {3, {{{724000, 24000, 32000}, {652035, 32001, 22001}, {772070, 22002, 10002}}}},
+        {5, {{{686000, 22000, 14000}, {658035, 18001, 22001}, {824070, 24002, 22002}}}},
+    };
+    constexpr int kWidth = 7;
+    for (const auto& [size, channels] : kCases) {
+        const api::Image image = PaintImage(hxptRGB16, kWidth, 5, 1, [](const SamplePlace& at) {
+            return ((at.x * at.x * 3 + at.y * 7 + at.x * at.y + at.channel * 5) % 23) * 2000 +
+                   at.channel;
+        });
+        Create<api::Enhance>(u"HxEnhance").Median(1, size, 100, image);
+        const std::vector<double> all = Samples(image);
+        for (int c = 0; c < 3; ++c) {
+            double sum = 0;
+            for (std::size_t i = std::size_t(c); i < all.size(); i += 3)
+                sum += all[i];
+            EXPECT_EQ(sum, channels[c][0]) << size << " " << c;
+            EXPECT_EQ(all[(2 * kWidth + 3) * 3 + c], channels[c][1]) << size << " " << c;
+            EXPECT_EQ(all[6 * 3 + c], channels[c][2]) << size << " " << c;
+        }
+    }
+}
+
 TEST_F(Filters, RefuseViewsAndUnknownSizes)
 {
     const api::Image image = Fixture(5, 3);
