@@ -13,11 +13,9 @@ constexpr double kMaxEntriesPerBox = 6;
 /// each other or of thin boxes side by side, would make it read many that it does not find.
 constexpr uint32_t kMaxEntriesPerCell = 64;
 
-/// Sparse boxes get larger cells, so that the grid has no more cells than this a box...
+/// Sparse boxes get larger cells: the grid has at most this many cells a box in all, and at most
+/// as many along either side, where the boxes lie in a line.
 constexpr double kMaxCellsPerBox = 4;
-
-/// ...and no more than this along a side, where the boxes lie in a line.
-constexpr double kMaxCellsAcross = 65536;
 
 /// Clamped, so that rectangles may reach beyond the grid.
 int32_t CellIndex(double offset, double scale, int32_t count)
@@ -57,9 +55,9 @@ std::optional<BoxGrid> BoxGrid::For(std::span<const CHxRectF> boxes)
 
     const double width = double{area.right} - area.left;
     const double height = double{area.bottom} - area.top;
-    const double sparseSize = std::sqrt(width * height / (kMaxCellsPerBox * double(count)));
-    const double cellSize =
-        std::max({MeanSize(boxes), sparseSize, std::max(width, height) / kMaxCellsAcross, 1e-6});
+    const double maxCells = kMaxCellsPerBox * double(count);
+    const double cellSize = std::max({MeanSize(boxes), std::sqrt(width * height / maxCells),
+                                      std::max(width, height) / maxCells, 1e-6});
     BoxGrid grid(area, cellSize);
 
     const double maxEntries = kMaxEntriesPerBox * double(count);
