@@ -2,10 +2,12 @@
 
 #include "HxStreamLib/formats/bmp/bmp_codec.h"
 #include "HxStreamLib/formats/jpeg/jpeg_codec.h"
-#include "HxStreamLib/formats/png/png_codec.h"
 #include "imagesets/HxImageSetFileTifLib/tiff/plane_reader.h"
+#include "imagesets/HxImageSetFileTifLib/tiles/png_tile.h"
 #include "imagesets/common/messages.h"
 #include "platform/base/error.h"
+#include "platform/base/library_folder.h"
+#include "platform/com/shared_library.h"
 #include "platform/text/strings.h"
 
 #include <fmt/format.h>
@@ -34,6 +36,13 @@ decltype(auto) Decoding(const std::filesystem::path& path, Calls calls)
         Throw(kSetReadFailed,
               fmt::format("{} cannot be decoded: {}", path.string(), error.Detail()));
     }
+}
+
+std::unique_ptr<PngTile> OpenPngTile(const std::filesystem::path& path)
+{
+    static const SharedLibrary module(LibraryFolder() / "libhx_png_tiles.so");
+    static const auto open = module.Function<decltype(HxOpenPngTile)>("HxOpenPngTile");
+    return open(path);
 }
 
 std::string_view NumberText(bool floatingPoint)
@@ -165,8 +174,11 @@ void DecodeJpeg(const std::filesystem::path& path, const TileFrame& frame,
 void DecodePng(const std::filesystem::path& path, const TileFrame& frame,
                MutableByteSpan destination)
 {
-    std::optional<stream::PngDecoder> decoder;
-    const stream::PngHeader header = Decoding(path, [&] { return decoder.emplace(path).Header(); });
+    std::unique_ptr<PngTile> decoder;
+    const stream::PngHeader header = Decoding(path, [&] {
+        decoder = OpenPngTile(path);
+        return decoder->Header();
+    });
     const DecodedRows rows{header.width, header.height, header.channels, header.bitDepth / 8};
     RowPlacer placer(rows, frame, destination, path);
     if (!decoder->IsInterlaced()) {
@@ -211,7 +223,7 @@ TileHeader ReadHeader(const std::filesystem::path& path, int kind)
         return HeaderOf(header.width, header.height, header.channels, 8);
     }
     case kTilePng: {
-        const stream::PngHeader header = stream::PngDecoder(path).Header();
+        const stream::PngHeader header = OpenPngTile(path)->Header();
         return HeaderOf(header.width, header.height, header.channels, header.bitDepth);
     }
     default:
