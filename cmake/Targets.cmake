@@ -48,11 +48,14 @@ function(hx_configure_target name precompiled)
     target_precompile_headers(${name} REUSE_FROM ${precompiled})
 endfunction()
 
-# Libraries are linked by GNU ld, which packs the relocations of their own pointers into a few bits
-# each, so that loading one reads and applies far fewer, and marks that the loader must know that
-# form: mold 1.10 leaves the mark out, and glibc refuses what it links so.
-function(hx_pack_relocations name)
+# How every library is linked. GNU ld packs the relocations of its own pointers into a few bits
+# each, so that loading it reads far fewer, and marks that the loader must know that form: mold
+# 1.10 leaves the mark out, and glibc refuses what it links so. The libraries beside it are looked
+# for in its own folder, since ../lib from there would be another name for it, which the loader
+# searches anew.
+function(hx_link_library name)
     target_link_options(${name} PRIVATE -fuse-ld=bfd LINKER:-z,pack-relative-relocs)
+    set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
 endfunction()
 
 # hx_add_library(<name> [SHARED | MODULE | OBJECT] [LINK <target>...] [PRIVATE <target>...])
@@ -68,7 +71,7 @@ function(hx_add_library name)
     target_link_libraries(${name} PUBLIC ${arg_LINK} PRIVATE ${arg_PRIVATE})
     if(arg_UNPARSED_ARGUMENTS MATCHES "SHARED|MODULE")
         set_property(GLOBAL APPEND PROPERTY HX_SHARED_LIBRARIES ${name})
-        hx_pack_relocations(${name})
+        hx_link_library(${name})
     endif()
     hx_add_folders(.)
 endfunction()
@@ -111,7 +114,7 @@ function(hx_add_server name)
         LINKER:--undefined=DllGetClassObject)
     set_target_properties(${name}_module PROPERTIES
         PREFIX "" OUTPUT_NAME ${name} LINK_DEPENDS ${exports})
-    hx_pack_relocations(${name}_module)
+    hx_link_library(${name}_module)
 
     if(arg_UNREGISTERED)
         add_custom_target(${name} ALL DEPENDS ${name}_module)
