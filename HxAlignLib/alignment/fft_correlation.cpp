@@ -17,6 +17,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hx::align {
 namespace {
 
@@ -74,32 +78,72 @@ std::pair<double, double> RangeOf(const ConstFloatPlane& plane)
     return {lowest[0], highest[0]};
 }
 
-/// F times the conjugate of G, pixel by pixel, into F: for the full correlation the product, for
-/// the phase correlation F turned back by the phase of G, its magnitude kept. Where G is 0 its
-/// phase is taken as 0.
+/// One coefficient of F times the conjugate of G, in doubles, into F: for the full correlation the
+/// product, for the phase correlation F turned back by the phase of G, its magnitude kept. Where G
+/// is 0 its phase is taken as 0.
+template <bool kFull>
+void MultiplyConjugateAt(float* p, const float* q)
+{
+    const double fr = p[0];
+    const double fi = p[1];
+    const double gr = q[0];
+    const double gi = q[1];
+    double re = fr * gr + fi * gi;
+    double im = fi * gr - fr * gi;
+    if constexpr (!kFull) {
+        const double magnitude = std::sqrt(gr * gr + gi * gi);
+        re = magnitude > 0.0 ? re / magnitude : fr;
+        im = magnitude > 0.0 ? im / magnitude : fi;
+    }
+    // Frames with NaN give NaN spectra, which the inverse cannot take.
+    const bool defined = re == re && im == im;
+    p[0] = defined ? float(re) : 0.0f;
+    p[1] = defined ? float(im) : 0.0f;
+}
+
+#if defined(__SSE2__)
+/// Two coefficients of the full product at once, as MultiplyConjugateAt() makes each: the same
+/// operations in each lane, and so the same bits.
+void MultiplyConjugateTwo(float* p, const float* q)
+{
+    const __m128 f = _mm_loadu_ps(p);
+    const __m128 g = _mm_loadu_ps(q);
+    const __m128d f0 = _mm_cvtps_pd(f);
+    const __m128d f1 = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+    const __m128d g0 = _mm_cvtps_pd(g);
+    const __m128d g1 = _mm_cvtps_pd(_mm_movehl_ps(g, g));
+    const __m128d fr = _mm_unpacklo_pd(f0, f1);
+    const __m128d fi = _mm_unpackhi_pd(f0, f1);
+    const __m128d gr = _mm_unpacklo_pd(g0, g1);
+    const __m128d gi = _mm_unpackhi_pd(g0, g1);
+    // Ordered where neither part is NaN; elsewhere both parts become +0.
+    const __m128d re = _mm_add_pd(_mm_mul_pd(fr, gr), _mm_mul_pd(fi, gi));
+    const __m128d im = _mm_sub_pd(_mm_mul_pd(fi, gr), _mm_mul_pd(fr, gi));
+    const __m128d defined = _mm_cmpord_pd(re, im);
+    const __m128d real = _mm_and_pd(re, defined);
+    const __m128d imaginary = _mm_and_pd(im, defined);
+    const __m128 first = _mm_cvtpd_ps(_mm_unpacklo_pd(real, imaginary));
+    const __m128 second = _mm_cvtpd_ps(_mm_unpackhi_pd(real, imaginary));
+    _mm_storeu_ps(p, _mm_movelh_ps(first, second));
+}
+#endif
+
+/// F times the conjugate of G, pixel by pixel, into F.
 template <bool kFull>
 void MultiplyConjugate(const FloatPlane& f, const ConstFloatPlane& g)
 {
     for (int y = 0; y < f.Height(); ++y) {
         float* p = f.Row(y);
         const float* q = g.Row(y);
-        for (int x = 0; x < 2 * f.Width(); x += 2) {
-            const double fr = p[x];
-            const double fi = p[x + 1];
-            const double gr = q[x];
-            const double gi = q[x + 1];
-            double re = fr * gr + fi * gi;
-            double im = fi * gr - fr * gi;
-            if constexpr (!kFull) {
-                const double magnitude = std::sqrt(gr * gr + gi * gi);
-                re = magnitude > 0.0 ? re / magnitude : fr;
-                im = magnitude > 0.0 ? im / magnitude : fi;
-            }
-            // Frames with NaN give NaN spectra, which the inverse cannot take.
-            const bool defined = re == re && im == im;
-            p[x] = defined ? float(re) : 0.0f;
-            p[x + 1] = defined ? float(im) : 0.0f;
+        int x = 0;
+#if defined(__SSE2__)
+        if constexpr (kFull) {
+            for (; x + 4 <= 2 * f.Width(); x += 4)
+                MultiplyConjugateTwo(p + x, q + x);
         }
+#endif
+        for (; x < 2 * f.Width(); x += 2)
+            MultiplyConjugateAt<kFull>(p + x, q + x);
     }
 }
 
@@ -167,9 +211,22 @@ api::Image Correlator::Padded(const api::ImageData& view, bool padX, bool padY, 
     return padded;
 }
 
+const api::Image& Correlator::CorrelationTarget(LONG width, LONG height)
+{
+    if (correlation_ && (correlation_.Width() != width || correlation_.Height() != height)) {
+        correlation_.Close();
+        correlation_ = nullptr;
+    }
+    if (!correlation_)
+        correlation_ = WorkImage(width, height);
+    return correlation_;
+}
+
 Correlator::~Correlator()
 {
     ReleaseWorkImages();
+    if (correlation_)
+        ToHResult([&] { correlation_.Close(); });
 }
 
 void Correlator::ReleaseWorkImages() noexcept
@@ -278,13 +335,16 @@ CorrelationPeaks Correlator::Correlate(const api::ImageData& first, const api::I
         keepInput(b, second, hxfftimPad2, kSuffixPadded2)) {
         return {.stopped = true};
     }
-    const api::Image correlation = padded ? a : WorkImage(first.Width(), first.Height());
+    const api::Image correlation = padded ? a : CorrelationTarget(first.Width(), first.Height());
     const auto keyOf = [&](const api::ImageData& view) {
         return SourceKey{view.Image(), view.Frame(), AreaOf(view), request.padX, request.padY};
     };
     CrossCorrelate(padded ? Variant(a) : Variant(first), padded ? Variant(b) : Variant(second),
                    keyOf(first), keyOf(second), correlation, request.method);
-    ScopeExit close([&] { correlation.Close(); });
+    ScopeExit close([&] {
+        if (padded)
+            correlation.Close();
+    });
     if (Keep(correlation, hxfftimCrossCorrelation, kSuffixCorrelated, namingSource))
         return {.stopped = true};
     if (request.normaliseOverlap)

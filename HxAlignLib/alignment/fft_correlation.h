@@ -78,6 +78,8 @@ private:
         api::Image transform;
     };
 
+    /// The image that the correlation of an unpadded pair of this size goes into.
+    const api::Image& CorrelationTarget(LONG width, LONG height);
     /// A float copy of the view in the top left corner of black: a new image, or for the second
     /// image of a pair the one kept for pairs of that size, whose black stays black since only
     /// the corner is ever written.
@@ -104,6 +106,9 @@ private:
         api::Image image;
     };
     std::optional<PaddedImage> secondPadded_;
+    /// The target of the correlations of unpadded pairs, kept for the next pair of its size, across
+    /// sequences: the inverse writes each of its samples.
+    api::Image correlation_;
 };
 
 /// Scales a correlation of zero-padded images up by the inverse of the overlap at each shift, where

@@ -25,11 +25,55 @@ void CopyRows(const api::ImageData& from, const api::ImageData& to, LONG width, 
     }
 }
 
+bool SameArea(const PixelArea& a, const PixelArea& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+/// The samples as floats into `target`, and their sum as single precision gives it when they are
+/// added one by one, row by row.
+template <class Sample>
+float CopyAndSum(const Plane<const Sample>& samples, const FloatPlane& target)
+{
+    float sum = 0.0f;
+    for (int y = 0; y < samples.Height(); ++y) {
+        const Sample* in = samples.Row(y);
+        float* out = target.Row(y);
+        for (int x = 0; x < samples.Width(); ++x) {
+            const float value = float(in[x]);
+            out[x] = value;
+            sum += value;
+        }
+    }
+    return sum;
+}
+
+/// An area of the view's frame as floats into `target`, with their sum. Grey of 8 and 16 bits is
+/// read as it is, whose values floats hold exactly, and every other type through the host's
+/// conversion.
+float CopyArea(const api::ImageData& view, const PixelArea& area, const FloatPlane& target)
+{
+    const api::Image image = view.Image();
+    const auto read = [&](const Variant& type) {
+        return image.CreateDataAccess(type, hxiiAllChannels, view.Frame(), area.left, area.top,
+                                      area.right, area.bottom);
+    };
+    switch (image.TypeCode()) {
+    case hxptGray8:
+        return CopyAndSum(RowsOf<const std::uint8_t>(read(Variant::Missing())), target);
+    case hxptGray16:
+        return CopyAndSum(RowsOf<const std::uint16_t>(read(Variant::Missing())), target);
+    default:
+        return CopyAndSum(RowsOf<const float>(read(Variant(LONG(hxptGrayFloat)))), target);
+    }
+}
+
 } // namespace
 
 PatternSearch::~PatternSearch()
 {
-    ResetSearchPattern(false);
+    ToHResult([&] { ResetSearchPattern(false); });
+    frameWork_.Close();
 }
 
 void PatternSearch::DropPrepared()
@@ -64,33 +108,77 @@ void PatternSearch::SubtractConstant(const api::Image& image, float value) const
     operations.Subtract(double(value), Variant(image));
 }
 
+void PatternSearch::WorkImages::Close() noexcept
+{
+    for (api::Image* image : {&copy, &block}) {
+        if (*image)
+            ToHResult([&] { image->Close(); });
+        *image = nullptr;
+    }
+}
+
+api::Image& PatternSearch::WorkImage(api::Image& work, LONG width, LONG height) const
+{
+    if (work && work.Width() == width && work.Height() == height)
+        return work;
+    if (work)
+        work.Close();
+    work =
+        NewHostImage(engine_.Context().HostEngine(), width, height, hxptGrayFloat, kWorkImageFlags);
+    return work;
+}
+
+const FloatImage& PatternSearch::Window(std::optional<CachedWindow>& window, LONG width,
+                                        LONG height) const
+{
+    const float inner = 1.0f - apodizationBand;
+    if (!window || window->width != width || window->height != height || window->inner != inner) {
+        window.emplace(
+            CachedWindow{width, height, inner,
+                         RectangularWindowQuarter(int(width), int(height), inner, kOuterFraction)});
+    }
+    return window->quarter;
+}
+
 CorrelationInput PatternSearch::PrepareCorrelationInput(const api::ImageData& view,
                                                         const PixelArea& area, LONG width,
-                                                        LONG height, bool apodise,
-                                                        bool centred) const
+                                                        LONG height, bool apodise, bool centred)
 {
-    const api::Engine& host = engine_.Context().HostEngine();
+    WorkImages fresh;
+    const CorrelationInput input = Prepare(view, area, width, height, apodise, centred, fresh);
+    if (fresh.block)
+        fresh.copy.Close();
+    return input;
+}
+
+CorrelationInput PatternSearch::Prepare(const api::ImageData& view, const PixelArea& area,
+                                        LONG width, LONG height, bool apodise, bool centred,
+                                        WorkImages& work)
+{
     const LONG w = area.Width();
     const LONG h = area.Height();
-    const api::Image copy = NewHostImage(host, w, h, hxptGrayFloat, kWorkImageFlags);
-    CopyRows(view.Image().CreateDataAccess(Variant(LONG(hxptGrayFloat)), hxiiAllChannels,
-                                           view.Frame(), area.left, area.top, area.right,
-                                           area.bottom),
-             AccessImageData(copy, ViewMode::Write, 0), w, h, 0, 0);
-    SubtractConstant(copy, MeanOfFloatFrame(AccessImageData(copy, ViewMode::Read, 0)));
-    if (apodise) {
-        const FloatImage window =
-            RectangularWindowQuarter(int(w), int(h), 1.0f - apodizationBand, kOuterFraction);
-        ApplyWindow(RowsOf<float>(AccessImageData(copy, ViewMode::Write, 0)), window, 0.0f);
-    }
+    const api::Image copy = WorkImage(work.copy, w, h);
+    const float sum =
+        CopyArea(view, area, RowsOf<float>(AccessImageData(copy, ViewMode::Write, 0)));
+    SubtractConstant(copy, sum / float(w * h));
+    if (apodise)
+        ApplyWindow(RowsOf<float>(AccessImageData(copy, ViewMode::Write, 0)),
+                    Window(work.window, w, h), 0.0f);
     if (w >= width && h >= height)
         return {copy, 0, 0};
-    const api::Image block = NewHostImage(host, width, height, hxptGrayFloat, kWorkImageFlags);
-    const LONG x = centred ? (width - (area.right - area.left)) / 2 : 0;
-    const LONG y = centred ? (height - (area.bottom - area.top)) / 2 : 0;
+    const LONG x = centred ? (width - w) / 2 : 0;
+    const LONG y = centred ? (height - h) / 2 : 0;
+    // A block is black but where the area was written, which only the same place may take.
+    const PixelArea placed{x, y, x + w - 1, y + h - 1};
+    if (work.block && (work.block.Width() != width || work.block.Height() != height ||
+                       !SameArea(work.placed, placed))) {
+        work.block.Close();
+        work.block = nullptr;
+    }
+    const api::Image block = WorkImage(work.block, width, height);
+    work.placed = placed;
     CopyRows(AccessImageData(copy, ViewMode::Read, 0), AccessImageData(block, ViewMode::Write, 0),
              w, h, x, y);
-    copy.Close();
     return {block, x, y};
 }
 
@@ -137,9 +225,8 @@ std::int32_t PatternSearch::Locate(const api::ImageData& search, const api::Imag
             return status::kBadArgument;
         DropPrepared();
     }
-    const CorrelationInput searchInput = PrepareCorrelationInput(search, areas.search, areas.width,
-                                                                 areas.height, doApodization, true);
-    const ScopeExit closeSearch([&] { searchInput.image.Close(); });
+    const CorrelationInput searchInput =
+        Prepare(search, areas.search, areas.width, areas.height, doApodization, true, frameWork_);
     CorrelationInput patternInput =
         prepared_ ? prepared_->input
                   : PrepareCorrelationInput(pattern, areas.pattern, areas.width, areas.height,

@@ -49,10 +49,9 @@ public:
     const api::Image& StoredPattern() const { return stored_; }
 
     /// The area of a view as mean-free floats, windowed when `apodise`, and centred in a block of
-    /// width x height when it is smaller.
+    /// width x height when it is smaller: a new image, the caller's.
     CorrelationInput PrepareCorrelationInput(const api::ImageData& view, const PixelArea& area,
-                                             LONG width, LONG height, bool apodise,
-                                             bool centred) const;
+                                             LONG width, LONG height, bool apodise, bool centred);
 
     bool doApodization = true;
     float apodizationBand = 0.15f;
@@ -64,6 +63,27 @@ private:
         LONG height;
     };
 
+    struct CachedWindow {
+        LONG width;
+        LONG height;
+        float inner;
+        FloatImage quarter;
+    };
+    /// What an input is made in: the copy of the area, the block that it is centred in when it is
+    /// smaller than the working size, with where it lies there, and the window of the area.
+    struct WorkImages {
+        api::Image copy;
+        api::Image block;
+        PixelArea placed;
+        std::optional<CachedWindow> window;
+        void Close() noexcept;
+    };
+
+    CorrelationInput Prepare(const api::ImageData& view, const PixelArea& area, LONG width,
+                             LONG height, bool apodise, bool centred, WorkImages& work);
+    /// The image of `work` for a size, made anew when it has another.
+    api::Image& WorkImage(api::Image& work, LONG width, LONG height) const;
+    const FloatImage& Window(std::optional<CachedWindow>& window, LONG width, LONG height) const;
     void SubtractConstant(const api::Image& image, float value) const;
     void DropPrepared();
     void KeepCut(const CorrelationInput& search, const PixelArea& area);
@@ -75,6 +95,9 @@ private:
     api::Image stored_;
     bool keep_ = false;
     std::optional<PreparedPattern> prepared_;
+    /// The searched frame's input, kept for the next frame of its size, which is prepared in the
+    /// same place with the same window.
+    WorkImages frameWork_;
 };
 
 } // namespace hx::align
