@@ -2,6 +2,7 @@
 
 #include "HxVLIFilesLib/pyramid/pyramid_file.h"
 #include "HxVLIFilesLib/pyramid/sample_layout.h"
+#include "common/tiff/decode_buffer.h"
 #include "common/values/point_rect.h"
 #include "platform/jpeg2000/decoder.h"
 
@@ -82,7 +83,7 @@ private:
     std::uint32_t tileHeight_ = 0;
     std::uint32_t rowsPerStrip_ = 0;
     /// A tile or a row as the area wants it.
-    Bytes block_;
+    tiff::DecodeBuffer block_;
     /// As libtiff or the file gives it.
     Bytes stored_;
     /// A decoded row of one plane of a JPEG 2000 tile.
