@@ -24,6 +24,12 @@ int32_t CellIndex(double offset, double scale, int32_t count)
     return index >= 0 ? static_cast<int32_t>(std::min(index, double(count - 1))) : 0;
 }
 
+bool IsFinite(const CHxRectF& box)
+{
+    return std::isfinite(box.left) && std::isfinite(box.top) && std::isfinite(box.right) &&
+           std::isfinite(box.bottom);
+}
+
 /// The larger side of the non-empty boxes, on average.
 double MeanSize(std::span<const CHxRectF> boxes)
 {
@@ -45,10 +51,13 @@ std::optional<BoxGrid> BoxGrid::For(std::span<const CHxRectF> boxes)
     CHxRectF area;
     size_t count = 0;
     for (const CHxRectF& box : boxes) {
-        if (!box.IsEmpty()) {
-            area.UnionWith(box);
-            ++count;
-        }
+        if (box.IsEmpty())
+            continue;
+        // Cells cannot cover an endless side, and a NaN edge, which is not empty, has no cell.
+        if (!IsFinite(box))
+            return std::nullopt;
+        area.UnionWith(box);
+        ++count;
     }
     if (count == 0)
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
 #include <random>
 
 namespace hx::region {
@@ -80,6 +81,18 @@ TEST(BoxGrid, IsLeftToOthersWhereBoxesDifferTooMuchInSize)
     for (int i = 0; i < 1000; ++i)
         stacked.push_back({0, i * 0.001f, 1, i * 0.001f});
     EXPECT_FALSE(BoxGrid::For(stacked));
+}
+
+TEST(BoxGrid, IsLeftToOthersWhereABoxIsEndlessOrNaN)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const CHxRectF& odd : {CHxRectF{0, 0, inf, 1}, CHxRectF{-inf, 0, 1, 1},
+                                CHxRectF{0, nan, 1, 1}, CHxRectF{nan, nan, nan, nan}}) {
+        std::vector<CHxRectF> boxes = RandomBoxes(3, 100, 1, 3);
+        boxes.push_back(odd);
+        EXPECT_FALSE(BoxGrid::For(boxes));
+    }
 }
 
 } // namespace
