@@ -49,33 +49,73 @@ void CopyRows(const api::ImageData& from, const api::ImageData& to, LONG width, 
         std::memcpy(to.RowPointer(y, hxdaWrite), from.RowPointer(y, hxdaRead), bytes);
 }
 
+/// The lowest and highest samples of the plane, as std::minmax_element compares, NaN taking part
+/// only as the first sample, but without a branch for each sample, in eight lanes that do not
+/// wait for one another: sample x of a row goes to lane x % 8, and the rest of a row to lane 0.
+class Range {
+public:
+    static constexpr int kLanes = 8;
+
+    explicit Range(float first)
+    {
+        lowest_.fill(first);
+        highest_ = lowest_;
+    }
+
+    void Take(float value, int lane)
+    {
+        lowest_[lane] = value < lowest_[lane] ? value : lowest_[lane];
+        highest_[lane] = value >= highest_[lane] ? value : highest_[lane];
+    }
+
+    /// Samples x to x + 7 of a row, lane by lane.
+    void TakeLanes(const float* samples)
+    {
+#if defined(__SSE2__)
+        for (int half = 0; half < 2; ++half) {
+            const __m128 value = _mm_loadu_ps(samples + 4 * half);
+            float* low = lowest_.data() + 4 * half;
+            float* high = highest_.data() + 4 * half;
+            // The minimum takes its first operand where that is lower, as Take() does; the
+            // maximum takes the value where it is not lower, which no instruction does alone.
+            _mm_storeu_ps(low, _mm_min_ps(value, _mm_loadu_ps(low)));
+            const __m128 highest = _mm_loadu_ps(high);
+            const __m128 higher = _mm_cmpge_ps(value, highest);
+            _mm_storeu_ps(high,
+                          _mm_or_ps(_mm_and_ps(higher, value), _mm_andnot_ps(higher, highest)));
+        }
+#else
+        for (int lane = 0; lane < kLanes; ++lane)
+            Take(samples[lane], lane);
+#endif
+    }
+
+    std::pair<double, double> Result()
+    {
+        for (int lane = 1; lane < kLanes; ++lane) {
+            Take(lowest_[lane], 0);
+            Take(highest_[lane], 0);
+        }
+        return {lowest_[0], highest_[0]};
+    }
+
+private:
+    alignas(16) std::array<float, kLanes> lowest_;
+    alignas(16) std::array<float, kLanes> highest_;
+};
+
 std::pair<double, double> RangeOf(const ConstFloatPlane& plane)
 {
-    // As std::minmax_element compares, NaN taking part only as the first sample, but without a
-    // branch for each sample, and in lanes that do not wait for one another.
-    constexpr int kLanes = 8;
-    std::array<float, kLanes> lowest;
-    lowest.fill(plane.Row(0)[0]);
-    std::array<float, kLanes> highest = lowest;
-    const auto take = [&](float value, int lane) {
-        lowest[lane] = value < lowest[lane] ? value : lowest[lane];
-        highest[lane] = value >= highest[lane] ? value : highest[lane];
-    };
+    Range range(plane.Row(0)[0]);
     for (int y = 0; y < plane.Height(); ++y) {
         const float* row = plane.Row(y);
         int x = 0;
-        for (; x + kLanes <= plane.Width(); x += kLanes) {
-            for (int lane = 0; lane < kLanes; ++lane)
-                take(row[x + lane], lane);
-        }
+        for (; x + Range::kLanes <= plane.Width(); x += Range::kLanes)
+            range.TakeLanes(row + x);
         for (; x < plane.Width(); ++x)
-            take(row[x], 0);
+            range.Take(row[x], 0);
     }
-    for (int lane = 1; lane < kLanes; ++lane) {
-        take(lowest[lane], 0);
-        take(highest[lane], 0);
-    }
-    return {lowest[0], highest[0]};
+    return range.Result();
 }
 
 /// One coefficient of F times the conjugate of G, in doubles, into F: for the full correlation the

@@ -18,6 +18,10 @@
 #include <functional>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hx::host {
 namespace {
 
@@ -177,6 +181,33 @@ OwnedGrid<Spectrum> SymmetricCoefficients(const Plane& spectrum)
     return result;
 }
 
+/// Whether coefficients `first` to `count - 1` of a row are each the exact conjugate of the
+/// coefficient of the mirror row that mirrors it, none being its own mirror.
+bool RowIsConjugateOfMirror(const float* row, const float* mirrorRow, int width, int first,
+                            int count)
+{
+    int u = first;
+#if defined(__SSE2__)
+    // Two coefficients at once, whose mirrors lie side by side in the other order.
+    const __m128i negated = _mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0);
+    for (; u + 2 <= count; u += 2) {
+        const __m128 pair = _mm_loadu_ps(row + 2 * u);
+        const __m128 mirrors = _mm_loadu_ps(mirrorRow + 2 * (width - u - 1));
+        const __m128i mirror = _mm_castps_si128(_mm_shuffle_ps(mirrors, mirrors, 0x4E));
+        const __m128i conjugate = _mm_xor_si128(_mm_castps_si128(pair), negated);
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(conjugate, mirror),
+                                           _mm_castps_si128(_mm_cmpord_ps(pair, pair)));
+        if (_mm_movemask_epi8(same) != 0xFFFF)
+            return false;
+    }
+#endif
+    for (; u < count; ++u) {
+        if (!IsExactConjugate(row + 2 * u, mirrorRow + 2 * (width - u)))
+            return false;
+    }
+    return true;
+}
+
 /// Whether complex coefficients are conjugate symmetric as they stand, bit for bit: the mean that
 /// SymmetricCoefficients() takes would give each of them again, up to the sign of a zero.
 bool IsConjugateSymmetric(const Plane& complex)
@@ -190,13 +221,21 @@ bool IsConjugateSymmetric(const Plane& complex)
             break;
         const float* row = complex.Row<float>(v);
         const float* mirrorRow = complex.Row<float>(mirrorV);
-        for (int u = 0; u < width; ++u) {
+        // A row that is its own mirror has coefficients that are their own mirrors.
+        const auto check = [&](int u) {
             const int mirrorU = u == 0 ? 0 : width - u;
             const float* pair = row + 2 * u;
             const float* mirror = mirrorRow + 2 * mirrorU;
-            if (pair == mirror ? pair[1] != 0.0f || std::isnan(pair[0])
-                               : !IsExactConjugate(pair, mirror))
-                return false;
+            return pair == mirror ? pair[1] == 0.0f && !std::isnan(pair[0])
+                                  : IsExactConjugate(pair, mirror);
+        };
+        if (mirrorV == v) {
+            for (int u = 0; u < width; ++u) {
+                if (!check(u))
+                    return false;
+            }
+        } else if (!check(0) || !RowIsConjugateOfMirror(row, mirrorRow, width, 1, width)) {
+            return false;
         }
     }
     return true;

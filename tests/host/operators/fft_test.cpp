@@ -350,6 +350,35 @@ TEST_F(FourierOperator, InvertsTheRealPartOfAComplexSpectrumWithoutSymmetry)
     }
 }
 
+TEST_F(FourierOperator, InvertsTheRealPartOfATransformOfNoiseWithOneCoefficientChanged)
+{
+    // W H added at (u, v) alone breaks the symmetry there: the real part of the inverse gains
+    // cos(2 pi (u x / W + v y / H)).
+    constexpr int kWidth = 16;
+    constexpr int kHeight = 8;
+    const auto fft = Create<api::FFT>(u"HxFFT");
+    const api::Image noise = NoiseImage(hxptGrayFloat, kWidth, kHeight);
+    const std::vector<double> samples = Samples(noise);
+    for (const auto& [u, v] : {std::pair(5, 3), std::pair(10, 1), std::pair(15, 6)}) {
+        const api::Image spectrum = fft.Forward(hxfoComplex, hxicfTemporary, noise);
+        const api::ImageData coefficient =
+            spectrum.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0, u, v, u, v);
+        const std::vector<float> parts = HXU::ToVector<float>(coefficient.ReadAll());
+        coefficient.WriteAll(HXU::MakeArray<float>({parts[0] + kWidth * kHeight, parts[1]}));
+        const api::Image floats = NewImage(hxptGrayFloat, kWidth, kHeight);
+        fft.Inverse(spectrum, floats);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const double wave = std::cos(2 * std::numbers::pi *
+                                             (double(u * x) / kWidth + double(v * y) / kHeight));
+                EXPECT_NEAR(PixelAt(floats, x, y)[0], samples[std::size_t(y * kWidth + x)] + wave,
+                            1e-3)
+                    << u << ", " << v << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 /// Noise of whole numbers, repeated with the period of the image.
 double Noise(int x, int y, int width, int height)
 {
