@@ -19,6 +19,8 @@ public:
     /// The length of the file, with the bytes that wait to be written.
     std::int64_t Size() const;
     std::int64_t Position() const { return bufferStart_ + cursor_; }
+    /// The size and date of a file that existed when it was opened.
+    const std::optional<FileStatus>& StatusWhenOpened() const { return file_.StatusWhenOpened(); }
 
     /// Returns the new position, which may lie beyond the end.
     std::int64_t SeekBuffered(std::int64_t offset, From origin = From::Begin);

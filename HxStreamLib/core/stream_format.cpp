@@ -65,6 +65,11 @@ bool StreamFormat::IsLoadComplete() const
     return allPixels && allFrames && !traits_.readOnly && !state_.metadata.dataAltered;
 }
 
+std::optional<FileStatus> StreamFormat::OpenedFileStatus() const
+{
+    return std::nullopt;
+}
+
 bool StreamFormat::IsLossy()
 {
     return false;

@@ -8,6 +8,7 @@
 #include "HxStreamLib/core/stream_state.h"
 #include "common/values/point_rect.h"
 #include "interfaces/host/image.h"
+#include "platform/files/paths.h"
 
 namespace hx::stream {
 
@@ -70,6 +71,9 @@ public:
     virtual void OpenFile(hxfmFileMode mode) = 0;
     /// Lets go of the file. It follows every OpenFile once, also one that failed.
     virtual void CloseFile() noexcept = 0;
+    /// The size and date of the file that OpenFile has just opened for reading, if the format
+    /// kept them, which spares the stream a look at the path. Nothing by default.
+    virtual std::optional<FileStatus> OpenedFileStatus() const;
 
     // Reading. For each frame the stream calls SeekFrame, ReadFrame and ReadFrameProperties. Each
     // of ReadFrame, ReadFrameData and ReadLine is built on the next: override the last that will

@@ -180,12 +180,15 @@ LONG StreamSession::TotalFrames() const
 
 std::optional<std::uint64_t> StreamSession::StorageSize()
 {
-    if (storageSize_.value_or(0) == 0) {
-        const std::optional<FileStatus> status = StatusOfFile(stream_.Path());
-        storageSize_ = status ? std::optional(status->size) : std::nullopt;
-        stream_.metadata.fileWritten = status ? std::optional(status->lastWrite) : std::nullopt;
-    }
+    if (storageSize_.value_or(0) == 0)
+        RecordStatus(StatusOfFile(stream_.Path()));
     return storageSize_;
+}
+
+void StreamSession::RecordStatus(const std::optional<FileStatus>& status)
+{
+    storageSize_ = status ? std::optional(status->size) : std::nullopt;
+    stream_.metadata.fileWritten = status ? std::optional(status->lastWrite) : std::nullopt;
 }
 
 std::optional<StreamSession::FileStamp> StreamSession::StampOf(const std::filesystem::path& file)
@@ -245,7 +248,11 @@ void StreamSession::OpenFile(hxfmFileMode mode)
     });
     undo.Dismiss();
     // It is the size of the file that was opened, whatever gets its name later.
-    if (IsReadable())
+    if (!IsReadable())
+        return;
+    if (const std::optional<FileStatus> status = format_.OpenedFileStatus())
+        RecordStatus(status);
+    else
         StorageSize();
 }
 

@@ -54,6 +54,7 @@ private:
 
     static std::optional<FileStamp> StampOf(const std::filesystem::path& file);
 
+    void RecordStatus(const std::optional<FileStatus>& status);
     void OpenNewFile();
     void RemoveBrokenFile() noexcept;
     void TakeSource(const VARIANT& value, HRESULT invalid);

@@ -33,9 +33,9 @@ int FlagsOf(File::Mode mode)
     return O_RDONLY;
 }
 
-/// The descriptor, or -1 with errno set. `size` is what an existing file holds.
+/// The descriptor, or -1 with errno set. `opened` is what an existing file holds.
 int OpenDescriptor(const std::filesystem::path& path, File::Mode mode,
-                   std::optional<std::uint64_t>& size)
+                   std::optional<FileStatus>& opened)
 {
     // Without O_NONBLOCK, opening a named pipe would wait for its other end.
     const int flags = FlagsOf(mode) | O_CLOEXEC | O_NONBLOCK;
@@ -45,7 +45,7 @@ int OpenDescriptor(const std::filesystem::path& path, File::Mode mode,
 
     struct stat status {};
     if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-        size = static_cast<std::uint64_t>(status.st_size);
+        opened = FileStatus{static_cast<std::uint64_t>(status.st_size), FileTimeOf(status.st_mtim)};
         return descriptor;
     }
     close(descriptor);
@@ -57,7 +57,7 @@ int OpenDescriptor(const std::filesystem::path& path, File::Mode mode,
 
 File::File(const std::filesystem::path& path, Mode mode, HRESULT failure) : path_(path)
 {
-    descriptor_ = OpenDescriptor(path, mode, sizeWhenOpened_);
+    descriptor_ = OpenDescriptor(path, mode, statusWhenOpened_);
     if (descriptor_ < 0)
         ThrowFileError(errno, (FlagsOf(mode) & O_CREAT) != 0 ? "create" : "open", path, failure);
 }
@@ -69,9 +69,9 @@ File::File(int descriptor, std::filesystem::path path)
 
 File File::TryOpen(const std::filesystem::path& path, Mode mode)
 {
-    std::optional<std::uint64_t> size;
-    File file(OpenDescriptor(path, mode, size), path);
-    file.sizeWhenOpened_ = size;
+    std::optional<FileStatus> opened;
+    File file(OpenDescriptor(path, mode, opened), path);
+    file.statusWhenOpened_ = opened;
     return file;
 }
 
@@ -88,7 +88,7 @@ File& File::operator=(File&& other) noexcept
     path_ = std::move(other.path_);
     position_ = other.position_;
     errorCode_ = other.errorCode_;
-    sizeWhenOpened_ = other.sizeWhenOpened_;
+    statusWhenOpened_ = other.statusWhenOpened_;
     return *this;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/byte_order.h"
 #include "platform/base/hresult.h"
+#include "platform/files/paths.h"
 
 #include <filesystem>
 #include <optional>
@@ -45,7 +46,12 @@ public:
 
     std::uint64_t Size() const;
     /// What an existing file held when it was opened by its path, without asking again.
-    std::optional<std::uint64_t> SizeWhenOpened() const { return sizeWhenOpened_; }
+    std::optional<std::uint64_t> SizeWhenOpened() const
+    {
+        return statusWhenOpened_ ? std::optional(statusWhenOpened_->size) : std::nullopt;
+    }
+    /// Its size and date then.
+    const std::optional<FileStatus>& StatusWhenOpened() const { return statusWhenOpened_; }
 
     /// Reads less than `target` holds only at the end of the file.
     std::size_t ReadSomeAt(std::uint64_t offset, MutableByteSpan target) const;
@@ -75,7 +81,7 @@ private:
     std::filesystem::path path_;
     std::uint64_t position_ = 0;
     HRESULT errorCode_ = S_OK;
-    std::optional<std::uint64_t> sizeWhenOpened_;
+    std::optional<FileStatus> statusWhenOpened_;
 };
 
 Bytes ReadWholeFile(const std::filesystem::path& path);

@@ -113,6 +113,8 @@ private:
     std::unordered_map<std::u16string, fs::path, HashNoCase, EqualNoCase> names_;
 };
 
+} // namespace
+
 FILETIME FileTimeOf(const timespec& time)
 {
     constexpr std::uint64_t kSecondsFrom1601To1970 = 11'644'473'600;
@@ -123,8 +125,6 @@ FILETIME FileTimeOf(const timespec& time)
                                 time.tv_nsec / kNanosecondsPerTick;
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
-
-} // namespace
 
 fs::path ToPath(std::u16string_view text)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/base/types.h"
 
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,6 +42,9 @@ struct FileStatus {
     std::uint64_t size = 0;
     FILETIME lastWrite{};
 };
+/// The date of a file as the system gives it.
+FILETIME FileTimeOf(const timespec& time);
+
 /// Nothing if the path does not lead to a regular file.
 std::optional<FileStatus> StatusOfFile(const std::filesystem::path& path);
 

@@ -63,6 +63,11 @@ public:
     /// The most bytes of rows that a file of this length can give.
     std::int64_t MostDecodedBytes() const;
 
+    const std::optional<FileStatus>& FileStatusWhenOpened() const
+    {
+        return file_.StatusWhenOpened();
+    }
+
     /// An interlaced file can only be read whole.
     bool IsInterlaced() const { return passes_ > 1; }
     bool HasStarted() const { return nextRow_ > 0; }

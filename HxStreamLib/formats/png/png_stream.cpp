@@ -47,6 +47,10 @@ public:
 private:
     void OpenFile(hxfmFileMode mode) override;
     void CloseFile() noexcept override;
+    std::optional<FileStatus> OpenedFileStatus() const override
+    {
+        return decoder_ ? decoder_->FileStatusWhenOpened() : std::nullopt;
+    }
     void SeekFrame(LONG frame) override;
     void ReadFrameData(FrameTarget& target) override;
     bool ReadLine(LONG row, MutableByteSpan line) override;

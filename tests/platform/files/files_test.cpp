@@ -114,6 +114,9 @@ TEST_F(Files, OneLookGivesTheSizeAndTimeOfRegularFilesOnly)
 
     EXPECT_EQ(File(file).SizeWhenOpened(), 6u);
     EXPECT_EQ(File::TryOpen(file, File::Mode::Update).SizeWhenOpened(), 6u);
+    const std::optional<FileStatus> opened = File(file).StatusWhenOpened();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->lastWrite, status->lastWrite);
     EXPECT_FALSE(File(folder_ / "new", File::Mode::Create).SizeWhenOpened());
 }
 

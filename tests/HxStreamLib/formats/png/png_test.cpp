@@ -1,5 +1,6 @@
 #include "interfaces/HxStreamLib/png.h"
 #include "interfaces/host/calibration.h"
+#include "platform/automation/date.h"
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
 #include "platform/files/file.h"
@@ -8,7 +9,9 @@
 #include "tests/support/mutations.h"
 #include "tests/support/streams.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace hx::test {
@@ -122,6 +125,19 @@ TEST_F(PngTest, DescribesTheFileWhenOpenedForItsProperties)
     const api::Image described = Open(huge, hxSTREAM_READ_PROPERTIES).Read();
     EXPECT_EQ(std::tuple(described.Width(), described.Height()), std::tuple(100'000, 80'000));
     EXPECT_REPORTED(kReadFailed, Read(huge));
+}
+
+TEST_F(PngTest, DatesAnUndatedImageByTheLastChangeOfItsFile)
+{
+    const Bytes png = PngOf({Header(1, 1, 8, kGrey), Pixels("\0\0"sv)});
+    const auto file = MakeFile("a.png", png);
+    // 2021-02-03 04:05:06 UTC
+    const timespec changed[2] = {{1'612'325'106, 0}, {1'612'325'106, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), changed, 0), 0);
+
+    const api::Stream stream = Open(file, hxSTREAM_READ);
+    EXPECT_EQ(stream.StorageSize(), static_cast<LONG>(png.size()));
+    EXPECT_EQ(stream.Read().Date(hxiiWholeImage), DateFromCalendar({2021, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(PngTest, GivesItsTextsToTheImage)
