@@ -231,6 +231,31 @@ TEST_F(Filters, TheMedianOfLargeImagesHasNoSeamsAndPutsNaNAboveNumbers)
     }
 }
 
+TEST_F(Filters, TheMedianOfWindowsWiderThanTheImageReflectsItAgainAndAgain)
+{
+    // Worked by hand from the definition: reflected as often as the window reaches.
+    const struct {
+        int size;
+        int width;
+        int height;
+        std::vector<double> samples;
+        std::vector<double> medians;
+    } kCases[] = {
+        {7, 1, 1, {9}, {9}},
+        {4, 2, 1, {1, 4}, {4, 4}},
+        {8, 1, 3, {1, 5, 2}, {2, 2, 2}},
+        {9, 3, 2, {3, 1, 7, 2, 8, 5}, {5, 3, 3, 5, 5, 3}},
+        {13, 3, 2, {3, 1, 7, 2, 8, 5}, {3, 5, 5, 3, 3, 5}},
+    };
+    for (const auto& [size, width, height, samples, medians] : kCases) {
+        for (const hxPixelTypeCode type : {hxptGray8, hxptGrayFloat}) {
+            const api::Image image = MakeImage(type, width, height, samples);
+            Create<api::Enhance>(u"HxEnhance").Median(1, size, 100, image);
+            EXPECT_EQ(Samples(image), medians) << size << " " << type;
+        }
+    }
+}
+
 TEST_F(Filters, IntegerResultsAreRoundedAndHeldWithinTheirType)
 {
     // One bright pixel: the Sobel length beside it is 2 x 255, the Laplacian on it -4 x 255.
