@@ -28,28 +28,12 @@ void WindowTowardMean(const Plane<const Sample>& samples, const FloatImage& wind
     ApplyWindow(samples, target, window, mean);
 }
 
-/// The square of the view's frame as floats, windowed toward its mean, in `target`. Grey of 8 and
-/// 16 bits is read as it is, whose values floats hold exactly, and every other type through the
-/// host's conversion.
+/// The square of the view's frame as floats, windowed toward its mean, in `target`.
 void WindowSquare(const api::ImageData& view, const PixelArea& square, const FloatImage& window,
                   const FloatPlane& target)
 {
-    const api::Image image = view.Image();
-    const auto read = [&](const Variant& type) {
-        return image.CreateDataAccess(type, hxiiAllChannels, view.Frame(), square.left, square.top,
-                                      square.right, square.bottom);
-    };
-    switch (image.TypeCode()) {
-    case hxptGray8:
-        return WindowTowardMean(RowsOf<const std::uint8_t>(read(Variant::Missing())), window,
-                                target);
-    case hxptGray16:
-        return WindowTowardMean(RowsOf<const std::uint16_t>(read(Variant::Missing())), window,
-                                target);
-    default:
-        return WindowTowardMean(RowsOf<const float>(read(Variant(LONG(hxptGrayFloat)))), window,
-                                target);
-    }
+    WithGreySamples(view, square,
+                    [&](const auto& samples) { WindowTowardMean(samples, window, target); });
 }
 
 } // namespace

@@ -60,6 +60,28 @@ Plane<Sample> RowsOf(const api::ImageData& view)
     return Plane<Sample>(std::move(rows), view.Width(), view.PixelType().Channels());
 }
 
+/// Gives `use` the rows of an area of the view's frame, one sample a pixel: grey of 8 and 16 bits
+/// as it is, whose values floats hold exactly, and every other type as floats through the host's
+/// conversion.
+template <class Use>
+decltype(auto) WithGreySamples(const api::ImageData& view, const PixelArea& area, Use&& use)
+{
+    const api::Image image = view.Image();
+    const auto read = [&](const Variant& type) {
+        return image.CreateDataAccess(type, hxiiAllChannels, view.Frame(), area.left, area.top,
+                                      area.right, area.bottom);
+    };
+    // Each view lives until its rows have been used.
+    switch (image.TypeCode()) {
+    case hxptGray8:
+        return use(RowsOf<const std::uint8_t>(read(Variant::Missing())));
+    case hxptGray16:
+        return use(RowsOf<const std::uint16_t>(read(Variant::Missing())));
+    default:
+        return use(RowsOf<const float>(read(Variant(LONG(hxptGrayFloat)))));
+    }
+}
+
 /// The mean of a float view, summed in single precision row by row; 0 for any other type.
 float MeanOfFloatFrame(const api::ImageData& view);
 

@@ -30,44 +30,6 @@ bool SameArea(const PixelArea& a, const PixelArea& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-/// The samples as floats into `target`, and their sum as single precision gives it when they are
-/// added one by one, row by row.
-template <class Sample>
-float CopyAndSum(const Plane<const Sample>& samples, const FloatPlane& target)
-{
-    float sum = 0.0f;
-    for (int y = 0; y < samples.Height(); ++y) {
-        const Sample* in = samples.Row(y);
-        float* out = target.Row(y);
-        for (int x = 0; x < samples.Width(); ++x) {
-            const float value = float(in[x]);
-            out[x] = value;
-            sum += value;
-        }
-    }
-    return sum;
-}
-
-/// An area of the view's frame as floats into `target`, with their sum. Grey of 8 and 16 bits is
-/// read as it is, whose values floats hold exactly, and every other type through the host's
-/// conversion.
-float CopyArea(const api::ImageData& view, const PixelArea& area, const FloatPlane& target)
-{
-    const api::Image image = view.Image();
-    const auto read = [&](const Variant& type) {
-        return image.CreateDataAccess(type, hxiiAllChannels, view.Frame(), area.left, area.top,
-                                      area.right, area.bottom);
-    };
-    switch (image.TypeCode()) {
-    case hxptGray8:
-        return CopyAndSum(RowsOf<const std::uint8_t>(read(Variant::Missing())), target);
-    case hxptGray16:
-        return CopyAndSum(RowsOf<const std::uint16_t>(read(Variant::Missing())), target);
-    default:
-        return CopyAndSum(RowsOf<const float>(read(Variant(LONG(hxptGrayFloat)))), target);
-    }
-}
-
 } // namespace
 
 PatternSearch::~PatternSearch()
@@ -158,8 +120,9 @@ CorrelationInput PatternSearch::Prepare(const api::ImageData& view, const PixelA
     const LONG w = area.Width();
     const LONG h = area.Height();
     const api::Image copy = WorkImage(work.copy, w, h);
-    const float sum =
-        CopyArea(view, area, RowsOf<float>(AccessImageData(copy, ViewMode::Write, 0)));
+    const FloatPlane target = RowsOf<float>(AccessImageData(copy, ViewMode::Write, 0));
+    const float sum = WithGreySamples(
+        view, area, [&](const auto& samples) { return SumOneByOne(samples, &target); });
     SubtractConstant(copy, sum / float(w * h));
     if (apodise)
         ApplyWindow(RowsOf<float>(AccessImageData(copy, ViewMode::Write, 0)),

@@ -1,5 +1,6 @@
 #include "HxAlignLib/alignment/kernels/windows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -62,19 +63,23 @@ void WeighHalfRow(const Sample* in, float* out, const float* weights, int count,
 } // namespace
 
 template <class Sample>
-float SumOneByOne(const Plane<const Sample>& samples)
+float SumOneByOne(const Plane<const Sample>& samples, const FloatPlane* copy)
 {
     // While the sum of integer samples stays exact in a float, every float addition is exact
-    // too: whole rows are added as integers, and only the rest one float at a time.
+    // too: whole rows are added as integers, and only the rest one float at a time. A copy costs
+    // little beside the additions, each of which waits for the last.
     std::int64_t exact = 0;
     bool rounding = std::is_floating_point_v<Sample>;
     float sum = 0.0f;
     for (int y = 0; y < samples.Height(); ++y) {
         const Sample* row = samples.Row(y);
+        float* out = copy ? copy->Row(y) : nullptr;
         if (!rounding) {
             std::int64_t rowSum = 0;
             for (int x = 0; x < samples.Width(); ++x)
                 rowSum += std::int64_t(row[x]);
+            if (out)
+                std::copy(row, row + samples.Width(), out);
             if (exact + rowSum <= kExactInFloat) {
                 exact += rowSum;
                 continue;
@@ -82,8 +87,15 @@ float SumOneByOne(const Plane<const Sample>& samples)
             sum = float(exact);
             rounding = true;
         }
-        for (int x = 0; x < samples.Width(); ++x)
-            sum += float(row[x]);
+        if (out) {
+            for (int x = 0; x < samples.Width(); ++x) {
+                out[x] = float(row[x]);
+                sum += out[x];
+            }
+        } else {
+            for (int x = 0; x < samples.Width(); ++x)
+                sum += float(row[x]);
+        }
     }
     return rounding ? sum : float(exact);
 }
@@ -114,9 +126,9 @@ bool ApplyWindow(const FloatPlane& plane, const FloatImage& quarter, float value
     return ApplyWindow(ConstFloatPlane(rows, plane.Width()), plane, quarter, value);
 }
 
-template float SumOneByOne(const Plane<const std::uint8_t>&);
-template float SumOneByOne(const Plane<const std::uint16_t>&);
-template float SumOneByOne(const Plane<const float>&);
+template float SumOneByOne(const Plane<const std::uint8_t>&, const FloatPlane*);
+template float SumOneByOne(const Plane<const std::uint16_t>&, const FloatPlane*);
+template float SumOneByOne(const Plane<const float>&, const FloatPlane*);
 template bool ApplyWindow(const Plane<const std::uint8_t>&, const FloatPlane&, const FloatImage&,
                           float);
 template bool ApplyWindow(const Plane<const std::uint16_t>&, const FloatPlane&, const FloatImage&,

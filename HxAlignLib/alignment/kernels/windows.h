@@ -18,9 +18,10 @@ FloatImage RadialWindowQuarter(int size, float inner, float outer);
 FloatImage RectangularWindowQuarter(int width, int height, float inner, float outer);
 
 /// The sum of the samples, one a pixel, as single precision gives it when they are added one by
-/// one, row by row.
+/// one, row by row. With `copy`, a plane of their size, they are written there as floats in the
+/// same pass.
 template <class Sample>
-float SumOneByOne(const Plane<const Sample>& samples);
+float SumOneByOne(const Plane<const Sample>& samples, const FloatPlane* copy = nullptr);
 
 /// Blends each pixel of `source`, one sample a pixel, toward `value` by its window weight into
 /// `target` of its size, which may be the same rows: v * m + (1 - m) * value. False when the window
@@ -32,9 +33,9 @@ bool ApplyWindow(const Plane<const Sample>& source, const FloatPlane& target,
 /// The same in place.
 bool ApplyWindow(const FloatPlane& plane, const FloatImage& quarter, float value);
 
-extern template float SumOneByOne(const Plane<const std::uint8_t>&);
-extern template float SumOneByOne(const Plane<const std::uint16_t>&);
-extern template float SumOneByOne(const Plane<const float>&);
+extern template float SumOneByOne(const Plane<const std::uint8_t>&, const FloatPlane*);
+extern template float SumOneByOne(const Plane<const std::uint16_t>&, const FloatPlane*);
+extern template float SumOneByOne(const Plane<const float>&, const FloatPlane*);
 extern template bool ApplyWindow(const Plane<const std::uint8_t>&, const FloatPlane&,
                                  const FloatImage&, float);
 extern template bool ApplyWindow(const Plane<const std::uint16_t>&, const FloatPlane&,

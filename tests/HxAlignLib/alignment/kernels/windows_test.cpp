@@ -68,6 +68,13 @@ void ExpectTheSumOfEachInTurn(int width, int height, Sample (*value)(int))
     }
     const auto plane = Plane<const Sample>::Block(samples.data(), width, height, width);
     EXPECT_EQ(SumOneByOne(plane), oneByOne) << width << " x " << height;
+    // The copy on the way changes nothing of the sum.
+    FloatImage copy(width, height);
+    const FloatPlane target = copy.View();
+    EXPECT_EQ(SumOneByOne(plane, &target), oneByOne) << width << " x " << height;
+    EXPECT_TRUE(std::ranges::equal(copy.Samples(), samples, {}, {},
+                                   [](Sample sample) { return float(sample); }))
+        << width << " x " << height;
 }
 
 TEST(SumOneByOne, SumsAsSinglePrecisionAddingOneSampleAtATime)
