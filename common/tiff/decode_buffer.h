@@ -9,8 +9,8 @@ namespace hx::tiff {
 /// Memory for a decoder to write a tile or a row into that is copied out at once. It starts 8
 /// bytes past a 64-byte boundary: aligned for any sample, and never for vector stores. On rows
 /// aligned to their vectors, libjpeg-turbo's colour conversion writes with non-temporal stores,
-/// which bypass the cache, so that the copy reads the whole tile back from memory (an eighth of the
-/// time of a JPEG tile). Where a heap block begins would otherwise decide it.
+/// which bypass the cache, so that the copy reads the whole tile back from memory: a JPEG tile then
+/// takes a sixth longer. Where a heap block begins would otherwise decide it.
 ///
 /// It only grows, and keeps its memory until it is destroyed, so that reads allocate nothing.
 class DecodeBuffer {
