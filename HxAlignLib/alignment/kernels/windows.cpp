@@ -175,12 +175,15 @@ FloatImage RectangularWindowQuarter(int width, int height, float inner, float ou
 
 void SuppressCentre(const FloatPlane& spectrum)
 {
-    const int cx = spectrum.Width() / 2;
-    const int cy = spectrum.Height() / 2;
+    const int width = spectrum.Width();
+    const int height = spectrum.Height();
+    const int cx = width / 2;
+    const int cy = height / 2;
+    // A spectrum is periodic: on a side of 2, the neighbours beyond the centre wrap round.
     float sum = 0.0f;
     for (int y = cy - 1; y <= cy + 1; ++y) {
         for (int x = cx - 1; x <= cx + 1; ++x)
-            sum += spectrum.At(x, y);
+            sum += spectrum.At(x % width, y % height);
     }
     float& centre = spectrum.At(cx, cy);
     centre = (sum - centre) * 0.125f;

@@ -124,6 +124,13 @@ TEST(SuppressCentre, TakesTheMeanOfTheEightNeighbours)
     spectrum.At(2, 1) = 9.0f;
     SuppressCentre(spectrum.View());
     EXPECT_EQ(spectrum.At(3, 2), 2.0f);
+
+    // The smallest pair that aligns: of (1, 1), its neighbours wrap round to (0, 0) four times
+    // and to (1, 0) and (0, 1) twice each.
+    FloatImage smallest(2, 2, 0.0f);
+    smallest.Samples() = {8.0f, 4.0f, 2.0f, 100.0f};
+    SuppressCentre(smallest.View());
+    EXPECT_EQ(smallest.At(1, 1), (4 * 8.0f + 2 * 4.0f + 2 * 2.0f) / 8);
 }
 
 TEST(LogPolarTransform, WeighsEachSampleByItsRadius)
