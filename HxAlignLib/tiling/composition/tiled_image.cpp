@@ -6,7 +6,9 @@
 #include "interfaces/host/operations.h"
 #include "platform/base/scope.h"
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <optional>
 
 namespace hx::tiling {
@@ -157,6 +159,86 @@ void FillBackground(const align::OperatorContext& context, const api::Image& ima
     operations.Fill(background, Variant(image));
 }
 
+/// Rows of the composed image that one pass over its tiles writes: about what the second-level
+/// cache holds, so that each band is written while the kernel's zeros under it are still cached.
+std::int32_t BandRows(std::int32_t width, LONG pixelBytes)
+{
+    constexpr std::size_t kBandBytes = 256 * 1024;
+    const std::size_t rowBytes = std::size_t(std::max(width, 1)) * std::size_t(pixelBytes);
+    return std::int32_t(std::clamp<std::size_t>(kBandBytes / rowBytes, 1, 1024));
+}
+
+/// Tiles that cover what lies under them, copied band by band of the composed rows, each band
+/// from its tiles in grid order. Every pixel still ends as the last tile over it, but the image
+/// is written once from top to bottom, rather than once per tile row across pages that have long
+/// left the cache. Only the tiles that reach the current band are held.
+void CoverTiles(TileEngine& engine, const TilingSummary& summary, const api::Image& composed)
+{
+    align::OperatorContext& context = engine.Context();
+    const auto tiles = std::int32_t(summary.offsets.size());
+    std::vector<std::int32_t> byTop(std::size_t(tiles), 0);
+    std::iota(byTop.begin(), byTop.end(), 0);
+    std::ranges::stable_sort(byTop, {}, [&](std::int32_t k) { return summary.offsets[k].y; });
+    struct Held {
+        std::int32_t k;
+        api::ImageData tile;
+        TileRect place;
+    };
+    std::vector<Held> held;
+    LONG finished = 0;
+    const auto finish = [&] {
+        if (context.StepProgress(finished++, -1))
+            Throw(align::kCancelledByUser);
+    };
+    const LONG pixelBytes = composed.PixelType().BitsPerPixel() / 8;
+    const std::int32_t band = BandRows(summary.width, pixelBytes);
+    std::vector<std::uint8_t*> rows;
+    auto next = byTop.begin();
+    for (std::int32_t top = 0; top < summary.height; top += band) {
+        const std::int32_t bottom = std::min(top + band, summary.height) - 1;
+        // Tiles that lie below the image have no frame; they are passed over at the end.
+        const bool last = bottom == summary.height - 1;
+        for (; next != byTop.end() && (last || summary.offsets[*next].y <= bottom); ++next) {
+            api::ImageData tile = engine.GetFrame(summary.order[std::size_t(*next)], true, true);
+            if (!tile) {
+                finish();
+                continue;
+            }
+            const Point at = summary.offsets[std::size_t(*next)];
+            const TileRect place{at.x, at.y, at.x + tile.Width() - 1, at.y + tile.Height() - 1};
+            const auto later = std::ranges::upper_bound(held, *next, {}, &Held::k);
+            held.insert(later, {*next, std::move(tile), place});
+        }
+        const PixelArea area{0, top, summary.width - 1, bottom};
+        const api::ImageData target = align::AccessImageData(composed, ViewMode::Write, 0, &area);
+        Require(bool(target), kNoTileMemory);
+        rows.clear();
+        for (std::int32_t y = top; y <= bottom; ++y)
+            rows.push_back(static_cast<std::uint8_t*>(target.RowPointer(y - top, hxdaWrite)));
+        for (const Held& h : held) {
+            const std::int32_t right = std::min(h.place.right, summary.width - 1);
+            if (h.place.left < 0 || right < h.place.left)
+                continue;
+            const std::size_t rowBytes =
+                std::size_t(right - h.place.left + 1) * std::size_t(pixelBytes);
+            const std::size_t left = std::size_t(h.place.left) * std::size_t(pixelBytes);
+            for (std::int32_t y = std::max(top, h.place.top); y <= std::min(bottom, h.place.bottom);
+                 ++y) {
+                const void* in = h.tile.RowPointer(y - h.place.top, hxdaRead);
+                std::memcpy(rows[std::size_t(y - top)] + left, in, rowBytes);
+            }
+        }
+        std::erase_if(held, [&](const Held& h) {
+            const bool done = h.place.bottom <= bottom;
+            if (done)
+                finish();
+            return done;
+        });
+    }
+    for ([[maybe_unused]] const Held& h : held)
+        finish();
+}
+
 /// A copy of the tile, blended with every earlier tile that it overlaps, then placed.
 void StitchTile(const api::Image& composed, const api::ImageData& tile, const TileRect& place,
                 const PlacedTiles& placed, bool trim)
@@ -192,28 +274,32 @@ api::Image BuildTiledImage(TileEngine& engine, const TilingSummary& summary,
     if (!composed)
         return nullptr;
     ScopeExit discard([&] { composed.Close(); });
+    const auto finished = [&] {
+        align::FinishResult(composed, engine.GetParentImage(), flags, align::kSuffixTiled,
+                            kTiledMetadata, context.HostEngine());
+        discard.Dismiss();
+        return composed;
+    };
     FillBackground(context, composed, background);
     std::int16_t blending = kGradient;
     engine.GetProperty(TileEngine::kBlendingProperty, 0, &blending);
+    if (blending == kCover) {
+        CoverTiles(engine, summary, composed);
+        return finished();
+    }
     PlacedTiles placed(summary.width, summary.height, std::max(engine.Width(), engine.Height()));
     for (LONG k = 0; k < tiles; ++k) {
         const api::ImageData tile = engine.GetFrame(summary.order[std::size_t(k)], true, true);
         if (tile) {
             const Point at = summary.offsets[std::size_t(k)];
             const TileRect place{at.x, at.y, at.x + tile.Width() - 1, at.y + tile.Height() - 1};
-            if (blending == kCover)
-                PlaceTile(composed, tile, place);
-            else
-                StitchTile(composed, tile, place, placed, blending == kTrim);
+            StitchTile(composed, tile, place, placed, blending == kTrim);
             placed.Add(k, place);
         }
         if (context.StepProgress(k, -1))
             Throw(align::kCancelledByUser);
     }
-    align::FinishResult(composed, engine.GetParentImage(), flags, align::kSuffixTiled,
-                        kTiledMetadata, context.HostEngine());
-    discard.Dismiss();
-    return composed;
+    return finished();
 }
 
 } // namespace hx::tiling

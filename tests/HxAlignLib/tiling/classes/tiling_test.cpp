@@ -414,6 +414,39 @@ TEST_F(Tiling, FillsWhatNoTileCoversWithTheBackground)
     EXPECT_EQ(PixelAt(composed, 12, 4), std::vector<double>{9.0});
 }
 
+TEST_F(Tiling, CoversEachPixelWithTheLastTileOverItInGridOrder)
+{
+    // Wide 16-bit tiles, which the composition writes in many bands of rows; the later tiles lie
+    // above and across the earlier ones.
+    constexpr LONG kWidth = 1200;
+    constexpr LONG kHeight = 300;
+    const std::vector<Offset> at = {{0, 100}, {900, 0}, {400, 150}};
+    const auto sample = [](LONG frame, LONG x, LONG y) {
+        return double(1000 * (frame + 1) + (x + 3 * y) % 11);
+    };
+    const api::Tiling tiling = NewTiling();
+    tiling.SetSourceForTiling(
+        Variant(PaintImage(Variant(hxptGray16), kWidth, kHeight, 3,
+                           [&](const SamplePlace& p) { return sample(p.frame, p.x, p.y); })));
+    tiling.SetTilingLayout(3, 1);
+    tiling.SetTilingOffsets(PointsOf(at));
+    tiling.SetStitchingMethod(hxtsmNone);
+    const api::Image composed = tiling.CreateTiledImage(hxicfNotListed);
+    constexpr LONG kComposedWidth = 2100;
+    ASSERT_EQ(composed.Width(), kComposedWidth);
+    ASSERT_EQ(composed.Height(), 450);
+    std::vector<double> expected(std::size_t(kComposedWidth) * 450, 0.0);
+    for (LONG k = 0; k < 3; ++k) {
+        for (LONG y = 0; y < kHeight; ++y) {
+            for (LONG x = 0; x < kWidth; ++x) {
+                const auto to = std::size_t((at[k].y + y) * kComposedWidth + at[k].x + x);
+                expected[to] = sample(k, x, y);
+            }
+        }
+    }
+    EXPECT_TRUE(Samples(composed) == expected);
+}
+
 TEST_F(Tiling, OfAnImageTakesItsFramesWhenGivenNone)
 {
     const api::Image image = NewImage(hxptGray8, 20, 20, 4);
