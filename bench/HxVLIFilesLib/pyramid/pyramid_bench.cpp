@@ -1,6 +1,7 @@
 #include "bench/HxVLIFilesLib/support/shared_tile_pyramid.h"
 #include "bench/support/fresh_memory.h"
 #include "bench/support/ratio.h"
+#include "common/tiff/decode_buffer.h"
 #include "interfaces/HxStreamLib/stream.h"
 #include "interfaces/HxVLIFilesLib/vli_files.h"
 #include "interfaces/host/application.h"
@@ -78,12 +79,15 @@ private:
 };
 
 /// What a reader of its own would do with libtiff: read each tile that a region touches and copy
-/// its rows.
+/// its rows. Its tile lies where ours does, off vector alignment: where a heap block begins decides
+/// whether the JPEG decoder writes it through the cache, and so a sixth of the time, which would
+/// otherwise weigh the figure toward whichever side the allocator placed better.
 class BareTileReader {
 public:
     explicit BareTileReader(const std::filesystem::path& path)
-        : tiff_(TIFFOpen(path.c_str(), "rm"), TIFFClose), tile_(kTile * kTile * 3)
+        : tiff_(TIFFOpen(path.c_str(), "rm"), TIFFClose)
     {
+        tile_.resize(kTile * kTile * 3);
         for (tdir_t directory = 0; TIFFSetDirectory(tiff_.get(), directory); ++directory)
             offsets_.push_back(TIFFCurrentDirOffset(tiff_.get()));
     }
@@ -114,7 +118,7 @@ public:
 private:
     TiffHandle tiff_;
     std::vector<std::uint64_t> offsets_;
-    Bytes tile_;
+    tiff::DecodeBuffer tile_;
 };
 
 const std::vector<std::uint32_t> kLevels{kSide, kSide / 2, kSide / 4};
