@@ -221,7 +221,8 @@ bool IsConjugateSymmetric(const Plane& complex)
             break;
         const float* row = complex.Row<float>(v);
         const float* mirrorRow = complex.Row<float>(mirrorV);
-        // A row that is its own mirror has coefficients that are their own mirrors.
+        // In a row that is its own mirror, coefficients 0 and W/2 are their own mirrors, and so
+        // must be real; the others pair with the coefficient at W - u.
         const auto check = [&](int u) {
             const int mirrorU = u == 0 ? 0 : width - u;
             const float* pair = row + 2 * u;
