@@ -25,17 +25,6 @@ PixelArea AreaOf(const TileRect& r)
     return {r.left, r.top, r.right, r.bottom};
 }
 
-void PlaceTile(const api::Image& composed, const api::ImageData& tile, const TileRect& place)
-{
-    const PixelArea area = AreaOf(place);
-    const api::ImageData target = align::AccessImageData(composed, ViewMode::Write, 0, &area);
-    Require(bool(target), kNoTileMemory);
-    const std::size_t rowBytes =
-        std::size_t(tile.Width()) * std::size_t(tile.PixelType().BitsPerPixel() / 8);
-    for (LONG y = 0; y < tile.Height(); ++y)
-        std::memcpy(target.RowPointer(y, hxdaWrite), tile.RowPointer(y, hxdaRead), rowBytes);
-}
-
 /// The weights of one row of the overlap: the geometry per pixel is the blend's cost.
 void RowWeights(const OverlapBlend& blend, std::int32_t r, std::vector<std::int32_t>& weights)
 {
@@ -44,54 +33,55 @@ void RowWeights(const OverlapBlend& blend, std::int32_t r, std::vector<std::int3
         weights[c] = same && c > 0 ? weights[0] : blend.Weight(std::int32_t(c), r);
 }
 
-/// Mixes the composed image's pixels into the tile's where its rectangle meets an earlier tile's.
-/// Both views show the tile's place.
+/// Where a tile meets one earlier tile, with the weights of the overlap's row in hand.
+struct Overlap {
+    OverlapBlend blend;
+    std::vector<std::int32_t> weights;
+};
+
+/// Mixes the composed row's pixels into the tile's row `y` where the overlap reaches it. Both rows
+/// start at the tile's left edge; rows come in ascending order.
 template <class Sample>
-void BlendRows(const api::ImageData& composed, const api::ImageData& tile, const TileRect& place,
-               const OverlapBlend& blend, LONG channels)
+void BlendRow(const Sample* earlier, Sample* own, std::int32_t left, std::int32_t y,
+              Overlap& overlap, LONG channels)
 {
-    const TileRect& o = blend.Area();
-    std::vector<std::int32_t> weights(std::size_t(o.right - o.left + 1));
-    for (std::int32_t y = o.top; y <= o.bottom; ++y) {
-        if (y == o.top || !blend.SameInEveryRow())
-            RowWeights(blend, y - o.top, weights);
-        const auto* earlier =
-            static_cast<const Sample*>(composed.RowPointer(y - place.top, hxdaRead));
-        auto* own = static_cast<Sample*>(tile.RowPointer(y - place.top, hxdaWrite));
-        for (std::int32_t x = o.left; x <= o.right; ++x) {
-            const std::int32_t w = weights[std::size_t(x - o.left)];
-            const std::size_t at = std::size_t(x - place.left) * std::size_t(channels);
-            const Sample* a = earlier + at;
-            Sample* b = own + at;
-            for (LONG ch = 0; ch < channels; ++ch)
-                b[ch] = Blend(a[ch], b[ch], w);
-        }
+    const TileRect& o = overlap.blend.Area();
+    if (y < o.top || y > o.bottom)
+        return;
+    if (y == o.top || !overlap.blend.SameInEveryRow())
+        RowWeights(overlap.blend, y - o.top, overlap.weights);
+    for (std::int32_t x = o.left; x <= o.right; ++x) {
+        const std::int32_t w = overlap.weights[std::size_t(x - o.left)];
+        const std::size_t at = std::size_t(x - left) * std::size_t(channels);
+        const Sample* a = earlier + at;
+        Sample* b = own + at;
+        for (LONG ch = 0; ch < channels; ++ch)
+            b[ch] = Blend(a[ch], b[ch], w);
     }
 }
 
-void BlendTileOverlap(const api::ImageData& composed, const api::ImageData& tile,
-                      const TileRect& place, const TileRect& earlier, bool trim)
+/// Writes the tile at its place, each row blended first with the composed pixels under every
+/// overlap in turn, all of which are read before the row is written.
+template <class Sample>
+void StitchRows(const api::ImageData& tile, const api::ImageData& target, const TileRect& place,
+                std::vector<Overlap>& overlaps, LONG channels)
 {
-    const std::optional<OverlapBlend> blend = OverlapBlend::Between(place, earlier, trim);
-    if (!blend)
-        return;
-    const api::PixelType type = composed.PixelType();
-    const LONG channels = type.Channels();
-    switch (type.BitsPerChannel()) {
-    case 8:
-        return BlendRows<std::uint8_t>(composed, tile, place, *blend, channels);
-    case 12:
-    case 16:
-        return BlendRows<std::uint16_t>(composed, tile, place, *blend, channels);
-    case 32:
-        // Unsigned samples would lose their meaning as floats.
-        if (type.SampleClass() == hxpsFloat)
-            return BlendRows<float>(composed, tile, place, *blend, channels);
-        if (type.SampleClass() == hxpsUnsigned)
-            return BlendRows<std::uint32_t>(composed, tile, place, *blend, channels);
-        return;
-    default:
-        return;
+    const std::size_t samples = std::size_t(place.Width()) * std::size_t(channels);
+    std::vector<Sample> row(samples);
+    for (std::int32_t y = place.top; y <= place.bottom; ++y) {
+        const LONG r = y - place.top;
+        const auto* in = static_cast<const Sample*>(tile.RowPointer(r, hxdaRead));
+        const bool blended = std::ranges::any_of(overlaps, [&](const Overlap& overlap) {
+            return y >= overlap.blend.Area().top && y <= overlap.blend.Area().bottom;
+        });
+        if (blended) {
+            std::copy_n(in, samples, row.data());
+            const auto* earlier = static_cast<const Sample*>(target.RowPointer(r, hxdaRead));
+            for (Overlap& overlap : overlaps)
+                BlendRow(earlier, row.data(), place.left, y, overlap, channels);
+            in = row.data();
+        }
+        std::copy_n(in, samples, static_cast<Sample*>(target.RowPointer(r, hxdaWrite)));
     }
 }
 
@@ -239,23 +229,42 @@ void CoverTiles(TileEngine& engine, const TilingSummary& summary, const api::Ima
         finish();
 }
 
-/// A copy of the tile, blended with every earlier tile that it overlaps, then placed.
+/// The tile, blended with every earlier tile that it overlaps, in the order they were placed.
 void StitchTile(const api::Image& composed, const api::ImageData& tile, const TileRect& place,
                 const PlacedTiles& placed, bool trim)
 {
-    const api::Image copy = tile.CopyToImage(Variant::Missing(), kTileFlags);
-    Require(bool(copy), kNoTileMemory);
-    ScopeExit close([&] { copy.Close(); });
-    const api::ImageData own = align::AccessImageData(copy, ViewMode::Write, 0);
-    Require(bool(own), kNoTileMemory);
-    {
-        // Only the tile's place is read: a view of the whole image would cost its size per tile.
-        const PixelArea area = AreaOf(place);
-        const api::ImageData under = align::AccessImageData(composed, ViewMode::Read, 0, &area);
-        for (std::int32_t j : placed.Near(place))
-            BlendTileOverlap(under, own, place, placed.Rect(j), trim);
+    std::vector<Overlap> overlaps;
+    for (std::int32_t j : placed.Near(place)) {
+        if (auto blend = OverlapBlend::Between(place, placed.Rect(j), trim)) {
+            const auto width = std::size_t(blend->Area().right - blend->Area().left + 1);
+            overlaps.push_back({*blend, std::vector<std::int32_t>(width)});
+        }
     }
-    PlaceTile(composed, own, place);
+    const PixelArea area = AreaOf(place);
+    const api::ImageData target = align::AccessImageData(composed, ViewMode::Write, 0, &area);
+    Require(bool(target), kNoTileMemory);
+    const api::PixelType type = composed.PixelType();
+    const LONG channels = type.Channels();
+    switch (type.BitsPerChannel()) {
+    case 8:
+        return StitchRows<std::uint8_t>(tile, target, place, overlaps, channels);
+    case 12:
+    case 16:
+        return StitchRows<std::uint16_t>(tile, target, place, overlaps, channels);
+    case 32:
+        // Unsigned samples would lose their meaning as floats.
+        if (type.SampleClass() == hxpsFloat)
+            return StitchRows<float>(tile, target, place, overlaps, channels);
+        if (type.SampleClass() == hxpsUnsigned)
+            return StitchRows<std::uint32_t>(tile, target, place, overlaps, channels);
+        break;
+    default:
+        break;
+    }
+    // Samples of other kinds are not blended.
+    const std::size_t rowBytes = std::size_t(place.Width()) * std::size_t(type.BitsPerPixel() / 8);
+    for (LONG r = 0; r < place.Height(); ++r)
+        std::memcpy(target.RowPointer(r, hxdaWrite), tile.RowPointer(r, hxdaRead), rowBytes);
 }
 
 } // namespace
