@@ -261,6 +261,17 @@ public:
     static Variant Attach(const VARIANT& value) noexcept;
     [[nodiscard]] VARIANT Detach() noexcept { return std::exchange<VARIANT>(*this, VARIANT{}); }
 
+private:
+    static constexpr std::uint64_t kOwnsNothing = [] {
+        std::uint64_t types = 0;
+        for (const VARTYPE type :
+             {VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_ERROR, VT_BOOL,
+              VT_I1, VT_UI1, VT_UI2, VT_UI4, VT_I8, VT_UI8, VT_INT, VT_UINT})
+            types |= std::uint64_t{1} << type;
+        return types;
+    }();
+
+public:
     /// Clears the value and gives the place for an out parameter to fill.
     VARIANT* Put() noexcept
     {
@@ -270,7 +281,10 @@ public:
 
     void Clear() noexcept
     {
-        if (vt != VT_EMPTY)
+        // A number owns nothing: it is cleared here, as VariantClear would, without the call.
+        if (vt < 64 && (kOwnsNothing >> vt & 1) != 0)
+            static_cast<VARIANT&>(*this) = VARIANT{};
+        else
             VariantClear(this);
     }
 
