@@ -5,6 +5,10 @@
 #include "interfaces/HxStreamLib/flf.h"
 #include "platform/com/activation.h"
 #include "platform/files/paths.h"
+#include "platform/text/strings.h"
+
+#include <mutex>
+#include <unordered_map>
 
 namespace hx::stream {
 namespace {
@@ -19,6 +23,46 @@ std::optional<CLSID> ClassOfFormat(std::u16string_view formatKey, const HXU::Vir
                          ? replacement
                          : FormatIdentifier(formatKey));
 }
+
+struct FormatClass {
+    HXU::VirtualKey identifier;
+    std::optional<CLSID> clsid;
+};
+
+/// What the registry says of each format key, looked up once for each state of the registry: a
+/// dispatcher that reads many small files would otherwise search it again for every one.
+class FormatClasses {
+public:
+    /// Never destroyed, like the servers whose classes it names.
+    static FormatClasses& Instance()
+    {
+        static auto* classes = new FormatClasses;
+        return *classes;
+    }
+
+    FormatClass Find(std::u16string_view formatKey)
+    {
+        const HXU::VirtualKey root =
+            HXU::HxVirtualRegistry::OfThisLibrary().OpenKey(HXU::Hive::ClassesRoot);
+        const std::lock_guard lock(mutex_);
+        if (!(root == registry_)) {
+            classes_.clear();
+            registry_ = root;
+        }
+        if (const auto known = classes_.find(formatKey); known != classes_.end())
+            return known->second;
+        const HXU::VirtualKey identifier = OpenIdentifierKey(formatKey);
+        FormatClass found{identifier, ClassOfFormat(formatKey, identifier)};
+        classes_.emplace(formatKey, found);
+        return found;
+    }
+
+private:
+    std::mutex mutex_;
+    /// Keeps the state that the classes were found in, so that no other can take its place.
+    HXU::VirtualKey registry_;
+    std::unordered_map<std::u16string, FormatClass, HashNoCase, EqualNoCase> classes_;
+};
 
 void PassDescriptor(IUnknown& inner, const HXU::VirtualKey& identifier)
 {
@@ -35,8 +79,7 @@ void PassDescriptor(IUnknown& inner, const HXU::VirtualKey& identifier)
 
 FormatObject FormatObject::Create(std::u16string_view formatKey, IUnknown& outer)
 {
-    const HXU::VirtualKey identifier = OpenIdentifierKey(formatKey);
-    const std::optional<CLSID> clsid = ClassOfFormat(formatKey, identifier);
+    const auto [identifier, clsid] = FormatClasses::Instance().Find(formatKey);
     // The empty key names the dispatcher itself.
     if (!clsid || *clsid == CLSID_HxStream)
         return {};

@@ -23,6 +23,8 @@ public:
     VirtualKey() = default;
 
     explicit operator bool() const { return overlay_ || real_; }
+    /// The same key of the same state of both registries.
+    bool operator==(const VirtualKey& other) const = default;
 
     VirtualKey OpenKey(std::u16string_view path) const;
 

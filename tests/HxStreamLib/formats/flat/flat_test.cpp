@@ -216,12 +216,18 @@ TEST_F(FlatTest, GetsItsDescriptorFromTheRegistryThroughTheDispatcher)
         val Descriptor = s '%DESCRIPTOR%' } })";
     const ScriptReplacements names = {
         {"DESCRIPTOR", PathText(MakeFile("cam.des", AsBytes(RowOf("2", "start_offset: 1"))))}};
-    Registry::System().Update([&](RegistryKey& root) { RegisterScript(root, kScript, names); });
-    const ScopeExit unregister([&] {
-        Registry::System().Update(
-            [&](RegistryKey& root) { UnregisterScript(root, kScript, names); });
-    });
-    EXPECT_THAT(readThroughDispatcher(MakeFile("a.testcam", Bytes{7, 8, 9})), ElementsAre(8, 9));
+    const auto camera = MakeFile("a.testcam", Bytes{7, 8, 9});
+    // What the dispatcher found for the key before, or while, it was registered does not last.
+    EXPECT_ANY_THROW(readThroughDispatcher(camera));
+    {
+        Registry::System().Update([&](RegistryKey& root) { RegisterScript(root, kScript, names); });
+        const ScopeExit unregister([&] {
+            Registry::System().Update(
+                [&](RegistryKey& root) { UnregisterScript(root, kScript, names); });
+        });
+        EXPECT_THAT(readThroughDispatcher(camera), ElementsAre(8, 9));
+    }
+    EXPECT_ANY_THROW(readThroughDispatcher(camera));
 }
 
 TEST_F(FlatTest, SurvivesDamagedFiles)
