@@ -150,15 +150,19 @@ void PropertyCache::TakeSnapshot(IHxStream& format, std::u16string_view fileName
 
     std::vector<Entry> snapshot;
     snapshot.reserve(std::size(kSnapshotById) + 1);
+    // The name goes in its place among the others, which spares moving those after it.
+    bool isNamePending = !fileName.empty();
     for (const auto& [id, take] : kSnapshotById) {
+        if (isNamePending && id > S::kIdFullPathName) {
+            snapshot.push_back({S::kIdFullPathName, fileName, Origin::LastFile});
+            isNamePending = false;
+        }
         const Origin origin = wasChosen(id) ? Origin::CallerForLastFile : Origin::LastFile;
         if (Variant value = take(format); value.vt != VT_EMPTY)
             snapshot.push_back({id, std::move(value), origin});
     }
-    if (!fileName.empty()) {
-        const auto place = std::ranges::lower_bound(snapshot, S::kIdFullPathName, {}, &Entry::id);
-        snapshot.insert(place, {S::kIdFullPathName, fileName, Origin::LastFile});
-    }
+    if (isNamePending)
+        snapshot.push_back({S::kIdFullPathName, fileName, Origin::LastFile});
     entries_ = std::move(snapshot);
     lastFile_ = fileName;
 }
