@@ -2,11 +2,13 @@
 
 #include "platform/base/numeric.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/sysinfo.h>
+#include <vector>
 
 namespace hx::host {
 namespace {
@@ -53,58 +55,110 @@ void Rezero(std::byte* block, std::size_t bytes)
     std::memset(block + cleared, 0, bytes - cleared);
 }
 
-/// The block that was released last. Whoever goes through a sequence frame by frame asks for the
-/// same size again at once, and keeping the block costs far less than mapping one anew, whose last
-/// part, less than a huge page, the kernel would give in small pages.
-class SpareBlock {
+/// Blocks that were released last, for whoever asks for their size again: going through a sequence
+/// frame by frame asks for one frame's size again at once, and correlating pair after pair of tiles
+/// asks for the same few sizes of work images over and over. Keeping them costs far less than
+/// memory anew. A fresh mapping comes in pages that the kernel clears one by one as they are
+/// touched, its last part, less than a huge page, in small pages; and blocks of some hundred
+/// kilobytes that go back to the allocator free the top of its heap, which it returns to the
+/// kernel and takes back page by page on the next request.
+class SpareBlocks {
 public:
-    static constexpr std::size_t kLargest = 8 * kHugePage;
+    using Make = PixelMemory (*)(std::size_t bytes, Contents contents);
+    using Zero = void (*)(std::byte* block, std::size_t bytes);
+
+    SpareBlocks(std::size_t slots, Make make, Zero zero) : slots_(slots), make_(make), zero_(zero)
+    {
+    }
 
     /// Memory that comes back here when its users have let go of it.
-    static PixelMemory Lend(std::size_t bytes, Contents contents)
+    static PixelMemory Lend(const std::shared_ptr<SpareBlocks>& spare, std::size_t bytes,
+                            Contents contents)
     {
-        // Shared with the loans, which may outlive the statics.
-        static const auto kSpare = std::make_shared<SpareBlock>();
-        PixelMemory block = kSpare->Take(bytes);
+        PixelMemory block = spare->Take(bytes);
         if (!block)
-            block = MapPages(bytes);
+            block = spare->make_(bytes, contents);
         else if (contents == Contents::Zeros)
-            Rezero(block.get(), bytes);
-        return {block.get(), [spare = kSpare, block, bytes](std::byte*) mutable {
+            spare->zero_(block.get(), bytes);
+        return {block.get(), [spare, block, bytes](std::byte*) mutable {
                     spare->Keep(std::move(block), bytes);
                 }};
     }
 
 private:
+    struct Spare {
+        PixelMemory block;
+        std::size_t bytes;
+    };
+
+    /// The block of that size that came back last.
     PixelMemory Take(std::size_t bytes)
     {
         const std::lock_guard lock(mutex_);
-        return bytes == bytes_ ? std::move(block_) : nullptr;
+        const auto found = std::find_if(spares_.rbegin(), spares_.rend(),
+                                        [&](const Spare& spare) { return spare.bytes == bytes; });
+        if (found == spares_.rend())
+            return nullptr;
+        PixelMemory block = std::move(found->block);
+        spares_.erase(std::next(found).base());
+        return block;
     }
 
+    /// Keeps the block in place of the one that came back first, when every slot is taken.
     void Keep(PixelMemory block, std::size_t bytes)
     {
+        PixelMemory oldest; // Let go of once the lock is.
         const std::lock_guard lock(mutex_);
-        block_ = std::move(block);
-        bytes_ = bytes;
+        if (spares_.size() == slots_) {
+            oldest = std::move(spares_.front().block);
+            spares_.erase(spares_.begin());
+        }
+        spares_.push_back({std::move(block), bytes});
     }
 
+    const std::size_t slots_;
+    const Make make_;
+    const Zero zero_;
     std::mutex mutex_;
-    PixelMemory block_;
-    std::size_t bytes_ = 0;
+    std::vector<Spare> spares_;
 };
+
+/// Below this, the allocator's heap serves what is given back well enough.
+constexpr std::size_t kSmallest = 64 * 1024;
+/// Above this, a block is mapped for itself and given back when it is let go of.
+constexpr std::size_t kLargest = 8 * kHugePage;
+
+PixelMemory HeapBlock(std::size_t bytes, Contents contents)
+{
+    void* const memory = contents == Contents::Zeros ? std::calloc(bytes, 1) : std::malloc(bytes);
+    Require(memory, E_OUTOFMEMORY);
+    return {static_cast<std::byte*>(memory), std::free};
+}
+
+PixelMemory MappedBlock(std::size_t bytes, Contents)
+{
+    return MapPages(bytes);
+}
+
+void ClearBlock(std::byte* block, std::size_t bytes)
+{
+    std::memset(block, 0, bytes);
+}
 
 PixelMemory Allocate(std::size_t bytes, Contents contents)
 {
+    // Shared with the loans, which may outlive the statics. Huge pages keep one block, the heap
+    // the few that a correlation uses.
+    static const auto kMapped = std::make_shared<SpareBlocks>(1, MappedBlock, Rezero);
+    static const auto kHeap = std::make_shared<SpareBlocks>(8, HeapBlock, ClearBlock);
     // Fresh mappings are zeroed by the kernel either way.
-    if (bytes > SpareBlock::kLargest)
+    if (bytes > kLargest)
         return MapPages(bytes);
     if (bytes >= kHugePage)
-        return SpareBlock::Lend(bytes, contents);
-    const std::size_t size = std::max<std::size_t>(bytes, 1);
-    void* const memory = contents == Contents::Zeros ? std::calloc(size, 1) : std::malloc(size);
-    Require(memory, E_OUTOFMEMORY);
-    return {static_cast<std::byte*>(memory), std::free};
+        return SpareBlocks::Lend(kMapped, bytes, contents);
+    if (bytes >= kSmallest)
+        return SpareBlocks::Lend(kHeap, bytes, contents);
+    return HeapBlock(std::max<std::size_t>(bytes, 1), contents);
 }
 
 } // namespace
