@@ -33,11 +33,11 @@ struct FormatClass {
 /// dispatcher that reads many small files would otherwise search it again for every one.
 class FormatClasses {
 public:
-    /// Never destroyed, like the servers whose classes it names.
+    /// Of this library, which may be unloaded and loaded again, so it goes with it.
     static FormatClasses& Instance()
     {
-        static auto* classes = new FormatClasses;
-        return *classes;
+        static FormatClasses classes;
+        return classes;
     }
 
     FormatClass Find(std::u16string_view formatKey)
