@@ -20,7 +20,9 @@ namespace {
 constexpr int kTile = 128;
 
 /// How many samples of each rank a window holds, with sums over blocks of ranks and over blocks of
-/// those blocks, so that the sample at a given position is found in three short scans.
+/// those blocks, so that the sample at a given position is found in three short scans. Counts
+/// wrap, so that a change of -n is the change of `Count(-n)`.
+template <class Count>
 class RankCounts {
 public:
     explicit RankCounts(std::size_t ranks)
@@ -32,19 +34,17 @@ public:
         groups_.assign((ranks >> (2 * bits_)) + 1, 0);
     }
 
-    /// Adds a sample of the rank (change 1) or removes one (-1).
-    void Change(std::uint32_t rank, int change)
+    void Change(std::uint32_t rank, Count change)
     {
-        const auto step = std::uint32_t(change);
-        fine_[rank] += step;
-        blocks_[rank >> bits_] += step;
-        groups_[rank >> (2 * bits_)] += step;
+        fine_[rank] += change;
+        blocks_[rank >> bits_] += change;
+        groups_[rank >> (2 * bits_)] += change;
     }
 
     /// The rank of the sample that has `position` samples before it.
-    std::uint32_t Find(std::uint32_t position) const
+    std::uint32_t Find(Count position) const
     {
-        const auto scan = [&position](const std::vector<std::uint32_t>& counts, std::size_t index) {
+        const auto scan = [&position](const std::vector<Count>& counts, std::size_t index) {
             for (; position >= counts[index]; ++index)
                 position -= counts[index];
             return index;
@@ -56,9 +56,9 @@ public:
 
 private:
     int bits_ = 1;
-    std::vector<std::uint32_t> fine_;
-    std::vector<std::uint32_t> blocks_;
-    std::vector<std::uint32_t> groups_;
+    std::vector<Count> fine_;
+    std::vector<Count> blocks_;
+    std::vector<Count> groups_;
 };
 
 /// A key whose order as an unsigned number is the order of the samples, NaN last. Equal samples,
@@ -154,15 +154,15 @@ void MedianOfTile(const RegionRanking& ranking, int size, const Grid<double>& me
 {
     const int regionWidth = medians.width + size - 1;
     const auto middle = std::uint32_t(std::uint64_t(size) * size / 2);
-    RankCounts counts(ranking.DistinctValues());
+    RankCounts<std::uint32_t> counts(ranking.DistinctValues());
     // Adds or removes a row (step 1) or a column (step regionWidth) of the window's samples.
-    const auto change = [&](int x, int y, int step, int change) {
+    const auto change = [&](int x, int y, int step, std::uint32_t change) {
         const std::uint32_t* rank = ranking.Ranks() + std::ptrdiff_t(y) * regionWidth + x;
         for (int i = 0; i < size; ++i, rank += step)
             counts.Change(*rank, change);
     };
-    constexpr int kAdd = 1;
-    constexpr int kRemove = -1;
+    constexpr std::uint32_t kAdd = 1;
+    constexpr std::uint32_t kRemove = ~std::uint32_t{0};
     for (int y = 0; y < size; ++y)
         change(0, y, 1, kAdd);
     int x = 0;
@@ -184,6 +184,99 @@ void MedianOfTile(const RegionRanking& ranking, int size, const Grid<double>& me
     }
 }
 
+/// How many times a window of `size` positions reaches each of `count` samples along one axis,
+/// where beyond the ends they reflect, d c b a | a b c d, over and over as far as it reaches.
+class ReflectedReach {
+public:
+    ReflectedReach(std::int64_t start, std::int64_t size, int count)
+        : start_(start), size_(size), count_(count)
+    {
+        // Each period of 2 x count positions reaches every sample twice.
+        const std::int64_t period = 2 * std::int64_t(count);
+        times_.assign(std::size_t(count), std::uint64_t(size / period) * 2);
+        for (std::int64_t i = 0; i < size % period; ++i)
+            ++times_[Reflected(start + i)];
+    }
+
+    std::uint64_t Times(int index) const { return times_[std::size_t(index)]; }
+
+    /// Moves the window by one position forward (1) or back (-1). Returns the sample that it
+    /// reaches once less and the one that it reaches once more.
+    std::pair<int, int> Move(int step)
+    {
+        const int left = Reflected(step > 0 ? start_ : start_ + size_ - 1);
+        start_ += step;
+        const int reached = Reflected(step > 0 ? start_ + size_ - 1 : start_);
+        --times_[std::size_t(left)];
+        ++times_[std::size_t(reached)];
+        return {left, reached};
+    }
+
+private:
+    int Reflected(std::int64_t position) const
+    {
+        const std::int64_t period = 2 * std::int64_t(count_);
+        std::int64_t index = position % period;
+        if (index < 0)
+            index += period;
+        return int(index < count_ ? index : period - 1 - index);
+    }
+
+    std::int64_t start_;
+    std::int64_t size_;
+    int count_;
+    std::vector<std::uint64_t> times_;
+};
+
+/// The medians of one tile, from the ranks of the whole image, whose samples a window larger than
+/// it reaches many times over: each is counted as often as the window reaches it. The window
+/// of the tile's first pixel starts at (left, top), which may lie far beyond the image.
+void MedianOfTileByReach(const RegionRanking& ranking, const Grid<const double>& image,
+                         std::int64_t left, std::int64_t top, std::int64_t size,
+                         const Grid<double>& medians)
+{
+    ReflectedReach columns(left, size, image.width);
+    ReflectedReach rows(top, size, image.height);
+    RankCounts<std::uint64_t> counts(ranking.DistinctValues());
+    const auto rank = [&](int x, int y) {
+        return ranking.Ranks()[std::size_t(y) * std::size_t(image.width) + std::size_t(x)];
+    };
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            counts.Change(rank(x, y), rows.Times(y) * columns.Times(x));
+    // Moves the counts of the samples of one column or row to another, as often as the window
+    // reaches each of them along the other axis.
+    const auto move = [&](std::pair<int, int> change, const ReflectedReach& across, int count,
+                          auto at) {
+        if (change.first == change.second)
+            return;
+        for (int i = 0; i < count; ++i)
+            if (const std::uint64_t times = across.Times(i)) {
+                counts.Change(at(change.first, i), 0 - times);
+                counts.Change(at(change.second, i), times);
+            }
+    };
+    const auto inColumn = [&](int x, int y) { return rank(x, y); };
+    const auto inRow = [&](int y, int x) { return rank(x, y); };
+    const std::uint64_t middle = std::uint64_t(size) * std::uint64_t(size) / 2;
+    // Snaking along the rows as MedianOfTile() does.
+    int x = 0;
+    for (int y = 0;; ++y) {
+        const int step = y % 2 == 0 ? 1 : -1;
+        const int end = step > 0 ? medians.width - 1 : 0;
+        double* out = medians.Row(y);
+        for (;; x += step) {
+            out[x] = ranking.Value(counts.Find(middle));
+            if (x == end)
+                break;
+            move(columns.Move(step), rows, image.height, inColumn);
+        }
+        if (y + 1 == medians.height)
+            return;
+        move(rows.Move(1), columns, image.width, inRow);
+    }
+}
+
 } // namespace
 
 void MedianOfRanks(const Grid<double>& samples, int size)
@@ -193,16 +286,29 @@ void MedianOfRanks(const Grid<double>& samples, int size)
     for (int y = 0; y < samples.height; ++y)
         std::copy(samples.Row(y), samples.Row(y) + samples.width, source->Row(y));
     const int before = size / 2;
+    // A window wider than the image reaches its samples many times over, and a tile's region
+    // would hold each of them as often: past the size of the image, the samples are ranked once
+    // and counted as often as the window reaches them.
+    const auto reach = [&](int count) { return std::uint64_t(std::min(kTile, count)) + size - 1; };
+    const bool byReach = reach(samples.width) * reach(samples.height) >
+                         std::uint64_t(samples.width) * std::uint64_t(samples.height);
     std::vector<double> region;
     RegionRanking ranking;
+    if (byReach)
+        ranking.Rank(source.Values());
     for (int top = 0; top < samples.height; top += kTile)
         for (int left = 0; left < samples.width; left += kTile) {
             const int width = std::min(kTile, samples.width - left);
             const int height = std::min(kTile, samples.height - top);
+            const Grid<double> medians{samples.Row(top) + left, width, height, samples.stride};
+            if (byReach) {
+                MedianOfTileByReach(ranking, *source, left - before, top - before, size, medians);
+                continue;
+            }
             GatherRegion(*source, left - before, top - before, width + size - 1, height + size - 1,
                          region);
             ranking.Rank(region);
-            MedianOfTile(ranking, size, {samples.Row(top) + left, width, height, samples.stride});
+            MedianOfTile(ranking, size, medians);
         }
 }
 

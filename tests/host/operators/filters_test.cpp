@@ -8,9 +8,13 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <numeric>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace hx::test {
 namespace {
@@ -233,7 +237,9 @@ TEST_F(Filters, TheMedianOfLargeImagesHasNoSeamsAndPutsNaNAboveNumbers)
 
 TEST_F(Filters, TheMedianOfWindowsWiderThanTheImageReflectsItAgainAndAgain)
 {
-    // Worked by hand from the definition: reflected as often as the window reaches.
+    // Worked by hand from the definition: reflected as often as the window reaches. The larger
+    // windows from Python, counting for each sample the reflected places where the window finds
+    // it. A window of 100000 holds more samples than 32 bits count.
     const struct {
         int size;
         int width;
@@ -246,6 +252,13 @@ TEST_F(Filters, TheMedianOfWindowsWiderThanTheImageReflectsItAgainAndAgain)
         {8, 1, 3, {1, 5, 2}, {2, 2, 2}},
         {9, 3, 2, {3, 1, 7, 2, 8, 5}, {5, 3, 3, 5, 5, 3}},
         {13, 3, 2, {3, 1, 7, 2, 8, 5}, {3, 5, 5, 3, 3, 5}},
+        {301, 3, 2, {3, 1, 7, 2, 8, 5}, {3, 5, 5, 3, 3, 5}},
+        {3001, 3, 2, {3, 1, 7, 2, 8, 5}, {3, 3, 5, 3, 5, 5}},
+        {20001, 3, 2, {3, 1, 7, 2, 8, 5}, {5, 3, 3, 5, 5, 3}},
+        {20002, 3, 2, {3, 1, 7, 2, 8, 5}, {5, 5, 3, 5, 5, 3}},
+        {4097, 4, 3, {6, 0, 9, 4, 1, 8, 2, 7, 3, 5, 11, 10}, {5, 5, 6, 6, 5, 5, 6, 6, 5, 5, 6, 6}},
+        {100000, 2, 1, {1, 4}, {4, 4}},
+        {100001, 1, 3, {1, 5, 2}, {2, 2, 2}},
     };
     for (const auto& [size, width, height, samples, medians] : kCases) {
         for (const hxPixelTypeCode type : {hxptGray8, hxptGrayFloat}) {
@@ -254,6 +267,32 @@ TEST_F(Filters, TheMedianOfWindowsWiderThanTheImageReflectsItAgainAndAgain)
             EXPECT_EQ(Samples(image), medians) << size << " " << type;
         }
     }
+}
+
+using FiltersDeathTest = HostTest;
+
+TEST_F(FiltersDeathTest, TheMedianOfAWindowFarWiderThanTheImageTakesMemoryByTheImage)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "The sanitizer's shadow memory exceeds any limit of address space.";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The windows of 20001 reach 20016 x 20016 reflected places, each sample 1.5 million times:
+    // held one by one, those places would take 17 GB. The medians are from Python.
+    const auto median = [this] {
+        const api::Image image = Fixture(16, 16);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        constexpr rlim_t kAllowance = rlim_t{256} << 20;
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + kAllowance;
+        const rlimit space{limit, limit};
+        setrlimit(RLIMIT_AS, &space);
+        Create<api::Enhance>(u"HxEnhance").Median(1, 20001, 100, image);
+        const std::vector<double> medians = Samples(image);
+        _exit(std::ranges::count(medians, 11) == 16 * 16 ? 0 : 1);
+    };
+    EXPECT_EXIT(median(), testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(Filters, IntegerResultsAreRoundedAndHeldWithinTheirType)
