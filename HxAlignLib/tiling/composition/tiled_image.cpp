@@ -3,6 +3,7 @@
 #include "HxAlignLib/alignment/aligned_image.h"
 #include "HxAlignLib/module/messages.h"
 #include "HxAlignLib/tiling/stitching/overlap_blend.h"
+#include "interfaces/host/image_ex.h"
 #include "interfaces/host/operations.h"
 #include "platform/base/scope.h"
 
@@ -138,6 +139,8 @@ private:
     std::vector<TileRect> rects_;
 };
 
+/// Fills the new image with the background, when there is one. The fill writes every sample, so
+/// its memory need not be cleared first; an image whose fill fails is thrown away unread.
 void FillBackground(const align::OperatorContext& context, const api::Image& image,
                     const VARIANT& background)
 {
@@ -146,6 +149,7 @@ void FillBackground(const align::OperatorContext& context, const api::Image& ima
     const auto operations =
         context.HostEngine().CreateObject(u"HxOperations").TryAs<api::Operations2>();
     Require(bool(operations), E_POINTER);
+    api::ImageEx::Query(image).WillWriteWholeFrames();
     operations.Fill(background, Variant(image));
 }
 

@@ -414,6 +414,32 @@ TEST_F(Tiling, FillsWhatNoTileCoversWithTheBackground)
     EXPECT_EQ(PixelAt(composed, 12, 4), std::vector<double>{9.0});
 }
 
+TEST_F(Tiling, FillsTheBackgroundIntoMemoryThatHeldOtherPixels)
+{
+    // Two 300 x 300 tiles, 20 pixels apart, make a 620 x 310 image, which takes the memory that
+    // the last image of its size let go of: the fill, not a clearing, puts the background there.
+    const api::Tiling tiling = NewTiling();
+    tiling.SetSourceForTiling(Variant(
+        PaintImage(Variant(hxptGray8), 300, 300, 2, [](const SamplePlace&) { return 9.0; })));
+    tiling.SetTilingLayout(2, 1);
+    tiling.SetTilingOffsets(PointsOf({{0, 0}, {320, 10}}));
+    tiling.SetStitchingMethod(hxtsmNone);
+    tiling.SetBackgroundColor(Variant(77));
+    PaintImage(Variant(hxptGray8), 620, 310, 1, [](const SamplePlace&) { return 255.0; }).Close();
+    const api::Image composed = tiling.CreateTiledImage(hxicfNotListed);
+    ASSERT_EQ(composed.Width(), 620);
+    ASSERT_EQ(composed.Height(), 310);
+    const std::vector<double> samples = Samples(composed);
+    std::size_t wrong = 0;
+    for (LONG y = 0; y < 310; ++y) {
+        for (LONG x = 0; x < 620; ++x) {
+            const bool tile = (x < 300 && y < 300) || (x >= 320 && y >= 10);
+            wrong += samples[std::size_t(y * 620 + x)] != (tile ? 9.0 : 77.0);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST_F(Tiling, CoversEachPixelWithTheLastTileOverItInGridOrder)
 {
     // Wide 16-bit tiles, which the composition writes in many bands of rows; the later tiles lie
