@@ -147,9 +147,31 @@ void GatherRegion(const Grid<const double>& source, int left, int top, int width
     }
 }
 
+/// Gives every pixel of `medians` its median, moving the window by one pixel a step: along the
+/// rows, right and then left, and down at each row's end. `across(x, y, step)` moves it from (x, y)
+/// by `step` along the row, `down(x, y)` from (x, y) to the row below.
+template <typename Median, typename Across, typename Down>
+void Snake(const Grid<double>& medians, Median median, Across across, Down down)
+{
+    int x = 0;
+    for (int y = 0;; ++y) {
+        const int step = y % 2 == 0 ? 1 : -1;
+        const int end = step > 0 ? medians.width - 1 : 0;
+        double* out = medians.Row(y);
+        for (;; x += step) {
+            out[x] = median();
+            if (x == end)
+                break;
+            across(x, y, step);
+        }
+        if (y + 1 == medians.height)
+            return;
+        down(x, y);
+    }
+}
+
 /// The medians of one tile, from the ranks of its region, which reaches `size - 1` columns and
-/// rows beyond it. The window snakes along the rows, right and then left, so that every step
-/// moves it by one pixel.
+/// rows beyond it.
 void MedianOfTile(const RegionRanking& ranking, int size, const Grid<double>& medians)
 {
     const int regionWidth = medians.width + size - 1;
@@ -165,23 +187,16 @@ void MedianOfTile(const RegionRanking& ranking, int size, const Grid<double>& me
     constexpr std::uint32_t kRemove = ~std::uint32_t{0};
     for (int y = 0; y < size; ++y)
         change(0, y, 1, kAdd);
-    int x = 0;
-    for (int y = 0;; ++y) {
-        const int step = y % 2 == 0 ? 1 : -1;
-        const int end = step > 0 ? medians.width - 1 : 0;
-        double* out = medians.Row(y);
-        for (;; x += step) {
-            out[x] = ranking.Value(counts.Find(middle));
-            if (x == end)
-                break;
+    Snake(
+        medians, [&] { return ranking.Value(counts.Find(middle)); },
+        [&](int x, int y, int step) {
             change(step > 0 ? x : x + size - 1, y, regionWidth, kRemove);
             change(step > 0 ? x + size : x - 1, y, regionWidth, kAdd);
-        }
-        if (y + 1 == medians.height)
-            return;
-        change(x, y, 1, kRemove);
-        change(x, y + size, 1, kAdd);
-    }
+        },
+        [&](int x, int y) {
+            change(x, y, 1, kRemove);
+            change(x, y + size, 1, kAdd);
+        });
 }
 
 /// How many times a window of `size` positions reaches each of `count` samples along one axis,
@@ -259,22 +274,10 @@ void MedianOfTileByReach(const RegionRanking& ranking, const Grid<const double>&
     const auto inColumn = [&](int x, int y) { return rank(x, y); };
     const auto inRow = [&](int y, int x) { return rank(x, y); };
     const std::uint64_t middle = std::uint64_t(size) * std::uint64_t(size) / 2;
-    // Snaking along the rows as MedianOfTile() does.
-    int x = 0;
-    for (int y = 0;; ++y) {
-        const int step = y % 2 == 0 ? 1 : -1;
-        const int end = step > 0 ? medians.width - 1 : 0;
-        double* out = medians.Row(y);
-        for (;; x += step) {
-            out[x] = ranking.Value(counts.Find(middle));
-            if (x == end)
-                break;
-            move(columns.Move(step), rows, image.height, inColumn);
-        }
-        if (y + 1 == medians.height)
-            return;
-        move(rows.Move(1), columns, image.width, inRow);
-    }
+    Snake(
+        medians, [&] { return ranking.Value(counts.Find(middle)); },
+        [&](int, int, int step) { move(columns.Move(step), rows, image.height, inColumn); },
+        [&](int, int) { move(rows.Move(1), columns, image.width, inRow); });
 }
 
 } // namespace
