@@ -37,6 +37,21 @@ std::string TwoFileDescription(int channels)
     return description + "</Pixels></Image></OME>";
 }
 
+/// The file "a.ome.tif" of one page of 8 x 6, whose description lays the set's planes over it and
+/// over "b.ome.tif" beside it, which is not written.
+struct FirstOfTwoFiles {
+    fs::path file;
+    PlaneFile page;
+};
+
+FirstOfTwoFiles WriteFirstOfTwoFiles(const ScratchFolder& folder, int channels)
+{
+    FirstOfTwoFiles written{folder / "a.ome.tif", PlaneFile{.width = 8, .height = 6}};
+    written.page.description = TwoFileDescription(channels);
+    WritePlaneFile(written.file, {written.page});
+    return written;
+}
+
 /// What the TIFF set library says of "b.ome.tif" beside `file`, which is missing.
 std::string MissingPlaneFile(const fs::path& file)
 {
@@ -84,10 +99,7 @@ TEST(PartlyReadSourcesTest, ASetThatCannotBeLoadedIsNamedAndTheOthersAreGiven)
 TEST(PartlyReadSourcesTest, AFileThatTheSetLibraryRefusesIsStillDescribedByTheStream)
 {
     const ScratchFolder folder;
-    const fs::path file = folder / "a.ome.tif";
-    PlaneFile page{.width = 8, .height = 6};
-    page.description = TwoFileDescription(2);
-    WritePlaneFile(file, {page});
+    const fs::path file = WriteFirstOfTwoFiles(folder, 2).file;
 
     const ProgramResult info = Hx({"info", file, "--json"});
     EXPECT_EQ(info.exitCode, 1);
@@ -107,10 +119,7 @@ TEST(PartlyReadSourcesTest, AFileThatTheSetLibraryRefusesIsStillDescribedByTheSt
 TEST(PartlyReadSourcesTest, APlaneWhoseFileIsMissingIsNamedWithTheLibrarysMessage)
 {
     const ScratchFolder folder;
-    const fs::path file = folder / "a.ome.tif";
-    PlaneFile page{.width = 8, .height = 6};
-    page.description = TwoFileDescription(1);
-    WritePlaneFile(file, {page});
+    const auto [file, page] = WriteFirstOfTwoFiles(folder, 1);
 
     const ProgramResult present = Hx({"dump", file, "-", "--set", "0", "--z", "0"});
     const std::vector<std::uint8_t> samples = StoredSamples(page, 0);
