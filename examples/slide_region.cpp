@@ -11,6 +11,7 @@
 #include "platform/automation/safe_array.h"
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 
@@ -34,12 +35,16 @@ try {
     const Variant levels = slide.As<api::ImageEx>().DoCommand(hxiscfResolutionLevels, {});
     const auto* numbers = static_cast<const double*>(levels.parray->pvData);
     const std::size_t count = ElementCount(levels.parray) / 6;
-    const double scale = numbers[6 * (count - 1)];
+    const double scaleX = numbers[6 * (count - 1)], scaleY = numbers[6 * (count - 1) + 1];
 
-    // 256 x 256 pixels of the coarsest level, from its top left; the area is in full-size pixels.
-    const LONG side = static_cast<LONG>(256 * scale);
-    const std::array<LONG, 4> area = {0, 0, side - 1, side - 1};
-    const std::array<double, 2> ratio = {scale, scale};
+    // 256 x 256 pixels of the coarsest level, from its top left. The area is given in full-size
+    // pixels: those at the centres of the level's first and last pixels, as the storage maps them.
+    const auto centre = [](LONG pixel, double scale) {
+        return static_cast<LONG>(std::floor(pixel * scale + 0.5) + std::floor((scale - 1) / 2));
+    };
+    const std::array<LONG, 4> area = {centre(0, scaleX), centre(0, scaleY), centre(255, scaleX),
+                                      centre(255, scaleY)};
+    const std::array<double, 2> ratio = {scaleX, scaleY};
     const api::ImageData region = slide.As<api::ImageEx>().CreateScaledDataAccess(
         Variant::Missing(), -1, 0, Variant(SafeArray::From(area)), Variant(SafeArray::From(ratio)),
         0, hxvfReadOnly);

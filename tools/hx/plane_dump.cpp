@@ -1,5 +1,6 @@
 #include "tools/hx/plane_dump.h"
 
+#include "common/values/geometry.h"
 #include "interfaces/host/image_data.h"
 #include "interfaces/host/image_ex.h"
 #include "interfaces/host/image_storage.h"
@@ -24,21 +25,44 @@
 namespace hx::cli {
 namespace {
 
-/// The ratios of a level to the full image, across and down: 1 for level 0, else the storage's
-/// own. They differ where a level's sides were rounded apart, and a view asked at a finer ratio
-/// in either direction would be made from the level above.
-std::array<double, 2> ScalesOfLevel(const api::Image& image, long level)
+/// A level as the storage describes it: its ratios to the full image, across and down, and its
+/// size. The ratios differ where a level's sides were rounded apart, and a view asked at a finer
+/// ratio in either direction would be made from the level above.
+struct LevelShape {
+    HXU::tCHxPoint<double> scale{1, 1};
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
+LevelShape ShapeOfLevel(const api::Image& image, long level)
 {
     if (level == 0)
-        return {1, 1};
+        return {{1, 1}, image.Width(), image.Height()};
     const std::vector<double> levels = ResolutionLevels(image);
     const std::size_t count = levels.size() / kNumbersPerLevel;
     Require(level > 0 && std::size_t(level) < count, E_INVALIDARG,
             fmt::format("The image has {} resolution level{}: 0{}.",
                         std::max<std::size_t>(count, 1), count > 1 ? "s" : "",
                         count > 1 ? fmt::format(" to {}", count - 1) : ""));
-    const std::size_t at = std::size_t(level) * kNumbersPerLevel;
-    return {levels[at], levels[at + 1]};
+    const double* numbers = levels.data() + std::size_t(level) * kNumbersPerLevel;
+    return {{numbers[0], numbers[1]}, std::llround(numbers[2]), std::llround(numbers[3])};
+}
+
+/// The full-resolution pixels that the storage maps onto exactly the level's pixels of `r`
+/// (X, Y, W, H), cut at the level's right and bottom edges. A region may lie beyond 32 bits.
+std::array<LONG, 4> FullResolutionArea(const std::vector<long>& r, const LevelShape& level)
+{
+    Require(r.size() == 4 && r[2] > 0 && r[3] > 0 && r[0] >= 0 && r[1] >= 0, E_INVALIDARG,
+            "A region is X,Y,W,H, with a width and a height of at least 1.");
+    Require(r[0] < level.width && r[1] < level.height, E_INVALIDARG,
+            "The region lies outside the image.");
+    const auto last = [](long first, long size, std::int64_t end) {
+        return LONG(std::min<std::int64_t>(std::int64_t(first) + (size - 1), end - 1));
+    };
+    const HXU::tCHxRect<LONG> inLevel{LONG(r[0]), LONG(r[1]), last(r[0], r[2], level.width),
+                                      last(r[1], r[3], level.height)};
+    const HXU::tCHxRect<LONG> full = HXU::RectDoubleToInt(inLevel, level.scale);
+    return {full.left, full.top, full.right, full.bottom};
 }
 
 /// The view of the part and level asked for, or of the whole frame; the host reads only what lies
@@ -46,28 +70,11 @@ std::array<double, 2> ScalesOfLevel(const api::Image& image, long level)
 api::ImageData ViewOf(const api::Image& image, const api::PixelType& type, LONG frame,
                       const PlaneChoice& choice)
 {
-    const std::array<double, 2> scales = ScalesOfLevel(image, choice.level.value_or(0));
+    const LevelShape level = ShapeOfLevel(image, choice.level.value_or(0));
     Variant area = Variant::Missing();
-    if (!choice.region.empty()) {
-        const auto& r = choice.region;
-        Require(r.size() == 4 && r[2] > 0 && r[3] > 0 && r[0] >= 0 && r[1] >= 0, E_INVALIDARG,
-                "A region is X,Y,W,H, with a width and a height of at least 1.");
-        // In the full image's pixels, where a region of a level of any size may lie beyond 32 bits;
-        // what runs past the right or bottom edge is cut there.
-        const auto edge = [](long pixels, double scale) {
-            return std::floor(double(pixels) * scale);
-        };
-        const double left = edge(r[0], scales[0]), top = edge(r[1], scales[1]);
-        Require(left < image.Width() && top < image.Height(), E_INVALIDARG,
-                "The region lies outside the image.");
-        const auto last = [&](long end, double scale, LONG size) {
-            return LONG(std::min(edge(end, scale), double(size)) - 1);
-        };
-        const std::array<LONG, 4> corners = {LONG(left), LONG(top),
-                                             last(r[0] + r[2], scales[0], image.Width()),
-                                             last(r[1] + r[3], scales[1], image.Height())};
-        area = Variant(SafeArray::From(corners));
-    }
+    if (!choice.region.empty())
+        area = Variant(SafeArray::From(FullResolutionArea(choice.region, level)));
+    const std::array<double, 2> scales = {level.scale.x, level.scale.y};
     return image.As<api::ImageEx>().CreateScaledDataAccess(Variant(type), hxiiAllChannels, frame,
                                                            area, Variant(SafeArray::From(scales)),
                                                            0, hxvfReadOnly);

@@ -122,8 +122,6 @@ const std::map<std::string_view, std::string_view> kNotAsStored = {
     {"fits/star-cluster.fits", "signed, raised by half its range"},
     {"fits/scaled.fits", "rounded once, where the manifest's reader rounds in 32-bit floats"},
     {"lsm/head.lsm", "fourth sample dropped"},
-    {"ome-tiff/OS-2-ndpi.ome.tif",
-     "JPEG rounded by libjpeg, where the manifest's decoder rounds otherwise"},
     {"pict/rgba32.pct", "alpha dropped"},
     {"png/grey-alpha8.png", "alpha dropped"},
     {"png/grey1.png", "1 bit scaled"},

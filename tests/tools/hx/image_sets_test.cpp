@@ -1,11 +1,15 @@
 #include "tests/HxVLIFilesLib/support/pyramid_writer.h"
 #include "tests/support/folders.h"
+#include "tests/support/mutations.h"
 #include "tests/support/samples.h"
 #include "tests/tools/hx/hx_program.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 #include <tiffio.h>
+
+#include <random>
 
 namespace hx::test {
 namespace {
@@ -219,6 +223,91 @@ TEST(ImageSetCommandsTest, DumpALevelWhoseSidesWereRoundedApart)
     const fs::path file = folder / "rounded.tif";
     vli::test::WritePyramid(file, spec);
     EXPECT_EQ(DumpOfRegion(file, 1), RegionOf(spec, 1));
+}
+
+/// A region of W x H pixels of a level, with both of its sides within the level.
+struct LevelRegion {
+    std::uint32_t x, y, width, height;
+
+    /// `hx dump` of it, compared with what it should give.
+    testing::AssertionResult Dumps(const fs::path& file, std::size_t level,
+                                   const std::string& expected) const
+    {
+        const std::string text = fmt::format("{},{},{},{}", x, y, width, height);
+        const std::string dumped =
+            Output({"dump", file, "-", "--level", std::to_string(level), "--region", text});
+        if (dumped == expected)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "level " << level << " region " << text << ": " << dumped.size() << " bytes for "
+               << expected.size() << (dumped.size() == expected.size() ? ", others" : "");
+    }
+};
+
+/// Regions of a level, from random places, and the corner of its last pixel.
+std::vector<LevelRegion> RandomRegions(std::uint32_t width, std::uint32_t height, int count)
+{
+    std::mt19937 random(47);
+    std::vector<LevelRegion> regions = {{width - 7, height - 5, 7, 5}};
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t w = 1 + random() % 40, h = 1 + random() % 40;
+        regions.push_back(
+            {std::uint32_t(random() % (width - w)), std::uint32_t(random() % (height - h)), w, h});
+    }
+    return regions;
+}
+
+TEST(ImageSetCommandsTest, DumpARegionOfAnyLevelAsExactlyThePixelsAsked)
+{
+    // Levels whose scales are no whole numbers, as scanners make them, and one that is.
+    const vli::test::PyramidSpec kPyramids[] = {
+        {.widths = {4001, 2000}, .heights = {3001, 1500}, .tile = 256},
+        {.widths = {1506, 500}, .heights = {1130, 375}, .tile = 0},
+        {.widths = {2048, 512}, .heights = {1536, 384}, .compression = COMPRESSION_LZW},
+    };
+    const ScratchFolder folder;
+    for (const vli::test::PyramidSpec& spec : kPyramids) {
+        const fs::path file = folder / "pyramid.tif";
+        vli::test::WritePyramid(file, spec);
+        for (const LevelRegion& region : RandomRegions(spec.widths[1], spec.heights[1], 10)) {
+            std::string expected;
+            for (std::uint32_t y = region.y; y < region.y + region.height; ++y)
+                for (std::uint32_t x = region.x; x < region.x + region.width; ++x)
+                    for (std::uint16_t s = 0; s < 3; ++s)
+                        expected.push_back(char(vli::test::SampleAt(spec, 1, x, y, s)));
+            ASSERT_TRUE(region.Dumps(file, 1, expected)) << spec.widths[0] << " wide";
+        }
+    }
+}
+
+TEST(ImageSetCommandsTest, DumpARegionOfAReducedLevelOfASlideAsThatPartOfTheWholeLevel)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // The SHA-256 of each level as OpenSlide reads it whole: a level, or the thumbnail.
+    const struct {
+        const char* name;
+        std::size_t level;
+        std::uint32_t width, height;
+        const char* sha256;
+    } kLevels[] = {
+        {"slide/aperio-j2k-33005.svs", 1, 2221, 1783,
+         "6fc49747ba963b018ed1350bf0fff388130b318f7fd1bc5b86164cec0a2468ca"},
+        {"slide/aperio-j2k-33005.svs", 2, 956, 768,
+         "21e277d5dc5de4ab67721da9dce590d6229b6a3b365f40a325ca62eab599c39d"},
+        {"slide/small-region.svs", 1, 574, 768,
+         "9d6d14fa38bc56c9c755e39e3e6e19c699edefb9a4c1f56694a74952f219e74e"},
+    };
+    for (const auto& [name, level, width, height, sha256] : kLevels) {
+        const std::string whole =
+            Output({"dump", Sample(name), "-", "--level", std::to_string(level)});
+        ASSERT_EQ(Sha256(BytesOf(whole)), sha256) << name << " " << level;
+        for (const LevelRegion& region : RandomRegions(width, height, 10)) {
+            std::string expected;
+            for (std::uint32_t y = region.y; y < region.y + region.height; ++y)
+                expected += whole.substr(3 * (std::size_t{y} * width + region.x), 3 * region.width);
+            ASSERT_TRUE(region.Dumps(Sample(name), level, expected)) << name;
+        }
+    }
 }
 
 } // namespace
