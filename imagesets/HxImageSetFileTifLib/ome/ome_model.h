@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -216,24 +217,17 @@ struct OmeDocument {
     /// The entry in `Files` of each file name and UUID, in UTF-8, while the document is read.
     std::unordered_map<std::string, std::int32_t> FileIndex;
     std::vector<OmePlane> Planes;
-    /// The Z planes, channels and time points that one TiffData block holds.
-    std::int32_t CoveredZ = 1;
-    std::int32_t CoveredC = 1;
-    std::int32_t CoveredT = 1;
-    /// Each index has its own block of decimal digits in a plane key.
-    struct Strides {
-        std::uint64_t channel = 1, time = 1, site = 1, scanPosition = 1;
-    } PlaneKeyStrides;
-    /// Where a plane of a TiffData record lies: the directory, or -1 where the dimension order
-    /// tells it.
-    struct PlaneEntry {
+    /// Where the planes lie: runs of planes, by their place in the document, each in one file
+    /// from one directory on. A plane's place counts in the dimension order within its image,
+    /// and the images follow one another by site and scan position.
+    struct PlaneRun {
+        std::uint64_t end = 0;
+        /// The TiffData record that put the run there; -1 for a run of the file being read that
+        /// no TiffData names.
         std::int32_t tiffData = -1;
-        std::int32_t directory = -1;
+        std::int64_t directory = 0;
     };
-    std::unordered_map<std::uint64_t, PlaneEntry> PlaneMap;
-    /// Without TiffData, the first directory of the image at each site and scan position
-    /// (site * ImageCount + scan position); -1 where no image is.
-    std::vector<std::int64_t> ImageDirectories;
+    std::map<std::uint64_t, PlaneRun> PlaneRuns;
     bool PlateWide = false;
     /// Screens in the first document only; plates in the plate-wide document; the samples of its
     /// acquisition in a document of one acquisition.

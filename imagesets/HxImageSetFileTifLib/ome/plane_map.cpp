@@ -10,145 +10,158 @@ namespace hx::tifset {
 
 namespace {
 
-/// Each index takes its own block of decimal digits, so that keys read as the planes they name.
-std::uint64_t DecimalBlock(std::int32_t count)
-{
-    return (static_cast<std::uint64_t>(count) + 9) / 10 * 10;
-}
-
+/// A plane by its indices in the document, all from 0.
 struct PlaneIndex {
-    std::int64_t c = 0, t = 0, w = 0, i = 0, z = 0;
+    std::int64_t c = 0, t = 0, z = 0;
+    /// The image that holds it: site * ImageCount + scan position.
+    std::int64_t slot = 0;
 };
-
-std::uint64_t KeyOf(const OmeDocument& d, const PlaneIndex& p)
-{
-    const auto& s = d.PlaneKeyStrides;
-    std::uint64_t key = 0;
-    if (d.SizeC > 1)
-        key += static_cast<std::uint64_t>(p.c) * s.channel;
-    if (d.SizeT > 1)
-        key += static_cast<std::uint64_t>(p.t) * s.time;
-    if (d.AcquisitionCount > 1)
-        key += static_cast<std::uint64_t>(p.w) * s.site;
-    if (d.ImageCount > 1)
-        key += static_cast<std::uint64_t>(p.i) * s.scanPosition;
-    if (d.SizeZ > 1)
-        key += static_cast<std::uint64_t>(p.z);
-    return key;
-}
-
-void ComputeStrides(OmeDocument& d)
-{
-    auto& s = d.PlaneKeyStrides;
-    s.scanPosition = d.SizeZ > 1 ? DecimalBlock(d.SizeZ) : 1;
-    s.site = d.ImageCount > 1 ? DecimalBlock(d.ImageCount) * s.scanPosition : s.scanPosition;
-    s.time = d.AcquisitionCount > 1 ? DecimalBlock(d.AcquisitionCount) * s.site : s.site;
-    s.channel = d.SizeT > 1 ? DecimalBlock(d.SizeT) * s.time : s.time;
-}
 
 bool IsSingleImage(const OmeDocument& d)
 {
     return d.AcquisitionCount <= 1 && d.ImageCount <= 1;
 }
 
-std::int32_t Covered(std::int32_t size, std::int32_t first)
+std::int64_t PlanesPerImage(const OmeDocument& d)
 {
-    return size > 1 && first == -1 ? size : 1;
+    return std::int64_t{std::max(d.SizeZ, 1)} * std::max(d.SizeC, 1) * std::max(d.SizeT, 1);
 }
 
-/// The planes of a block that names a directory and more than one plane: from its first plane on,
-/// in dimension order, one directory each; all of scan position i and site w.
-void MapBlockPlanes(OmeDocument& d, std::int32_t k, std::int64_t i = 0, std::int64_t w = 0)
+/// Z, C and T from the fastest to the slowest, each with its size. A letter that the order
+/// lacks comes after those it has, in the order ZTC.
+struct DimensionOrder {
+    std::array<int, 3> dimension{0, 1, 2};
+    std::array<std::int64_t, 3> size{};
+};
+
+DimensionOrder OrderOf(const OmeDocument& d)
 {
-    const OmeTiffData& block = d.TiffDataList[k];
-    std::array<std::int64_t, 3> index{std::max(block.FirstZ, 0), std::max(block.FirstT, 0),
-                                      std::max(block.FirstC, 0)};
-    const std::array<std::int32_t, 3> size{std::max(d.SizeZ, 1), std::max(d.SizeT, 1),
-                                           std::max(d.SizeC, 1)};
-    // Dimension positions in the order: 0 Z, 1 T, 2 C, each at its place after "XY".
-    std::array<int, 3> order{0, 1, 2};
+    DimensionOrder order;
+    order.size = {std::max(d.SizeZ, 1), std::max(d.SizeT, 1), std::max(d.SizeC, 1)};
     const std::array<std::int32_t, 3> place{d.ZOrder, d.TOrder, d.COrder};
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
+    std::sort(order.dimension.begin(), order.dimension.end(), [&](int a, int b) {
         return (place[a] < 0 ? a + 3 : place[a]) < (place[b] < 0 ? b + 3 : place[b]);
     });
-    // A block holds no more planes than the document, nor any beyond the last directory number.
-    const std::int64_t planes =
-        std::min<std::int64_t>({block.PlaneCount, std::int64_t{size[0]} * size[1] * size[2],
-                                std::int64_t{INT32_MAX} - block.IFD + 1});
-    for (std::int64_t j = 0; j < planes; ++j) {
-        d.PlaneMap[KeyOf(d, {.c = index[2], .t = index[1], .w = w, .i = i, .z = index[0]})] = {
-            k, static_cast<std::int32_t>(block.IFD + j)};
-        for (const int dimension : order) {
-            if (++index[dimension] < size[dimension])
-                break;
-            index[dimension] = 0;
-        }
-    }
+    return order;
 }
 
-void MapSingleImage(OmeDocument& d)
+/// The place of a plane among its image's planes in dimension order.
+std::int64_t PlaceInImage(const DimensionOrder& order, const PlaneIndex& p)
 {
-    const OmeTiffData& first = d.TiffDataList.front();
-    for (std::int32_t k = 0; k < static_cast<std::int32_t>(d.TiffDataList.size()); ++k) {
-        const OmeTiffData& block = d.TiffDataList[k];
-        if (block.IFD != -1 && block.PlaneCount > 1) {
-            MapBlockPlanes(d, k);
-            continue;
-        }
-        const std::int64_t channel = std::max(block.FirstC, 0);
-        std::int64_t frame = 0;
-        if (d.SizeZ > 1) {
-            frame = (first.FirstZ != -1 ? block.FirstZ : 0) +
-                    (first.FirstT != -1 ? std::int64_t{d.SizeZ} * block.FirstT : 0);
-        } else {
-            frame = std::max(block.FirstT, 0);
-        }
-        d.PlaneMap[OmePlaneKey(d, static_cast<std::int32_t>(frame),
-                               static_cast<std::int32_t>(channel))] = {k, block.IFD};
+    const std::array<std::int64_t, 3> index{p.z, p.t, p.c};
+    std::int64_t place = 0;
+    for (int k = 2; k >= 0; --k) {
+        const int dimension = order.dimension[k];
+        place = place * order.size[dimension] + index[dimension];
     }
+    return place;
 }
 
-/// The planes of an image at scan position i and site w, each at the index of its record.
-void MapImageBlocks(OmeDocument& d, const OmeImage& image, std::int64_t i, std::int64_t w)
+/// The place of a plane in the document: its image's planes follow those of the images before.
+std::uint64_t PlaceOf(const OmeDocument& d, const DimensionOrder& order, const PlaneIndex& p)
 {
+    return static_cast<std::uint64_t>(p.slot) * static_cast<std::uint64_t>(PlanesPerImage(d)) +
+           static_cast<std::uint64_t>(PlaceInImage(order, p));
+}
+
+/// The indices of frame f of channel c; nothing for a plane that the document does not have.
+std::optional<PlaneIndex> IndexOfFrame(const OmeDocument& d, std::int32_t frame,
+                                       std::int32_t channel)
+{
+    const std::int64_t f = frame;
+    const std::int64_t sizeZ = std::max(d.SizeZ, 1);
+    PlaneIndex p{.c = channel, .t = f / sizeZ, .z = f % sizeZ};
+    if (!IsSingleImage(d)) {
+        // Sites without scan positions still hold one image each.
+        const std::int64_t images = std::max(d.ImageCount, 1);
+        const std::int64_t perTime = sizeZ * images * std::max(d.AcquisitionCount, 1);
+        p.t = f / perTime;
+        p.slot = f % perTime / sizeZ;
+    }
+    if (f < 0 || channel < 0 || channel >= std::max(d.SizeC, 1) || p.t >= std::max(d.SizeT, 1))
+        return std::nullopt;
+    return p;
+}
+
+/// Adds a run over the places [start, run.end), cutting it out of the runs that held them.
+void AddRun(std::map<std::uint64_t, OmeDocument::PlaneRun>& runs, std::uint64_t start,
+            const OmeDocument::PlaneRun& run)
+{
+    const auto rest = [&](OmeDocument::PlaneRun tail, std::uint64_t from) {
+        tail.directory += static_cast<std::int64_t>(run.end - from);
+        runs.emplace(run.end, tail);
+    };
+    auto next = runs.lower_bound(start);
+    if (next != runs.begin()) {
+        const auto before = std::prev(next);
+        if (before->second.end > start) {
+            if (before->second.end > run.end)
+                rest(before->second, before->first);
+            before->second.end = start;
+        }
+    }
+    while (next != runs.end() && next->first < run.end) {
+        if (next->second.end > run.end)
+            rest(next->second, next->first);
+        next = runs.erase(next);
+    }
+    runs[start] = run;
+}
+
+/// The planes of block k in the image of `slot`: from its first plane on, one to a directory.
+/// First indices that the block leaves out are 0, and so is its IFD.
+void MapBlock(OmeDocument& d, const DimensionOrder& order, std::int32_t k, std::int64_t slot)
+{
+    const OmeTiffData& block = d.TiffDataList[std::size_t(k)];
+    const PlaneIndex first{.c = std::max(block.FirstC, 0),
+                           .t = std::max(block.FirstT, 0),
+                           .z = std::max(block.FirstZ, 0),
+                           .slot = slot};
+    const std::int64_t directory = std::max(block.IFD, 0);
+    if (first.z >= order.size[0] || first.t >= order.size[1] || first.c >= order.size[2] ||
+        block.IFD < -1)
+        return;
+    // A block holds no planes past its image's last, nor past the last directory number.
+    const std::int64_t place = PlaceInImage(order, first);
+    const std::int64_t planes = std::min<std::int64_t>(
+        {std::max(block.PlaneCount, 1), PlanesPerImage(d) - place, INT32_MAX - directory + 1});
+    const std::uint64_t start = PlaceOf(d, order, first);
+    AddRun(d.PlaneRuns, start, {start + static_cast<std::uint64_t>(planes), k, directory});
+}
+
+/// The blocks of an image at scan position i and site w.
+void MapImageBlocks(OmeDocument& d, const DimensionOrder& order, const OmeImage& image,
+                    std::int64_t i, std::int64_t w)
+{
+    const std::int64_t slot = w * std::max(d.ImageCount, 1) + i;
     for (std::int32_t k = 0; k < image.TiffDataCount; ++k) {
         const std::size_t index = static_cast<std::size_t>(image.FirstTiffData) + k;
         if (image.FirstTiffData < 0 || index >= d.TiffDataList.size())
             break;
-        const OmeTiffData& block = d.TiffDataList[index];
-        if (block.IFD != -1 && block.PlaneCount > 1) {
-            MapBlockPlanes(d, static_cast<std::int32_t>(index), i, w);
-            continue;
-        }
-        const PlaneIndex plane{.c = std::max(block.FirstC, 0),
-                               .t = std::max(block.FirstT, 0),
-                               .w = w,
-                               .i = i,
-                               .z = std::max(block.FirstZ, 0)};
-        d.PlaneMap[KeyOf(d, plane)] = {static_cast<std::int32_t>(index), block.IFD};
+        MapBlock(d, order, static_cast<std::int32_t>(index), slot);
     }
 }
 
 /// Each image of a file of several is a scan position of its own.
-void MapImagesInOrder(OmeDocument& d)
+void MapImagesInOrder(OmeDocument& d, const DimensionOrder& order)
 {
     for (std::size_t i = 0; i < d.Images.size(); ++i)
-        MapImageBlocks(d, d.Images[i], static_cast<std::int64_t>(i), 0);
+        MapImageBlocks(d, order, d.Images[i], static_cast<std::int64_t>(i), 0);
 }
 
 /// An acquisition's document: each sample is a scan position, the image it names its planes.
-void MapWellSamples(OmeDocument& d)
+void MapWellSamples(OmeDocument& d, const DimensionOrder& order)
 {
     for (std::size_t j = 0; j < d.WellSamples.size(); ++j) {
         const std::int32_t image = FindImageByRef(d.Images, d.WellSamples[j], d.FirstImageIndex);
         if (image >= 0)
-            MapImageBlocks(d, d.Images[image], static_cast<std::int64_t>(j), 0);
+            MapImageBlocks(d, order, d.Images[image], static_cast<std::int64_t>(j), 0);
     }
 }
 
 /// A plate-wide document: each acquisition of every plate is a site, each of its samples a scan
 /// position.
-void MapPlates(OmeDocument& d)
+void MapPlates(OmeDocument& d, const DimensionOrder& order)
 {
     std::int64_t site = 0;
     for (const OmePlate& plate : d.Plates) {
@@ -158,7 +171,7 @@ void MapPlates(OmeDocument& d)
                 const std::int32_t image =
                     sample ? FindImageByRef(d.Images, *sample, d.FirstImageIndex) : -1;
                 if (image >= 0)
-                    MapImageBlocks(d, d.Images[image], static_cast<std::int64_t>(r), site);
+                    MapImageBlocks(d, order, d.Images[image], static_cast<std::int64_t>(r), site);
             }
             ++site;
         }
@@ -172,43 +185,67 @@ void PlaceImages(OmeDocument& d)
     const auto at = [&](std::int32_t image) {
         return image >= 0 ? d.Images[std::size_t(image)].FirstDirectory : -1;
     };
-    d.ImageDirectories.clear();
+    std::vector<std::int64_t> directories;
     if (!d.WellSamples.empty()) {
         for (const OmeWellSample& sample : d.WellSamples)
-            d.ImageDirectories.push_back(at(FindImageByRef(d.Images, sample, d.FirstImageIndex)));
+            directories.push_back(at(FindImageByRef(d.Images, sample, d.FirstImageIndex)));
     } else if (!d.Plates.empty()) {
         const auto images = std::size_t(std::max(d.ImageCount, 1));
         for (const OmePlate& plate : d.Plates) {
             for (const OmePlateAcquisition& acquisition : plate.Acquisitions) {
-                const std::size_t site = d.ImageDirectories.size();
-                d.ImageDirectories.resize(site + images, -1);
+                const std::size_t site = directories.size();
+                directories.resize(site + images, -1);
                 for (std::size_t r = 0; r < acquisition.RefIds.size() && r < images; ++r) {
                     const OmeWellSample* sample = FindWellSampleByRef(acquisition, plate.Wells, r);
                     if (sample)
-                        d.ImageDirectories[site + r] =
+                        directories[site + r] =
                             at(FindImageByRef(d.Images, *sample, d.FirstImageIndex));
                 }
             }
         }
     } else {
         for (const OmeImage& image : d.Images)
-            d.ImageDirectories.push_back(image.FirstDirectory);
+            directories.push_back(image.FirstDirectory);
     }
+    if (directories.empty())
+        directories.push_back(0);
+    const auto planes = static_cast<std::uint64_t>(PlanesPerImage(d));
+    for (std::size_t slot = 0; slot < directories.size(); ++slot) {
+        if (directories[slot] >= 0)
+            d.PlaneRuns[slot * planes] = {(slot + 1) * planes, -1, directories[slot]};
+    }
+}
+
+/// The run that holds a plane, and the directory of the plane in it.
+struct PlaneInRun {
+    const OmeDocument::PlaneRun* run = nullptr;
+    std::int64_t directory = -1;
+};
+
+PlaneInRun FindPlane(const OmeDocument& d, std::int32_t frame, std::int32_t channel)
+{
+    const std::optional<PlaneIndex> index = IndexOfFrame(d, frame, channel);
+    if (!index)
+        return {};
+    const std::uint64_t place = PlaceOf(d, OrderOf(d), *index);
+    auto run = d.PlaneRuns.upper_bound(place);
+    if (run == d.PlaneRuns.begin())
+        return {};
+    --run;
+    if (place >= run->second.end)
+        return {};
+    return {&run->second, run->second.directory + static_cast<std::int64_t>(place - run->first)};
 }
 
 } // namespace
 
 void BuildOmePlaneMap(OmeDocument& d)
 {
-    ComputeStrides(d);
-    d.PlaneMap.clear();
+    d.PlaneRuns.clear();
     if (d.TiffDataList.empty()) {
         d.SizeZ = std::max(d.SizeZ, 1);
         d.SizeT = std::max(d.SizeT, 1);
         d.SizeC = std::max(d.SizeC, 1);
-        d.CoveredZ = d.SizeZ;
-        d.CoveredC = d.SizeC;
-        d.CoveredT = d.SizeT;
         // The frames of several images stay as the images count them. A single image stays a
         // set of planes even of one plane, so that it is never offered as a document.
         if (IsSingleImage(d)) {
@@ -218,111 +255,32 @@ void BuildOmePlaneMap(OmeDocument& d)
         PlaceImages(d);
         return;
     }
-    const OmeTiffData& first = d.TiffDataList.front();
-    if (first.IFD != -1 && first.PlaneCount > 1) {
-        d.CoveredZ = d.CoveredC = d.CoveredT = 1;
-    } else {
-        d.CoveredZ = Covered(d.SizeZ, first.FirstZ);
-        d.CoveredT = Covered(d.SizeT, first.FirstT);
-        d.CoveredC = Covered(d.SizeC, first.FirstC);
-    }
-    if (IsSingleImage(d))
-        MapSingleImage(d);
-    else if (!d.WellSamples.empty())
-        MapWellSamples(d);
-    else if (!d.Plates.empty())
-        MapPlates(d);
-    else
-        MapImagesInOrder(d);
-}
-
-std::uint64_t OmePlaneKey(const OmeDocument& d, std::int32_t frame, std::int32_t channel)
-{
-    PlaneIndex p{.c = channel};
-    const std::int64_t f = frame;
+    const DimensionOrder order = OrderOf(d);
     if (IsSingleImage(d)) {
-        p.z = d.SizeZ > 1 ? f % d.SizeZ : 0;
-        p.t = d.SizeZ > 1 ? f / d.SizeZ : f;
+        for (std::size_t k = 0; k < d.TiffDataList.size(); ++k)
+            MapBlock(d, order, static_cast<std::int32_t>(k), 0);
+    } else if (!d.WellSamples.empty()) {
+        MapWellSamples(d, order);
+    } else if (!d.Plates.empty()) {
+        MapPlates(d, order);
     } else {
-        // Sites without scan positions still hold one image each.
-        const std::int64_t images = std::max(d.ImageCount, 1);
-        const std::int64_t sites = std::max(d.AcquisitionCount, 1);
-        const std::int64_t z = std::max(d.SizeZ, 1);
-        const std::int64_t perTime = z * images * sites;
-        p.t = f / perTime;
-        const std::int64_t r = f % perTime;
-        p.w = r / (z * images);
-        p.i = r % (z * images) / z;
-        p.z = r % (z * images) % z;
+        MapImagesInOrder(d, order);
     }
-    if (d.CoveredZ == d.SizeZ)
-        p.z = 0;
-    if (d.CoveredC == d.SizeC)
-        p.c = 0;
-    if (d.CoveredT == d.SizeT)
-        p.t = 0;
-    return KeyOf(d, p);
 }
 
 std::int32_t FindOmeTiffData(const OmeDocument& d, std::int32_t frame, std::int32_t channel)
 {
-    const auto entry = d.PlaneMap.find(OmePlaneKey(d, frame, channel));
-    return entry == d.PlaneMap.end() ? -1 : entry->second.tiffData;
+    const PlaneInRun plane = FindPlane(d, frame, channel);
+    return plane.run ? plane.run->tiffData : -1;
 }
 
 std::int32_t OmePlaneDirectory(const OmeDocument& d, std::int32_t frame, std::int32_t channel)
 {
-    const std::int64_t f = frame;
-    const std::int64_t c = channel;
-    const std::int64_t sizeZ = d.SizeZ, sizeT = d.SizeT, sizeC = d.SizeC;
-    const std::int64_t q = sizeZ > 1 ? f / sizeZ : f;
-    const std::int64_t z = sizeZ > 1 ? f % sizeZ : 0;
-    const auto is = [](std::int32_t order, std::int32_t place) {
-        return order == place || order == -1;
-    };
-    std::int64_t directory = -1;
-    if (is(d.ZOrder, 0) && is(d.TOrder, 1) && is(d.COrder, 2)) {
-        const std::int64_t covered = std::int64_t{d.CoveredT} * d.CoveredC * d.CoveredZ;
-        directory = covered > 0 ? (f + sizeZ * sizeT * c) % covered : -1;
-    } else if (d.CoveredC <= 1) {
-        // With one channel to a block only Z and T order its planes: XYCZT keeps frame order.
-        const bool zFirst = d.ZOrder == -1 || d.TOrder == -1 || d.ZOrder < d.TOrder;
-        directory = zFirst || sizeZ < 2 || sizeT < 2 ? f : f / sizeZ + sizeT * (f % sizeZ);
-    } else if (d.ZOrder == 0 && d.COrder == 1) {
-        directory = sizeT > 1 ? (sizeC * q + c) * sizeZ + z : z + sizeZ * c;
-    } else if (d.ZOrder == 0) {
-        directory = sizeC >= 2 ? -1 : z + sizeZ * c;
-    } else if (d.COrder == 0 && d.ZOrder == 1) {
-        directory = sizeT > 1 ? (z + sizeZ * q) * sizeC + c : sizeC * z + c;
-    }
-    return directory < 0 || directory > INT32_MAX ? -1 : static_cast<std::int32_t>(directory);
-}
-
-std::optional<std::int32_t> OmeOwnFileDirectory(const OmeDocument& d, std::int32_t frame,
-                                                std::int32_t channel)
-{
-    const std::int64_t f = frame;
-    std::int64_t own = f;
-    std::size_t slot = 0;
-    if (!IsSingleImage(d)) {
-        // Frames run over Z, then the scan positions, the sites and time; an image's planes over
-        // Z and time.
-        const std::int64_t sizeZ = std::max(d.SizeZ, 1);
-        const std::int64_t perTime =
-            sizeZ * std::max(d.ImageCount, 1) * std::max(d.AcquisitionCount, 1);
-        slot = std::size_t(f % perTime / sizeZ);
-        own = f % sizeZ + f / perTime * sizeZ;
-    }
-    if (slot >= d.ImageDirectories.size())
-        return IsSingleImage(d) ? std::optional{OmePlaneDirectory(d, frame, channel)}
-                                : std::nullopt;
-    const std::int64_t before = d.ImageDirectories[slot];
-    if (before < 0)
-        return std::nullopt;
-    const std::int32_t directory = OmePlaneDirectory(d, static_cast<std::int32_t>(own), channel);
-    if (directory < 0 || before + directory > INT32_MAX)
+    const std::optional<PlaneIndex> index = IndexOfFrame(d, frame, channel);
+    if (!index)
         return -1;
-    return static_cast<std::int32_t>(before + directory);
+    const std::int64_t place = PlaceInImage(OrderOf(d), *index);
+    return place > INT32_MAX ? -1 : static_cast<std::int32_t>(place);
 }
 
 std::filesystem::path FindOmeNamedFile(const OmeReadState& state, const OmeDocument& document,
@@ -356,15 +314,14 @@ std::filesystem::path OmeTiffDataFile(const OmeReadState& state, const OmeDocume
 std::optional<OmePlaneLocation> LocateOmeTiffPlane(const OmeReadState& state, const OmeDocument& d,
                                                    std::int32_t frame, std::int32_t channel)
 {
-    const auto entry = d.PlaneMap.find(OmePlaneKey(d, frame, channel));
-    if (entry == d.PlaneMap.end() || entry->second.tiffData < 0 ||
-        entry->second.tiffData >= static_cast<std::int32_t>(d.TiffDataList.size()))
+    const PlaneInRun plane = FindPlane(d, frame, channel);
+    if (!plane.run)
         return std::nullopt;
-    const OmeTiffData& block = d.TiffDataList[entry->second.tiffData];
-    OmePlaneLocation location{OmeTiffDataFile(state, d, block), entry->second.directory};
-    if (location.directory == -1)
-        location.directory = OmePlaneDirectory(d, frame, channel);
-    return location;
+    const std::int32_t k = plane.run->tiffData;
+    const bool named = k >= 0 && std::size_t(k) < d.TiffDataList.size();
+    return OmePlaneLocation{
+        named ? OmeTiffDataFile(state, d, d.TiffDataList[std::size_t(k)]) : state.FilePath,
+        plane.directory > INT32_MAX ? -1 : static_cast<std::int32_t>(plane.directory)};
 }
 
 } // namespace hx::tifset

@@ -8,26 +8,18 @@ namespace hx::tifset {
 
 // Frames of a channel count Z fastest, then the scan position, the site and the time point.
 
-/// Fixes the strides and covered counts of a document once all of it is read, and maps its planes
-/// to the TiffData that holds them. A document without TiffData covers its whole sizes, and its
-/// planes follow the dimension order in its own file.
+/// Fixes where each plane of a document lies once all of it is read. Each TiffData block holds
+/// PlaneCount planes from its first one on, in dimension order, one to a directory from its IFD
+/// on; a later block that holds a plane again wins. A document without TiffData has the planes
+/// of its images one after another in the file being read, each image's in dimension order.
 void BuildOmePlaneMap(OmeDocument& document);
-
-std::uint64_t OmePlaneKey(const OmeDocument& document, std::int32_t frame, std::int32_t channel);
 
 /// The index of the TiffData record of a plane; -1 for a plane that none holds.
 std::int32_t FindOmeTiffData(const OmeDocument& document, std::int32_t frame, std::int32_t channel);
 
-/// The directory of a plane in a file that holds the planes in dimension order; -1 for an order
-/// that puts several channels of one block where this cannot tell.
+/// The place of a plane among the planes of one image stored in dimension order.
 std::int32_t OmePlaneDirectory(const OmeDocument& document, std::int32_t frame,
                                std::int32_t channel);
-
-/// The directory of a plane of a document that no TiffData maps, in the file being read: -1 when
-/// none can hold it, nothing where the document has no image. The images of a file lie there one
-/// after another, each in the dimension order.
-std::optional<std::int32_t> OmeOwnFileDirectory(const OmeDocument& document, std::int32_t frame,
-                                                std::int32_t channel);
 
 struct OmePlaneLocation {
     std::filesystem::path path;
@@ -43,7 +35,8 @@ std::filesystem::path FindOmeNamedFile(const OmeReadState& state, const OmeDocum
 std::filesystem::path OmeTiffDataFile(const OmeReadState& state, const OmeDocument& document,
                                       const OmeTiffData& block);
 
-/// Nothing for a plane that no TiffData record holds.
+/// The one answer to where a plane lies: the file and directory that hold it. Nothing for a
+/// plane that the document does not have, or that none of its blocks holds.
 std::optional<OmePlaneLocation> LocateOmeTiffPlane(const OmeReadState& state,
                                                    const OmeDocument& document, std::int32_t frame,
                                                    std::int32_t channel);

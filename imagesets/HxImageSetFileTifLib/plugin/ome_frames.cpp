@@ -35,8 +35,6 @@ OmeDocumentFrames::OmeDocumentFrames(std::shared_ptr<TiffSetSource> source, std:
     : source_(std::move(source)), document_(document), layout_(source_->FrameLayout())
 {
     const OmeDocument& d = source_->ome.documents.at(document_);
-    if (d.TiffDataList.empty())
-        return;
     const auto plane = LocateOmeTiffPlane(source_->ome.state, d, 0, 0);
     if (!plane || plane->directory < 0)
         return;
@@ -71,13 +69,8 @@ void OmeDocumentFrames::ReadFrames(LONG channel, LONG first, LONG count, Mutable
     for (LONG i = 0; i < count; ++i) {
         const MutableByteSpan frame = frames.subspan(i * frameBytes, frameBytes);
         const std::int32_t f = first + i;
-        std::optional<OmePlaneLocation> plane;
-        if (document.TiffDataList.empty()) {
-            if (const auto directory = OmeOwnFileDirectory(document, f, channel))
-                plane = OmePlaneLocation{source_->Path(), *directory};
-        } else {
-            plane = LocateOmeTiffPlane(source_->ome.state, document, f, channel);
-        }
+        const std::optional<OmePlaneLocation> plane =
+            LocateOmeTiffPlane(source_->ome.state, document, f, channel);
         if (!plane) {
             std::fill(frame.begin(), frame.end(), std::uint8_t{0});
             continue;

@@ -45,33 +45,11 @@ std::string PlanePerTiffData(const char* order, int sizeZ, int sizeC, int sizeT)
     return text + "</Pixels>";
 }
 
-TEST(OmePlaneMap, KeysGiveEachIndexItsOwnDecimalBlock)
-{
-    OmeDocument document;
-    document.SizeZ = 12;
-    document.SizeT = 3;
-    document.SizeC = 2;
-    document.TiffDataList.push_back({.IFD = 0, .FirstC = 0, .FirstZ = 0, .FirstT = 0});
-    BuildOmePlaneMap(document);
-    EXPECT_EQ(document.PlaneKeyStrides.scanPosition, 20u);
-    EXPECT_EQ(document.PlaneKeyStrides.time, 20u);
-    EXPECT_EQ(document.PlaneKeyStrides.channel, 200u);
-    EXPECT_EQ(OmePlaneKey(document, 2 * 12 + 5, 1), 245u);
-
-    OmeDocument channels;
-    channels.SizeZ = channels.SizeT = 1;
-    channels.SizeC = 4;
-    channels.TiffDataList.push_back({.IFD = 0, .FirstC = 0});
-    BuildOmePlaneMap(channels);
-    EXPECT_EQ(OmePlaneKey(channels, 0, 3), 3u);
-}
-
 TEST(OmePlaneMap, FindsEachPlaneOfOneTiffDataPerPlane)
 {
     // The directory of frame 7 of channel 1 with Z 3, C 2 and T 4, by order.
     for (const auto& [order, directory] : {std::pair{"XYZCT", 16}, std::pair{"XYCZT", 15}}) {
         const OmeDocument document = MappedImage(PlanePerTiffData(order, 3, 2, 4));
-        ASSERT_EQ(document.PlaneMap.size(), 24u) << order;
         const auto plane = LocateOmeTiffPlane({}, document, 7, 1);
         ASSERT_TRUE(plane) << order;
         EXPECT_EQ(plane->directory, directory) << order;
@@ -82,10 +60,14 @@ TEST(OmePlaneMap, FindsEachPlaneOfOneTiffDataPerPlane)
 
 TEST(OmePlaneMap, PlacesPlanesOfOneBlockByTheDimensionOrder)
 {
+    // Frame 7 of channel 1 with Z 3, C 2 and T 4 is (z 1, c 1, t 2); the order's first letter
+    // after XY runs fastest.
     FileTable files;
     files.directories["/data/a.tif"] = 24;
     for (const auto& [order, directory] :
-         {std::pair{"XYZCT", 16}, std::pair{"XYZTC", 19}, std::pair{"XYCTZ", -1}}) {
+         {std::pair{"XYZCT", 1 + 3 * (1 + 2 * 2)}, std::pair{"XYZTC", 1 + 3 * (2 + 4 * 1)},
+          std::pair{"XYCZT", 1 + 2 * (1 + 3 * 2)}, std::pair{"XYCTZ", 1 + 2 * (2 + 4 * 1)},
+          std::pair{"XYTZC", 2 + 4 * (1 + 3 * 1)}, std::pair{"XYTCZ", 2 + 4 * (1 + 2 * 1)}}) {
         const OmeDocument document =
             MappedImage(fmt::format("<Pixels DimensionOrder='{}' SizeZ='3' SizeC='2' SizeT='4'>"
                                     "<TiffData PlaneCount='0'><UUID FileName='a.tif'/>"
@@ -95,7 +77,38 @@ TEST(OmePlaneMap, PlacesPlanesOfOneBlockByTheDimensionOrder)
         const auto plane = LocateOmeTiffPlane({}, document, 7, 1);
         ASSERT_TRUE(plane) << order;
         EXPECT_EQ(plane->directory, directory) << order;
+        EXPECT_EQ(OmePlaneDirectory(document, 7, 1), directory) << order;
     }
+}
+
+TEST(OmePlaneMap, TakesTheSchemaDefaultsOfTiffData)
+{
+    // An absent First index is 0, an absent IFD 0; an absent PlaneCount is 1 where IFD is given,
+    // and the rest of the file's planes where neither is.
+    FileTable files;
+    files.directories["/data/b.tif"] = 3;
+    const OmeDocument document = MappedImage(
+        "<Pixels DimensionOrder='XYZCT' SizeZ='3' SizeC='2' SizeT='1'>"
+        "<TiffData IFD='0'><UUID FileName='a.tif'/></TiffData>"
+        "<TiffData FirstZ='1' IFD='1'><UUID FileName='a.tif'/></TiffData>"
+        "<TiffData FirstZ='2' IFD='2'><UUID FileName='a.tif'/></TiffData>"
+        "<TiffData FirstC='1' FirstZ='1' PlaneCount='1'><UUID FileName='c.tif'/></TiffData>"
+        "<TiffData FirstC='1' FirstZ='2'><UUID FileName='b.tif'/></TiffData></Pixels>",
+        {}, files);
+    for (const auto& [frame, channel, file, directory] : {std::tuple{0, 0, "a.tif", 0},
+                                                          {1, 0, "a.tif", 1},
+                                                          {2, 0, "a.tif", 2},
+                                                          {1, 1, "c.tif", 0},
+                                                          {2, 1, "b.tif", 0}}) {
+        const auto plane = LocateOmeTiffPlane({}, document, frame, channel);
+        ASSERT_TRUE(plane) << frame << " " << channel;
+        EXPECT_EQ(plane->path, std::filesystem::path("/data") / file) << frame << " " << channel;
+        EXPECT_EQ(plane->directory, directory) << frame << " " << channel;
+    }
+    // The rest of b.tif's three planes lie past the image's last; channel 1's first plane is in
+    // no block.
+    EXPECT_FALSE(LocateOmeTiffPlane({}, document, 0, 1));
+    EXPECT_FALSE(LocateOmeTiffPlane({}, document, 3, 0));
 }
 
 TEST(OmePlaneMap, ADocumentWithoutTiffDataCoversItsWholeSizes)
@@ -106,7 +119,6 @@ TEST(OmePlaneMap, ADocumentWithoutTiffDataCoversItsWholeSizes)
                     "<TiffData IFD='0' PlaneCount='6'/></Pixels>");
     EXPECT_EQ(document.FrameCount, 6);
     EXPECT_EQ(document.FramesPerChannel, 3);
-    EXPECT_TRUE(document.PlaneMap.empty());
     EXPECT_EQ(OmePlaneDirectory(document, 2, 1), 5);
     EXPECT_EQ(OmePlaneDirectory(document, 1, 0), 2);
 
