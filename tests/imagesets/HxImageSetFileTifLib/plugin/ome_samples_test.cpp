@@ -141,10 +141,7 @@ TEST_F(OmeSampleTest, DecodesSubsampledJpegTilesUnderPhotometricRgbAsYCbCr)
     const api::Image image = ChannelImage(set, 0);
     EXPECT_EQ(image.Width(), 2202);
     EXPECT_EQ(image.ColorClass(), hxpcRGB);
-    // Pillow 9.4 over libjpeg-turbo 2.1.5 decodes the tiles to these samples. The manifest's
-    // figure comes from another decoder, whose rounding differs.
-    EXPECT_EQ(FramesSha256({{image, 0}}),
-              "5f63b43cf86a080ed387ccbe48ff01c078186557fd5f82415c68490b1dbc97bb");
+    EXPECT_EQ(FramesSha256({{image, 0}}), FactsOf(name).pixelSha256);
 }
 
 TEST_F(OmeSampleTest, SurvivesDamagedFiles)
