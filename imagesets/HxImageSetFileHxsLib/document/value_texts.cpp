@@ -23,14 +23,28 @@ struct TimeOfDay {
     int millisecond;
 };
 
-TimeOfDay TimeOfDayOf(DATE date)
+/// A date split into its day and the time of that day to the nearest millisecond, since the text
+/// read back gives the date again only when no millisecond was lost to a parse that came out a
+/// hair below it. A time that rounds to the end of its day is the start of the next, which lies
+/// away from the epoch on either side of it.
+struct DayAndTime {
+    double day;
+    TimeOfDay time;
+};
+
+DayAndTime DayAndTimeOf(DATE date)
 {
-    const double fraction = std::abs(date) - std::trunc(std::abs(date));
-    const auto seconds = static_cast<std::int64_t>(fraction * kSecondsPerDay);
-    const auto milliseconds = static_cast<std::int64_t>(fraction * kMillisecondsPerDay);
+    double day = std::trunc(date);
+    const double fraction = std::abs(date) - std::abs(day);
+    auto milliseconds = static_cast<std::int64_t>(std::llround(fraction * kMillisecondsPerDay));
+    if (milliseconds >= std::int64_t(kMillisecondsPerDay)) {
+        milliseconds -= std::int64_t(kMillisecondsPerDay);
+        day += date < 0 ? -1.0 : 1.0;
+    }
+    const std::int64_t seconds = milliseconds / 1000;
     const int hour = int(seconds / 3600);
-    return {hour, int(seconds / 60) - 60 * hour, int(seconds % 60),
-            int(std::int16_t(milliseconds - 1000 * seconds))};
+    return {day,
+            {hour, int(seconds / 60) - 60 * hour, int(seconds % 60), int(milliseconds % 1000)}};
 }
 
 /// As atoi, kept to 16 bits as the format's fields are.
@@ -90,8 +104,7 @@ std::optional<std::string> FormatIsoDateTime(DATE date, DATE lowerBound)
 {
     if (!(date <= kLastWrittenDate) || date <= lowerBound)
         return std::nullopt;
-    const TimeOfDay time = TimeOfDayOf(date);
-    const double day = std::trunc(date);
+    const auto [day, time] = DayAndTimeOf(date);
     std::string text;
     if (day != 0.0) {
         const std::optional<CalendarTime> calendar = CalendarFromDate(day);

@@ -17,7 +17,7 @@ inline constexpr DATE kTimePointLowerBound = -657434.0;
 inline constexpr DATE kLastWrittenDate = 2958465.0;
 
 /// "2000-01-01T18:00:01.318Z", or the time alone on day 0. Nothing above the last day, or at or
-/// below `lowerBound`. Seconds and milliseconds are truncated.
+/// below `lowerBound`. The time is rounded to the millisecond.
 std::optional<std::string> FormatIsoDateTime(DATE date, DATE lowerBound);
 
 /// The date of a text that FormatIsoDateTime writes; -1.0 for any other. A zone offset is dropped,

@@ -66,14 +66,31 @@ TEST(SetDateTextTest, ReadsWhatTheWriterWrites)
 
 TEST(SetDateTextTest, KeepsWholeMillisecondsThroughATextAndBack)
 {
-    // Truncation takes the time of day towards the day's start, on either side of the epoch.
+    // The time of day goes to the nearest millisecond, on either side of the epoch.
     for (const DATE date :
          {1234.5678, 36526.75 + std::ldexp(1.0, -16), 36526 + std::ldexp(1.0, -17), 2958464.999,
           -1.25, -36000.7, -108000.123}) {
         const DATE back = ParseIsoDateTime(*FormatIsoDateTime(date, kTimePointLowerBound));
-        EXPECT_LE(std::abs(date) - std::abs(back), 0.001 / 86400 + 1e-9) << date;
-        EXPECT_GE(std::abs(date) - std::abs(back), -1e-9) << date;
+        EXPECT_NEAR(std::abs(back), std::abs(date), 0.0005 / 86400 + 1e-9) << date;
     }
+}
+
+TEST(SetDateTextTest, ATextReadAndWrittenAgainIsTheSameText)
+{
+    // A parse may come out a hair below the millisecond it read; a time that rounds to the end
+    // of its day starts the next one.
+    const std::pair<const char*, const char*> kTexts[] = {
+        {"2026-03-02T10:00:00Z", "2026-03-02T10:00:00Z"},
+        {"2026-03-02T10:00:00.001Z", "2026-03-02T10:00:00.001Z"},
+        {"2026-03-02T23:59:59.999Z", "2026-03-02T23:59:59.999Z"},
+        {"1899-12-30T00:00:08.271Z", "00:00:08.271Z"},
+        {"1899-12-29T06:00:00.007Z", "1899-12-29T06:00:00.007Z"},
+    };
+    for (const auto& [text, written] : kTexts)
+        EXPECT_EQ(FormatIsoDateTime(ParseIsoDateTime(text), kTimePointLowerBound), written) << text;
+    EXPECT_EQ(FormatIsoDateTime(36526 - 0.0001 / 86400, kSetDateLowerBound),
+              "2000-01-01T00:00:00Z");
+    EXPECT_EQ(FormatIsoDateTime(-2 + 0.0001 / 86400, kTimePointLowerBound), "1899-12-28T00:00:00Z");
 }
 
 TEST(SetValueTextTest, NamesUnitsAndDimensionsByTheirTables)
