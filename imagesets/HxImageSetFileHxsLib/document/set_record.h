@@ -45,20 +45,26 @@ struct FrameSourceEntry {
     std::int32_t bitDepth = -1;
 
     bool HasSource() const { return !filePath.empty(); }
-    /// Three for an RGB frame, one for the others.
-    std::int32_t SamplesPerPixel() const { return interpretation == hxpcRGB ? 3 : 1; }
+    /// Three for a frame of colours in either order, one for the others.
+    std::int32_t SamplesPerPixel() const
+    {
+        return interpretation == hxpcRGB || interpretation == hxpcBGR ? 3 : 1;
+    }
     /// A byte for a sample of up to 8 bits, or of a depth that the set file leaves out.
     std::int32_t BytesPerSample() const { return bitDepth <= 8 ? 1 : (bitDepth + 7) / 8; }
 };
 
+/// What a set file's display settings hold for a value that they leave out.
+inline constexpr double kNoDisplayValue = -1;
+
 /// The display settings that an "ImageChannel" gives; -1 for each that it leaves out. Every channel
 /// has one, in the order of the channels.
 struct ChannelDisplayEntry {
-    double brightness = -1;
-    double contrast = -1;
-    double gamma = -1;
-    double blackLevel = -1;
-    double whiteLevel = -1;
+    double brightness = kNoDisplayValue;
+    double contrast = kNoDisplayValue;
+    double gamma = kNoDisplayValue;
+    double blackLevel = kNoDisplayValue;
+    double whiteLevel = kNoDisplayValue;
 };
 
 /// What a level of a resolutions description gives: its scale and its grid of tiles.

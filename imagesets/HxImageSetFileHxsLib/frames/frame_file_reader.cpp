@@ -75,6 +75,15 @@ void Interleave(ByteSpan plane, std::size_t sample, const FrameShape& shape, Mut
                     bytes);
 }
 
+/// Turns rows of red-first pixels into blue-first ones, or back.
+void SwapRedAndBlue(MutableByteSpan rows, const FrameShape& shape)
+{
+    const std::size_t bytes = std::size_t(shape.bytesPerSample);
+    const std::size_t pixelBytes = bytes * std::size_t(shape.samplesPerPixel);
+    for (std::size_t at = 0; at + pixelBytes <= rows.size(); at += pixelBytes)
+        std::swap_ranges(rows.data() + at, rows.data() + at + bytes, rows.data() + at + 2 * bytes);
+}
+
 } // namespace
 
 FrameFileReader::FrameFileReader() = default;
@@ -241,18 +250,21 @@ void FrameFileReader::ReadFrame(std::int32_t frame, const FrameShape& shape,
         const RowLayout layout(rows, shape);
         // Rows stored as the frame holds them come in one call, which reads strips that follow
         // each other at once.
-        if (layout.Direct())
-            return layout.Decode(0, std::size_t(shape.height), destination.first(shape.Bytes()), {},
-                                 {});
-        stored_.resize(layout.StoredBytes());
-        const auto height = std::uint32_t(shape.height);
-        for (std::uint32_t y = 0; y < height; y += layout.Band()) {
-            const std::size_t count = std::min<std::size_t>(layout.Band(), height - y);
-            layout.Decode(y, count,
-                          destination.subspan(y * layout.FrameRow(), count * layout.FrameRow()),
-                          stored_, {});
+        if (layout.Direct()) {
+            layout.Decode(0, std::size_t(shape.height), destination.first(shape.Bytes()), {}, {});
+        } else {
+            stored_.resize(layout.StoredBytes());
+            const auto height = std::uint32_t(shape.height);
+            for (std::uint32_t y = 0; y < height; y += layout.Band()) {
+                const std::size_t count = std::min<std::size_t>(layout.Band(), height - y);
+                layout.Decode(y, count,
+                              destination.subspan(y * layout.FrameRow(), count * layout.FrameRow()),
+                              stored_, {});
+            }
         }
     });
+    if (shape.blueFirst)
+        SwapRedAndBlue(destination.first(shape.Bytes()), shape);
 }
 
 void FrameFileReader::ReadFrameArea(std::int32_t frame, const FrameShape& shape,
@@ -292,11 +304,15 @@ void FrameFileReader::ReadFrameArea(std::int32_t frame, const FrameShape& shape,
             const std::uint32_t first = std::max(y, top);
             const std::uint32_t last =
                 std::min<std::uint32_t>(y + std::uint32_t(count) - 1, bottom);
-            for (std::uint32_t row = first; row <= last; ++row)
-                std::memcpy(destination.data() + (row - top) * pitch,
+            for (std::uint32_t row = first; row <= last; ++row) {
+                std::uint8_t* line = destination.data() + (row - top) * pitch;
+                std::memcpy(line,
                             band_.data() + (row - y) * layout.FrameRow() +
                                 std::size_t(area.left) * pixelBytes,
                             lineBytes);
+                if (shape.blueFirst)
+                    SwapRedAndBlue({line, lineBytes}, shape);
+            }
         }
     });
 }

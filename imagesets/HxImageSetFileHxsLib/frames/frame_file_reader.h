@@ -14,6 +14,8 @@ struct FrameShape {
     std::int32_t height = 0;
     std::int32_t samplesPerPixel = 1;
     std::int32_t bytesPerSample = 1;
+    /// Colours that the frame holds blue first, which a frame file, as TIFF does, holds red first.
+    bool blueFirst = false;
 
     std::size_t Bytes() const
     {

@@ -13,7 +13,8 @@ FrameShape ShapeOfEntry(const FrameSourceEntry& entry)
     return {.width = entry.xSize,
             .height = entry.ySize,
             .samplesPerPixel = entry.SamplesPerPixel(),
-            .bytesPerSample = entry.BytesPerSample()};
+            .bytesPerSample = entry.BytesPerSample(),
+            .blueFirst = entry.interpretation == hxpcBGR};
 }
 
 const FrameSourceEntry* SetFrames::ReadFrame(LONG channel, LONG frame, MutableByteSpan destination)

@@ -243,21 +243,28 @@ void TakeFloatRange(FrameFileReader& file, std::int32_t frame, const api::PixelT
     });
 }
 
-/// The display settings that the set file gives a channel, each level where it fits the image's
-/// range.
-void ApplyDisplay(const api::DisplayRange& display, const ChannelDisplayEntry& entry,
-                  double minimum, double maximum)
+/// The display settings that the set file gives a channel. Its levels are those that a save wrote,
+/// which may lie outside the values that the frames span, and are applied as a pair: one given
+/// alone is set only where it stays on its side of the other as it stands.
+void ApplyDisplay(const api::DisplayRange& display, const ChannelDisplayEntry& entry)
 {
     if (entry.brightness >= 0) {
         display.SetBrightness(entry.brightness);
         display.SetContrast(entry.contrast);
         display.SetGamma(entry.gamma);
     }
-    if (entry.blackLevel > minimum && entry.blackLevel <= maximum &&
-        entry.blackLevel < entry.whiteLevel)
+    const bool black = entry.blackLevel != kNoDisplayValue;
+    const bool white = entry.whiteLevel != kNoDisplayValue;
+    if (black && white) {
+        if (entry.blackLevel < entry.whiteLevel) {
+            display.SetBlack(entry.blackLevel);
+            display.SetWhite(entry.whiteLevel);
+        }
+    } else if (black && entry.blackLevel < display.White()) {
         display.SetBlack(entry.blackLevel);
-    if (entry.whiteLevel >= 0 && entry.whiteLevel < maximum && entry.blackLevel < entry.whiteLevel)
+    } else if (white && display.Black() < entry.whiteLevel) {
         display.SetWhite(entry.whiteLevel);
+    }
 }
 
 /// The image is shown in its channel's tint, and the set's channel is given display settings of
@@ -280,11 +287,9 @@ void ShowAsTheSetFileSays(const api::Image& image, const OpenedSet& opened, std:
     if (std::size_t(channel) >= displays.size())
         return;
     const ChannelDisplayEntry& entry = displays[std::size_t(channel)];
-    const double minimum = image.RangeMinimum();
-    const double maximum = image.RangeMaximum();
-    ApplyDisplay(image.DisplayRange(), entry, minimum, maximum);
+    ApplyDisplay(image.DisplayRange(), entry);
     if (own)
-        ApplyDisplay(own, entry, minimum, maximum);
+        ApplyDisplay(own, entry);
 }
 
 void PlaceImages(const OpenedSet& opened, const std::vector<api::Image>& images)

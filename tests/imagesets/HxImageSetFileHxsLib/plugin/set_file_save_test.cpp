@@ -1,4 +1,5 @@
 #include "common/errors/codes.h"
+#include "common/tiff/private_tags.h"
 #include "imagesets/common/messages.h"
 #include "interfaces/host/image_set_file.h"
 #include "interfaces/host/image_sets.h"
@@ -123,6 +124,36 @@ TEST_F(SetFileSaveTest, ASavedSetReadsBackEqualAndSavesAgainToTheSameBytes)
     first = std::regex_replace(first, std::regex("saved.xml"), "");
     second = std::regex_replace(second, std::regex("again.xml"), "");
     EXPECT_EQ(second, first);
+}
+
+TEST_F(SetFileSaveTest, ASaveWritesTheDatesAndLevelsThatItRead)
+{
+    // Levels below the values that the frames span, and times whose parse falls a hair short of
+    // their millisecond.
+    WritePlaneFile(
+        folder / "f.tif",
+        {{.bits = 32,
+          .format = SAMPLEFORMAT_IEEEFP,
+          .tags = {NumberTag(hxttFLOATRANGETAG, TIFF_DOUBLE, std::vector{20.0, 39.0})}}});
+    std::string text =
+        SetDocumentText({.frameSourceAttributes = R"(filePath="f.tif" fileFrame="0" xSize="37" )"
+                                                  R"(ySize="29" dataType="2" interpretation="1" )"
+                                                  R"(bitDepth="32")"});
+    text = std::regex_replace(text, std::regex(R"(blackLevel="3" whiteLevel="200")"),
+                              R"(blackLevel="0" whiteLevel="19")");
+    text = std::regex_replace(text, std::regex("2000-01-01T12:00:00Z"), "2026-03-02T10:00:00Z");
+    text = std::regex_replace(text, std::regex("00:00:01.500Z"), "00:00:08.271Z");
+    std::filesystem::path path = WriteFile("cells.xml", BytesOf(text));
+    for (const char* name : {"saved.xml", "again.xml"}) {
+        const std::filesystem::path saved = folder / name;
+        Save(Opened(path), saved, kWholeSets);
+        const std::string written = TextOf(saved);
+        EXPECT_THAT(written, testing::HasSubstr(R"(blackLevel="0" whiteLevel="19")")) << name;
+        EXPECT_THAT(written, testing::HasSubstr(R"(creationDate="2026-03-02T10:00:00Z")")) << name;
+        EXPECT_THAT(written, testing::HasSubstr(R"(timePointTime="2026-03-02T10:00:00Z")"));
+        EXPECT_THAT(written, testing::HasSubstr(R"(timePointTime="00:00:08.271Z")")) << name;
+        path = saved;
+    }
 }
 
 TEST_F(SetFileSaveTest, AMissingFrameKeepsItsPlaceThroughASave)
