@@ -20,21 +20,39 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
+#include <sstream>
 
 namespace hx::host {
 namespace {
 
-/// The build lists the libraries that it built, in the order in which they are tried.
+/// The build lists the libraries that it built, in the order in which they are tried, each with
+/// the extensions of the files that it takes for its own kind.
 constexpr std::string_view kLibraryList = "ImageSetPlugins.txt";
 
-std::vector<std::u16string> ListedLibraries()
+struct ListedLibrary {
+    std::u16string progId;
+    std::vector<std::u16string> extensions;
+
+    bool ClaimsKindOf(std::u16string_view file) const
+    {
+        const std::u16string extension = ToLower(PathText(ToPath(file).extension()));
+        return std::ranges::find(extensions, extension) != extensions.end();
+    }
+};
+
+std::vector<ListedLibrary> ListedLibraries()
 {
-    std::vector<std::u16string> libraries;
+    std::vector<ListedLibrary> libraries;
     std::ifstream list(LibraryFolder() / kLibraryList);
     for (std::string line; std::getline(list, line);) {
-        const std::u16string progId(Trim(FromUtf8(line)));
-        if (!progId.empty() && progId.front() != u'#')
-            libraries.push_back(progId);
+        std::istringstream words(line);
+        std::string progId;
+        if (!(words >> progId) || progId.front() == '#')
+            continue;
+        ListedLibrary& library = libraries.emplace_back(ListedLibrary{FromUtf8(progId), {}});
+        for (std::string extension; words >> extension;)
+            library.extensions.push_back(ToLower(FromUtf8(extension)));
     }
     return libraries;
 }
@@ -51,13 +69,19 @@ api::ImageSetFile MakeLibraryObject(std::u16string_view progId)
     }
 }
 
-bool Reads(const api::ImageSetFile& library, std::u16string_view file)
+/// Whether the library reads the file. Libraries refuse most files of other kinds with a reason
+/// too, so only the first refusal of a file of a library's own kind is kept: when no library reads
+/// the file, that reason is the user's.
+bool Reads(const ListedLibrary& listed, const api::ImageSetFile& library, std::u16string_view file,
+           std::optional<Error>& refusal)
 {
     try {
         bool result = false;
         library.CanOpen(file, result);
         return result;
-    } catch (const Error&) {
+    } catch (const Error& error) {
+        if (!refusal && listed.ClaimsKindOf(file))
+            refusal = error;
         return false;
     }
 }
@@ -160,8 +184,8 @@ public:
         return Guarded(kIdSave, [&] {
             const std::vector<api::ImageSet> sets = SetsIn(imageSets);
             api::ImageSetFileInfo saver;
-            for (const std::u16string& progId : ListedLibraries()) {
-                if (const api::ImageSetFile library = MakeLibraryObject(progId)) {
+            for (const ListedLibrary& listed : ListedLibraries()) {
+                if (const api::ImageSetFile library = MakeLibraryObject(listed.progId)) {
                     if ((saver = library.TryAs<api::ImageSetFileInfo>()))
                         break;
                 }
@@ -182,10 +206,11 @@ public:
     {
         return Guarded(kIdCanOpen, [&] {
             std::u16string found;
-            for (const std::u16string& listed : ListedLibraries()) {
-                if (const api::ImageSetFile library = MakeLibraryObject(listed);
-                    library && Reads(library, View(file))) {
-                    found = listed;
+            std::optional<Error> refusal;
+            for (const ListedLibrary& listed : ListedLibraries()) {
+                if (const api::ImageSetFile library = MakeLibraryObject(listed.progId);
+                    library && Reads(listed, library, View(file), refusal)) {
+                    found = listed.progId;
                     break;
                 }
             }
@@ -196,9 +221,10 @@ public:
     HRESULT Open(BSTR file, LONG flags, IHxImageSets** opened) override
     {
         return Guarded(kIdOpen, [&] {
-            for (const std::u16string& listed : ListedLibraries()) {
-                const api::ImageSetFile library = MakeLibraryObject(listed);
-                if (!library || !Reads(library, View(file)))
+            std::optional<Error> refusal;
+            for (const ListedLibrary& listed : ListedLibraries()) {
+                const api::ImageSetFile library = MakeLibraryObject(listed.progId);
+                if (!library || !Reads(listed, library, View(file), refusal))
                     continue;
                 // A collection of its own, since the library's would be the engine's for every
                 // file.
@@ -208,6 +234,8 @@ public:
                 LoadEachSet(library, sets, flags | hxicfFramesOnDemand, View(file));
                 return sets.CopyTo(opened);
             }
+            if (refusal)
+                throw *refusal;
             Throw(hxheNoSetReader);
         });
     }

@@ -491,8 +491,15 @@ HXU::ClassEntry HxsClass()
 {
     return {CLSID_HxImageSetFileHxs, u"HxImageSetFileHxsLib.HxImageSetFileHxs",
             Allocate<CHxImageSetFileHxs>, [] {
+                // The library's application is its class, and the class key names it too.
                 return PluginAppIdScript("%CLSID%", "HxImageSetFileHxsLib",
-                                         "HxImageSetFileHxsLib.DLL");
+                                         "HxImageSetFileHxsLib.DLL") +
+                       R"(
+HKCR {
+    NoRemove CLSID {
+        NoRemove %CLSID% { val AppID = s '%CLSID%' }
+    }
+})";
             }};
 }
 

@@ -108,6 +108,19 @@ TEST_F(CommandLineTest, SaysWhenNoFormatIsRegisteredForAnExtension)
                 Not(HasSubstr("no format is registered")));
     EXPECT_THAT(Hx({"info", MakeFile("a.flf", Bytes{1, 2, 3})}).errors,
                 Not(HasSubstr("no format is registered")));
+    // So does a library of image sets that refuses a file of its own kind.
+    const std::string notASet =
+        R"(<?xml version="1.0"?><ImageSets fileID="Other" fileVersion="1"/>)";
+    const ProgramResult refused =
+        Hx({"info", MakeFile("a.xml", Bytes(notASet.begin(), notASet.end()))});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.errors, HasSubstr("a.xml: "));
+    EXPECT_THAT(refused.errors, HasSubstr("not a set file"));
+    EXPECT_THAT(refused.errors, HasSubstr("(0x8440CB28)"));
+    const ProgramResult damaged = Hx({"info", MakeFile("a.dm3", Bytes(64, 'x'))});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_THAT(damaged.errors, HasSubstr("a.dm3: "));
+    EXPECT_THAT(damaged.errors, Not(HasSubstr("no format is registered")));
 }
 
 /// Samples whose dump is not what the file stores, and why. Their format's tests check the values.

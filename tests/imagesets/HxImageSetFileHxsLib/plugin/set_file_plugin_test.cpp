@@ -454,6 +454,8 @@ TEST_F(SetFilePluginTest, SurvivesDamagedSetFiles)
 TEST(SetFileModuleTest, RegistersItsClassUnderItsApplicationIdentifier)
 {
     ExpectRegisteredPlugin(CLSID_HxImageSetFileHxs, u"HxImageSetFileHxsLib", kPlugin);
+    const std::u16string id = HXU::GuidText(CLSID_HxImageSetFileHxs);
+    EXPECT_EQ(Registry::System().Root()->ValueAt(u"CLSID\\" + id, u"AppID"), id);
 }
 
 TEST_F(SetFilePluginTest, StaysLoadedWhileAStorageLives)
