@@ -29,6 +29,14 @@ OmeDocument& AddDocument(OmeFile& file, std::u16string name, const OmeImage& fir
     return document;
 }
 
+/// The file's name and the image's ID.
+std::u16string ImageDocumentName(const OmeFile& file, const OmeImage& image)
+{
+    std::u16string id = image.ID;
+    std::replace(id.begin(), id.end(), u':', u'_');
+    return file.baseName + u"_" + id;
+}
+
 /// A document of plate acquisitions is dated by the first image that they name.
 void DateByImage(OmeDocument& document, const OmeImage& first)
 {
@@ -36,13 +44,30 @@ void DateByImage(OmeDocument& document, const OmeImage& first)
         document.CreationDate = first.AcquisitionDate;
 }
 
+/// Images of one shape may be the scan positions of one set; others are sets of their own.
+bool SameShape(const OmeImage& a, const OmeImage& b)
+{
+    return a.SizeX == b.SizeX && a.SizeY == b.SizeY && a.Type == b.Type && a.SizeZ == b.SizeZ &&
+           a.SizeC == b.SizeC && a.SizeT == b.SizeT;
+}
+
+/// The images of the first one's shape are one document named after the file; each other image
+/// is a document of its own, named after the image.
 void FormPlainDocument(OmeFile& file, const std::vector<OmeImage>& images, OmeDocumentMap& map)
 {
     if (images.empty())
         return;
     OmeDocument& document = file.documents.emplace_back();
-    if (images.size() >= 2)
-        document.FirstPassImages = images;
+    std::vector<OmeImage> alike;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        if (SameShape(images[i], images[0])) {
+            alike.push_back(images[i]);
+            map.images[i] = 0;
+        }
+    }
+    const bool several = alike.size() >= 2;
+    if (several)
+        document.FirstPassImages = std::move(alike);
     document.Name = file.baseName;
     document.Folder = file.folder;
     document.SizeZ = images[0].SizeZ;
@@ -53,7 +78,16 @@ void FormPlainDocument(OmeFile& file, const std::vector<OmeImage>& images, OmeDo
     const double planes =
         double(document.SizeZ) * document.SizeC * document.SizeT * std::max(document.ImageCount, 1);
     document.MultiFrame = planes != 1 || images.size() == 1;
-    std::fill(map.images.begin(), map.images.end(), 0);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        if (map.images[i] != -1)
+            continue;
+        map.images[i] = static_cast<std::int32_t>(file.documents.size());
+        const std::u16string& name = images[i].Name;
+        OmeDocument& own =
+            AddDocument(file, name.empty() ? ImageDocumentName(file, images[i]) : name, images[i]);
+        own.MultiFrame = !SinglePlane(images[i]);
+    }
+    file.setPerDocument = true;
 }
 
 /// A plate's images lie in a folder named for the plate, or in its folder "Image", whose files
@@ -157,10 +191,8 @@ void FormLeftoverDocuments(OmeFile& file, const std::vector<OmeImage>& images, O
     for (std::size_t i = 0; i < images.size(); ++i) {
         if (map.images[i] != -1)
             continue;
-        std::u16string id = images[i].ID;
-        std::replace(id.begin(), id.end(), u':', u'_');
         map.images[i] = static_cast<std::int32_t>(file.documents.size());
-        OmeDocument& document = AddDocument(file, file.baseName + u"_" + id, images[i]);
+        OmeDocument& document = AddDocument(file, ImageDocumentName(file, images[i]), images[i]);
         document.MultiFrame = !SinglePlane(images[i]);
     }
 }
@@ -171,8 +203,7 @@ constexpr std::int64_t kMostPlanes = std::numeric_limits<std::int64_t>::max();
 /// A description may claim any sizes, so the count stops at the largest.
 std::int64_t StoredPlanes(const OmeImage& image)
 {
-    const std::int64_t samples =
-        image.Channels.empty() ? 1 : std::max(image.Channels.front().SamplesPerPixel, 1);
+    const std::int64_t samples = std::max(image.SamplesPerPixel, 1);
     const std::int64_t channels = std::max<std::int64_t>(std::max(image.SizeC, 1) / samples, 1);
     std::int64_t planes = std::max(image.SizeZ, 1);
     for (const std::int64_t factor : {channels, std::int64_t{std::max(image.SizeT, 1)}}) {

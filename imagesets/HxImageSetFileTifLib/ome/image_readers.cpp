@@ -72,6 +72,7 @@ HRESULT ReadOmeImage(OmeReadState& state, OmeReadHost& host, const XmlNode& node
     image.Index = -1;
     image.HasStagePosition = image.HasStageZ = false;
     image.SizeZ = image.SizeC = image.SizeT = image.FirstTiffData = image.FirstPlane = -1;
+    image.SizeX = image.SizeY = -1;
     image.RefractiveIndex = 0.0;
     image.AcquisitionDate = -1.0;
     image.SignificantBits = -1;
@@ -190,6 +191,24 @@ void ReadOmeExperiment(OmeReadState& state, const XmlNode& node)
     });
 }
 
+namespace {
+
+/// The field of a part of an experimenter's name or address; none for another name.
+std::u16string* ExperimenterField(OmeReadState& state, std::string_view name)
+{
+    if (OmeNameIs(name, "FirstName"))
+        return &state.ExperimenterFirstName;
+    if (OmeNameIs(name, "MiddleName"))
+        return &state.ExperimenterMiddleName;
+    if (OmeNameIs(name, "LastName"))
+        return &state.ExperimenterLastName;
+    if (OmeNameIs(name, "Email"))
+        return &state.ExperimenterEmail;
+    return nullptr;
+}
+
+} // namespace
+
 void ReadOmeExperimenter(OmeReadState& state, const XmlNode& node)
 {
     bool named = state.ExperimenterRef.empty();
@@ -199,15 +218,14 @@ void ReadOmeExperimenter(OmeReadState& state, const XmlNode& node)
     });
     if (!named)
         return;
+    // Later schemas write the parts as attributes, earlier ones as child elements.
+    ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
+        if (std::u16string* field = ExperimenterField(state, name))
+            *field = OmeText(value);
+    });
     ForEachOmeChild(node, [&](std::string_view name, const XmlNode& child) {
-        if (OmeNameIs(name, "FirstName"))
-            state.ExperimenterFirstName = child.Text();
-        else if (OmeNameIs(name, "MiddleName"))
-            state.ExperimenterMiddleName = child.Text();
-        else if (OmeNameIs(name, "LastName"))
-            state.ExperimenterLastName = child.Text();
-        else if (OmeNameIs(name, "Email"))
-            state.ExperimenterEmail = child.Text();
+        if (std::u16string* field = ExperimenterField(state, name))
+            *field = child.Text();
         return HRESULT{0};
     });
 }

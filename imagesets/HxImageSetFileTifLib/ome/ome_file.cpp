@@ -130,8 +130,12 @@ HRESULT FinishDocument(OmeDocument& d, double mostFrames)
 {
     if (!d.Images.empty())
         d.Channels = d.Images.front().Channels;
-    // Samples of one interleaved plane are counted as channels; the image shows them as one.
-    if (!d.Channels.empty() && d.Channels.front().SamplesPerPixel > 1)
+    // Samples of one interleaved plane are counted as channels, each of the set; where they do
+    // not make up the channels, the plane is one.
+    const std::int32_t samples = d.Channels.empty() ? 1 : d.Channels.front().SamplesPerPixel;
+    if (samples > 1 && d.SizeC >= samples && d.SizeC % samples == 0)
+        d.SamplesPerPlane = samples;
+    else if (samples > 1)
         d.SizeC = static_cast<std::int32_t>(d.Channels.size());
     d.SizeZ = std::max(d.SizeZ, 1);
     d.SizeC = std::max(d.SizeC, 1);
@@ -186,6 +190,8 @@ HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root, doubl
 {
     std::size_t k = 0;
     std::size_t plates = 0;
+    // The images read so far of each document.
+    std::vector<std::size_t> read(file.documents.size(), 0);
     const HRESULT status = ForEachOmeChild(root, [&](std::string_view name, const XmlNode& child) {
         if (OmeNameIs(name, "Experiment"))
             ReadOmeExperiment(file.state, child);
@@ -211,12 +217,14 @@ HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root, doubl
                 return HRESULT{0};
             OmeDocument& document = file.documents[number];
             OmeImage fresh;
-            const HRESULT read = ReadOmeImage(
-                file.state, host, child, document,
-                image < document.FirstPassImages.size() ? document.FirstPassImages[image] : fresh);
+            const std::size_t position = read[std::size_t(number)]++;
+            const HRESULT status = ReadOmeImage(file.state, host, child, document,
+                                                position < document.FirstPassImages.size()
+                                                    ? document.FirstPassImages[position]
+                                                    : fresh);
             if (image < map.firstDirectories.size())
                 document.Images.back().FirstDirectory = map.firstDirectories[image];
-            return read;
+            return status;
         }
         return HRESULT{0};
     });
@@ -231,6 +239,15 @@ HRESULT ReadOmeRoot(OmeFile& file, OmeReadHost& host, const XmlNode& root, doubl
 }
 
 } // namespace
+
+void JoinColourSamples(OmeDocument& document)
+{
+    if (document.SamplesPerPlane <= 1)
+        return;
+    document.SizeC /= document.SamplesPerPlane;
+    document.SamplesPerPlane = 1;
+    document.FrameCount = document.SizeC * document.FramesPerChannel;
+}
 
 HRESULT ReadOmeXml(const std::filesystem::path& path, std::string_view description,
                    OmeReadHost& host, OmeFile& file)

@@ -19,6 +19,9 @@ struct OmeFile {
     std::filesystem::path folder;
     /// The last write of the file, UTC.
     DATE startDate = 0;
+    /// Whether each document is a set of the file, as the images of a file without plates are;
+    /// else the first is, and the others are offered as documents.
+    bool setPerDocument = false;
     /// Whether the instrument was added to the experiment's description: once per read.
     bool instrumentDescribed = false;
 };
@@ -28,5 +31,8 @@ struct OmeFile {
 /// so that the file goes on as a plain TIFF; else the status of the element readers.
 HRESULT ReadOmeXml(const std::filesystem::path& path, std::string_view description,
                    OmeReadHost& host, OmeFile& file);
+
+/// Makes the samples of each plane one channel of colour, as the host shows RGB planes.
+void JoinColourSamples(OmeDocument& document);
 
 } // namespace hx::tifset

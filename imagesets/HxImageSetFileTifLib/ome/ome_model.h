@@ -101,9 +101,15 @@ struct OmeImage {
     double StageY = 0.0;
     bool HasStageZ = false;
     double StageZ = 0.0;
+    std::int32_t SizeX = -1;
+    std::int32_t SizeY = -1;
     std::int32_t SizeZ = -1;
     std::int32_t SizeC = -1;
     std::int32_t SizeT = -1;
+    /// The sample type as written: "uint8", "float" and the others.
+    std::u16string Type;
+    /// The samples of each pixel of its planes, as its first channel gives them.
+    std::int32_t SamplesPerPixel = 1;
     std::int32_t FirstTiffData = -1;
     std::int32_t TiffDataCount = 0;
     /// The image's range in the document's Planes, as for TiffData.
@@ -186,6 +192,10 @@ struct OmeDocument {
     std::int32_t FramesPerChannel = 0;
     std::vector<OmeChannel> Channels;
     std::int32_t SizeC = 0;
+    /// The samples of one stored plane that are channels of their own: channel c is sample
+    /// c % SamplesPerPlane of the planes of channel c / SamplesPerPlane. 1 where a plane is one
+    /// channel, grey or colour.
+    std::int32_t SamplesPerPlane = 1;
     std::int32_t SizeZ = 0;
     std::int32_t SizeT = 0;
     std::int32_t ImageCount = 0;
@@ -194,6 +204,8 @@ struct OmeDocument {
     std::vector<std::u16string> AcquisitionNames;
     std::vector<OmeAcquisitionText> AcquisitionDescriptions;
     double PhysicalSizeZ = 0.0;
+    /// The range of the planes' PositionZ, once a plane gives one.
+    bool HasPositionZ = false;
     double MinPositionZ = 0.0;
     double MaxPositionZ = 0.0;
     /// In seconds, whatever unit the description gives it in.

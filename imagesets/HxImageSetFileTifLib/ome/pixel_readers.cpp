@@ -107,6 +107,22 @@ double SecondsPerTimeUnit(std::string_view unit)
     return 1;
 }
 
+/// The planes' samples per pixel, which the first Channel gives for all.
+std::int32_t FirstChannelSamples(const XmlNode& pixels)
+{
+    std::int32_t samples = 1;
+    ForEachOmeChild(pixels, [&](std::string_view name, const XmlNode& child) {
+        if (!OmeNameIs(name, "Channel"))
+            return HRESULT{0};
+        ForEachOmeAttribute(child, [&](std::string_view attribute, std::string_view value) {
+            if (OmeNameIs(attribute, "SamplesPerPixel"))
+                samples = std::max(OmeInt(value), 1);
+        });
+        return HRESULT{1};
+    });
+    return samples;
+}
+
 } // namespace
 
 HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pixels,
@@ -124,6 +140,12 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
         if (OmeNameIs(name, "DimensionOrder")) {
             badOrder = value.size() < 2 || value[0] != 'X' || value[1] != 'Y';
             order = value;
+        } else if (OmeNameIs(name, "SizeX")) {
+            image.SizeX = OmeInt(value);
+        } else if (OmeNameIs(name, "SizeY")) {
+            image.SizeY = OmeInt(value);
+        } else if (OmeNameIs(name, "Type")) {
+            image.Type = OmeText(value);
         } else if (OmeNameIs(name, "SizeZ")) {
             image.SizeZ = OmeInt(value);
         } else if (OmeNameIs(name, "SizeC")) {
@@ -152,8 +174,10 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
         return imagesets::kSetOptionsNotSupported;
     if (const HRESULT status = ReadDimensionOrder(order.value_or(""), state); status != 0)
         return status;
-    if (!document)
+    if (!document) {
+        image.SamplesPerPixel = FirstChannelSamples(pixels);
         return 0;
+    }
     document->TimeIncrement *= SecondsPerTimeUnit(timeUnit);
     document->ZOrder = state.ZOrder;
     document->TOrder = state.TOrder;
@@ -190,8 +214,13 @@ void ReadOmePlane(const XmlNode& node, OmeDocument& document, OmeImage& image)
         } else if (OmeNameIs(name, "PositionZ")) {
             plane.PositionZ = OmeReal(value);
             plane.HasPositionZ = true;
-            document.MinPositionZ = std::min(document.MinPositionZ, plane.PositionZ);
-            document.MaxPositionZ = std::max(document.MaxPositionZ, plane.PositionZ);
+            // The range is the planes', wherever it lies.
+            const bool first = !document.HasPositionZ;
+            document.HasPositionZ = true;
+            document.MinPositionZ =
+                first ? plane.PositionZ : std::min(document.MinPositionZ, plane.PositionZ);
+            document.MaxPositionZ =
+                first ? plane.PositionZ : std::max(document.MaxPositionZ, plane.PositionZ);
         } else if (OmeNameIs(name, "ExposureTime")) {
             plane.ExposureTime = OmeReal(value);
         }

@@ -24,9 +24,9 @@ public:
     virtual std::optional<std::string> FirstDescription(const std::filesystem::path& path) = 0;
 };
 
-/// Without a document only the sizes, significant bits and dimension order are read, as the first
-/// look at a file needs. 52019 when the order does not begin with "XY", 52008 when it holds other
-/// letters than Z, C and T; 52014 when a file that a TiffData names does not open.
+/// Without a document only the sizes, sample type, significant bits and dimension order are read,
+/// as the first look at a file needs. 52019 when the order does not begin with "XY", 52008 when it
+/// holds other letters than Z, C and T; 52014 when a file that a TiffData names does not open.
 HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pixels,
                       OmeDocument* document, OmeImage& image);
 

@@ -22,9 +22,20 @@ bool IsSingleImage(const OmeDocument& d)
     return d.AcquisitionCount <= 1 && d.ImageCount <= 1;
 }
 
+std::int32_t SamplesPerPlane(const OmeDocument& d)
+{
+    return std::max(d.SamplesPerPlane, 1);
+}
+
+/// The channels whose planes are stored apart.
+std::int64_t StoredChannels(const OmeDocument& d)
+{
+    return std::max<std::int64_t>(std::max(d.SizeC, 1) / SamplesPerPlane(d), 1);
+}
+
 std::int64_t PlanesPerImage(const OmeDocument& d)
 {
-    return std::int64_t{std::max(d.SizeZ, 1)} * std::max(d.SizeC, 1) * std::max(d.SizeT, 1);
+    return std::int64_t{std::max(d.SizeZ, 1)} * StoredChannels(d) * std::max(d.SizeT, 1);
 }
 
 /// Z, C and T from the fastest to the slowest, each with its size. A letter that the order
@@ -37,7 +48,7 @@ struct DimensionOrder {
 DimensionOrder OrderOf(const OmeDocument& d)
 {
     DimensionOrder order;
-    order.size = {std::max(d.SizeZ, 1), std::max(d.SizeT, 1), std::max(d.SizeC, 1)};
+    order.size = {std::max(d.SizeZ, 1), std::max(d.SizeT, 1), StoredChannels(d)};
     const std::array<std::int32_t, 3> place{d.ZOrder, d.TOrder, d.COrder};
     std::sort(order.dimension.begin(), order.dimension.end(), [&](int a, int b) {
         return (place[a] < 0 ? a + 3 : place[a]) < (place[b] < 0 ? b + 3 : place[b]);
@@ -64,13 +75,14 @@ std::uint64_t PlaceOf(const OmeDocument& d, const DimensionOrder& order, const P
            static_cast<std::uint64_t>(PlaceInImage(order, p));
 }
 
-/// The indices of frame f of channel c; nothing for a plane that the document does not have.
+/// The indices of the stored plane of frame f of channel c; nothing for a plane that the
+/// document does not have.
 std::optional<PlaneIndex> IndexOfFrame(const OmeDocument& d, std::int32_t frame,
                                        std::int32_t channel)
 {
     const std::int64_t f = frame;
     const std::int64_t sizeZ = std::max(d.SizeZ, 1);
-    PlaneIndex p{.c = channel, .t = f / sizeZ, .z = f % sizeZ};
+    PlaneIndex p{.c = channel / SamplesPerPlane(d), .t = f / sizeZ, .z = f % sizeZ};
     if (!IsSingleImage(d)) {
         // Sites without scan positions still hold one image each.
         const std::int64_t images = std::max(d.ImageCount, 1);
@@ -321,7 +333,9 @@ std::optional<OmePlaneLocation> LocateOmeTiffPlane(const OmeReadState& state, co
     const bool named = k >= 0 && std::size_t(k) < d.TiffDataList.size();
     return OmePlaneLocation{
         named ? OmeTiffDataFile(state, d, d.TiffDataList[std::size_t(k)]) : state.FilePath,
-        plane.directory > INT32_MAX ? -1 : static_cast<std::int32_t>(plane.directory)};
+        plane.directory > INT32_MAX ? -1 : static_cast<std::int32_t>(plane.directory),
+        SamplesPerPlane(d) > 1 ? std::optional(std::uint16_t(channel % SamplesPerPlane(d)))
+                               : std::nullopt};
 }
 
 } // namespace hx::tifset

@@ -24,6 +24,9 @@ std::int32_t OmePlaneDirectory(const OmeDocument& document, std::int32_t frame,
 struct OmePlaneLocation {
     std::filesystem::path path;
     std::int32_t directory = -1;
+    /// The sample of each pixel that the channel is, where the plane holds several channels;
+    /// nothing where the plane is read whole.
+    std::optional<std::uint16_t> sample;
 };
 
 /// Where a file that TiffData names lies. A file renamed after it was written is still found
@@ -35,8 +38,8 @@ std::filesystem::path FindOmeNamedFile(const OmeReadState& state, const OmeDocum
 std::filesystem::path OmeTiffDataFile(const OmeReadState& state, const OmeDocument& document,
                                       const OmeTiffData& block);
 
-/// The one answer to where a plane lies: the file and directory that hold it. Nothing for a
-/// plane that the document does not have, or that none of its blocks holds.
+/// The one answer to where a plane lies: the file and directory that hold it, and the sample.
+/// Nothing for a plane that the document does not have, or that none of its blocks holds.
 std::optional<OmePlaneLocation> LocateOmeTiffPlane(const OmeReadState& state,
                                                    const OmeDocument& document, std::int32_t frame,
                                                    std::int32_t channel);

@@ -76,7 +76,11 @@ void OmeDocumentFrames::ReadFrames(LONG channel, LONG first, LONG count, Mutable
             continue;
         }
         Require(plane->directory >= 0, imagesets::kCorruptSetHeader);
-        ReaderOf(plane->path).ReadPlane(frame, std::size_t(plane->directory), layout);
+        CHxBigTiffReader& reader = ReaderOf(plane->path);
+        if (plane->sample)
+            reader.ReadSamplePlane(frame, std::size_t(plane->directory), *plane->sample);
+        else
+            reader.ReadPlane(frame, std::size_t(plane->directory), layout);
     }
 }
 

@@ -288,7 +288,9 @@ void FillOmeImageSet(const api::ImageSet& set, OmeFile& file, std::size_t index,
     set.SetLoadedSize(0, 0);
     StartAtMiddleOmePlane(set, document);
     const DATE date = document.CreationDate != kNoDate ? document.CreationDate : file.startDate;
-    set.SetDates(date, date, kNoDate);
+    // The acquisition started when its first image was taken.
+    const DATE start = document.Images.empty() ? kNoDate : document.Images.front().AcquisitionDate;
+    set.SetDates(date, date, start);
     set.SetModified(false);
 }
 

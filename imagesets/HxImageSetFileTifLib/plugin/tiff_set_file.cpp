@@ -15,6 +15,7 @@
 #include "platform/com/class_factory.h"
 #include "platform/files/paths.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace hx::tifset {
@@ -217,10 +218,15 @@ ImageMaking CHxImageSetFileTif::Making()
 void CHxImageSetFileTif::OpenOmeDocument(const std::shared_ptr<TiffSetSource>& source,
                                          SetCollection& sets)
 {
-    const OmeDocument& document = source->ome.documents.front();
-    AddFilledSet(
-        sets, document.Name, static_cast<IHxImageSetFile*>(this),
-        [&](const api::ImageSet& set) { FillOmeImageSet(set, source->ome, 0, OpenedName()); });
+    omeSets_.clear();
+    const std::size_t count = source->ome.setPerDocument ? source->ome.documents.size() : 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        AddFilledSet(sets, source->ome.documents[i].Name, static_cast<IHxImageSetFile*>(this),
+                     [&](const api::ImageSet& set) {
+                         FillOmeImageSet(set, source->ome, i, OpenedName());
+                         omeSets_.push_back(set.As<api::Unknown>().Raw());
+                     });
+    }
     openedFolder_.reset();
     opened_ = documented_ = source;
 }
@@ -241,11 +247,17 @@ void CHxImageSetFileTif::LoadSet(const api::ImageSet& set, LONG flags)
     if (openedFolder_)
         images = CreateFolderSetImages(Making(), openedFolder_, set, flags | kAddedFlags);
     else if (!opened_->ome.documents.empty())
-        images = CreateOmeImages(Making(), opened_, 0, set, flags | kAddedFlags);
+        images = CreateOmeImages(Making(), opened_, OmeDocumentOf(set), set, flags | kAddedFlags);
     else
         images = CreateImages(opened_, set, flags);
     if (!(flags & kSetLoadHidden))
         ShowImages(images);
+}
+
+std::size_t CHxImageSetFileTif::OmeDocumentOf(const api::ImageSet& set) const
+{
+    const auto found = std::ranges::find(omeSets_, set.As<api::Unknown>().Raw());
+    return found == omeSets_.end() ? 0 : std::size_t(found - omeSets_.begin());
 }
 
 void CHxImageSetFileTif::TellLoadedSize(const api::ImageSet& set)

@@ -47,9 +47,11 @@ private:
 
     /// 52002 for a file that is not TIFF.
     std::shared_ptr<TiffSetSource> OpenSource(const std::filesystem::path& path) const;
-    /// The host set of the file's first OME document.
+    /// The host set of the file's first OME document, or of each where every document is a set.
     void OpenOmeDocument(const std::shared_ptr<TiffSetSource>& source,
                          imagesets::SetCollection& sets);
+    /// The document of a set that the last Open made; the first for another.
+    std::size_t OmeDocumentOf(const api::ImageSet& set) const;
     std::vector<api::Image> CreateImages(const std::shared_ptr<TiffSetSource>& source,
                                          const api::ImageSet& set, LONG flags);
 
@@ -82,6 +84,8 @@ private:
     /// The source of the last Open, whose sets LoadImageSet loads: a TIFF file or a folder.
     std::shared_ptr<TiffSetSource> opened_;
     std::shared_ptr<TiffSetSource> documented_;
+    /// The identity of the set of each OME document that the last Open made a set of.
+    std::vector<IUnknown*> omeSets_;
     std::shared_ptr<FolderSetSource> openedFolder_;
 };
 

@@ -1,5 +1,6 @@
 #include "imagesets/HxImageSetFileTifLib/plugin/tiff_source.h"
 
+#include "imagesets/HxImageSetFileTifLib/ome/plane_map.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/ome_frames.h"
 
 namespace hx::tifset {
@@ -15,6 +16,29 @@ void TiffSetSource::Build()
     frameLayout_ = reader_.ScanTiffDirectory();
 }
 
+namespace {
+
+/// Whether the first plane of a document of several samples a plane is of colour, which the host
+/// shows as one channel; a plane that cannot be read is taken so, as one plane is read whole.
+bool HasColourPlanes(TiffSetSource& source, const OmeDocument& document)
+{
+    const auto plane = LocateOmeTiffPlane(source.ome.state, document, 0, 0);
+    if (!plane || plane->directory < 0)
+        return true;
+    bool colour = true;
+    ToHResult([&] {
+        CHxBigTiffReader other;
+        CHxBigTiffReader& reader = plane->path == source.Path() ? source.Reader() : other;
+        if (!reader.IsOpen())
+            reader.Open(plane->path);
+        reader.SelectDirectory(std::size_t(plane->directory));
+        colour = reader.ScanTiffDirectory().colourModel != 1;
+    });
+    return colour;
+}
+
+} // namespace
+
 bool TiffSetSource::BuildOme()
 {
     OmeFileAccess files;
@@ -26,6 +50,11 @@ bool TiffSetSource::BuildOme()
         ome = OmeFile{};
         return false;
     }
+    for (OmeDocument& document : ome.documents) {
+        if (document.SamplesPerPlane > 1 && HasColourPlanes(*this, document))
+            JoinColourSamples(document);
+    }
+    reader_.SelectDirectory(0);
     frameLayout_ = reader_.ScanTiffDirectory();
     return true;
 }

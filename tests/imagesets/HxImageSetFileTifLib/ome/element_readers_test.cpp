@@ -187,7 +187,8 @@ TEST(OmePixels, ReadsPlanesWithTheirPositionsAndTheZRange)
     EXPECT_DOUBLE_EQ(first.ExposureTime, 0.1);
     EXPECT_TRUE(read.document.Planes[1].HasPositionXY);
     EXPECT_EQ(read.document.Planes[3].TheZ, -1);
-    EXPECT_DOUBLE_EQ(read.document.MinPositionZ, 0.0);
+    // The range of the planes' positions, which need not hold 0.
+    EXPECT_DOUBLE_EQ(read.document.MinPositionZ, 5.0);
     EXPECT_DOUBLE_EQ(read.document.MaxPositionZ, 7.0);
     EXPECT_TRUE(read.image.HasStagePosition);
     EXPECT_DOUBLE_EQ(read.image.StageX, 9.0);

@@ -197,10 +197,10 @@ TEST_F(OmeSetTest, DescribesTheSetByItsExperimentInstrumentStackAndTimes)
     EXPECT_EQ(set.ModifiedDate(), set.CreationDate());
     EXPECT_EQ(set.StartDate(), -1.0);
 
-    // The Z range: of the planes, which always holds 0, or centred in steps of 1.
+    // The Z range: of the planes, wherever they lie, or centred in steps of 1.
     for (const auto& [planes, low, high] :
          {std::tuple{"", -2.0, 2.0},
-          std::tuple{"<Plane PositionZ=\"3\"/><Plane PositionZ=\"7\"/>", 0.0, 7.0},
+          std::tuple{"<Plane PositionZ=\"3\"/><Plane PositionZ=\"7\"/>", 3.0, 7.0},
           std::tuple{"<Plane PositionZ=\"-2\"/><Plane PositionZ=\"2\"/>", -2.0, 2.0}}) {
         pages.resize(5);
         pages[0].description = description("SizeZ=\"5\" SizeT=\"1\"", planes);
@@ -210,6 +210,26 @@ TEST_F(OmeSetTest, DescribesTheSetByItsExperimentInstrumentStackAndTimes)
         EXPECT_EQ(HXU::ToVector<double>(zSet.ZPositions().Range()),
                   (std::vector<double>{low, high}));
     }
+}
+
+TEST_F(OmeSetTest, KeepsTheAcquisitionDateExperimenterAndZRangeThatTheFileGives)
+{
+    // The experimenter as later schemas write one, with attributes; planes that do not start at 0.
+    std::vector<PlaneFile> pages(3, smallPage);
+    pages[0].description =
+        "<?xml version=\"1.0\"?><OME><Experimenter ID=\"Experimenter:0\" FirstName=\"Ada\" "
+        "LastName=\"Byron\" Email=\"ada@example.org\"/><Image ID=\"Image:0\">"
+        "<AcquisitionDate>2021-03-04T05:06:07</AcquisitionDate><Pixels DimensionOrder=\"XYZCT\" "
+        "SizeZ=\"3\" SizeC=\"1\" SizeT=\"1\"><Plane TheZ=\"0\" PositionZ=\"10\"/><Plane "
+        "TheZ=\"1\" PositionZ=\"11.5\"/><Plane TheZ=\"2\" PositionZ=\"13\"/></Pixels></Image>"
+        "</OME>";
+    WritePlaneFile(folder / "dated.ome.tif", pages);
+    const api::ImageSets sets = Open(folder / "dated.ome.tif");
+    const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+    // 2021-03-04 is day 44259 after 1899-12-30; 05:06:07 is 18367 seconds into it.
+    EXPECT_NEAR(set.StartDate(), 44259 + 18367 / 86400.0, 1e-6);
+    EXPECT_EQ(set.Experimenter(), u"Ada  Byron (ada@example.org)");
+    EXPECT_EQ(HXU::ToVector<double>(set.ZPositions().Range()), (std::vector<double>{10, 13}));
 }
 
 TEST_F(OmeSetTest, CentresTheFramesOfAStackWithoutPositionsInTwoWays)
@@ -392,6 +412,57 @@ TEST_F(OmeSetTest, ReadsEachZPlaneOfBlocksThatLeaveTheirFirstIndicesOut)
         EXPECT_EQ(PixelBytes(image, z), StoredSamples(smallPage, z)) << z;
 }
 
+TEST_F(OmeSetTest, MakesEachImageOfAnotherShapeASetOfItsOwn)
+{
+    // As tifffile writes four series: two stacks alike, a colour macro and a deeper stack.
+    const auto image = [](int i, const char* name, const char* type, int width, int height,
+                          int channels, int z, int ifd, std::string_view channel) {
+        return fmt::format("<Image ID=\"Image:{0}\" Name=\"{1}\"><Pixels ID=\"Pixels:{0}\" "
+                           "DimensionOrder=\"XYCZT\" Type=\"{2}\" SizeX=\"{3}\" SizeY=\"{4}\" "
+                           "SizeC=\"{5}\" SizeZ=\"{6}\" SizeT=\"1\">{8}<TiffData IFD=\"{7}\" "
+                           "PlaneCount=\"{6}\"/></Pixels></Image>",
+                           i, name, type, width, height, channels, z, ifd, channel);
+    };
+    const std::string grey = "<Channel ID=\"Channel:0\" SamplesPerPixel=\"1\"/>";
+    const std::string rgb = "<Channel ID=\"Channel:0\" SamplesPerPixel=\"3\"/>";
+    const PlaneFile macro{.width = 6, .height = 4, .samples = 3, .photometric = PHOTOMETRIC_RGB};
+    std::vector<PlaneFile> pages(8, smallPage);
+    pages[4] = macro;
+    pages[0].description = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OME>" +
+                           image(0, "Image0", "uint8", 4, 2, 1, 2, 0, grey) +
+                           image(1, "Image1", "uint8", 4, 2, 1, 2, 2, grey) +
+                           image(2, "macro", "uint8", 6, 4, 3, 1, 4, rgb) +
+                           image(3, "", "uint8", 4, 2, 1, 3, 5, grey) + "</OME>";
+    WritePlaneFile(folder / "slide.ome.tif", pages);
+    const api::ImageSets sets = Open(folder / "slide.ome.tif");
+    ASSERT_GE(sets.Count(), 3);
+    const auto setAt = [&](int k) { return sets.Item(Variant(sets.Count() - 3 + k)); };
+    for (int k = 0; k < 3; ++k)
+        plugin.LoadImageSet(Variant(setAt(k).Raw()), hxicfFramesOnDemand);
+
+    const api::ImageSet stacks = setAt(0);
+    EXPECT_EQ(stacks.Name(), u"slide.ome");
+    EXPECT_EQ(stacks.Length(hxsdScanPosition, {}), 2);
+    const api::Image stack = ChannelImage(stacks, 0);
+    ASSERT_EQ(stack.FrameCount(), 4);
+    // Frames run over Z, then the scan positions.
+    for (int frame = 0; frame < 4; ++frame)
+        EXPECT_EQ(PixelBytes(stack, frame), StoredSamples(smallPage, frame)) << frame;
+
+    EXPECT_EQ(setAt(1).Name(), u"macro");
+    const api::Image colour = ChannelImage(setAt(1), 0);
+    EXPECT_EQ(colour.Width(), 6);
+    EXPECT_EQ(colour.ColorClass(), hxpcRGB);
+    EXPECT_EQ(PixelBytes(colour, 0), StoredSamples(macro, 4));
+
+    EXPECT_EQ(setAt(2).Name(), u"slide.ome_Image_3");
+    EXPECT_EQ(setAt(2).Length(hxsdZ, {}), 3);
+    const api::Image deeper = ChannelImage(setAt(2), 0);
+    ASSERT_EQ(deeper.FrameCount(), 3);
+    for (int z = 0; z < 3; ++z)
+        EXPECT_EQ(PixelBytes(deeper, z), StoredSamples(smallPage, 5 + z)) << z;
+}
+
 TEST_F(OmeSetTest, GivesADocumentOpenedAsOneImageItsPixelSize)
 {
     PlaneFile page{.width = 8, .height = 6};
@@ -440,6 +511,72 @@ TEST_F(OmeSetTest, ShowsTheSamplesOfAnRgbPlaneAsOneChannel)
     const api::Image image = ChannelImage(set, 0);
     EXPECT_EQ(image.FrameCount(), 1);
     EXPECT_EQ(PixelBytes(image, 0), StoredSamples(page, 0));
+}
+
+/// One sample of each pixel of interleaved samples.
+Bytes SampleOf(const std::vector<std::uint8_t>& samples, int perPixel, int sample, int bytes)
+{
+    Bytes one;
+    for (std::size_t at = std::size_t(sample * bytes); at < samples.size();
+         at += std::size_t(perPixel * bytes))
+        one.insert(one.end(), samples.begin() + std::ptrdiff_t(at),
+                   samples.begin() + std::ptrdiff_t(at) + bytes);
+    return one;
+}
+
+TEST_F(OmeSetTest, ShowsEachInterleavedGreySampleAsAChannelOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        PlaneFile page;
+        int sizeZ;
+        std::string pixels;
+    };
+    const Case kCases[] = {
+        // As tifffile writes axes ZYXS of 3 samples, min-is-black and contiguous: its imread
+        // gives sample s of each pixel as index s of the last axis.
+        {"tifffile",
+         {.width = 4, .height = 2, .samples = 3},
+         2,
+         "<Pixels ID=\"Pixels:0\" DimensionOrder=\"XYCZT\" Type=\"uint8\" SizeX=\"4\" "
+         "SizeY=\"2\" SizeC=\"3\" SizeZ=\"2\" SizeT=\"1\" Interleaved=\"true\"><Channel "
+         "ID=\"Channel:0:0\" SamplesPerPixel=\"3\"><LightPath/></Channel><TiffData IFD=\"0\" "
+         "PlaneCount=\"2\"/></Pixels>"},
+        // Four 16-bit grey samples under one named channel, each plane named by its TiffData.
+        {"one channel of four",
+         {.width = 5, .height = 3, .bits = 16, .samples = 4},
+         1,
+         "<Pixels DimensionOrder=\"XYCZT\" Type=\"uint16\" SizeX=\"5\" SizeY=\"3\" "
+         "SizeC=\"4\" SizeZ=\"1\" SizeT=\"1\" Interleaved=\"true\"><Channel ID=\"Channel:0\" "
+         "Name=\"Grey\" Color=\"65535\" SamplesPerPixel=\"4\"/><TiffData FirstC=\"0\" "
+         "FirstT=\"0\" FirstZ=\"0\" IFD=\"0\" PlaneCount=\"1\"><UUID FileName=\"s.ome.tif\">"
+         "urn:uuid:1</UUID></TiffData></Pixels>"},
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.name);
+        std::vector<PlaneFile> pages(std::size_t(test.sizeZ), test.page);
+        pages[0].description = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OME "
+                               "UUID=\"urn:uuid:1\"><Image ID=\"Image:0\" Name=\"Image0\">" +
+                               test.pixels + "</Image></OME>";
+        WritePlaneFile(folder / "s.ome.tif", pages);
+        const api::ImageSet set = Load(folder / "s.ome.tif");
+        const int samples = test.page.samples;
+        ASSERT_EQ(set.ImageCount(), samples);
+        ASSERT_EQ(set.Length(hxsdChannel, {}), samples);
+        for (int s = 0; s < samples; ++s) {
+            const api::Image image = ChannelImage(set, s);
+            ASSERT_EQ(image.FrameCount(), test.sizeZ);
+            for (int z = 0; z < test.sizeZ; ++z)
+                EXPECT_EQ(PixelBytes(image, z),
+                          SampleOf(StoredSamples(test.page, z), samples, s, test.page.bits / 8))
+                    << s << " " << z;
+        }
+    }
+    // The channel that the Channel element describes is named and tinted by it: 0x0000FFFF is
+    // blue in OME's RGBA.
+    const api::ImageChannel channel = Load(folder / "s.ome.tif").Channels().Item(0);
+    EXPECT_EQ(channel.As<api::Channel>().Name(), u"Grey");
+    EXPECT_EQ(channel.Tint(), 0xFF0000);
 }
 
 // The host's driver asks the plug-in whether it reads a file, then has it open the file: what the
