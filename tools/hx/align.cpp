@@ -5,6 +5,7 @@
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
 #include "tools/hx/interrupts.h"
+#include "tools/hx/source_frames.h"
 #include "tools/hx/staging_folder.h"
 #include "tools/hx/transforms.h"
 
@@ -76,8 +77,10 @@ void Align(const AlignOptions& options)
 {
     RequireWritable(options.out, options.write.overwrite);
     const Session session;
-    const api::Image stack =
-        Concerning(options.stack, [&] { return ReadImage(session, options.stack, Frames::All); });
+    // A set's time series, or else its Z planes.
+    const api::Image stack = ReadSource(session, options.stack, options.planes,
+                                        {.command = "align", .sequence = {hxsdTime, hxsdZ}})
+                                 .image;
     const auto alignment = session.Create<api::Alignment>(u"HxAlignLib.HxAlignment");
     std::vector<Transform> placed;
     Concerning(options.stack, [&] {

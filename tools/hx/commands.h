@@ -21,19 +21,26 @@ struct InfoOptions {
     ReadOptions read;
 };
 
-/// Which planes of an image set, or which part of an image at which level, are dumped. What is
-/// not given is all of it; a set's planes are taken through the image-set libraries.
-struct PlaneChoice {
+/// Which planes of an image set a command takes: the set, and an index of each dimension. What is
+/// not given is all of it, but for the set, which is the first, and for the channel, of which every
+/// command but `dump` takes the first.
+struct SetSelection {
     std::optional<long> set;
     std::optional<long> channel;
     std::optional<long> z;
     std::optional<long> time;
     std::optional<long> site;
+
+    bool NamesPlanes() const { return set || channel || z || time || site; }
+};
+
+/// Which planes of an image set, or which part of an image at which level, are dumped; a set's
+/// planes are taken through the image-set libraries.
+struct PlaneChoice : SetSelection {
     std::optional<long> level;
     /// Left, top, width and height, in pixels of the level.
     std::vector<long> region;
 
-    bool NamesPlanes() const { return set || channel || z || time || site; }
     bool NamesPart() const { return level || !region.empty(); }
 };
 
@@ -59,6 +66,7 @@ struct ConvertOptions {
 
 struct MeasureOptions {
     std::filesystem::path file;
+    SetSelection planes;
     std::optional<std::pair<double, double>> range;
     int connectivity = 4;
     int minimumArea = 0;
@@ -72,6 +80,7 @@ struct MeasureOptions {
 
 struct AlignOptions {
     std::filesystem::path stack;
+    SetSelection planes;
     std::filesystem::path out;
     /// Each frame's transform from the reference frame, as `align` prints it, in place of a search.
     std::filesystem::path shifts;
@@ -83,6 +92,8 @@ struct AlignOptions {
 
 struct MatchOptions {
     std::filesystem::path image;
+    /// Of the image; the pattern is the first frame or plane of its source.
+    SetSelection planes;
     std::filesystem::path pattern;
     long count = 1;
     double minimumScore = 0;
@@ -90,6 +101,7 @@ struct MatchOptions {
 
 struct FocusOptions {
     std::filesystem::path stack;
+    SetSelection planes;
     std::filesystem::path out;
     std::filesystem::path topography;
     std::string method;
@@ -98,6 +110,7 @@ struct FocusOptions {
 
 struct TileOptions {
     std::filesystem::path tiles;
+    SetSelection planes;
     std::filesystem::path out;
     std::optional<long> columns;
     std::optional<double> overlapPercent;

@@ -5,8 +5,8 @@
 #include "platform/files/paths.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
-#include "tools/hx/image_sets.h"
 #include "tools/hx/plane_dump.h"
+#include "tools/hx/source_frames.h"
 #include "tools/hx/staging_folder.h"
 
 #include <cerrno>
@@ -57,10 +57,8 @@ void WriteSamples(const api::Image& image, std::FILE* out)
 /// memory over and over.
 class Dumper {
 public:
-    Dumper(const Session& session, const std::filesystem::path& file)
-        : file_(file),
-          stream_(OpenForReading(session, file)),
-          progress_(session.Engine().Progress())
+    Dumper(const Session& session, const std::filesystem::path& file, const api::Stream& stream)
+        : file_(file), stream_(stream), progress_(session.Engine().Progress())
     {
     }
 
@@ -142,31 +140,25 @@ SampleWriter FromPyramid(const api::Image& pyramid, const DumpOptions& options)
     };
 }
 
-/// A set's planes where the choice names planes, where the source is a folder, or where only an
-/// image-set library reads it; the levels of a pyramid, read on demand; else a stream's frames.
+/// The levels of a pyramid, read on demand; else what every command reads: a set's planes, or a
+/// stream's frames.
 SampleWriter ChooseSamples(const Session& session, const DumpOptions& options)
 {
     const PlaneChoice& choice = options.planes;
-    const auto fromSets = [&](std::FILE* out) {
-        WriteSetPlanes(session, OpenImageSets(session, options.file), options.file, choice, out);
-    };
-    if (choice.NamesPlanes() || std::filesystem::is_directory(options.file))
-        return fromSets;
     // A stream would read a pyramid's first level whole, and some not at all.
-    if (const std::optional<api::Image> pyramid = OpenPyramid(session, options.file))
-        return FromPyramid(*pyramid, options);
-    std::shared_ptr<const Dumper> dumper;
-    try {
-        dumper = std::make_shared<const Dumper>(session, options.file);
-    } catch (const Failure&) {
-        // Each library is asked once: the sets that one reads are the ones written.
-        std::optional<api::ImageSets> sets = OpenImageSets(session, options.file);
-        if (!sets)
-            throw;
-        return [&session, sets = std::move(sets), &options](std::FILE* out) {
-            WriteSetPlanes(session, sets, options.file, options.planes, out);
+    if (!choice.NamesPlanes() && !FolderExists(options.file)) {
+        if (const std::optional<api::Image> pyramid = OpenPyramid(session, options.file))
+            return FromPyramid(*pyramid, options);
+    }
+    const OpenedSource opened = OpenSource(session, options.file, choice);
+    if (opened.sets) {
+        const auto planes =
+            std::make_shared<const ChosenPlanes>(*opened.sets, options.file, choice, true);
+        return [&session, planes, &options](std::FILE* out) {
+            WriteSetPlanes(session, *planes, options.file, options.planes, out);
         };
     }
+    const auto dumper = std::make_shared<const Dumper>(session, options.file, *opened.stream);
     if (choice.NamesPart())
         return [dumper, &choice](std::FILE* out) { dumper->WritePartsTo(choice, out); };
     return [dumper](std::FILE* out) { dumper->WriteTo(out); };

@@ -2,6 +2,7 @@
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
 #include "tools/hx/interrupts.h"
+#include "tools/hx/source_frames.h"
 #include "tools/hx/staging_folder.h"
 
 #include <fmt/format.h>
@@ -38,8 +39,9 @@ void Focus(const FocusOptions& options)
     if (!options.topography.empty())
         RequireWritable(options.topography, options.write.overwrite);
     const Session session;
-    const api::Image stack =
-        Concerning(options.stack, [&] { return ReadImage(session, options.stack, Frames::All); });
+    const api::Image stack = ReadSource(session, options.stack, options.planes,
+                                        {.command = "focus", .sequence = {hxsdZ}})
+                                 .image;
     const auto focus = session.Create<api::ExtendedFocus>(u"HxAlignLib.HxExtendedFocus");
     constexpr LONG kFlags = hxicfHidden | hxicfNotListed;
     const auto [best, topography] = Concerning(options.stack, [&] {

@@ -86,6 +86,45 @@ void AddReadOptions(CLI::App& command, ReadOptions& options)
                      "calibration");
 }
 
+/// What every command reads, as `dump` reads it.
+constexpr std::string_view kSources =
+    "an image file, an image set's file or folder, or a folder of images";
+
+/// The options that choose the planes of an image set. `dump` takes every channel unless one is
+/// chosen, the other commands the first.
+void AddSetSelection(CLI::App& command, SetSelection& planes, bool everyChannel)
+{
+    const auto index = [&](const char* name, std::optional<long>& value, const char* what) {
+        command.add_option(name, value, what)->check(Index().description(""))->type_name("N");
+    };
+    index("--set", planes.set, "Of an image set: the set, from 0; by default the first");
+    index("--channel", planes.channel,
+          everyChannel ? "Only this channel of the set, from 0"
+                       : "Only this channel of the set, from 0; by default the first");
+    index("--z", planes.z, "Only this Z plane of the set, from 0");
+    index("--time", planes.time, "Only this time point of the set, from 0");
+    index("--site", planes.site, "Only this site of the set, from 0");
+}
+
+std::string SourceHelp(std::string_view what)
+{
+    return fmt::format("{}: {}", what, kSources);
+}
+
+/// The help's last lines for a command that works on a sequence of frames.
+std::string SequenceFooter(std::string_view sequence)
+{
+    return fmt::format("Of an image set, the frames are the planes that hx dump writes with the "
+                       "same options, but of one channel, the first unless --channel chooses "
+                       "another. They must run along one dimension: {}.",
+                       sequence);
+}
+
+/// The help's last lines for a command that works on one frame.
+constexpr std::string_view kFirstPlaneFooter =
+    "Of an image set, the first of the planes that hx dump writes with the same options, of the "
+    "first channel unless --channel chooses another.";
+
 void AddInfo(CLI::App& command)
 {
     InfoOptions& options = Bind<InfoOptions>(command, Info);
@@ -97,20 +136,14 @@ void AddInfo(CLI::App& command)
 void AddDump(CLI::App& command)
 {
     DumpOptions& options = Bind<DumpOptions>(command, Dump);
-    command.add_option("SOURCE", options.file, "An image file, or an image set's file or folder")
-        ->required();
+    command.add_option("SOURCE", options.file, SourceHelp("What is read"))->required();
     command.add_option("OUT", options.out, "A file, or - for standard output")->required();
     command.add_flag("--force", options.overwrite, "Replace an existing file OUT");
     PlaneChoice& planes = options.planes;
-    const auto index = [&](const char* name, std::optional<long>& value, const char* what) {
-        command.add_option(name, value, what)->check(Index().description(""))->type_name("N");
-    };
-    index("--set", planes.set, "The image set, from 0; its planes only");
-    index("--channel", planes.channel, "Only this channel of the set, from 0");
-    index("--z", planes.z, "Only this Z plane of the set, from 0");
-    index("--time", planes.time, "Only this time point of the set, from 0");
-    index("--site", planes.site, "Only this site of the set, from 0");
-    index("--level", planes.level, "The resolution level, from 0 for the full size");
+    AddSetSelection(command, planes, true);
+    command.add_option("--level", planes.level, "The resolution level, from 0 for the full size")
+        ->check(Index().description(""))
+        ->type_name("N");
     command
         .add_option_function<std::string>(
             "--region",
@@ -160,7 +193,9 @@ void AddMeasure(CLI::App& command)
             throw UsageError(fmt::format("FILE is required ({})", ExampleOf("measure")));
         *list ? ListMeasures() : Measure(options);
     });
-    command.add_option("FILE", options.file, "An image file");
+    command.add_option("FILE", options.file, SourceHelp("Its first frame or chosen plane"));
+    AddSetSelection(command, options.planes, false);
+    command.footer(std::string(kFirstPlaneFooter));
     command
         .add_option("--range", options.range,
                     "Raw values, ends included; by default the bright ones")
@@ -190,8 +225,10 @@ void AddMeasure(CLI::App& command)
 void AddAlign(CLI::App& command)
 {
     AlignOptions& options = Bind<AlignOptions>(command, Align);
-    command.add_option("STACK", options.stack, "An image file of several frames")->required();
+    command.add_option("STACK", options.stack, SourceHelp("The frames"))->required();
     command.add_option("OUT", options.out, "The aligned stack")->required();
+    AddSetSelection(command, options.planes, false);
+    command.footer(SequenceFooter("its time points, or the Z planes of a set of one time point"));
     command.add_option("--shifts", options.shifts, "Take the transforms of a CSV file, as printed")
         ->type_name("FILE.csv");
     // Unless one is given, the library keeps its own setting. CLI11 takes an optional bool for a
@@ -215,8 +252,16 @@ void AddAlign(CLI::App& command)
 void AddMatch(CLI::App& command)
 {
     MatchOptions& options = Bind<MatchOptions>(command, Match);
-    command.add_option("IMAGE", options.image, "The image searched")->required();
-    command.add_option("PATTERN", options.pattern, "The image of the pattern")->required();
+    command
+        .add_option("IMAGE", options.image,
+                    SourceHelp("Its first frame or chosen plane is searched"))
+        ->required();
+    command
+        .add_option("PATTERN", options.pattern,
+                    "The pattern: the first frame or plane of what IMAGE may be")
+        ->required();
+    AddSetSelection(command, options.planes, false);
+    command.footer(std::string(kFirstPlaneFooter));
     command.add_option("--count", options.count, "How many matches; by default 1")
         ->check(Count().description(""))
         ->type_name("N");
@@ -230,8 +275,10 @@ void AddMatch(CLI::App& command)
 void AddFocus(CLI::App& command)
 {
     FocusOptions& options = Bind<FocusOptions>(command, Focus);
-    command.add_option("STACK", options.stack, "An image file of several frames")->required();
+    command.add_option("STACK", options.stack, SourceHelp("The frames"))->required();
     command.add_option("OUT", options.out, "The extended-focus image")->required();
+    AddSetSelection(command, options.planes, false);
+    command.footer(SequenceFooter("Z, with one time point, site and scan position"));
     command.add_option("--topography", options.topography, "Also the frame chosen for each pixel")
         ->type_name("FILE");
     command.add_option("--method", options.method, "By default local-contrast")->type_name("NAME");
@@ -243,9 +290,12 @@ void AddTile(CLI::App& command)
     TileOptions& options = Bind<TileOptions>(command, Tile);
     command
         .add_option("TILES", options.tiles,
-                    "A folder of tiles in name order, a tiled set, or a file of one tile a frame")
+                    "A folder of tiles in name order, or else one tile a frame or plane of " +
+                        std::string(kSources))
         ->required();
     command.add_option("OUT", options.out, "The stitched image")->required();
+    AddSetSelection(command, options.planes, false);
+    command.footer(SequenceFooter("the scan positions or the sites, a tile each"));
     command
         .add_option("--columns", options.columns, "Tiles a row; by default the library's layout")
         ->check(Count().description(""))

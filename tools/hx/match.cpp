@@ -2,7 +2,7 @@
 #include "interfaces/HxAlignLib/pattern_matching.h"
 #include "tools/hx/arrays.h"
 #include "tools/hx/failure.h"
-#include "tools/hx/image_files.h"
+#include "tools/hx/source_frames.h"
 #include "tools/hx/transforms.h"
 
 #include <fmt/format.h>
@@ -12,11 +12,9 @@ namespace hx::cli {
 void Match(const MatchOptions& options)
 {
     const Session session;
-    const auto read = [&](const std::filesystem::path& file) {
-        return Concerning(file, [&] { return ReadImage(session, file, Frames::First); });
-    };
-    const api::Image image = read(options.image);
-    const api::Image pattern = read(options.pattern);
+    const FrameUse first = {.frames = Frames::First};
+    const api::Image image = ReadSource(session, options.image, options.planes, first).image;
+    const api::Image pattern = ReadSource(session, options.pattern, {}, first).image;
     const auto matcher = session.Create<api::PatternMatching>(u"HxAlignLib.HxPatternMatching");
     // The library answers for each frame of the image; the first is searched.
     Variant ranks;

@@ -12,6 +12,7 @@
 #include "tools/hx/arrays.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
+#include "tools/hx/source_frames.h"
 #include "tools/hx/staging_folder.h"
 
 #include <fmt/format.h>
@@ -170,10 +171,8 @@ void Measure(const MeasureOptions& options)
 
     const Session session;
     session.Use(options.read);
-    const api::Stream stream = OpenForReading(session, options.file);
-    const LONG frames = stream.TotalFrames();
-    const api::Image image = ReadFrames(stream, options.file, 0, 1);
-    stream.Close();
+    const auto [image, frames] =
+        ReadSource(session, options.file, options.planes, {.frames = Frames::First});
     Concerning(options.file, [&] {
         const api::Regions regions = RegionsOf(session, image);
         const std::string range = FindRegions(session, regions, options);

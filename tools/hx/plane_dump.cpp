@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numeric>
 
 namespace hx::cli {
 namespace {
@@ -80,21 +79,6 @@ api::ImageData ViewOf(const api::Image& image, const api::PixelType& type, LONG 
                                                            0, hxvfReadOnly);
 }
 
-/// The indices of a dimension that the choice takes: the one given, or all.
-std::vector<LONG> IndicesOf(const api::ImageSet& set, hxSetDimension dimension,
-                            std::optional<long> chosen, std::string_view name)
-{
-    const LONG length = set.Length(dimension);
-    if (!chosen) {
-        std::vector<LONG> all(static_cast<std::size_t>(length));
-        std::iota(all.begin(), all.end(), 0);
-        return all;
-    }
-    Require(*chosen >= 0 && *chosen < length, E_INVALIDARG,
-            fmt::format("The set has {} {}{}, from 0.", length, name, length == 1 ? "" : "s"));
-    return {LONG(*chosen)};
-}
-
 } // namespace
 
 void WritePlane(const api::Image& image, LONG frame, const PlaneChoice& choice,
@@ -123,52 +107,19 @@ void WritePlane(const api::Image& image, LONG frame, const PlaneChoice& choice,
     }
 }
 
-void WriteSetPlanes(const Session& session, const std::optional<api::ImageSets>& sets,
+void WriteSetPlanes(const Session& session, const ChosenPlanes& planes,
                     const std::filesystem::path& source, const PlaneChoice& choice, std::FILE* out)
 {
-    const api::ImageSet set = Concerning(source, [&] {
-        Require(sets.has_value(), E_INVALIDARG, "No image-set library reads it.");
-        const LONG count = sets->Count();
-        const long index = choice.set.value_or(0);
-        Require(index >= 0 && index < count, E_INVALIDARG,
-                fmt::format("It has {} image set{}, from 0.", count, count == 1 ? "" : "s"));
-        return sets->Item(Variant(LONG(index)));
-    });
-
-    const auto indices = [&](hxSetDimension dimension, std::optional<long> chosen,
-                             std::string_view name) {
-        return Concerning(source, [&] { return IndicesOf(set, dimension, chosen, name); });
-    };
-    const auto channels = indices(hxsdChannel, choice.channel, "channel");
-    const auto times = indices(hxsdTime, choice.time, "time point");
-    const auto sites = indices(hxsdSite, choice.site, "site");
-    const auto positions = indices(hxsdScanPosition, {}, "scan position");
-    const auto zs = indices(hxsdZ, choice.z, "Z plane");
-
     const api::Progress progress = session.Engine().Progress();
     progress.Start();
     const ScopeExit stop([&] { progress->Stop(); });
     progress.SetTitle(PathText(source.filename()));
-    progress.SetRangeEnd(
-        LONG(channels.size() * times.size() * sites.size() * positions.size() * zs.size()));
-    LONG done = 0;
-    for (const LONG c : channels)
-        for (const LONG t : times)
-            for (const LONG s : sites)
-                for (const LONG p : positions)
-                    for (const LONG z : zs) {
-                        const api::FrameSource plane = Concerning(source, [&] {
-                            const api::FrameSource found =
-                                set.FrameSource(SetLocation(c, z, t, p, s));
-                            Require(found, E_INVALIDARG,
-                                    fmt::format("The set has no plane at channel {}, time {}, "
-                                                "site {}, scan position {}, Z {}.",
-                                                c, t, s, p, z));
-                            return found;
-                        });
-                        WritePlane(plane.Image(), plane.Frame(), choice, source, out);
-                        progress.Step(++done);
-                    }
+    progress.SetRangeEnd(LONG(planes.Count()));
+    for (std::size_t done = 0; done < planes.Count();) {
+        const api::FrameSource plane = planes.Plane(done);
+        WritePlane(plane.Image(), plane.Frame(), choice, source, out);
+        progress.Step(LONG(++done));
+    }
 }
 
 } // namespace hx::cli

@@ -3,7 +3,7 @@
 // Planes of image sets, and parts of images at a level, written as raw samples.
 
 #include "interfaces/host/image.h"
-#include "interfaces/host/image_sets.h"
+#include "tools/hx/chosen_planes.h"
 #include "tools/hx/commands.h"
 #include "tools/hx/session.h"
 
@@ -18,9 +18,8 @@ namespace hx::cli {
 void WritePlane(const api::Image& image, LONG frame, const PlaneChoice& choice,
                 const std::filesystem::path& source, std::FILE* out);
 
-/// Writes the chosen planes of a set that a library has read from `source`, and fails when none
-/// has: channel slowest, then time, site and scan position, and Z fastest.
-void WriteSetPlanes(const Session& session, const std::optional<api::ImageSets>& sets,
+/// Writes the chosen planes of a set.
+void WriteSetPlanes(const Session& session, const ChosenPlanes& planes,
                     const std::filesystem::path& source, const PlaneChoice& choice, std::FILE* out);
 
 } // namespace hx::cli

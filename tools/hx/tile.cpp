@@ -4,8 +4,8 @@
 #include "tools/hx/failure.h"
 #include "tools/hx/format_directory.h"
 #include "tools/hx/image_files.h"
-#include "tools/hx/image_sets.h"
 #include "tools/hx/interrupts.h"
+#include "tools/hx/source_frames.h"
 #include "tools/hx/staging_folder.h"
 
 #include <fmt/format.h>
@@ -32,8 +32,8 @@ hxTileStitchingMethod StitchingNamed(const std::string& name)
 }
 
 /// The tiles of a source, and the size of the first: the image files of a folder in the order of
-/// their names (numbers by their value), the set of a tiled set, or the frames of a file in the
-/// order of the grid.
+/// their names (numbers by their value), or the frames or chosen planes of any other source, in
+/// the order of the grid.
 struct Tiles {
     Variant source;
     LONG count = 0;
@@ -74,9 +74,11 @@ bool InNumberOrder(const std::string& a, const std::string& b)
     return a.size() - i < b.size() - j;
 }
 
-Tiles TilesOf(const Session& session, const fs::path& path)
+Tiles TilesOf(const Session& session, const fs::path& path, const SetSelection& selection)
 {
-    if (FolderExists(path)) {
+    // A folder is taken as a set only when planes of one are chosen: tiles are seldom named as a
+    // set's frames are numbered.
+    if (FolderExists(path) && !selection.NamesPlanes()) {
         // Notes and tables beside the tiles are passed over.
         const api::Stream stream = NewStream(session);
         std::vector<fs::path> files;
@@ -94,11 +96,11 @@ Tiles TilesOf(const Session& session, const fs::path& path)
         const api::Image first = api::Image::TryQuery(images.front());
         return {HXU::MakeArray(images), LONG(images.size()), first.Width(), first.Height()};
     }
-    if (const std::optional<api::ImageSets> sets = OpenImageSets(session, path)) {
-        const api::ImageSet set = sets->Item(Variant(LONG{0}));
-        return {Variant(set), set.FrameCount(), set.Width(), set.Height()};
-    }
-    const api::Image image = ReadImage(session, path, Frames::All);
+    // A tiled set's tiles lie at its scan positions or sites.
+    const api::Image image =
+        ReadSource(session, path, selection,
+                   {.command = "tile", .sequence = {hxsdScanPosition, hxsdSite}})
+            .image;
     return {Variant(image), image.FrameCount(), image.Width(), image.Height()};
 }
 
@@ -110,7 +112,8 @@ void Tile(const TileOptions& options)
         options.blend.empty() ? std::nullopt : std::optional(StitchingNamed(options.blend));
     RequireWritable(options.out, options.write.overwrite);
     const Session session;
-    const Tiles tiles = Concerning(options.tiles, [&] { return TilesOf(session, options.tiles); });
+    const Tiles tiles =
+        Concerning(options.tiles, [&] { return TilesOf(session, options.tiles, options.planes); });
     const auto tiling = session.Create<api::Tiling>(u"HxAlignLib.HxTiling");
     const std::vector<double> offsets = Concerning(options.tiles, [&] {
         tiling.SetSourceForTiling(tiles.source);
