@@ -1,11 +1,13 @@
 #include "imagesets/HxImageSetFileHxsLib/frames/frame_file_reader.h"
 
 #include "common/pixels/sample_packing.h"
+#include "common/tiff/colour_map.h"
 #include "common/tiff/private_tags.h"
 #include "common/tiff/row_decoder.h"
 #include "imagesets/HxImageSetFileHxsLib/document/set_record.h"
 #include "imagesets/common/messages.h"
 #include "interfaces/host/pixel_type.h"
+#include "platform/base/byte_order.h"
 #include "platform/files/paths.h"
 
 #include <algorithm>
@@ -18,9 +20,6 @@ namespace {
 
 /// The most bytes of rows that an area read decodes at once.
 constexpr std::size_t kLargestRun = std::size_t{1} << 20;
-
-/// Grey, palette indices (read as grey) and RGB.
-constexpr std::uint16_t kLastPhotometric = PHOTOMETRIC_RGB;
 
 /// The sizes of sample that are unpacked into whole bytes or words.
 bool IsPacked(int bits)
@@ -40,17 +39,48 @@ void Decoding(Step step)
     }
 }
 
-FrameShape ShapeOfDirectory(const tiff::DirectoryInfo& info)
+bool IsJpegYcbcr(const tiff::DirectoryInfo& info)
 {
-    Require(info.photometric <= kLastPhotometric, kSetOptionsNotSupported,
+    return info.photometric == PHOTOMETRIC_YCBCR && info.compression == COMPRESSION_JPEG;
+}
+
+/// Grey, palette indices, RGB, and JPEG's YCbCr, which is decoded as RGB. A palette of colours
+/// gives three samples of the size of its indices, `colours` its map.
+FrameShape ShapeOfDirectory(const tiff::DirectoryInfo& info, const tiff::ColourMap& colours)
+{
+    Require(info.photometric <= PHOTOMETRIC_PALETTE || IsJpegYcbcr(info), kSetOptionsNotSupported,
             "the frame file holds colours that a set cannot show");
     const int bits = info.bitsPerSample;
     Require(IsPacked(bits) || (bits % 8 == 0 && bits > 0 && bits <= 64), kSetOptionsNotSupported,
             "the frame file holds samples of a size that no set has");
     return {.width = std::int32_t(info.width),
             .height = std::int32_t(info.length),
-            .samplesPerPixel = info.samplesPerPixel,
+            .samplesPerPixel = colours.Empty() ? info.samplesPerPixel : 3,
             .bytesPerSample = bits == 1 ? 1 : (bits + 7) / 8};
+}
+
+/// Rows of colour indices become rows of their colours: the high bytes of the entries for 8-bit
+/// indices, else the entries.
+void MapColours(ByteSpan indices, std::size_t rowBytes, std::size_t count, std::size_t width,
+                const tiff::ColourMap& colours, MutableByteSpan target)
+{
+    const bool wide = rowBytes >= 2 * width;
+    const std::size_t targetRow = target.size() / count;
+    for (std::size_t row = 0; row < count; ++row) {
+        const std::uint8_t* in = indices.data() + row * rowBytes;
+        std::uint8_t* out = target.data() + row * targetRow;
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::size_t index = wide ? Load<std::uint16_t>(in + 2 * x) : in[x];
+            const std::uint16_t rgb[] = {colours.red[index], colours.green[index],
+                                         colours.blue[index]};
+            for (std::size_t c = 0; c < 3; ++c) {
+                if (wide)
+                    Store(out + (3 * x + c) * 2, rgb[c]);
+                else
+                    out[3 * x + c] = std::uint8_t(rgb[c] >> 8);
+            }
+        }
+    }
 }
 
 /// Rows of packed samples become bytes of 0 or 255 (1 bit), or 16-bit words (12 bits).
@@ -123,7 +153,25 @@ void FrameFileReader::Select(std::int32_t frame)
 FrameShape FrameFileReader::ShapeOf(std::int32_t frame)
 {
     Select(frame);
-    return ShapeOfDirectory(file_->Current());
+    return ShapeOfSelected();
+}
+
+/// A palette whose colours are grey or of one hue gives its indices as grey, as the set's image
+/// shows them; any other gives the colours of its map.
+FrameShape FrameFileReader::ShapeOfSelected()
+{
+    const tiff::DirectoryInfo info = file_->Current();
+    colours_ = {};
+    if (info.photometric == PHOTOMETRIC_PALETTE) {
+        const int bits = info.bitsPerSample;
+        Require(bits == 8 || bits == 16, kSetOptionsNotSupported,
+                "the frame file holds colour indices of a size that no set has");
+        colours_ = tiff::ReadColourMap(*file_, bits);
+        Require(!colours_.Empty(), kCorruptSetData, "the frame file's palette has no colours");
+        if (!tiff::HoldsColours(colours_, bits))
+            colours_ = {};
+    }
+    return ShapeOfDirectory(info, colours_);
 }
 
 bool FrameFileReader::IsOwnFile()
@@ -150,7 +198,9 @@ FrameFileInfo FrameFileReader::InfoOf(std::int32_t frame)
 {
     Select(frame);
     const tiff::DirectoryInfo info = file_->Current();
-    const bool rgb = info.photometric == PHOTOMETRIC_RGB && info.samplesPerPixel >= 3;
+    const bool rgb =
+        ShapeOfSelected().samplesPerPixel >= 3 &&
+        (info.photometric != PHOTOMETRIC_MINISBLACK && info.photometric != PHOTOMETRIC_MINISWHITE);
     // A frame of 1 bit is read as bytes; a depth that no set file has is told as no shape, since
     // a set file that named it could not be read.
     const std::int32_t bits = info.bitsPerSample == 1 ? 8 : std::int32_t(info.bitsPerSample);
@@ -166,16 +216,20 @@ FrameFileInfo FrameFileReader::InfoOf(std::int32_t frame)
 /// How the rows of the selected frame are stored, and how the frame holds them.
 class FrameFileReader::RowLayout {
 public:
-    RowLayout(tiff::RowDecoder& rows, const FrameShape& shape)
+    RowLayout(tiff::RowDecoder& rows, const FrameShape& shape, const tiff::ColourMap& colours)
         : rows_(rows),
           shape_(shape),
+          colours_(colours),
           bits_(rows.Directory().bitsPerSample),
-          separate_(rows.Directory().HasSeparatePlanes() && shape.samplesPerPixel > 1),
+          separate_(rows.Directory().HasSeparatePlanes() && shape.samplesPerPixel > 1 &&
+                    colours.Empty()),
           frameRow_(shape.Bytes() / std::size_t(shape.height)),
-          planeRow_(frameRow_ / (separate_ ? std::size_t(shape.samplesPerPixel) : 1))
+          planeRow_(frameRow_ /
+                    (separate_ || !colours.Empty() ? std::size_t(shape.samplesPerPixel) : 1))
     {
         const std::size_t planeSamples =
-            std::size_t(shape.width) * (separate_ ? 1 : std::size_t(shape.samplesPerPixel));
+            std::size_t(shape.width) *
+            (separate_ || !colours.Empty() ? 1 : std::size_t(shape.samplesPerPixel));
         Require(IsPacked(bits_) ? PackedSize(planeSamples, bits_) == rows.RowBytes()
                                 : rows.RowBytes() == planeRow_,
                 kCorruptSetData, "a frame file's rows are not those of its frame");
@@ -184,7 +238,7 @@ public:
     std::uint32_t Band() const { return rows_.BandRows(); }
     std::size_t FrameRow() const { return frameRow_; }
     /// Whether the stored rows are the frame's rows as they stand.
-    bool Direct() const { return !separate_ && !IsPacked(bits_); }
+    bool Direct() const { return !separate_ && !IsPacked(bits_) && colours_.Empty(); }
     std::size_t StoredBytes() const { return rows_.RowBytes() * Band() + planeRow_ * Band(); }
 
     /// Decodes `count` rows from the band that starts at `y` into `frameRows`, unpacked and with
@@ -195,6 +249,12 @@ public:
         if (Direct())
             return rows_.Read(0, y, frameRows, columns);
         const std::size_t rowBytes = rows_.RowBytes();
+        if (!colours_.Empty()) {
+            const MutableByteSpan indices = stored.first(count * rowBytes);
+            rows_.Read(0, y, indices, columns);
+            return MapColours(indices, rowBytes, count, std::size_t(shape_.width), colours_,
+                              frameRows);
+        }
         const std::uint16_t planes = separate_ ? std::uint16_t(shape_.samplesPerPixel) : 1;
         const std::size_t planeSamples = separate_ ? 1 : std::size_t(shape_.samplesPerPixel);
         for (std::uint16_t plane = 0; plane < planes; ++plane) {
@@ -215,6 +275,7 @@ public:
 private:
     tiff::RowDecoder& rows_;
     const FrameShape& shape_;
+    const tiff::ColourMap& colours_;
     const int bits_;
     const bool separate_;
     const std::size_t frameRow_;
@@ -226,9 +287,9 @@ void FrameFileReader::SelectShaped(std::int32_t frame, const FrameShape& shape)
 {
     Select(frame);
     const tiff::DirectoryInfo info = file_->Current();
-    const FrameShape stored = ShapeOfDirectory(info);
+    const FrameShape stored = ShapeOfSelected();
     // Samples beyond the colours, as alpha, would need one to be chosen, and a set chooses none.
-    const std::uint16_t colours = info.photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    const std::uint16_t colours = info.photometric == PHOTOMETRIC_RGB || IsJpegYcbcr(info) ? 3 : 1;
     Require(info.samplesPerPixel <= colours, E_INVALIDARG,
             "the frame file holds more samples than its colours");
     Require(stored.width == shape.width && stored.height == shape.height &&
@@ -247,7 +308,7 @@ void FrameFileReader::ReadFrame(std::int32_t frame, const FrameShape& shape,
         return;
     Decoding([&] {
         tiff::RowDecoder rows(*file_);
-        const RowLayout layout(rows, shape);
+        const RowLayout layout(rows, shape, colours_);
         // Rows stored as the frame holds them come in one call, which reads strips that follow
         // each other at once.
         if (layout.Direct()) {
@@ -282,7 +343,7 @@ void FrameFileReader::ReadFrameArea(std::int32_t frame, const FrameShape& shape,
             E_INVALIDARG, "the area does not fit its destination");
     Decoding([&] {
         tiff::RowDecoder rows(*file_);
-        const RowLayout layout(rows, shape);
+        const RowLayout layout(rows, shape, colours_);
         // Rows stored as they stand are read in runs of whole bands, as many as a strip of the
         // largest size holds, rather than band by band.
         const std::uint32_t band =

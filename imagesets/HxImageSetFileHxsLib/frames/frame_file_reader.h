@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/tiff/colour_map.h"
 #include "common/tiff/tiff_file.h"
 #include "common/values/point_rect.h"
 
@@ -33,8 +34,9 @@ struct FrameFileInfo {
     std::int32_t bitDepth = 0;
 };
 
-/// The frame files of a set, one open at a time. 1-bit samples are read as bytes of 0 or 255, and
-/// 12-bit ones as 16-bit words. The file stays open while reads name it, so that
+/// The frame files of a set, one open at a time. 1-bit samples are read as bytes of 0 or 255,
+/// 12-bit ones as 16-bit words, JPEG's YCbCr as RGB, and the indices of a palette as the colours of
+/// its map unless those are grey or of one hue. The file stays open while reads name it, so that
 /// the frames of one large file are found without reading its directories again.
 ///
 /// Failures throw the set messages: 52014 for a file that does not open, 52008 for a frame that it
@@ -72,12 +74,17 @@ private:
     class RowLayout;
 
     void Select(std::int32_t frame);
+    /// The shape of the selected frame; keeps the colours of its palette where it has them.
+    FrameShape ShapeOfSelected();
     /// Selects a frame that must have `shape`; 52009 before anything is written otherwise.
     void SelectShaped(std::int32_t frame, const FrameShape& shape);
 
     std::unique_ptr<tiff::TiffReader> file_;
     std::filesystem::path path_;
     std::optional<bool> ownFile_;
+    /// The colours that the indices of the frame selected last stand for; empty where its samples
+    /// are its values.
+    tiff::ColourMap colours_;
     /// A band of stored rows, and of rows as the frame holds them.
     Bytes stored_;
     Bytes band_;

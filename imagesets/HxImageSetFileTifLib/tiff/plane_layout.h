@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/tiff/colour_map.h"
 #include "common/tiff/tiff_file.h"
 
 #include <cstdint>
@@ -68,9 +69,6 @@ void RequireColoursOfHost(const PlaneLayout& layout);
 
 int CompressionClassOf(std::uint16_t compression, std::uint16_t predictor);
 
-/// The colour 0x00BBGGRR of a map that runs from black to one hue; -1 for any other map. Maps of
-/// up to 8-bit data are compared on the high bytes of their entries.
-std::int32_t SingleHueTint(std::span<const std::uint16_t> red, std::span<const std::uint16_t> green,
-                           std::span<const std::uint16_t> blue, int bitsPerSample);
+using tiff::SingleHueTint;
 
 } // namespace hx::tifset

@@ -1,5 +1,7 @@
 #include "imagesets/HxImageSetFileHxsLib/frames/frame_file_reader.h"
 #include "imagesets/common/messages.h"
+#include "interfaces/host/pixel_type.h"
+#include "platform/base/byte_order.h"
 #include "platform/files/file.h"
 #include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
 #include "tests/support/errors.h"
@@ -7,6 +9,8 @@
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
+
+#include <memory>
 
 namespace hx::imagesets {
 namespace {
@@ -194,6 +198,94 @@ TEST(FrameFileReaderTest, RefusesFramesThatTheSetCannotHoldBeforeWritingAny)
     EXPECT_ERROR(kSetOptionsNotSupported, reader.ReadFrame(0, ShapeOf(separated), pixels));
     EXPECT_ERROR(kCannotOpenSetFile, reader.Open(folder / "missing.tif"));
     EXPECT_ERROR(kCannotOpenSetFile, reader.Open({}));
+}
+
+/// The colours of a page's indices through the map that the writer gives ColourMap::Colours: a
+/// ramp of red, green falling and blue stepping by seven entries, at 16 bits an entry.
+Bytes MappedColours(const PlaneFile& page, int directory)
+{
+    const Bytes indices = test::StoredSamples(page, directory);
+    const std::size_t entries = std::size_t{1} << page.bits;
+    Bytes colours;
+    for (std::size_t at = 0; at < indices.size(); at += std::size_t(page.bits / 8)) {
+        const std::size_t i = page.bits == 8 ? indices[at] : Load<std::uint16_t>(&indices[at]);
+        const std::size_t rgb[] = {i, entries - 1 - i, i * 7 % entries};
+        for (const std::size_t value : rgb) {
+            if (page.bits == 8)
+                colours.push_back(std::uint8_t(value));
+            else
+                colours.insert(colours.end(), {std::uint8_t(value), std::uint8_t(value >> 8)});
+        }
+    }
+    return colours;
+}
+
+TEST(FrameFileReaderTest, ReadsTheColoursOfAPaletteAndItsIndicesWhereTheyAreGreyOrOfOneHue)
+{
+    const test::ScratchFolder folder;
+    using test::ColourMap;
+    struct PaletteCase {
+        int bits;
+        ColourMap map;
+        bool colours;
+    };
+    const PaletteCase kPalettes[] = {{8, ColourMap::Colours, true},
+                                     {16, ColourMap::Colours, true},
+                                     {8, ColourMap::Grey, false},
+                                     {8, ColourMap::OneHue, false}};
+    for (const auto& [bits, map, colours] : kPalettes) {
+        SCOPED_TRACE(testing::Message() << bits << " " << int(map));
+        const PlaneFile page{.bits = bits, .photometric = PHOTOMETRIC_PALETTE, .map = map};
+        const std::filesystem::path path = folder / fmt::format("{}-{}.tif", bits, int(map));
+        test::WritePlaneFile(path, {page, page});
+        FrameFileReader reader;
+        reader.Open(path);
+        EXPECT_EQ(reader.InfoOf(1).interpretation, colours ? hxpcRGB : hxpcGray);
+        EXPECT_EQ(reader.InfoOf(1).bitDepth, bits);
+        const FrameShape shape{.width = page.width,
+                               .height = page.height,
+                               .samplesPerPixel = colours ? 3 : 1,
+                               .bytesPerSample = bits / 8};
+        EXPECT_EQ(reader.ShapeOf(1).Bytes(), shape.Bytes());
+        Bytes pixels(shape.Bytes());
+        reader.ReadFrame(1, shape, pixels);
+        EXPECT_EQ(pixels, colours ? MappedColours(page, 1) : test::StoredSamples(page, 1));
+        const HXU::tCHxRect<std::int32_t> area{3, 5, 20, 17};
+        const std::size_t pixelBytes = std::size_t(shape.samplesPerPixel * shape.bytesPerSample);
+        const std::size_t line = std::size_t(area.Width()) * pixelBytes;
+        Bytes part(line * std::size_t(area.Height()));
+        reader.ReadFrameArea(1, shape, area, part, line);
+        const std::size_t frameRow = std::size_t(shape.width) * pixelBytes;
+        EXPECT_EQ(Bytes(part.begin(), part.begin() + std::ptrdiff_t(line)),
+                  Bytes(pixels.begin() + std::ptrdiff_t(5 * frameRow + 3 * pixelBytes),
+                        pixels.begin() + std::ptrdiff_t(5 * frameRow + 3 * pixelBytes + line)));
+    }
+}
+
+TEST(FrameFileReaderTest, ReadsJpegsYCbCrAsTheRgbThatLibtiffGivesIt)
+{
+    const test::ScratchFolder folder;
+    const std::filesystem::path path = folder / "ycbcr.tif";
+    test::WriteSubsampledJpegFile(path);
+    std::vector<std::uint32_t> rgba(40 * 24);
+    {
+        const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(path.c_str(), "r"),
+                                                               TIFFClose);
+        ASSERT_TRUE(
+            TIFFReadRGBAImageOriented(tiff.get(), 40, 24, rgba.data(), ORIENTATION_TOPLEFT, 0));
+    }
+    Bytes expected;
+    for (const std::uint32_t pixel : rgba)
+        expected.insert(expected.end(),
+                        {std::uint8_t(TIFFGetR(pixel)), std::uint8_t(TIFFGetG(pixel)),
+                         std::uint8_t(TIFFGetB(pixel))});
+    FrameFileReader reader;
+    reader.Open(path);
+    EXPECT_EQ(reader.InfoOf(0).interpretation, hxpcRGB);
+    const FrameShape shape{.width = 40, .height = 24, .samplesPerPixel = 3};
+    Bytes pixels(shape.Bytes());
+    reader.ReadFrame(0, shape, pixels);
+    EXPECT_EQ(pixels, expected);
 }
 
 TEST(FrameFileReaderTest, TellsASetFileOnlyTheDepthsThatItHas)
