@@ -323,7 +323,9 @@ HRESULT CHxImageSetFileHxs::OpenInfo(VARIANT imageSets, BSTR fileName)
         std::filesystem::path path = PathOf(fileName);
         path += ".xml";
         const XmlNode root = Load(path);
-        ReadSetDescriptions(root, path, sets, Reading(), RecordsOf(path));
+        // The records of the file opened last stay, so that its sets can still be loaded.
+        OpenedSets described;
+        ReadSetDescriptions(root, path, sets, Reading(), described);
     });
 }
 

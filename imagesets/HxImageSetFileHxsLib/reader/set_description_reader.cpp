@@ -64,13 +64,27 @@ void ApplyChannelValue(const XmlAttributeView& attribute, const api::ImageChanne
         channel.SetYBinning(ReadInt(value));
 }
 
+/// The item of a list that the `index`th element of its kind stands for: the one in its place
+/// where a description finds one, else a new one.
+template <class Item, class List, class Add>
+Item ListedItem(const List& list, LONG index, ListedItems items, Add&& add)
+{
+    if (items == ListedItems::Described && index < list.Count())
+        return Item(list.Item(index));
+    const Item item = add();
+    Require(item, E_OUTOFMEMORY);
+    return item;
+}
+
 void ReadImageChannel(const SetElement& element, const api::ImageChannels& channels,
-                      SetRecord* record)
+                      SetRecord* record, LONG index, ListedItems items)
 {
     const std::optional<std::u16string> name = element.Text(u"name");
     Require(name, E_INVALIDARG, "a channel has no name");
-    const api::ImageChannel channel = channels.Add(*name, 0);
-    Require(channel, E_OUTOFMEMORY);
+    const auto channel = ListedItem<api::ImageChannel>(channels, index, items,
+                                                       [&] { return channels.Add(*name, 0); });
+    if (items == ListedItems::Described)
+        channel.As<api::Channel>().SetName(*name);
     for (const XmlAttributeView& attribute : element.Attributes())
         ApplyChannelValue(attribute, channel);
     const auto start = element.Real(u"spectralRangeStart");
@@ -156,11 +170,14 @@ void CheckScanGrid(const ScanGrid& grid, const api::SetResolution& level)
 
 } // namespace
 
-void ReadChannels(const XmlNode& element, const api::ImageChannels& channels, SetRecord* record)
+void ReadChannels(const XmlNode& element, const api::ImageChannels& channels, SetRecord* record,
+                  ListedItems items)
 {
     // Sound and data channels are not the host's.
-    ReadCollection(element, channels, u"ImageChannel",
-                   [&](const SetElement& item) { ReadImageChannel(item, channels, record); });
+    LONG index = 0;
+    ReadCollection(element, channels, u"ImageChannel", [&](const SetElement& item) {
+        ReadImageChannel(item, channels, record, index++, items);
+    });
 }
 
 void ReadScanPositions(const XmlNode& node, const api::ScanPositions& positions,
@@ -271,11 +288,14 @@ DATE ReadTimePointTime(std::u16string_view text)
     return ReadReal(text);
 }
 
-void ReadTimePoints(const XmlNode& element, const api::TimePoints& points)
+void ReadTimePoints(const XmlNode& element, const api::TimePoints& points, ListedItems items)
 {
+    LONG index = 0;
     ReadCollection(element, points, u"TimePoint", [&](const SetElement& item) {
-        const api::TimePoint point = points.Add(ReadTimePointTime(item.TextOr(u"timePointTime")));
-        Require(point, E_OUTOFMEMORY);
+        const DATE time = ReadTimePointTime(item.TextOr(u"timePointTime"));
+        const auto point =
+            ListedItem<api::TimePoint>(points, index++, items, [&] { return points.Add(time); });
+        point.SetTime(time);
         point.SetName(item.TextOr(u"name"));
         point.SetDescription(item.TextOr(u"description"));
         point.SetUserFlags(item.Int(u"userFlags").value_or(0));
@@ -309,11 +329,13 @@ void ReadTimePhases(const XmlNode& node, const api::TimePhases& phases)
     });
 }
 
-void ReadUserPositions(const XmlNode& element, const api::UserPositions& positions)
+void ReadUserPositions(const XmlNode& element, const api::UserPositions& positions,
+                       ListedItems items)
 {
+    LONG index = 0;
     ReadCollection(element, positions, u"UserPosition", [&](const SetElement& item) {
-        const api::UserPosition position = positions.Add();
-        Require(position, E_OUTOFMEMORY);
+        const auto position = ListedItem<api::UserPosition>(positions, index++, items,
+                                                            [&] { return positions.Add(); });
         position.SetName(item.TextOr(u"name"));
         position.SetDescription(item.TextOr(u"description"));
         position.SetUserFlags(item.Int(u"userFlags").value_or(0));

@@ -227,10 +227,11 @@ void ReadSetChild(const XmlNode& child, const api::ImageSet& set, OpenedSet& ope
     const std::string_view name = child.NameView();
     const auto is = [&](std::u16string_view wanted) { return IsNamed(name, wanted); };
     SetRecord& record = opened.record;
+    const ListedItems items = informationOnly ? ListedItems::Described : ListedItems::Added;
     if (is(u"Dimensions")) {
         ReadDimensions(child, record);
     } else if (is(u"Channels")) {
-        ReadChannels(child, set.Channels(), &record);
+        ReadChannels(child, set.Channels(), &record, items);
     } else if (is(u"ScanPositions")) {
         ReadScanPositions(child, set.ScanPositions());
     } else if (is(u"ZPositions")) {
@@ -238,7 +239,7 @@ void ReadSetChild(const XmlNode& child, const api::ImageSet& set, OpenedSet& ope
     } else if (is(u"Sites")) {
         ReadSites(child, set.Sites());
     } else if (is(u"TimePoints")) {
-        ReadTimePoints(child, set.TimePoints());
+        ReadTimePoints(child, set.TimePoints(), items);
     } else if (is(u"TimePhases")) {
         ReadTimePhases(child, set.TimePhases());
     } else if (is(u"ImageData") && !informationOnly) {
@@ -252,9 +253,9 @@ void ReadSetChild(const XmlNode& child, const api::ImageSet& set, OpenedSet& ope
     } else if (is(u"NavigationEnd")) {
         ReadLocationList(child, record, record.navigationEnd);
     } else if (is(u"UserDefined1")) {
-        ReadUserPositions(child, set.UserPositions(1));
+        ReadUserPositions(child, set.UserPositions(1), items);
     } else if (is(u"UserDefined2")) {
-        ReadUserPositions(child, set.UserPositions(2));
+        ReadUserPositions(child, set.UserPositions(2), items);
     } else if (is(u"Resolutions")) {
         ReadResolutions(child, record, opened.resolutions);
     }
@@ -352,7 +353,9 @@ void ReadSetElement(const XmlNode& node, const std::filesystem::path& path, cons
     set.SetUpdating(true);
     set.SetDescription(header.description);
     set.SetExperimenter(header.experimenter);
-    set.SetFileName(PathText(path));
+    // A set that is described stays the set of its own file, which its library loads it from.
+    if (!informationOnly)
+        set.SetFileName(PathText(path));
     if (header.xPixelSize > kSmallestPixelSize && header.yPixelSize > kSmallestPixelSize) {
         record.xPixelSize = header.xPixelSize;
         record.yPixelSize = header.yPixelSize;
@@ -375,9 +378,10 @@ void ReadSetElement(const XmlNode& node, const std::filesystem::path& path, cons
         opened.set = set;
     }
     set.SetDates(header.creation, header.modified, header.start);
-    // A set just read holds what its file holds.
+    // A set just read holds what its file holds; one described keeps its frames and their size.
     set.SetModified(false);
-    TellSize(set, record, levels ? opened.resolutions : nullptr);
+    if (!informationOnly)
+        TellSize(set, record, levels ? opened.resolutions : nullptr);
     set.SetUpdating(false);
 }
 

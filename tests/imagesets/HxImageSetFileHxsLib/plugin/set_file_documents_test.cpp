@@ -10,6 +10,7 @@
 #include "platform/automation/bstr.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
+#include "platform/files/replacement.h"
 #include "tests/imagesets/HxImageSetFileHxsLib/plugin/set_document.h"
 #include "tests/imagesets/plugin_fixture.h"
 #include "tests/support/host.h"
@@ -193,6 +194,24 @@ TEST_F(SetFileDocumentsTest, ADescriptionSavedBesideAFileDescribesTheSameSetsAga
     EXPECT_EQ(blank.Channels().Count(), 2);
     EXPECT_EQ(blank.Channels().Item(1).As<api::Channel>().Name(), u"RFP");
     EXPECT_EQ(blank.TimePoints().Count(), 2);
+
+    // A set that has its own file keeps it, its frames and its lists; the description changes what
+    // it says of them.
+    std::string edited = text;
+    edited.replace(edited.find(R"(name="GFP")"), 10, R"(name="YFP")");
+    WriteWholeFile(folder / "cells.tif.xml", BytesOf(edited));
+    const std::u16string file = set.FileName();
+    const LONG frames = set.SizeFrames();
+    info.OpenInfo(Variant(ComPtr<IUnknown>(set.Raw())), PathText(image));
+    EXPECT_EQ(set.FileName(), file);
+    EXPECT_EQ(set.SizeFrames(), frames);
+    EXPECT_EQ(set.Channels().Count(), 2);
+    EXPECT_EQ(set.Channels().Item(0).As<api::Channel>().Name(), u"YFP");
+    EXPECT_EQ(set.TimePoints().Count(), 2);
+    EXPECT_DOUBLE_EQ(set.TimePoints().Item(1).Time(), 1.5 / 86400);
+    EXPECT_EQ(set.UserPositions(1).Count(), 1);
+    plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), hxicfFramesOnDemand);
+    EXPECT_EQ(set.LoadedFrames(), 12);
     // A description of one set does not describe two.
     const auto two =
         engine.CreateObject(u"HxImageSetLib.HxImageSets", nullptr, u"y").As<api::ImageSets>();
