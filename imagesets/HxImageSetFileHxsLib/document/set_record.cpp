@@ -178,6 +178,20 @@ const FrameSourceEntry* SetRecord::FindFrameAt(const SetIndices& location) const
     return FindFrame(location[kChannelKind], std::int32_t(frame));
 }
 
+std::int32_t SetRecord::FrameOfEntry(std::size_t entry) const
+{
+    const FrameSourceEntry& source = frameSources.at(entry);
+    if (!source.HasSource())
+        return -1;
+    const auto found = index_.find(ComputeFrameNumber(source.location));
+    if (found == index_.end() || found->second != entry)
+        return -1;
+    std::int64_t frame = 0;
+    for (int kind = kDimensionKinds - 1; kind >= kZKind; --kind)
+        frame = frame * Length(kind) + source.location[std::size_t(kind)];
+    return std::int32_t(frame);
+}
+
 void SetRecord::Clear()
 {
     *this = SetRecord{};

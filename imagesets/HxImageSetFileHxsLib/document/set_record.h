@@ -143,6 +143,9 @@ public:
     const FrameSourceEntry* FindFrame(std::int32_t channel, std::int32_t frame) const;
     /// The entry of a location of the set; null where the set file names none.
     const FrameSourceEntry* FindFrameAt(const SetIndices& location) const;
+    /// The frame of its channel's image that entry `entry` fills; -1 for one that fills none, as
+    /// one without a source or one that a later entry of its location replaced.
+    std::int32_t FrameOfEntry(std::size_t entry) const;
 
     std::int32_t Length(int kind) const { return lengths_[std::size_t(kind)]; }
     std::int32_t Channels() const { return lengths_[kChannelKind]; }

@@ -193,19 +193,22 @@ void ReadChannelFrames(const std::shared_ptr<OpenedSet>& opened, const api::Imag
 
 /// The frames of a channel read on demand get what their files say of them now, without their
 /// pixels. A frame file that does not open, or that lacks its frame, fails the load as it fails a
-/// load at once, rather than each read of the frame later.
+/// load at once, rather than each read of the frame later. The frames are taken as the set file
+/// lists them, which keeps their files in order and costs nothing for the places that it leaves
+/// empty.
 void DescribeChannelFrames(const OpenedSet& opened, const api::Image& image, std::int32_t channel)
 {
     const SetRecord& record = opened.record;
     const auto spacing = ZSpacing(opened);
     FrameFileReader file;
-    for (std::int32_t f = 0; f < record.FramesPerChannel(); ++f) {
-        const FrameSourceEntry* source = record.FindFrame(channel, f);
-        if (!source)
+    for (std::size_t i = 0; i < record.frameSources.size(); ++i) {
+        const FrameSourceEntry& source = record.frameSources[i];
+        const std::int32_t f = record.FrameOfEntry(i);
+        if (source.location[kChannelKind] != channel || f < 0)
             continue;
-        file.Open(ResolveFramePath(source->filePath, record.folder));
-        file.TagsOf(source->fileFrame);
-        DescribeFrame(file, *source, record, spacing, image, channel, f);
+        file.Open(ResolveFramePath(source.filePath, record.folder));
+        file.TagsOf(source.fileFrame);
+        DescribeFrame(file, source, record, spacing, image, channel, f);
     }
 }
 

@@ -64,6 +64,17 @@ void ReadLocation(const SetElement& element, const SetRecord& record, SetIndices
     location[std::size_t(record.dimensions[std::size_t(dimension)].kind)] = index;
 }
 
+/// A frame's location lies within the length that its dimension declares: a frame beyond it would
+/// make the set as long as its index, whatever the file lists.
+void ReadFrameLocation(const SetElement& element, const SetRecord& record, SetIndices& location)
+{
+    ReadLocation(element, record, location, kCorruptSetHeader);
+    const DimensionItem& dimension =
+        record.dimensions[std::size_t(element.Int(u"dimIndex").value_or(-1))];
+    Require(dimension.length < 1 || location[std::size_t(dimension.kind)] < dimension.length,
+            kCorruptSetHeader, "a frame lies beyond the length of its dimension");
+}
+
 void ReadLocationList(const XmlNode& node, const SetRecord& record, SetIndices& location)
 {
     for (const XmlNode& child : node.Children())
@@ -150,7 +161,7 @@ void ReadSourceData(const XmlNode& node, SetRecord& record, FramePaths& paths)
             continue;
         described = true;
         if (IsNamed(child.NameView(), u"Location")) {
-            ReadLocation(SetElement(child), record, entry.location, kCorruptSetHeader);
+            ReadFrameLocation(SetElement(child), record, entry.location);
             located = true;
         } else if (IsNamed(child.NameView(), u"FrameSource")) {
             ReadFrameSourceElement(SetElement(child), paths, entry);

@@ -400,6 +400,9 @@ TEST_F(SetFilePluginTest, RefusesSetsWhoseFramesCannotBePlaced)
         {.zLocation = R"(<Location dimIndex="1" location="-5"/>)"},
         {.zLocation = R"(<Location dimIndex="7" location="1"/>)"},
         {.zLocation = R"(<Location dimIndex="1" location="2000000000"/>)"},
+        // Beyond the three places that the document gives Z, however far.
+        {.zLocation = R"(<Location dimIndex="1" location="3"/>)"},
+        {.zLocation = R"(<Location dimIndex="1" location="2147483646"/>)"},
     };
     for (const HandSet& set : cases)
         EXPECT_EQ(OpenFailure(NewPlugin(), Write(SetDocumentText(set))),
