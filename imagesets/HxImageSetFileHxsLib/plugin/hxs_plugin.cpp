@@ -259,6 +259,8 @@ void CHxImageSetFileHxs::Probe(const std::filesystem::path& path)
 void CHxImageSetFileHxs::LoadSet(const api::ImageSet& set, LONG flags)
 {
     const std::shared_ptr<OpenedSet> opened = FindRecord(set);
+    if (opened->failure)
+        std::rethrow_exception(opened->failure);
     const SetRecord& record = opened->record;
     if (record.loadedFrames == record.TotalFrames())
         return;

@@ -348,19 +348,15 @@ void Calibrate(const api::ImageSet& set, const SetRecord& record, const SetReadi
         set.SetSpatialCalibration(RegisterCalibration(reading.engine, calibration));
 }
 
-/// Reads an element into a new set of a collection, or, for its description alone, into a set
-/// that exists.
-void ReadSetElement(const XmlNode& node, const std::filesystem::path& path, const SetTarget& target,
-                    const SetReading& reading, OpenedSet& opened)
+/// Reads what an element says of its set into the set and its record.
+void ReadSetBody(const SetElement& element, const std::filesystem::path& path,
+                 const api::ImageSet& set, const SetReading& reading, OpenedSet& opened,
+                 bool informationOnly)
 {
-    const SetElement element(node);
     const SetHeader header = ReadSetHeader(element);
     SetRecord& record = opened.record;
     record.Clear();
     record.folder = path.parent_path() / "";
-    const api::ImageSet set = target.sets ? target.sets.Add(header.name) : target.set;
-    Require(set, E_POINTER, "no set is given to describe");
-    const bool informationOnly = !target.sets;
     set.SetUpdating(true);
     set.SetDescription(header.description);
     set.SetExperimenter(header.experimenter);
@@ -394,6 +390,29 @@ void ReadSetElement(const XmlNode& node, const std::filesystem::path& path, cons
     if (!informationOnly)
         TellSize(set, record, levels ? opened.resolutions : nullptr);
     set.SetUpdating(false);
+}
+
+/// Reads an element into a new set of a collection, or, for its description alone, into a set
+/// that exists. A new set that cannot be read stays in its collection, and a load of it tells why.
+void ReadSetElement(const XmlNode& node, const std::filesystem::path& path, const SetTarget& target,
+                    const SetReading& reading, OpenedSet& opened)
+{
+    const SetElement element(node);
+    const bool informationOnly = !target.sets;
+    const api::ImageSet set =
+        informationOnly ? target.set : target.sets.Add(element.TextOr(u"name"));
+    Require(set, E_POINTER, "no set is given to describe");
+    opened.failure = nullptr;
+    try {
+        ReadSetBody(element, path, set, reading, opened, informationOnly);
+    } catch (...) {
+        if (!informationOnly) {
+            opened.set = set;
+            SetImageSetFileProperty(set, reading.plugin);
+            set.SetUpdating(false);
+        }
+        throw;
+    }
 }
 
 void ReadTemplateElement(const XmlNode& node, const api::ImageSetTemplates& templates)
@@ -502,19 +521,23 @@ void ReadSetFile(const XmlNode& root, const std::filesystem::path& path, const S
                  OpenedSets& records)
 {
     const std::vector<XmlNode> elements = SetElementsOf(root);
-    std::exception_ptr failure;
+    std::exception_ptr first;
+    bool read = false;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (document && *document != i)
             continue;
+        OpenedSet& opened = *RecordAt(records, i);
         try {
-            ReadSetElement(elements[i], path, target, reading, *RecordAt(records, i));
-            failure = nullptr;
+            ReadSetElement(elements[i], path, target, reading, opened);
+            read = true;
         } catch (...) {
-            failure = std::current_exception();
+            opened.failure = std::current_exception();
+            if (!first)
+                first = opened.failure;
         }
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (!read && first)
+        std::rethrow_exception(first);
 }
 
 void ReadTemplates(const XmlNode& root, const api::ImageSetTemplates& templates)
@@ -547,22 +570,25 @@ void ReadSetDescriptions(const XmlNode& root, const std::filesystem::path& path,
 void ProbeSetFile(const XmlNode& root, OpenedSets& records)
 {
     const std::vector<XmlNode> elements = SetElementsOf(root);
-    // As in a read, every set is probed and the last one decides, so that a file is taken for
-    // what opening it gives.
-    std::exception_ptr failure;
+    // Every set is probed, so that a file is taken for what opening it gives.
+    std::exception_ptr first;
+    bool probed = false;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const std::shared_ptr<OpenedSet> opened = RecordAt(records, i);
-        if (opened->set)
+        if (opened->set) {
+            probed = probed || !opened->failure;
             continue;
+        }
         try {
             ProbeSetElement(SetElement(elements[i]), opened->record);
-            failure = nullptr;
+            probed = true;
         } catch (...) {
-            failure = std::current_exception();
+            if (!first)
+                first = std::current_exception();
         }
     }
-    if (failure)
-        std::rethrow_exception(failure);
+    if (!probed && first)
+        std::rethrow_exception(first);
 }
 
 } // namespace hx::imagesets

@@ -22,6 +22,8 @@ struct OpenedSet {
     api::ImageSet set;
     /// The resolution levels that the set file describes, if any.
     api::SetResolutions resolutions;
+    /// Why the set's element could not be read: a load of the set fails with it.
+    std::exception_ptr failure;
 };
 
 /// The sets of one set file, one for each "ImageSet" element, in document order.
@@ -57,7 +59,8 @@ struct SetTarget {
 
 /// Reads the "ImageSet" elements of `root` into new sets of `target`: every one, or only the
 /// document of that index, counted among the "ImageSet" elements. Each reuses the record of its
-/// index, emptied. Of several sets, the last failure is thrown once every set has been read.
+/// index, emptied. A set that cannot be read stays with its reason, which a load of it gives, so
+/// that it costs the others nothing; only when none reads is the first reason thrown.
 void ReadSetFile(const XmlNode& root, const std::filesystem::path& path, const SetTarget& target,
                  std::optional<std::size_t> document, const SetReading& reading,
                  OpenedSets& records);
@@ -74,7 +77,8 @@ void ReadTemplates(const XmlNode& root, const api::ImageSetTemplates& templates)
 std::size_t CountSetElements(const XmlNode& root);
 
 /// Fills records with the dimensions and the resolution count of each set alone: enough to tell
-/// how many documents the file holds and of what kind. A record that a read filled is kept.
+/// how many documents the file holds and of what kind. A record that a read filled is kept. As in
+/// a read, the file is refused for the reason of its first set only when no set can be read.
 void ProbeSetFile(const XmlNode& root, OpenedSets& records);
 
 /// The number of frames of each kind from the dimensions of a set, for a probe.

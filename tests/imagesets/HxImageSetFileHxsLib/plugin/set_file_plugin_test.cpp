@@ -6,8 +6,10 @@
 #include "interfaces/HxImageSetFileHxsLib/library.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
+#include "interfaces/host/error_log.h"
 #include "interfaces/host/frame.h"
 #include "interfaces/host/image_set_file.h"
+#include "interfaces/host/image_set_files.h"
 #include "interfaces/host/image_sets.h"
 #include "interfaces/host/images.h"
 #include "interfaces/host/pixel_type.h"
@@ -437,6 +439,49 @@ TEST_F(SetFilePluginTest, LoadsOnlySetsOfTheFileItOpenedLast)
               HXU::ReportedCode(kInvalidSourcePath));
     Load(plugin, third, kOnDemand);
     EXPECT_EQ(PixelBytes(ImageOf(third, 1), 3), Bytes(FrameSamples(1, 3)));
+}
+
+TEST_F(SetFilePluginTest, ASetThatCannotBeReadCostsOnlyItselfAndTellsWhy)
+{
+    const auto setElement = [](const std::string& text) {
+        const std::size_t start = text.find("<ImageSet ");
+        const std::size_t end = text.find("</ImageSet>") + std::string_view("</ImageSet>").size();
+        return text.substr(start, end - start);
+    };
+    const std::string good = SetDocumentText({});
+    const std::string bad =
+        setElement(SetDocumentText({.zLocation = R"(<Location dimIndex="1" location="3"/>)"}));
+    const std::string head = good.substr(0, good.find("<ImageSet "));
+    const std::string tail = good.substr(good.find("</ImageSet>") + 11);
+    const auto files =
+        engine.CreateObject(u"HxImageSetFilesLib.HxImageSetFiles").As<api::ImageSetFiles>();
+    const api::ErrorLog log = engine.ErrorLog();
+    for (const bool badFirst : {true, false}) {
+        SCOPED_TRACE(badFirst);
+        const std::filesystem::path path =
+            Write(head + (badFirst ? bad + setElement(good) : setElement(good) + bad) + tail);
+        const api::ImageSetFile plugin = NewPlugin();
+        api::ImageSets sets;
+        plugin.Open(PathText(path), sets);
+        // The engine's collection, which holds the sets of every file opened so far.
+        const LONG first = sets.Count() - 2;
+        ASSERT_GE(first, 0);
+        const api::ImageSet damaged = sets.Item(Variant(LONG{first + (badFirst ? 0 : 1)}));
+        const api::ImageSet sound = sets.Item(Variant(LONG{first + (badFirst ? 1 : 0)}));
+        EXPECT_ERROR(HXU::ReportedCode(kCorruptSetHeader), Load(plugin, damaged, kOnDemand));
+        Load(plugin, sound, kOnDemand);
+        EXPECT_EQ(PixelBytes(ImageOf(sound, 1), 3), Bytes(FrameSamples(1, 3)));
+
+        // The host's driver gives the set that reads and tells the user of the other.
+        log.Clear();
+        const api::ImageSets opened = files.Open(PathText(path), hxicfHidden);
+        EXPECT_EQ(opened.Count(), 1);
+        ASSERT_EQ(log.Count(), 1);
+        EXPECT_EQ(log.Code(0), HXU::ReportedCode(kCorruptSetHeader));
+    }
+    // A file of which no set reads is refused for the reason of its first.
+    EXPECT_EQ(OpenFailure(NewPlugin(), Write(head + bad + bad + tail)),
+              HXU::ReportedCode(kCorruptSetHeader));
 }
 
 TEST_F(SetFilePluginTest, SurvivesDamagedSetFiles)

@@ -119,13 +119,14 @@ TEST_F(SetFileReadingTest, APlaceBeyondTheFramesLeavesTheSetAtItsFirstIndexThere
     EXPECT_EQ(others.Item(Variant(0)).CurrentLocation().Index(hxsdZ), 0);
 }
 
-TEST_F(SetFileReadingTest, AProbeTakesAFileAsOpeningItDoesWhereTheLastSetDecides)
+TEST_F(SetFileReadingTest, AProbeTakesAFileAsOpeningItDoesWhereAnySetThatReadsDecides)
 {
     const std::string good = R"(<ImageSet name="good"/>)";
     const std::string bad = R"(<ImageSet name="bad" frameCount="0"/>)";
     const std::pair<std::string, HRESULT> cases[] = {
         {bad + good, S_OK},
-        {good + bad, HXU::ReportedCode(kCorruptSetHeader)},
+        {good + bad, S_OK},
+        {bad + bad, HXU::ReportedCode(kCorruptSetHeader)},
     };
     for (const auto& [sets, expected] : cases) {
         const Bstr path(PathText(Write(SetFile(sets))));
