@@ -182,10 +182,8 @@ void ReadViews(TiledSet& set, const HXU::CHxIniFile& file, const MontageInfo& mo
 }
 
 /// What a tile's side-car says of it; the set's settings too, from its first.
-MicroscopeFrame ReadSidecar(TiledSet& set, const std::filesystem::path& sidecar, bool first,
-                            bool read)
+MicroscopeFrame ReadSidecar(TiledSet& set, const HXU::CHxIniFile& file, bool first, bool read)
 {
-    const HXU::CHxIniFile file = LoadKeyFile(sidecar);
     if (first) {
         const std::optional<MicroscopeSettings> settings = ReadSemSettings(file);
         Require(settings, kCorruptSetHeader, "A side-car lacks its section.");
@@ -195,6 +193,25 @@ MicroscopeFrame ReadSidecar(TiledSet& set, const std::filesystem::path& sidecar,
     if (read)
         AddFrameDate(set, frame.date);
     return frame;
+}
+
+MicroscopeFrame ReadSidecar(TiledSet& set, const std::filesystem::path& sidecar, bool first,
+                            bool read)
+{
+    return ReadSidecar(set, LoadKeyFile(sidecar), first, read);
+}
+
+/// The texts that hold a side-car's section, each loaded once; a note beside the tiles is none.
+std::vector<std::pair<std::filesystem::path, HXU::CHxIniFile>>
+LoadSidecars(const std::vector<std::filesystem::path>& texts)
+{
+    std::vector<std::pair<std::filesystem::path, HXU::CHxIniFile>> sidecars;
+    for (const std::filesystem::path& text : texts) {
+        HXU::CHxIniFile file;
+        if (file.Load(text) == HXU::CHxIniFile::kOk && ReadSemSettings(file))
+            sidecars.emplace_back(text, std::move(file));
+    }
+    return sidecars;
 }
 
 void SetOverlaps(TiledSet& set, const MontageInfo& montage)
@@ -212,7 +229,7 @@ void ReadSidecarSet(TiledSet& set, FolderFiles& files, const std::filesystem::pa
     const std::optional<MontageInfo> montage = FindMontage(set, files, tile, stem, montageFile);
     Require(set.isTiledSet || ParseNameNumbers(tile.stem().u16string()).count >= 2,
             kCorruptSetHeader, "The tile's name numbers no series.");
-    const std::vector<std::filesystem::path> sidecars = files.Matching(stem + u"*.txt");
+    const auto sidecars = LoadSidecars(files.Matching(stem + u"*.txt"));
     // A montage of another count fails before its views are read.
     Require(!montage || sidecars.size() == std::size_t(std::max(montage->viewCount, 0)),
             kCorruptSetHeader, "The montage counts another number of tiles than the folder holds.");
@@ -221,13 +238,13 @@ void ReadSidecarSet(TiledSet& set, FolderFiles& files, const std::filesystem::pa
 
     NameNumberLists numbers;
     for (std::size_t i = 0; i < sidecars.size(); ++i) {
-        const MicroscopeFrame frame = ReadSidecar(set, sidecars[i], i == 0, read);
+        const MicroscopeFrame frame = ReadSidecar(set, sidecars[i].second, i == 0, read);
         if (i == 0)
             std::tie(set.firstStageX, set.firstStageY) = std::pair(frame.stageX, frame.stageY);
         if (!read && set.isTiledSet)
             continue;
-        const std::u16string name =
-            files.Spelling(TileFileNameFromSidecar(sidecars[i].filename().u16string(), set.kind));
+        const std::u16string name = files.Spelling(
+            TileFileNameFromSidecar(sidecars[i].first.filename().u16string(), set.kind));
         if (read)
             set.fileNames.push_back(name);
         if (!set.isTiledSet)
@@ -398,8 +415,10 @@ TileImageKind FirstTileKind(const std::filesystem::path& tile)
     return kind == kTilePng ? kTileNone : kind;
 }
 
-/// The stage scales that turn a listed tile's stage position into the montage's pitch: the least
-/// pitch over one step, where a scale that no step of its own gave follows the other's.
+/// The stage scales that turn a listed tile's stage position into the montage's pitch: the pitch
+/// over the step from one tile to the next along a row, where a scale that no step of its own
+/// gave follows the other's. That step is the shortest of an axis: a row return steps back
+/// further, and a step of under a tenth of the longest is the stage's wobble within a row.
 class StageScales {
 public:
     StageScales(double pitchX, double pitchY) : x_{pitchX}, y_{pitchY} {}
@@ -413,36 +432,41 @@ public:
 
     void Add(double x, double y)
     {
-        Step(x_, y_, x);
-        Step(y_, x_, y);
+        x_.Step(x);
+        y_.Step(y);
     }
 
-    double X() const { return x_.scale; }
-    double Y() const { return y_.scale; }
+    double X() const { return x_.steps.empty() ? y_.Scale() : x_.Scale(); }
+    double Y() const { return y_.steps.empty() ? x_.Scale() : y_.Scale(); }
 
 private:
     struct Axis {
         double pitch;
-        double scale = 0;
-        bool provisional = false;
         double previous = 0;
-    };
+        /// The length of each step that moved along the axis.
+        std::vector<double> steps;
 
-    static void Step(Axis& axis, Axis& other, double position)
-    {
-        if (position == axis.previous)
-            return;
-        const double factor = axis.pitch / (position - axis.previous);
-        if (axis.scale == 0 || axis.provisional || axis.scale > factor) {
-            axis.scale = factor;
-            axis.provisional = false;
+        void Step(double position)
+        {
+            if (position != previous)
+                steps.push_back(std::abs(position - previous));
+            previous = position;
         }
-        if (other.scale == 0) {
-            other.scale = factor;
-            other.provisional = true;
+
+        double Scale() const
+        {
+            constexpr double kWobble = 0.1;
+            if (steps.empty())
+                return 0;
+            const double longest = std::ranges::max(steps);
+            double step = longest;
+            for (const double s : steps) {
+                if (s >= longest * kWobble)
+                    step = std::min(step, s);
+            }
+            return pitch / step;
         }
-        axis.previous = position;
-    }
+    };
 
     Axis x_;
     Axis y_;

@@ -27,15 +27,15 @@ namespace {
 
 class TiledOpenTest : public TifSetTest {
 protected:
-    /// Tile `stem` of the pattern `index`, with its side-car at stage X `x`.
-    PlaneFile WriteTile(std::string_view stem, int index, double x) const
+    /// Tile `stem` of the pattern `index`, with its side-car at stage X `x` and Y `y`.
+    PlaneFile WriteTile(std::string_view stem, int index, double x, double y = 3) const
     {
         const PlaneFile page{.width = 8, .height = 6, .patternOffset = index};
         WritePlaneFile(folder / fmt::format("{}.tif", stem), {page});
         const std::string text = fmt::format(
             "[SemImageFile]\r\nInstructName=S-4800\r\nPixelSize=12.5\r\nMagnification=1500\r\n"
-            "StagePositionX={}\r\nStagePositionY=3\r\nDataSize=8x6\r\n",
-            x);
+            "StagePositionX={}\r\nStagePositionY={}\r\nDataSize=8x6\r\n",
+            x, y);
         File(folder / fmt::format("{}.txt", stem), File::Mode::Create).Write(AsBytes(text));
         return page;
     }
@@ -70,6 +70,8 @@ TEST_F(TiledOpenTest, OpensASeriesOfSidecarTilesAsASetOfZPlanes)
     std::vector<PlaneFile> pages;
     for (int i = 0; i < 3; ++i)
         pages.push_back(WriteTile(fmt::format("S_1_{}", 100 + 20 * i), i, 40));
+    // A text beside them that holds no side-car's section is none.
+    File(folder / "readme.txt", File::Mode::Create).Write(AsBytes("Taken on Monday.\r\n"));
     const std::filesystem::path first = folder / "S_1_100.tif";
     EXPECT_TRUE(CanOpen(first));
 
@@ -176,6 +178,29 @@ TEST_F(TiledOpenTest, OpensAListOfTilesAsADocumentOrASet)
     EXPECT_FALSE(has);
     EXPECT_REPORTED(imagesets::kCorruptSetHeader,
                     listed.OpenDocument(single, Variant(LONG{0}), 0, image));
+}
+
+TEST_F(TiledOpenTest, PlacesAListedTileThatStartsTheNextRowUnderTheFirst)
+{
+    // Two tiles of a row 50 apart, and the next row's first tile 30 below the first: stage steps
+    // over the montage's pitch of 0.8.
+    const std::pair<double, double> stages[] = {{100, 3}, {150, 3}, {100, 33}};
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 3; ++i) {
+        const std::string stem = fmt::format("Scan_{:04}", i + 1);
+        WriteTile(stem, i, stages[i].first, stages[i].second);
+        names.push_back(PathText(folder / (stem + ".tif")));
+    }
+    File(folder / "Scan_.ini", File::Mode::Create)
+        .Write(AsBytes("[TsunagiInfo::CMiObject]\r\n[TsunagiInfo::CTsunagiInfo]\r\n"
+                       "ViewCount=3\r\ndXSize=1.6\r\n"
+                       "dXPitch=0.8\r\nView(1)=0 0\r\nView(2)=8 0\r\nView(3)=0 6\r\n"));
+    api::Image image;
+    listed.OpenDocument(Variant(SafeArray::From(names)), Variant(LONG{0}), hxicfFramesOnDemand,
+                        image);
+    ASSERT_TRUE(image);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(image.Frames({}).Item(i).X(), stages[i].first * 0.016) << i;
 }
 
 } // namespace

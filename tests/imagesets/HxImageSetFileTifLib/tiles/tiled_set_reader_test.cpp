@@ -188,9 +188,11 @@ TEST_F(TiledSetReaderTest, KeepsAFrameWhoseTileIsMissingAndRefusesAWrongSize)
 
     WriteText(folder / "S_1_140.txt", SemText({.dataSize = "8x7"}));
     EXPECT_FALSE(OpenTiledSet(Tile("S_1_100.tif"), true));
-    // A side-car that reads as no key file is still one, and fails the set.
+    // A text without the side-car's section is none, and is passed over.
     WriteText(folder / "S_1_140.txt", "no key file");
-    EXPECT_FALSE(OpenTiledSet(Tile("S_1_100.tif"), true));
+    const std::optional<TiledSet> two = OpenTiledSet(Tile("S_1_100.tif"), true);
+    ASSERT_TRUE(two);
+    EXPECT_THAT(two->fileNames, ElementsAre(u"S_1_100.tif", u"S_1_120.tif"));
 }
 
 TEST_F(TiledSetReaderTest, RefusesFirstTilesOfOtherKinds)
@@ -338,6 +340,36 @@ TEST_F(TiledSetReaderTest, ScalesTheStagePositionsOfAListToTheMontagePitch)
 
     WriteText(folder / "Scan_.ini", MontageText(2));
     EXPECT_FALSE(OpenTiledSetFromList(names, false));
+}
+
+TEST_F(TiledSetReaderTest, ScalesAListedGridByTheStepAlongItsRows)
+{
+    // Rows of two and of three tiles 50 apart, the next row starting 30 below the first tile,
+    // and a row whose stage wobbles by half a unit: at a pitch of 800 and 600 each step is 16 and
+    // 20 to a stage unit.
+    const std::vector<std::pair<double, double>> grids[] = {
+        {{100, 10}, {150, 10}, {100, 40}},
+        {{100, 10}, {150, 10}, {200, 10}, {100, 40}},
+        {{100, 10}, {150, 10.5}, {200, 10}, {100, 40}},
+    };
+    std::string montage = MontageText(4);
+    montage.replace(montage.find("dXPitch=900"), 11, "dXPitch=800");
+    WriteText(folder / "Scan_.ini", montage);
+    for (const auto& stages : grids) {
+        std::vector<std::filesystem::path> names;
+        std::vector<double> x, y;
+        for (std::size_t i = 0; i < stages.size(); ++i) {
+            const std::string stem = fmt::format("Scan_{:04}", i + 1);
+            WriteTile(stem, {.x = stages[i].first, .y = stages[i].second});
+            names.push_back(Tile(stem + ".tif"));
+            x.push_back(stages[i].first * 16);
+            y.push_back(stages[i].second * -20);
+        }
+        const std::optional<TiledSet> set = OpenTiledSetFromList(names, true);
+        ASSERT_TRUE(set) << stages.size();
+        EXPECT_EQ(set->xPositions, x) << stages.size();
+        EXPECT_EQ(set->yPositions, y) << stages.size();
+    }
 }
 
 TEST_F(TiledSetReaderTest, TakesOnlyListsOfSeveralTilesOfOneKind)
