@@ -150,7 +150,7 @@ SampleWriter ChooseSamples(const Session& session, const DumpOptions& options)
         if (const std::optional<api::Image> pyramid = OpenPyramid(session, options.file))
             return FromPyramid(*pyramid, options);
     }
-    const OpenedSource opened = OpenSource(session, options.file, choice);
+    const OpenedSource opened = OpenSource(session, options.file, choice, Preferred::Stream);
     if (opened.sets) {
         const auto planes =
             std::make_shared<const ChosenPlanes>(*opened.sets, options.file, choice, true);

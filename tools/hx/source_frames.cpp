@@ -134,9 +134,10 @@ SourceFrames ReadSets(const Session& session, const api::ImageSets& sets, const 
 } // namespace
 
 OpenedSource OpenSource(const Session& session, const fs::path& source,
-                        const SetSelection& selection)
+                        const SetSelection& selection, Preferred preferred)
 {
-    if (!selection.NamesPlanes() && !FolderExists(source)) {
+    const bool setsOnly = selection.NamesPlanes() || FolderExists(source);
+    if (!setsOnly && preferred == Preferred::Stream) {
         try {
             return {.stream = OpenForReading(session, source)};
         } catch (const Failure&) {
@@ -147,16 +148,31 @@ OpenedSource OpenSource(const Session& session, const fs::path& source,
             return {.sets = std::move(sets)};
         }
     }
-    std::optional<api::ImageSets> sets = OpenImageSets(session, source);
-    if (!sets)
+    std::optional<api::ImageSets> sets;
+    try {
+        sets = OpenImageSets(session, source);
+    } catch (const Failure&) {
+        // A set library that refuses a file of its kind leaves its pixels to a stream, if one
+        // reads them; else its reason stands.
+        if (setsOnly)
+            throw;
+        try {
+            return {.stream = OpenForReading(session, source)};
+        } catch (const Failure&) {
+        }
+        throw;
+    }
+    if (sets)
+        return {.sets = std::move(sets)};
+    if (setsOnly)
         throw Failure(source, Error(E_INVALIDARG, "No image-set library reads it."));
-    return {.sets = std::move(sets)};
+    return {.stream = OpenForReading(session, source)};
 }
 
 SourceFrames ReadSource(const Session& session, const fs::path& source,
                         const SetSelection& selection, const FrameUse& use)
 {
-    const OpenedSource opened = OpenSource(session, source, selection);
+    const OpenedSource opened = OpenSource(session, source, selection, Preferred::Sets);
     if (opened.sets)
         return ReadSets(session, *opened.sets, source, selection, use);
     const api::Stream& stream = *opened.stream;

@@ -25,10 +25,18 @@ struct OpenedSource {
     std::optional<api::ImageSets> sets;
 };
 
-/// Opens a source as image sets where it is a folder, where the selection names planes, or where
-/// no format reads it; else as a stream. Fails where neither way reads it.
+/// Which way a file of a kind that both read is opened.
+enum class Preferred {
+    /// A stream's frames, as `dump` writes them.
+    Stream,
+    /// A set's planes, as every other command takes them.
+    Sets,
+};
+
+/// Opens a source as image sets where it is a folder or where the selection names planes; else a
+/// file the preferred way, and the other where that does not read it. Fails where neither does.
 OpenedSource OpenSource(const Session& session, const std::filesystem::path& source,
-                        const SetSelection& selection);
+                        const SetSelection& selection, Preferred preferred);
 
 /// How a command takes the frames of its source.
 struct FrameUse {
@@ -49,8 +57,9 @@ struct SourceFrames {
     LONG count = 0;
 };
 
-/// Reads what a command works on; errors are blamed on `source`. Of a set, the planes are those
-/// that `dump` writes with the same selection, but of one channel, the first unless it is chosen.
+/// Reads what a command works on, the sets of a source preferred; errors are blamed on `source`.
+/// Of a set, the planes are those that `dump` writes with the same selection, but of one channel,
+/// the first unless it is chosen.
 SourceFrames ReadSource(const Session& session, const std::filesystem::path& source,
                         const SetSelection& selection, const FrameUse& use);
 

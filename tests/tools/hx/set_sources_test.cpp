@@ -250,18 +250,21 @@ TEST_F(SetSourcesTest, RefuseASelectionThatLeavesMoreThanOneSequence)
     EXPECT_EQ(Info(folder / "sharp.tif")["frames"], 1);
 }
 
-/// An 8-bit OME-TIFF of one page a plane, its document in the first page's description, as
-/// tifffile writes one.
+/// An 8-bit OME-TIFF of one page a plane, Z fastest and then the channel, its document in the
+/// first page's description, as tifffile writes one.
 void WriteOmeTiff(const fs::path& file, const std::vector<std::vector<std::uint8_t>>& planes,
-                  int width, int height)
+                  int width, int height, int channels)
 {
-    const std::string description = fmt::format(
+    std::string description = fmt::format(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OME "
         "xmlns=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\"><Image ID=\"Image:0\"><Pixels "
         "DimensionOrder=\"XYZCT\" ID=\"Pixels:0\" Type=\"uint8\" SizeX=\"{}\" SizeY=\"{}\" "
-        "SizeZ=\"{}\" SizeC=\"1\" SizeT=\"1\"><Channel ID=\"Channel:0:0\" "
-        "SamplesPerPixel=\"1\"/><TiffData IFD=\"0\" PlaneCount=\"{}\"/></Pixels></Image></OME>",
-        width, height, planes.size(), planes.size());
+        "SizeZ=\"{}\" SizeC=\"{}\" SizeT=\"1\">",
+        width, height, planes.size() / std::size_t(channels), channels);
+    for (int c = 0; c < channels; ++c)
+        description += fmt::format("<Channel ID=\"Channel:0:{}\" SamplesPerPixel=\"1\"/>", c);
+    description += fmt::format("<TiffData IFD=\"0\" PlaneCount=\"{}\"/></Pixels></Image></OME>",
+                               planes.size());
     TIFF* tiff = TIFFOpen(file.c_str(), "w");
     ASSERT_NE(tiff, nullptr);
     for (std::size_t i = 0; i < planes.size(); ++i) {
@@ -280,29 +283,28 @@ void WriteOmeTiff(const fs::path& file, const std::vector<std::vector<std::uint8
     TIFFClose(tiff);
 }
 
-TEST_F(SetSourcesTest, TileTheFourPlanesOfAnOmeTiff)
+TEST_F(SetSourcesTest, TileTheFourPlanesOfAChannelOfAnOmeTiff)
 {
-    // Tiles of 64 x 64 from a 2 x 2 grid whose steps are 48 and 50 pixels.
-    std::vector<std::vector<std::uint8_t>> tiles(4);
-    for (int tile = 0; tile < 4; ++tile)
+    // Tiles of 64 x 64 from a 2 x 2 grid whose steps are 48 and 50 pixels, as Z planes, and a
+    // second channel of other content, which a stream would read as four more tiles.
+    std::vector<std::vector<std::uint8_t>> planes(8);
+    for (int plane = 0; plane < 8; ++plane) {
+        const int tile = plane % 4, offset = plane < 4 ? 0 : 1000;
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
-                tiles[tile].push_back(
-                    std::uint8_t(Texture(48 * (tile % 2) + x, 50 * (tile / 2) + y)));
+                planes[plane].push_back(std::uint8_t(
+                    Texture(offset + 48 * (tile % 2) + x, offset + 50 * (tile / 2) + y)));
+    }
     const fs::path file = folder / "tiles.ome.tif";
-    WriteOmeTiff(file, tiles, 64, 64);
+    WriteOmeTiff(file, planes, 64, 64, 2);
     const std::vector<std::vector<double>> placed = {
         {0, 0, 0}, {1, 48, 0}, {2, 0, 50}, {3, 48, 50}};
-    // A stream reads the pages, and the set's planes are taken when one is chosen.
-    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--set", "0"}}) {
-        std::vector<std::string> arguments = {"tile",      file, folder / "mosaic.tif", "--force",
-                                              "--columns", "2",  "--overlap",           "25"};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        EXPECT_EQ(Rows(Output(arguments)), placed) << options.size();
-        const api::Image mosaic = Read(folder / "mosaic.tif");
-        ASSERT_EQ(std::tuple(mosaic.Width(), mosaic.Height()), std::tuple(48 + 64, 50 + 64));
-        EXPECT_EQ(PixelAt(mosaic, 100, 100)[0], Texture(100, 100));
-    }
+    EXPECT_EQ(
+        Rows(Output({"tile", file, folder / "mosaic.tif", "--columns", "2", "--overlap", "25"})),
+        placed);
+    const api::Image mosaic = Read(folder / "mosaic.tif");
+    ASSERT_EQ(std::tuple(mosaic.Width(), mosaic.Height()), std::tuple(48 + 64, 50 + 64));
+    EXPECT_EQ(PixelAt(mosaic, 100, 100)[0], Texture(100, 100));
 }
 
 } // namespace
