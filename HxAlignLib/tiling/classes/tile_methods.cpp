@@ -3,6 +3,8 @@
 #include "HxAlignLib/module/app_id.h"
 #include "HxAlignLib/tiling/classes/classes.h"
 
+#include <cmath>
+
 namespace hx::tiling {
 
 using align::UserTileAlgorithm;
@@ -41,6 +43,9 @@ HRESULT CHxTileAlgFFT::SetOverlap(PairAxis axis, FLOAT value)
 {
     if (!engine_)
         return E_UNEXPECTED;
+    // An overlap that is no number would place the tiles nowhere.
+    if (!std::isfinite(value))
+        return E_INVALIDARG;
     engine_->SetOverlap(value, axis);
     return S_OK;
 }
@@ -105,6 +110,8 @@ HRESULT CHxTileAlgUser::Set(std::int16_t id, FLOAT value)
 {
     if (!engine_)
         return E_UNEXPECTED;
+    if (!std::isfinite(value))
+        return E_INVALIDARG;
     const float shift = -value;
     engine_->SetAlignerParameter(engine_->User(), id, &shift);
     return S_OK;

@@ -100,6 +100,7 @@ TileEngine::Measurement::Measurement(TileEngine& engine, std::int32_t width, std
     const TileSettings& settings = engine.Settings();
     // Overlaps of up to 50 pixels are correlated, however the pattern matcher was asked for.
     patterns_ = fft_ && settings.prefilter == kApodization && overlapX > 50.0f;
+    // The pattern matcher pads what it is given; a correlation takes power-of-two sides alone.
     const bool powerOfTwo = !patterns_ || overlapX <= 128.0f;
     const bool correlates = engine.Current().NeedsPowerOfTwoWindow();
     const SearchRadii radii = SearchRadiiOf(overlapX, overlapY, settings.searchRadiusPercent);
@@ -110,9 +111,10 @@ TileEngine::Measurement::Measurement(TileEngine& engine, std::int32_t width, std
     horizontal_ = {PairAxis::Horizontal,
                    strips(PairAxis::Horizontal, overlapX, powerOfTwo),
                    {PairAxis::Horizontal, MaxDeviation(overlapY, radii.y), overlapX, radii.x}};
-    vertical_ = {PairAxis::Vertical,
-                 strips(PairAxis::Vertical, overlapY, powerOfTwo && overlapY <= 128.0f),
-                 {PairAxis::Vertical, MaxDeviation(overlapX, radii.x), overlapY, radii.y}};
+    vertical_ = {
+        PairAxis::Vertical,
+        strips(PairAxis::Vertical, overlapY, !patterns_ || (powerOfTwo && overlapY <= 128.0f)),
+        {PairAxis::Vertical, MaxDeviation(overlapX, radii.x), overlapY, radii.y}};
     horizontal_.limits.stripSize = horizontal_.strips.size;
     vertical_.limits.stripSize = vertical_.strips.size;
 }

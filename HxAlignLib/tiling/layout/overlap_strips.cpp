@@ -8,13 +8,18 @@ namespace {
 
 using align::LargestPowerOfTwo;
 
-/// The band across the edge: the whole overlap, or for a correlation the next power of two.
-std::int32_t BandSize(const StripRequest& request)
+/// The band across the edge: the whole overlap, or for a correlation the next power of two. An
+/// overlap that the tile holds but whose next power of two it does not takes the largest power of
+/// two within the tile, which lies inside the overlap.
+std::int32_t BandSize(const StripRequest& request, std::int32_t across)
 {
     const std::int32_t size = Truncate(request.overlap);
-    if (request.correlates && request.powerOfTwo && LargestPowerOfTwo(size) < size)
-        return LargestPowerOfTwo(2 * size);
-    return size;
+    if (!request.correlates || !request.powerOfTwo || LargestPowerOfTwo(size) >= size)
+        return size;
+    const std::int32_t widened = LargestPowerOfTwo(2 * size);
+    if (size <= across && widened > across)
+        return LargestPowerOfTwo(across);
+    return widened;
 }
 
 // The strips are given for a horizontal pair, whose edge runs down; a vertical pair's are their
@@ -33,7 +38,7 @@ OverlapStrips MakeOverlapStrips(const StripRequest& request)
     const std::int32_t along = horizontal ? request.tileHeight : request.tileWidth;
     const std::int32_t across = horizontal ? request.tileWidth : request.tileHeight;
     OverlapStrips result;
-    result.size = BandSize(request);
+    result.size = BandSize(request, across);
     const std::int32_t w = result.size;
     const auto add = [&](TileRect r) { result.strips.push_back(Across(r, request.axis)); };
     if (!request.correlates) {

@@ -20,25 +20,34 @@ struct MicrographMosaic : StreamTest {
     /// Tiles cut at the offsets, of the picture's type, with noise of sigma 3.
     api::Image TilesOf(const api::Image& picture, const std::vector<Offset>& cut) const
     {
+        return TilesOf(picture, cut, kSide, kSide);
+    }
+
+    api::Image TilesOf(const api::Image& picture, const std::vector<Offset>& cut, int tileWidth,
+                       int tileHeight) const
+    {
         const auto count = int(cut.size());
         const LONG channels = picture.Channels();
         const std::vector<double> samples = Samples(picture);
         const auto width = std::size_t(picture.Width());
         for (const Offset& at : cut) {
-            EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x + kSide <= picture.Width() &&
-                        at.y + kSide <= picture.Height());
+            EXPECT_TRUE(at.x >= 0 && at.y >= 0 && at.x + tileWidth <= picture.Width() &&
+                        at.y + tileHeight <= picture.Height());
         }
         std::mt19937 random(11);
         std::normal_distribution<double> noise(0.0, 3.0);
-        std::vector<double> noises(std::size_t(count) * kSide * kSide * std::size_t(channels));
+        std::vector<double> noises(std::size_t(count) * std::size_t(tileWidth) *
+                                   std::size_t(tileHeight) * std::size_t(channels));
         for (double& n : noises)
             n = noise(random);
         return PaintImage(
-            Variant(picture.TypeCode()), kSide, kSide, count, [&](const SamplePlace& p) {
+            Variant(picture.TypeCode()), tileWidth, tileHeight, count, [&](const SamplePlace& p) {
                 const Offset at = cut[std::size_t(p.frame)];
                 const std::size_t pixel = std::size_t(p.y + at.y) * width + std::size_t(p.x + at.x);
                 const std::size_t own =
-                    ((std::size_t(p.frame) * kSide + std::size_t(p.y)) * kSide + std::size_t(p.x)) *
+                    ((std::size_t(p.frame) * std::size_t(tileHeight) + std::size_t(p.y)) *
+                         std::size_t(tileWidth) +
+                     std::size_t(p.x)) *
                         std::size_t(channels) +
                     std::size_t(p.channel);
                 const double value =
@@ -92,6 +101,35 @@ TEST_F(MicrographMosaic, RecoversEveryOffsetOfJitteredTiles)
         tiling.SetDoGlobalOptimization(false);
         tiling.TilingMethodFFT().SetOverlapX(32.0f);
         tiling.TilingMethodFFT().SetOverlapY(32.0f);
+        tiling.CalculateTiling();
+        EXPECT_THAT(OffsetsOf(tiling), testing::ElementsAreArray(FromOrigin(cut)));
+    }
+}
+
+TEST_F(MicrographMosaic, PlacesTilesOfWideOverlapsExactlyBothWays)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // Camera tiles of 540 x 520 in a 2 x 2 grid, whose overlaps across both kinds of edge lie a
+    // few pixels from the expected ones: strips on both sides of 128 and of the tile's own
+    // power of two.
+    constexpr int kWidth = 540;
+    constexpr int kHeight = 520;
+    const api::Image picture = Read(Sample("micrographs/yeast-colonies.jpg"));
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> jitter(-2, 2);
+    for (const int overlap : {127, 128, 129, 140, 300}) {
+        SCOPED_TRACE(overlap);
+        std::vector<Offset> cut;
+        for (int k = 0; k < 4; ++k) {
+            cut.push_back({4 + (k % 2) * (kWidth - overlap) + jitter(random),
+                           4 + (k / 2) * (kHeight - overlap) + jitter(random)});
+        }
+        const auto tiling = Create<api::Tiling>(u"HxAlignLib.HxTiling");
+        tiling.SetSourceForTiling(Variant(TilesOf(picture, cut, kWidth, kHeight)));
+        tiling.SetTilingLayout(2, 2);
+        tiling.SetDoGlobalOptimization(false);
+        tiling.TilingMethodFFT().SetOverlapX(float(overlap));
+        tiling.TilingMethodFFT().SetOverlapY(float(overlap));
         tiling.CalculateTiling();
         EXPECT_THAT(OffsetsOf(tiling), testing::ElementsAreArray(FromOrigin(cut)));
     }

@@ -14,6 +14,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 namespace hx::test {
 namespace {
 
@@ -194,6 +196,14 @@ TEST_F(Tiling, MethodSettingsReachTheEngineWithTheirSignsAndWidths)
     EXPECT_EQ(fft.CorrelationMethod(), hxCorrelationFFTFull);
     fft.SetOverlapX(16.9f);
     EXPECT_EQ(fft.OverlapX(), 16.9f);
+    // Overlaps that are no number are refused, and the last one kept.
+    for (const float refused : {std::nanf(""), INFINITY, -INFINITY}) {
+        EXPECT_EQ(fft.Get()->put_OverlapX(refused), E_INVALIDARG);
+        EXPECT_EQ(fft.Get()->put_OverlapY(refused), E_INVALIDARG);
+        EXPECT_EQ(tiling.TilingMethodUser().Get()->put_VerticalOverlapY(refused), E_INVALIDARG);
+    }
+    EXPECT_EQ(fft.OverlapX(), 16.9f);
+    EXPECT_EQ(fft.OverlapY(), 16.0f);
     fft.SetPrefilter(hxTilingPreFilterType(7));
     EXPECT_EQ(fft.Prefilter(), 7);
     EXPECT_EQ(fft.Get()->get_Prefilter(nullptr), S_OK);
@@ -634,7 +644,8 @@ TEST_F(Tiling, RefusesStripsThatTheTilesCannotHoldBeforeChangingAnything)
     const int none[9][2] = {};
     const api::Tiling tiling = Correlating(Cut(none));
     tiling.SetTilingOffsets(PointsOf(Grid(7)));
-    for (const float overlap : {0.5f, 150.0f}) {
+    // Overlaps of no pixel, and wider than the tiles of 192.
+    for (const float overlap : {0.5f, 200.0f}) {
         tiling.TilingMethodFFT().SetOverlapX(overlap);
         EXPECT_ERROR(E_INVALIDARG, tiling.CalculateTiling());
         EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(Grid(7)));
