@@ -26,6 +26,12 @@ struct AffineRecord {
     double scale;
 };
 
+/// Whether the whole pixels of a shift lie in the range of a 32-bit integer.
+bool FitsShift(double shift)
+{
+    return shift > -2147483649.0 && shift < 2147483648.0;
+}
+
 class CHxAlignment final : public HXU::CHxOperator<IHxAlignment, CHxAlignOperator> {
 public:
     CHxAlignment() : CHxDispatchImpl(CLSID_HxAlignment) {}
@@ -127,6 +133,8 @@ public:
             std::vector<Shift> shifts(count);
             for (std::size_t i = 0; i < count; ++i) {
                 const double* record = &numbers[4 * i];
+                // A shift that 32 bits do not hold would be stored as another.
+                Require(FitsShift(record[0]) && FitsShift(record[1]), E_INVALIDARG);
                 shifts[i] = {Truncate(record[0]), Truncate(record[1])};
                 angles[i] = float(record[2]);
                 scales[i] = float(record[3]);

@@ -84,9 +84,14 @@ void ResampleFrame(const api::ImageData& source, const api::ImageData& target,
                    Shift offset)
 {
     if (placement.angle == 0.0f && placement.scale == 1.0f)
-        ShiftFrame(source, target, placement.shift, bounds, offset);
-    else
-        ResampleBySampleType(source, target, placement);
+        return ShiftFrame(source, target, placement.shift, bounds, offset);
+    // The target's top-left pixel lies at the canvas's offset, and the canvas's at the lowest
+    // shift: moving the frame's content by the difference puts it where its transform says.
+    const Shift origin{offset.x + (bounds ? bounds->lowest.x : 0),
+                       offset.y + (bounds ? bounds->lowest.y : 0)};
+    Placement onTarget = placement;
+    onTarget.shift = {placement.shift.x - origin.x, placement.shift.y - origin.y};
+    ResampleBySampleType(source, target, onTarget);
 }
 
 } // namespace hx::align

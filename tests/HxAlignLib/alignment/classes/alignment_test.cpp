@@ -163,6 +163,21 @@ TEST_F(Alignment, TakesTransformsOfItsFrameCountOnly)
               HRESULT(0x8400007A));
     alignment.SetAlignTransforms(Records({{}, {-2.7, 3.9, 0.25, 1.5}, {}, {}}));
     EXPECT_EQ(TransformsOf(alignment)[1], (Transform{-2, 3, 0.25, 1.5}));
+    // Shifts that 32 bits do not hold are refused, and the transforms stay as they were.
+    for (const double shift : {1e10, -2147483649.0, 2147483648.0, std::nan("")}) {
+        SCOPED_TRACE(shift);
+        EXPECT_EQ(ToHResult([&] {
+                      alignment.SetAlignTransforms(Records({{}, {shift, 0}, {}, {}}));
+                  }),
+                  E_INVALIDARG);
+        EXPECT_EQ(ToHResult([&] {
+                      alignment.SetAlignTransforms(Records({{}, {}, {0, shift}, {}}));
+                  }),
+                  E_INVALIDARG);
+        EXPECT_EQ(TransformsOf(alignment)[1], (Transform{-2, 3, 0.25, 1.5}));
+    }
+    alignment.SetAlignTransforms(Records({{}, {-2147483648.9, 2147483647.9}, {}, {}}));
+    EXPECT_EQ(TransformsOf(alignment)[1], (Transform{-2147483648.0, 2147483647.0}));
 
     // A source of another length restarts from the identity, for ranks too.
     alignment.SetSourceForAlignment(Variant(NewImage(hxptGray8, 8, 8, 6)));
@@ -279,6 +294,45 @@ TEST_F(AlignedImage, WidensTheCanvasOrLosesWhatIsShiftedOut)
     ExpectShifted(same, 0, -5, -2, 0, 0);
     ExpectShifted(same, 1, 0, 0, 0, 0);
     ExpectShifted(same, 2, 9, -3, 0, 0);
+}
+
+TEST_F(AlignedImage, PlacesTurnedFramesOnTrimmedAndWidenedCanvasesByTheirOwnTransforms)
+{
+    // Running transforms (0, 0), (5, 2) turned by 0.3 and (14, -1) turned by 0.3 and magnified.
+    const api::Alignment alignment = ShiftedBy({{0, 0}, {5, 2, 0.3, 1}, {9, -3, 0, 1.25}});
+    const api::Image plain = alignment.CreateAlignedImage(hxicfTemporary);
+    // Each frame of a canvas whose top-left pixel lies at (left, top) of the frame's own canvas
+    // shows what that canvas shows there.
+    const auto expectSeenFrom = [&](const api::Image& result, int left, int top) {
+        for (int frame = 0; frame < 3; ++frame) {
+            const std::vector<double> in = Samples(plain, frame);
+            const std::vector<double> out = Samples(result, frame);
+            std::size_t compared = 0;
+            for (int y = 0; y < result.Height(); ++y) {
+                for (int x = 0; x < result.Width(); ++x) {
+                    const int px = x + left;
+                    const int py = y + top;
+                    if (px < 0 || py < 0 || px >= kWidth || py >= kHeight)
+                        continue;
+                    ++compared;
+                    // The positions are stepped from another first pixel, and may round apart.
+                    ASSERT_NEAR(out[std::size_t(y * result.Width() + x)],
+                                in[std::size_t(py * kWidth + px)], 1.0)
+                        << "frame " << frame << " at " << x << "," << y;
+                }
+            }
+            EXPECT_GT(compared, 50u);
+        }
+    };
+    alignment.SetTrimBorders(true);
+    const api::Image trimmed = alignment.CreateAlignedImage(hxicfTemporary);
+    ASSERT_EQ(std::pair(trimmed.Width(), trimmed.Height()), std::pair(kWidth - 14, kHeight - 3));
+    expectSeenFrom(trimmed, 14, 2);
+    alignment.SetTrimBorders(false);
+    alignment.SetExpandBorders(true);
+    const api::Image wide = alignment.CreateAlignedImage(hxicfTemporary);
+    ASSERT_EQ(std::pair(wide.Width(), wide.Height()), std::pair(kWidth + 14, kHeight + 3));
+    expectSeenFrom(wide, 0, -1);
 }
 
 TEST_F(AlignedImage, WritesBlackMarginsIntoMemoryThatHeldOtherPixels)
