@@ -10,6 +10,7 @@
 #include "interfaces/HxRegionLib/measures.h"
 #include "interfaces/HxRegionLib/threshold.h"
 #include "interfaces/host/filter_3d.h"
+#include "interfaces/host/pixel_type.h"
 #include "platform/base/scope.h"
 
 #include <algorithm>
@@ -40,6 +41,13 @@ std::vector<float> OverlapWeights(int size, bool padded)
             float(overlap) < float(half) / 10.0f ? 10.0f : float(half) / float(overlap);
     }
     return weights;
+}
+
+/// Whether the view's pixels are more than one value each, or stand for colours of a palette.
+bool IsColour(const api::ImageData& view)
+{
+    const api::PixelType type = view.PixelType();
+    return type.Channels() != 1 || type.ColorClass() == hxpcPalette;
 }
 
 void CopyRows(const api::ImageData& from, const api::ImageData& to, LONG width, LONG height)
@@ -379,12 +387,24 @@ CorrelationPeaks Correlator::Correlate(const api::ImageData& first, const api::I
     const auto keyOf = [&](const api::ImageData& view) {
         return SourceKey{view.Image(), view.Frame(), AreaOf(view), request.padX, request.padY};
     };
-    CrossCorrelate(padded ? Variant(a) : Variant(first), padded ? Variant(b) : Variant(second),
-                   keyOf(first), keyOf(second), correlation, request.method);
+    // The transform takes one channel: a frame of colour is correlated by its luminance.
+    const api::Image greyA = !padded && IsColour(first) ? FloatCopy(first, AreaOf(first)) : nullptr;
+    const api::Image greyB =
+        !padded && IsColour(second) ? FloatCopy(second, AreaOf(second)) : nullptr;
     ScopeExit close([&] {
         if (padded)
             correlation.Close();
+        for (const api::Image& grey : {greyA, greyB}) {
+            if (grey)
+                grey.Close();
+        }
     });
+    const auto input = [&](const api::Image& padding, const api::Image& grey,
+                           const api::ImageData& view) {
+        return padding ? Variant(padding) : grey ? Variant(grey) : Variant(view);
+    };
+    CrossCorrelate(input(a, greyA, first), input(b, greyB, second), keyOf(first), keyOf(second),
+                   correlation, request.method);
     if (Keep(correlation, hxfftimCrossCorrelation, kSuffixCorrelated, namingSource))
         return {.stopped = true};
     if (request.normaliseOverlap)

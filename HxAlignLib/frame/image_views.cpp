@@ -6,6 +6,7 @@
 #include "platform/automation/variant.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace hx::align {
@@ -66,6 +67,22 @@ std::pair<api::ImageData, api::Image> DuplicateImageArea(const api::Image& image
     const api::Image copy =
         image.Duplicate(bounds, u"", hxicfTemporary, Variant(frames), kMetadata);
     return {AccessImageData(copy, mode, 0), copy};
+}
+
+bool AllFinite(const api::ImageData& view)
+{
+    if (view.PixelType().SampleClass() != hxpsFloat)
+        return true;
+    return WithGreySamples(view, AreaOf(view), [](const auto& samples) {
+        for (int y = 0; y < samples.Height(); ++y) {
+            const auto* row = samples.Row(y);
+            for (int x = 0; x < samples.Width(); ++x) {
+                if (!std::isfinite(float(row[x])))
+                    return false;
+            }
+        }
+        return true;
+    });
 }
 
 float MeanOfFloatFrame(const api::ImageData& view)

@@ -82,6 +82,9 @@ decltype(auto) WithGreySamples(const api::ImageData& view, const PixelArea& area
     }
 }
 
+/// Whether every sample of the view is a finite number; integers always are.
+bool AllFinite(const api::ImageData& view);
+
 /// The mean of a float view, summed in single precision row by row; 0 for any other type.
 float MeanOfFloatFrame(const api::ImageData& view);
 

@@ -189,7 +189,8 @@ TEST_F(FftAlignment, FindsWholePixelShiftsExactly)
         int tx;
         int ty;
         LONG type;
-    } kShifts[] = {{7, -3, hxptGrayFloat}, {-20, 11, hxptGray8}, {0, 0, hxptGray16}};
+    } kShifts[] = {
+        {7, -3, hxptGrayFloat}, {-20, 11, hxptGray8}, {0, 0, hxptGray16}, {5, 9, hxptRGB8}};
     for (const auto& shift : kShifts) {
         const api::Image pair =
             Pair({0, 1, double(shift.tx), double(shift.ty)}, Variant(shift.type));
@@ -203,9 +204,10 @@ TEST_F(FftAlignment, FindsWholePixelShiftsExactly)
         const api::Image result = alignment.CreateAlignedImage(hxicfTemporary);
         const std::vector<double> first = Samples(result, 0);
         const std::vector<double> second = Samples(result, 1);
+        const int row = kSize * result.Channels();
         for (int y = kSize / 4; y < 3 * kSize / 4; ++y)
-            for (int x = kSize / 4; x < 3 * kSize / 4; ++x)
-                ASSERT_EQ(second[std::size_t(y * kSize + x)], first[std::size_t(y * kSize + x)]);
+            for (int x = row / 4; x < 3 * row / 4; ++x)
+                ASSERT_EQ(second[std::size_t(y * row + x)], first[std::size_t(y * row + x)]);
     }
 }
 
@@ -345,18 +347,27 @@ TEST_F(FftAlignment, CorrelatesTheCentredPowerOfTwoWindowUpToTheLimit)
     }
 }
 
-TEST_F(FftAlignment, CopesWithFlatFramesAndNaN)
+TEST_F(FftAlignment, CopesWithFlatFramesAndFailsOnSamplesThatAreNoNumber)
 {
-    for (const double value : {5.0, std::nan("")}) {
-        const api::Image flat =
-            PaintImage(Variant(LONG(hxptGrayFloat)), 64, 64, 2, [&](const SamplePlace& p) {
-                return p.x == 3 && p.frame == 1 ? value : 5.0;
-            });
-        const auto alignment = Create<api::Alignment>(u"HxAlignLib.HxAlignment");
-        alignment.SetSourceForAlignment(Variant(flat));
-        const HRESULT hr = alignment.Get()->CalculateAlignment();
-        EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << value;
-        EXPECT_EQ(HXU::ToVector<double>(alignment.GetAlignTransforms()).size(), 8u);
+    // A flat pair aligns to nothing; a sample that is no finite number leaves no correlation to
+    // search, and the calculation fails, by shifts alone and with turns.
+    const std::pair<double, HRESULT> kCases[] = {
+        {5.0, S_OK}, {std::nan(""), S_FALSE}, {INFINITY, S_FALSE}, {-INFINITY, S_FALSE}};
+    for (const auto& [value, expected] : kCases) {
+        for (const bool turns : {false, true}) {
+            SCOPED_TRACE(testing::Message() << value << (turns ? " with turns" : ""));
+            const api::Image flat =
+                PaintImage(Variant(LONG(hxptGrayFloat)), 64, 64, 2, [&](const SamplePlace& p) {
+                    return p.x == 3 && p.frame == 1 ? value : 5.0;
+                });
+            const auto alignment = Create<api::Alignment>(u"HxAlignLib.HxAlignment");
+            alignment.SetSourceForAlignment(Variant(flat));
+            alignment.AlignMethodFFT().SetDoRotation(turns);
+            alignment.AlignMethodFFT().SetDoScaling(turns);
+            EXPECT_EQ(alignment.Get()->CalculateAlignment(), expected);
+            EXPECT_EQ(HXU::ToVector<double>(alignment.GetAlignTransforms()),
+                      (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1}));
+        }
     }
 }
 
