@@ -2,6 +2,7 @@
 
 #include "HxStreamLib/core/frame_rate.h"
 #include "HxStreamLib/core/messages.h"
+#include "HxStreamLib/formats/tiff/layout_description.h"
 #include "HxStreamLib/formats/tiff/private_metadata_writer.h"
 #include "common/host_access/extended_properties.h"
 #include "common/tiff/private_tags.h"
@@ -156,7 +157,11 @@ private:
     void SetDescriptiveTags()
     {
         SetText(TIFFTAG_DOCUMENTNAME, image_.Title());
-        SetText(TIFFTAG_IMAGEDESCRIPTION, image_.Description());
+        // A description of the planes of a stack would tell readers of planes that one frame
+        // does not have.
+        const std::u16string description = image_.Description();
+        if (pixels_.frames > 1 || !DescribesLayout(description))
+            SetText(TIFFTAG_IMAGEDESCRIPTION, description);
         SetText(TIFFTAG_ARTIST, image_.Artist());
         SetText(TIFFTAG_COPYRIGHT,
                 ValueOr(ExtendedProperty(image_, DISPID_IMAGE_COPYRIGHT), std::u16string()));

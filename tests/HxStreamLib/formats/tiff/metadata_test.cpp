@@ -94,6 +94,33 @@ TEST_F(TiffTest, ImageValuesGoIntoTheFirstDirectoryAndComeBack)
                 ElementsAre(u"Title", u"5 µm", u"Artist"));
 }
 
+TEST_F(TiffTest, OneFrameKeepsNoDescriptionOfAStacksPlanes)
+{
+    // Descriptions as OME files, ImageJ and tifffile write them for stacks of 7 planes.
+    const std::u16string_view kLayouts[] = {
+        u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><OME xmlns=\"http://www.openmicroscopy.org/"
+        u"Schemas/OME/2016-06\"><Image ID=\"Image:0\"><Pixels SizeZ=\"7\"/></Image></OME>",
+        u"<ome:OME xmlns:ome=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\"/>",
+        u"ImageJ=1.52p\nimages=7\nslices=7\n",
+        u"{\"shape\": [7, 4, 5]}",
+    };
+    for (const std::u16string_view layout : kLayouts) {
+        SCOPED_TRACE(ToUtf8(layout));
+        const api::Image one = NoiseImage(hxptGray8, 5, 4, 1);
+        one.SetDescription(layout);
+        EXPECT_EQ(Read(Write("one.tif", one)).Description(), u"");
+        // A stack's planes are its own.
+        const api::Image stack = NoiseImage(hxptGray8, 5, 4, 7);
+        stack.SetDescription(layout);
+        EXPECT_EQ(Read(Write("stack.tif", stack)).Description(), layout);
+    }
+    const api::Image plain = NoiseImage(hxptGray8, 5, 4, 1);
+    for (const std::u16string_view text : {u"{focused at 3 um}", u"<b>stained</b>"}) {
+        plain.SetDescription(text);
+        EXPECT_EQ(Read(Write("plain.tif", plain)).Description(), text);
+    }
+}
+
 TEST_F(TiffTest, SettingsAreWrittenOnlyWithAValueForEachName)
 {
     const Variant two = TextArray({u"Gain", u"Mode"});
