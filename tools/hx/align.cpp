@@ -1,7 +1,9 @@
 #include "interfaces/HxAlignLib/align_methods.h"
 #include "interfaces/HxAlignLib/alignment.h"
+#include "interfaces/host/image_data.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
+#include "platform/typelib/wrapper_support.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
 #include "tools/hx/interrupts.h"
@@ -11,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace hx::cli {
@@ -61,6 +65,40 @@ std::vector<Transform> ReadTransforms(const fs::path& file, LONG frames)
     return transforms;
 }
 
+/// The first frame that holds a sample that is no finite number, if any.
+std::optional<LONG> FrameNotFinite(const api::Image& stack)
+{
+    if (stack.SampleClass() != hxpsFloat)
+        return std::nullopt;
+    const LONG width = stack.Width();
+    for (LONG frame = 0; frame < stack.FrameCount(); ++frame) {
+        const api::ImageData view =
+            stack.CreateDataAccess(Variant(LONG(hxptGrayFloat)), hxiiAllChannels, frame);
+        for (LONG y = 0; y < view.Height(); ++y) {
+            const auto* row = static_cast<const float*>(view.RowPointer(y, hxdaRead));
+            if (!std::all_of(row, row + width, [](float v) { return std::isfinite(v); }))
+                return frame;
+        }
+    }
+    return std::nullopt;
+}
+
+/// Why a calculation that the library could not finish gave no transforms.
+std::string NotAligned(const api::Image& stack)
+{
+    if (stack.Width() < 2 || stack.Height() < 2) {
+        return fmt::format("Frames of {} x {} pixels cannot be aligned: a frame needs two pixels "
+                           "each way at least.",
+                           stack.Width(), stack.Height());
+    }
+    if (const std::optional<LONG> frame = FrameNotFinite(stack)) {
+        return fmt::format("Frame {} holds samples that are no finite number, and cannot be "
+                           "correlated.",
+                           *frame);
+    }
+    return "The frames could not be aligned.";
+}
+
 void PrintTransforms(const std::vector<Transform>& transforms)
 {
     fmt::print("frame,dx,dy,angle,scale\n");
@@ -98,8 +136,13 @@ void Align(const AlignOptions& options)
                 method.SetDoRotation(*options.rotation);
             if (options.scaling)
                 method.SetDoScaling(*options.scaling);
-            alignment.CalculateAlignment();
+            method.SetCorrelationMethod(options.method == "full" ? hxCorrelationFFTFull
+                                                                 : hxCorrelationFFTPhase);
+            const HRESULT calculated = alignment.Get()->CalculateAlignment();
             RequireNotCancelled();
+            api::detail::CheckCall(alignment.Get(), calculated);
+            if (calculated != S_OK)
+                throw Error(E_FAIL, NotAligned(stack));
         }
         placed = FromReference(TransformsOf(alignment.GetAlignTransforms()), referenceIndex);
     });

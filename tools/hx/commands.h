@@ -87,6 +87,8 @@ struct AlignOptions {
     std::optional<bool> rotation;
     std::optional<bool> scaling;
     std::optional<long> reference;
+    /// How the shifts are correlated: "full" or "phase".
+    std::string method = "full";
     WriteOptions write;
 };
 
@@ -97,6 +99,8 @@ struct MatchOptions {
     std::filesystem::path pattern;
     long count = 1;
     double minimumScore = 0;
+    bool rotation = false;
+    bool scaling = false;
 };
 
 struct FocusOptions {
@@ -115,6 +119,11 @@ struct TileOptions {
     std::optional<long> columns;
     std::optional<double> overlapPercent;
     std::string blend;
+    /// How the strips are correlated, "phase" or "full"; empty for the library's way.
+    std::string method;
+    std::string prefilter;
+    /// Gives every pair of one direction the mean shift of the measured ones.
+    bool global = false;
     WriteOptions write;
 };
 

@@ -243,6 +243,12 @@ void AddAlign(CLI::App& command)
     };
     toggle("--rotation", "--no-rotation", options.rotation, "turns");
     toggle("--scale", "--no-scale", options.scaling, "magnifications");
+    command
+        .add_option("--method", options.method,
+                    "How shifts are correlated: full (the default) correlates the samples, "
+                    "phase keeps only the phase difference of the spectra")
+        ->check(CLI::IsMember({"phase", "full"}))
+        ->type_name("NAME");
     command.add_option("--reference", options.reference, "The frame that keeps its place, from 0")
         ->check(Index().description(""))
         ->type_name("N");
@@ -270,6 +276,8 @@ void AddMatch(CLI::App& command)
                     "With several, the least share of the correlation's range, from 0 to 1")
         ->check(CLI::Range(0.0, 1.0).description(""))
         ->type_name("S");
+    command.add_flag("--rotation", options.rotation, "For one match, search turns too");
+    command.add_flag("--scale", options.scaling, "For one match, search magnifications too");
 }
 
 void AddFocus(CLI::App& command)
@@ -297,7 +305,8 @@ void AddTile(CLI::App& command)
     AddSetSelection(command, options.planes, false);
     command.footer(SequenceFooter("the scan positions or the sites, a tile each"));
     command
-        .add_option("--columns", options.columns, "Tiles a row; by default the library's layout")
+        .add_option("--columns", options.columns,
+                    "Tiles a row; by default the grid nearest a square that the tiles fill")
         ->check(Count().description(""))
         ->type_name("N");
     command
@@ -308,6 +317,19 @@ void AddTile(CLI::App& command)
     command
         .add_option("--blend", options.blend, "none, gradient or trim; by default the library's")
         ->type_name("METHOD");
+    command
+        .add_option("--method", options.method,
+                    "How the strips are correlated: full or phase; by default the library's (full)")
+        ->check(CLI::IsMember({"phase", "full"}))
+        ->type_name("NAME");
+    command
+        .add_option("--prefilter", options.prefilter,
+                    "none, sobel, laplace3, laplace5, variance3, variance5, or pattern to search "
+                    "each strip as a pattern; by default the library's (laplace3)")
+        ->type_name("FILTER");
+    command.add_flag("--global", options.global,
+                     "Put the tiles on a regular grid from the mean of the measured steps; by "
+                     "default each tile lies where its own correlations put it");
     command.add_flag("--force", options.write.overwrite, "Replace an existing file OUT");
 }
 

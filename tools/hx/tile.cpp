@@ -1,6 +1,8 @@
 #include "common/values/arrays.h"
 #include "interfaces/HxAlignLib/tiling.h"
+#include "interfaces/host/pixel_type.h"
 #include "platform/files/paths.h"
+#include "tools/hx/arrays.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/format_directory.h"
 #include "tools/hx/image_files.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 namespace hx::cli {
 namespace {
@@ -104,29 +107,137 @@ Tiles TilesOf(const Session& session, const fs::path& path, const SetSelection& 
     return {Variant(image), image.FrameCount(), image.Width(), image.Height()};
 }
 
+/// Columns and rows that hold the tiles exactly and come nearest a square: the fewest columns,
+/// not fewer than rows, that divide the count. A prime count makes one row.
+std::pair<LONG, LONG> SquarishGrid(LONG count)
+{
+    LONG columns = 1;
+    while (columns * columns < count)
+        ++columns;
+    while (count % columns != 0)
+        ++columns;
+    return {columns, count / columns};
+}
+
+/// The library's ways of filtering the strips before they are correlated, by their names in the
+/// docs.
+hxTilingPreFilterType PrefilterNamed(const std::string& name)
+{
+    constexpr std::pair<std::string_view, hxTilingPreFilterType> kFilters[] = {
+        {"none", hxtpfNone},           {"sobel", hxtpfSobel},         {"laplace3", hxtpfLaplace3},
+        {"laplace5", hxtpfLaplace5},   {"variance3", hxtpfVariance3}, {"variance5", hxtpfVariance5},
+        {"pattern", hxtpfApodization},
+    };
+    for (const auto& [key, filter] : kFilters) {
+        if (key == name)
+            return filter;
+    }
+    throw UsageError(fmt::format("--prefilter {}: no such filter; e.g. --prefilter none, sobel, "
+                                 "laplace3, laplace5, variance3, variance5 or pattern",
+                                 name));
+}
+
+std::string SampleTypeOf(const api::Image& image)
+{
+    const api::PixelType type = image.PixelType();
+    const char* kind = type.SampleClass() == hxpsFloat ? "floating-point numbers" : "integers";
+    const LONG channels = type.Channels();
+    const std::string samples = fmt::format("{}-bit {}", type.BitsPerChannel(), kind);
+    return channels == 1 ? samples : fmt::format("{} channels of {}", channels, samples);
+}
+
+/// A mosaic is composed in one sample type, into which the library would copy the values of
+/// tiles of another unscaled.
+void RequireOneSampleType(const Variant& source)
+{
+    const std::vector<Variant> tiles = ElementsOf(source);
+    if (tiles.empty())
+        return;
+    const api::Image first = api::Image::TryQuery(tiles.front());
+    for (std::size_t i = 1; i < tiles.size(); ++i) {
+        const api::Image tile = api::Image::TryQuery(tiles[i]);
+        if (first && tile && tile.TypeCode() != first.TypeCode()) {
+            throw Error(E_INVALIDARG,
+                        fmt::format("Tile {} holds {}, tile 0 {}: the tiles of a mosaic share "
+                                    "one sample type.",
+                                    i, SampleTypeOf(tile), SampleTypeOf(first)));
+        }
+    }
+}
+
+struct Place {
+    double x;
+    double y;
+};
+
+/// Says on standard error which neighbours the placement puts where the grid cannot have them:
+/// a right neighbour that does not lie right of its left one, one below that does not lie below,
+/// or neighbours a whole tile apart across their edge. Returns whether there was any.
+bool ReportContradictions(const std::vector<Place>& places, LONG columns, LONG width, LONG height)
+{
+    bool any = false;
+    const auto check = [&](std::size_t a, std::size_t b, bool right) {
+        const double dx = places[b].x - places[a].x;
+        const double dy = places[b].y - places[a].y;
+        const bool placed =
+            right ? dx > 0 && std::fabs(dy) < height : dy > 0 && std::fabs(dx) < width;
+        if (placed)
+            return;
+        fmt::print(
+            stderr,
+            "hx: tiles {} and {} contradict the layout: tile {}, the neighbour {}, is placed "
+            "at x {}, y {} from tile {}\n",
+            a, b, b, right ? "to the right" : "below", dx, dy, a);
+        any = true;
+    };
+    const auto cells = std::size_t(columns);
+    for (std::size_t a = 0; a < places.size(); ++a) {
+        if ((a + 1) % cells != 0 && a + 1 < places.size())
+            check(a, a + 1, true);
+        if (a + cells < places.size())
+            check(a, a + cells, false);
+    }
+    return any;
+}
+
 } // namespace
 
 void Tile(const TileOptions& options)
 {
     const std::optional<hxTileStitchingMethod> blend =
         options.blend.empty() ? std::nullopt : std::optional(StitchingNamed(options.blend));
+    const std::optional<hxTilingPreFilterType> prefilter =
+        options.prefilter.empty() ? std::nullopt : std::optional(PrefilterNamed(options.prefilter));
     RequireWritable(options.out, options.write.overwrite);
     const Session session;
     const Tiles tiles =
         Concerning(options.tiles, [&] { return TilesOf(session, options.tiles, options.planes); });
     const auto tiling = session.Create<api::Tiling>(u"HxAlignLib.HxTiling");
+    LONG columns = 0;
     const std::vector<double> offsets = Concerning(options.tiles, [&] {
+        RequireOneSampleType(tiles.source);
         tiling.SetSourceForTiling(tiles.source);
         if (options.columns) {
-            const LONG columns = LONG(*options.columns);
+            columns = LONG(*options.columns);
             tiling.SetTilingLayout(columns, (tiles.count + columns - 1) / columns);
+        } else {
+            const auto [across, down] = SquarishGrid(tiles.count);
+            columns = across;
+            tiling.SetTilingLayout(across, down);
         }
+        const api::TileAlgFFT method = tiling.TilingMethodFFT();
         if (options.overlapPercent) {
             // The library takes the expected overlaps in pixels of a tile.
-            const api::TileAlgFFT method = tiling.TilingMethodFFT();
             method.SetOverlapX(float(*options.overlapPercent / 100 * tiles.width));
             method.SetOverlapY(float(*options.overlapPercent / 100 * tiles.height));
         }
+        if (!options.method.empty())
+            method.SetCorrelationMethod(options.method == "full" ? hxCorrelationFFTFull
+                                                                 : hxCorrelationFFTPhase);
+        if (prefilter)
+            method.SetPrefilter(*prefilter);
+        // Tiles that a stage moved by a few pixels each lie where their own overlaps say.
+        tiling.SetDoGlobalOptimization(options.global);
         if (blend)
             tiling.SetStitchingMethod(*blend);
         tiling.CalculateTiling();
@@ -136,9 +247,16 @@ void Tile(const TileOptions& options)
     const api::Image mosaic = Concerning(
         options.tiles, [&] { return tiling.CreateTiledImage(hxicfHidden | hxicfNotListed); });
     WriteImage(session, mosaic, options.out, options.write);
+    std::vector<Place> places;
     fmt::print("tile,x,y\n");
-    for (std::size_t i = 0; i + 1 < offsets.size() && i / 2 < std::size_t(tiles.count); i += 2)
+    for (std::size_t i = 0; i + 1 < offsets.size() && i / 2 < std::size_t(tiles.count); i += 2) {
         fmt::print("{},{},{}\n", i / 2, offsets[i], offsets[i + 1]);
+        places.push_back({offsets[i], offsets[i + 1]});
+    }
+    std::fflush(stdout);
+    // The mosaic stays written, to be looked at.
+    if (ReportContradictions(places, columns, tiles.width, tiles.height))
+        throw AlreadyReported();
 }
 
 } // namespace hx::cli

@@ -1,3 +1,4 @@
+#include "tests/support/folders.h"
 #include "tests/support/streams.h"
 #include "tests/tools/hx/hx_program.h"
 
@@ -7,6 +8,8 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <random>
+#include <ranges>
 #include <sstream>
 
 namespace hx::test {
@@ -33,6 +36,27 @@ struct AlignmentCommandsTest : StreamTest {
         const ProgramResult result = Hx(std::move(arguments));
         EXPECT_EQ(result.exitCode, 0) << result.errors;
         return result.output;
+    }
+
+    /// A part of a picture of the samples, of its type, whose content at (x, y) is the
+    /// picture's at (left + x, top + y), plus noise of `noise` where that is above 0.
+    api::Image Cut(const api::Image& picture, int left, int top, int width, int height,
+                   double noise = 0, int frames = 1,
+                   const std::function<std::pair<int, int>(int)>& moved = {}) const
+    {
+        const std::vector<double> samples = Samples(picture);
+        const int channels = picture.Channels();
+        std::mt19937 random(unsigned(left * 31 + top));
+        std::normal_distribution<double> grain(0.0, noise > 0 ? noise : 1.0);
+        return PaintImage(
+            Variant(picture.TypeCode()), width, height, frames, [&](const SamplePlace& p) {
+                const auto [dx, dy] = moved ? moved(p.frame) : std::pair(0, 0);
+                const int x = left + p.x - dx;
+                const int y = top + p.y - dy;
+                const double value =
+                    samples[std::size_t((y * picture.Width() + x) * channels + p.channel)];
+                return noise > 0 ? std::clamp(value + grain(random), 0.0, 255.0) : value;
+            });
     }
 
     /// The rows of a CSV table after its header, each split at its commas.
@@ -103,6 +127,63 @@ TEST_F(AlignmentCommandsTest, AlignPrintsEachFramesShiftFromTheReference)
     EXPECT_FALSE(fs::exists(folder / "bad.tif"));
 }
 
+TEST_F(AlignmentCommandsTest, AlignsAColourStackAndMovesEveryChannel)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // Frames of a colour micrograph whose content lies further right and down by these steps.
+    const std::pair<int, int> kMoves[] = {{0, 0}, {7, -3}, {12, 5}, {-4, 9}};
+    const api::Image picture = Read(Sample("micrographs/stained-tissue.png"));
+    const fs::path file = Write(
+        "colour.tif", Cut(picture, 100, 100, 256, 256, 0, 4, [&](int k) { return kMoves[k]; }));
+    const auto rows =
+        Rows(Output({"align", file, folder / "aligned.tif"}), "frame,dx,dy,angle,scale");
+    ASSERT_EQ(rows.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(rows[k], (std::vector<double>{double(k), -double(kMoves[k].first),
+                                                -double(kMoves[k].second), 0, 1}))
+            << k;
+    }
+    const api::Image aligned = Read(folder / "aligned.tif");
+    ASSERT_EQ(std::pair(aligned.Channels(), aligned.FrameCount()), std::pair(3, 4));
+    const std::vector<double> first = Samples(aligned, 0);
+    for (int k = 1; k < 4; ++k) {
+        const std::vector<double> frame = Samples(aligned, k);
+        for (int y = 16; y < 240; ++y)
+            for (int x = 3 * 16; x < 3 * 240; ++x)
+                ASSERT_EQ(frame[y * 3 * 256 + x], first[y * 3 * 256 + x])
+                    << k << " at " << x << "," << y;
+    }
+}
+
+TEST_F(AlignmentCommandsTest, ACalculationThatFailsEndsWithItsReasonAndNoFile)
+{
+    // Three frames of 8 x 1, which no correlation window fits.
+    const double kNoise[3][8] = {{94, 129, 193, 216, 206, 234, 14, 162},
+                                 {32, 214, 216, 129, 247, 188, 15, 68},
+                                 {183, 231, 204, 77, 168, 60, 124, 9}};
+    const api::Image row =
+        PaintImage(hxptGray8, 8, 1, 3, [&](const SamplePlace& p) { return kNoise[p.frame][p.x]; });
+    // Frames of which the second holds an infinity.
+    const api::Image infinite = PaintImage(hxptGrayFloat, 64, 64, 3, [](const SamplePlace& p) {
+        return p.frame == 1 && p.x == 10 && p.y == 10 ? INFINITY : Texture(p.x, p.y);
+    });
+    const std::pair<api::Image, const char*> kCases[] = {
+        {row, "Frames of 8 x 1 pixels cannot be aligned"},
+        {infinite, "Frame 1 holds samples that are no finite number"},
+    };
+    for (const auto& [stack, reason] : kCases) {
+        for (const char* method : {"full", "phase"}) {
+            SCOPED_TRACE(std::string(reason) + ", " + method);
+            const ProgramResult result =
+                Hx({"align", Write("stack.tif", stack), folder / "out.tif", "--method", method});
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_THAT(result.errors, HasSubstr(reason));
+            EXPECT_EQ(result.output, "");
+            EXPECT_FALSE(fs::exists(folder / "out.tif"));
+        }
+    }
+}
+
 TEST_F(AlignmentCommandsTest, AlignSearchesTurnsUnlessToldNot)
 {
     // Blobs, and in frame 1 the same turned by 8 degrees about the centre, clockwise as seen with
@@ -151,6 +232,31 @@ TEST_F(AlignmentCommandsTest, MatchPrintsTheTopLeftCornerOfEachMatch)
                 testing::StartsWith("x,y,angle,scale,score\n0,0,0,1,"));
 }
 
+TEST_F(AlignmentCommandsTest, MatchFindsPatternsCutFromMicrographsWhereTheyWereCut)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const struct {
+        const char* picture;
+        int x;
+        int y;
+    } kCuts[] = {
+        {"micrographs/coins.png", 225, 205},        {"micrographs/coins.png", 7, 206},
+        {"micrographs/coins.png", 157, 131},        {"micrographs/stained-tissue.png", 265, 189},
+        {"micrographs/stained-tissue.png", 60, 21}, {"micrographs/stained-tissue.png", 0, 22},
+        {"micrographs/nuclei-dna.tif", 454, 25},    {"micrographs/yeast-colonies.jpg", 798, 250},
+    };
+    for (const auto& cut : kCuts) {
+        SCOPED_TRACE(testing::Message() << cut.picture << " at " << cut.x << "," << cut.y);
+        const fs::path picture = Sample(cut.picture);
+        const fs::path pattern = Write("pattern.tif", Cut(Read(picture), cut.x, cut.y, 48, 48));
+        const auto rows = Rows(Output({"match", picture, pattern}), "x,y,angle,scale,score");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_NEAR(rows[0][0], cut.x, 1);
+        EXPECT_NEAR(rows[0][1], cut.y, 1);
+        EXPECT_EQ(std::pair(rows[0][2], rows[0][3]), std::pair(0.0, 1.0));
+    }
+}
+
 TEST_F(AlignmentCommandsTest, FocusTakesEachPixelFromItsSharpestFrame)
 {
     // Frame f is sharp in the band of columns [40f, 40f + 40) and flat elsewhere.
@@ -171,6 +277,18 @@ TEST_F(AlignmentCommandsTest, FocusTakesEachPixelFromItsSharpestFrame)
     const ProgramResult unknown = Hx({"focus", file, folder / "x.tif", "--method", "sharpest"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_THAT(unknown.errors, HasSubstr("--method sharpest: no such method"));
+}
+
+TEST_F(AlignmentCommandsTest, AFocusResultOfAnOmeStackIsOnePlane)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // The stack's description tells of its five planes.
+    const fs::path sharp = folder / "sharp.tif";
+    Output({"focus", Sample("ome-tiff/z-series.ome.tif"), sharp});
+    const api::Image result = Read(sharp);
+    EXPECT_EQ(result.FrameCount(), 1);
+    EXPECT_EQ(result.Description(), u"");
+    EXPECT_THAT(Output({"info", sharp}), testing::Not(HasSubstr("sets:")));
 }
 
 TEST_F(AlignmentCommandsTest, TilePlacesTilesCutFromOneImage)
@@ -209,6 +327,80 @@ TEST_F(AlignmentCommandsTest, TilePlacesTilesCutFromOneImage)
     const ProgramResult blend = Hx({"tile", tiles, folder / "x.tif", "--blend", "feather"});
     EXPECT_EQ(blend.exitCode, 2);
     EXPECT_THAT(blend.errors, HasSubstr("--blend feather: no such method"));
+}
+
+TEST_F(AlignmentCommandsTest, TilePlacesJitteredCameraTilesByItsDefaults)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // Nine tiles of 192 x 192 of a colour picture, 156 pixels apart give or take 3, with noise:
+    // overlaps of 30 to 42 pixels, some 19 percent of a tile.
+    const api::Image picture = Read(Sample("micrographs/yeast-colonies.jpg"));
+    const fs::path tiles = folder / "tiles";
+    fs::create_directories(tiles);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> jitter(-3, 3);
+    std::vector<std::pair<int, int>> cut;
+    for (int k = 0; k < 9; ++k) {
+        cut.emplace_back(3 + 156 * (k % 3) + jitter(random), 3 + 156 * (k / 3) + jitter(random));
+        Write(fmt::format("tiles/{}.tif", k + 1),
+              Cut(picture, cut.back().first, cut.back().second, 192, 192, 3));
+    }
+    const auto rows =
+        Rows(Output({"tile", tiles, folder / "mosaic.tif", "--overlap", "19"}), "tile,x,y");
+    ASSERT_EQ(rows.size(), 9u);
+    const int minX = std::ranges::min(cut | std::views::keys);
+    const int minY = std::ranges::min(cut | std::views::values);
+    for (std::size_t k = 0; k < 9; ++k) {
+        EXPECT_EQ(rows[k], (std::vector<double>{double(k), double(cut[k].first - minX),
+                                                double(cut[k].second - minY)}))
+            << k;
+    }
+}
+
+TEST_F(AlignmentCommandsTest, TileSaysWhichTilesContradictTheLayout)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // Ten camera tiles of grid paper in a row, whose lines repeat about as often as the tiles
+    // step: the lattice of the mean steps puts every right neighbour on the left.
+    const fs::path row = Sample("stitching/row-of-10");
+    std::vector<std::vector<double>> tiles;
+    for (int k = 1; k <= 10; ++k)
+        tiles.push_back(Samples(Read(row / fmt::format("{}.tif", k))));
+    const fs::path stack =
+        Write("row.tif", PaintImage(hxptGray8, 594, 929, 10, [&](const SamplePlace& p) {
+                  return tiles[std::size_t(p.frame)][std::size_t(p.y * 594 + p.x)];
+              }));
+    const ProgramResult result = Hx(
+        {"tile", stack, folder / "mosaic.tif", "--columns", "10", "--overlap", "50", "--global"});
+    EXPECT_EQ(result.exitCode, 1);
+    const auto rows = Rows(result.output, "tile,x,y");
+    ASSERT_EQ(rows.size(), 10u);
+    ASSERT_LT(rows[1][1], rows[0][1]);
+    EXPECT_THAT(result.errors, HasSubstr(fmt::format(
+                                   "hx: tiles 0 and 1 contradict the layout: tile 1, the "
+                                   "neighbour to the right, is placed at x {}, y {} from tile 0\n",
+                                   rows[1][1] - rows[0][1], rows[1][2] - rows[0][2])));
+    // The mosaic stays, to be looked at.
+    EXPECT_TRUE(fs::exists(folder / "mosaic.tif"));
+}
+
+TEST_F(AlignmentCommandsTest, TileRefusesTilesOfSeveralSampleTypes)
+{
+    const fs::path tiles = folder / "tiles";
+    fs::create_directories(tiles);
+    for (int k = 0; k < 3; ++k) {
+        Write(fmt::format("tiles/{}.tif", k),
+              PaintImage(hxptGray8, 64, 64, 1,
+                         [&](const SamplePlace& p) { return Texture(p.x + 48 * k, p.y); }));
+    }
+    Write("tiles/3.tif", PaintImage(hxptGray16, 64, 64, 1, [](const SamplePlace& p) {
+              return 100 * Texture(p.x + 144, p.y);
+          }));
+    const ProgramResult mixed = Hx({"tile", tiles, folder / "mixed.tif", "--columns", "4"});
+    EXPECT_EQ(mixed.exitCode, 1);
+    EXPECT_THAT(mixed.errors, HasSubstr("Tile 3 holds 16-bit integers, tile 0 8-bit integers: the "
+                                        "tiles of a mosaic share one sample type."));
+    EXPECT_FALSE(fs::exists(folder / "mixed.tif"));
 }
 
 } // namespace
