@@ -48,6 +48,20 @@ std::string Listed(const std::vector<std::string>& items, std::string_view last 
     return text;
 }
 
+/// The dimension that a command keeps of several: the one that it steps through, else the one
+/// that no option chooses; none where either leaves a choice.
+std::optional<hxSetDimension> KeptOf(const std::vector<hxSetDimension>& several,
+                                     const FrameUse& use)
+{
+    const auto preferred = std::ranges::find_first_of(use.sequence, several);
+    if (preferred != use.sequence.end())
+        return *preferred;
+    const auto fixed = [](hxSetDimension dimension) { return OptionOf(dimension).empty(); };
+    if (std::ranges::count_if(several, fixed) == 1)
+        return *std::ranges::find_if(several, fixed);
+    return std::nullopt;
+}
+
 /// "focus takes one sequence of planes, and the selection has 6 time points and 5 Z planes: choose
 /// one time point with --time."
 void RequireOneSequence(const ChosenPlanes& planes, const FrameUse& use)
@@ -55,12 +69,12 @@ void RequireOneSequence(const ChosenPlanes& planes, const FrameUse& use)
     const std::vector<hxSetDimension> several = planes.Several();
     if (several.size() <= 1)
         return;
-    const auto kept = std::ranges::find_first_of(use.sequence, several);
+    const std::optional<hxSetDimension> kept = KeptOf(several, use);
     std::vector<std::string> counts, names, options;
     bool unchosen = false;
     for (const hxSetDimension dimension : several) {
         counts.push_back(CountOf(dimension, planes.Indices(dimension).size()));
-        if (kept != use.sequence.end() && dimension == *kept)
+        if (dimension == kept)
             continue;
         if (OptionOf(dimension).empty()) {
             unchosen = true;
@@ -71,7 +85,7 @@ void RequireOneSequence(const ChosenPlanes& planes, const FrameUse& use)
     }
     std::string text = fmt::format("{} takes one sequence of planes, and the selection has {}",
                                    use.command, Listed(counts));
-    if (!options.empty() && kept != use.sequence.end())
+    if (!options.empty() && kept)
         text += fmt::format(": choose {} with {}", Listed(names), Listed(options));
     else if (!options.empty())
         text += fmt::format(": choose all but one of them with {}", Listed(options, "or"));
