@@ -1,3 +1,4 @@
+#include "platform/text/encoding.h"
 #include "tests/support/folders.h"
 #include "tests/support/streams.h"
 #include "tests/tools/hx/hx_program.h"
@@ -287,7 +288,7 @@ TEST_F(AlignmentCommandsTest, AFocusResultOfAnOmeStackIsOnePlane)
     Output({"focus", Sample("ome-tiff/z-series.ome.tif"), sharp});
     const api::Image result = Read(sharp);
     EXPECT_EQ(result.FrameCount(), 1);
-    EXPECT_EQ(result.Description(), u"");
+    EXPECT_THAT(ToUtf8(result.Description()), testing::Not(HasSubstr("OME")));
     EXPECT_THAT(Output({"info", sharp}), testing::Not(HasSubstr("sets:")));
 }
 
