@@ -219,7 +219,7 @@ void LevelReader::DecodeTile(std::uint32_t x, std::uint32_t y)
     DecodeBlock(TIFFTileSize(handle), tileWidth_, tileHeight_,
                 [&](std::uint16_t sample, std::uint8_t* into) {
                     file_.ForgetMessage();
-                    if (TIFFReadTile(handle, into, x, y, 0, sample) < 0)
+                    if (TIFFReadTile(handle, into, x, y, 0, sample) < 0 || file_.HeardOfDamage())
                         file_.FailReading("A tile cannot be read");
                 });
 }
@@ -260,8 +260,10 @@ void LevelReader::ReadScanline(std::uint32_t y, std::uint16_t sample, std::uint8
                 file_.FailReading("A row cannot be read");
         }
     }
+    // After a failure the strip is decoded again from its start, so that damage met on the way is
+    // heard again.
     lastSample_ = UINT16_MAX;
-    if (TIFFReadScanline(handle, into, y, sample) < 0)
+    if (TIFFReadScanline(handle, into, y, sample) < 0 || file_.HeardOfDamage())
         file_.FailReading("A row cannot be read");
     lastSample_ = sample;
     nextRow_ = y + 1;

@@ -35,6 +35,8 @@ public:
     /// Throws the "reading failed" code with what libtiff has said.
     [[noreturn]] void FailReading(std::string_view what) const;
     void ForgetMessage() { client_.ForgetMessage(); }
+    /// Whether a decoder has met damaged data since ForgetMessage, and decoded it as best it could.
+    bool HeardOfDamage() const { return client_.HeardOfDamage(); }
 
 private:
     std::vector<tiff::DirectoryInfo> chain_;

@@ -1,5 +1,6 @@
 #include "common/tiff/client_file.h"
 
+#include "common/tiff/decoder_damage.h"
 #include "platform/base/error.h"
 
 #include <fmt/format.h>
@@ -81,7 +82,20 @@ struct ClientFile::Callbacks {
         return kHandled;
     }
 
-    static int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return kHandled; }
+    /// Warnings are dropped, except those of a decoder that met damaged data.
+    [[gnu::format(printf, 4, 0)]] static int OnWarning(TIFF*, void* client, const char*,
+                                                       const char* format, va_list arguments)
+    {
+        char message[256];
+        std::vsnprintf(message, sizeof message, format, arguments);
+        if (IsDamageWarning(message)) {
+            ClientFile& self = Of(client);
+            self.message_.clear();
+            Note(self, message);
+            self.damaged_ = true;
+        }
+        return kHandled;
+    }
 
     static constexpr int kHandled = 1;
 };

@@ -30,7 +30,14 @@ public:
 
     /// Throws `summary`, followed by what libtiff or the system has said since ForgetMessage.
     [[noreturn]] void Fail(std::string_view summary) const;
-    void ForgetMessage() { message_.clear(); }
+    void ForgetMessage()
+    {
+        message_.clear();
+        damaged_ = false;
+    }
+    /// Whether a decoder has said since ForgetMessage that it met damaged data, which it decoded as
+    /// best it could; its warning is then the message.
+    bool HeardOfDamage() const { return damaged_; }
 
 private:
     struct Callbacks;
@@ -56,6 +63,7 @@ private:
     /// follow the first one, and so a window stays on them while the other moves along the stack.
     std::array<Window, 2> windows_;
     std::string message_;
+    bool damaged_ = false;
 };
 
 } // namespace hx::tiff

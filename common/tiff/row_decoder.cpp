@@ -215,7 +215,8 @@ void RowDecoder::Decode(std::uint32_t strile, MutableByteSpan samples, std::uint
             JpegTables(), stream, tiled_ ? TIFFTileRowSize64(file_.Handle()) : rowBytes_, samples);
     source.ForgetMessage();
     if (!TIFFReadFromUserBuffer(file_.Handle(), strile, stream.data(), tmsize_t(stream.size()),
-                                samples.data(), tmsize_t(samples.size())))
+                                samples.data(), tmsize_t(samples.size())) ||
+        source.HeardOfDamage())
         source.Fail("The pixels cannot be decoded");
 }
 

@@ -1,5 +1,6 @@
 #include "common/tiff/subsampled_jpeg.h"
 
+#include "common/tiff/decoder_damage.h"
 #include "platform/base/byte_order.h"
 #include "platform/base/error.h"
 
@@ -32,6 +33,8 @@ struct ErrorExit {
     jpeg_error_mgr manager;
     std::jmp_buf exit;
     char message[JMSG_LENGTH_MAX];
+    /// A warning of damaged data, which libjpeg decodes as grey and goes on.
+    bool damaged;
 };
 
 void LeaveOnError(j_common_ptr codec)
@@ -39,6 +42,20 @@ void LeaveOnError(j_common_ptr codec)
     auto* errors = reinterpret_cast<ErrorExit*>(codec->err);
     codec->err->format_message(codec, errors->message);
     std::longjmp(errors->exit, 1);
+}
+
+/// Keeps the first warning of damage as the message; traces and other warnings are dropped.
+void NoteWarning(j_common_ptr codec, int level)
+{
+    auto* errors = reinterpret_cast<ErrorExit*>(codec->err);
+    if (level >= 0 || errors->damaged)
+        return;
+    char warning[JMSG_LENGTH_MAX];
+    codec->err->format_message(codec, warning);
+    if (IsDamageWarning(warning)) {
+        std::memcpy(errors->message, warning, sizeof warning);
+        errors->damaged = true;
+    }
 }
 
 /// libjpeg leaves its calls by longjmp, so nothing here may need destroying; the row buffer is
@@ -119,8 +136,10 @@ void DecodeSubsampledJpeg(ByteSpan tables, ByteSpan stream, std::size_t rowBytes
     codec.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = LeaveOnError;
     errors.manager.output_message = [](j_common_ptr) {};
+    errors.manager.emit_message = NoteWarning;
     jpeg_create_decompress(&codec);
-    const bool decoded = Decompress(codec, errors, tables, stream, rowBytes, samples);
+    const bool decoded =
+        Decompress(codec, errors, tables, stream, rowBytes, samples) && !errors.damaged;
     jpeg_destroy_decompress(&codec);
     Require(decoded, E_FAIL, std::string("The JPEG stream cannot be decoded: ") + errors.message);
 }

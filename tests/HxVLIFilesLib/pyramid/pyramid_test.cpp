@@ -205,6 +205,37 @@ TEST(PyramidTest, FailsTheReadOfADamagedTileInsteadOfCopyingAnother)
     EXPECT_ERROR(OwnCode(kReadingFailed), ReadArea(pyramid, 0, {0, 0, 127, 63}));
 }
 
+TEST(PyramidTest, FailsTheReadOfAJpegTileOrStripThatItsDecoderFoundDamaged)
+{
+    const hx::test::ScratchFolder folder;
+    const std::filesystem::path path = folder / "pyramid.tif";
+    // The second tile, and the second strip of 16 rows.
+    for (const PyramidSpec& spec :
+         {PyramidSpec{.compression = COMPRESSION_JPEG},
+          PyramidSpec{.compression = COMPRESSION_JPEG, .tile = 0, .rowsPerStrip = 16}}) {
+        SCOPED_TRACE(spec.tile ? "tiles" : "strips");
+        test::WritePyramid(path, spec);
+        test::CutJpegScanShort(path, 1);
+        Pyramid pyramid(path);
+        const Rect damaged = spec.tile ? Rect{64, 0, 127, 63} : Rect{0, 16, 599, 31};
+        try {
+            ReadArea(pyramid, 0, damaged);
+            ADD_FAILURE() << "The damaged block was read.";
+        } catch (const Error& failure) {
+            EXPECT_EQ(failure.Code(), OwnCode(kReadingFailed));
+            EXPECT_THAT(failure.Detail(), testing::HasSubstr("Corrupt JPEG data"));
+        }
+        // The rows of the strip that lie past the damage fail however they are reached, and the
+        // blocks before it still read.
+        if (!spec.tile) {
+            EXPECT_NO_THROW(ReadArea(pyramid, 0, {0, 16, 9, 16}));
+            EXPECT_ERROR(OwnCode(kReadingFailed), ReadArea(pyramid, 0, {0, 30, 9, 31}));
+        }
+        EXPECT_NO_THROW(ReadArea(pyramid, 0, {0, 0, 63, 15}));
+        EXPECT_NO_THROW(ReadArea(pyramid, 1, {0, 0, 63, 63}));
+    }
+}
+
 /// Sets a tag that libtiff wrote as a short in a little-endian classic file: in every directory, or
 /// in only one.
 void SetShortTag(const std::filesystem::path& path, std::uint16_t tag, std::uint16_t value,

@@ -2,6 +2,7 @@
 
 #include "common/pixels/sample_packing.h"
 #include "platform/base/error.h"
+#include "platform/files/file.h"
 #include "platform/jpeg2000/boxes.h"
 #include "platform/jpeg2000/encoder.h"
 
@@ -254,6 +255,20 @@ void WritePyramid(const std::filesystem::path& path, const PyramidSpec& spec)
     Require(tiff, E_FAIL, "The pyramid cannot be written.");
     for (std::size_t level = 0; level < spec.widths.size(); ++level)
         WriteLevel(tiff.get(), spec, level);
+}
+
+void CutJpegScanShort(const std::filesystem::path& path, std::uint32_t strile)
+{
+    std::uint64_t offset = 0, size = 0;
+    {
+        const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(path.c_str(), "r"),
+                                                               TIFFClose);
+        Require(tiff != nullptr, E_FAIL);
+        offset = TIFFGetStrileOffset(tiff.get(), strile);
+        size = TIFFGetStrileByteCount(tiff.get(), strile);
+    }
+    constexpr std::uint8_t kEndOfImage[] = {0xFF, 0xD9};
+    File(path, File::Mode::Update).WriteAt(offset + size / 2, kEndOfImage);
 }
 
 } // namespace hx::vli::test

@@ -47,4 +47,8 @@ std::array<std::uint8_t, 3> PaletteColour(const PyramidSpec& spec, std::uint32_t
 
 void WritePyramid(const std::filesystem::path& path, const PyramidSpec& spec);
 
+/// Ends the scan data of a JPEG tile or strip of the first directory halfway, as a file cut short
+/// in the middle of it would: its decoder meets the end of the image there.
+void CutJpegScanShort(const std::filesystem::path& path, std::uint32_t strile);
+
 } // namespace hx::vli::test

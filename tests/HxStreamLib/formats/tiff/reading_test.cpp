@@ -225,6 +225,29 @@ TEST_F(TiffTest, DamagedPixelsFailTheRead)
     }
 }
 
+TEST_F(TiffTest, AJpegTileThatItsDecoderFoundDamagedFailsTheRead)
+{
+    const auto file = Build({{.width = 32,
+                              .height = 16,
+                              .samples = 3,
+                              .tiled = true,
+                              .compression = COMPRESSION_JPEG}});
+    {
+        // The scan data of the second tile ends halfway: the decoder warns and fills it with grey.
+        const TiffHandle tiff = OpenDirectory(file);
+        const std::uint64_t offset = TIFFGetStrileOffset(tiff.get(), 1);
+        const std::uint64_t size = TIFFGetStrileByteCount(tiff.get(), 1);
+        File(file, File::Mode::Update).WriteAt(offset + size / 2, AsBytes(std::string("\xFF\xD9")));
+    }
+    try {
+        Read(file);
+        ADD_FAILURE() << "The damaged tile was read.";
+    } catch (const Error& failure) {
+        EXPECT_EQ(failure.Code(), ::HXU::ReportedCode(kReadFailed));
+        EXPECT_THAT(failure.Detail(), testing::HasSubstr("Corrupt JPEG data"));
+    }
+}
+
 TEST_F(TiffTest, SurvivesDamagedFiles)
 {
     const auto small = [](Page page) {
