@@ -3,8 +3,10 @@
 #include "common/values/arrays.h"
 #include "common/values/geometry.h"
 #include "interfaces/host/errors.h"
+#include "platform/automation/error_info.h"
 #include "platform/base/flags.h"
 #include "platform/base/numeric.h"
+#include "platform/text/encoding.h"
 
 namespace HXU {
 
@@ -12,7 +14,6 @@ using hx::Check;
 using hx::HasAny;
 using hx::Out;
 using hx::Require;
-using hx::ToHResult;
 
 namespace {
 
@@ -23,6 +24,37 @@ constexpr HRESULT kStorageError = 0x80030000;
 
 /// How much less the level search asks for when a level will not do.
 constexpr double kSearchStep = 0.1;
+
+/// The code of the failure being handled, raised as it was. Unless a hook reported the failure
+/// itself, what the raiser said of it goes to the thread's error information, so that the caller's
+/// report keeps why the storage failed.
+HRESULT PublishedFailure() noexcept
+{
+    const HRESULT code = hx::CurrentExceptionCode();
+    hx::ToHResult([&] {
+        if (std::optional<hx::ErrorDetails> reported = hx::TakeThreadError()) {
+            hx::SetThreadError(std::move(*reported));
+            return;
+        }
+        std::string detail;
+        try {
+            std::rethrow_exception(std::current_exception());
+        } catch (const hx::Error& error) {
+            detail = error.Detail();
+        } catch (...) {
+        }
+        hx::SetThreadError({.iid = IID_IHxImageStorage, .description = hx::FromUtf8(detail)});
+    });
+    return code;
+}
+
+template <class Body>
+HRESULT ToHResult(Body&& body) noexcept
+{
+    // What an earlier call left is stale.
+    SetErrorInfo(0, nullptr);
+    return hx::ToHResult(body, PublishedFailure);
+}
 
 Rect BoundsOf(const StorageDimensions& size)
 {

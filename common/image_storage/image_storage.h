@@ -37,7 +37,8 @@ struct StorageRegion {
 /// The source of an image whose pixels stay in their file. It negotiates regions and levels and
 /// counts its users; a derived class says what the file has, and reads it.
 ///
-/// Methods return the code of a failure as it was raised, without error information. The
+/// Methods return the code of a failure as it was raised, and leave its text as the thread's error
+/// information; a derived class that answers ISupportErrorInfo hands it to its callers. The
 /// destructor cannot reach the hooks, so the derived class closes what is still open.
 class CHxImageStorageForFilesImpl : public IHxImageStorage, private CHxCommandFlagsData {
 public:

@@ -1,5 +1,7 @@
 #include "imagesets/HxImageSetFileOSLib/plugin/slide_storage.h"
 
+#include "interfaces/HxImageSetFileOSLib/os_set_file.types.h"
+
 namespace hx::slides {
 namespace {
 
@@ -12,7 +14,8 @@ constexpr LONG kCapabilities =
 CHxImageSetFileOSStorage::CHxImageSetFileOSStorage(ComPtr<IUnknown> owner,
                                                    std::shared_ptr<OpenedSlide> slide,
                                                    api::PixelType imageType)
-    : owner_(std::move(owner)),
+    : Implements(IID_IHxImageStorage, CLSID_HxImageSetFileOS),
+      owner_(std::move(owner)),
       slide_(std::move(slide)),
       imageType_(std::move(imageType)),
       levels_(slide_->Set().levels)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/errors/support_error_info.h"
 #include "common/image_storage/image_storage.h"
 #include "imagesets/HxImageSetFileOSLib/slide/opened_slide.h"
 #include "interfaces/host/pixel_type.h"
@@ -9,7 +10,8 @@ namespace hx::slides {
 
 /// The source of a slide's image: regions of the level that fits the scale asked for, read
 /// through the slide that the image was made of, whatever the plug-in has opened since.
-class CHxImageSetFileOSStorage final : public Implements<HXU::CHxImageStorageForFilesImpl> {
+class CHxImageSetFileOSStorage final
+    : public Implements<HXU::CHxImageStorageForFilesImpl, HXU::CHxSupportErrorInfoImpl> {
 public:
     /// `owner` is kept alive as long as the storage.
     CHxImageSetFileOSStorage(ComPtr<IUnknown> owner, std::shared_ptr<OpenedSlide> slide,

@@ -2,6 +2,7 @@
 
 #include "common/values/arrays.h"
 #include "interfaces/host/errors.h"
+#include "platform/automation/error_info.h"
 #include "platform/com/object.h"
 #include "tests/support/errors.h"
 
@@ -57,8 +58,15 @@ struct Pyramid : hx::Implements<CHxImageStorageForFilesImpl> {
     LONG ReadRegionData(void*, const StorageRegion& region) override
     {
         lastRead = region;
+        if (!reported.empty())
+            hx::SetThreadError({.description = std::u16string(reported)});
+        if (failure)
+            throw *failure;
         return region.frame == 2 ? 0x1E : 0;
     }
+
+    std::optional<hx::Error> failure;
+    std::u16string_view reported;
 };
 
 struct ImageStorage : testing::Test {
@@ -117,6 +125,33 @@ TEST_F(ImageStorage, WithLevelsNegotiatesAndReadsInTheirPixels)
     storage.ReadRegion(data, 1, 1, 32, 0, 99, 9, 2, 2);
     EXPECT_EQ(pyramid->lastRead.area, (Rect{16, 0, 49, 4}));
     EXPECT_ERROR(STG_E_READFAULT, storage.ReadRegion(data, 2, 1, 0, 0, 0, 0, 1, 1));
+}
+
+TEST_F(ImageStorage, AFailedReadLeavesItsTextForTheCaller)
+{
+    char data[1];
+    const struct {
+        hx::Error failure;
+        /// What the hook reports itself, before it throws.
+        std::u16string_view reported;
+        std::u16string_view text;
+    } kFailures[] = {
+        {hx::Error(STG_E_READFAULT, "A tile cannot be read."), u"", u"A tile cannot be read."},
+        {hx::Error(E_FAIL, "Not a JPEG file"), u"", u"Not a JPEG file"},
+        {hx::Error(E_FAIL), u"", u""},
+        {hx::Error(E_FAIL, "No such file"), u"Cannot open it.\nNo such file",
+         u"Cannot open it.\nNo such file"},
+    };
+    for (const auto& [failure, reported, text] : kFailures) {
+        pyramid->failure = failure;
+        pyramid->reported = reported;
+        // Stale information of an earlier call is replaced, never passed on.
+        hx::SetThreadError({.description = u"stale"});
+        EXPECT_EQ(storage.Raw()->ReadRegion(data, 0, 1, 0, 0, 0, 0, 1, 1), failure.Code());
+        const std::optional<hx::ErrorDetails> details = hx::TakeThreadError();
+        ASSERT_TRUE(details);
+        EXPECT_EQ(details->description, text);
+    }
 }
 
 TEST_F(ImageStorage, ClosesWhenItsLastUserLeaves)

@@ -1,0 +1,94 @@
+// Slides and pyramids with damaged blocks, read as a user reads them: a region over the damage
+// fails with the reason that its library gave, and a region elsewhere still reads.
+
+#include "platform/base/byte_order.h"
+#include "platform/files/file.h"
+#include "tests/HxVLIFilesLib/support/pyramid_writer.h"
+#include "tests/support/folders.h"
+#include "tests/support/mutations.h"
+#include "tests/tools/hx/hx_program.h"
+
+#include <gmock/gmock.h>
+#include <tiffio.h>
+
+#include <algorithm>
+
+namespace hx::test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+
+ProgramResult DumpRegion(const fs::path& file, std::string_view region,
+                         std::vector<std::string> options = {})
+{
+    std::vector<std::string> arguments = {"dump", file, "-", "--region", std::string(region)};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return Hx(std::move(arguments));
+}
+
+/// The stored bytes of a tile of the first directory.
+std::pair<std::uint64_t, std::uint64_t> TilePlace(const fs::path& file, std::uint32_t tile)
+{
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(file.c_str(), "r"), TIFFClose);
+    return {TIFFGetStrileOffset(tiff.get(), tile), TIFFGetStrileByteCount(tiff.get(), tile)};
+}
+
+TEST(SlideFailuresTest, ADamagedJpegTileFailsItsRegionWithTheDecodersWords)
+{
+    const ScratchFolder folder;
+    const fs::path file = folder / "pyramid.tif";
+    vli::test::WritePyramid(file, {.compression = COMPRESSION_JPEG});
+    vli::test::CutJpegScanShort(file, 1);
+
+    const ProgramResult damaged = DumpRegion(file, "64,0,64,64");
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_THAT(damaged.errors, HasSubstr("Corrupt JPEG data: premature end of data segment"));
+    const ProgramResult elsewhere = DumpRegion(file, "0,0,64,64");
+    EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.errors;
+    EXPECT_EQ(elsewhere.output.size(), 64u * 64u * 3u);
+}
+
+TEST(SlideFailuresTest, AJpeg2000TileOfAnotherSizeFailsWithItsMessage)
+{
+    const ScratchFolder folder;
+    const fs::path file = folder / "pyramid.tif";
+    vli::test::WritePyramid(file, {.jpeg2000Scheme = 33005});
+    // The image of the first tile's code stream becomes 32 columns wide, where its tile has 64.
+    const auto [offset, size] = TilePlace(file, 0);
+    Bytes stream = File(file).ReadAt(offset, size);
+    constexpr std::uint8_t kImageSize[] = {0xFF, 0x4F, 0xFF, 0x51};
+    const auto siz = std::ranges::search(stream, kImageSize).begin();
+    ASSERT_NE(siz, stream.end());
+    Store(&*siz + 8, std::uint32_t{32}, ByteOrder::Big);
+    File(file, File::Mode::Update).WriteAt(offset, stream);
+
+    const ProgramResult damaged = DumpRegion(file, "0,0,10,10");
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_THAT(damaged.errors, HasSubstr("A JPEG 2000 tile differs from its directory."));
+    EXPECT_EQ(DumpRegion(file, "64,0,10,10").exitCode, 0);
+}
+
+TEST(SlideFailuresTest, ASlideTileThatOpenSlideCannotReadFailsWithOpenSlidesWords)
+{
+    const ScratchFolder folder;
+    const fs::path file = folder / "slide.tif";
+    vli::test::WritePyramid(file, {.widths = {768, 384},
+                                   .heights = {512, 256},
+                                   .compression = COMPRESSION_JPEG,
+                                   .tile = 256,
+                                   .description = "Background Color=FFFFFF;White Balance=1",
+                                   .software = "MedScan"});
+    // The first tile is no JPEG stream any more.
+    const auto [offset, size] = TilePlace(file, 0);
+    File(file, File::Mode::Update).WriteAt(offset, Bytes(size, 0));
+
+    const ProgramResult damaged = DumpRegion(file, "0,0,10,10", {"--set", "0"});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_THAT(damaged.errors, Not(HasSubstr("Unspecified error")));
+    EXPECT_THAT(damaged.errors, HasSubstr("Not a JPEG file"));
+}
+
+} // namespace
+} // namespace hx::test
