@@ -62,6 +62,20 @@ void Calibration::SetUnitName(std::u16string_view name)
     Change(ID_IHxCalibration_UnitName, texts_.unitName, std::u16string(name));
 }
 
+void Calibration::Announce(DISPID id)
+{
+    if (listed_)
+        ++listedChanges_;
+    FireObjectNotify(id);
+}
+
+std::size_t Calibration::ContentHash() const
+{
+    const Bytes content = Encode();
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+}
+
 bool Calibration::Equals(IHxCalibration* other) const
 {
     const ComPtr<Calibration> implementation = ImplementationOf<Calibration>(other);

@@ -28,6 +28,15 @@ public:
     HRESULT SaveCompleted(IStorage* storage) override;
     HRESULT HandsOffStorage() override;
 
+    /// What two equal calibrations share: a hash of all that Equals compares.
+    std::size_t ContentHash() const;
+    bool Equals(IHxCalibration* other) const;
+
+    /// Marks it as a member of a host list, whose index its later changes make stale.
+    void MarkListed() { listed_ = true; }
+    /// How often any calibration of a host list has changed.
+    static std::uint64_t ListedChanges() { return listedChanges_; }
+
 protected:
     struct Texts {
         std::u16string name;
@@ -42,7 +51,8 @@ protected:
     virtual void AnnounceNumbers() = 0;
     virtual void SetUnitName(std::u16string_view name);
 
-    bool Equals(IHxCalibration* other) const;
+    /// Tells the listeners, and the lists that index the calibration, that it changed.
+    void Announce(DISPID id);
 
     /// Stores a property and announces it, if it differs.
     template <class Value>
@@ -51,7 +61,7 @@ protected:
         if (property == value)
             return;
         property = std::move(value);
-        FireObjectNotify(id);
+        Announce(id);
     }
 
     Texts texts_;
@@ -61,6 +71,9 @@ private:
     void Decode(ByteSpan bytes);
 
     LONG savedChangeCount_ = 0;
+    bool listed_ = false;
+    /// The host's objects live on one thread.
+    static inline std::uint64_t listedChanges_ = 0;
 };
 
 /// The members of IHxCalibration, for an interface derived from it.

@@ -76,7 +76,7 @@ private:
         curve_ = ResponseCurve(pairs);
     }
 
-    void AnnounceNumbers() override { FireObjectNotify(kIdPoints); }
+    void AnnounceNumbers() override { Announce(kIdPoints); }
 
     ResponseCurve curve_;
 };

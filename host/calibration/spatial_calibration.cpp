@@ -99,7 +99,7 @@ private:
         unit_ = unit;
         texts_.unitName = name;
         texts_.unitAbbrev = standard ? standard->abbreviation : name;
-        FireObjectNotify(kIdUnit);
+        Announce(kIdUnit);
     }
 
     void WriteNumbers(ByteWriter& out) const override
@@ -119,7 +119,7 @@ private:
     }
 
     // Every kind of listener reacts to a new scale.
-    void AnnounceNumbers() override { FireObjectNotify(kIdScaleX); }
+    void AnnounceNumbers() override { Announce(kIdScaleX); }
 
     SpatialMap map_;
     hxLengthUnit unit_ = hxluNone;

@@ -23,14 +23,41 @@ ComPtr<HostImage> ImageList::AddImage(std::u16string_view name, FrameStore frame
     AttachToTree(image->ControllingUnknown(), CLSID_HxImage, ControllingUnknown());
     api::Image(image.Get()).SetName(name);
     if (!HasAny(flags, hxicfNotListed))
-        listed_.push_back(image.Get());
+        Append(*image);
     return image;
 }
 
 void ImageList::List(HostImage& image)
 {
-    if (std::ranges::find(listed_, &image) == listed_.end())
-        listed_.push_back(&image);
+    if (!places_.contains(&image))
+        Append(image);
+}
+
+void ImageList::Append(HostImage& image)
+{
+    places_.emplace(&image, listed_.size());
+    listed_.push_back(&image);
+}
+
+void ImageList::Unlist(HostImage& image)
+{
+    const auto found = places_.find(&image);
+    if (found == places_.end())
+        return;
+    listed_[found->second] = nullptr;
+    places_.erase(found);
+    ++gaps_;
+}
+
+const std::vector<HostImage*>& ImageList::Listed()
+{
+    if (gaps_ > 0) {
+        std::erase(listed_, nullptr);
+        for (std::size_t i = 0; i < listed_.size(); ++i)
+            places_[listed_[i]] = i;
+        gaps_ = 0;
+    }
+    return listed_;
 }
 
 HRESULT ImageList::get_Item(VARIANT key, IHxImage** image)
@@ -40,14 +67,14 @@ HRESULT ImageList::get_Item(VARIANT key, IHxImage** image)
 
 HRESULT ImageList::get_Count(LONG* count)
 {
-    return Guarded(kIdCount, [&] { Out(count) = LONG(listed_.size()); });
+    return Guarded(kIdCount, [&] { Out(count) = LONG(Listed().size()); });
 }
 
 HRESULT ImageList::get__NewEnum(IUnknown** images)
 {
     return Guarded(kIdNewEnum, [&] {
         std::vector<Variant> snapshot;
-        for (IHxImage* image : listed_)
+        for (IHxImage* image : Listed())
             snapshot.emplace_back(image);
         MakeEnumerator(std::move(snapshot)).CopyTo(images);
     });
@@ -95,15 +122,16 @@ HRESULT ImageList::AddOverStorage(BSTR name, LONG width, LONG height, LONG frame
     });
 }
 
-ComPtr<HostImage> ImageList::Find(const VARIANT& key) const
+ComPtr<HostImage> ImageList::Find(const VARIANT& key)
 {
+    const std::vector<HostImage*>& listed = Listed();
     if (Dereferenced(key).vt != VT_BSTR) {
         const LONG index = As<LONG>(key);
-        Require(index >= 0 && index < std::ssize(listed_), hxheIndexOutOfRange);
-        return listed_[index];
+        Require(index >= 0 && index < std::ssize(listed), hxheIndexOutOfRange);
+        return listed[index];
     }
     const auto name = As<std::u16string>(key);
-    for (HostImage* image : listed_) {
+    for (HostImage* image : listed) {
         if (EqualsNoCase(api::Image(image).Name(), name))
             return image;
     }

@@ -4,6 +4,8 @@
 #include "host/images/host_image.h"
 #include "interfaces/host/images.h"
 
+#include <unordered_map>
+
 namespace hx::host {
 
 /// The parent of every image in the tree, and the list of those that asked to be listed.
@@ -18,7 +20,7 @@ public:
     void List(HostImage& image);
 
     /// An image leaves the list before it is destroyed, as the list holds no reference.
-    void Unlist(HostImage& image) { std::erase(listed_, &image); }
+    void Unlist(HostImage& image);
 
     HRESULT get_Item(VARIANT key, IHxImage** image) override;
     HRESULT get_Count(LONG* count) override;
@@ -31,9 +33,16 @@ public:
                            LONG flags, IUnknown* storage, IHxImage** image) override;
 
 private:
-    ComPtr<HostImage> Find(const VARIANT& key) const;
+    ComPtr<HostImage> Find(const VARIANT& key);
+    void Append(HostImage& image);
+    /// In the order listed, without the gaps of the images that left.
+    const std::vector<HostImage*>& Listed();
 
+    /// With a null where an image left, closed up when the list is next read, so that images
+    /// leave in any order at no cost that grows with the list.
     std::vector<HostImage*> listed_;
+    std::unordered_map<HostImage*, std::size_t> places_;
+    std::size_t gaps_ = 0;
 };
 
 } // namespace hx::host

@@ -248,6 +248,7 @@ void Item::EvacuateTo(Item& refuge)
 void Item::MarkDead(std::vector<ComPtr<Item>>& deepestFirst)
 {
     alive_ = false;
+    ++deaths_;
     const auto children = children_.Snapshot();
     for (auto child = children.rbegin(); child != children.rend(); ++child)
         (*child)->MarkDead(deepestFirst);

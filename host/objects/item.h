@@ -25,6 +25,8 @@ public:
     DISPID Id() const { return description_.id; }
     const Member& Description() const { return description_; }
     bool IsAlive() const { return alive_; }
+    /// How many items have died, so that a list of items need look for the dead only after one.
+    static std::uint64_t Deaths() { return deaths_; }
     bool HasType(std::u16string_view typeName) const;
 
     Item* Parent() const { return parent_; }
@@ -82,6 +84,8 @@ private:
 
     Member description_;
     bool alive_ = true;
+    /// The host's tree lives on one thread.
+    static inline std::uint64_t deaths_ = 0;
     Item* parent_ = nullptr;
     std::shared_ptr<const ClassInfo> class_;
     /// The value; of a link, the object that it keeps alive; of an item that was emptied, the

@@ -1,6 +1,7 @@
 #include "interfaces/host/image_sets.h"
 #include "common/objects/operator.h"
 #include "host/objects/host_object.h"
+#include "host/objects/item.h"
 #include "host/sets/set_classes.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/image_set.h"
@@ -56,10 +57,13 @@ public:
     }
 
 private:
-    /// The sets that are still in the tree.
+    /// The sets that are still in the tree, looked over again only after an item has died.
     const std::vector<api::ObjMgrItem>& Sets()
     {
-        std::erase_if(items_, [](const api::ObjMgrItem& item) { return !item.IsAlive(); });
+        if (checkedDeaths_ != Item::Deaths()) {
+            std::erase_if(items_, [](const api::ObjMgrItem& item) { return !item.IsAlive(); });
+            checkedDeaths_ = Item::Deaths();
+        }
         return items_;
     }
 
@@ -91,6 +95,7 @@ private:
     }
 
     std::vector<api::ObjMgrItem> items_;
+    std::uint64_t checkedDeaths_ = 0;
 };
 
 } // namespace

@@ -130,11 +130,11 @@ void SetLayout::PlaceFrame(const api::Image& image, LONG frame, const SetVector&
 
 std::int32_t SetLayout::ImageIndex(const api::Image& image)
 {
-    const auto found = std::ranges::find(images_, image.Raw(), &api::Image::Raw);
-    if (found != images_.end())
-        return std::int32_t(found - images_.begin());
-    images_.push_back(image);
-    return std::int32_t(images_.size() - 1);
+    const auto [found, added] =
+        imageIndices_.try_emplace(image.Raw(), std::int32_t(images_.size()));
+    if (added)
+        images_.push_back(image);
+    return found->second;
 }
 
 bool SetLayout::IsComplete() const

@@ -81,6 +81,7 @@ private:
     SetPlane PlaneOf(const SetVector& location, const Entry& entry) const;
 
     std::vector<api::Image> images_;
+    std::unordered_map<IHxImage*, std::int32_t> imageIndices_;
     std::vector<std::shared_ptr<const std::u16string>> files_;
     std::unordered_map<std::u16string, std::int32_t> fileIndices_;
     PlaneTable planes_;
