@@ -76,14 +76,14 @@ LONG CHxImageSetStorage::ReadRegionData(void* data, const HXU::StorageRegion& re
         reader_->ReadFrames(channel_, region.frame, region.frameCount,
                             {static_cast<std::uint8_t*>(data), bytes});
     } catch (const Error& error) {
+        // The host passes the code on to the user, and only the plug-in knows its message and
+        // what the reader added to it, such as the file that did not open: the text goes with
+        // the storage's code too.
+        ReportError(error, 0);
         const auto id = WORD(error.Code() & 0xFFFF);
-        if (!storageCodes_ || error.Code() != SetMessageCode(id)) {
-            // The host passes the code on to the user, and only the plug-in knows its message
-            // and what the reader added to it, such as the file that did not open.
-            ReportError(error, 0);
-            throw;
-        }
-        return id;
+        if (storageCodes_ && error.Code() == SetMessageCode(id))
+            return id;
+        throw;
     }
     return 0;
 }

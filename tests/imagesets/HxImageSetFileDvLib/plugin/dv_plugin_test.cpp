@@ -201,8 +201,10 @@ TEST_F(DvPluginTest, AFileCutShortFailsTheLoadAndTheLastView)
     Load(lazy, set, kOnDemand);
     const api::Image last = ImagesOf(set)[1];
     EXPECT_EQ(PixelBytes(last, 4), SectionSamples(10));
-    // The storage answers as storages do: 0x80030000 with the message identifier 52009.
-    EXPECT_ERROR(HRESULT(0x8003CB29), PixelBytes(last, 5));
+    // The storage answers as storages do, 0x80030000 with the message identifier 52009, and its
+    // text goes with it.
+    EXPECT_THAT(DetailOfFailure(HRESULT(0x8003CB29), [&] { PixelBytes(last, 5); }),
+                testing::HasSubstr("The set file image data is corrupt."));
 }
 
 TEST_F(DvPluginTest, ACancelledLoadStopsAfterThePlanesItPlaced)
