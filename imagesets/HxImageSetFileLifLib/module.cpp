@@ -1,23 +1,17 @@
 #include "common/module/module.h"
 
+#include "imagesets/HxImageSetFileLifLib/plugin/lif_texts.h"
 #include "imagesets/common/messages.h"
 
 namespace hx::imagesets {
 HXU::ClassEntry LifClass();
 } // namespace hx::imagesets
 
-namespace {
-
-constexpr HXU::StringResource kLibraryStrings[] = {
-    {100, u"HxImageSetFileLifLib"},
-};
-
-} // namespace
-
 HXU::CHxModule& HXU::ThisModule()
 {
-    static CHxModule module({.classes = {hx::imagesets::LifClass()},
-                             .strings = {kLibraryStrings, hx::imagesets::SetMessageStrings()},
-                             .messageFacility = Facility::Files});
+    static CHxModule module(
+        {.classes = {hx::imagesets::LifClass()},
+         .strings = {hx::imagesets::LifStrings(), hx::imagesets::SetMessageStrings()},
+         .messageFacility = Facility::Files});
     return module;
 }

@@ -168,5 +168,70 @@ void OpenLifTileScan(benchmark::State& state)
 }
 HX_BENCHMARK(OpenLifTileScan);
 
+/// A file of small elements, or of one element with a scan over wavelengths, written as the
+/// acquisition software writes them.
+class LifDescriptionFile {
+public:
+    static LifDescriptionFile OfElements(int count)
+    {
+        test::LifTestFile description;
+        for (int i = 0; i < count; ++i)
+            description.elements.push_back(
+                test::LifStack(fmt::format("e{}", i), fmt::format("MemBlock_{}", i), 4, 3, 1, 1));
+        return LifDescriptionFile(description);
+    }
+
+    static LifDescriptionFile OfWavelengths(int count)
+    {
+        test::LifTestElement scan = test::LifStack("sweep", "MemBlock_1", 4, 3, 1, 1);
+        scan.dimensions.push_back(
+            {.id = 5, .count = count, .origin = "4e-07", .length = "3e-07", .bytesInc = 12});
+        scan.data.resize(std::size_t(12) * std::size_t(count));
+        return LifDescriptionFile(test::LifTestFile{.elements = {scan}});
+    }
+
+    const std::filesystem::path& Path() const { return file_.Path(); }
+
+private:
+    explicit LifDescriptionFile(const test::LifTestFile& description) : file_("bench", ".lif")
+    {
+        File(file_.Path(), File::Mode::Update).Write(test::LifBytes(description));
+    }
+
+    TemporaryFile file_;
+};
+
+/// What describing a file takes: every set opened and loaded on demand through the plug-in.
+void DescribeThroughPlugin(const std::filesystem::path& path)
+{
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const auto plugin = api::ImageSetFile::Create(u"HxImageSetFileLifLib.HxImageSetFileLif");
+    plugin.SetParent(engine);
+    auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
+    plugin.Open(PathText(path), sets);
+    for (LONG i = 0; i < sets.Count(); ++i)
+        plugin.LoadImageSet(Variant(sets.Item(Variant(i)).Raw()), kHiddenOnDemand);
+}
+
+void DescribeManyLifElements(benchmark::State& state)
+{
+    const LifDescriptionFile few = LifDescriptionFile::OfElements(2000);
+    const LifDescriptionFile many = LifDescriptionFile::OfElements(20000);
+    Compare(
+        state, kLinearGrowth, [&] { DescribeThroughPlugin(many.Path()); },
+        [&] { DescribeThroughPlugin(few.Path()); });
+}
+HX_BENCHMARK(DescribeManyLifElements);
+
+void DescribeManyLifWavelengths(benchmark::State& state)
+{
+    const LifDescriptionFile few = LifDescriptionFile::OfWavelengths(2000);
+    const LifDescriptionFile many = LifDescriptionFile::OfWavelengths(20000);
+    Compare(
+        state, kLinearGrowth, [&] { DescribeThroughPlugin(many.Path()); },
+        [&] { DescribeThroughPlugin(few.Path()); });
+}
+HX_BENCHMARK(DescribeManyLifWavelengths);
+
 } // namespace
 } // namespace hx::bench

@@ -87,6 +87,12 @@ void ReadFilterSetting(const XmlNode& node, LifElement& element)
         element.emissionRight.push_back(edge);
 }
 
+LifTile ReadTile(const XmlNode& node)
+{
+    return {.x = LeadingDouble(node.Attribute(u"PosX").value_or(u"")),
+            .y = LeadingDouble(node.Attribute(u"PosY").value_or(u""))};
+}
+
 void ReadLeaf(const std::u16string& name, const XmlNode& node, LifElement& element)
 {
     if (name == u"ChannelDescription")
@@ -97,6 +103,8 @@ void ReadLeaf(const std::u16string& name, const XmlNode& node, LifElement& eleme
         element.memoryBlockId = node.Attribute(u"MemoryBlockID").value_or(u"");
     else if (name == u"FilterSettingRecord")
         ReadFilterSetting(node, element);
+    else if (name == u"Tile")
+        element.tiles.push_back(ReadTile(node));
 }
 
 std::int64_t CountChildren(const XmlNode& root)

@@ -32,6 +32,10 @@ enum class LifDimensionKind : std::int32_t {
     Time = 4,
     Lambda = 5,
     ZAlternate = 6,
+    /// The wavelength of the light that excites the sample.
+    Excitation = 9,
+    /// The fields of a tile scan.
+    Tile = 10,
 };
 
 struct LifDimension {
@@ -50,6 +54,12 @@ struct LifDimension {
     float Step() const;
 };
 
+/// Where the stage stood for one field of a tile scan, in metres.
+struct LifTile {
+    double x = 0;
+    double y = 0;
+};
+
 /// One "Element" of the description. Elements without dimensions are folders.
 struct LifElement {
     std::u16string name;
@@ -59,6 +69,8 @@ struct LifElement {
     /// Band edges of the emission filters, in nanometres.
     std::vector<double> emissionLeft;
     std::vector<double> emissionRight;
+    /// The fields of a tile scan, in the order of its tile dimension.
+    std::vector<LifTile> tiles;
 
     bool HasImage() const { return !dimensions.empty(); }
     /// The last dimension for which `matches` holds, or null.

@@ -2,6 +2,7 @@
 
 #include "imagesets/HxImageSetFileLifLib/container/lif_file.h"
 #include "imagesets/common/messages.h"
+#include "imagesets/common/set_limits.h"
 #include "platform/base/numeric.h"
 #include "platform/files/file.h"
 #include "platform/text/strings.h"
@@ -58,49 +59,86 @@ LifColorModel ColorModelOf(const std::vector<LifChannel>& channels)
     return tagsAre(3, 2, 1) ? LifColorModel::Bgr : LifColorModel::Gray;
 }
 
-void MultiplyPlanes(LifSetLayout& layout, const LifDimension& dimension)
+void RequireCount(const LifDimension& dimension)
 {
     Require(dimension.numberOfElements >= 0, kCorruptSetHeader,
             "A dimension has fewer than no elements.");
-    const auto product = std::int64_t{layout.planeCount} * dimension.numberOfElements;
-    Require(product <= std::numeric_limits<std::int32_t>::max(), kCorruptSetHeader,
-            "The element has more planes than an image can have.");
-    layout.planeCount = std::int32_t(product);
+    Require(dimension.bytesInc >= 0, kCorruptSetHeader,
+            "A dimension has a negative byte increment.");
 }
 
-void ApplyDimension(LifSetLayout& layout, const LifDimension& dimension)
+/// A later dimension of a kind takes the place of an earlier one; the planes of an earlier one
+/// of several elements would be left unread.
+void AddFrameAxis(LifSetLayout& layout, LifFrameAxisKind kind, const LifDimension& dimension)
 {
-    const double step = dimension.Step();
+    const auto same = std::ranges::find(layout.frameAxes, kind, &LifFrameAxis::kind);
+    if (same != layout.frameAxes.end()) {
+        layout.hasUnreadDimension = layout.hasUnreadDimension || same->count > 1;
+        layout.frameAxes.erase(same);
+    }
+    layout.frameAxes.push_back(
+        {.kind = kind, .count = dimension.numberOfElements, .bytesInc = dimension.bytesInc});
+}
+
+void ApplyRows(LifSetLayout& layout, const LifDimension& dimension)
+{
+    layout.hasY = true;
+    layout.rowsFromZ = dimension.IsZ();
+    layout.originY = dimension.origin;
+    layout.stepY = dimension.Step();
+    layout.rowBytes = dimension.bytesInc;
+    layout.sizeY = dimension.numberOfElements;
+}
+
+void ApplyStack(LifSetLayout& layout, const LifDimension& dimension)
+{
+    layout.zUnitFactor = FactorOf(dimension.unit, kMicrometresPer);
+    layout.originZ = dimension.origin * layout.zUnitFactor;
+    layout.stepZ = dimension.Step() * layout.zUnitFactor;
+    layout.zOrigin = dimension.origin;
+    layout.zLength = dimension.length;
+    layout.sizeZ = dimension.numberOfElements;
+    AddFrameAxis(layout, LifFrameAxisKind::Stack, dimension);
+}
+
+void ApplyDimension(LifSetLayout& layout, const LifDimension& dimension, bool isRows)
+{
+    RequireCount(dimension);
     if (dimension.Is(LifDimensionKind::X)) {
         layout.hasX = true;
         layout.originX = dimension.origin;
-        layout.stepX = step;
+        layout.stepX = dimension.Step();
         layout.sizeX = dimension.numberOfElements;
-    } else if (dimension.Is(LifDimensionKind::Y)) {
-        layout.hasY = true;
-        layout.originY = dimension.origin;
-        layout.stepY = step;
-        layout.rowBytes = dimension.bytesInc;
-        layout.sizeY = dimension.numberOfElements;
-    } else if (dimension.IsZ()) {
-        layout.zUnitFactor = FactorOf(dimension.unit, kMicrometresPer);
-        layout.originZ = dimension.origin * layout.zUnitFactor;
-        layout.stepZ = step * layout.zUnitFactor;
-        layout.zOrigin = dimension.origin;
-        layout.zLength = dimension.length;
-        layout.zBytes = dimension.bytesInc;
-        layout.sizeZ = dimension.numberOfElements;
-        MultiplyPlanes(layout, dimension);
+    } else if (isRows) {
+        ApplyRows(layout, dimension);
+    } else if (dimension.Is(LifDimensionKind::Y) || dimension.IsZ()) {
+        ApplyStack(layout, dimension);
     } else if (dimension.Is(LifDimensionKind::Time)) {
         layout.originT = dimension.origin;
-        layout.stepT = step;
-        layout.tBytes = dimension.bytesInc;
+        layout.stepT = dimension.Step();
         layout.sizeT = dimension.numberOfElements;
-        MultiplyPlanes(layout, dimension);
+        AddFrameAxis(layout, LifFrameAxisKind::Time, dimension);
+    } else if (dimension.Is(LifDimensionKind::Tile)) {
+        layout.sizeTiles = dimension.numberOfElements;
+        AddFrameAxis(layout, LifFrameAxisKind::Tile, dimension);
     } else if (dimension.Is(LifDimensionKind::Lambda)) {
         layout.lambdaBytes = dimension.bytesInc;
         layout.sizeLambda = dimension.numberOfElements;
+    } else if (dimension.Is(LifDimensionKind::Excitation)) {
+        layout.excitationBytes = dimension.bytesInc;
+        layout.sizeExcitation = dimension.numberOfElements;
+    } else if (dimension.numberOfElements > 1) {
+        layout.hasUnreadDimension = true;
     }
+}
+
+/// The first of the Y and Z dimensions gives the rows; -1 when there is neither.
+std::ptrdiff_t RowDimensionOf(const LifElement& element)
+{
+    const auto rows = std::ranges::find_if(element.dimensions, [](const LifDimension& dimension) {
+        return dimension.Is(LifDimensionKind::Y) || dimension.IsZ();
+    });
+    return rows == element.dimensions.end() ? -1 : rows - element.dimensions.begin();
 }
 
 void ApplyChannels(LifSetLayout& layout, const std::vector<LifChannel>& channels)
@@ -117,6 +155,48 @@ void ApplyChannels(LifSetLayout& layout, const std::vector<LifChannel>& channels
             layout.channelBits.push_back(channel.resolution);
 }
 
+/// A sweep of one wavelength is no sweep.
+std::int32_t SweepSteps(std::int32_t size)
+{
+    return size >= 2 ? size : 1;
+}
+
+/// Where channel image c lies among the records and the steps of the sweeps.
+struct ChannelPlace {
+    std::int32_t record = 0;
+    std::int32_t lambda = 0;
+    std::int32_t excitation = 0;
+};
+
+ChannelPlace PlaceOfChannel(std::int32_t records, std::int32_t lambdaSteps, std::int32_t channel)
+{
+    const std::int32_t perRecord = std::max(records, 1);
+    const std::int32_t sweep = channel / perRecord;
+    return {.record = channel % perRecord,
+            .lambda = sweep % lambdaSteps,
+            .excitation = sweep / lambdaSteps};
+}
+
+ChannelPlace PlaceOfChannel(const LifSetLayout& layout, std::int32_t channel)
+{
+    return PlaceOfChannel(layout.channelRecords, SweepSteps(layout.sizeLambda), channel);
+}
+
+std::int32_t CountChannels(LifSetLayout& layout, const LifElement& element)
+{
+    const auto records = static_cast<std::int32_t>(element.channels.size());
+    const std::int64_t sweeps =
+        std::int64_t{SweepSteps(layout.sizeLambda)} * SweepSteps(layout.sizeExcitation);
+    if (layout.colorModel != LifColorModel::Gray)
+        layout.channelRecords = 1;
+    else
+        layout.channelRecords = records == 0 && sweeps > 1 ? 1 : records;
+    const std::int64_t channels = layout.channelRecords * sweeps;
+    Require(channels <= std::numeric_limits<std::int32_t>::max(), kCorruptSetHeader,
+            "The element has more channels than a set can have.");
+    return std::int32_t(channels);
+}
+
 /// A colour image's samples lie side by side, and its image starts at the first of them.
 std::int64_t ChannelOffset(const LifElement& element, const LifSetLayout& layout,
                            std::int32_t channel)
@@ -124,27 +204,81 @@ std::int64_t ChannelOffset(const LifElement& element, const LifSetLayout& layout
     const std::vector<LifChannel>& records = element.channels;
     if (layout.colorModel != LifColorModel::Gray)
         return std::ranges::min(records, {}, &LifChannel::bytesInc).bytesInc;
-    if (layout.sizeLambda >= 2)
-        return CheckedProduct(std::int64_t{channel}, layout.lambdaBytes);
-    return std::size_t(channel) < records.size() ? records[channel].bytesInc : 0;
+    const ChannelPlace place = PlaceOfChannel(layout, channel);
+    const std::int64_t record = std::size_t(place.record) < records.size()
+                                    ? records[std::size_t(place.record)].bytesInc
+                                    : 0;
+    return CheckedSum(record, CheckedProduct(std::int64_t{place.lambda}, layout.lambdaBytes),
+                      CheckedProduct(std::int64_t{place.excitation}, layout.excitationBytes));
 }
 
-void ReadCutRows(const File& file, std::uint64_t position, const LifPlane& plane,
-                 MutableByteSpan target)
+double SweepWavelength(const LifDimension& dimension, std::int32_t step)
 {
+    const double position = dimension.origin + step * double(dimension.Step());
+    return position * FactorOf(dimension.unit, kNanometresPer);
+}
+
+std::optional<double> Positive(double nanometres)
+{
+    return nanometres > 0 ? std::optional(nanometres) : std::nullopt;
+}
+
+std::optional<double> EmissionOf(const LifElement& element, const LifDimension* lambda,
+                                 std::int32_t channel, std::int32_t step)
+{
+    if (lambda && lambda->numberOfElements >= 1)
+        return Positive(SweepWavelength(*lambda, step));
+    if (std::size_t(channel) < element.emissionRight.size())
+        return Positive(element.emissionRight[std::size_t(channel)]);
+    return std::nullopt;
+}
+
+/// The smallest plane of the set's channel images, in bytes, and at least one.
+std::uint64_t SmallestPlaneBytes(const LifElement& element, const LifSetLayout& layout)
+{
+    std::uint64_t smallest = std::numeric_limits<std::uint64_t>::max();
+    for (std::int32_t c = 0; c < std::max(layout.channelRecords, 1); ++c)
+        smallest = std::min(smallest, LocateLifPlane(element, layout, c, 0).ImageBytes());
+    return std::max<std::uint64_t>(smallest, 1);
+}
+
+/// Whether the frames of all channel images could lie apart from each other in `available`
+/// bytes, of which the last may lack a part.
+bool FramesFit(const LifElement& element, const LifSetLayout& layout, std::uint64_t available)
+{
+    const auto frames = std::uint64_t(std::max(layout.frameTotal, 0));
+    return frames <= 1 || frames - 1 <= available / SmallestPlaneBytes(element, layout);
+}
+
+std::uint64_t BytesInFile(const LifMemoryBlock& block, std::uint64_t fileSize)
+{
+    return std::min(block.size, block.offset < fileSize ? fileSize - block.offset : 0);
+}
+
+/// Rows that lie close together are read a few at a time through a buffer, and rows far apart
+/// one by one.
+void ReadSpacedRows(const File& file, std::uint64_t position, const LifPlane& plane,
+                    MutableByteSpan target)
+{
+    const std::uint64_t stride = plane.fileRowBytes;
+    const std::uint64_t row = plane.imageRowBytes;
+    const auto rows = std::uint64_t(plane.rows);
     const std::uint64_t rowsAtOnce =
-        std::max<std::uint64_t>(1, kRowBufferBytes / plane.fileRowBytes);
-    Bytes buffer(std::min<std::uint64_t>(rowsAtOnce, plane.rows) * plane.fileRowBytes);
+        stride > 2 * row ? 1 : std::max<std::uint64_t>(1, kRowBufferBytes / stride);
+    Bytes buffer(rowsAtOnce > 1 ? (rowsAtOnce - 1) * stride + row : 0);
     std::uint8_t* out = target.data();
-    for (std::uint64_t row = 0; row < std::uint64_t(plane.rows);) {
-        const std::uint64_t rows = std::min<std::uint64_t>(rowsAtOnce, plane.rows - row);
-        const MutableByteSpan chunk(buffer.data(), rows * plane.fileRowBytes);
-        Require(file.ReadSomeAt(position, chunk) == chunk.size(), kCorruptSetData,
+    for (std::uint64_t first = 0; first < rows;) {
+        const std::uint64_t count = std::min(rowsAtOnce, rows - first);
+        const std::uint64_t span = (count - 1) * stride + row;
+        const MutableByteSpan chunk =
+            count == 1 ? MutableByteSpan(out, row) : MutableByteSpan(buffer.data(), span);
+        Require(file.ReadSomeAt(position + first * stride, chunk) == chunk.size(), kCorruptSetData,
                 "The file ends inside a plane.");
-        for (std::uint64_t i = 0; i < rows; ++i, out += plane.imageRowBytes)
-            std::memcpy(out, chunk.data() + i * plane.fileRowBytes, plane.imageRowBytes);
-        position += chunk.size();
-        row += rows;
+        if (count > 1)
+            for (std::uint64_t i = 0; i < count; ++i)
+                std::memcpy(out + i * row, chunk.data() + i * stride, row);
+        out += count * row;
+        first += count;
     }
 }
 
@@ -152,7 +286,8 @@ void ReadCutRows(const File& file, std::uint64_t position, const LifPlane& plane
 
 std::int32_t LifSetLayout::BitsOf(std::int32_t channel) const
 {
-    return std::size_t(channel) < channelBits.size() ? channelBits[channel] : commonBits;
+    const std::int32_t record = channelRecords > 0 ? channel % channelRecords : channel;
+    return std::size_t(record) < channelBits.size() ? channelBits[std::size_t(record)] : commonBits;
 }
 
 std::uint64_t LifSetLayout::DataSize() const
@@ -172,49 +307,106 @@ std::uint64_t LifSetLayout::DataSize() const
 LifSetLayout MakeLifSetLayout(const LifElement& element)
 {
     LifSetLayout layout;
-    for (const LifDimension& dimension : element.dimensions)
-        ApplyDimension(layout, dimension);
+    const std::ptrdiff_t rows = RowDimensionOf(element);
+    for (std::size_t i = 0; i < element.dimensions.size(); ++i)
+        ApplyDimension(layout, element.dimensions[i], std::ptrdiff_t(i) == rows);
+    for (const LifChannel& channel : element.channels)
+        Require(channel.bytesInc >= 0, kCorruptSetHeader,
+                "A channel has a negative byte increment.");
+    std::int64_t planes = 1;
+    for (const LifFrameAxis& axis : layout.frameAxes) {
+        planes *= axis.count;
+        Require(planes <= std::numeric_limits<std::int32_t>::max(), kCorruptSetHeader,
+                "The element has more planes than an image can have.");
+    }
+    layout.planeCount = std::int32_t(planes);
     ApplyChannels(layout, element.channels);
-    const auto records = static_cast<std::int32_t>(element.channels.size());
-    if (layout.colorModel != LifColorModel::Gray)
-        layout.channelCount = 1;
-    else
-        layout.channelCount = layout.sizeLambda >= 2 ? layout.sizeLambda : records;
+    layout.channelCount = CountChannels(layout, element);
     const auto frames = std::int64_t{layout.planeCount} * std::max(layout.channelCount, 1);
     Require(frames <= std::numeric_limits<std::int32_t>::max(), kCorruptSetHeader,
             "The element has more planes than a set can have.");
+    Require(frames <= kSetPlaneLimit, kSetOptionsNotSupported,
+            "A set holds at most 16,777,216 planes.");
     layout.frameTotal = std::int32_t(frames);
     return layout;
 }
 
+std::vector<LifChannelLight> LifChannelLights(const LifElement& element, const LifSetLayout& layout)
+{
+    const LifDimension* lambda = element.LastDimension(LifDimensionKind::Lambda);
+    const LifDimension* excitation = element.LastDimension(LifDimensionKind::Excitation);
+    std::vector<LifChannelLight> lights(std::size_t(std::max(layout.channelCount, 0)));
+    for (std::int32_t c = 0; c < layout.channelCount; ++c) {
+        const ChannelPlace place = PlaceOfChannel(layout, c);
+        LifChannelLight& light = lights[std::size_t(c)];
+        light.emission = EmissionOf(element, lambda, c, place.lambda);
+        if (excitation && excitation->numberOfElements >= 1) {
+            light.excitation = Positive(SweepWavelength(*excitation, place.excitation));
+            light.shown = light.emission ? light.emission : light.excitation;
+        } else {
+            if (std::size_t(c) < element.emissionLeft.size())
+                light.excitation = element.emissionLeft[std::size_t(c)];
+            light.shown = light.emission;
+        }
+    }
+    return lights;
+}
+
 std::optional<double> LifChannelWavelength(const LifElement& element, std::int32_t channel)
 {
-    double nanometres = 0;
-    if (const LifDimension* lambda = element.LastDimension(LifDimensionKind::Lambda);
-        lambda && lambda->numberOfElements >= 1) {
-        const double position = lambda->origin + channel * double(lambda->Step());
-        nanometres = position * FactorOf(lambda->unit, kNanometresPer);
-    } else if (std::size_t(channel) < element.emissionRight.size()) {
-        nanometres = element.emissionRight[channel];
+    const LifDimension* lambda = element.LastDimension(LifDimensionKind::Lambda);
+    const std::int32_t steps = SweepSteps(lambda ? lambda->numberOfElements : 0);
+    const std::int32_t records = ColorModelOf(element.channels) == LifColorModel::Gray
+                                     ? std::int32_t(element.channels.size())
+                                     : 1;
+    return EmissionOf(element, lambda, channel, PlaceOfChannel(records, steps, channel).lambda);
+}
+
+LifFramePlace LifPlaceOfFrame(const LifSetLayout& layout, std::int32_t frame)
+{
+    LifFramePlace place;
+    std::int32_t rest = frame;
+    for (const LifFrameAxis& axis : layout.frameAxes) {
+        const std::int32_t count = std::max(axis.count, 1);
+        const std::int32_t index = rest % count;
+        rest /= count;
+        if (axis.kind == LifFrameAxisKind::Stack)
+            place.z = index;
+        else if (axis.kind == LifFrameAxisKind::Time)
+            place.t = index;
+        else
+            place.tile = index;
     }
-    return nanometres > 0 ? std::optional(nanometres) : std::nullopt;
+    return place;
+}
+
+std::uint64_t LifPlane::Extent() const
+{
+    if (rows <= 0)
+        return 0;
+    try {
+        return CheckedSum<std::uint64_t>(
+            CheckedProduct<std::uint64_t>(fileRowBytes, std::uint64_t(rows - 1)), imageRowBytes);
+    } catch (const Error& error) {
+        Throw(error.Code() == kArithmeticOverflow ? kCorruptSetData : error.Code(), error.Detail());
+    }
 }
 
 LifPlane LocateLifPlane(const LifElement& element, const LifSetLayout& layout, std::int32_t channel,
                         std::int32_t frame)
 {
     try {
-        const std::int32_t zCount = std::max(layout.sizeZ, 1);
-        const std::int64_t z = frame % zCount;
-        const std::int64_t t = frame / zCount;
-        const auto offset =
-            CheckedSum(CheckedProduct(t, layout.tBytes), CheckedProduct(z, layout.zBytes),
-                       ChannelOffset(element, layout, channel));
+        std::int64_t offset = ChannelOffset(element, layout, channel);
+        std::int32_t rest = frame;
+        for (const LifFrameAxis& axis : layout.frameAxes) {
+            const std::int32_t count = std::max(axis.count, 1);
+            offset = CheckedSum(offset, CheckedProduct(std::int64_t{rest % count}, axis.bytesInc));
+            rest /= count;
+        }
         const std::int64_t bits = std::max(layout.BitsOf(channel), 0);
         const std::int64_t sizeX = std::max(layout.sizeX, 0);
         const std::int64_t samples = layout.colorModel == LifColorModel::Gray ? 1 : 3;
         const std::int64_t fileRow = layout.rowBytes != 0 ? layout.rowBytes : bits * sizeX / 8;
-        Require(offset >= 0 && fileRow >= 0, kCorruptSetData, "A plane lies before its block.");
         return {.offset = std::uint64_t(offset),
                 .fileRowBytes = std::uint64_t(fileRow),
                 .imageRowBytes = std::uint64_t(CheckedProduct(sizeX, (bits + 7) / 8, samples)),
@@ -224,38 +416,50 @@ LifPlane LocateLifPlane(const LifElement& element, const LifSetLayout& layout, s
     }
 }
 
+void CheckLifClaims(const LifElement& element, const LifSetLayout& layout,
+                    const LifMemoryBlock* block, std::uint64_t fileSize)
+{
+    Require(layout.frameTotal <= kSetPlaneLimit, kSetOptionsNotSupported,
+            "A set holds at most 16,777,216 planes.");
+    const std::uint64_t available = block ? BytesInFile(*block, fileSize) : fileSize;
+    Require(FramesFit(element, layout, available), kCorruptSetHeader,
+            "The element claims more planes than its memory block holds.");
+}
+
 void CheckLifPlanes(const LifElement& element, const LifSetLayout& layout,
                     const LifMemoryBlock* block, std::uint64_t fileSize)
 {
     Require(layout.hasX && layout.hasY, kSetOptionsNotSupported,
-            "The element has no X or no Y dimension.");
+            "The element has no X dimension or none for its rows.");
+    Require(!layout.hasUnreadDimension, kSetOptionsNotSupported,
+            "The element has a dimension of a kind that is not read.");
     Require(block, kCorruptSetData, "The element's memory block is not in the file.");
-    const std::uint64_t inFile = block->offset < fileSize ? fileSize - block->offset : 0;
-    const std::uint64_t available = std::min(block->size, inFile);
-    for (std::int32_t c = 0; c < layout.channelCount && layout.planeCount > 0; ++c) {
+    if (layout.planeCount == 0 || layout.channelCount == 0)
+        return;
+    // The last plane of the last wavelengths of each record reaches furthest into the block.
+    const std::int32_t records = std::max(layout.channelRecords, 1);
+    for (std::int32_t c = layout.channelCount - records; c < layout.channelCount; ++c) {
         const LifPlane last = LocateLifPlane(element, layout, c, layout.planeCount - 1);
-        const std::uint64_t plane = std::max<std::uint64_t>(last.FileBytes(), 1);
-        const auto planes = CheckedProduct<std::uint64_t>(std::uint64_t(layout.planeCount),
-                                                          std::uint64_t(layout.channelCount));
-        const bool fits = last.offset <= block->size &&
-                          last.FileBytes() <= block->size - last.offset &&
-                          planes - 1 <= available / plane;
-        Require(fits, kCorruptSetData, "The element has more planes than its memory block holds.");
+        const bool inBlock =
+            last.offset <= block->size && last.Extent() <= block->size - last.offset;
+        Require(inBlock, kCorruptSetData, "A plane of the element ends past its memory block.");
     }
+    Require(FramesFit(element, layout, BytesInFile(*block, fileSize)), kCorruptSetData,
+            "The element has more planes than its memory block holds.");
 }
 
 void ReadLifPlane(const File& file, const LifMemoryBlock& block, const LifPlane& plane,
                   MutableByteSpan target)
 {
     Require(target.size() == plane.ImageBytes(), E_INVALIDARG);
-    Require(plane.fileRowBytes >= plane.imageRowBytes, kCorruptSetData,
-            "The rows of a plane are shorter than those of its image.");
-    const std::uint64_t fileBytes = CheckedProduct<std::uint64_t>(plane.fileRowBytes, plane.rows);
-    Require(plane.offset <= block.size && fileBytes <= block.size - plane.offset, kCorruptSetData,
+    Require(plane.rows <= 1 || plane.fileRowBytes >= plane.imageRowBytes, kCorruptSetData,
+            "The rows of a plane overlap.");
+    const std::uint64_t extent = plane.Extent();
+    Require(plane.offset <= block.size && extent <= block.size - plane.offset, kCorruptSetData,
             "A plane does not lie inside its memory block.");
     const std::uint64_t position = block.offset + plane.offset;
-    if (plane.fileRowBytes != plane.imageRowBytes)
-        return ReadCutRows(file, position, plane, target);
+    if (plane.rows > 1 && plane.fileRowBytes != plane.imageRowBytes)
+        return ReadSpacedRows(file, position, plane, target);
     Require(file.ReadSomeAt(position, target) == target.size(), kCorruptSetData,
             "The file ends inside a plane.");
 }

@@ -21,28 +21,55 @@ enum class LifColorModel : std::int32_t {
     Bgr = 5,
 };
 
+/// What a dimension that runs over the frames of a channel image is to the set.
+enum class LifFrameAxisKind : std::int32_t {
+    /// Focus planes; the Y positions of a scan whose rows are its Z.
+    Stack,
+    Time,
+    /// The fields of a tile scan, which are the set's positions.
+    Tile,
+};
+
+struct LifFrameAxis {
+    LifFrameAxisKind kind;
+    std::int32_t count = 1;
+    std::int64_t bytesInc = 0;
+};
+
 /// The dimensions of an element, put in the terms of an image set. Sizes of absent dimensions
 /// are 0; steps and origins are in the file's units but for Z, which is in micrometres, and
 /// wavelengths, which are in nanometres.
+///
+/// The rows of an image are the first of the Y and Z dimensions that the element lists: an XZ
+/// scan shows its Z as rows, and the Y of an XZY scan is then its stack of planes.
 struct LifSetLayout {
     std::int32_t sizeX = 0;
+    /// Of the rows' dimension.
     std::int32_t sizeY = 0;
+    /// Of the stack's dimension.
     std::int32_t sizeZ = 0;
     std::int32_t sizeT = 0;
     std::int32_t sizeLambda = 0;
+    std::int32_t sizeExcitation = 0;
+    std::int32_t sizeTiles = 0;
     LifColorModel colorModel = LifColorModel::Gray;
     /// Of the first channel; 0 without channels.
     std::int32_t commonBits = 0;
     /// Of every channel, when they differ; else empty.
     std::vector<std::int32_t> channelBits;
-    /// From one row to the next; 0 when the element has no Y dimension.
+    /// From one row to the next; 0 when the element has no dimension for its rows.
     std::int64_t rowBytes = 0;
-    /// The frames of each channel image: Z positions times time points.
+    /// The frames of each channel image: the product of its frame axes.
     std::int32_t planeCount = 1;
-    /// The channel images of the set.
+    /// The channel images of the set: each channel record at each emission and excitation
+    /// wavelength of a sweep, the record varying fastest.
     std::int32_t channelCount = 0;
+    /// The records that the channel images cycle through: 1 for a colour image.
+    std::int32_t channelRecords = 0;
     /// The frames of all channel images.
     std::int32_t frameTotal = 0;
+    /// In the order that the element lists them, which is that of the frames, fastest first.
+    std::vector<LifFrameAxis> frameAxes;
 
     double originX = 0;
     double originY = 0;
@@ -53,57 +80,92 @@ struct LifSetLayout {
     double originT = 0;
     double stepT = 0;
     double zUnitFactor = 1;
-    /// The Z dimension as the file gives it.
+    /// The stack's dimension as the file gives it.
     float zOrigin = 0;
     float zLength = 0;
 
-    /// As the file gives them, which is in bytes from one plane, time or wavelength to the next.
-    std::int64_t zBytes = 0;
-    std::int64_t tBytes = 0;
+    /// As the file gives them, which is in bytes from one wavelength to the next.
     std::int64_t lambdaBytes = 0;
+    std::int64_t excitationBytes = 0;
 
     bool hasX = false;
+    /// Whether the element has a dimension for the rows.
     bool hasY = false;
+    /// Whether the rows are the element's Z.
+    bool rowsFromZ = false;
+    /// Whether a dimension of several elements is of a kind that no frame or channel stands for.
+    bool hasUnreadDimension = false;
 
     /// Of channel image c.
     std::int32_t BitsOf(std::int32_t channel) const;
-    /// All the pixel bytes of the set.
+    /// All the pixel bytes of the set, were its planes to lie apart.
     std::uint64_t DataSize() const;
 };
 
-/// Counts of fewer than no elements, or of more planes than an image can have, are
-/// kCorruptSetHeader.
+/// Counts of fewer than no elements, negative byte increments, or more planes than an image can
+/// have, are kCorruptSetHeader; more planes than a set can hold are kSetOptionsNotSupported.
 LifSetLayout MakeLifSetLayout(const LifElement& element);
 
-/// The wavelength in nanometres of channel image c: from the element's wavelength dimension, else
-/// its emission filters; nothing when neither says.
+/// The wavelengths in nanometres of a channel image: the emission from the element's wavelength
+/// dimension, else from its emission filters; the excitation from its excitation dimension, else
+/// from the filters' other band edges.
+struct LifChannelLight {
+    std::optional<double> emission;
+    std::optional<double> excitation;
+    /// What names and tints the channel: its emission, else the step of an excitation sweep.
+    std::optional<double> shown;
+};
+
+/// Of every channel image of the set, in one pass.
+std::vector<LifChannelLight> LifChannelLights(const LifElement& element,
+                                              const LifSetLayout& layout);
+
+/// The emission wavelength of channel image c.
 std::optional<double> LifChannelWavelength(const LifElement& element, std::int32_t channel);
 
-/// Where a plane of one channel image lies in the memory block, and the rows that it makes.
+/// The indices along the frame axes of frame f of a channel image.
+struct LifFramePlace {
+    std::int32_t z = 0;
+    std::int32_t t = 0;
+    std::int32_t tile = 0;
+};
+
+LifFramePlace LifPlaceOfFrame(const LifSetLayout& layout, std::int32_t frame);
+
+/// Where a plane of one channel image lies in the memory block, and the rows that it makes: each
+/// row of `imageRowBytes` begins `fileRowBytes` after the one before.
 struct LifPlane {
     std::uint64_t offset = 0;
     std::uint64_t fileRowBytes = 0;
     std::uint64_t imageRowBytes = 0;
     std::int32_t rows = 0;
 
-    std::uint64_t FileBytes() const { return fileRowBytes * std::uint64_t(rows); }
+    /// From the plane's first byte to just past its last; kCorruptSetData beyond 64 bits.
+    std::uint64_t Extent() const;
     std::uint64_t ImageBytes() const { return imageRowBytes * std::uint64_t(rows); }
 };
 
-/// Frame f of channel image c: Z varies fastest, then time.
+/// Frame f of channel image c, its frame axes in the element's order.
 LifPlane LocateLifPlane(const LifElement& element, const LifSetLayout& layout, std::int32_t channel,
                         std::int32_t frame);
 
-/// Refuses, before any image is made for them, an element without an X and a Y dimension
-/// (kSetOptionsNotSupported) and planes that its memory block cannot hold (kCorruptSetData):
-/// a missing block, a last plane past its end, or more planes than the block has room for in a
-/// file of `fileSize` bytes, of which the last plane may lack a part.
+/// Refuses what the claims of an element would cost more than its file: more frames than a set
+/// can hold (kSetOptionsNotSupported), or than the memory block, or a file of `fileSize` bytes
+/// without it, has room for apart from each other (kCorruptSetHeader).
+void CheckLifClaims(const LifElement& element, const LifSetLayout& layout,
+                    const LifMemoryBlock* block, std::uint64_t fileSize);
+
+/// Refuses, before any image is made for them, an element without an X dimension or one for its
+/// rows, or with a dimension that no frame stands for (kSetOptionsNotSupported), and planes that
+/// its memory block cannot hold (kCorruptSetData): a missing block, a byte of a plane past its
+/// end, or more planes than there is room for in a file of `fileSize` bytes, of which the last
+/// plane may lack a part.
 void CheckLifPlanes(const LifElement& element, const LifSetLayout& layout,
                     const LifMemoryBlock* block, std::uint64_t fileSize);
 
 /// Reads the plane into `target`, of its ImageBytes, in one read when the file's rows are the
-/// image's. A plane that does not lie in its block, rows shorter than the image's and a short read
-/// are kCorruptSetData.
+/// image's. A plane that does not lie in its block, rows that overlap and a short read are
+/// kCorruptSetData.
 void ReadLifPlane(const File& file, const LifMemoryBlock& block, const LifPlane& plane,
                   MutableByteSpan target);
 

@@ -2,6 +2,7 @@
 
 #include "common/host_access/object_properties.h"
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_set_builder.h"
+#include "imagesets/HxImageSetFileLifLib/plugin/lif_texts.h"
 #include "imagesets/common/messages.h"
 #include "imagesets/common/set_routines.h"
 #include "interfaces/HxImageSetFileLifLib/lif.h"
@@ -67,47 +68,46 @@ void PlaceInSet(const api::ImageSet& set, const api::Image& image, const LifSet&
 {
     const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
     const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-    for (const LifDimension& dimension : lif.Element().dimensions) {
-        if (dimension.IsZ()) {
-            extents.SetLength(hxsdZ, lif.layout.sizeZ);
-            locations.SetIndex(hxsdZ, 0);
-        } else if (dimension.Is(LifDimensionKind::Time)) {
-            extents.SetLength(hxsdTime, lif.layout.sizeT);
-            locations.SetIndex(hxsdTime, 0);
-        }
-    }
+    AddFrameExtents(lif.layout, extents, locations);
     extents.SetLength(hxsdChannel, 1);
     locations.SetIndex(hxsdChannel, channel);
     set.AddImage(image, extents, locations);
 }
 
-void LabelFrames(const api::Image& image, const LifSetLayout& layout)
+/// Micrometres per metre, the unit of the stage positions of a tile scan.
+constexpr double kMicrometresPerMetre = 1e6;
+
+void LabelFrames(const api::Image& image, const LifElement& element, const LifSetLayout& layout)
 {
     for (std::int32_t f = 0; f < layout.planeCount; ++f) {
         const api::Frame frame = image.Frame(f);
-        if (layout.originX != 0 || layout.originY != 0) {
+        const LifFramePlace place = LifPlaceOfFrame(layout, f);
+        if (layout.sizeTiles > 0 && std::size_t(place.tile) < element.tiles.size()) {
+            const LifTile& tile = element.tiles[std::size_t(place.tile)];
+            frame.SetX(tile.x * kMicrometresPerMetre);
+            frame.SetY(tile.y * kMicrometresPerMetre);
+        } else if (layout.originX != 0 || layout.originY != 0) {
             frame.SetX(layout.originX);
             frame.SetY(layout.originY);
         }
         if (layout.sizeZ > 1 && layout.stepZ != 0)
-            frame.SetZ((f % layout.sizeZ) * layout.stepZ + layout.originZ);
+            frame.SetZ(place.z * layout.stepZ + layout.originZ);
         if (layout.sizeT > 1 && layout.stepT > 0) {
-            const std::int32_t t = layout.sizeZ > 1 ? f / layout.sizeZ : f;
             HXU::SetObjectProperty(frame.Raw(), u"TimePoint",
-                                   Variant(SecondsToDays(t * layout.stepT + layout.originT)));
+                                   Variant(SecondsToDays(place.t * layout.stepT + layout.originT)));
         }
     }
 }
 
-void DescribeChannel(const api::Image& image, const LifSet& lif, std::int32_t channel,
-                     const std::u16string& label)
+void DescribeChannel(const api::Image& image, const LifSet& lif, const LifChannelLight& light,
+                     std::optional<LONG> tint, const std::u16string& label)
 {
     image.SetTitle(label);
-    image.SetDescription(u"Image for channel '" + label + u"' for set '" + lif.name + u"'");
+    image.SetDescription(HXU::HxFormatStringResource(kLifChannelImageText, {label, lif.name}));
     HXU::SetObjectProperty(image.Raw(), u"ChannelName", Variant(label));
-    if (const std::optional<double> wavelength = LifChannelWavelength(lif.Element(), channel))
-        HXU::SetObjectProperty(image.Raw(), u"EmissionWavelength", Variant(*wavelength));
-    if (const std::optional<LONG> tint = LifChannelTint(lif.Element(), lif.layout, channel)) {
+    if (light.emission)
+        HXU::SetObjectProperty(image.Raw(), u"EmissionWavelength", Variant(*light.emission));
+    if (tint) {
         image.DisplayChannels().As<api::DisplayTint>().SetTint(*tint);
         HXU::SetObjectProperty(image.Raw(), u"Tint", Variant(*tint));
     }
@@ -141,18 +141,20 @@ std::vector<api::Image> CreateLifChannelImages(const api::ImageSet& set, const L
     CheckLifPlanes(lif.Element(), layout, lif.file->FindMemoryBlock(lif.Element()),
                    lif.file->Size());
     const api::SpatialCalib calibration = CalibrationOf(lif, making);
+    const std::vector<LifChannelLight> lights = LifChannelLights(lif.Element(), layout);
+    const std::vector<std::optional<LONG>> tints = LifChannelTints(lif.Element(), layout, lights);
     std::vector<api::Image> images;
     for (std::int32_t c = 0; c < layout.channelCount; ++c) {
-        const std::u16string label = LifChannelLabel(lif.Element(), c);
+        const std::u16string label = LifChannelLabel(lights[std::size_t(c)], c);
         const api::PixelType type = PixelTypeOf(layout, layout.BitsOf(c));
         const api::Image image =
             CreateImage(lif, making, reader, c, ChannelImageName(lif.name, label), type);
         images.push_back(image);
-        DescribeChannel(image, lif, c, label);
+        DescribeChannel(image, lif, lights[std::size_t(c)], tints[std::size_t(c)], label);
         if (calibration)
             image.SetSpatialCalibration(calibration);
         PlaceInSet(set, image, lif, c);
-        LabelFrames(image, layout);
+        LabelFrames(image, lif.Element(), layout);
     }
     return images;
 }

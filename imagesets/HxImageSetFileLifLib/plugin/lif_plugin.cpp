@@ -8,6 +8,7 @@
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_channel_images.h"
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_experiment.h"
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_set_builder.h"
+#include "imagesets/HxImageSetFileLifLib/plugin/lif_texts.h"
 #include "imagesets/common/messages.h"
 #include "imagesets/common/set_file_base.h"
 #include "imagesets/common/set_routines.h"
@@ -24,6 +25,8 @@
 #include "platform/files/paths.h"
 #include "platform/text/numbers.h"
 #include "platform/typelib/dispatch_impl.h"
+
+#include <unordered_map>
 
 namespace hx::imagesets {
 namespace {
@@ -113,6 +116,7 @@ private:
 
     void BuildSets(const api::ImageSets& sets, const std::shared_ptr<LifFile>& file);
     LifSet& FindSet(const api::ImageSet& set);
+    void AddSet(LifSet set);
     void LoadSet(const api::ImageSet& set, LifSet& lif, LONG flags);
     void ReadFrames(const std::vector<api::Image>& images, const LifSet& lif,
                     LifFrameReader& reader);
@@ -124,6 +128,8 @@ private:
     api::Image MakeDocumentImage(const LifSet& lif, LONG flags);
 
     std::vector<LifSet> sets_;
+    /// The places in `sets_` of the sets that Open described, by their identity.
+    std::unordered_map<IUnknown*, std::size_t> setIndex_;
     std::shared_ptr<LifFile> parsed_;
     LifDocumentList documents_;
 };
@@ -133,28 +139,38 @@ void CHxImageSetFileLif::OpenFile(const std::filesystem::path& path, SetCollecti
     BuildSets(sets.Get(), Parse(path));
 }
 
-/// An element that fails is reported, and the sets before it stay; Open still succeeds.
+/// An element that fails after sets have been built is reported, and those sets stay; Open still
+/// succeeds. One that fails before any is the failure of the Open, so that its reason is seen.
 void CHxImageSetFileLif::BuildSets(const api::ImageSets& sets, const std::shared_ptr<LifFile>& file)
 {
     IUnknown* self = ControllingUnknown();
+    bool builtAny = false;
     for (std::size_t i = 0; i < file->Elements().size(); ++i) {
         std::optional<LifSet> built;
-        const HRESULT result =
-            Report([&] { built = BuildLifImageSet(sets, file, std::int32_t(i), self); });
-        if (FAILED(result))
+        const auto build = [&] { built = BuildLifImageSet(sets, file, std::int32_t(i), self); };
+        if (!builtAny)
+            build();
+        else if (FAILED(Report(build)))
             return;
-        if (built)
-            sets_.push_back(std::move(*built));
+        if (built) {
+            AddSet(std::move(*built));
+            builtAny = true;
+        }
     }
 }
 
 LifSet& CHxImageSetFileLif::FindSet(const api::ImageSet& set)
 {
-    IUnknown* identity = set.As<api::Unknown>().Raw();
-    for (LifSet& lif : sets_)
-        if (lif.identity == identity)
-            return lif;
-    Throw(kForeignImageSet);
+    const auto found = setIndex_.find(set.As<api::Unknown>().Raw());
+    Require(found != setIndex_.end(), kForeignImageSet);
+    return sets_[found->second];
+}
+
+void CHxImageSetFileLif::AddSet(LifSet set)
+{
+    if (set.identity)
+        setIndex_.insert_or_assign(set.identity, sets_.size());
+    sets_.push_back(std::move(set));
 }
 
 void CHxImageSetFileLif::LoadSets(const VARIANT& imageSet, LONG flags)
@@ -168,8 +184,11 @@ void CHxImageSetFileLif::LoadSet(const api::ImageSet& set, LONG flags)
     LoadSet(set, FindSet(set), flags);
 }
 
+/// A set that has its images keeps them.
 void CHxImageSetFileLif::LoadSet(const api::ImageSet& set, LifSet& lif, LONG flags)
 {
+    if (lif.loadedFrames > 0)
+        return;
     lif.file->Data();
     const auto reader = std::make_shared<LifFrameReader>(lif.file, lif.elementIndex, lif.layout);
     const SetImageMaking making{.engine = Engine(),
@@ -183,7 +202,7 @@ void CHxImageSetFileLif::LoadSet(const api::ImageSet& set, LifSet& lif, LONG fla
         for (const api::Image& image : images)
             image.SetVisible(true);
     lif.loadedFrames = lif.layout.frameTotal;
-    set.SetLoadedSize(lif.loadedFrames, LONGLONG(lif.layout.DataSize()));
+    set.SetLoadedSize(lif.loadedFrames, LONGLONG(LifDataSize(lif)));
 }
 
 /// Each frame is one block of the host's, so a plane goes into it with one read.
@@ -282,29 +301,36 @@ HRESULT CHxImageSetFileLif::OpenDocument(BSTR, VARIANT index, LONG flags, IHxIma
         const LifElement& element = ElementAt(index);
         const auto position = std::int32_t(&element - Parsed().Elements().data());
         const std::u16string elementName =
-            element.name.empty() ? u"Set " + FormatInteger(std::int64_t(sets_.size()) + 1)
-                                 : element.name;
+            element.name.empty()
+                ? HXU::HxFormatStringResource(kLifSetNumberText,
+                                              {FormatInteger(std::int64_t(sets_.size()) + 1)})
+                : element.name;
         LifSet lif{.file = parsed_,
                    .elementIndex = position,
                    .layout = MakeLifSetLayout(element),
                    .name = Parsed().Title() + u"_" + elementName};
         api::Image made = MakeDocumentImage(lif, flags);
         made.SetName(lif.name);
-        const std::u16string label = LifChannelLabel(element, 0);
-        const std::optional<double> wavelength = LifChannelWavelength(element, 0);
+        const std::vector<LifChannelLight> lights = LifChannelLights(element, lif.layout);
+        const LifChannelLight first = lights.empty() ? LifChannelLight{} : lights.front();
+        const std::u16string label = LifChannelLabel(first, 0);
+        const std::optional<double> wavelength = first.shown;
         if (wavelength) {
             HXU::SetObjectProperty(made.Raw(), u"ChannelName", Variant(label));
-            HXU::SetObjectProperty(made.Raw(), u"EmissionWavelength", Variant(*wavelength));
-            if (!element.emissionLeft.empty() && element.emissionLeft.front() > 0)
+            if (first.emission)
+                HXU::SetObjectProperty(made.Raw(), u"EmissionWavelength", Variant(*first.emission));
+            if (first.excitation && *first.excitation > 0)
                 HXU::SetObjectProperty(made.Raw(), u"ExcitationWavelength",
-                                       Variant(element.emissionLeft.front()));
+                                       Variant(*first.excitation));
         }
         // The image shows the first channel alone, so its own wavelength tints it even when a
         // later channel has none.
         const bool gray = lif.layout.colorModel == LifColorModel::Gray;
-        if (const std::optional<LONG> tint = wavelength && gray
-                                                 ? std::optional(LONG(WavelengthToRgb(*wavelength)))
-                                                 : LifChannelTint(element, lif.layout, 0)) {
+        const std::optional<LONG> tint =
+            wavelength && gray ? std::optional(LONG(WavelengthToRgb(*wavelength)))
+            : lights.empty()   ? std::nullopt
+                               : LifChannelTints(element, lif.layout, lights).front();
+        if (tint) {
             made.DisplayChannels().As<api::DisplayTint>().SetTint(*tint);
             HXU::SetObjectProperty(made.Raw(), u"Tint", Variant(*tint));
         }
@@ -325,7 +351,7 @@ HRESULT CHxImageSetFileLif::OpenDocumentImageSets(BSTR, VARIANT index, LONG flag
             sets, parsed_, position, ControllingUnknown(), LifSetDescription::Document);
         Require(built, E_INVALIDARG, "The element has no image.");
         const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
-        sets_.push_back(std::move(*built));
+        AddSet(std::move(*built));
         LoadSet(set, sets_.back(), flags);
         // Told in the same terms as the set's size.
         set.SetLoadedSize(sets_.back().layout.frameTotal, set.SizeBytes());

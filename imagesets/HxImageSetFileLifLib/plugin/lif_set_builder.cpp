@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_set_builder.h"
 
 #include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileLifLib/plugin/lif_texts.h"
 #include "imagesets/common/set_routines.h"
 #include "imagesets/common/wavelength_colour.h"
 #include "interfaces/host/image_set.h"
@@ -12,10 +13,13 @@
 namespace hx::imagesets {
 namespace {
 
+using HXU::HxFormatStringResource;
+
 std::u16string SetNameOf(const LifFile& file, const LifElement& element, std::int32_t index)
 {
     const std::u16string name =
-        element.name.empty() ? u"Set " + FormatInteger(index) : element.name;
+        element.name.empty() ? HxFormatStringResource(kLifSetNumberText, {FormatInteger(index)})
+                             : element.name;
     return file.Title() + u" - " + name;
 }
 
@@ -31,15 +35,18 @@ void DescribeTimePoints(const api::ImageSet& set, const LifSetLayout& layout)
 void DescribeChannels(const api::ImageSet& set, const LifElement& element,
                       const LifSetLayout& layout)
 {
+    const std::vector<LifChannelLight> lights = LifChannelLights(element, layout);
+    const std::vector<std::optional<LONG>> tints = LifChannelTints(element, layout, lights);
     const api::ImageChannels channels = set.Channels();
     for (std::int32_t c = 0; c < layout.channelCount; ++c) {
-        const api::ImageChannel channel = channels.Add(LifChannelLabel(element, c));
-        if (const std::optional<double> wavelength = LifChannelWavelength(element, c))
-            channel.SetEmissionWavelength(*wavelength);
-        if (const std::optional<LONG> tint = LifChannelTint(element, layout, c))
+        const LifChannelLight& light = lights[std::size_t(c)];
+        const api::ImageChannel channel = channels.Add(LifChannelLabel(light, c));
+        if (light.emission)
+            channel.SetEmissionWavelength(*light.emission);
+        if (const std::optional<LONG> tint = tints[std::size_t(c)])
             channel.SetTint(*tint);
-        if (std::size_t(c) < element.emissionLeft.size())
-            channel.SetExcitationWavelength(element.emissionLeft[c]);
+        if (light.excitation)
+            channel.SetExcitationWavelength(*light.excitation);
     }
 }
 
@@ -49,29 +56,21 @@ void DescribeZPositions(const api::ImageSet& set, const LifSetLayout& layout,
     if (layout.sizeZ <= 1)
         return;
     const api::ZPositions z = set.ZPositions();
-    z.SetDescription(u"Z focus positions for " + name);
-    z.SetName(name + u" Z positions");
+    z.SetDescription(HxFormatStringResource(kLifZPositionsDescriptionText, {name}));
+    z.SetName(HxFormatStringResource(kLifZPositionsNameText, {name}));
     z.SetZType(hxztZStack);
     z.SetPlaneCount(layout.sizeZ);
-    // The range keeps the file's unit, as its readers have always shown it.
-    z.SetRange(
-        HXU::MakeArray(std::vector<double>{layout.zOrigin, layout.zOrigin + layout.zLength}));
+    // In micrometres, as the frames' positions are.
+    const double end = layout.originZ + double(layout.zLength) * layout.zUnitFactor;
+    z.SetRange(HXU::MakeArray(std::vector<double>{layout.originZ, end}));
 }
 
-void DeclareSource(const api::ImageSet& set, const LifElement& element, const LifSetLayout& layout,
+void DeclareSource(const api::ImageSet& set, const LifSetLayout& layout,
                    const std::filesystem::path& path)
 {
     const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
     const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-    for (const LifDimension& dimension : element.dimensions) {
-        if (dimension.IsZ()) {
-            extents.SetLength(hxsdZ, layout.sizeZ);
-            locations.SetIndex(hxsdZ, 0);
-        } else if (dimension.Is(LifDimensionKind::Time)) {
-            extents.SetLength(hxsdTime, layout.sizeT);
-            locations.SetIndex(hxsdTime, 0);
-        }
-    }
+    AddFrameExtents(layout, extents, locations);
     if (layout.channelCount > 0 || extents.Count() == 0) {
         extents.SetLength(hxsdChannel, std::max(layout.channelCount, 1));
         locations.SetIndex(hxsdChannel, 0);
@@ -88,10 +87,11 @@ void DeclareSource(const api::ImageSet& set, const LifElement& element, const Li
     }
 }
 
-std::uint64_t DocumentDataSize(const LifSetLayout& layout)
+std::uint64_t DocumentDataSize(const LifSet& lif)
 {
+    const LifSetLayout& layout = lif.layout;
     if (layout.rowBytes != 0)
-        return layout.DataSize();
+        return LifDataSize(lif);
     std::uint64_t size = 0;
     for (std::int32_t c = 0; c < layout.channelCount; ++c)
         size += std::uint64_t((layout.BitsOf(c) + 4) / 8) * std::max(layout.sizeX, 0) *
@@ -106,10 +106,10 @@ void Describe(const api::ImageSet& set, const LifSet& lif, LifSetDescription des
     DescribeTimePoints(set, layout);
     DescribeChannels(set, element, layout);
     DescribeZPositions(set, layout, lif.name);
-    DeclareSource(set, element, layout, lif.file->Path());
+    DeclareSource(set, layout, lif.file->Path());
     set.SetFileName(PathText(lif.file->Path()));
     const std::uint64_t size =
-        description == LifSetDescription::Open ? layout.DataSize() : DocumentDataSize(layout);
+        description == LifSetDescription::Open ? LifDataSize(lif) : DocumentDataSize(lif);
     set.SetSize(layout.frameTotal, LONGLONG(size));
     set.SetLoadedSize(0, 0);
     set.SetModified(false);
@@ -119,33 +119,53 @@ void Describe(const api::ImageSet& set, const LifSet& lif, LifSetDescription des
 
 } // namespace
 
-std::u16string LifChannelLabel(const LifElement& element, std::int32_t channel)
+void AddFrameExtents(const LifSetLayout& layout, const api::ImageSetExtents& extents,
+                     const api::ImageSetLocations& locations)
 {
-    if (const std::optional<double> wavelength = LifChannelWavelength(element, channel))
-        return FormatGeneral(*wavelength) + u" nm";
-    return u"Channel " + FormatInteger(channel + 1);
+    for (const LifFrameAxis& axis : layout.frameAxes) {
+        const hxSetDimension dimension = axis.kind == LifFrameAxisKind::Stack  ? hxsdZ
+                                         : axis.kind == LifFrameAxisKind::Time ? hxsdTime
+                                                                               : hxsdScanPosition;
+        extents.SetLength(dimension, axis.count);
+        locations.SetIndex(dimension, 0);
+    }
 }
 
-bool TintsByWavelength(const LifElement& element, std::int32_t channels)
+std::u16string LifChannelLabel(const LifChannelLight& light, std::int32_t channel)
 {
-    for (std::int32_t c = 0; c < channels; ++c)
-        if (!LifChannelWavelength(element, c))
-            return false;
-    return channels > 0;
+    if (light.shown)
+        return HxFormatStringResource(kLifWavelengthText, {FormatGeneral(*light.shown)});
+    return HxFormatStringResource(kLifChannelText, {FormatInteger(channel + 1)});
 }
 
-std::optional<LONG> LifChannelTint(const LifElement& element, const LifSetLayout& layout,
-                                   std::int32_t channel)
+std::vector<std::optional<LONG>> LifChannelTints(const LifElement& element,
+                                                 const LifSetLayout& layout,
+                                                 const std::vector<LifChannelLight>& lights)
 {
+    std::vector<std::optional<LONG>> tints(lights.size());
     // A colour image shows its own colours.
     if (layout.colorModel != LifColorModel::Gray)
-        return std::nullopt;
-    if (TintsByWavelength(element, layout.channelCount))
-        return LONG(WavelengthToRgb(*LifChannelWavelength(element, channel)));
-    if (std::size_t(channel) >= element.channels.size())
-        return std::nullopt;
-    const std::int32_t color = LutNameToColor(element.channels[channel].lutName);
-    return color > 0 ? std::optional<LONG>(color) : std::nullopt;
+        return tints;
+    const bool byWavelength =
+        !lights.empty() && std::ranges::all_of(lights, [](const LifChannelLight& light) {
+            return light.shown.has_value();
+        });
+    for (std::size_t c = 0; c < lights.size(); ++c) {
+        if (byWavelength) {
+            tints[c] = LONG(WavelengthToRgb(*lights[c].shown));
+        } else if (c < element.channels.size()) {
+            const std::int32_t color = LutNameToColor(element.channels[c].lutName);
+            if (color > 0)
+                tints[c] = color;
+        }
+    }
+    return tints;
+}
+
+std::uint64_t LifDataSize(const LifSet& lif)
+{
+    const LifMemoryBlock* block = lif.file->FindMemoryBlock(lif.Element());
+    return block ? block->size : lif.layout.DataSize();
 }
 
 std::optional<LifSet> BuildLifImageSet(const api::ImageSets& sets,
@@ -156,20 +176,22 @@ std::optional<LifSet> BuildLifImageSet(const api::ImageSets& sets,
     if (!element.HasImage())
         return std::nullopt;
     LifSet lif{.file = file, .elementIndex = index, .layout = MakeLifSetLayout(element)};
+    CheckLifClaims(element, lif.layout, file->FindMemoryBlock(element), file->Size());
     lif.name = SetNameOf(*file, element, index);
     const api::ImageSet set = sets.Add(lif.name);
     lif.identity = set.As<api::Unknown>().Raw();
-    set.SetUpdating(true);
-    if (description == LifSetDescription::Open)
-        set.SetDescription(u"");
+    // A set that is not described whole would be one that no load can find.
     try {
+        set.SetUpdating(true);
+        if (description == LifSetDescription::Open)
+            set.SetDescription(u"");
         SetImageSetFileProperty(set, plugin);
+        Describe(set, lif, description);
+        set.SetUpdating(false);
     } catch (...) {
         sets.Remove(Variant(ComPtr<IUnknown>(set.Raw())));
         throw;
     }
-    Describe(set, lif, description);
-    set.SetUpdating(false);
     return lif;
 }
 

@@ -2,6 +2,7 @@
 
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_set.h"
 #include "interfaces/host/image_sets.h"
+#include "interfaces/host/set_location.h"
 
 #include <optional>
 
@@ -19,15 +20,23 @@ std::optional<LifSet> BuildLifImageSet(const api::ImageSets& sets,
                                        IUnknown* plugin,
                                        LifSetDescription description = LifSetDescription::Open);
 
+/// The dimensions that the frames of a channel image run over, fastest first, each at its first
+/// index: focus planes, time points and the fields of a tile scan as positions.
+void AddFrameExtents(const LifSetLayout& layout, const api::ImageSetExtents& extents,
+                     const api::ImageSetLocations& locations);
+
 /// "550 nm" or "Channel 2".
-std::u16string LifChannelLabel(const LifElement& element, std::int32_t channel);
+std::u16string LifChannelLabel(const LifChannelLight& light, std::int32_t channel);
 
-/// Whether the channels are tinted by their wavelengths, which needs one for each.
-bool TintsByWavelength(const LifElement& element, std::int32_t channels);
+/// The tint of each channel, if it has one: from the wavelengths when every channel has one, else
+/// from the look-up tables' names.
+std::vector<std::optional<LONG>> LifChannelTints(const LifElement& element,
+                                                 const LifSetLayout& layout,
+                                                 const std::vector<LifChannelLight>& lights);
 
-/// The tint of a channel, if it has one.
-std::optional<LONG> LifChannelTint(const LifElement& element, const LifSetLayout& layout,
-                                   std::int32_t channel);
+/// The bytes that the set's pixels take in the file: its memory block, or, without one, what its
+/// planes would take.
+std::uint64_t LifDataSize(const LifSet& lif);
 
 /// Seconds as the days in which the host counts times.
 inline double SecondsToDays(double seconds)

@@ -78,8 +78,9 @@ std::vector<std::size_t> UserEntries(const api::ErrorLog& log, LONG first)
 // The LIF library refuses a scan without rows only when it loads it.
 TEST_F(SetLibraryTest, ASetThatItsLibraryCannotLoadIsLeftOutAndTheUserIsTold)
 {
-    LifTestElement scan = LifStack("xz", "MemBlock_1", 4, 3, 1, 1);
-    scan.dimensions[1].id = 3;
+    // A line scan over time has no rows.
+    LifTestElement scan = LifStack("xt", "MemBlock_1", 4, 3, 1, 1);
+    scan.dimensions[1].id = 4;
     const LifTestElement plane = LifStack("xy", "MemBlock_2", 5, 2, 1, 1);
     const std::filesystem::path mixed = folder / "mixed.lif";
     File(mixed, File::Mode::Create).Write(LifBytes({.elements = {scan, plane}}));
@@ -100,10 +101,10 @@ TEST_F(SetLibraryTest, ASetThatItsLibraryCannotLoadIsLeftOutAndTheUserIsTold)
               std::tuple(hxlsWarning, HXU::ReportedCode(kSetOptionsNotSupported)));
     const std::string text = ToUtf8(log.Text(entry));
     // One line, with the library's message and what it added.
-    EXPECT_EQ(text, "Image set \"mixed - xz\" of " + mixed.string() +
+    EXPECT_EQ(text, "Image set \"mixed - xt\" of " + mixed.string() +
                         " was left out: The source file uses options of this file format which "
-                        "are not supported by this application. The element has no X or no Y "
-                        "dimension.");
+                        "are not supported by this application. The element has no X dimension "
+                        "or none for its rows.");
 
     // When no set loads, the file is refused as the library refused the first.
     const std::filesystem::path alone = folder / "alone.lif";

@@ -164,7 +164,6 @@ const std::map<std::string_view, std::string_view> kRefused = {
     {"ics/grains.ics", "only the properties"},
     {"jpeg/cmyk.jpg", "CMYK"},
     {"jpeg2000/codestream.j2k", "no known format"},
-    {"lif/xz-2channel.lif", "no X or no Y dimension"},
     {"ome-multifile/companion/multifile.companion.ome", "no known format"},
     {"tiff/grey-alpha8.tif", "2 samples"},
 };

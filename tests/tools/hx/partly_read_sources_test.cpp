@@ -63,15 +63,16 @@ std::string MissingPlaneFile(const fs::path& file)
 TEST(PartlyReadSourcesTest, ASetThatCannotBeLoadedIsNamedAndTheOthersAreGiven)
 {
     const ScratchFolder folder;
-    LifTestElement scan = LifStack("xz", "MemBlock_1", 4, 3, 1, 1);
-    scan.dimensions[1].id = 3;
+    // A line scan over time has no rows.
+    LifTestElement scan = LifStack("xt", "MemBlock_1", 4, 3, 1, 1);
+    scan.dimensions[1].id = 4;
     const LifTestElement plane = LifStack("xy", "MemBlock_2", 5, 2, 1, 1);
     const fs::path file = folder / "mixed.lif";
     File(file, File::Mode::Create).Write(LifBytes({.elements = {scan, plane}}));
-    const std::string leftOut = "hx: Image set \"mixed - xz\" of " + file.string() +
+    const std::string leftOut = "hx: Image set \"mixed - xt\" of " + file.string() +
                                 " was left out: The source file uses options of this file format "
                                 "which are not supported by this application. The element has no "
-                                "X or no Y dimension. (0x8440CB33)\n";
+                                "X dimension or none for its rows. (0x8440CB33)\n";
 
     // The file is described only in part.
     const ProgramResult info = Hx({"info", file, "--json"});

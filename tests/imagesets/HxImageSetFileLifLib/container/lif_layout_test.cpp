@@ -56,7 +56,7 @@ TEST(LifLayoutTest, PutsTheDimensionsInTermsOfASet)
     EXPECT_EQ(layout.DataSize(), 16U * 3 * 12);
 }
 
-TEST(LifLayoutTest, ZIsInMicrometresAndItsRangeAsStored)
+TEST(LifLayoutTest, ZIsInMicrometres)
 {
     LifElement element = Stack(8, 1, 5);
     element.dimensions[2] = Dimension(LifDimensionKind::Z, 11, 15, 0.001F, 0.01F, u"MM");
@@ -248,8 +248,7 @@ TEST_F(LifPlaneReadTest, APlaneOutsideItsBlockOrWithShortRowsIsCorrupt)
                  ReadLifPlane(lif->Data(), {.size = 1000, .offset = block.offset}, padded, cut));
 
     element.dimensions[3].bytesInc = -1000;
-    EXPECT_ERROR(kCorruptSetData,
-                 LocateLifPlane(element, layout = MakeLifSetLayout(element), 0, 7));
+    EXPECT_ERROR(kCorruptSetHeader, MakeLifSetLayout(element));
     element.dimensions[3].bytesInc = std::numeric_limits<std::int64_t>::max();
     EXPECT_ERROR(kCorruptSetData,
                  LocateLifPlane(element, layout = MakeLifSetLayout(element), 0, 7));
@@ -268,22 +267,34 @@ TEST(LifLayoutTest, RefusesPlanesThatTheBlockCannotHold)
     check(stack, &block, 100 + 15 * 15 + 1);
     EXPECT_ERROR(kCorruptSetData, check(stack, &block, 100 + 15 * 14));
     LifElement overlapping = stack;
-    overlapping.dimensions[2] = Dimension(LifDimensionKind::Z, 1 << 28, 0);
+    overlapping.dimensions[2] = Dimension(LifDimensionKind::Z, 1 << 20, 0);
     LifElement beyond = stack;
     beyond.dimensions[3].bytesInc += 1;
     LifElement flat = stack;
-    flat.dimensions.erase(flat.dimensions.begin() + 1);
+    flat.dimensions.erase(flat.dimensions.begin() + 1, flat.dimensions.begin() + 3);
+    LifElement unread = stack;
+    unread.dimensions.push_back(Dimension(LifDimensionKind(7), 2, 240));
+    // Rows of the two channels in turn: the last byte of the last row ends the block.
+    LifElement interleaved = stack;
+    interleaved.dimensions[1].bytesInc = 10;
+    interleaved.channels[1].bytesInc = 5;
+    check(interleaved, &block);
 
     EXPECT_ERROR(kCorruptSetData, check(stack, nullptr));
     EXPECT_ERROR(kCorruptSetData, check(overlapping, &block));
     EXPECT_ERROR(kCorruptSetData, check(beyond, &block));
     EXPECT_ERROR(kSetOptionsNotSupported, check(flat, &block));
+    EXPECT_ERROR(kSetOptionsNotSupported, check(unread, &block));
+    interleaved.channels[1].bytesInc = 6;
+    EXPECT_ERROR(kCorruptSetData, check(interleaved, &block));
 
     LifElement countless = stack;
     countless.dimensions[2].numberOfElements = 1 << 30;
     EXPECT_ERROR(kCorruptSetHeader, MakeLifSetLayout(countless));
     countless.dimensions[2].numberOfElements = -1;
     EXPECT_ERROR(kCorruptSetHeader, MakeLifSetLayout(countless));
+    countless.dimensions[2].numberOfElements = 1 << 23;
+    EXPECT_ERROR(kSetOptionsNotSupported, MakeLifSetLayout(countless)) << "more than a set holds";
 }
 
 TEST(LifSampleTest, ReadsTheWavelengthsOfAScanAsOtherReadersDo)

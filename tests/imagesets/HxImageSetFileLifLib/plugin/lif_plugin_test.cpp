@@ -1,5 +1,7 @@
 #include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileLifLib/container/lif_file.h"
 #include "imagesets/common/messages.h"
+#include "interfaces/HxRecordLib/records.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/frame.h"
@@ -234,14 +236,229 @@ TEST_F(LifPluginTest, AWavelengthScanHasAnImageForEachWavelength)
     EXPECT_EQ(PixelBytes(images[2], 0), Bytes(scan.data.begin() + 24, scan.data.end()));
 }
 
+/// Bytes numbered from 1, so that a plane read from the wrong place shows it.
+Bytes Numbered(std::size_t size)
+{
+    Bytes data(size);
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<std::uint8_t>(1 + i % 251);
+    return data;
+}
+
+/// `rows` rows of `width` 8-bit samples, the first at `offset` of the data and each `stride` after
+/// the one before.
+Bytes RowsAt(const Bytes& data, std::size_t offset, std::size_t stride, int width, int rows)
+{
+    Bytes plane;
+    for (int y = 0; y < rows; ++y) {
+        const auto row = data.begin() + std::ptrdiff_t(offset + std::size_t(y) * stride);
+        plane.insert(plane.end(), row, row + width);
+    }
+    return plane;
+}
+
+/// An element of 8-bit samples whose planes the file's byte increments place, each channel's
+/// frames to be read at the offsets that `offsetOf` gives for (channel, frame).
+struct PlacedCase {
+    std::string name;
+    std::vector<LifTestChannel> channels;
+    std::vector<LifTestDimension> dimensions;
+    std::size_t blockBytes;
+    /// Of the set: width, height, Z, time and positions.
+    std::array<LONG, 5> shape;
+    std::size_t stride;
+    std::function<std::size_t(int, int)> offsetOf;
+};
+
+TEST_F(LifPluginTest, ReadsEachPlaneFromTheByteIncrementsOfItsRows)
+{
+    const PlacedCase cases[] = {
+        // The rows of each X-Z plane lie 8,192 bytes apart, and the planes of Y between them.
+        {"xzy",
+         {{}},
+         {{.id = 1, .count = 128, .length = "1e-05", .bytesInc = 1},
+          {.id = 3, .count = 38, .length = "3.7e-05", .bytesInc = 8192},
+          {.id = 2, .count = 64, .length = "6.3e-05", .bytesInc = 128}},
+         311296,
+         {128, 38, 64, 1, 1},
+         8192,
+         [](int, int f) { return std::size_t(f) * 128; }},
+        {"rows of two channels in turn",
+         {{.lut = "Green"}, {.lut = "Red", .bytesInc = 16}},
+         {{.id = 1, .count = 16, .length = "1e-05", .bytesInc = 1},
+          {.id = 2, .count = 5, .length = "1e-05", .bytesInc = 32},
+          {.id = 3, .count = 2, .length = "1e-06", .bytesInc = 160}},
+         320,
+         {16, 5, 2, 1, 1},
+         32,
+         [](int c, int f) { return std::size_t(c) * 16 + std::size_t(f) * 160; }},
+        // Without Y the rows are Z, and the frames time points.
+        {"xzt",
+         {{.lut = "Green"}, {.lut = "Red", .bytesInc = 24}},
+         {{.id = 1, .count = 8, .length = "1e-05", .bytesInc = 1},
+          {.id = 3, .count = 3, .length = "2e-06", .bytesInc = 8},
+          {.id = 4, .count = 4, .length = "3", .unit = "s", .bytesInc = 48}},
+         192,
+         {8, 3, 1, 4, 1},
+         8,
+         [](int c, int f) { return std::size_t(c) * 24 + std::size_t(f) * 48; }},
+    };
+    for (const PlacedCase& test : cases) {
+        const LifTestElement element{.name = test.name,
+                                     .channels = test.channels,
+                                     .dimensions = test.dimensions,
+                                     .blockId = "MemBlock_1",
+                                     .data = Numbered(test.blockBytes)};
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set =
+            Open(plugin, Write(LifBytes({.elements = {element}}), test.name + ".lif")).at(0);
+        EXPECT_EQ(set.SizeBytes(), LONGLONG(test.blockBytes)) << test.name;
+        Load(plugin, set, kOnDemand);
+        const auto [width, height, zs, times, positions] = test.shape;
+        EXPECT_EQ(set.Length(hxsdZ), zs) << test.name;
+        EXPECT_EQ(set.Length(hxsdTime), times) << test.name;
+        const std::vector<api::Image> images = ImagesOf(set);
+        ASSERT_EQ(images.size(), test.channels.size()) << test.name;
+        for (int c = 0; c < int(images.size()); ++c) {
+            EXPECT_EQ(images[c].Width(), width) << test.name;
+            EXPECT_EQ(images[c].Height(), height) << test.name;
+            for (int f = 0; f < images[c].FrameCount(); ++f)
+                ASSERT_EQ(PixelBytes(images[c], f),
+                          RowsAt(element.data, test.offsetOf(c, f), test.stride, width, height))
+                    << test.name << " c" << c << " f" << f;
+        }
+    }
+}
+
+TEST_F(LifPluginTest, AnXzScanTakesItsCalibrationDownFromTheZStep)
+{
+    const LifTestElement scan{
+        .name = "xz",
+        .channels = {{}},
+        .dimensions = {{.id = 1, .count = 4, .length = "3e-06", .bytesInc = 1},
+                       {.id = 3, .count = 3, .length = "1e-06", .bytesInc = 4}},
+        .blockId = "MemBlock_1",
+        .data = Numbered(12)};
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(LifBytes({.elements = {scan}}))).at(0);
+    EXPECT_EQ(set.Length(hxsdZ), 1);
+    Load(plugin, set, kOnDemand);
+    const api::SpatialCalib calibration = ImagesOf(set).at(0).SpatialCalibration();
+    EXPECT_NEAR(calibration.ScaleX(), 1.0, 1e-6);
+    EXPECT_NEAR(calibration.ScaleY(), 0.5, 1e-6);
+}
+
 TEST_F(LifPluginTest, AnElementWithoutRowsIsRefusedWhenLoaded)
 {
-    LifTestElement scan = LifStack("xz", "MemBlock_1", 4, 3, 1, 1);
-    scan.dimensions[1].id = 3;
+    LifTestElement scan = LifStack("line", "MemBlock_1", 4, 3, 1, 1);
+    scan.dimensions[1].id = 4;
     const api::ImageSetFile plugin = NewPlugin();
     const api::ImageSet set = Open(plugin, Write(LifBytes({.elements = {scan}}))).at(0);
     EXPECT_ERROR(HXU::ReportedCode(kSetOptionsNotSupported), Load(plugin, set, kOnDemand));
     EXPECT_EQ(set.ImageCount(), 0);
+}
+
+TEST_F(LifPluginTest, ATileScanHasAPositionForEachTileAtItsStagePosition)
+{
+    // Dimensions X, Y, Z, tiles and time, each plane of 4 x 3 after the one before.
+    LifTestElement scan{.name = "tiles", .channels = {{.lut = "Green"}}, .blockId = "MemBlock_1"};
+    scan.dimensions = {{.id = 1, .count = 4, .length = "3e-06", .bytesInc = 1},
+                       {.id = 2, .count = 3, .length = "2e-06", .bytesInc = 4},
+                       {.id = 3, .count = 2, .length = "1e-06", .bytesInc = 12},
+                       {.id = 10, .count = 3, .unit = "", .bytesInc = 24},
+                       {.id = 4, .count = 2, .length = "5", .unit = "s", .bytesInc = 72}};
+    scan.data = Numbered(144);
+    scan.extraXml = R"(<Attachment Name="TileScanInfo">)"
+                    R"(<Tile FieldX="0" FieldY="0" PosX="0.0001" PosY="0.0002"/>)"
+                    R"(<Tile FieldX="1" FieldY="0" PosX="0.00015" PosY="0.0002"/>)"
+                    R"(<Tile FieldX="2" FieldY="0" PosX="0.0002" PosY="0.0002"/></Attachment>)";
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(LifBytes({.elements = {scan}}))).at(0);
+    EXPECT_EQ(set.Length(hxsdScanPosition), 3);
+    EXPECT_EQ(set.Length(hxsdZ), 2);
+    EXPECT_EQ(set.Length(hxsdTime), 2);
+    Load(plugin, set, kOnDemand);
+    for (LONG t = 0; t < 2; ++t)
+        for (LONG p = 0; p < 3; ++p)
+            for (LONG z = 0; z < 2; ++z) {
+                const api::FrameSource plane = set.FrameSource(SetLocation(
+                    {{hxsdChannel, 0}, {hxsdTime, t}, {hxsdScanPosition, p}, {hxsdZ, z}}));
+                const std::size_t offset = std::size_t(t * 72 + p * 24 + z * 12);
+                EXPECT_EQ(PixelBytes(plane.Image(), plane.Frame()),
+                          RowsAt(scan.data, offset, 4, 4, 3))
+                    << t << p << z;
+            }
+    const api::Image image = ImagesOf(set).at(0);
+    EXPECT_EQ(LabelsOf(image, 3), "x=150, y=200, z=1, t=0") << "micrometres from metres";
+}
+
+TEST_F(LifPluginTest, AnExcitationSweepHasAChannelForEachStep)
+{
+    LifTestElement sweep = LifStack("sweep", "MemBlock_1", 4, 3, 1, 1);
+    sweep.dimensions.push_back(
+        {.id = 9, .count = 3, .origin = "4.9e-07", .length = "2e-08", .bytesInc = 12});
+    sweep.data = Numbered(36);
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(LifBytes({.elements = {sweep}}))).at(0);
+    const api::ImageChannels channels = set.Channels();
+    ASSERT_EQ(channels.Count(), 3);
+    EXPECT_EQ(channels.Item(2).As<api::Channel>().Name(), u"510 nm");
+    EXPECT_NEAR(channels.Item(2).ExcitationWavelength(), 510, 1e-3);
+    EXPECT_EQ(channels.Item(2).EmissionWavelength(), 0);
+    Load(plugin, set, kOnDemand);
+    const std::vector<api::Image> images = ImagesOf(set);
+    ASSERT_EQ(images.size(), 3U);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(PixelBytes(images[c], 0), RowsAt(sweep.data, std::size_t(c) * 12, 4, 4, 3));
+}
+
+TEST_F(LifPluginTest, RefusesWhatAnElementClaimsBeyondItsFileBeforeDescribingIt)
+{
+    const auto withDimension = [](LifTestDimension dimension) {
+        LifTestElement element = LifStack("claim", "MemBlock_1", 4, 3, 1, 1);
+        element.dimensions.push_back(dimension);
+        return element;
+    };
+    const std::pair<LifTestElement, HRESULT> cases[] = {
+        {withDimension({.id = 4, .count = 200000000, .length = "10", .unit = "s"}),
+         kSetOptionsNotSupported},
+        {withDimension({.id = 5, .count = 100000000, .origin = "5e-07", .bytesInc = 12}),
+         kSetOptionsNotSupported},
+        {withDimension({.id = 4, .count = 1000, .length = "10", .unit = "s", .bytesInc = 12}),
+         imagesets::kCorruptSetHeader},
+        {withDimension({.id = 3, .count = 2, .bytesInc = -12}), imagesets::kCorruptSetHeader},
+        // The host refuses it once the set has been added.
+        {withDimension({.id = 4, .count = 0, .unit = "s"}), E_INVALIDARG},
+    };
+    for (const auto& [element, code] : cases) {
+        const api::ImageSetFile plugin = NewPlugin();
+        auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
+        const std::filesystem::path path = Write(LifBytes({.elements = {element}}));
+        EXPECT_ERROR(HXU::ReportedCode(code), plugin.Open(PathText(path), sets));
+        // The collection keeps no half-made set for a load to stumble on.
+        for (LONG i = 0; i < sets.Count(); ++i)
+            EXPECT_NE(sets.Item(Variant(i)).FileName(), PathText(path));
+    }
+}
+
+TEST_F(LifPluginTest, TheZRangeIsInMicrometresAsTheFramesAre)
+{
+    LifTestElement stack = LifStack("stack", "MemBlock_1", 4, 3, 1, 3);
+    stack.dimensions[2].origin = "1e-06";
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(LifBytes({.elements = {stack}}))).at(0);
+    const auto [low, high] = HXU::ToRecord<DOUBLERANGE>(set.ZPositions().Range());
+    EXPECT_NEAR(low, 1, 1e-6);
+    EXPECT_NEAR(high, 5, 1e-6);
+}
+
+TEST_F(LifPluginTest, ASetLoadedAgainKeepsItsImages)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(LifBytes(experiment))).at(0);
+    Load(plugin, set, kOnDemand);
+    Load(plugin, set, kOnDemand);
+    EXPECT_EQ(set.ImageCount(), 2);
 }
 
 TEST_F(LifPluginTest, ADamagedPlaneFailsTheLoadAndTheView)
@@ -257,8 +474,10 @@ TEST_F(LifPluginTest, ADamagedPlaneFailsTheLoadAndTheView)
     Load(lazy, set, kOnDemand);
     const api::Image last = ImagesOf(set)[1];
     EXPECT_EQ(PixelBytes(last, 1), StackPlane(first, 1, 1));
-    // The storage answers as storages do: 0x80030000 with the message identifier 52009.
-    EXPECT_ERROR(HRESULT(0x8003CB29), PixelBytes(last, 2));
+    // The storage answers as storages do, 0x80030000 with the message identifier 52009, and its
+    // text goes with it.
+    EXPECT_THAT(DetailOfFailure(HRESULT(0x8003CB29), [&] { PixelBytes(last, 2); }),
+                testing::HasSubstr("The set file image data is corrupt."));
 }
 
 TEST_F(LifPluginTest, ACancelledLoadStopsAfterThePlanesItPlaced)
@@ -349,36 +568,83 @@ TEST_F(LifPluginTest, ReadsTheSampleScanAsOtherReadersDo)
     EXPECT_NEAR(images[0].SpatialCalibration().ScaleX(), 6.603309 / 63, 1e-6);
 }
 
-TEST_F(LifPluginTest, DescribesTheSampleXzScansAndRefusesToLoadThemWithoutRows)
+/// The planes of each channel image of a sample's set, read through the plug-in, against those
+/// that the byte increments of the element's description place.
+void ExpectPlanesAtTheirOffsets(const std::vector<api::Image>& images,
+                                const std::filesystem::path& path,
+                                const imagesets::LifElement& element)
 {
-    SKIP_WITHOUT_SAMPLES();
-    const api::ImageSetFile plugin = NewPlugin();
-    const std::vector<api::ImageSet> sets = Open(plugin, Sample("lif/xz-2channel.lif"));
-    ASSERT_EQ(sets.size(), 3U);
-    const api::ImageSet& scan = sets[0];
-    EXPECT_EQ(scan.Channels().Count(), 2);
-    EXPECT_EQ(scan.Length(hxsdTime), 20);
-    EXPECT_EQ(scan.TimePoints().Count(), 20);
-    EXPECT_ERROR(HXU::ReportedCode(kSetOptionsNotSupported), Load(plugin, scan, kOnDemand));
-    EXPECT_EQ(scan.ImageCount(), 0);
+    using imagesets::LifDimensionKind;
+    const Bytes file = ReadWholeFile(path);
+    const imagesets::LifMemoryBlock* block =
+        imagesets::LifFile::Read(path)->FindMemoryBlock(element);
+    ASSERT_TRUE(block);
+    // The rows are the first of Y and Z; every other dimension but X and the wavelengths
+    // runs over the frames, the first listed fastest.
+    const auto& dimensions = element.dimensions;
+    const auto rows = std::ranges::find_if(
+        dimensions, [](const auto& d) { return d.Is(LifDimensionKind::Y) || d.IsZ(); });
+    const int width = element.LastDimension(LifDimensionKind::X)->numberOfElements;
+    ASSERT_EQ(images.size(), element.channels.size());
+    for (std::size_t c = 0; c < images.size(); ++c) {
+        for (int f = 0; f < images[c].FrameCount(); ++f) {
+            std::size_t offset = block->offset + std::size_t(element.channels[c].bytesInc);
+            int rest = f;
+            for (auto d = dimensions.begin(); d != dimensions.end(); ++d) {
+                if (d == rows || d->Is(LifDimensionKind::X))
+                    continue;
+                offset += std::size_t(rest % d->numberOfElements * d->bytesInc);
+                rest /= d->numberOfElements;
+            }
+            ASSERT_EQ(PixelBytes(images[c], f), RowsAt(file, offset, std::size_t(rows->bytesInc),
+                                                       width, rows->numberOfElements))
+                << ToUtf8(element.name) << " c" << c << " f" << f;
+        }
+    }
 }
 
-TEST_F(LifPluginTest, DescribesTheSampleTileScanByItsChannelsZAndTime)
+TEST_F(LifPluginTest, ReadsTheSampleXzScansWithTheirZAsRows)
 {
     SKIP_WITHOUT_SAMPLES();
+    const std::filesystem::path path = Sample("lif/xz-2channel.lif");
     const api::ImageSetFile plugin = NewPlugin();
-    const std::vector<api::ImageSet> sets = Open(plugin, Sample("lif/frame-order-combined.lif"));
+    const std::vector<api::ImageSet> sets = Open(plugin, path);
+    ASSERT_EQ(sets.size(), 3U);
+    const auto lif = imagesets::LifFile::Read(path);
+    // The elements with images are the 2nd, the 4th and the 6th; each has a bleach element after.
+    const std::array<std::array<LONG, 4>, 3> shapes = {
+        {{128, 128, 1, 20}, {128, 128, 23, 1}, {512, 512, 1, 1}}};
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const api::ImageSet& set = sets[i];
+        EXPECT_EQ(set.Channels().Count(), 2);
+        EXPECT_EQ(set.Length(hxsdZ), shapes[i][2]) << i;
+        EXPECT_EQ(set.Length(hxsdTime), shapes[i][3]) << i;
+        Load(plugin, set, kOnDemand);
+        EXPECT_EQ(ImagesOf(set).at(0).Width(), shapes[i][0]);
+        EXPECT_EQ(ImagesOf(set).at(0).Height(), shapes[i][1]);
+        ExpectPlanesAtTheirOffsets(ImagesOf(set), path, lif->Elements().at(1 + 2 * i));
+    }
+}
+
+TEST_F(LifPluginTest, ReadsEveryPlaneOfTheSampleTileScan)
+{
+    SKIP_WITHOUT_SAMPLES();
+    const std::filesystem::path path = Sample("lif/frame-order-combined.lif");
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::vector<api::ImageSet> sets = Open(plugin, path);
     ASSERT_EQ(sets.size(), 1U);
     const api::ImageSet& scan = sets[0];
     EXPECT_EQ(scan.Channels().Count(), 2);
     EXPECT_EQ(scan.Length(hxsdZ), 3);
     EXPECT_EQ(scan.Length(hxsdTime), 2);
+    EXPECT_EQ(scan.Length(hxsdScanPosition), 4);
     Load(plugin, scan, 0);
     const std::vector<api::Image> images = ImagesOf(scan);
     ASSERT_EQ(images.size(), 2U);
-    EXPECT_EQ(images[1].Width(), 64);
-    EXPECT_EQ(images[1].Height(), 64);
-    EXPECT_EQ(images[1].FrameCount(), 6);
+    EXPECT_EQ(images[1].FrameCount(), 24);
+    ExpectPlanesAtTheirOffsets(images, path, imagesets::LifFile::Read(path)->Elements().at(1));
+    // The fourth tile, as the file's tile list places it.
+    EXPECT_EQ(LabelsOf(images[0], 9), "x=186.406, y=286.406, z=-0.0203517, t=0");
 }
 
 /// What GetDocumentInfo lists: pairs of kind and element, or nothing.
