@@ -95,11 +95,16 @@ void RequireOneSequence(const ChosenPlanes& planes, const FrameUse& use)
 }
 
 /// The set's calibration holds for all of its planes, and the channel is named after what it shows.
-void GiveSetMetadata(const api::Image& image, const ChosenPlanes& planes)
+/// The description that a library gives the image of a plane tells where it lies in the set, which
+/// the frames no longer show.
+void GiveSetMetadata(const api::Image& image, const api::Image& planeImage,
+                     const ChosenPlanes& planes)
 {
     const api::ImageSet& set = planes.Set();
     if (const api::SpatialCalib calibration = set.SpatialCalibration())
         image.SetSpatialCalibration(calibration);
+    image.SetArtist(planeImage.Artist());
+    image.SetTitle(planeImage.Title());
     const LONG channel = planes.Indices(hxsdChannel).front();
     const api::ImageChannels channels = set.Channels();
     if (image.Title().empty() && channel < channels.Count())
@@ -122,8 +127,8 @@ api::Image ImageOfPlanes(const Session& session, const ChosenPlanes& planes, std
         RequireNotCancelled();
         const api::FrameSource plane = planes.Plane(done);
         Concerning(source, [&] {
-            const api::Image copy = plane.Image().Duplicate(Variant::Missing(), u"", kFlags,
-                                                            Variant(plane.Frame()), hximAll);
+            const api::Image copy = plane.Image().Duplicate(
+                Variant::Missing(), u"", kFlags, Variant(plane.Frame()), hximAll & ~hximTexts);
             if (image)
                 copy.MoveFramesTo(image);
             else
@@ -131,7 +136,7 @@ api::Image ImageOfPlanes(const Session& session, const ChosenPlanes& planes, std
         });
         progress.Step(LONG(++done));
     }
-    Concerning(source, [&] { GiveSetMetadata(image, planes); });
+    Concerning(source, [&] { GiveSetMetadata(image, planes.Plane(0).Image(), planes); });
     return image;
 }
 
