@@ -1,0 +1,151 @@
+// OME-TIFF files as tifffile and other writers lay them out, described and dumped by the client.
+
+#include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
+#include "tests/support/folders.h"
+#include "tests/tools/hx/hx_program.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+
+namespace hx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Output(std::vector<std::string> arguments)
+{
+    const ProgramResult result = Hx(std::move(arguments));
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    return result.output;
+}
+
+std::string Text(const std::vector<std::uint8_t>& bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+std::string OmeDescription(std::string_view images)
+{
+    return fmt::format("<?xml version=\"1.0\" encoding=\"UTF-8\"?><OME xmlns=\"http://www."
+                       "openmicroscopy.org/Schemas/OME/2016-06\" UUID=\"urn:uuid:1\" "
+                       "Creator=\"tifffile.py 2023.2.3\">{}</OME>",
+                       images);
+}
+
+const PlaneFile kPage{.width = 4, .height = 2};
+
+TEST(OmeTiffSetsTest, DumpEveryPlaneWhereItsDimensionOrderPutsIt)
+{
+    // Z 3 x C 2 x T 2 as tifffile writes each order of its axes; its imread gives the page after
+    // page that each holds the plane named 100 c + 10 z + t.
+    const std::pair<const char*, std::array<int, 12>> kOrders[] = {
+        {"XYZCT", {0, 10, 20, 100, 110, 120, 1, 11, 21, 101, 111, 121}},
+        {"XYZTC", {0, 10, 20, 1, 11, 21, 100, 110, 120, 101, 111, 121}},
+        {"XYCZT", {0, 100, 10, 110, 20, 120, 1, 101, 11, 111, 21, 121}},
+        {"XYCTZ", {0, 100, 1, 101, 10, 110, 11, 111, 20, 120, 21, 121}},
+        {"XYTZC", {0, 1, 10, 11, 20, 21, 100, 101, 110, 111, 120, 121}},
+        {"XYTCZ", {0, 1, 100, 101, 10, 11, 110, 111, 20, 21, 120, 121}},
+    };
+    const ScratchFolder folder;
+    for (const auto& [order, planes] : kOrders) {
+        SCOPED_TRACE(order);
+        std::vector<PlaneFile> pages(12, kPage);
+        pages[0].description = OmeDescription(fmt::format(
+            "<Image ID=\"Image:0\" Name=\"Image0\"><Pixels ID=\"Pixels:0\" "
+            "DimensionOrder=\"{}\" Type=\"uint8\" SizeX=\"4\" SizeY=\"2\" SizeC=\"2\" SizeT=\"2\" "
+            "SizeZ=\"3\"><Channel ID=\"Channel:0:0\" SamplesPerPixel=\"1\"><LightPath/></Channel>"
+            "<Channel ID=\"Channel:0:1\" SamplesPerPixel=\"1\"><LightPath/></Channel><TiffData "
+            "IFD=\"0\" PlaneCount=\"12\"/></Pixels></Image>",
+            order));
+        WritePlaneFile(folder / "order.ome.tif", pages);
+        // The dump runs over Z, then time, then the channels.
+        std::array<std::string, 12> dumped;
+        for (int page = 0; page < 12; ++page) {
+            const int c = planes[page] / 100, z = planes[page] / 10 % 10, t = planes[page] % 10;
+            dumped[c * 6 + t * 3 + z] = Text(StoredSamples(kPage, page));
+        }
+        std::string expected;
+        for (const std::string& plane : dumped)
+            expected += plane;
+        EXPECT_EQ(Output({"dump", "--set", "0", (folder / "order.ome.tif").string(), "-"}),
+                  expected);
+    }
+}
+
+TEST(OmeTiffSetsTest, DumpEachInterleavedGreySampleAsAChannel)
+{
+    // As tifffile writes axes ZYXS of 3 samples, min-is-black and contiguous.
+    const ScratchFolder folder;
+    const PlaneFile page{.width = 4, .height = 2, .samples = 3};
+    std::vector<PlaneFile> pages(2, page);
+    pages[0].description = OmeDescription(
+        "<Image ID=\"Image:0\" Name=\"Image0\"><Pixels ID=\"Pixels:0\" DimensionOrder=\"XYCZT\" "
+        "Type=\"uint8\" SizeX=\"4\" SizeY=\"2\" SizeC=\"3\" SizeZ=\"2\" SizeT=\"1\" "
+        "Interleaved=\"true\"><Channel ID=\"Channel:0:0\" SamplesPerPixel=\"3\"><LightPath/>"
+        "</Channel><TiffData IFD=\"0\" PlaneCount=\"2\"/></Pixels></Image>");
+    WritePlaneFile(folder / "s.ome.tif", pages);
+    // Sample s of each pixel of each Z plane, as index s of imread's last axis.
+    std::string expected;
+    for (int s = 0; s < 3; ++s)
+        for (int z = 0; z < 2; ++z)
+            for (std::size_t at = std::size_t(s); at < 4 * 2 * 3; at += 3)
+                expected += char(StoredSamples(page, z)[at]);
+    EXPECT_EQ(Output({"dump", "--set", "0", (folder / "s.ome.tif").string(), "-"}), expected);
+}
+
+TEST(OmeTiffSetsTest, DescribeEachImageOfAnotherShapeAsASetOfItsOwn)
+{
+    // A stack, a colour macro of a slide and a deeper stack, as tifffile writes three series.
+    const ScratchFolder folder;
+    const PlaneFile macro{.width = 6, .height = 4, .samples = 3, .photometric = PHOTOMETRIC_RGB};
+    std::vector<PlaneFile> pages(6, kPage);
+    pages[2] = macro;
+    pages[0].description = OmeDescription(
+        "<Image ID=\"Image:0\" Name=\"Image0\"><Pixels DimensionOrder=\"XYCZT\" Type=\"uint8\" "
+        "SizeX=\"4\" SizeY=\"2\" SizeC=\"1\" SizeZ=\"2\" SizeT=\"1\"><Channel ID=\"Channel:0:0\" "
+        "SamplesPerPixel=\"1\"/><TiffData IFD=\"0\" PlaneCount=\"2\"/></Pixels></Image>"
+        "<Image ID=\"Image:1\" Name=\"macro\"><Pixels DimensionOrder=\"XYCZT\" Type=\"uint8\" "
+        "SizeX=\"6\" SizeY=\"4\" SizeC=\"3\" SizeZ=\"1\" SizeT=\"1\" Interleaved=\"true\"><Channel "
+        "ID=\"Channel:1:0\" SamplesPerPixel=\"3\"/><TiffData IFD=\"2\" PlaneCount=\"1\"/></Pixels>"
+        "</Image><Image ID=\"Image:2\" Name=\"Image2\"><Pixels DimensionOrder=\"XYCZT\" "
+        "Type=\"uint8\" SizeX=\"4\" SizeY=\"2\" SizeC=\"1\" SizeZ=\"3\" SizeT=\"1\"><Channel "
+        "ID=\"Channel:2:0\" SamplesPerPixel=\"1\"/><TiffData IFD=\"3\" PlaneCount=\"3\"/></Pixels>"
+        "</Image>");
+    const fs::path file = folder / "slide.ome.tif";
+    WritePlaneFile(file, pages);
+    const auto sets = nlohmann::json::parse(Output({"info", file.string(), "--json"}))["sets"];
+    ASSERT_EQ(sets.size(), 3u);
+    const auto shape = [&](std::size_t k) {
+        return std::tuple(sets[k]["name"].get<std::string>(), sets[k]["width"].get<int>(),
+                          sets[k]["z"].get<int>(), sets[k]["samples"].get<int>());
+    };
+    EXPECT_EQ(shape(0), std::tuple("slide.ome", 4, 2, 1));
+    EXPECT_EQ(shape(1), std::tuple("macro", 6, 1, 3));
+    EXPECT_EQ(shape(2), std::tuple("Image2", 4, 3, 1));
+    EXPECT_EQ(Output({"dump", "--set", "2", "--z", "1", file.string(), "-"}),
+              Text(StoredSamples(kPage, 4)));
+}
+
+TEST(OmeTiffSetsTest, DescribeTheStartExperimenterAndZStepThatTheFileGives)
+{
+    const ScratchFolder folder;
+    std::vector<PlaneFile> pages(3, kPage);
+    pages[0].description = OmeDescription(
+        "<Experimenter ID=\"Experimenter:0\" FirstName=\"Ada\" LastName=\"Byron\"/>"
+        "<Image ID=\"Image:0\"><AcquisitionDate>2021-03-04T05:06:07</AcquisitionDate><Pixels "
+        "DimensionOrder=\"XYZCT\" Type=\"uint8\" SizeX=\"4\" SizeY=\"2\" SizeZ=\"3\" SizeC=\"1\" "
+        "SizeT=\"1\"><Plane TheZ=\"0\" PositionZ=\"10\"/><Plane TheZ=\"1\" PositionZ=\"11.5\"/>"
+        "<Plane TheZ=\"2\" PositionZ=\"13\"/></Pixels></Image>");
+    WritePlaneFile(folder / "dated.ome.tif", pages);
+    const auto set = nlohmann::json::parse(
+        Output({"info", (folder / "dated.ome.tif").string(), "--json"}))["sets"][0];
+    EXPECT_EQ(set["zSpacing"], 1.5);
+    EXPECT_EQ(set["attributes"]["Started"], "2021-03-04T05:06:07");
+    EXPECT_EQ(set["attributes"]["Experimenter"], "Ada  Byron");
+}
+
+} // namespace
+} // namespace hx::test
