@@ -7,6 +7,11 @@ constexpr std::string_view kSection = "SemImageFile";
 
 } // namespace
 
+bool HasSemImageSection(const CHxIniFile& file)
+{
+    return file.HasSection(kSection);
+}
+
 std::optional<SemImageSettings> ReadSemImageSettings(const CHxIniFile& file)
 {
     if (!file.HasSection(kSection))

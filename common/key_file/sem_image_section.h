@@ -38,6 +38,8 @@ struct SemImageFrame {
     std::string time;
 };
 
+bool HasSemImageSection(const CHxIniFile& file);
+
 /// Nothing without the section.
 std::optional<SemImageSettings> ReadSemImageSettings(const CHxIniFile& file);
 std::optional<SemImageFrame> ReadSemImageFrame(const CHxIniFile& file);

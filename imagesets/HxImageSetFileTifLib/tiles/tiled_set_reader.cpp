@@ -201,19 +201,6 @@ MicroscopeFrame ReadSidecar(TiledSet& set, const std::filesystem::path& sidecar,
     return ReadSidecar(set, LoadKeyFile(sidecar), first, read);
 }
 
-/// The texts that hold a side-car's section, each loaded once; a note beside the tiles is none.
-std::vector<std::pair<std::filesystem::path, HXU::CHxIniFile>>
-LoadSidecars(const std::vector<std::filesystem::path>& texts)
-{
-    std::vector<std::pair<std::filesystem::path, HXU::CHxIniFile>> sidecars;
-    for (const std::filesystem::path& text : texts) {
-        HXU::CHxIniFile file;
-        if (file.Load(text) == HXU::CHxIniFile::kOk && ReadSemSettings(file))
-            sidecars.emplace_back(text, std::move(file));
-    }
-    return sidecars;
-}
-
 void SetOverlaps(TiledSet& set, const MontageInfo& montage)
 {
     const double pixelSize = set.settings.pixelSize.value_or(0);
@@ -229,28 +216,29 @@ void ReadSidecarSet(TiledSet& set, FolderFiles& files, const std::filesystem::pa
     const std::optional<MontageInfo> montage = FindMontage(set, files, tile, stem, montageFile);
     Require(set.isTiledSet || ParseNameNumbers(tile.stem().u16string()).count >= 2,
             kCorruptSetHeader, "The tile's name numbers no series.");
-    const auto sidecars = LoadSidecars(files.Matching(stem + u"*.txt"));
-    // A montage of another count fails before its views are read.
-    Require(!montage || sidecars.size() == std::size_t(std::max(montage->viewCount, 0)),
-            kCorruptSetHeader, "The montage counts another number of tiles than the folder holds.");
-    if (read && montage)
-        ReadViews(set, *montageFile, *montage);
-
     NameNumberLists numbers;
-    for (std::size_t i = 0; i < sidecars.size(); ++i) {
-        const MicroscopeFrame frame = ReadSidecar(set, sidecars[i].second, i == 0, read);
-        if (i == 0)
+    std::size_t n = 0;
+    for (const std::filesystem::path& text : files.Matching(stem + u"*.txt")) {
+        HXU::CHxIniFile file;
+        // A note beside the tiles is no side-car.
+        if (file.Load(text) != HXU::CHxIniFile::kOk || !HXU::HasSemImageSection(file))
+            continue;
+        const MicroscopeFrame frame = ReadSidecar(set, file, n == 0, read);
+        if (n++ == 0)
             std::tie(set.firstStageX, set.firstStageY) = std::pair(frame.stageX, frame.stageY);
         if (!read && set.isTiledSet)
             continue;
-        const std::u16string name = files.Spelling(
-            TileFileNameFromSidecar(sidecars[i].first.filename().u16string(), set.kind));
+        const std::u16string name =
+            files.Spelling(TileFileNameFromSidecar(text.filename().u16string(), set.kind));
         if (read)
             set.fileNames.push_back(name);
         if (!set.isTiledSet)
             numbers.Add(name);
     }
-    const std::size_t n = sidecars.size();
+    Require(!montage || n == std::size_t(std::max(montage->viewCount, 0)), kCorruptSetHeader,
+            "The montage counts another number of tiles than the folder holds.");
+    if (read && montage)
+        ReadViews(set, *montageFile, *montage);
     Require(n > 0, kCorruptSetHeader, "The tiles have no side-cars.");
     set.frameCount = std::int32_t(n);
     set.flipTopBottom = true;
