@@ -125,17 +125,11 @@ public:
 
     HRESULT get_Count(LONG* value) override { return channels_.GetCount(*this, kIdCount, value); }
 
-    // Readers of set files add each name twice, and must find one channel.
+    // Channels are positional: two of one dye are two channels.
     HRESULT Add(BSTR name, LONG kind, IHxImageChannel** channel) override
     {
         return Guarded(kIdAdd, [&] {
-            const std::u16string_view wanted = View(name);
-            const auto same = [&](const ComPtr<Channel>& known) { return known->Name() == wanted; };
-            const auto found = std::ranges::find_if(channels_, same);
-            if (!wanted.empty() && found != channels_.end())
-                found->CopyTo(channel);
-            else
-                channels_.Add(Make<Channel>(std::u16string(wanted), kind)).CopyTo(channel);
+            channels_.Add(Make<Channel>(std::u16string(View(name)), kind)).CopyTo(channel);
         });
     }
 

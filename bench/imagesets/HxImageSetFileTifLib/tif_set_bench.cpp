@@ -9,6 +9,7 @@
 #include "interfaces/host/image_data.h"
 #include "platform/files/temporary.h"
 
+#include <fmt/format.h>
 #include <tiffio.h>
 
 #include <cstring>
@@ -103,6 +104,45 @@ void OpenSetReadsNoPixels(benchmark::State& state)
     MeasurePeakMemory(state, 16e6, open);
 }
 HX_BENCHMARK(OpenSetReadsNoPixels);
+
+/// Pages of 16 x 16 shared among channels that the description names, ten pages to a channel.
+class ChannelPages {
+public:
+    explicit ChannelPages(int channels) : file_("bench", ".tif")
+    {
+        std::string text = "[Version Info]\r\n[Intensity Mapping]\r\n";
+        for (int c = 0; c < channels; ++c)
+            text += fmt::format("Map Ch{}: Range=    0 to  4095\r\n", c);
+        text += "[Acquisition Parameters]\r\n";
+        for (int c = 1; c <= channels; ++c)
+            text += fmt::format("Channel {} Dye=Dye {}\r\n", c, c);
+        WriteGreyPages(
+            file_.Path(),
+            {.pages = 10 * channels, .side = 16, .rowsPerStrip = 16, .description = text});
+    }
+
+    const std::filesystem::path& Path() const { return file_.Path(); }
+
+private:
+    TemporaryFile file_;
+};
+
+/// Opens and loads the set as the host does, making an image over its frames for each channel.
+void OpenAndLoad(const std::filesystem::path& path)
+{
+    const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
+    LoadedSet(engine, kPlugin, path, kHiddenOnDemand).Remove();
+}
+
+void OpeningASetGrowsLinearlyInItsChannels(benchmark::State& state)
+{
+    const ChannelPages large(1000);
+    const ChannelPages small(100);
+    Compare(
+        state, kLinearGrowth, [&] { OpenAndLoad(large.Path()); },
+        [&] { OpenAndLoad(small.Path()); });
+}
+HX_BENCHMARK(OpeningASetGrowsLinearlyInItsChannels);
 
 void ReadLargePlane(benchmark::State& state, int compression)
 {

@@ -145,9 +145,20 @@ void FrameFileReader::Close()
 void FrameFileReader::Select(std::int32_t frame)
 {
     Require(file_, E_INVALIDARG);
-    Require(frame >= 0 && std::size_t(frame) < file_->FrameCount(), kCorruptSetHeader,
+    // A frame is the directory of that number in the file's chain, thumbnails and pages of other
+    // sizes counted, as the libraries that read the file name it; only a stack of planes behind
+    // one directory holds more frames than directories.
+    const std::vector<tiff::DirectoryInfo>& directories = file_->Index().directories;
+    const bool inChain = frame >= 0 && std::size_t(frame) < directories.size() &&
+                         directories[std::size_t(frame)].width != 0;
+    Require(inChain || (frame >= 0 && std::size_t(frame) < file_->FrameCount()), kCorruptSetHeader,
             fmt::format("the frame file has no frame {}", frame));
-    Decoding([&] { file_->SelectFrame(std::size_t(frame)); });
+    Decoding([&] {
+        if (inChain)
+            file_->SelectChainDirectory(std::size_t(frame));
+        else
+            file_->SelectFrame(std::size_t(frame));
+    });
 }
 
 FrameShape FrameFileReader::ShapeOf(std::int32_t frame)

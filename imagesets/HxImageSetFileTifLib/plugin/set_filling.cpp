@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
 
 #include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/plane_sources.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
 #include "interfaces/HxRecordLib/records.h"
 #include "interfaces/host/set_channels.h"
@@ -65,31 +66,19 @@ void DescribeZPositions(const api::ImageSet& set, const TiffSetLayout& layout)
         HXU::MakeRecord(DOUBLERANGE{0, layout.zStep != 0 ? last * layout.zStep : last}));
 }
 
-/// The dimensions longer than 1, Z first and channels last.
-std::vector<std::pair<hxSetDimension, LONG>> LongDimensions(const TiffSetLayout& layout)
-{
-    const std::pair<hxSetDimension, LONG> all[] = {
-        {hxsdZ, layout.zPositionCount},     {hxsdScanPosition, layout.dimension2Count},
-        {hxsdSite, layout.dimension3Count}, {hxsdTime, layout.timePointCount},
-        {hxsdChannel, layout.channelCount},
-    };
-    std::vector<std::pair<hxSetDimension, LONG>> lengths;
-    for (const auto& each : all) {
-        if (each.second > 1)
-            lengths.push_back(each);
-    }
-    return lengths;
-}
-
+/// Each plane lies in the directory that the set's frame reader reads it from; a plane past the
+/// file's pages lies in none.
 void DeclareSource(const api::ImageSet& set, const TiffSetLayout& layout, std::u16string_view path)
 {
-    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
-    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-    for (const auto& [dimension, length] : LongDimensions(layout)) {
-        extents.SetLength(dimension, length);
-        locations.SetIndex(dimension, 0);
-    }
-    set.DeclareSource(Variant(path), extents, locations);
+    const std::array<LONG, 4> otherLengths{layout.zPositionCount, layout.dimension2Count,
+                                           layout.dimension3Count, layout.timePointCount};
+    DeclarePlaneSources(set, otherLengths, layout.channelCount,
+                        [&](std::int32_t c, std::int32_t frame) -> std::optional<PlaneSource> {
+                            const auto directory = layout.FindDirectory(c, frame);
+                            if (!directory)
+                                return std::nullopt;
+                            return PlaneSource{std::u16string(path), std::int32_t(*directory)};
+                        });
 }
 
 } // namespace

@@ -243,6 +243,9 @@ void CHxImageSetFileTif::LoadSet(const api::ImageSet& set, LONG flags)
     Require(opened_ || openedFolder_, kForeignImageSet);
     if (!(flags & kSetLoadFramesOnDemand))
         return TellLoadedSize(set);
+    // A set that was loaded keeps its images, rather than gaining another for each channel.
+    if (set.ImageCount() > 0)
+        return;
     std::vector<api::Image> images;
     if (openedFolder_)
         images = CreateFolderSetImages(Making(), openedFolder_, set, flags | kAddedFlags);

@@ -93,24 +93,53 @@ void ReadDescription(const tiff::DirectoryTags& tags, TiffSetLayout& layout)
     }
 }
 
-/// A header may claim more planes than the file has pages, or none at all; the set keeps what the
-/// pages of a channel can fill, so that no host list grows past the file.
-void FitDimensionsToFrames(TiffSetLayout& layout)
+/// Whether the dimension header gives the set a Z or time axis.
+bool HeaderGivesPlanes(const TiffSetLayout& layout)
 {
-    const std::int32_t frames = std::max(1, layout.framesPerChannel);
-    layout.zPositionCount = std::clamp(layout.zPositionCount, 1, frames);
-    layout.timePointCount = std::clamp(layout.timePointCount, 1, frames / layout.zPositionCount);
+    const std::optional<DimensionHeader>& header = layout.dimensions;
+    return header && (header->zCount.value_or(0) > 0 || header->timeCount.value_or(0) > 0);
+}
+
+/// Each channel's frames. The header's Z x T fixes them, so that channel c starts at page
+/// c x Z x T however few pages were written; without Z and T the pages are shared among the
+/// channels. No dimension is longer than the pages can fill, and no host list grows past the file:
+/// a header may claim more planes than the file has pages, or none at all.
+void FitDimensionsToPages(TiffSetLayout& layout)
+{
+    const std::int32_t pages = std::max(1, layout.setFrameCount);
+    if (!HeaderGivesPlanes(layout)) {
+        layout.channelCount = std::clamp(layout.channelCount, 1, pages);
+        layout.framesPerChannel = pages / layout.channelCount;
+        layout.zPositionCount = std::clamp(layout.zPositionCount, 1, layout.framesPerChannel);
+        layout.timePointCount = 1;
+        return;
+    }
+    layout.zPositionCount = std::clamp(layout.zPositionCount, 1, pages);
+    const std::int32_t reachedTimes = DivideRoundingUp(pages, layout.zPositionCount);
+    layout.timePointCount = std::clamp(layout.timePointCount, 1, reachedTimes);
+    layout.framesPerChannel = layout.zPositionCount * layout.timePointCount;
+    layout.channelCount =
+        std::clamp(layout.channelCount, 1, DivideRoundingUp(pages, layout.framesPerChannel));
 }
 
 } // namespace
 
+std::optional<std::size_t> TiffSetLayout::FindDirectory(std::int32_t channel,
+                                                        std::int32_t frame) const
+{
+    Require(channel >= 0 && channel < channelCount && frame >= 0 && frame < framesPerChannel,
+            E_INVALIDARG, "The set has no such frame.");
+    const std::size_t entry = std::size_t(framesPerChannel) * std::size_t(channel) + frame;
+    if (entry >= frameDirectories.size())
+        return std::nullopt;
+    return frameDirectories[entry];
+}
+
 std::size_t TiffSetLayout::DirectoryOf(std::int32_t channel, std::int32_t frame) const
 {
-    const std::int64_t entry = std::int64_t(framesPerChannel) * channel + frame;
-    Require(channel >= 0 && frame >= 0 && frame < framesPerChannel &&
-                std::size_t(entry) < frameDirectories.size(),
-            E_INVALIDARG, "The set has no such frame.");
-    return frameDirectories[entry];
+    const std::optional<std::size_t> directory = FindDirectory(channel, frame);
+    Require(directory.has_value(), kCorruptSetHeader, "The file has no such directory.");
+    return *directory;
 }
 
 bool IsDescribedTiffSet(CHxBigTiffReader& reader)
@@ -140,10 +169,7 @@ TiffSetLayout BuildTiffImageSets(CHxBigTiffReader& reader)
     layout.acquisitionDate = AcquisitionDate(tags, reader.Path());
 
     CountFrames(reader, layout);
-    layout.framesPerChannel = layout.setFrameCount;
-    if (layout.channelCount >= 1)
-        layout.framesPerChannel = layout.setFrameCount / layout.channelCount;
-    FitDimensionsToFrames(layout);
+    FitDimensionsToPages(layout);
     return layout;
 }
 

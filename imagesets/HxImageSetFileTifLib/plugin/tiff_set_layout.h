@@ -10,7 +10,7 @@
 namespace hx::tifset {
 
 /// What a multi-page TIFF file says of the image set it holds. Its directories are the frames of
-/// all channels, channel after channel.
+/// all channels, channel after channel; a file whose acquisition was cut short lacks the last.
 struct TiffSetLayout {
     std::u16string setName;
     std::u16string setDescription;
@@ -34,7 +34,9 @@ struct TiffSetLayout {
     /// The directories that hold frames, in the order of the set.
     std::vector<std::size_t> frameDirectories;
 
-    /// The directory of a frame of a channel's image.
+    /// The directory of a frame of a channel's image; nothing for a frame past the file's pages.
+    std::optional<std::size_t> FindDirectory(std::int32_t channel, std::int32_t frame) const;
+    /// 52008 for a frame past the file's pages.
     std::size_t DirectoryOf(std::int32_t channel, std::int32_t frame) const;
 };
 

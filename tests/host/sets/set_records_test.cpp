@@ -152,9 +152,12 @@ TEST_F(SetRecordTest, ListsKeepTheirOrderAndChannelsTheirNames)
 {
     const api::ImageSet set = Create<api::ImageSet>(u"HxImageSet");
     const api::ImageChannels channels = set.Channels();
+    // A channel is its place: a second of one dye is a channel of its own.
     const api::ImageChannel red = channels.Add(u"Red", 0);
     channels.Add(u"Green", 0);
-    EXPECT_EQ(channels.Add(u"Red", 0), red);
+    const api::ImageChannel again = channels.Add(u"Red", 0);
+    EXPECT_FALSE(again == red);
+    again.SetTint(0x0000FF);
     const api::ImageChannel unnamed = channels.Add(u"", 0);
     EXPECT_FALSE(channels.Add(u"", 0) == unnamed);
     channels.SetUserFlags(3);
@@ -162,10 +165,11 @@ TEST_F(SetRecordTest, ListsKeepTheirOrderAndChannelsTheirNames)
     std::vector<std::u16string> names;
     for (LONG i = 0; i < channels.Count(); ++i)
         names.push_back(channels.Item(i).As<api::Channel>().Name());
-    EXPECT_THAT(names, ElementsAre(u"Red", u"Green", u"", u""));
+    EXPECT_THAT(names, ElementsAre(u"Red", u"Green", u"Red", u"", u""));
     EXPECT_EQ(channels.UserFlags(), 3);
     EXPECT_EQ(red.Tint(), hxTintNone);
-    EXPECT_REPORTED(hxheIndexOutOfRange, channels.Item(4));
+    EXPECT_EQ(channels.Item(2).Tint(), 0x0000FF);
+    EXPECT_REPORTED(hxheIndexOutOfRange, channels.Item(5));
 
     const api::TimePoints times = set.TimePoints();
     for (const double time : {3.0, 1.0, 2.0})

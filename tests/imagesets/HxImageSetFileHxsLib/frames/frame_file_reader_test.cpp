@@ -69,22 +69,23 @@ TEST(FrameFileReaderTest, ReadsEveryFrameAsItWasWrittenFromOneOpenFile)
     }
 }
 
-TEST(FrameFileReaderTest, CountsFramesWithoutTheThumbnailsBeforeThem)
+// A frame source names the directory that holds its plane, as the library that read it counts.
+TEST(FrameFileReaderTest, NamesFramesByTheirDirectoriesThumbnailsCounted)
 {
     const test::ScratchFolder folder;
     const PlaneFile thumbnail{.width = 8, .height = 6, .subfileType = FILETYPE_REDUCEDIMAGE};
     const PlaneFile page{};
-    test::WritePlaneFile(folder / "thumbnail.tif", {thumbnail, page, page});
+    test::WritePlaneFile(folder / "thumbnail.tif", {page, thumbnail, page});
     FrameFileReader reader;
     reader.Open(folder / "thumbnail.tif");
     const FrameShape shape = ShapeOf(page);
     Bytes pixels(shape.Bytes());
-    reader.ReadFrame(0, shape, pixels);
-    EXPECT_EQ(pixels, FrameOf(page, 1));
-    reader.ReadFrame(1, shape, pixels);
+    reader.ReadFrame(2, shape, pixels);
     EXPECT_EQ(pixels, FrameOf(page, 2));
-    // A frame beyond the file's frames is no thumbnail's.
-    EXPECT_ERROR(kCorruptSetHeader, reader.ReadFrame(2, shape, pixels));
+    reader.ReadFrame(0, shape, pixels);
+    EXPECT_EQ(pixels, FrameOf(page, 0));
+    EXPECT_ERROR(kCorruptSetData, reader.ReadFrame(1, shape, pixels));
+    EXPECT_ERROR(kCorruptSetHeader, reader.ReadFrame(3, shape, pixels));
 }
 
 TEST(FrameFileReaderTest, ReadsAnAreaOfEveryKindOfFrameIntoLinesOfItsWidth)

@@ -1,5 +1,6 @@
 #include "common/host_access/extended_properties.h"
 #include "common/values/arrays.h"
+#include "imagesets/common/messages.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/host_members.types.h"
@@ -12,10 +13,13 @@
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 namespace hx::test {
 namespace {
+
+using namespace imagesets;
 
 class OpenTest : public TifSetTest, public testing::WithParamInterface<const char*> {};
 
@@ -107,6 +111,10 @@ TEST_P(OpenTest, CountsOnlyThePagesOfTheFirstPagesSize)
     WritePlaneFile(folder / "set.tif", pages, GetParam());
     const api::ImageSet set = Open(folder / "set.tif").Item(Variant(LONG{0}));
     EXPECT_EQ(set.SizeFrames(), 30);
+    // Each plane names the directory that holds it, past the two that are no frames.
+    EXPECT_EQ(set.FrameSource(SetLocation({{hxsdZ, 4}, {hxsdTime, 1}})).FileFrame(), 9);
+    EXPECT_EQ(set.FrameSource(SetLocation({{hxsdChannel, 1}})).FileFrame(), 12);
+    EXPECT_EQ(set.FrameSource(SetLocation({{hxsdChannel, 2}, {hxsdZ, 4}})).FileFrame(), 26);
     plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand);
 
     const api::Image tritc = set.FrameSource(SetLocation({{hxsdChannel, 2}})).Image();
@@ -116,8 +124,32 @@ TEST_P(OpenTest, CountsOnlyThePagesOfTheFirstPagesSize)
     EXPECT_EQ(PixelBytes(dapi, 0), StoredSamples(file.page, 0));
 }
 
+TEST_P(OpenTest, AnAcquisitionCutShortKeepsEachChannelAtItsPagesAndLacksTheRest)
+{
+    const ThreeChannelSet file;
+    std::vector<PlaneFile> pages = file.Pages();
+    pages.resize(25);
+    WritePlaneFile(folder / "short.tif", pages, GetParam());
+    const api::ImageSet set = Open(folder / "short.tif").Item(Variant(LONG{0}));
+    EXPECT_EQ(set.Length(hxsdTime, {}), 2);
+    EXPECT_EQ(set.TimePoints().Count(), 2);
+    // Channel c starts at page c x 5 x 2, and pages 25 to 29 were never written.
+    EXPECT_EQ(set.FrameSource(SetLocation({{hxsdChannel, 2}, {hxsdZ, 4}})).FileFrame(), 24);
+    EXPECT_FALSE(set.FrameSource(SetLocation({{hxsdChannel, 2}, {hxsdTime, 1}})));
+
+    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand);
+    const api::Image fitc = set.FrameSource(SetLocation({{hxsdChannel, 1}})).Image();
+    EXPECT_EQ(PixelBytes(fitc, 0), StoredSamples(file.page, 10));
+    EXPECT_EQ(PixelBytes(fitc, 9), StoredSamples(file.page, 19));
+    const api::Image tritc = set.FrameSource(SetLocation({{hxsdChannel, 2}})).Image();
+    EXPECT_EQ(PixelBytes(tritc, 4), StoredSamples(file.page, 24));
+    EXPECT_REPORTED(kCorruptSetHeader, PixelBytes(tritc, 5));
+}
+
 TEST_P(OpenTest, KeepsTheDimensionsThatThePagesCanFill)
 {
+    // Claimed time points past the pages are cut to those that the pages reach, and channels
+    // that no page is left for are none.
     ThreeChannelSet file;
     file.header = DimensionHeaderTag({{"X", 16, 0.5, "um"},
                                       {"Y", 12, 0.25, "um"},
@@ -126,15 +158,61 @@ TEST_P(OpenTest, KeepsTheDimensionsThatThePagesCanFill)
     WritePlaneFile(folder / "claims.tif", file.Pages(), GetParam());
     const api::ImageSet claims = Open(folder / "claims.tif").Item(Variant(LONG{0}));
     EXPECT_EQ(claims.Length(hxsdZ, {}), 5);
-    EXPECT_EQ(claims.Length(hxsdTime, {}), 2);
-    EXPECT_EQ(claims.TimePoints().Count(), 2);
+    EXPECT_EQ(claims.Length(hxsdTime, {}), 6);
+    EXPECT_EQ(claims.TimePoints().Count(), 6);
+    EXPECT_EQ(claims.Channels().Count(), 1);
 
+    // Without a Z or time axis the pages are shared among the channels.
     file.header =
         DimensionHeaderTag({{"X", 16, 0.5, "um"}, {"Y", 12, 0.25, "um"}, {"Z", -4, 2.0, "um"}});
     WritePlaneFile(folder / "negative.tif", file.Pages(), GetParam());
     const api::ImageSets sets = Open(folder / "negative.tif");
     const api::ImageSet negative = sets.Item(Variant(sets.Count() - 1));
     EXPECT_EQ(negative.Length(hxsdZ, {}), 1);
+    EXPECT_EQ(negative.Length(hxsdChannel, {}), 3);
+    EXPECT_EQ(negative.FrameSource(SetLocation({{hxsdChannel, 2}})).FileFrame(), 20);
+    plugin.LoadImageSet(Variant(negative.Raw()), hxicfFramesOnDemand);
+    const api::Image tritc = negative.FrameSource(SetLocation({{hxsdChannel, 2}})).Image();
+    EXPECT_EQ(tritc.FrameCount(), 10);
+    EXPECT_EQ(PixelBytes(tritc, 0), StoredSamples(file.page, 20));
+
+    // A channel for every range of a long description would leave most without a page.
+    std::string many = "[Version Info]\r\n[Intensity Mapping]\r\n";
+    for (int c = 0; c < 1000; ++c)
+        many += fmt::format("Map Ch{}: Range={:5} to {:5}\r\n", c, 0, 4095);
+    const PrivateTag flat = DimensionHeaderTag({{"X", 16, 0.5, "um"}, {"Y", 12, 0.25, "um"}});
+    WritePlaneFile(folder / "many.tif", DescribedPages(file.page, 2, many, flat), GetParam());
+    const api::ImageSets more = Open(folder / "many.tif");
+    EXPECT_EQ(more.Item(Variant(more.Count() - 1)).Channels().Count(), 2);
+}
+
+TEST_P(OpenTest, ChannelsOfOneDyeStayChannelsOfTheirOwn)
+{
+    ThreeChannelSet file;
+    file.text = AcquisitionText({{.dye = "GFP", .lutEnd = std::array{0, 255, 0}},
+                                 {.dye = "GFP", .lutEnd = std::array{255, 0, 0}},
+                                 {.dye = "DAPI"}});
+    WritePlaneFile(folder / "dyes.tif", file.Pages(), GetParam());
+    const api::ImageSet set = Open(folder / "dyes.tif").Item(Variant(LONG{0}));
+    EXPECT_THAT(ChannelNames(set), testing::ElementsAre(u"GFP", u"GFP", u"DAPI"));
+    EXPECT_EQ(set.Channels().Item(0).Tint(), 0x00FF00);
+    EXPECT_EQ(set.Channels().Item(1).Tint(), 0x0000FF);
+    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand);
+    const api::Image second = set.FrameSource(SetLocation({{hxsdChannel, 1}})).Image();
+    EXPECT_EQ(second.Name(), u"GFP");
+    EXPECT_EQ(PixelBytes(second, 0), StoredSamples(file.page, 10));
+}
+
+TEST_P(OpenTest, ASetLoadedAgainKeepsItsImages)
+{
+    const ThreeChannelSet file;
+    WritePlaneFile(folder / "set.tif", file.Pages(), GetParam());
+    const api::ImageSet set = Open(folder / "set.tif").Item(Variant(LONG{0}));
+    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand);
+    const api::Image first = set.FrameSource(SetLocation({{hxsdChannel, 1}})).Image();
+    plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand);
+    EXPECT_EQ(set.ImageCount(), 3);
+    EXPECT_TRUE(set.FrameSource(SetLocation({{hxsdChannel, 1}})).Image() == first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OpenTest, testing::Values("w", "w8"));
