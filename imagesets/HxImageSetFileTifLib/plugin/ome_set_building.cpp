@@ -5,6 +5,7 @@
 #include "imagesets/HxImageSetFileTifLib/ome/plane_map.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/ome_frames.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/ome_metadata.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/plane_sources.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
 #include "imagesets/HxImageSetFileTifLib/tiff/directory_images.h"
@@ -14,6 +15,7 @@
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_location.h"
 #include "interfaces/host/set_positions.h"
+#include "platform/files/paths.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 
@@ -174,22 +176,23 @@ std::array<LONG, 4> OtherLengths(const OmeDocument& document)
             plain ? 1 : std::max(document.AcquisitionCount, 1), document.SizeT};
 }
 
-void DeclareSource(const api::ImageSet& set, const OmeDocument& document, std::u16string_view path)
+/// Each plane lies where the document's frames are read it from: in this file or another that its
+/// TiffData names, at the directory that holds it. A channel that is one sample of a directory's
+/// pixels lies in no directory of its own, nor does a plane that no directory holds.
+void DeclareSource(const api::ImageSet& set, const OmeFile& file, const OmeDocument& document,
+                   std::u16string_view path)
 {
-    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
-    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-    const std::array<LONG, 4> others = OtherLengths(document);
-    const std::pair<hxSetDimension, LONG> all[] = {
-        {hxsdZ, others[0]},    {hxsdScanPosition, others[1]}, {hxsdSite, others[2]},
-        {hxsdTime, others[3]}, {hxsdChannel, document.SizeC},
-    };
-    for (const auto& [dimension, length] : all) {
-        if (length > 1) {
-            extents.SetLength(dimension, length);
-            locations.SetIndex(dimension, 0);
-        }
-    }
-    set.DeclareSource(Variant(path), extents, locations);
+    const std::filesystem::path& ownFile = file.state.FilePath;
+    DeclarePlaneSources(set, OtherLengths(document), document.SizeC,
+                        [&](std::int32_t c, std::int32_t frame) -> std::optional<PlaneSource> {
+                            const auto plane = LocateOmeTiffPlane(file.state, document, frame, c);
+                            if (!plane || plane->directory < 0 || plane->sample)
+                                return std::nullopt;
+                            const std::u16string named = plane->path == ownFile
+                                                             ? std::u16string(path)
+                                                             : PathText(plane->path);
+                            return PlaneSource{named, plane->directory};
+                        });
 }
 
 /// The middle Z plane of the first channel, time point, scan position and site.
@@ -282,7 +285,7 @@ void FillOmeImageSet(const api::ImageSet& set, OmeFile& file, std::size_t index,
         DescribeInstrument(file);
     if (!file.state.ExperimentDescription.empty())
         set.SetDescription(file.state.ExperimentDescription);
-    DeclareSource(set, document, path);
+    DeclareSource(set, file, document, path);
     set.SetFileName(path);
     set.SetSize(document.FrameCount, 0);
     set.SetLoadedSize(0, 0);

@@ -1,4 +1,4 @@
-// Multi-page TIFF sets through the command line: the plane that each location gives,
+// Multi-page TIFF and OME-TIFF sets through the command line: the plane that each location gives,
 // and the set file saved from them, which must give the same planes again.
 
 #include "tests/imagesets/HxImageSetFileTifLib/support/set_files.h"
@@ -122,6 +122,117 @@ TEST(TiffSetsTest, ASetWithAThumbnailAndAPageOfAnotherSizeIsSavedAsItReads)
             planes += Text(StoredSamples(file.page, directory));
     }
     ExpectSavedAsItReads(folder / "pages.tif", planes);
+}
+
+/// An OME description of 2 channels, 3 Z positions and 2 time points of 8-bit planes of 5 x 4,
+/// whose planes lie in the file's directories in `order`, as tifffile writes it.
+std::string OmeDescription(std::string_view order, std::string_view planes)
+{
+    return fmt::format(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<OME xmlns=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\" "
+        "UUID=\"urn:uuid:0001\"><Image ID=\"Image:0\" Name=\"Image0\">"
+        "<Pixels ID=\"Pixels:0\" DimensionOrder=\"{}\" Type=\"uint8\" SizeX=\"5\" SizeY=\"4\" "
+        "SizeC=\"2\" SizeZ=\"3\" SizeT=\"2\">"
+        "<Channel ID=\"Channel:0:0\" SamplesPerPixel=\"1\"/>"
+        "<Channel ID=\"Channel:0:1\" SamplesPerPixel=\"1\"/>{}</Pixels></Image></OME>",
+        order, planes);
+}
+
+/// The directory of plane (c, z, t) in a file of the planes in dimension order.
+int OrderedDirectory(std::string_view order, int c, int z, int t)
+{
+    int directory = 0;
+    int stride = 1;
+    for (const char axis : order.substr(2)) {
+        const auto [index, size] = axis == 'C'   ? std::pair{c, 2}
+                                   : axis == 'Z' ? std::pair{z, 3}
+                                                 : std::pair{t, 2};
+        directory += index * stride;
+        stride *= size;
+    }
+    return directory;
+}
+
+TEST(TiffSetsTest, OmePlanesAreSavedFromTheDirectoriesThatHoldThem)
+{
+    const ScratchFolder folder;
+    const PlaneFile page{.width = 5, .height = 4, .bits = 8};
+    for (const std::string_view order : {"XYZCT", "XYZTC", "XYCTZ", "XYCZT", "XYTCZ", "XYTZC"}) {
+        SCOPED_TRACE(order);
+        std::vector<PlaneFile> pages(12, page);
+        pages[0].description = OmeDescription(order, "<TiffData IFD=\"0\" PlaneCount=\"12\"/>");
+        const fs::path file = folder / fmt::format("{}.ome.tif", order);
+        WritePlaneFile(file, pages);
+        // Channel slowest, then the time point, and Z fastest.
+        std::string planes;
+        for (int c = 0; c < 2; ++c) {
+            for (int t = 0; t < 2; ++t) {
+                for (int z = 0; z < 3; ++z)
+                    planes += Text(StoredSamples(page, OrderedDirectory(order, c, z, t)));
+            }
+        }
+        ExpectSavedAsItReads(file, planes);
+    }
+}
+
+TEST(TiffSetsTest, OmeChannelsThatAreSamplesOfOnePlaneAreSavedAsTheyRead)
+{
+    const ScratchFolder folder;
+    PlaneFile page{.width = 5, .height = 4, .bits = 8, .samples = 4};
+    page.description = fmt::format(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<OME xmlns=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\"><Image ID=\"Image:0\">"
+        "<Pixels ID=\"Pixels:0\" DimensionOrder=\"XYCZT\" Type=\"uint8\" SizeX=\"5\" "
+        "SizeY=\"4\" SizeC=\"4\" SizeZ=\"2\" SizeT=\"1\">"
+        "<Channel ID=\"Channel:0:0\" SamplesPerPixel=\"4\"/>"
+        "<TiffData IFD=\"0\" PlaneCount=\"2\"/></Pixels></Image></OME>");
+    PlaneFile second = page;
+    second.description.clear();
+    WritePlaneFile(folder / "samples.ome.tif", {page, second});
+    // Channel c of each Z plane is sample c of the pixels of its directory.
+    std::string planes;
+    for (int c = 0; c < 4; ++c) {
+        for (int z = 0; z < 2; ++z) {
+            const std::vector<std::uint8_t> pixels = StoredSamples(page, z);
+            for (std::size_t at = std::size_t(c); at < pixels.size(); at += 4)
+                planes += char(pixels[at]);
+        }
+    }
+    ExpectSavedAsItReads(folder / "samples.ome.tif", planes);
+}
+
+TEST(TiffSetsTest, AnOmeSetOfSeveralFilesIsSavedWithEachPlaneFromItsFile)
+{
+    const ScratchFolder folder;
+    // Each file holds one plane, which the TiffData of the first file's description names by the
+    // file's name and UUID.
+    const PlaneFile page{.width = 5, .height = 4, .bits = 8};
+    std::string blocks;
+    std::string planes;
+    for (int c = 0; c < 2; ++c) {
+        for (int t = 0; t < 2; ++t) {
+            for (int z = 0; z < 3; ++z) {
+                const int file = (t * 2 + c) * 3 + z;
+                const std::string name = fmt::format("part{}.ome.tif", file);
+                blocks += fmt::format("<TiffData FirstC=\"{}\" FirstZ=\"{}\" FirstT=\"{}\" "
+                                      "IFD=\"0\" PlaneCount=\"1\"><UUID FileName=\"{}\">"
+                                      "urn:uuid:{:04}</UUID></TiffData>",
+                                      c, z, t, name, file + 1);
+                PlaneFile part = page;
+                part.patternOffset = file;
+                planes += Text(StoredSamples(part, 0));
+            }
+        }
+    }
+    std::vector<PlaneFile> parts;
+    for (int file = 0; file < 12; ++file) {
+        PlaneFile part = page;
+        part.patternOffset = file;
+        part.description = file == 0 ? OmeDescription("XYZCT", blocks) : "";
+        WritePlaneFile(folder / fmt::format("part{}.ome.tif", file), {part});
+    }
+    ExpectSavedAsItReads(folder / "part0.ome.tif", planes);
 }
 
 } // namespace
