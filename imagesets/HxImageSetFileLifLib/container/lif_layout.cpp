@@ -427,7 +427,7 @@ void CheckLifClaims(const LifElement& element, const LifSetLayout& layout,
 }
 
 void CheckLifPlanes(const LifElement& element, const LifSetLayout& layout,
-                    const LifMemoryBlock* block, std::uint64_t fileSize)
+                    const LifMemoryBlock* block, std::uint64_t fileSize, LifPlanesInFile inFile)
 {
     Require(layout.hasX && layout.hasY, kSetOptionsNotSupported,
             "The element has no X dimension or none for its rows.");
@@ -437,14 +437,18 @@ void CheckLifPlanes(const LifElement& element, const LifSetLayout& layout,
     if (layout.planeCount == 0 || layout.channelCount == 0)
         return;
     // The last plane of the last wavelengths of each record reaches furthest into the block.
+    const std::uint64_t available = BytesInFile(*block, fileSize);
+    const bool all = inFile == LifPlanesInFile::All;
+    const std::uint64_t limit = all ? available : block->size;
     const std::int32_t records = std::max(layout.channelRecords, 1);
     for (std::int32_t c = layout.channelCount - records; c < layout.channelCount; ++c) {
         const LifPlane last = LocateLifPlane(element, layout, c, layout.planeCount - 1);
-        const bool inBlock =
-            last.offset <= block->size && last.Extent() <= block->size - last.offset;
-        Require(inBlock, kCorruptSetData, "A plane of the element ends past its memory block.");
+        const bool inBlock = last.offset <= limit && last.Extent() <= limit - last.offset;
+        Require(inBlock, kCorruptSetData,
+                all ? "A plane of the element ends past the file."
+                    : "A plane of the element ends past its memory block.");
     }
-    Require(FramesFit(element, layout, BytesInFile(*block, fileSize)), kCorruptSetData,
+    Require(FramesFit(element, layout, available), kCorruptSetData,
             "The element has more planes than its memory block holds.");
 }
 

@@ -155,13 +155,21 @@ LifPlane LocateLifPlane(const LifElement& element, const LifSetLayout& layout, s
 void CheckLifClaims(const LifElement& element, const LifSetLayout& layout,
                     const LifMemoryBlock* block, std::uint64_t fileSize);
 
+/// How much of an element's planes must lie in the file before its images are made.
+enum class LifPlanesInFile {
+    /// All but a part of the last: the planes that are there are read when they are asked for.
+    AllButTheLast,
+    /// Every byte, for images that are made whole and read at once.
+    All,
+};
+
 /// Refuses, before any image is made for them, an element without an X dimension or one for its
 /// rows, or with a dimension that no frame stands for (kSetOptionsNotSupported), and planes that
 /// its memory block cannot hold (kCorruptSetData): a missing block, a byte of a plane past its
-/// end, or more planes than there is room for in a file of `fileSize` bytes, of which the last
-/// plane may lack a part.
+/// end, or planes that are not in a file of `fileSize` bytes as `inFile` asks.
 void CheckLifPlanes(const LifElement& element, const LifSetLayout& layout,
-                    const LifMemoryBlock* block, std::uint64_t fileSize);
+                    const LifMemoryBlock* block, std::uint64_t fileSize,
+                    LifPlanesInFile inFile = LifPlanesInFile::AllButTheLast);
 
 /// Reads the plane into `target`, of its ImageBytes, in one read when the file's rows are the
 /// image's. A plane that does not lie in its block, rows that overlap and a short read are

@@ -138,8 +138,12 @@ std::vector<api::Image> CreateLifChannelImages(const api::ImageSet& set, const L
                                                const std::shared_ptr<LifFrameReader>& reader)
 {
     const LifSetLayout& layout = lif.layout;
+    // Images read at once are made whole first, so their planes must all be there.
+    const LifPlanesInFile inFile = (making.flags & hxicfFramesOnDemand) != 0
+                                       ? LifPlanesInFile::AllButTheLast
+                                       : LifPlanesInFile::All;
     CheckLifPlanes(lif.Element(), layout, lif.file->FindMemoryBlock(lif.Element()),
-                   lif.file->Size());
+                   lif.file->Size(), inFile);
     const api::SpatialCalib calibration = CalibrationOf(lif, making);
     const std::vector<LifChannelLight> lights = LifChannelLights(lif.Element(), layout);
     const std::vector<std::optional<LONG>> tints = LifChannelTints(lif.Element(), layout, lights);

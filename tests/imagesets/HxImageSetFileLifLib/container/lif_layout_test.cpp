@@ -263,8 +263,11 @@ TEST(LifLayoutTest, RefusesPlanesThatTheBlockCannotHold)
         CheckLifPlanes(element, MakeLifSetLayout(element), given, fileSize);
     };
     check(stack, &block);
-    // The last plane may lack a part.
+    // The last plane may lack a part, unless the images are to be read at once.
     check(stack, &block, 100 + 15 * 15 + 1);
+    EXPECT_ERROR(kCorruptSetData, CheckLifPlanes(stack, MakeLifSetLayout(stack), &block,
+                                                 100 + 15 * 15 + 1, LifPlanesInFile::All));
+    CheckLifPlanes(stack, MakeLifSetLayout(stack), &block, 100 + 16 * 15, LifPlanesInFile::All);
     EXPECT_ERROR(kCorruptSetData, check(stack, &block, 100 + 15 * 14));
     LifElement overlapping = stack;
     overlapping.dimensions[2] = Dimension(LifDimensionKind::Z, 1 << 20, 0);

@@ -1,0 +1,113 @@
+// LIF experiments as the commands show them: scans whose rows are not Y, tile scans, sweeps over
+// excitation, and files whose claims their blocks cannot hold.
+
+#include "platform/files/file.h"
+#include "tests/imagesets/HxImageSetFileLifLib/lif_builder.h"
+#include "tests/support/folders.h"
+#include "tests/tools/hx/hx_program.h"
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+namespace hx::test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+Bytes Numbered(std::size_t size)
+{
+    Bytes data(size);
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<std::uint8_t>(1 + i % 251);
+    return data;
+}
+
+class LifSetsTest : public testing::Test {
+protected:
+    fs::path Write(const LifTestElement& element, const std::string& name = "scan.lif") const
+    {
+        const fs::path path = folder / name;
+        File(path, File::Mode::Create).Write(LifBytes({.elements = {element}}));
+        return path;
+    }
+
+    static nlohmann::json FirstSet(const fs::path& file)
+    {
+        const ProgramResult info = Hx({"info", file, "--json"});
+        EXPECT_EQ(info.exitCode, 0) << info.errors;
+        return nlohmann::json::parse(info.output)["sets"][0];
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(LifSetsTest, AnXzyScanShowsItsXzPlanesAlongY)
+{
+    // X 6, Z 4 and Y 3: the rows of each X-Z plane lie 18 bytes apart, its planes 6 apart.
+    const LifTestElement scan{
+        .name = "xzy",
+        .channels = {{}},
+        .dimensions = {{.id = 1, .count = 6, .length = "5e-06", .bytesInc = 1},
+                       {.id = 3, .count = 4, .length = "3e-06", .bytesInc = 18},
+                       {.id = 2, .count = 3, .length = "4e-06", .bytesInc = 6}},
+        .blockId = "MemBlock_1",
+        .data = Numbered(72)};
+    const fs::path file = Write(scan);
+    const nlohmann::json set = FirstSet(file);
+    EXPECT_EQ(std::tuple(set["width"], set["height"], set["z"]), std::tuple(6, 4, 3));
+    EXPECT_NEAR(set["zSpacing"].get<double>(), 2.0, 1e-6) << "the Y step, in micrometres";
+
+    std::string expected;
+    for (int y = 0; y < 3; ++y)
+        for (int z = 0; z < 4; ++z)
+            for (int x = 0; x < 6; ++x)
+                expected += char(scan.data[std::size_t(z * 18 + y * 6 + x)]);
+    const ProgramResult dump = Hx({"dump", file, "-"});
+    EXPECT_EQ(dump.exitCode, 0) << dump.errors;
+    EXPECT_EQ(dump.output, expected);
+}
+
+TEST_F(LifSetsTest, ATileScanHasAPositionForEachTileAndASweepAChannelForEachStep)
+{
+    LifTestElement tiles = LifStack("tiles", "MemBlock_1", 4, 3, 1, 1);
+    tiles.dimensions.push_back({.id = 10, .count = 4, .unit = "", .bytesInc = 12});
+    tiles.data = Numbered(48);
+    const nlohmann::json tileSet = FirstSet(Write(tiles, "tiles.lif"));
+    EXPECT_EQ(tileSet["positions"], 4);
+    const ProgramResult dump = Hx({"dump", folder / "tiles.lif", "-"});
+    EXPECT_EQ(dump.output, std::string(tiles.data.begin(), tiles.data.end()));
+
+    LifTestElement sweep = LifStack("sweep", "MemBlock_1", 4, 3, 1, 1);
+    sweep.dimensions.push_back(
+        {.id = 9, .count = 2, .origin = "4.88e-07", .length = "1e-08", .bytesInc = 12});
+    sweep.data = Numbered(24);
+    const nlohmann::json channels = FirstSet(Write(sweep, "sweep.lif"))["channels"];
+    ASSERT_EQ(channels.size(), 2u);
+    EXPECT_EQ(channels[1]["name"], "498 nm");
+    EXPECT_NEAR(channels[1]["excitation"].get<double>(), 498, 1e-3);
+    EXPECT_TRUE(channels[1]["emission"].is_null());
+}
+
+TEST_F(LifSetsTest, AFileThatClaimsMoreThanItHoldsIsRefusedWithItsReason)
+{
+    LifTestElement series = LifStack("series", "MemBlock_1", 4, 3, 1, 1);
+    series.dimensions.push_back({.id = 4, .count = 200000000, .length = "10", .unit = "s"});
+    const ProgramResult info = Hx({"info", Write(series)});
+    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_THAT(info.errors, HasSubstr("A set holds at most 16,777,216 planes. (0x8440CB33)"));
+
+    // A plane that the file ends inside fails with the library's message.
+    LifTestElement stack = LifStack("stack", "MemBlock_1", 4, 3, 1, 2);
+    Bytes cut = LifBytes({.elements = {stack}});
+    cut.resize(cut.size() - 5);
+    const fs::path file = folder / "cut.lif";
+    File(file, File::Mode::Create).Write(cut);
+    const ProgramResult dump = Hx({"dump", file, "-", "--z", "1"});
+    EXPECT_EQ(dump.exitCode, 1);
+    EXPECT_THAT(dump.errors, HasSubstr("The set file image data is corrupt. The file ends inside "
+                                       "a plane. (0x8003CB29)"));
+}
+
+} // namespace
+} // namespace hx::test
