@@ -124,7 +124,8 @@ public:
                 if (image.FirstPlane < 0 || at >= d.Planes.size())
                     break;
                 const OmePlane& plane = d.Planes[at];
-                if (plane.TheC == c)
+                // The samples of one plane share its Plane element.
+                if (plane.TheC == c / std::max(d.SamplesPerPlane, 1))
                     byIndex_.try_emplace({m, plane.TheZ, plane.TheT}, &plane);
             }
         }
@@ -173,7 +174,8 @@ void ApplyFramePositions(const api::Image& image, const Properties& p, const Ome
     const LONG n = image.FrameCount();
     const double dz = d.PhysicalSizeZ;
     const api::Frames frames = image.Frames({});
-    if (d.Planes.size() == std::size_t(d.SizeC) * std::size_t(n)) {
+    const std::size_t planesPerFrame = std::size_t(d.SizeC / std::max(d.SamplesPerPlane, 1));
+    if (d.Planes.size() == planesPerFrame * std::size_t(n)) {
         const FramePlanes planes(d, c);
         bool exposed = false;
         for (LONG i = 0; i < n; ++i) {

@@ -15,7 +15,6 @@
 #include "platform/com/class_factory.h"
 #include "platform/files/paths.h"
 
-#include <algorithm>
 #include <functional>
 
 namespace hx::tifset {
@@ -224,7 +223,7 @@ void CHxImageSetFileTif::OpenOmeDocument(const std::shared_ptr<TiffSetSource>& s
         AddFilledSet(sets, source->ome.documents[i].Name, static_cast<IHxImageSetFile*>(this),
                      [&](const api::ImageSet& set) {
                          FillOmeImageSet(set, source->ome, i, OpenedName());
-                         omeSets_.push_back(set.As<api::Unknown>().Raw());
+                         omeSets_.emplace(set.As<api::Unknown>().Raw(), i);
                      });
     }
     openedFolder_.reset();
@@ -259,8 +258,8 @@ void CHxImageSetFileTif::LoadSet(const api::ImageSet& set, LONG flags)
 
 std::size_t CHxImageSetFileTif::OmeDocumentOf(const api::ImageSet& set) const
 {
-    const auto found = std::ranges::find(omeSets_, set.As<api::Unknown>().Raw());
-    return found == omeSets_.end() ? 0 : std::size_t(found - omeSets_.begin());
+    const auto found = omeSets_.find(set.As<api::Unknown>().Raw());
+    return found == omeSets_.end() ? 0 : found->second;
 }
 
 void CHxImageSetFileTif::TellLoadedSize(const api::ImageSet& set)

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace hx::tifset {
 
@@ -84,8 +85,8 @@ private:
     /// The source of the last Open, whose sets LoadImageSet loads: a TIFF file or a folder.
     std::shared_ptr<TiffSetSource> opened_;
     std::shared_ptr<TiffSetSource> documented_;
-    /// The identity of the set of each OME document that the last Open made a set of.
-    std::vector<IUnknown*> omeSets_;
+    /// The OME document of each set that the last Open made, by the set's identity.
+    std::unordered_map<IUnknown*, std::size_t> omeSets_;
     std::shared_ptr<FolderSetSource> openedFolder_;
 };
 

@@ -542,15 +542,19 @@ TEST_F(OmeSetTest, ShowsEachInterleavedGreySampleAsAChannelOfItsOwn)
          "SizeY=\"2\" SizeC=\"3\" SizeZ=\"2\" SizeT=\"1\" Interleaved=\"true\"><Channel "
          "ID=\"Channel:0:0\" SamplesPerPixel=\"3\"><LightPath/></Channel><TiffData IFD=\"0\" "
          "PlaneCount=\"2\"/></Pixels>"},
-        // Four 16-bit grey samples under one named channel, each plane named by its TiffData.
+        // Four 16-bit grey samples under one named channel, each plane named by its TiffData
+        // and placed by its Plane.
         {"one channel of four",
          {.width = 5, .height = 3, .bits = 16, .samples = 4},
-         1,
+         2,
          "<Pixels DimensionOrder=\"XYCZT\" Type=\"uint16\" SizeX=\"5\" SizeY=\"3\" "
-         "SizeC=\"4\" SizeZ=\"1\" SizeT=\"1\" Interleaved=\"true\"><Channel ID=\"Channel:0\" "
-         "Name=\"Grey\" Color=\"65535\" SamplesPerPixel=\"4\"/><TiffData FirstC=\"0\" "
-         "FirstT=\"0\" FirstZ=\"0\" IFD=\"0\" PlaneCount=\"1\"><UUID FileName=\"s.ome.tif\">"
-         "urn:uuid:1</UUID></TiffData></Pixels>"},
+         "SizeC=\"4\" SizeZ=\"2\" SizeT=\"1\" Interleaved=\"true\"><Channel ID=\"Channel:0\" "
+         "Name=\"Grey\" Color=\"65535\" SamplesPerPixel=\"4\"/><Plane TheC=\"0\" TheZ=\"0\" "
+         "TheT=\"0\" PositionZ=\"1\"/><Plane TheC=\"0\" TheZ=\"1\" TheT=\"0\" "
+         "PositionZ=\"3\"/><TiffData FirstC=\"0\" FirstT=\"0\" FirstZ=\"0\" IFD=\"0\" "
+         "PlaneCount=\"1\"><UUID FileName=\"s.ome.tif\">urn:uuid:1</UUID></TiffData><TiffData "
+         "FirstZ=\"1\" IFD=\"1\"><UUID FileName=\"s.ome.tif\">urn:uuid:1</UUID></TiffData>"
+         "</Pixels>"},
     };
     for (const Case& test : kCases) {
         SCOPED_TRACE(test.name);
@@ -573,10 +577,12 @@ TEST_F(OmeSetTest, ShowsEachInterleavedGreySampleAsAChannelOfItsOwn)
         }
     }
     // The channel that the Channel element describes is named and tinted by it: 0x0000FFFF is
-    // blue in OME's RGBA.
-    const api::ImageChannel channel = Load(folder / "s.ome.tif").Channels().Item(0);
+    // blue in OME's RGBA. Every sample stands where the plane's Plane element says.
+    const api::ImageSet set = Load(folder / "s.ome.tif");
+    const api::ImageChannel channel = set.Channels().Item(0);
     EXPECT_EQ(channel.As<api::Channel>().Name(), u"Grey");
     EXPECT_EQ(channel.Tint(), 0xFF0000);
+    EXPECT_EQ(ChannelImage(set, 3).Frames({}).Item(1).Z(), 3);
 }
 
 // The host's driver asks the plug-in whether it reads a file, then has it open the file: what the
