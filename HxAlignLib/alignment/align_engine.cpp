@@ -184,9 +184,16 @@ std::int32_t AlignEngine::AlignAll(bool rotation, bool scaling, bool translation
         const PixelArea area = window.Moved(frame.Left(), frame.Top());
         return ViewOfSameFrame(frame, ViewMode::Read, &area);
     };
+    // Infinities and NaN spread over the whole spectrum, whose correlation then finds no place;
+    // the user's shifts need no samples.
+    const bool correlates = current_->NeedsPowerOfTwoWindow();
     api::ImageData reference = windowOf(0);
+    if (correlates && !AllFinite(reference))
+        return status::kBadArgument;
     for (LONG i = 1; i < FrameCount(); ++i) {
         api::ImageData current = windowOf(i);
+        if (correlates && !AllFinite(current))
+            return status::kBadArgument;
         const std::int32_t code =
             current_->AlignPair(reference, current, rotation, scaling, translation, i);
         if (code != 0)

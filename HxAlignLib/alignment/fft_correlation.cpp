@@ -50,6 +50,17 @@ bool IsColour(const api::ImageData& view)
     return type.Channels() != 1 || type.ColorClass() == hxpcPalette;
 }
 
+/// The luminance of pixels of 8-bit red, green and blue, weighed as the host weighs them.
+void LuminanceOfRgb8(const Plane<const std::uint8_t>& rgb, const FloatPlane& target)
+{
+    for (int y = 0; y < rgb.Height(); ++y) {
+        const std::uint8_t* in = rgb.Row(y);
+        float* out = target.Row(y);
+        for (int x = 0; x < rgb.Width(); ++x, in += 3)
+            out[x] = (299.0f * in[0] + 587.0f * in[1] + 114.0f * in[2]) / 1000.0f;
+    }
+}
+
 void CopyRows(const api::ImageData& from, const api::ImageData& to, LONG width, LONG height)
 {
     const std::size_t bytes = std::size_t(width) * sizeof(float);
@@ -273,6 +284,8 @@ const api::Image& Correlator::CorrelationTarget(LONG width, LONG height)
 Correlator::~Correlator()
 {
     ReleaseWorkImages();
+    if (luminance_)
+        ToHResult([&] { luminance_.Close(); });
     if (correlation_)
         ToHResult([&] { correlation_.Close(); });
 }
@@ -289,6 +302,9 @@ void Correlator::ForgetSpectrum()
     if (spectrum_)
         spectrum_->transform.Close();
     spectrum_.reset();
+    if (luminance_)
+        luminance_.Close();
+    luminance_ = nullptr;
 }
 
 void Correlator::KeepSecondTransform(bool keep)
@@ -308,7 +324,33 @@ bool Correlator::SourceKey::Matches(const SourceKey& other) const
            padX == other.padX && padY == other.padY;
 }
 
-void Correlator::CrossCorrelate(const Variant& first, const Variant& second,
+Variant Correlator::Transformable(const Source& source)
+{
+    if (!source.colour)
+        return source.image;
+    const api::ImageData& view = *source.colour;
+    const LONG width = view.Width();
+    const LONG height = view.Height();
+    if (luminance_ && (luminance_.Width() != width || luminance_.Height() != height)) {
+        luminance_.Close();
+        luminance_ = nullptr;
+    }
+    if (!luminance_)
+        luminance_ = WorkImage(width, height);
+    const api::ImageData target = AccessImageData(luminance_, ViewMode::Write, 0);
+    const api::PixelType type = view.PixelType();
+    if (type.ColorClass() == hxpcRGB && type.BitsPerChannel() == 8) {
+        LuminanceOfRgb8(RowsOf<const std::uint8_t>(view), RowsOf<float>(target));
+    } else {
+        CopyRows(view.Image().CreateDataAccess(Variant(LONG(hxptGrayFloat)), hxiiAllChannels,
+                                               view.Frame(), view.Left(), view.Top(), view.Right(),
+                                               view.Bottom()),
+                 target, width, height);
+    }
+    return Variant(luminance_);
+}
+
+void Correlator::CrossCorrelate(const Source& first, const Source& second,
                                 const SourceKey& firstKey, const SourceKey& secondKey,
                                 const api::Image& target, std::int16_t method)
 {
@@ -318,12 +360,12 @@ void Correlator::CrossCorrelate(const Variant& first, const Variant& second,
     if (spectrum_ && !kept)
         spectrum_->transform.Close();
     // Nothing outside sees the spectra, so they stay complex: no phase is computed on the way.
-    const api::Image a =
-        kept ? spectrum_->transform : fft.Forward(hxfoComplex, kWorkImageFlags, first);
+    const api::Image a = kept ? spectrum_->transform
+                              : fft.Forward(hxfoComplex, kWorkImageFlags, Transformable(first));
     spectrum_.reset();
     const bool reused = second_ && second_->source.Matches(secondKey);
-    const api::Image b =
-        reused ? second_->transform : fft.Forward(hxfoComplex, kWorkImageFlags, second);
+    const api::Image b = reused ? second_->transform
+                                : fft.Forward(hxfoComplex, kWorkImageFlags, Transformable(second));
     const FloatPlane product = RowsOf<float>(AccessImageData(a, ViewMode::Write, 0));
     const ConstFloatPlane other = RowsOf<const float>(AccessImageData(b, ViewMode::Read, 0));
     if (method == hxCorrelationFFTFull)
@@ -388,23 +430,17 @@ CorrelationPeaks Correlator::Correlate(const api::ImageData& first, const api::I
         return SourceKey{view.Image(), view.Frame(), AreaOf(view), request.padX, request.padY};
     };
     // The transform takes one channel: a frame of colour is correlated by its luminance.
-    const api::Image greyA = !padded && IsColour(first) ? FloatCopy(first, AreaOf(first)) : nullptr;
-    const api::Image greyB =
-        !padded && IsColour(second) ? FloatCopy(second, AreaOf(second)) : nullptr;
+    const auto source = [&](const api::Image& padding, const api::ImageData& view) {
+        if (padding)
+            return Source{Variant(padding)};
+        return IsColour(view) ? Source{Variant(), &view} : Source{Variant(view)};
+    };
+    CrossCorrelate(source(a, first), source(b, second), keyOf(first), keyOf(second), correlation,
+                   request.method);
     ScopeExit close([&] {
         if (padded)
             correlation.Close();
-        for (const api::Image& grey : {greyA, greyB}) {
-            if (grey)
-                grey.Close();
-        }
     });
-    const auto input = [&](const api::Image& padding, const api::Image& grey,
-                           const api::ImageData& view) {
-        return padding ? Variant(padding) : grey ? Variant(grey) : Variant(view);
-    };
-    CrossCorrelate(input(a, greyA, first), input(b, greyB, second), keyOf(first), keyOf(second),
-                   correlation, request.method);
     if (Keep(correlation, hxfftimCrossCorrelation, kSuffixCorrelated, namingSource))
         return {.stopped = true};
     if (request.normaliseOverlap)

@@ -84,9 +84,17 @@ private:
     /// image of a pair the one kept for pairs of that size, whose black stays black since only
     /// the corner is ever written.
     api::Image Padded(const api::ImageData& view, bool padX, bool padY, bool second);
+    /// What a transform is made of: an image as it stands, or the luminance of a view of colour,
+    /// which is made only when its transform is not kept already.
+    struct Source {
+        Variant image;
+        const api::ImageData* colour = nullptr;
+    };
+    /// The source as an image of one channel.
+    Variant Transformable(const Source& source);
     /// The correlation of the two sources goes into `target`. The transform of the second is kept:
     /// in a sequence the second frame of one pair is the first of the next.
-    void CrossCorrelate(const Variant& first, const Variant& second, const SourceKey& firstKey,
+    void CrossCorrelate(const Source& first, const Source& second, const SourceKey& firstKey,
                         const SourceKey& secondKey, const api::Image& target, std::int16_t method);
     /// Whether the images that the user asked to see end the correlation here.
     bool Keep(const api::Image& image, LONG kind, LONG suffixId, const api::Image& namingSource);
@@ -106,6 +114,8 @@ private:
         api::Image image;
     };
     std::optional<PaddedImage> secondPadded_;
+    /// The luminance of a frame of colour, kept through a sequence for the next frame.
+    api::Image luminance_;
     /// The target of the correlations of unpadded pairs, kept for the next pair of its size, across
     /// sequences: the inverse writes each of its samples.
     api::Image correlation_;

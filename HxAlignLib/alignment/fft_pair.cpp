@@ -49,9 +49,6 @@ std::int32_t FftAlgorithm::AlignPair(const api::ImageData& reference, const api:
         reference.Height() != height) {
         return status::kBadArgument;
     }
-    // Infinities and NaN spread over the whole spectrum, whose correlation then finds no place.
-    if (!AllFinite(reference) || !AllFinite(image))
-        return status::kBadArgument;
     try {
         if ((rotation || scaling) && !FindRotationAndScale(reference, image, rotation, scaling))
             return status::kCancelled;
