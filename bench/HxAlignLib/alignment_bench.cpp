@@ -115,6 +115,37 @@ void AlignPairOfShifts(benchmark::State& state)
 }
 HX_BENCHMARK(AlignPairOfShifts);
 
+/// Frames of colour from three scenes, one a channel, drifting as Sequence() drifts them.
+api::Image ColourSequence(int side, int frames)
+{
+    std::vector<cv::Mat> scenes;
+    for (unsigned channel = 0; channel < 3; ++channel)
+        scenes.push_back(Scene(side, CV_8U, 7 + channel));
+    cv::Mat scene;
+    cv::merge(scenes, scene);
+    const api::Image image =
+        Engine().Images().Add(u"", side, side, frames, hxptRGB8, hxicfTemporary);
+    for (int k = 0; k < frames; ++k) {
+        const cv::Mat frame = Frame(scene, side, k, false);
+        const api::ImageData view = image.CreateDataAccess(Variant::Missing(), -1, k);
+        for (int y = 0; y < side; ++y)
+            std::memcpy(view.RowPointer(y, hxdaWrite), frame.ptr(y), frame.step[0]);
+    }
+    return image;
+}
+
+/// Eight frames of 512 in colour, shifts only, which the Python peer of the same name times;
+/// here beside frames of grey.
+void AlignColourStack(benchmark::State& state)
+{
+    const api::Alignment colour = Alignment(ColourSequence(512, 8), false);
+    const api::Alignment grey = Alignment(Sequence(512, 8, hxptGray8, false), false);
+    Compare(
+        state, {1.5, "the stack in grey"}, [&] { colour.CalculateAlignment(); },
+        [&] { grey.CalculateAlignment(); });
+}
+HX_BENCHMARK(AlignColourStack);
+
 void AlignLargePairOfShifts(benchmark::State& state)
 {
     const api::Alignment large = Alignment(Sequence(2048, 2, hxptGray8, false), false);

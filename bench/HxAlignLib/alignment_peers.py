@@ -13,6 +13,7 @@ import cv2
 import numpy as np
 import scipy.fft
 from scipy import ndimage
+from skimage.color import rgb2gray
 from skimage.registration import phase_cross_correlation
 from skimage.transform import warp_polar
 from whole_process import figure_row
@@ -48,6 +49,18 @@ def shifts_by_scipy(a, b):
     product = scipy.fft.rfft2(a) * np.conj(scipy.fft.rfft2(b))
     correlation = scipy.fft.irfft2(product, s=a.shape)
     return np.unravel_index(np.argmax(correlation), correlation.shape)
+
+
+def colour_stack(side, frames):
+    image = np.dstack([scene(side, np.uint8) for _ in range(3)])
+    return [frame(image, side, k, False) for k in range(frames)]
+
+
+def colour_stack_by_scikit_image(stack):
+    """Each frame's luminance, as scikit-image weighs the channels, correlated with the one
+    before by the phase of their spectra."""
+    grey = [rgb2gray(image) for image in stack]
+    return [phase_cross_correlation(a, b, upsample_factor=1) for a, b in zip(grey, grey[1:])]
 
 
 def shifts_by_scikit_image(a, b):
@@ -86,6 +99,11 @@ def turn_frames(dtype):
     return peer
 
 
+def colour_stack_peer(side, frames):
+    stack = colour_stack(side, frames)
+    return lambda: colour_stack_by_scikit_image(stack)
+
+
 def pair_peer(work, side, turn=False):
     a, b = pair(side, turn)
     return lambda: work(a, b)
@@ -94,6 +112,9 @@ def pair_peer(work, side, turn=False):
 CASES = [
     ("AlignPairOfShiftsBesideScikitImage", "AlignPairOfShifts", 1.25, "scikit-image phase correlation",
      lambda: pair_peer(shifts_by_scikit_image, 512)),
+    ("AlignColourStackBesideScikitImage", "AlignColourStack", 1.25,
+     "scikit-image phase correlation of the luminance",
+     lambda: colour_stack_peer(512, 8)),
     ("AlignPairOfShiftsBesideScipy", "AlignPairOfShifts", 5, "scipy.fft rfft2 correlation",
      lambda: pair_peer(shifts_by_scipy, 512)),
     ("AlignPairWithTurnsBesideScikitImage", "AlignPairWithTurns", 0.5, "scikit-image log-polar recipe",
