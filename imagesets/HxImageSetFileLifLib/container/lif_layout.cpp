@@ -237,8 +237,14 @@ std::optional<double> EmissionOf(const LifElement& element, const LifDimension* 
 std::uint64_t SmallestPlaneBytes(const LifElement& element, const LifSetLayout& layout)
 {
     std::uint64_t smallest = std::numeric_limits<std::uint64_t>::max();
-    for (std::int32_t c = 0; c < std::max(layout.channelRecords, 1); ++c)
-        smallest = std::min(smallest, LocateLifPlane(element, layout, c, 0).ImageBytes());
+    for (std::int32_t c = 0; c < std::max(layout.channelRecords, 1); ++c) {
+        const LifPlane plane = LocateLifPlane(element, layout, c, 0);
+        // A plane too large to count is larger than any file.
+        std::uint64_t bytes = 0;
+        if (__builtin_mul_overflow(plane.imageRowBytes, std::uint64_t(plane.rows), &bytes))
+            bytes = std::numeric_limits<std::uint64_t>::max();
+        smallest = std::min(smallest, bytes);
+    }
     return std::max<std::uint64_t>(smallest, 1);
 }
 
