@@ -69,14 +69,19 @@ HRESULT CHxStreamVLITIF::Read(LONG flags, IHxImage** image)
         Out(image) = nullptr;
         if (!pyramid_ || fileName_.empty())
             return E_ACCESSDENIED;
-        // A file that is no pyramid has no size to give an image.
-        if (!IsReadable(compressionClass_) || !levels_.IsPyramid())
+        if (!IsReadable())
             return OwnCode(kOptionsUnsupported);
         const api::Image made = MakeImage(flags);
         DescribeImage(made);
         *image = ComPtr<IHxImage>(made.Raw()).Detach();
         return S_OK;
     });
+}
+
+bool CHxStreamVLITIF::IsReadable() const
+{
+    // A file that is no pyramid has no size to give an image.
+    return vli::IsReadable(compressionClass_) && levels_.IsPyramid();
 }
 
 api::Image CHxStreamVLITIF::MakeImage(LONG flags)

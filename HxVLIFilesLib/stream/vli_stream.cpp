@@ -97,7 +97,8 @@ HRESULT CHxStreamVLITIF::get_IsOpen(VARIANT_BOOL* isOpen)
 HRESULT CHxStreamVLITIF::get_Flags(hxsfStreamFlags* flags)
 {
     return ToHResult([&] {
-        Out(flags) = pyramid_ && levels_.hasReducedLevels ? hxsfFlagReserved : hxsfNoFlags;
+        Out(flags) =
+            pyramid_ && levels_.hasReducedLevels && IsReadable() ? hxsfFlagReserved : hxsfNoFlags;
     });
 }
 

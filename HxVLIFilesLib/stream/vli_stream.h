@@ -56,6 +56,10 @@ private:
     /// The file name after its folders; a name given on another system may hold backslashes.
     std::u16string_view ShortName() const;
     std::size_t ChooseLevel(HXU::LevelScale wanted) const;
+    /// Whether Read makes an image of the file: one of a size and a compression that it reads.
+    /// Only such a file is called one with reduced levels, so that a caller who asks first is told
+    /// what the read gives.
+    bool IsReadable() const;
     static HXU::ResolutionLevel LevelOf(const VLILevelRecord& record);
 
     api::Image MakeImage(LONG flags);

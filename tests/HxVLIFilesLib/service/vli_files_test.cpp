@@ -113,6 +113,40 @@ TEST_F(VLIFilesTest, TellsAPyramidByItsLevelsWithTheCodeOfThe64BitRelease)
     EXPECT_EQ(service.Raw()->IsVeryLargeImage(Bstr(u"x.tif").Get(), nullptr), E_POINTER);
 }
 
+TEST_F(VLIFilesTest, CallsAFileAPyramidOnlyWhereItOpensIt)
+{
+    const hx::test::ScratchFolder folder;
+    const api::VLIFiles service = NewService();
+    const struct {
+        const char* name;
+        test::PyramidSpec spec;
+        HRESULT isVeryLarge;
+        HRESULT opened;
+    } kFiles[] = {
+        {"lzw.tif", {.compression = COMPRESSION_LZW}, kVeryLargeImage, S_OK},
+        // Levels of a compression that the stream does not read.
+        {"deflate.tif",
+         {.compression = COMPRESSION_ADOBE_DEFLATE},
+         S_OK,
+         HXU::ReportedCode(OwnCode(kOptionsUnsupported))},
+        // A page of the first one's size after a smaller one makes the file a sequence.
+        {"pages.tif",
+         {.widths = {64, 32, 64}, .heights = {32, 16, 32}},
+         S_OK,
+         HXU::ReportedCode(OwnCode(kOptionsUnsupported))},
+    };
+    for (const auto& [name, spec, isVeryLarge, opened] : kFiles) {
+        const Bstr path((folder / name).u16string());
+        test::WritePyramid(folder / name, spec);
+        LONG answer = -5;
+        EXPECT_EQ(service.Raw()->IsVeryLargeImage(path.Get(), &answer), isVeryLarge) << name;
+        EXPECT_EQ(answer, 0) << name;
+        IHxImage* image = nullptr;
+        EXPECT_EQ(service.Raw()->Open(path.Get(), 0, &image), opened) << name;
+        api::Image::Attach(image);
+    }
+}
+
 TEST_F(VLIFilesTest, OpensAPyramidIntoAHiddenImageOverItsFile)
 {
     const hx::test::ScratchFolder folder;

@@ -132,11 +132,10 @@ TEST_F(StreamTest, TellsWhatItCannotOpenOrRead)
 TEST_F(StreamTest, RefusesToReadAFileOfDeflateTiles)
 {
     SKIP_WITHOUT_SAMPLES();
-    // A pyramid or not, Deflate is not read.
-    for (const auto& [name, flags] : {std::pair{"slide/pyramid.tif", hxsfNoFlags},
-                                      std::pair{"slide/generic-pyramid.tiff", hxsfFlagReserved}}) {
+    // A pyramid or not, Deflate is not read, so no file of it is called one with levels.
+    for (const char* name : {"slide/pyramid.tif", "slide/generic-pyramid.tiff"}) {
         const api::Stream stream = OpenStream(hx::test::Sample(name));
-        EXPECT_EQ(stream.Flags(), flags) << name;
+        EXPECT_EQ(stream.Flags(), hxsfNoFlags) << name;
         IHxImage* image = nullptr;
         EXPECT_EQ(stream.Raw()->Read(0, &image), OwnCode(kOptionsUnsupported)) << name;
         EXPECT_EQ(image, nullptr) << name;
