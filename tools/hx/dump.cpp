@@ -140,17 +140,20 @@ SampleWriter FromPyramid(const api::Image& pyramid, const DumpOptions& options)
     };
 }
 
-/// The levels of a pyramid, read on demand; else what every command reads: a set's planes, or a
-/// stream's frames.
+/// The levels of a pyramid, read on demand, and a slide through the slide plug-in; else what every
+/// command reads: a set's planes, or a stream's frames.
 SampleWriter ChooseSamples(const Session& session, const DumpOptions& options)
 {
     const PlaneChoice& choice = options.planes;
-    // A stream would read a pyramid's first level whole, and some not at all.
+    Preferred preferred = Preferred::Stream;
     if (!choice.NamesPlanes() && !FolderExists(options.file)) {
-        if (const std::optional<api::Image> pyramid = OpenPyramid(session, options.file))
+        // A stream would read a pyramid's first level whole, and some not at all.
+        if (IsServedSlide(session, options.file))
+            preferred = Preferred::Sets;
+        else if (const std::optional<api::Image> pyramid = OpenPyramid(session, options.file))
             return FromPyramid(*pyramid, options);
     }
-    const OpenedSource opened = OpenSource(session, options.file, choice, Preferred::Stream);
+    const OpenedSource opened = OpenSource(session, options.file, choice, preferred);
     if (opened.sets) {
         const auto planes =
             std::make_shared<const ChosenPlanes>(*opened.sets, options.file, choice, true);

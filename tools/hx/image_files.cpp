@@ -1,6 +1,7 @@
 #include "tools/hx/image_files.h"
 
 #include "interfaces/host/image_ex.h"
+#include "interfaces/host/image_set_file.h"
 #include "interfaces/host/image_storage.h"
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
@@ -14,6 +15,9 @@
 
 namespace hx::cli {
 namespace {
+
+/// The image-set plug-in of the slides that it reads through OpenSlide.
+constexpr std::u16string_view kSlidePlugin = u"HxImageSetFileOSLib.HxImageSetFileOS";
 
 /// Reads it back, since FITS takes every frame without calling itself a format of sequences.
 bool HoldsSeveralFrames(const Session& session, const std::filesystem::path& file,
@@ -36,6 +40,19 @@ void Warn(const std::filesystem::path& file, std::string_view text)
 std::string ExtensionOf(const std::filesystem::path& file)
 {
     return file.has_extension() ? file.extension().string().substr(1) : "";
+}
+
+bool IsServedSlide(const Session& session, const std::filesystem::path& file)
+{
+    try {
+        const auto plugin = session.Create<api::ImageSetFile>(kSlidePlugin);
+        plugin.SetParent(session.Engine());
+        bool served = false;
+        plugin.CanOpen(PathText(file), served);
+        return served;
+    } catch (const Error&) {
+        return false;
+    }
 }
 
 std::optional<api::Image> OpenPyramid(const Session& session, const std::filesystem::path& file)

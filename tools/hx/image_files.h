@@ -22,6 +22,10 @@ api::Stream OpenForReading(const Session& session, const std::filesystem::path& 
 api::Image ReadFrames(const api::Stream& stream, const std::filesystem::path& file, LONG first,
                       LONG count);
 
+/// Whether the slide plug-in serves the file: a slide of one of its vendors, which it reads as
+/// OpenSlide does, sparse tiles as background among them. Such a slide is read through it.
+bool IsServedSlide(const Session& session, const std::filesystem::path& file);
+
 /// The image of a pyramidal file through the very-large-image library, whose storage reads its
 /// parts and levels on demand; none for a file of one level, or of another kind.
 std::optional<api::Image> OpenPyramid(const Session& session, const std::filesystem::path& file);

@@ -163,8 +163,11 @@ Json DescribeFile(const Session& session, const std::filesystem::path& file, std
         } catch (const Error&) {
             asImage = std::current_exception();
         }
-        if (const std::optional<api::Image> pyramid = OpenPyramid(session, file))
-            described["levels"] = LevelsOf(*pyramid);
+        // The levels of a slide that the slide plug-in serves are those of its set.
+        if (!IsServedSlide(session, file)) {
+            if (const std::optional<api::Image> pyramid = OpenPyramid(session, file))
+                described["levels"] = LevelsOf(*pyramid);
+        }
     }
     const bool streamDescribed = !described.empty() && !asImage;
     const std::optional<api::ImageSets> sets = streamDescribed

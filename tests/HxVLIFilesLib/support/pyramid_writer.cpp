@@ -187,6 +187,8 @@ void WriteLevel(TIFF* tiff, const PyramidSpec& spec, std::size_t level)
                  spec.jpeg2000Scheme ? spec.jpeg2000Scheme : spec.compression);
     if (!spec.software.empty())
         TIFFSetField(tiff, TIFFTAG_SOFTWARE, spec.software.c_str());
+    if (spec.reducedSubfiles && level > 0)
+        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
     if (level == 0 && !spec.description.empty())
         TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, spec.description.c_str());
     const std::uint32_t blockWidth = spec.tile ? spec.tile : width;
@@ -201,6 +203,9 @@ void WriteLevel(TIFF* tiff, const PyramidSpec& spec, std::size_t level)
     for (int plane = separate ? 0 : -1; plane < (separate ? spec.samples : 0); ++plane) {
         for (std::uint32_t top = 0; top < height; top += blockRows) {
             for (std::uint32_t left = 0; left < width; left += blockWidth) {
+                if (level == 0 && spec.tile &&
+                    std::ranges::count(spec.sparseTiles, TIFFComputeTile(tiff, left, top, 0, 0)))
+                    continue;
                 const std::uint32_t rows =
                     spec.tile ? blockRows : std::min(blockRows, height - top);
                 const Bytes samples = BlockSamples(spec, level, left, top, blockWidth, rows, plane);

@@ -36,6 +36,11 @@ struct PyramidSpec {
     bool colourPalette = false;
     /// Code streams of three components that keep them as they are, as YCbCr is stored.
     bool withoutComponentTransform = false;
+    /// Marks every level but the first as a reduced image.
+    bool reducedSubfiles = false;
+    /// Tiles of the full resolution that are left out, with no bytes, as some scanners leave out
+    /// the empty tiles of the background.
+    std::vector<std::uint32_t> sparseTiles;
 };
 
 /// The sample of a level at a place: whole numbers that use the full width of the samples.

@@ -8,7 +8,9 @@
 #include "tests/support/mutations.h"
 #include "tests/tools/hx/hx_program.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -88,6 +90,63 @@ TEST(SlideFailuresTest, ASlideTileThatOpenSlideCannotReadFailsWithOpenSlidesWord
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_THAT(damaged.errors, Not(HasSubstr("Unspecified error")));
     EXPECT_THAT(damaged.errors, HasSubstr("Not a JPEG file"));
+}
+
+/// The description of a Philips slide of two levels, of 0.25 and 0.5 µm per pixel, as its scanner
+/// writes it.
+std::string PhilipsDescription()
+{
+    const auto level = [](int number, double spacing) {
+        return fmt::format(
+            R"(<DataObject ObjectType="PixelDataRepresentation">)"
+            R"(<Attribute Name="DICOM_PIXEL_SPACING" Group="0x0028" Element="0x0030" )"
+            R"(PMSVR="IDoubleArray">&quot;{0}&quot; &quot;{0}&quot;</Attribute>)"
+            R"(<Attribute Name="PIIM_PIXEL_DATA_REPRESENTATION_NUMBER" Group="0x1001" )"
+            R"(Element="0x8B02" PMSVR="IUInt16">{1}</Attribute></DataObject>)",
+            spacing, number);
+    };
+    return R"(<?xml version="1.0" encoding="UTF-8" ?><DataObject ObjectType="DPUfsImport">)"
+           R"(<Attribute Name="PIM_DP_SCANNED_IMAGES" Group="0x1D01" Element="0x1003" )"
+           R"(PMSVR="IDataObjectArray"><Array><DataObject ObjectType="DPScannedImage">)"
+           R"(<Attribute Name="PIM_DP_IMAGE_TYPE" Group="0x301D" Element="0x1004" )"
+           R"(PMSVR="IString">WSI</Attribute>)"
+           R"(<Attribute Name="PIIM_PIXEL_DATA_REPRESENTATION_SEQUENCE" Group="0x1001" )"
+           R"(Element="0x8B01" PMSVR="IDataObjectArray"><Array>)" +
+           level(0, 0.00025) + level(1, 0.0005) + "</Array></Attribute></DataObject></Array>" +
+           "</Attribute></DataObject>";
+}
+
+TEST(SlideFailuresTest, ASlideThatTheSlidePlugInServesIsReadThroughItByDefault)
+{
+    const ScratchFolder folder;
+    const fs::path file = folder / "slide.tiff";
+    // The second tile has no bytes: OpenSlide leaves it transparent, which is the background.
+    const vli::test::PyramidSpec spec{.widths = {768, 384},
+                                      .heights = {512, 256},
+                                      .tile = 256,
+                                      .description = PhilipsDescription(),
+                                      .software = "Philips",
+                                      .reducedSubfiles = true,
+                                      .sparseTiles = {1}};
+    vli::test::WritePyramid(file, spec);
+
+    std::string expected;
+    for (std::uint32_t x = 250; x < 260; ++x) {
+        for (std::uint16_t s = 0; s < 3; ++s)
+            expected.push_back(x < 256 ? char(vli::test::SampleAt(spec, 0, x, 0, s)) : '\xFF');
+    }
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, std::vector<std::string>{"--set", "0"}}) {
+        const ProgramResult dumped = DumpRegion(file, "250,0,10,1", options);
+        EXPECT_EQ(dumped.exitCode, 0) << dumped.errors;
+        EXPECT_EQ(dumped.output, expected) << options.size();
+    }
+    // Its levels are those of its set, the slide plug-in's.
+    const ProgramResult described = Hx({"info", file, "--json"});
+    ASSERT_EQ(described.exitCode, 0) << described.errors;
+    const auto info = nlohmann::json::parse(described.output);
+    EXPECT_FALSE(info.contains("levels"));
+    EXPECT_EQ(info["sets"][0]["levels"].size(), 2u);
 }
 
 } // namespace
