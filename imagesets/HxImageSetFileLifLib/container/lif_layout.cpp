@@ -168,18 +168,14 @@ struct ChannelPlace {
     std::int32_t excitation = 0;
 };
 
-ChannelPlace PlaceOfChannel(std::int32_t records, std::int32_t lambdaSteps, std::int32_t channel)
-{
-    const std::int32_t perRecord = std::max(records, 1);
-    const std::int32_t sweep = channel / perRecord;
-    return {.record = channel % perRecord,
-            .lambda = sweep % lambdaSteps,
-            .excitation = sweep / lambdaSteps};
-}
-
 ChannelPlace PlaceOfChannel(const LifSetLayout& layout, std::int32_t channel)
 {
-    return PlaceOfChannel(layout.channelRecords, SweepSteps(layout.sizeLambda), channel);
+    const std::int32_t records = std::max(layout.channelRecords, 1);
+    const std::int32_t lambdaSteps = SweepSteps(layout.sizeLambda);
+    const std::int32_t sweep = channel / records;
+    return {.record = channel % records,
+            .lambda = sweep % lambdaSteps,
+            .excitation = sweep / lambdaSteps};
 }
 
 std::int32_t CountChannels(LifSetLayout& layout, const LifElement& element)
@@ -356,16 +352,6 @@ std::vector<LifChannelLight> LifChannelLights(const LifElement& element, const L
         }
     }
     return lights;
-}
-
-std::optional<double> LifChannelWavelength(const LifElement& element, std::int32_t channel)
-{
-    const LifDimension* lambda = element.LastDimension(LifDimensionKind::Lambda);
-    const std::int32_t steps = SweepSteps(lambda ? lambda->numberOfElements : 0);
-    const std::int32_t records = ColorModelOf(element.channels) == LifColorModel::Gray
-                                     ? std::int32_t(element.channels.size())
-                                     : 1;
-    return EmissionOf(element, lambda, channel, PlaceOfChannel(records, steps, channel).lambda);
 }
 
 LifFramePlace LifPlaceOfFrame(const LifSetLayout& layout, std::int32_t frame)

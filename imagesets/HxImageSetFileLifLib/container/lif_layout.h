@@ -120,9 +120,6 @@ struct LifChannelLight {
 std::vector<LifChannelLight> LifChannelLights(const LifElement& element,
                                               const LifSetLayout& layout);
 
-/// The emission wavelength of channel image c.
-std::optional<double> LifChannelWavelength(const LifElement& element, std::int32_t channel);
-
 /// The indices along the frame axes of frame f of a channel image.
 struct LifFramePlace {
     std::int32_t z = 0;

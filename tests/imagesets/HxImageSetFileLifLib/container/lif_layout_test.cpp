@@ -38,6 +38,12 @@ LifElement Stack(int bits, int channels, std::int64_t rowBytes, int sizeX = 5, i
     return element;
 }
 
+/// The emission wavelength of channel image c, as the set's images are given it.
+std::optional<double> EmissionOf(const LifElement& element, std::int32_t channel)
+{
+    return LifChannelLights(element, MakeLifSetLayout(element)).at(std::size_t(channel)).emission;
+}
+
 TEST(LifLayoutTest, PutsTheDimensionsInTermsOfASet)
 {
     const LifSetLayout layout = MakeLifSetLayout(Stack(12, 2, 12));
@@ -98,22 +104,39 @@ TEST(LifLayoutTest, AWavelengthScanHasAChannelImageForEachWavelength)
     EXPECT_EQ(layout.planeCount, 8);
     EXPECT_EQ(layout.frameTotal, 32);
     EXPECT_EQ(layout.DataSize(), 32U * 3 * 5);
-    EXPECT_NEAR(*LifChannelWavelength(element, 3), 580, 1e-3);
+    EXPECT_NEAR(*EmissionOf(element, 3), 580, 1e-3);
     EXPECT_EQ(LocateLifPlane(element, layout, 3, 0).offset, 3000U);
 
     element.dimensions.back() = Dimension(LifDimensionKind::Lambda, 1, 1000, 500, 0, u"");
     EXPECT_EQ(MakeLifSetLayout(element).channelCount, 1);
-    EXPECT_EQ(LifChannelWavelength(element, 0), 500);
+    EXPECT_EQ(EmissionOf(element, 0), 500);
+}
+
+TEST(LifLayoutTest, EachChannelRecordHasAnImageAtEachStepOfTheSweeps)
+{
+    // Two records 15 bytes apart, at 3 emission and 2 excitation wavelengths.
+    LifElement element = Stack(8, 2, 5);
+    element.dimensions.push_back(Dimension(LifDimensionKind::Lambda, 3, 1000, 5e-7F, 2e-8F));
+    element.dimensions.push_back(Dimension(LifDimensionKind::Excitation, 2, 5000, 4.8e-7F, 1e-8F));
+    const LifSetLayout layout = MakeLifSetLayout(element);
+    ASSERT_EQ(layout.channelCount, 12);
+    EXPECT_EQ(layout.frameTotal, 12 * 8);
+    // Channel 9: the second record at the second emission and excitation wavelengths.
+    EXPECT_EQ(LocateLifPlane(element, layout, 9, 0).offset, 15U + 1000 + 5000);
+    const LifChannelLight light = LifChannelLights(element, layout).at(9);
+    EXPECT_NEAR(*light.emission, 510, 1e-3);
+    EXPECT_NEAR(*light.excitation, 490, 1e-3);
+    EXPECT_EQ(light.shown, light.emission);
 }
 
 TEST(LifLayoutTest, WavelengthsComeFromTheFiltersWithoutAScan)
 {
     LifElement element = Stack(8, 2, 5);
     element.emissionRight = {500};
-    EXPECT_EQ(LifChannelWavelength(element, 0), 500);
-    EXPECT_EQ(LifChannelWavelength(element, 1), std::nullopt);
+    EXPECT_EQ(EmissionOf(element, 0), 500);
+    EXPECT_EQ(EmissionOf(element, 1), std::nullopt);
     element.emissionRight = {-1, 600};
-    EXPECT_EQ(LifChannelWavelength(element, 0), std::nullopt);
+    EXPECT_EQ(EmissionOf(element, 0), std::nullopt);
 }
 
 TEST(LifLayoutTest, ADimensionOfOneElementHasNoStep)
@@ -319,8 +342,8 @@ TEST(LifSampleTest, ReadsTheWavelengthsOfAScanAsOtherReadersDo)
     const LifSetLayout layout = MakeLifSetLayout(sweep);
     EXPECT_EQ(layout.channelCount, 20);
     EXPECT_EQ(layout.planeCount, 1);
-    EXPECT_NEAR(*LifChannelWavelength(sweep, 0), 550, 1e-3);
-    EXPECT_NEAR(*LifChannelWavelength(sweep, 19), 740, 1e-3);
+    EXPECT_NEAR(*EmissionOf(sweep, 0), 550, 1e-3);
+    EXPECT_NEAR(*EmissionOf(sweep, 19), 740, 1e-3);
     EXPECT_EQ(planeHash(sweep, 19, 1),
               "ad7facb2586fc6e966c004d7d1d16b024f5805ff7cb47c7a85dabd8b48892ca7");
 
