@@ -1,4 +1,5 @@
 #include "tests/HxVLIFilesLib/support/pyramid_writer.h"
+#include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
 #include "tests/support/folders.h"
 #include "tests/support/mutations.h"
 #include "tests/support/samples.h"
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <tiffio.h>
 
+#include <fstream>
 #include <random>
 
 namespace hx::test {
@@ -88,6 +90,22 @@ TEST(ImageSetCommandsTest, DescribeTheOneChannelOfAFolderOfNumberedImages)
     EXPECT_EQ(std::tuple(set["z"], set["channels"].size()), std::tuple(10, 1u));
     EXPECT_EQ(set["channels"][0]["name"], "");
     EXPECT_FALSE(set["attributes"].contains("Created"));
+}
+
+TEST(ImageSetCommandsTest, DescribeASeriesOfSidecarTilesBesideANoteAsItsZPlanes)
+{
+    // A scanning microscope's tiles, each with its side-car, and a note that is none.
+    const ScratchFolder folder;
+    for (int z = 100; z <= 140; z += 20) {
+        WritePlaneFile(folder / fmt::format("S_1_{}.tif", z), {{.width = 8, .height = 6}});
+        std::ofstream(folder / fmt::format("S_1_{}.txt", z))
+            << "[SemImageFile]\r\nInstructName=S-4800\r\nPixelSize=12.5\r\nDataSize=8x6\r\n";
+    }
+    std::ofstream(folder / "readme.txt") << "Taken on Monday.\r\n";
+    const auto info =
+        nlohmann::json::parse(Output({"info", (folder / "S_1_100.tif").string(), "--json"}));
+    ASSERT_EQ(info["sets"].size(), 1u);
+    EXPECT_EQ(info["sets"][0]["z"], 3);
 }
 
 TEST(ImageSetCommandsTest, NameASetAfterItsFileWhenThePathHasNoFolder)
