@@ -4,6 +4,7 @@
 #include "imagesets/HxImageSetFileDm3Lib/foundation/raw_stream.h"
 #include "imagesets/HxImageSetFileDm3Lib/imaging/imaging_manager.h"
 #include "imagesets/HxImageSetFileDm3Lib/reader/tag_lookups.h"
+#include "imagesets/HxImageSetFileDm3Lib/tags/tag_conversion.h"
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_lock.h"
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_stream.h"
 
@@ -33,6 +34,17 @@ std::u16string WidenName(const char* name)
     for (const char* c = name; *c != '\0'; ++c)
         wide += static_cast<char16_t>(static_cast<unsigned char>(*c));
     return wide;
+}
+
+/// Reverses each value of `element` in the range, which must start and end at a value.
+bool SwapRange(const TagDataType& element, std::uint8_t* data, std::uint64_t offset,
+               std::uint64_t count)
+{
+    const std::uint64_t size = element.ByteSize();
+    if (size == 0 || offset % size != 0 || count % size != 0)
+        return false;
+    TagDataType::MakeArray(element, count / size).SwapValues(data, count);
+    return true;
 }
 
 } // namespace
@@ -368,6 +380,18 @@ bool ImageInfoDm3::DataFits() const
     return bytes && *bytes <= data.group->GetDataLength(static_cast<std::uint64_t>(data.index));
 }
 
+TagDataType ImageInfoDm3::StoredElement(const TagDataType& declared) const
+{
+    // A big-endian file may declare its pixels as bytes, as version 2 must for the unsigned types,
+    // which have no code there: the image's type says how wide each value is.
+    if (dataType_ != nullptr) {
+        const TagDataType imageElement = TypeFromImagingType(*dataType_);
+        if (imageElement.ByteSize() != 0)
+            return imageElement;
+    }
+    return declared;
+}
+
 std::int32_t ImageInfoDm3::ReadDataRange(void* destination, std::uint64_t offset,
                                          std::uint64_t count)
 {
@@ -381,26 +405,25 @@ std::int32_t ImageInfoDm3::ReadDataRange(void* destination, std::uint64_t offset
     if (offset > length || count > length - offset)
         return kDmNoData;
     TagEntry& entry = data.group->Entry(index);
-    // Data read with the tree, as in version 2, was made native then.
+    auto* bytes = static_cast<std::uint8_t*>(destination);
+    const TagDataType declared = entry.type.IsArray() ? entry.type.ElementType() : entry.type;
+    const TagDataType element = StoredElement(declared);
     if (entry.loaded) {
         EntryData stored(entry);
         if (count > 0)
             std::memcpy(destination, stored.Data() + offset, count);
-        return kDmOk;
+        // Data read with the tree, as in version 2, was made native by its declared type then.
+        if (littleEndian_ || declared.Equals(element))
+            return kDmOk;
+        return SwapRange(declared, bytes, offset, count) && SwapRange(element, bytes, offset, count)
+                   ? kDmOk
+                   : kDmNoData;
     }
     if (!ReadDeferredData(*data.group, index, destination, *stream_, offset, count))
         return kDmNoData;
     if (littleEndian_)
         return kDmOk;
-    // Each value is swapped whole, so a range of a file that is not little-endian starts and
-    // ends at a value.
-    const TagDataType element = entry.type.IsArray() ? entry.type.ElementType() : entry.type;
-    const std::uint64_t size = element.ByteSize();
-    if (size == 0 || offset % size != 0 || count % size != 0)
-        return kDmNoData;
-    TagDataType::MakeArray(element, count / size)
-        .SwapValues(static_cast<std::uint8_t*>(destination), count);
-    return kDmOk;
+    return SwapRange(element, bytes, offset, count) ? kDmOk : kDmNoData;
 }
 
 std::int32_t ImageInfoDm3::ReadData(void* destination, std::uint64_t capacity,

@@ -133,6 +133,8 @@ private:
     void ReadCalibrations();
     static bool ReadCalibration(const TagGroupRef& group, double& origin, double& scale,
                                 std::u16string& units);
+    /// The type of each stored value; `declared` is the element that the "Data" entry names.
+    TagDataType StoredElement(const TagDataType& declared) const;
     /// The "Data" entry: its group and index, or none.
     bool FindData(PathTarget& data) const;
 

@@ -1,0 +1,107 @@
+// DM files as other writers lay them out, made byte by byte and read through the registered
+// plug-in: pixels that a big-endian file declares as bytes or as a type of another width.
+
+#include "interfaces/host/image_set_files.h"
+#include "tests/imagesets/HxImageSetFileDm3Lib/dm_layout.h"
+#include "tests/imagesets/HxImageSetFileDm3Lib/plugin/dm_plugin_fixture.h"
+#include "tests/support/images.h"
+
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+constexpr LONG kOnDemand = hxicfFramesOnDemand;
+
+template <class Number>
+Bytes BigEndian(std::initializer_list<Number> values)
+{
+    ByteWriter out(ByteOrder::Big);
+    for (const Number value : values)
+        out.Write(value);
+    return out.Release();
+}
+
+/// A file of one image of 2 x 2 pixels whose "Data" holds `stored` as an array of `declared`.
+Bytes OneImage(std::uint32_t version, std::int32_t dataType, std::uint64_t declared,
+               std::size_t declaredBytes, Bytes stored)
+{
+    const ByteOrder order = ByteOrder::Big;
+    DmTag data = DmArray("Data", declared, declaredBytes, std::move(stored));
+    const DmTag root = DmGroup(
+        "", {DmList("ImageList", {DmImageEntry(dataType, {2, 2}, std::move(data), order)})});
+    return DmTagFile(root, version, order);
+}
+
+TEST_F(DmPluginTest, BigEndianPixelsAreSwappedByTheImagesType)
+{
+    struct SwapCase {
+        const char* name;
+        std::uint32_t version;
+        std::int32_t dataType;
+        std::uint64_t declared;
+        std::size_t declaredBytes;
+        Bytes stored;
+        std::vector<double> expected;
+    };
+    const SwapCase cases[] = {
+        // Version 2 has no code for the unsigned types: their pixels are bytes.
+        {"version 2, unsigned 16 bits as bytes",
+         2,
+         10,
+         kDmOctet,
+         1,
+         BigEndian<std::uint16_t>({1, 1001, 2001, 65535}),
+         {1, 1001, 2001, 65535}},
+        {"version 2, unsigned 32 bits as bytes",
+         2,
+         11,
+         kDmOctet,
+         1,
+         BigEndian<std::uint32_t>({1, 100001, 4000000001, 65536}),
+         {1, 100001, 4000000001, 65536}},
+        // Signed values arrive raised by half their range.
+        {"version 2, signed 16 bits by their code",
+         2,
+         1,
+         kDmShort,
+         2,
+         BigEndian<std::int16_t>({-5, 0, 7, -32768}),
+         {32763, 32768, 32775, 0}},
+        {"version 3, unsigned 16 bits as bytes",
+         3,
+         10,
+         kDmOctet,
+         1,
+         BigEndian<std::uint16_t>({1, 1001, 2001, 65535}),
+         {1, 1001, 2001, 65535}},
+        {"version 3, unsigned 16 bits as 32-bit words",
+         3,
+         10,
+         kDmULong,
+         4,
+         BigEndian<std::uint16_t>({1, 1001, 2001, 3001}),
+         {1, 1001, 2001, 3001}},
+        {"version 4, floats as bytes",
+         4,
+         2,
+         kDmOctet,
+         1,
+         BigEndian<float>({0.5F, -2, 1e6F, -0.25F}),
+         {0.5, -2, 1e6, -0.25}},
+    };
+    for (const SwapCase& test : cases) {
+        const std::filesystem::path path = Write(
+            OneImage(test.version, test.dataType, test.declared, test.declaredBytes, test.stored));
+        for (const LONG flags : {kOnDemand, LONG{0}}) {
+            SCOPED_TRACE(testing::Message() << test.name << ", flags " << flags);
+            const api::ImageSetFile plugin = NewPlugin();
+            const api::ImageSet set = Open(plugin, path).at(0);
+            Load(plugin, set, flags);
+            EXPECT_EQ(Samples(ImagesOf(set).at(0)), test.expected);
+        }
+    }
+}
+
+} // namespace
+} // namespace hx::test

@@ -1,0 +1,52 @@
+// DM files as other writers lay them out, read by hx through the registered plug-in.
+
+#include "platform/files/file.h"
+#include "tests/imagesets/HxImageSetFileDm3Lib/dm_layout.h"
+#include "tests/support/folders.h"
+#include "tests/tools/hx/hx_program.h"
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+namespace hx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DmSourcesTest : public testing::Test {
+protected:
+    fs::path Write(const std::string& name, const Bytes& bytes) const
+    {
+        const fs::path path = folder / name;
+        File(path, File::Mode::Create).Write(bytes);
+        return path;
+    }
+
+    static std::string Output(std::vector<std::string> arguments)
+    {
+        const ProgramResult result = Hx(std::move(arguments));
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        return result.output;
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(DmSourcesTest, DumpsBigEndianPixelsDeclaredAsBytes)
+{
+    // Version 2 has no code for unsigned 16 bits: such pixels are stored as bytes.
+    ByteWriter stored(ByteOrder::Big);
+    for (const std::uint16_t value : {1, 1001, 2001, 65535})
+        stored.U16(value);
+    const DmTag image =
+        DmImageEntry(10, {2, 2}, DmArray("Data", kDmOctet, 1, stored.Release()), ByteOrder::Big);
+    const fs::path path =
+        Write("old.dm3", DmTagFile(DmGroup("", {DmList("ImageList", {image})}), 2, ByteOrder::Big));
+    ByteWriter expected;
+    for (const std::uint16_t value : {1, 1001, 2001, 65535})
+        expected.U16(value);
+    EXPECT_EQ(Output({"dump", path, "-"}), AsText(expected.Data()));
+}
+
+} // namespace
+} // namespace hx::test
