@@ -200,14 +200,42 @@ bool ReportContradictions(const std::vector<Place>& places, LONG columns, LONG w
     return any;
 }
 
+/// Gives the tiling its grid and the settings that the options name, and returns the columns.
+LONG Configure(const api::Tiling& tiling, const TileOptions& options, const Tiles& tiles)
+{
+    auto [columns, rows] = SquarishGrid(tiles.count);
+    if (options.columns) {
+        columns = LONG(*options.columns);
+        rows = (tiles.count + columns - 1) / columns;
+    }
+    tiling.SetTilingLayout(columns, rows);
+    const api::TileAlgFFT method = tiling.TilingMethodFFT();
+    if (options.overlapPercent) {
+        // The library takes the expected overlaps in pixels of a tile.
+        method.SetOverlapX(float(*options.overlapPercent / 100 * tiles.width));
+        method.SetOverlapY(float(*options.overlapPercent / 100 * tiles.height));
+    }
+    if (!options.method.empty())
+        method.SetCorrelationMethod(options.method == "full" ? hxCorrelationFFTFull
+                                                             : hxCorrelationFFTPhase);
+    if (!options.prefilter.empty())
+        method.SetPrefilter(PrefilterNamed(options.prefilter));
+    // Tiles that a stage moved by a few pixels each lie where their own overlaps say.
+    tiling.SetDoGlobalOptimization(options.global);
+    if (!options.blend.empty())
+        tiling.SetStitchingMethod(StitchingNamed(options.blend));
+    return columns;
+}
+
 } // namespace
 
 void Tile(const TileOptions& options)
 {
-    const std::optional<hxTileStitchingMethod> blend =
-        options.blend.empty() ? std::nullopt : std::optional(StitchingNamed(options.blend));
-    const std::optional<hxTilingPreFilterType> prefilter =
-        options.prefilter.empty() ? std::nullopt : std::optional(PrefilterNamed(options.prefilter));
+    // Names are checked before any work.
+    if (!options.blend.empty())
+        StitchingNamed(options.blend);
+    if (!options.prefilter.empty())
+        PrefilterNamed(options.prefilter);
     RequireWritable(options.out, options.write.overwrite);
     const Session session;
     const Tiles tiles =
@@ -217,29 +245,7 @@ void Tile(const TileOptions& options)
     const std::vector<double> offsets = Concerning(options.tiles, [&] {
         RequireOneSampleType(tiles.source);
         tiling.SetSourceForTiling(tiles.source);
-        if (options.columns) {
-            columns = LONG(*options.columns);
-            tiling.SetTilingLayout(columns, (tiles.count + columns - 1) / columns);
-        } else {
-            const auto [across, down] = SquarishGrid(tiles.count);
-            columns = across;
-            tiling.SetTilingLayout(across, down);
-        }
-        const api::TileAlgFFT method = tiling.TilingMethodFFT();
-        if (options.overlapPercent) {
-            // The library takes the expected overlaps in pixels of a tile.
-            method.SetOverlapX(float(*options.overlapPercent / 100 * tiles.width));
-            method.SetOverlapY(float(*options.overlapPercent / 100 * tiles.height));
-        }
-        if (!options.method.empty())
-            method.SetCorrelationMethod(options.method == "full" ? hxCorrelationFFTFull
-                                                                 : hxCorrelationFFTPhase);
-        if (prefilter)
-            method.SetPrefilter(*prefilter);
-        // Tiles that a stage moved by a few pixels each lie where their own overlaps say.
-        tiling.SetDoGlobalOptimization(options.global);
-        if (blend)
-            tiling.SetStitchingMethod(*blend);
+        columns = Configure(tiling, options, tiles);
         tiling.CalculateTiling();
         RequireNotCancelled();
         return HXU::ToVector<double>(tiling.GetTilingOffsets());

@@ -634,6 +634,9 @@ TEST_F(CommandLineTest, UsageErrorsSayHowItIsDone)
         {{"info", cells, "--bogus"}, "(hx info "},
         {{"dump", cells, "-", "--set", "-1"}, "hx: --set: Value -1 not in range 0 to 2147483647 ("},
         {{"match", cells, cells, "--count", "0"}, "Value 0 not in range 1 to 2147483647 ("},
+        {{"tile", cells, folder / "m.tif", "--prefilter", "blur"},
+         "hx: --prefilter blur: no such filter; e.g. --prefilter none, sobel, "},
+        {{"align", cells, folder / "a.tif", "--method", "best"}, "hx: --method: best not in"},
     };
     for (const auto& [arguments, message] : kCases) {
         const ProgramResult result = Hx(arguments);
