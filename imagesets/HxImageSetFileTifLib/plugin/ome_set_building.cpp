@@ -290,9 +290,12 @@ void FillOmeImageSet(const api::ImageSet& set, OmeFile& file, std::size_t index,
     set.SetSize(document.FrameCount, 0);
     set.SetLoadedSize(0, 0);
     StartAtMiddleOmePlane(set, document);
-    const DATE date = document.CreationDate != kNoDate ? document.CreationDate : file.startDate;
-    // The acquisition started when its first image was taken.
+    // The acquisition started when its first image was taken, which dates the set where the file
+    // gives no date of its own; only without either is it the file's last write.
     const DATE start = document.Images.empty() ? kNoDate : document.Images.front().AcquisitionDate;
+    const DATE date = document.CreationDate != kNoDate ? document.CreationDate
+                      : start != kNoDate               ? start
+                                                       : file.startDate;
     set.SetDates(date, date, start);
     set.SetModified(false);
 }

@@ -144,6 +144,7 @@ TEST(OmeTiffSetsTest, DescribeTheStartExperimenterAndZStepThatTheFileGives)
         Output({"info", (folder / "dated.ome.tif").string(), "--json"}))["sets"][0];
     EXPECT_EQ(set["zSpacing"], 1.5);
     EXPECT_EQ(set["attributes"]["Started"], "2021-03-04T05:06:07");
+    EXPECT_EQ(set["attributes"]["Created"], "2021-03-04T05:06:07");
     EXPECT_EQ(set["attributes"]["Experimenter"], "Ada  Byron");
 }
 

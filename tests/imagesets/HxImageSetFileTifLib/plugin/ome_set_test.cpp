@@ -228,6 +228,7 @@ TEST_F(OmeSetTest, KeepsTheAcquisitionDateExperimenterAndZRangeThatTheFileGives)
     const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
     // 2021-03-04 is day 44259 after 1899-12-30; 05:06:07 is 18367 seconds into it.
     EXPECT_NEAR(set.StartDate(), 44259 + 18367 / 86400.0, 1e-6);
+    EXPECT_EQ(set.CreationDate(), set.StartDate());
     EXPECT_EQ(set.Experimenter(), u"Ada  Byron (ada@example.org)");
     EXPECT_EQ(HXU::ToVector<double>(set.ZPositions().Range()), (std::vector<double>{10, 13}));
 }
