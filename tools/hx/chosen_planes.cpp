@@ -76,7 +76,7 @@ ChosenPlanes::ChosenPlanes(const api::ImageSets& sets, const std::filesystem::pa
             selection.channel || allChannels ? selection.channel : std::optional<long>(0);
         const std::pair<hxSetDimension, std::optional<long>> chosen[] = {
             {hxsdChannel, channel},     {hxsdTime, selection.time},
-            {hxsdSite, selection.site}, {hxsdScanPosition, std::nullopt},
+            {hxsdSite, selection.site}, {hxsdScanPosition, selection.position},
             {hxsdZ, selection.z},
         };
         for (const auto& [dimension, index] : chosen)

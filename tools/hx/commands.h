@@ -30,8 +30,9 @@ struct SetSelection {
     std::optional<long> z;
     std::optional<long> time;
     std::optional<long> site;
+    std::optional<long> position;
 
-    bool NamesPlanes() const { return set || channel || z || time || site; }
+    bool NamesPlanes() const { return set || channel || z || time || site || position; }
 };
 
 /// Which planes of an image set, or which part of an image at which level, are dumped; a set's

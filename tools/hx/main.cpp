@@ -104,6 +104,7 @@ void AddSetSelection(CLI::App& command, SetSelection& planes, bool everyChannel)
     index("--z", planes.z, "Only this Z plane of the set, from 0");
     index("--time", planes.time, "Only this time point of the set, from 0");
     index("--site", planes.site, "Only this site of the set, from 0");
+    index("--position", planes.position, "Only this scan position of the set, from 0");
 }
 
 std::string SourceHelp(std::string_view what)

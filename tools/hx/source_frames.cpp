@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// The option that chooses an index of a dimension; none for the scan position.
+/// The option that chooses an index of a dimension.
 std::string_view OptionOf(hxSetDimension dimension)
 {
     switch (dimension) {
@@ -31,6 +31,8 @@ std::string_view OptionOf(hxSetDimension dimension)
         return "--time";
     case hxsdSite:
         return "--site";
+    case hxsdScanPosition:
+        return "--position";
     default:
         return "";
     }
@@ -48,20 +50,6 @@ std::string Listed(const std::vector<std::string>& items, std::string_view last 
     return text;
 }
 
-/// The dimension that a command keeps of several: the one that it steps through, else the one
-/// that no option chooses; none where either leaves a choice.
-std::optional<hxSetDimension> KeptOf(const std::vector<hxSetDimension>& several,
-                                     const FrameUse& use)
-{
-    const auto preferred = std::ranges::find_first_of(use.sequence, several);
-    if (preferred != use.sequence.end())
-        return *preferred;
-    const auto fixed = [](hxSetDimension dimension) { return OptionOf(dimension).empty(); };
-    if (std::ranges::count_if(several, fixed) == 1)
-        return *std::ranges::find_if(several, fixed);
-    return std::nullopt;
-}
-
 /// "focus takes one sequence of planes, and the selection has 6 time points and 5 Z planes: choose
 /// one time point with --time."
 void RequireOneSequence(const ChosenPlanes& planes, const FrameUse& use)
@@ -69,28 +57,22 @@ void RequireOneSequence(const ChosenPlanes& planes, const FrameUse& use)
     const std::vector<hxSetDimension> several = planes.Several();
     if (several.size() <= 1)
         return;
-    const std::optional<hxSetDimension> kept = KeptOf(several, use);
+    // The dimension that the command steps through, where the selection has it, stays.
+    const auto kept = std::ranges::find_first_of(use.sequence, several);
     std::vector<std::string> counts, names, options;
-    bool unchosen = false;
     for (const hxSetDimension dimension : several) {
         counts.push_back(CountOf(dimension, planes.Indices(dimension).size()));
-        if (dimension == kept)
+        if (kept != use.sequence.end() && dimension == *kept)
             continue;
-        if (OptionOf(dimension).empty()) {
-            unchosen = true;
-            continue;
-        }
         names.push_back(fmt::format("one {}", NameOf(dimension)));
         options.emplace_back(OptionOf(dimension));
     }
     std::string text = fmt::format("{} takes one sequence of planes, and the selection has {}",
                                    use.command, Listed(counts));
-    if (!options.empty() && kept)
+    if (kept != use.sequence.end())
         text += fmt::format(": choose {} with {}", Listed(names), Listed(options));
-    else if (!options.empty())
+    else
         text += fmt::format(": choose all but one of them with {}", Listed(options, "or"));
-    if (unchosen)
-        text += "; no option chooses a scan position";
     Throw(E_INVALIDARG, text + ".");
 }
 

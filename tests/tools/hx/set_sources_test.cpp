@@ -249,15 +249,18 @@ TEST_F(SetSourcesTest, RefuseASelectionThatLeavesMoreThanOneSequence)
     Output({"focus", lif, folder / "sharp.tif", "--time", "1"});
     EXPECT_EQ(Info(folder / "sharp.tif")["frames"], 1);
 
-    // Of ten time points at two stage positions, none can be aligned alone.
+    // Of ten time points at two stage positions, those of one position are aligned.
     SKIP_WITHOUT_SAMPLES();
-    const ProgramResult positions =
-        Hx({"align", Sample("ome-tiff/181003_multi_pos_time_course_1_MMStack.ome.tif"),
-            folder / "positions.tif"});
+    const fs::path course = Sample("ome-tiff/181003_multi_pos_time_course_1_MMStack.ome.tif");
+    const ProgramResult positions = Hx({"align", course, folder / "positions.tif"});
     EXPECT_EQ(positions.exitCode, 1);
     EXPECT_THAT(positions.errors,
                 HasSubstr("align takes one sequence of planes, and the selection has 10 time "
-                          "points and 2 scan positions; no option chooses a scan position."));
+                          "points and 2 scan positions: choose one scan position with "
+                          "--position."));
+    Output(
+        {"align", course, folder / "second.tif", "--position", "1", "--no-rotation", "--no-scale"});
+    EXPECT_EQ(Info(folder / "second.tif")["frames"], 10);
 }
 
 /// An 8-bit OME-TIFF of one page a plane, Z fastest and then the channel, its document in the
