@@ -1,6 +1,9 @@
 #include "imagesets/HxImageSetFileTifLib/plugin/folder_set.h"
 
+#include "imagesets/HxImageSetFileTifLib/plugin/plane_sources.h"
+
 #include "common/values/arrays.h"
+#include "imagesets/HxImageSetFileTifLib/plugin/plane_sources.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
 #include "imagesets/HxImageSetFileTifLib/tiles/tile_decoding.h"
@@ -16,6 +19,7 @@
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_location.h"
 #include "interfaces/host/set_positions.h"
+#include "platform/files/paths.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 
@@ -62,19 +66,20 @@ void DescribeZPositions(const api::ImageSet& set, const FolderSetDescription& de
     positions.SetRange(HXU::MakeRecord(range));
 }
 
+/// Each plane lies in the first directory of its own file, which its frame is read from; a plane
+/// whose file is missing, and which is read black, lies in none.
 void DeclareSource(const api::ImageSet& set, const FolderSetDescription& description)
 {
-    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
-    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-    if (description.isFolderSet && description.channelCount > 1) {
-        extents.SetLength(hxsdChannel, description.channelCount);
-        locations.SetIndex(hxsdChannel, 0);
-    }
-    if (description.zCount > 1) {
-        extents.SetLength(hxsdZ, description.zCount);
-        locations.SetIndex(hxsdZ, 0);
-    }
-    set.DeclareSource(Variant(description.filePath), extents, locations);
+    const LONG channels = description.isFolderSet ? description.channelCount : 1;
+    DeclarePlaneSources(set, {description.zCount, 1, 1, 1}, channels,
+                        [&](std::int32_t c, std::int32_t frame) -> std::optional<PlaneSource> {
+                            if (frame >= description.framesPerChannel)
+                                return std::nullopt;
+                            const std::filesystem::path file = description.FileOf(c, frame);
+                            if (!file.has_filename() || !std::filesystem::is_regular_file(file))
+                                return std::nullopt;
+                            return PlaneSource{PathText(file), 0};
+                        });
 }
 
 void SetFramePlaces(const api::Image& image, const FolderSetDescription& description)

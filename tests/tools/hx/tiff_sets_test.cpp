@@ -1,6 +1,7 @@
-// Multi-page TIFF and OME-TIFF sets through the command line: the plane that each location gives,
-// and the set file saved from them, which must give the same planes again.
+// Multi-page TIFF, OME-TIFF and side-car sets through the command line: the plane that each
+// location gives, and the set file saved from them, which must give the same planes again.
 
+#include "platform/files/file.h"
 #include "tests/imagesets/HxImageSetFileTifLib/support/set_files.h"
 #include "tests/support/folders.h"
 #include "tests/tools/hx/hx_program.h"
@@ -122,6 +123,24 @@ TEST(TiffSetsTest, ASetWithAThumbnailAndAPageOfAnotherSizeIsSavedAsItReads)
             planes += Text(StoredSamples(file.page, directory));
     }
     ExpectSavedAsItReads(folder / "pages.tif", planes);
+}
+
+TEST(TiffSetsTest, ASeriesOfSidecarPlanesIsSavedWithEachPlaneFromItsFile)
+{
+    const ScratchFolder folder;
+    std::string planes;
+    for (int i = 0; i < 3; ++i) {
+        const PlaneFile page{.width = 8, .height = 6, .patternOffset = i};
+        const std::string stem = fmt::format("S_1_{}", 100 + 20 * i);
+        WritePlaneFile(folder / (stem + ".tif"), {page});
+        const std::string text =
+            "[SemImageFile]\r\nInstructName=S-4800\r\nPixelSize=12.5\r\nMagnification=1500\r\n"
+            "StagePositionX=40\r\nStagePositionY=3\r\nDataSize=8x6\r\n";
+        File(folder / (stem + ".txt"), File::Mode::Create).Write(AsBytes(text));
+        planes += Text(StoredSamples(page, 0));
+    }
+    EXPECT_EQ(SetInfo(folder / "S_1_100.tif")["z"], 3);
+    ExpectSavedAsItReads(folder / "S_1_100.tif", planes);
 }
 
 /// An OME description of 2 channels, 3 Z positions and 2 time points of 8-bit planes of 5 x 4,
