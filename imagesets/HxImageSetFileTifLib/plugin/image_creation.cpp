@@ -175,14 +175,22 @@ std::vector<api::Image> CreateTiffImages(const ImageMaking& making,
     std::int64_t bytes = 0;
     ForEachChannel(making.progress, layout.channelCount, [&](std::int32_t c) {
         const std::u16string channel = set ? ChannelName(layout, c) : u"";
+        // The image joins the set once it is whole; one that fails on the way is closed again.
         const api::Image image =
-            MakeChannelImage(making, images, source, set, c, channel, flags, bytes);
-        if (calibration)
-            image.SetSpatialCalibration(calibration);
-        if (layout.hasAcquisitionDescription)
-            ApplyChannelDisplaySettings(image, layout, c);
-        else
-            ReadTiffImageMetadata(making, *source, image, c);
+            MakeChannelImage(making, images, source, nullptr, c, channel, flags, bytes);
+        try {
+            if (calibration)
+                image.SetSpatialCalibration(calibration);
+            if (layout.hasAcquisitionDescription)
+                ApplyChannelDisplaySettings(image, layout, c);
+            else
+                ReadTiffImageMetadata(making, *source, image, c);
+        } catch (...) {
+            ToHResult([&] { image.Close(); });
+            throw;
+        }
+        if (set)
+            AddToSet(set, image, images.otherLengths, c);
         made.push_back(image);
         return true;
     });

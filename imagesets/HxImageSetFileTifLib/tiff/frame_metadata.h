@@ -14,8 +14,6 @@ struct MetadataState {
     std::string description;
     double stageOffsetX = 0;
     double stageOffsetY = 0;
-    double valueRangeMin = 0;
-    double valueRangeMax = 0;
     /// The date of the image, for frames without one; 0 until known.
     DATE imageDate = 0;
     /// Exposure, gain, offset and gamma that the image's record gives for all its frames.

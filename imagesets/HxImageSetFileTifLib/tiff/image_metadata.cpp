@@ -55,7 +55,10 @@ void SetDate(const MetadataSource& source, MetadataState& state, const api::Imag
         image.SetDate(hxiiWholeImage, state.imageDate);
 }
 
-void SetRanges(const MetadataSource& source, MetadataState& state, const api::Image& image)
+/// The display levels of a floating-point image are parts of its value range, which only its
+/// pixels give where no tag does: the range is asked for only then, so that no frame is read
+/// before it is shown.
+void SetRanges(const MetadataSource& source, const api::Image& image)
 {
     const bool isFloat = source.layout.numberKind == 2;
     if (const auto range = tiff::DecodeFloatRangeOfAnyForm(source.tags.Private(hxttFLOATRANGETAG));
@@ -63,18 +66,14 @@ void SetRanges(const MetadataSource& source, MetadataState& state, const api::Im
         image.SetRangeMinimum(range->minimum);
         image.SetRangeMaximum(range->maximum);
     }
-    state.valueRangeMin = image.RangeMinimum();
-    state.valueRangeMax = image.RangeMaximum();
-
-    const auto levels =
-        tiff::DisplayLevels(source.tags, isFloat, state.valueRangeMin, state.valueRangeMax);
+    std::optional<std::pair<double, double>> levels = tiff::DisplayLevels(source.tags, false, 0, 0);
     if (!levels)
         return;
+    if (isFloat)
+        levels = tiff::DisplayLevels(source.tags, true, image.RangeMinimum(), image.RangeMaximum());
     const api::DisplayRange display = image.DisplayRange();
     display.SetBlack(levels->first);
     display.SetWhite(levels->second);
-    state.valueRangeMin = levels->first;
-    state.valueRangeMax = levels->second;
 }
 
 void SetOptics(const tiff::DirectoryTags& tags, const api::Attributes& attributes)
@@ -134,7 +133,7 @@ void ReadImageMetadata(const MetadataSource& source, MetadataState& state, const
     SetTexts(tags, state, image, attributes);
     SetResolution(source.layout, image);
     SetDate(source, state, image);
-    SetRanges(source, state, image);
+    SetRanges(source, image);
     StageOffsets offsets{state.stageOffsetX, state.stageOffsetY};
     if (const api::SpatialCalib calibration =
             ReadSpatialCalibration(source.host, tags, source.path, state.description, offsets))

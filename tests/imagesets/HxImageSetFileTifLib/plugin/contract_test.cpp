@@ -1,8 +1,10 @@
 #include "common/values/arrays.h"
 #include "imagesets/common/messages.h"
+#include "interfaces/HxStreamLib/tiff_tags.types.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_classes.h"
 #include "interfaces/host/image_set.h"
+#include "interfaces/host/images.h"
 #include "platform/automation/error_info.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
@@ -183,6 +185,49 @@ TEST_F(ContractTest, AFrameThatCannotBeDecodedFailsTheViewOfIt)
     // The storage fails with 0x8C40CB23, which the host reports in its own form.
     EXPECT_REPORTED(kSetReadFailed, PixelBytes(tritc, 4));
     EXPECT_EQ(PixelBytes(tritc, 3), StoredSamples(file.page, 23));
+}
+
+/// Overwrites bytes of the first strip of a directory, so that it no longer decodes.
+void DamageFirstStrip(const std::filesystem::path& path, int directory)
+{
+    std::uint64_t strip = 0;
+    {
+        const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(path.c_str(), "r"),
+                                                               TIFFClose);
+        TIFFSetDirectory(tiff.get(), tdir_t(directory));
+        strip = TIFFGetStrileOffset(tiff.get(), 0);
+    }
+    std::fstream bytes(path, std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekp(std::streamoff(strip + 1));
+    bytes.write("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+}
+
+TEST_F(ContractTest, AFloatingPointImageReadsNoFrameBeforeItIsShown)
+{
+    PlaneFile page{.width = 6, .height = 4, .bits = 32, .format = SAMPLEFORMAT_IEEEFP};
+    page.compression = COMPRESSION_ADOBE_DEFLATE;
+    const auto path = folder / "float.tif";
+    WritePlaneFile(path, {page, page, page});
+    DamageFirstStrip(path, 0);
+    const auto documents = plugin.As<api::MultipleDocumentFile>();
+    api::Image image;
+    documents.OpenDocument(PathText(path), Variant(LONG{0}), hxicfFramesOnDemand, image);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(PixelBytes(image, 1), StoredSamples(page, 1));
+    EXPECT_REPORTED(kSetReadFailed, PixelBytes(image, 0));
+
+    // Display levels of floating-point samples are parts of the range that the pixels span: an
+    // image whose first frame cannot give it is not made at all.
+    const Bytes levels{0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0};
+    page.tags.push_back({hxttDISPRANGETAG, TIFF_BYTE, levels});
+    WritePlaneFile(path, {page, page});
+    DamageFirstStrip(path, 0);
+    const LONG images = engine.Images().Count();
+    api::Image none;
+    EXPECT_REPORTED(kSetReadFailed, documents.OpenDocument(PathText(path), Variant(LONG{0}),
+                                                           hxicfFramesOnDemand, none));
+    EXPECT_FALSE(none);
+    EXPECT_EQ(engine.Images().Count(), images);
 }
 
 TEST_F(ContractTest, ColoursOfNoHostModelMakeNoImage)
