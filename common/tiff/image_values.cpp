@@ -49,11 +49,11 @@ void SetImageTint(const api::Image& image, const api::Attributes& attributes, LO
     attributes.SetValue(u"Tint", u"", Variant(tint));
 }
 
-bool SetImageRecordValues(const DirectoryTags& tags, const api::Image& image,
-                          const api::Attributes& attributes)
+namespace {
+
+bool SetRecordValues(const std::optional<RecordValues>& record, const api::Image& image,
+                     const api::Attributes& attributes)
 {
-    const std::optional<RecordValues> record =
-        DecodeVersionedImageInfo(tags.Private(hxttIMAGE_INFO));
     if (!record)
         return false;
     bool tinted = false;
@@ -66,6 +66,25 @@ bool SetImageRecordValues(const DirectoryTags& tags, const api::Image& image,
         }
     }
     return tinted;
+}
+
+} // namespace
+
+bool SetImageRecordValues(const DirectoryTags& tags, const api::Image& image,
+                          const api::Attributes& attributes)
+{
+    return SetRecordValues(DecodeVersionedImageInfo(tags.Private(hxttIMAGE_INFO)), image,
+                           attributes);
+}
+
+bool SetImageRecordValuesOfEitherForm(const DirectoryTags& tags, const api::Image& image,
+                                      const api::Attributes& attributes)
+{
+    const TiffTagEntry& tag = tags.Private(hxttIMAGE_INFO);
+    std::optional<RecordValues> record = DecodeVersionedImageInfo(tag);
+    if (!record)
+        record = DecodeImageInfo(tag);
+    return SetRecordValues(record, image, attributes);
 }
 
 std::optional<LONG> TableTint(ByteSpan table)

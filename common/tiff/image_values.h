@@ -28,6 +28,10 @@ void SetImageTint(const api::Image& image, const api::Attributes& attributes, LO
 /// the image is shown in: whether the record gave a tint.
 bool SetImageRecordValues(const DirectoryTags& tags, const api::Image& image,
                           const api::Attributes& attributes);
+/// As SetImageRecordValues, for a record of either form: the 1352 bytes that the TIFF stream
+/// writes as well as the 1349 of other writers.
+bool SetImageRecordValuesOfEitherForm(const DirectoryTags& tags, const api::Image& image,
+                                      const api::Attributes& attributes);
 
 /// The tint of a table of three ramps of 256 entries, red, green and blue: their last entries,
 /// where any of them is bright. Nothing for a dark table or one of another size.

@@ -30,6 +30,14 @@ struct DimensionItem {
 /// The bits per sample that a frame of a set file may have.
 inline constexpr std::int32_t kFrameBitDepths[] = {8, 12, 16, 32, 64};
 
+/// An attribute of an image that the set file keeps, since its frame file does not: its value as
+/// text, and the VARTYPE that it is read back as.
+struct ImageAttribute {
+    std::u16string key;
+    std::uint16_t type = 0;
+    std::u16string value;
+};
+
 /// One frame of the set, where it lies in a frame file.
 struct FrameSourceEntry {
     SetIndices location{};
@@ -43,6 +51,13 @@ struct FrameSourceEntry {
     std::int32_t dataType = -1;
     std::int32_t interpretation = -1;
     std::int32_t bitDepth = -1;
+    /// Where and when the frame was taken, as the set file gives it beside what its file says.
+    std::optional<double> xPosition;
+    std::optional<double> yPosition;
+    std::optional<double> zPosition;
+    std::optional<DATE> time;
+    /// The values of the frame's image, given with its first frame.
+    std::vector<ImageAttribute> imageAttributes;
 
     bool HasSource() const { return !filePath.empty(); }
     /// Three for a frame of colours in either order, one for the others.

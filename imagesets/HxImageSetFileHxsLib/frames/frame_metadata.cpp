@@ -130,8 +130,9 @@ void ReadImageMetadata(FrameFileReader& file, std::int32_t frame, const api::Ima
         const bool rgb = own.Field<std::uint16_t>(TIFFTAG_PHOTOMETRIC) == PHOTOMETRIC_RGB;
         if (own.Private(hxttProperties).data.empty()) {
             SetOptics(own, attributes);
-            // A grey image that its record leaves untinted takes the tint of its table.
-            if (!tiff::SetImageRecordValues(own, image, attributes) && !rgb)
+            // A grey image that its record leaves untinted takes the tint of its table. The record
+            // of the frame files that the set's saves write is read as well as other writers'.
+            if (!tiff::SetImageRecordValuesOfEitherForm(own, image, attributes) && !rgb)
                 SetTableTint(own, image, attributes);
         }
         // The spatial calibration is the set's to choose, from its own pixel size or the file's.

@@ -8,6 +8,7 @@
 #include "imagesets/common/set_routines.h"
 #include "imagesets/common/unit_names.h"
 #include "interfaces/HxImageSetFileHxsLib/hxs.h"
+#include "interfaces/host/attributes.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/frame.h"
 #include "interfaces/host/image_classes.types.h"
@@ -157,7 +158,7 @@ std::optional<std::pair<double, double>> ZSpacing(const OpenedSet& opened)
 }
 
 /// What the frame file says of a frame; where it gives no Z, the set's spacing places the frame
-/// by its Z index.
+/// by its Z index. Where the set file says where and when the frame was taken, that holds.
 void DescribeFrame(FrameFileReader& file, const FrameSourceEntry& source, const SetRecord& record,
                    const std::optional<std::pair<double, double>>& spacing, const api::Image& image,
                    std::int32_t channel, std::int32_t frame)
@@ -167,6 +168,14 @@ void DescribeFrame(FrameFileReader& file, const FrameSourceEntry& source, const 
         const std::int32_t zIndex = record.LocationOfFrame(channel, frame)[kZKind];
         target.SetZ(spacing->first + zIndex * spacing->second);
     }
+    if (source.xPosition && source.yPosition) {
+        target.SetX(*source.xPosition);
+        target.SetY(*source.yPosition);
+    }
+    if (source.zPosition)
+        target.SetZ(*source.zPosition);
+    if (source.time)
+        target.SetTime(*source.time);
 }
 
 /// Each frame in its place in the channel: one that the set file names no source for stays
@@ -270,6 +279,24 @@ void ApplyDisplay(const api::DisplayRange& display, const ChannelDisplayEntry& e
     }
 }
 
+/// The values that the set file keeps for a channel's image, with the first of its frames that has
+/// them; one that does not read as its kind is left out.
+void TakeImageAttributes(const api::Image& image, const SetRecord& record, std::int32_t channel)
+{
+    const auto given = std::ranges::find_if(record.frameSources, [&](const FrameSourceEntry& e) {
+        return e.location[kChannelKind] == channel && !e.imageAttributes.empty();
+    });
+    if (given == record.frameSources.end())
+        return;
+    const api::Attributes attributes = image.Attributes();
+    for (const ImageAttribute& attribute : given->imageAttributes) {
+        const Variant text(attribute.value);
+        Variant value;
+        if (SUCCEEDED(VariantChangeType(&value, &text, 0, VARTYPE(attribute.type))))
+            ToHResult([&] { attributes.SetValue(attribute.key, u"", value); });
+    }
+}
+
 /// The image is shown in its channel's tint, and the set's channel is given display settings of
 /// its own for the image's pixel type. The set file's settings go to both: a save writes those
 /// of the image, so that brightness, contrast and gamma given to the channel alone would be lost.
@@ -334,6 +361,7 @@ api::Image LoadChannelImage(const std::shared_ptr<OpenedSet>& opened, const SetI
         TakeFloatRange(file, entry.fileFrame, type);
     }
     DescribeImage(image, *opened, label, calibration);
+    TakeImageAttributes(image, opened->record, channel);
     ShowAsTheSetFileSays(image, *opened, channel, type);
     return image;
 }

@@ -6,6 +6,7 @@
 #include "imagesets/HxImageSetFileHxsLib/writer/layout_text.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
+#include "interfaces/host/frame.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/item.h"
 #include "interfaces/host/pixel_type.h"
@@ -64,6 +65,74 @@ void SetDate(XmlNode& element, const char* name, DATE date, DATE lowerBound)
         element.AppendAttribute(name, *text);
 }
 
+/// The set's own calibration, else that of its first frame's image: some libraries calibrate the
+/// images of a set rather than the set.
+api::SpatialCalib CalibrationOf(const api::ImageSet& set)
+{
+    if (const api::SpatialCalib own = set.SpatialCalibration())
+        return own;
+    const api::FrameSources sources = set.FrameSources();
+    if (sources.Count() == 0)
+        return nullptr;
+    const api::Image image = sources.Item(0).Image();
+    return image ? image.SpatialCalibration() : nullptr;
+}
+
+/// The Z that a reader gives a frame whose file gives it none: its place in the set's Z range.
+std::optional<double> ZOfPlace(const api::ImageSet& set, const api::FrameSource& source)
+{
+    const api::ZPositions z = set.ZPositions();
+    const LONG planes = z.PlaneCount();
+    const Variant range = z.Range();
+    const HXU::ArrayArgument<double> ends(range);
+    if (ends.size() != 2 || planes <= 1 || ends[1] == ends[0])
+        return std::nullopt;
+    return ends[0] + source.Location().Index(hxsdZ) * ((ends[1] - ends[0]) / (planes - 1));
+}
+
+/// Where and when the frame of an image was taken, which a frame file that is not one of ours
+/// does not tell: the stage position, the Z where it is not the frame's place in the set's Z
+/// range, and the time.
+void WriteFramePlace(const api::ImageSet& set, const api::FrameSource& source,
+                     const api::Image& image, XmlNode& item)
+{
+    const api::Frame frame = image.Frame(source.Frame());
+    if (!frame)
+        return;
+    if (frame.HasXY()) {
+        SetReal(item, "xPosition", frame.X());
+        SetReal(item, "yPosition", frame.Y());
+    }
+    if (frame.HasZ() && ZOfPlace(set, source) != frame.Z())
+        SetReal(item, "zPosition", frame.Z());
+    if (const DATE time = frame.Time(); time != 0)
+        SetDate(item, "frameTime", time, kTimePointLowerBound);
+}
+
+/// The text of an attribute's value of a kind that a set file keeps: a number, a date or a text.
+std::optional<std::u16string> AttributeText(const Variant& value)
+{
+    switch (value.vt) {
+    case VT_I2:
+    case VT_I4:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_BOOL:
+        return FormatInt(value.As<std::int64_t>());
+    case VT_R4:
+    case VT_R8:
+    case VT_DATE:
+        return FormatReal(value.As<double>());
+    case VT_BSTR:
+        return value.As<std::u16string>();
+    default:
+        return std::nullopt;
+    }
+}
+
 DATE Now()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
@@ -114,8 +183,8 @@ void SetElementWriter::WriteResolutions(const api::SetResolutions& levels, XmlNo
     XmlNode element = AppendSectionElement(parent, u"Resolutions", level);
     SetInt(element, "nativeWidth", levels.NativeWidth());
     SetInt(element, "nativeHeight", levels.NativeHeight());
-    SetReal6(element, "xUnitsPerPixel", levels.XUnitsPerPixel());
-    SetReal6(element, "yUnitsPerPixel", levels.YUnitsPerPixel());
+    SetReal(element, "xUnitsPerPixel", levels.XUnitsPerPixel());
+    SetReal(element, "yUnitsPerPixel", levels.YUnitsPerPixel());
     SetText(element, "units", FromUtf8(UnitShortName(levels.Unit())));
     const LONG count = levels.Count();
     for (LONG i = 0; i < count; ++i) {
@@ -228,9 +297,10 @@ void SetElementWriter::WriteAttributes(const SetState& state, XmlNode& element) 
     SetReal(element, "frameRate", set.FrameRate());
     SetName(element, "wrapType", kWrapTypeNames, set.WrapType());
     SetBool(element, "hasThumbnail", set.HasThumbnail());
-    if (const api::SpatialCalib calibration = set.SpatialCalibration()) {
-        SetReal6(element, "xPixelSize", calibration.ScaleX());
-        SetReal6(element, "yPixelSize", calibration.ScaleY());
+    // Pixel sizes are written in as many digits as they need to read back as they are.
+    if (const api::SpatialCalib calibration = CalibrationOf(set)) {
+        SetReal(element, "xPixelSize", calibration.ScaleX());
+        SetReal(element, "yPixelSize", calibration.ScaleY());
         SetText(element, "unitPixelSize", FromUtf8(UnitShortName(calibration.Unit())));
     }
 }
@@ -527,14 +597,14 @@ void SetElementWriter::WriteImageData(const SetState& state, XmlNode& parent, in
             AppendLineBreaks(element, 1);
         XmlNode item = AppendItemElement(element, u"SourceData", level + 1);
         const bool located = WriteLocations(state, source.Location(), item, level + 1);
-        WriteFrameSource(source, located, item, level + 2);
+        WriteFrameSource(state.set, source, located, item, level + 2);
         CloseList(item, level + 1);
     }
     CloseList(element, level);
 }
 
-void SetElementWriter::WriteFrameSource(const api::FrameSource& source, bool located,
-                                        XmlNode& parent, int level) const
+void SetElementWriter::WriteFrameSource(const api::ImageSet& set, const api::FrameSource& source,
+                                        bool located, XmlNode& parent, int level) const
 {
     const std::u16string path = source.FilePath();
     const api::Image image = source.Image();
@@ -553,6 +623,11 @@ void SetElementWriter::WriteFrameSource(const api::FrameSource& source, bool loc
         SetInt(item, "dataType", type.SampleClass());
         SetInt(item, "interpretation", type.ColorClass());
         SetInt(item, "bitDepth", StoredBitDepth(type));
+        WriteFramePlace(set, source, image, item);
+        // The values of an image go with its first frame, since not every value of an image has
+        // a place in a frame file, and a file of another writer holds none.
+        if (attributedImages_.insert(api::Unknown(image.Raw()).Get()).second)
+            WriteImageAttributes(image.Attributes(), IsOwnFrameFile(path), item, level);
         return;
     }
     if (const std::optional<FrameFileInfo> info = FrameFileInfoOf(path)) {
@@ -562,6 +637,55 @@ void SetElementWriter::WriteFrameSource(const api::FrameSource& source, bool loc
         SetInt(item, "interpretation", info->interpretation);
         SetInt(item, "bitDepth", info->bitDepth);
     }
+}
+
+/// The attributes of an image, as items of its first frame source. Those that each of our frame
+/// files gives from its own tags are its writer's, not the image's, and are left to the file.
+void SetElementWriter::WriteImageAttributes(const api::Attributes& attributes, bool ownFile,
+                                            XmlNode& item, int level) const
+{
+    constexpr std::u16string_view kFileOwnValues[] = {u"Software", u"Make", u"Model"};
+    // In the order of their keys, which does not depend on where each value came from.
+    std::vector<std::u16string> keys;
+    for (LONG i = 0; i < attributes.Count(); ++i)
+        keys.push_back(attributes.Key(i));
+    std::ranges::sort(keys);
+    bool written = false;
+    for (const std::u16string& key : keys) {
+        if (!attributes.HasValue(key) ||
+            (ownFile && std::ranges::find(kFileOwnValues, key) != std::end(kFileOwnValues)))
+            continue;
+        const Variant value = attributes.Value(key);
+        std::optional<std::u16string> text;
+        ToHResult([&] { text = AttributeText(value); });
+        if (!text)
+            continue;
+        if (!written)
+            AppendLineBreaks(item, 1);
+        written = true;
+        XmlNode attribute = AppendItemElement(item, u"ImageAttribute", level + 1);
+        SetText(attribute, "key", key);
+        SetInt(attribute, "vType", value.vt);
+        SetText(attribute, "value", *text);
+    }
+    if (written)
+        CloseList(item, level);
+}
+
+/// Whether a frame file is one of ours, which gives its writer's name among the image's values.
+bool SetElementWriter::IsOwnFrameFile(const std::u16string& path) const
+{
+    if (!writing_.frames || path.size() <= 2)
+        return false;
+    const auto [known, added] = ownFiles_.try_emplace(path, false);
+    if (added) {
+        try {
+            writing_.frames->Open(ToPath(path));
+            known->second = writing_.frames->IsOwnFile();
+        } catch (const Error&) {
+        }
+    }
+    return known->second;
 }
 
 /// What the first frame of a frame file says of its frames: each file is read once in a save. A

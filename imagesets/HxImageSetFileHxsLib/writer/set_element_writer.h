@@ -2,12 +2,14 @@
 
 #include "imagesets/HxImageSetFileHxsLib/writer/saved_sections.h"
 #include "imagesets/HxImageSetFileHxsLib/writer/set_file_writer.h"
+#include "interfaces/host/attributes.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_positions.h"
 #include "interfaces/host/set_resolutions.h"
 #include "interfaces/host/set_templates.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace hx::imagesets {
 
@@ -43,6 +45,9 @@ private:
                        const SavedRegion& saved, XmlNode& parent, int level) const;
     void WriteImageChannel(const api::ImageChannel& channel, const api::Image& image,
                            XmlNode& parent, int level) const;
+    void WriteImageAttributes(const api::Attributes& attributes, bool ownFile, XmlNode& item,
+                              int level) const;
+    bool IsOwnFrameFile(const std::u16string& path) const;
     void WriteScanPositions(const api::ScanPositions& positions, bool withLocations,
                             XmlNode& parent, int level) const;
     void WriteZPositions(const api::ZPositions& positions, const SavedRegion& saved,
@@ -58,14 +63,18 @@ private:
                         XmlNode& element, int level) const;
     void WriteImageData(const SetState& state, XmlNode& parent, int level) const;
     void TakeUserData(const api::ImageSet& set, XmlNode& element, int level) const;
-    void WriteFrameSource(const api::FrameSource& source, bool located, XmlNode& parent,
-                          int level) const;
+    void WriteFrameSource(const api::ImageSet& set, const api::FrameSource& source, bool located,
+                          XmlNode& parent, int level) const;
     std::optional<FrameFileInfo> FrameFileInfoOf(const std::u16string& path) const;
 
     const SetWriting& writing_;
     std::filesystem::path folder_;
     /// The frame files that the save has read, by the paths that the host gives.
     mutable std::unordered_map<std::u16string, std::optional<FrameFileInfo>> frameFiles_;
+    /// Whether each frame file that the save has asked about is one of ours.
+    mutable std::unordered_map<std::u16string, bool> ownFiles_;
+    /// The images whose values the document has taken.
+    mutable std::unordered_set<IUnknown*> attributedImages_;
 };
 
 } // namespace hx::imagesets

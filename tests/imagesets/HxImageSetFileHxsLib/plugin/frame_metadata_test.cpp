@@ -1,6 +1,7 @@
 // What our own frame files say beside their pixels, packed here byte by byte from the records'
 // tables, reaches the images and frames of a set loaded at once.
 
+#include "common/tiff/info_records.h"
 #include "common/values/arrays.h"
 #include "interfaces/host/attributes.h"
 #include "interfaces/host/calibration.h"
@@ -187,18 +188,32 @@ TEST_F(FrameMetadataTest, OwnFilesGiveTheImageAndEachFrameTheirRecordedValues)
     }
 }
 
+/// The image record of 1352 bytes that the TIFF stream writes into the frame files of a save.
+PrivateTag StreamImageInfo(double emission)
+{
+    const tiff::TiffTagEntry record =
+        tiff::EncodeImageInfo([&](std::u16string_view name, tiff::FieldKind) {
+            return name == u"EmissionWavelength" ? std::optional<tiff::FieldValue>(emission)
+                                                 : std::nullopt;
+        });
+    const ByteSpan bytes = record.ByteValues();
+    return {50297, TIFF_BYTE, {bytes.begin(), bytes.end()}};
+}
+
 TEST_F(FrameMetadataTest, RecordsOfAnotherFormOrInAnotherWritersFileSayNothing)
 {
+    // A lens record of two values is none, and neither is an image record of a version to come;
+    // the image record that the set's own saves write gives its values.
     PlaneFile own{.width = 8, .height = 6, .bits = 16};
     own.tags = {kMarker, NumberTag(50292, TIFF_DOUBLE, std::vector{520.0, 1.4}),
-                ImageInfo(1352, 1)};
+                StreamImageInfo(509)};
     PlaneFile versionNine = own;
     versionNine.tags = {kMarker, ImageInfo(1349, 9)};
-    for (const PlaneFile& page : {own, versionNine}) {
-        const api::Attributes attributes = Load({page, page}).Attributes();
-        EXPECT_FALSE(attributes.HasValue(u"EmissionWavelength", u""));
-        EXPECT_FALSE(attributes.HasValue(u"NumericalAperture", u""));
-    }
+    const api::Attributes ofOwn = Load({own, own}).Attributes();
+    EXPECT_EQ(ofOwn.Value(u"EmissionWavelength", u"").As<double>(), 509);
+    EXPECT_FALSE(ofOwn.HasValue(u"NumericalAperture", u""));
+    const api::Attributes ofNext = Load({versionNine, versionNine}).Attributes();
+    EXPECT_FALSE(ofNext.HasValue(u"EmissionWavelength", u""));
     PlaneFile foreign{.width = 8, .height = 6, .bits = 16};
     foreign.tags = {NumberTag(50292, TIFF_DOUBLE, std::vector{520.0, 1.4, 1.33}),
                     NumberTag(50289, TIFF_DOUBLE, std::vector{10.5, 20.25})};
