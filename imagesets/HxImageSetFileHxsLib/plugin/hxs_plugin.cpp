@@ -11,7 +11,10 @@
 #include "imagesets/HxImageSetFileHxsLib/writer/set_file_writer.h"
 #include "imagesets/common/messages.h"
 #include "imagesets/common/set_file_base.h"
+#include "interfaces/host/image_data.h"
 #include "interfaces/host/item.h"
+#include "interfaces/host/pixel_type.h"
+#include "interfaces/host/set_region.h"
 #include "interfaces/host/set_templates.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/variant.h"
@@ -307,12 +310,44 @@ void CHxImageSetFileHxs::SaveDocument(const XmlDocument& document,
     document.Save(path);
 }
 
+/// Whether every sample of a frame is 0, as a frame that the set file names no file for reads.
+bool IsBlackFrame(const api::Image& image, LONG frame)
+{
+    const api::ImageData data = image.CreateDataAccess(Variant(), hxiiAllChannels, frame);
+    const std::size_t rowBytes =
+        (std::size_t(image.Width()) * std::size_t(image.PixelType().BitsPerPixel()) + 7) / 8;
+    for (LONG y = 0; y < data.Height(); ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(data.RowPointer(y, hxdaRead));
+        if (std::any_of(row, row + rowBytes, [](std::uint8_t byte) { return byte != 0; }))
+            return false;
+    }
+    return true;
+}
+
+/// A set file names the file of every frame: one that only an image in memory holds would open
+/// again as black. The host's driver writes such frames into files beside the set file first. A
+/// black frame without a file, as one that a set file left out reads, keeps its empty place.
+void RequireFramesInFiles(const api::ImageSet& set)
+{
+    const api::FrameSources sources = set.FrameSources(set.ActiveRegion(), 0, 1);
+    for (LONG i = 0; i < sources.Count(); ++i) {
+        const api::FrameSource source = sources.Item(i);
+        if (!source || source.FilePath().size() > 2 || !source.Image())
+            continue;
+        Require(IsBlackFrame(source.Image(), source.Frame()), kSetWriteFailed,
+                "a frame of the set lies only in memory, in no file that the set file could name; "
+                "the host's driver saves such frames as files beside the set file");
+    }
+}
+
 void CHxImageSetFileHxs::SaveSets(const VARIANT& imageSets, const std::filesystem::path& path,
                                   LONG flags)
 {
     // Refuses an empty collection, and anything that is no set.
     const std::vector<api::ImageSet> all = FindImageSets(imageSets);
     const api::ImageSets sets = api::ImageSets::TryQuery(ObjectOfValue(imageSets).Get());
+    for (const api::ImageSet& set : all)
+        RequireFramesInFiles(set);
     HXU::ProgressLevel level(Progress(), OpenedName());
     const SetWriting writing = Writing(all.front(), (flags & kSaveWholeSets) != 0, false);
     SaveDocument(WriteSetDocument(sets, all.front(), path, writing), path);

@@ -201,6 +201,15 @@ TEST_F(SetFileSaveTest, ANarrowedSaveKeepsWhatTheActiveRegionHolds)
         EXPECT_EQ(PixelBytes(image, f), Bytes(FrameSamples(1, f % 2 + 1 + 3 * (f / 2)))) << f;
 }
 
+TEST_F(SetFileSaveTest, RefusesToSaveFramesThatLieOnlyInMemory)
+{
+    // Saved without their pixels, they would open again as black.
+    const api::ImageSet set = MakeImageSet({NoiseImage(hxptGray8, 4, 3, 2)});
+    const std::filesystem::path path = folder / "memory.xml";
+    EXPECT_REPORTED(imagesets::kSetWriteFailed, Save(set, path, kWholeSets));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(SetFileSaveTest, RefusesToSaveWhatIsNoSet)
 {
     const auto plugin = api::ImageSetFile::Create(kPlugin);
