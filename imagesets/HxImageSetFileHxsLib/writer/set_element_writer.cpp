@@ -394,8 +394,8 @@ void SetElementWriter::WriteImageChannel(const api::ImageChannel& channel, const
     SetReal6(item, "brightness", range.Brightness());
     SetReal6(item, "contrast", range.Contrast());
     SetReal6(item, "gamma", range.Gamma());
-    SetReal6(item, "blackLevel", range.Black());
-    SetReal6(item, "whiteLevel", range.White());
+    SetReal(item, "blackLevel", range.Black());
+    SetReal(item, "whiteLevel", range.White());
 }
 
 void SetElementWriter::WriteScanPositions(const api::ScanPositions& positions, bool withLocations,
@@ -456,8 +456,8 @@ void SetElementWriter::WriteZPositions(const api::ZPositions& positions, const S
             end = start + high * step;
             start = start + low * step;
         }
-        SetReal6(element, "zRangeStart", start);
-        SetReal6(element, "zRangeEnd", end);
+        SetReal(element, "zRangeStart", start);
+        SetReal(element, "zRangeEnd", end);
     }
     SetInt(element, "numberOfPlanes", section ? section->SavedCount() : planes);
     AppendIndentText(parent, level - 1);
