@@ -5,7 +5,12 @@
 #include "common/host_access/object_properties.h"
 #include "common/pixels/sample_packing.h"
 #include "common/values/arrays.h"
+#include "interfaces/host/image_ex.h"
+#include "interfaces/host/image_storage.h"
+#include "platform/automation/safe_array.h"
 #include "platform/base/flags.h"
+
+#include <array>
 
 namespace hx::stream {
 namespace {
@@ -33,6 +38,29 @@ LONG Limited(LONG length, LONG requested)
     return requested >= 1 ? std::min(length, requested) : length;
 }
 
+/// What a band of a frame that is read by areas holds at most, unless one row of tiles is more.
+constexpr std::int64_t kBandBytes = 16 << 20;
+
+/// The rows of a band of an image whose frames are read by areas, and so never held whole: whole
+/// rows of its storage's tiles, which each band then reads once. 0 for any other image, whose
+/// frame is taken whole.
+LONG BandRows(const api::Image& image, const api::PixelType& type)
+{
+    const auto extended = image.TryAs<api::ImageEx>();
+    if (!extended || !HasAny(extended.CreationFlags(), hxicfNeverLoadWhole))
+        return 0;
+    constexpr std::size_t kTileHeight = 5;
+    const std::vector<double> levels =
+        HXU::ToVector<double>(extended.DoCommand(hxiscfResolutionLevels, Variant()));
+    const auto tileRows = std::max<std::int64_t>(
+        levels.size() > kTileHeight ? std::int64_t(levels[kTileHeight]) : 1, 1);
+    const std::int64_t rowBytes = std::max<std::int64_t>(
+        std::int64_t{image.Width()} * type.Channels() * type.BytesPerSample(), 1);
+    const std::int64_t tileBands = std::max<std::int64_t>(kBandBytes / (rowBytes * tileRows), 1);
+    return LONG(
+        std::clamp<std::int64_t>(tileBands * tileRows, 1, std::max<LONG>(image.Height(), 1)));
+}
+
 } // namespace
 
 WriteSource::WriteSource(const StreamState& stream, api::Image image, std::optional<LONG> onlyFrame)
@@ -41,6 +69,7 @@ WriteSource::WriteSource(const StreamState& stream, api::Image image, std::optio
       type_(FileViewType(image_)),
       area_(LimitingArea(stream.settings, image_)),
       announcesFrames_(!onlyFrame),
+      bandRows_(area_ ? 0 : BandRows(image_, type_)),
       meter_(ProgressOf(stream))
 {
     Require(HXU::IsInProcess(image_), E_INVALIDARG, "The image belongs to another process.");
@@ -70,8 +99,9 @@ LONG WriteSource::SelectFrame(LONG position)
         ToHResult([&] { NotifyImage(image_, kBeforeFrameIsWritten, stream_.controllingUnknown); });
     if (frame != data_.Frame()) {
         data_ = OpenFrame(frame);
-        Require(data_.Width() >= layout_.width && data_.Height() >= layout_.height, E_INVALIDARG,
-                "The area of interest changes from frame to frame.");
+        Require(bandRows_ > 0 ||
+                    (data_.Width() >= layout_.width && data_.Height() >= layout_.height),
+                E_INVALIDARG, "The area of interest changes from frame to frame.");
     }
     frameLevel_.emplace(meter_, stream_.FileName(), 0, layout_.height);
     framesTaken_ = std::max(framesTaken_, position + 1);
@@ -84,7 +114,9 @@ ByteSpan WriteSource::Row(LONG y)
     if (!WasUsed())
         SelectFrame(0);
     meter_.StepOrAbort(++rowsTaken_);
-    return {static_cast<const std::uint8_t*>(data_.RowPointer(y, hxdaRead)),
+    if (bandRows_ > 0 && (y < bandTop_ || y >= bandTop_ + data_.Height()))
+        data_ = OpenBand(data_.Frame(), y);
+    return {static_cast<const std::uint8_t*>(data_.RowPointer(y - bandTop_, hxdaRead)),
             std::size_t(layout_.LineSamples() * layout_.SampleBytes())};
 }
 
@@ -108,10 +140,24 @@ bool WriteSource::WasTakenWhole() const
            layout_.height == image_.Height();
 }
 
-api::ImageData WriteSource::OpenFrame(LONG frame) const
+api::ImageData WriteSource::OpenFrame(LONG frame)
 {
+    if (bandRows_ > 0)
+        return OpenBand(frame, 0);
     return area_ ? area_.AccessMaskedImageData(type_, hxiiAllChannels, frame, image_)
                  : image_.CreateDataAccess(type_, hxiiAllChannels, frame);
+}
+
+api::ImageData WriteSource::OpenBand(LONG frame, LONG y)
+{
+    // The band that is let go of is freed before the next one is read.
+    data_ = nullptr;
+    bandTop_ = y / bandRows_ * bandRows_;
+    const LONG last = std::min(bandTop_ + bandRows_, image_.Height()) - 1;
+    const std::array<LONG, 4> area = {0, bandTop_, image_.Width() - 1, last};
+    return image_.As<api::ImageEx>().CreateScaledDataAccess(Variant(type_), hxiiAllChannels, frame,
+                                                            Variant(SafeArray::From(area)),
+                                                            Variant(1.0), 0, hxvfReadOnly);
 }
 
 void WriteSource::DescribePixels()
@@ -121,7 +167,7 @@ void WriteSource::DescribePixels()
         stream_.settings.notSaveAs ? stream_.settings.extent.output : OutputGeometry();
     layout_ = {
         .width = Limited(data_.Width(), limit.width),
-        .height = Limited(data_.Height(), limit.height),
+        .height = Limited(bandRows_ > 0 ? image_.Height() : data_.Height(), limit.height),
         .channels = type_.Channels(),
         .frames = frames_.Count(),
         .dataType = DataTypeOf(type_),

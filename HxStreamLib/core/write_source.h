@@ -39,7 +39,8 @@ public:
     LONG SelectFrame(LONG position);
 
     /// The samples of a row of that frame, in the image's own memory if nothing is converted.
-    /// They stay valid until another frame is selected.
+    /// They stay valid until another frame is selected, or, of an image whose frames are read by
+    /// areas only, which is taken a band of rows at a time, until another row is asked for.
     ByteSpan Row(LONG y);
     /// The row as fields of `bitDepth` bits, most significant first; valid until the next call.
     ByteSpan PackedRow(LONG y);
@@ -53,7 +54,9 @@ public:
     bool WasTakenWhole() const;
 
 private:
-    api::ImageData OpenFrame(LONG frame) const;
+    api::ImageData OpenFrame(LONG frame);
+    /// The band of rows that holds row `y`.
+    api::ImageData OpenBand(LONG frame, LONG y);
     void DescribePixels();
 
     const StreamState& stream_;
@@ -62,6 +65,9 @@ private:
     /// The image's area of interest, if that limits the write.
     const api::Regions area_;
     const bool announcesFrames_;
+    /// Of a band of a frame that is read by areas; 0 where the frame is taken whole.
+    const LONG bandRows_;
+    LONG bandTop_ = 0;
     HXU::CHxFrameRange frames_;
     api::ImageData data_;
     FileLayout layout_;

@@ -1,5 +1,6 @@
 #include "interfaces/host/image_set_files.h"
 #include "common/objects/operator.h"
+#include "host/images/host_image.h"
 #include "host/objects/host_object.h"
 #include "host/sets/set_classes.h"
 #include "interfaces/HxStreamLib/stream.h"
@@ -12,6 +13,7 @@
 #include "interfaces/host/set_location.h"
 #include "platform/automation/enum_variant.h"
 #include "platform/base/library_folder.h"
+#include "platform/base/scope.h"
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
 #include "platform/text/strings.h"
@@ -110,6 +112,32 @@ std::filesystem::path NewFrameFile(const std::filesystem::path& setFile,
     return frameFile;
 }
 
+/// Writes one frame of an image as a file of its own. A frame that is read by areas only, such as
+/// one of a slide, is never held whole: the stream takes it through the image, band by band.
+void WriteFrameFile(const api::Image& image, LONG frame, const std::filesystem::path& file)
+{
+    const auto stream = api::Stream::Create(CLSID_HxStream);
+    stream.Open(PathText(file), hxSTREAM_WRITE);
+    if (!HostImage::Of(image.Raw())->Model().Frames().ReadsByArea(frame)) {
+        const api::Image copy = image.FrameCopy(frame, hxicfTemporary);
+        stream.Write(copy);
+        stream.Close();
+        copy.Close();
+        return;
+    }
+    // The stream writes the frames that the image says: this one alone, for as long as it writes.
+    const bool selects = image.UseFrameSelection();
+    const LONG current = image.CurrentFrame();
+    const ScopeExit restore([&] {
+        image.SetCurrentFrame(current);
+        image.SetUseFrameSelection(selects);
+    });
+    image.SetUseFrameSelection(false);
+    image.SetCurrentFrame(frame);
+    stream.Write(image);
+    stream.Close();
+}
+
 /// Writes the planes that lie in no file of the format as files of their own beside the set file,
 /// and makes those files their sources.
 void WriteLoosePlanes(const api::ImageSet& set, const std::filesystem::path& setFile,
@@ -124,12 +152,7 @@ void WriteLoosePlanes(const api::ImageSet& set, const std::filesystem::path& set
         if (!image || kept.starts_with(extension))
             continue;
         const std::filesystem::path frameFile = NewFrameFile(setFile, extension, written);
-        const api::Image frame = image.FrameCopy(plane.Frame(), hxicfTemporary);
-        const auto stream = api::Stream::Create(CLSID_HxStream);
-        stream.Open(PathText(frameFile), hxSTREAM_WRITE);
-        stream.Write(frame);
-        stream.Close();
-        frame.Close();
+        WriteFrameFile(image, plane.Frame(), frameFile);
         set.AddFrameSource(PathText(frameFile), 0, plane.Location());
     }
 }

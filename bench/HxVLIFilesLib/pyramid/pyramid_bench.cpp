@@ -9,6 +9,8 @@
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_data.h"
 #include "interfaces/host/image_ex.h"
+#include "interfaces/host/image_set.h"
+#include "interfaces/host/image_sets.h"
 #include "interfaces/host/image_storage.h"
 #include "platform/automation/safe_array.h"
 #include "platform/files/temporary.h"
@@ -426,6 +428,25 @@ void ViewOfAHugePyramidThroughTheHost(benchmark::State& state)
     });
 }
 HX_BENCHMARK(ViewOfAHugePyramidThroughTheHost);
+
+void SaveOfAnOpenedPyramidTakesABand(benchmark::State& state)
+{
+    const TemporaryFolder folder("save");
+    const std::filesystem::path file = folder.Path() / "slide.tif";
+    // 192 MB of pixels, which the set's frame file is written from in bands of 12 MB.
+    WriteSharedTilePyramid(file, {.sides = {8192, 4096, 2048}, .codec = TileCodec::Jpeg});
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const auto service = api::VLIFiles::Create(u"HxVLIFilesLib.HxVLIFiles");
+    const api::Image image = service.Open(file.u16string(), 0);
+    engine.CreateObject(u"HxImageSetLib.HxImageSets", Variant(engine.Raw()), u"Sets")
+        .As<api::ImageSets>()
+        .Add(u"slide")
+        .AddImage(image);
+    MeasurePeakMemory(state, 64 * 1048576.0, [&] {
+        service.Save(image, (folder.Path() / "saved.tif").u16string(), u"TIF", 0);
+    });
+}
+HX_BENCHMARK(SaveOfAnOpenedPyramidTakesABand);
 
 } // namespace
 } // namespace hx::bench

@@ -5,6 +5,7 @@
 #include "interfaces/host/image_data.h"
 #include "interfaces/host/image_ex.h"
 #include "interfaces/host/image_set.h"
+#include "interfaces/host/image_set_files.h"
 #include "interfaces/host/image_sets.h"
 #include "interfaces/host/images.h"
 #include "platform/automation/safe_array.h"
@@ -12,6 +13,7 @@
 #include "platform/files/paths.h"
 #include "tests/HxVLIFilesLib/support/pyramid_writer.h"
 #include "tests/support/host.h"
+#include "tests/support/image_sets.h"
 #include "tests/support/images.h"
 #include "tests/support/mutations.h"
 
@@ -144,6 +146,40 @@ TEST_F(VLIFilesTest, CallsAFileAPyramidOnlyWhereItOpensIt)
         IHxImage* image = nullptr;
         EXPECT_EQ(service.Raw()->Open(path.Get(), 0, &image), opened) << name;
         api::Image::Attach(image);
+    }
+}
+
+TEST_F(VLIFilesTest, SavesTheSetOfAnOpenedPyramidBandByBand)
+{
+    const hx::test::ScratchFolder folder;
+    // 36 MB of pixels: the frame is written in bands of whole rows of its tiles.
+    const test::PyramidSpec spec{.widths = {4000, 1000}, .heights = {3000, 750}};
+    test::WritePyramid(folder / "pyramid.tif", spec);
+    const api::VLIFiles service = NewService();
+    const api::Image image = service.Open((folder / "pyramid.tif").u16string(), 0);
+    engine.CreateObject(u"HxImageSetLib.HxImageSets", Variant(engine.Raw()), u"Sets")
+        .As<api::ImageSets>()
+        .Add(u"slide")
+        .AddImage(image);
+    const std::u16string saved = PathText(folder / "saved.tif");
+    ASSERT_EQ(service.Raw()->Save(image.Raw(), Bstr(saved).Get(), Bstr(u"TIF").Get(), 0), S_OK);
+
+    const api::ImageSets sets = engine.CreateObject(u"HxImageSetFilesLib.HxImageSetFiles")
+                                    .As<api::ImageSetFiles>()
+                                    .Open(saved);
+    const api::Image level0 =
+        sets.Item(Variant(0)).FrameSource(hx::test::SetLocation({{hxsdChannel, 0}})).Image();
+    ASSERT_EQ(level0.Width(), 4000);
+    ASSERT_EQ(level0.Height(), 3000);
+    const api::ImageData rows = level0.CreateDataAccess(level0.PixelType(), hxiiAllChannels, 0);
+    Bytes expected(3 * 4000);
+    for (std::uint32_t y = 0; y < 3000; ++y) {
+        for (std::uint32_t x = 0; x < 4000; ++x) {
+            for (std::uint16_t s = 0; s < 3; ++s)
+                expected[3 * x + s] = std::uint8_t(test::SampleAt(spec, 0, x, y, s));
+        }
+        const auto* row = static_cast<const std::uint8_t*>(rows.RowPointer(LONG(y), hxdaRead));
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), row)) << "row " << y;
     }
 }
 
