@@ -223,9 +223,8 @@ bool TagStreamReader::ReadEntry(TagEntry& entry, std::string_view target, std::s
                 RaiseError(kSeekPastEnd, 0);
             stream_.Seek(0, static_cast<std::int64_t>(start + groupLength));
         } else if (target.empty()) {
-            HX_DM_ASSERT("Tags",
-                         groupLength == GetStreamSize(*entry.Group(), {version_, byteOrder_}),
-                         "groupsize == tagGroup->GetStreamSize(streamops)");
+            // The bytes read are the measure: a group held in memory leaves out the earlier of
+            // two entries with one label, which the stored group holds.
             HX_DM_ASSERT("Tags", groupLength == stream_.GetPosition() - start,
                          "groupsize == raw.GetPos() - current_pos");
         }

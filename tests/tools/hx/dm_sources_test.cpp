@@ -48,5 +48,19 @@ TEST_F(DmSourcesTest, DumpsBigEndianPixelsDeclaredAsBytes)
     EXPECT_EQ(Output({"dump", path, "-"}), AsText(expected.Data()));
 }
 
+TEST_F(DmSourcesTest, DescribesAVersion4FileWhoseTagsRepeatALabel)
+{
+    const ByteOrder order = ByteOrder::Little;
+    const DmTag tags =
+        DmGroup("ImageTags", {DmText("Note", u"first", order), DmText("Note", u"second", order)});
+    const DmTag image =
+        DmImageEntry(10, {3, 2}, DmArray("Data", kDmUShort, 2, Bytes(12)), order, {tags});
+    const fs::path path =
+        Write("notes.dm4", DmTagFile(DmGroup("", {DmList("ImageList", {image})}), 4, order));
+    const auto info = nlohmann::json::parse(Output({"info", path, "--json"}));
+    ASSERT_EQ(info["sets"].size(), 1U);
+    EXPECT_EQ(std::tuple(info["sets"][0]["width"], info["sets"][0]["height"]), std::tuple(3, 2));
+}
+
 } // namespace
 } // namespace hx::test

@@ -1,5 +1,6 @@
 // DM files as other writers lay them out, made byte by byte and read through the registered
-// plug-in: pixels that a big-endian file declares as bytes or as a type of another width.
+// plug-in: pixels that a big-endian file declares as bytes or as a type of another width, and
+// labels that a group repeats.
 
 #include "interfaces/host/image_set_files.h"
 #include "tests/imagesets/HxImageSetFileDm3Lib/dm_layout.h"
@@ -100,6 +101,29 @@ TEST_F(DmPluginTest, BigEndianPixelsAreSwappedByTheImagesType)
             Load(plugin, set, flags);
             EXPECT_EQ(Samples(ImagesOf(set).at(0)), test.expected);
         }
+    }
+}
+
+TEST_F(DmPluginTest, AGroupThatRepeatsALabelReads)
+{
+    // Two notes and two groups of one name among an image's tags, as hyperspy reads them.
+    const ByteOrder order = ByteOrder::Little;
+    const DmTag tags = DmGroup("ImageTags", {DmText("Note", u"first", order),
+                                             DmText("Note", u"second, longer", order),
+                                             DmGroup("Acquisition", {DmLong("Frames", 1, order)}),
+                                             DmGroup("Acquisition", {DmLong("Frames", 2, order)})});
+    Bytes pixels;
+    for (const std::uint16_t value : {7, 8, 9, 10})
+        pixels.insert(pixels.end(), {std::uint8_t(value), 0});
+    const DmTag image = DmImageEntry(10, {2, 2}, DmArray("", kDmUShort, 2, pixels), order, {tags});
+    for (const std::uint32_t version : {3U, 4U}) {
+        SCOPED_TRACE(version);
+        const std::filesystem::path path =
+            Write(DmTagFile(DmGroup("", {DmList("ImageList", {image})}), version, order));
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, path).at(0);
+        Load(plugin, set, kOnDemand);
+        EXPECT_EQ(Samples(ImagesOf(set).at(0)), (std::vector<double>{7, 8, 9, 10}));
     }
 }
 

@@ -245,7 +245,7 @@ TEST(TagStreams, APointOf32BitsIsWidened)
     EXPECT_THAT(FlattenTree(*widened.root), testing::ElementsAre("p\ttuple:(-5, 6)"));
 }
 
-TEST(TagStreams, AVersion4GroupLengthMustMatch)
+TEST(TagStreams, AVersion4GroupLengthMustMatchTheBytesOfTheGroup)
 {
     TagGroupRef root = TagGroup::NewGroup();
     AddNumber<std::int16_t>(*AddGroup(*root, "G"), "v", Predefined::Short, 1);
@@ -256,8 +256,25 @@ TEST(TagStreams, AVersion4GroupLengthMustMatch)
         ReadTagBytes(bytes);
         FAIL();
     } catch (const FoundationError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("groupsize == tagGroup->GetStreamSize(streamops)"));
+        EXPECT_THAT(error.what(), HasSubstr("groupsize == raw.GetPos() - current_pos"));
     }
+
+    // A label that a stored group repeats is held once, so the group in memory is shorter.
+    const std::uint8_t one[] = {1, 0};
+    const std::uint8_t two[] = {2, 0};
+    ByteWriter group(ByteOrder::Big);
+    group.U8(1).U8(0).U64(2);
+    for (const auto* value : {one, two}) {
+        group.U8(21).U16(1).Text("n").U64(4 + 8 + 8 + 2);
+        group.U32(kWordListCode).U64(1).U64(kWordShort).Append(ByteSpan(value, 2));
+    }
+    const ReadTree repeated = ReadTagBytes(Version3File(
+        [&](ByteWriter& out) {
+            out.U8(1).U8(0).U64(1);
+            out.U8(20).U16(1).Text("G").U64(group.Size()).Append(group.Data());
+        },
+        4));
+    EXPECT_THAT(FlattenTree(*repeated.root), testing::ElementsAre("G:n\tint:2"));
 }
 
 TEST(TagStreams, ACheckedVersionTellsWhatCannotBeWritten)
