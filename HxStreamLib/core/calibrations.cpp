@@ -3,6 +3,7 @@
 #include "HxStreamLib/core/file_names.h"
 #include "HxStreamLib/core/host_services.h"
 #include "HxStreamLib/core/stream_state.h"
+#include "common/pixels/signed_samples.h"
 #include "common/units/length_units.h"
 #include "platform/base/flags.h"
 
@@ -62,6 +63,18 @@ void StreamCalibrations::ApplyTo(const api::Image& image) const
         const auto known = RequireHostEngine(stream_.controllingUnknown).IntensityCalibrations();
         image.SetIntensityCalibration(known.Share(intensity_).As<api::IntensityCalib>());
     }
+}
+
+void StreamCalibrations::ApplySignedTo(const api::Image& image, int bits) const
+{
+    if (intensity_ || HasAny(stream_.settings.flags, hxsfNoIntensityCalibration))
+        return;
+    const auto calibration = Create(u"HxCalLib.HxIntensityCalib").TryAs<api::IntensityCalib>();
+    if (!calibration)
+        return;
+    HXU::SetRaisedSignedPoints(calibration, bits);
+    const auto known = RequireHostEngine(stream_.controllingUnknown).IntensityCalibrations();
+    image.SetIntensityCalibration(known.Share(calibration).As<api::IntensityCalib>());
 }
 
 void StreamCalibrations::Clear()

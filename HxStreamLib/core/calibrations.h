@@ -38,6 +38,10 @@ public:
     /// Formats never get that one, since other images use it.
     void ApplyTo(const api::Image& image) const;
 
+    /// Gives the image the intensity calibration of raised signed samples of `bits` bits, unless
+    /// the file has given one of its own. The stream keeps none, so no later read changes it.
+    void ApplySignedTo(const api::Image& image, int bits) const;
+
     /// For a calibration that was made but could not be filled in.
     void DropSpatial() { spatial_ = nullptr; }
     void DropIntensity() { intensity_ = nullptr; }

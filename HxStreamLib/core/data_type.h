@@ -57,4 +57,11 @@ constexpr bool IsFloatingPoint(DataType type)
     return type == DataType::Float || type == DataType::Double;
 }
 
+/// Images have no such samples: they are raised by half their range as they are read.
+constexpr bool IsSigned(DataType type)
+{
+    return type == DataType::SignedChar || type == DataType::SignedShort ||
+           type == DataType::SignedLong;
+}
+
 } // namespace hx::stream

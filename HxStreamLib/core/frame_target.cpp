@@ -4,6 +4,7 @@
 #include "HxStreamLib/core/pixel_conversion.h"
 #include "common/pixels/sample_packing.h"
 #include "platform/base/numeric.h"
+#include "platform/base/sign_bits.h"
 #include "platform/files/file.h"
 
 #include <fmt/format.h>
@@ -33,7 +34,7 @@ FrameTarget::FrameTarget(const FileLayout& file, const OutputGeometry& output,
       linesFit_(!output.IsPreview() && !file.packed && !file.packRgbx && output.originX == 0 &&
                 output.width == file.width && output.channels == file.channels),
       linesStay_(linesFit_ && !file.swapBytes && file.bitShift == 0 &&
-                 file.colorModel != hxcmMinIsWhite)
+                 file.colorModel != hxcmMinIsWhite && !IsSigned(file.dataType))
 {
     if (!CanConvertChannels(file.channels, output.channels)) {
         Throw(kReadFailed,
@@ -181,6 +182,8 @@ MutableByteSpan FrameTarget::ConvertLine(MutableByteSpan line)
     }
     if (file_.swapBytes)
         SwapSampleBytes(line, file_.dataType);
+    if (IsSigned(file_.dataType))
+        RaiseSignedSamples(line, file_.SampleBytes(), file_.bitDepth);
     if (file_.bitShift != 0)
         ShiftSamples(line, file_.dataType, file_.bitShift);
     if (file_.colorModel == hxcmMinIsWhite)

@@ -71,6 +71,8 @@ void ApplyHeaderMetadata(StreamState& stream, const api::Image& image)
     if (metadata.acquisitionDate != 0)
         SetDate(image, metadata.acquisitionDate);
     stream.calibrations.ApplyTo(image);
+    if (IsSigned(stream.layout.dataType))
+        stream.calibrations.ApplySignedTo(image, stream.layout.bitDepth);
 }
 
 void ApplyXmpMetadata(StreamMetadata& metadata, const api::Image& image)

@@ -4,6 +4,7 @@
 #include "common/pixels/sample_packing.h"
 #include "common/tiff/tiff_file.h"
 #include "platform/base/numeric.h"
+#include "platform/base/sign_bits.h"
 #include "platform/jpeg2000/code_stream.h"
 #include "platform/jpeg2000/decoder.h"
 
@@ -139,6 +140,12 @@ void LevelReader::ReadArea(const HXU::tCHxRect<LONG>& area, std::uint8_t* target
         ReadTiles(area, target);
     else
         ReadStrips(area, target);
+    // The JPEG 2000 decoder raises signed samples itself.
+    if (layout_.isSigned && !jpeg2000_) {
+        const std::size_t bytes = pixelBytes_ * std::size_t(area.right - area.left + 1) *
+                                  std::size_t(area.bottom - area.top + 1);
+        RaiseSignedSamples({target, bytes}, layout_.SampleBytes());
+    }
 }
 
 void LevelReader::ReadTiles(const HXU::tCHxRect<LONG>& area, std::uint8_t* target)

@@ -83,6 +83,7 @@ std::optional<SampleLayout> LayoutOf(const tiff::DirectoryInfo& directory)
         return std::nullopt;
     case SAMPLEFORMAT_INT:
         layout.bits = bits;
+        layout.isSigned = true;
         return bits == 8 || bits == 16 || bits == 32 ? std::optional(layout) : std::nullopt;
     case SAMPLEFORMAT_IEEEFP:
         layout.kind = 2;

@@ -25,6 +25,8 @@ struct SampleLayout {
     /// As the file stores them.
     std::uint16_t storedBits = 8;
     std::uint16_t samples = 1;
+    /// Signed integers, which reach a region raised by half their range.
+    bool isSigned = false;
 
     /// 4 for three samples, else 1.
     LONG ChannelLayout() const { return samples == 3 ? 4 : 1; }

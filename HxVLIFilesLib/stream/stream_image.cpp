@@ -6,6 +6,7 @@
 #include "common/host_access/application.h"
 #include "common/host_access/extended_properties.h"
 #include "common/host_access/object_properties.h"
+#include "common/pixels/signed_samples.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image_classes.h"
@@ -129,6 +130,19 @@ void CHxStreamVLITIF::DescribeImage(const api::Image& image) const
     const api::Engine engine = HostEngine(ControllingUnknown());
     const bool calibrated = CalibrateFromDescription(engine, image);
     CalibrateFromResolution(engine, image, calibrated);
+    if (layout_.isSigned)
+        IgnoringFailure([&] { CalibrateSignedSamples(engine, image); });
+}
+
+void CHxStreamVLITIF::CalibrateSignedSamples(const api::Engine& engine,
+                                             const api::Image& image) const
+{
+    const auto calibration =
+        engine.CreateObject(u"HxCalLib.HxIntensityCalib").As<api::IntensityCalib>();
+    calibration.SetName(ShortName());
+    HXU::SetRaisedSignedPoints(calibration, layout_.bits);
+    image.SetIntensityCalibration(
+        engine.IntensityCalibrations().Share(calibration).As<api::IntensityCalib>());
 }
 
 bool CHxStreamVLITIF::CalibrateFromDescription(const api::Engine& engine,

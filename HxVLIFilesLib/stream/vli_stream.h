@@ -65,6 +65,8 @@ private:
     api::Image MakeImage(LONG flags);
     void DescribeImage(const api::Image& image) const;
     bool CalibrateFromDescription(const api::Engine& engine, const api::Image& image) const;
+    /// The intensity calibration that gives raised signed samples their values back.
+    void CalibrateSignedSamples(const api::Engine& engine, const api::Image& image) const;
     void CalibrateFromResolution(const api::Engine& engine, const api::Image& image,
                                  bool calibrated) const;
 

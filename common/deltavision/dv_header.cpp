@@ -80,7 +80,9 @@ std::int32_t DvHeader::SampleBytes() const
 std::int32_t DvHeader::BitDepth() const
 {
     const auto fits = [](const DvWave& wave) { return wave.maximum <= kLargest12BitValue; };
-    return SampleBytes() == 2 && std::ranges::all_of(waves, fits) ? 12 : 8 * SampleBytes();
+    return SampleBytes() == 2 && !IsSigned() && std::ranges::all_of(waves, fits)
+               ? 12
+               : 8 * SampleBytes();
 }
 
 std::uint64_t DvHeader::RowBytes() const

@@ -62,7 +62,13 @@ struct DvHeader {
 
     std::int32_t ZCount() const { return sections / (timeCount * waveCount); }
     std::int32_t SampleBytes() const;
-    /// 12 for samples of two bytes whose maxima all fit, and else all the bits of a sample.
+    /// Of 16-bit two's-complement samples, which are raised by half their range as they are read.
+    bool IsSigned() const
+    {
+        return mode == DvPixelMode::Short || mode == DvPixelMode::AlternateShort;
+    }
+    /// 12 for unsigned samples of two bytes whose maxima all fit, and else all the bits of a
+    /// sample.
     std::int32_t BitDepth() const;
 
     std::uint64_t FirstPlaneOffset() const { return kSize + std::uint64_t{extendedHeaderSize}; }

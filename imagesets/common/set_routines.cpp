@@ -1,6 +1,7 @@
 #include "imagesets/common/set_routines.h"
 
 #include "common/host_access/extended_properties.h"
+#include "common/pixels/signed_samples.h"
 #include "interfaces/host/host_members.types.h"
 #include "platform/text/strings.h"
 
@@ -57,6 +58,17 @@ api::IntensityCalib CreateIntensityCalibration(const api::Engine& engine, IUnkno
 {
     return CreateCalibration<api::IntensityCalib>(engine, parent, u"HxCalLib.HxIntensityCalib",
                                                   path);
+}
+
+void CalibrateRaisedSigned(const api::Engine& engine, IUnknown* parent, const api::Image& image,
+                           int bits, const std::filesystem::path& path)
+{
+    const api::IntensityCalib calibration = CreateIntensityCalibration(engine, parent, path);
+    if (!calibration)
+        return;
+    HXU::SetRaisedSignedPoints(calibration, bits);
+    image.SetIntensityCalibration(
+        engine.IntensityCalibrations().Share(calibration).As<api::IntensityCalib>());
 }
 
 api::SpatialCalib RegisterCalibration(const api::Engine& engine,

@@ -4,6 +4,7 @@
 
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/engine.h"
+#include "interfaces/host/image.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/set_location.h"
 
@@ -30,6 +31,12 @@ api::SpatialCalib CreateSpatialCalibration(const api::Engine& engine, IUnknown* 
                                            const std::filesystem::path& path = {});
 api::IntensityCalib CreateIntensityCalibration(const api::Engine& engine, IUnknown* parent,
                                                const std::filesystem::path& path = {});
+
+/// Gives the image the intensity calibration that takes signed samples of `bits` bits, raised by
+/// half their range as every plug-in reads them, back to their values: the host's equal one
+/// where it has one. With a path, a new one is named as above.
+void CalibrateRaisedSigned(const api::Engine& engine, IUnknown* parent, const api::Image& image,
+                           int bits, const std::filesystem::path& path = {});
 
 /// The host's own instance of an equal calibration, which joins its list if it is new.
 api::SpatialCalib RegisterCalibration(const api::Engine& engine,

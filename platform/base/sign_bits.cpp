@@ -1,5 +1,6 @@
 #include "platform/base/sign_bits.h"
 
+#include <cstring>
 #include <limits>
 
 namespace hx {
@@ -11,52 +12,55 @@ namespace {
 using Block = std::uint64_t __attribute__((vector_size(16)));
 
 template <class Value>
-void FlipEach(MutableByteSpan values)
+void RaiseEach(MutableByteSpan values, int bits)
 {
-    constexpr Value kSignBit = Value(Value{1} << (8 * sizeof(Value) - 1));
-    // Whatever the size, the sign bits of native values lie in the same lanes of every word.
+    constexpr int kValueBits = 8 * sizeof(Value);
+    const int used = bits > 0 && bits < kValueBits ? bits : kValueBits;
+    const auto signBit = Value(Value{1} << (used - 1));
+    const auto kept = Value(std::numeric_limits<Value>::max() >> (kValueBits - used));
+    // Whatever the size, the bits of native values lie in the same lanes of every word.
     constexpr std::uint64_t kLanes = ~std::uint64_t{0} / std::numeric_limits<Value>::max();
-    constexpr std::uint64_t kSignBits = kLanes * kSignBit;
-    constexpr Block kSignBlock = {kSignBits, kSignBits};
+    const Block signBlock = {kLanes * signBit, kLanes * signBit};
+    const Block keptBlock = {kLanes * kept, kLanes * kept};
     std::uint8_t* const bytes = values.data();
-    const auto flipBlock = [&](std::size_t from) {
+    const auto raiseBlock = [&](std::size_t from) {
         Block block;
         std::memcpy(&block, bytes + from, sizeof block);
-        block ^= kSignBlock;
+        block = (block ^ signBlock) & keptBlock;
         std::memcpy(bytes + from, &block, sizeof block);
     };
     std::size_t at = 0;
     // Four blocks a turn: a loop of one spends more on its own turns than on the values.
     for (; at + 4 * sizeof(Block) <= values.size(); at += 4 * sizeof(Block)) {
-        flipBlock(at);
-        flipBlock(at + sizeof(Block));
-        flipBlock(at + 2 * sizeof(Block));
-        flipBlock(at + 3 * sizeof(Block));
+        raiseBlock(at);
+        raiseBlock(at + sizeof(Block));
+        raiseBlock(at + 2 * sizeof(Block));
+        raiseBlock(at + 3 * sizeof(Block));
     }
     for (; at + sizeof(Value) <= values.size(); at += sizeof(Value)) {
         Value value;
         std::memcpy(&value, bytes + at, sizeof(Value));
-        value ^= kSignBit;
+        value = (value ^ signBit) & kept;
         std::memcpy(bytes + at, &value, sizeof(Value));
     }
 }
 
 } // namespace
 
-void FlipSignBits(MutableByteSpan values, std::size_t valueBytes)
+void RaiseSignedSamples(MutableByteSpan values, std::size_t valueBytes, int bits)
 {
     switch (valueBytes) {
     case 1:
-        FlipEach<std::uint8_t>(values);
+        RaiseEach<std::uint8_t>(values, bits);
         break;
     case 2:
-        FlipEach<std::uint16_t>(values);
+        RaiseEach<std::uint16_t>(values, bits);
         break;
     case 4:
-        FlipEach<std::uint32_t>(values);
+        RaiseEach<std::uint32_t>(values, bits);
         break;
     case 8:
-        FlipEach<std::uint64_t>(values);
+        RaiseEach<std::uint64_t>(values, bits);
         break;
     default:
         break;

@@ -6,9 +6,14 @@
 
 namespace hx {
 
-/// Flips the sign bit of each native value of `valueBytes` bytes (1, 2, 4 or 8) in place, which
-/// adds half the range modulo the whole: signed values become the unsigned ones from 0 in the
-/// same order. A trailing part of a value, and values of another size, are left alone.
-void FlipSignBits(MutableByteSpan values, std::size_t valueBytes);
+/// Raises signed samples by half their range, so that the lowest becomes 0 and the order of the
+/// values is kept. Images have no signed samples, and every reader delivers them this way.
+///
+/// Each native value of `valueBytes` bytes (1, 2, 4 or 8) holds a two's-complement sample of
+/// `bits` bits in its low bits, or of all its bits where `bits` is 0; the bits above it are
+/// cleared, whether they extend its sign or not. A trailing part of a value, and values of
+/// another size, are left alone. Of samples of all the bits of their values it is its own reverse,
+/// which lowers raised samples to signed ones again.
+void RaiseSignedSamples(MutableByteSpan values, std::size_t valueBytes, int bits = 0);
 
 } // namespace hx

@@ -9,10 +9,12 @@
 #include <fmt/format.h>
 #include <sha2.h>
 
+#include <map>
+
 namespace hx::test {
 namespace {
 
-enum Column { kFile = 0, kWidth = 5, kHeight, kFrames, kChannels, kPixelSha256 = 10 };
+enum Column { kFile = 0, kWidth = 5, kHeight, kFrames, kChannels, kDtype, kPixelSha256 };
 
 std::string SizeText(int width, int height, int frames)
 {
@@ -33,14 +35,38 @@ std::vector<std::vector<std::string_view>> ManifestRows(const Bytes& manifest)
 
 } // namespace
 
+Bytes SignedValueBytes(const api::Image& image, std::string_view dtype, int frame)
+{
+    const api::IntensityCalib calibration = image.IntensityCalibration();
+    // Each value is converted once: images have far fewer values than samples.
+    std::map<double, double> converted;
+    const auto valueOf = [&](double raw) {
+        const auto [at, isNew] = converted.try_emplace(raw);
+        if (isNew)
+            at->second = calibration.ConvertValues(Variant(raw)).As<double>();
+        return at->second;
+    };
+    const auto bytesOf = [&]<class Value>(Value) {
+        std::vector<Value> stored;
+        for (const double raw : Samples(image, frame))
+            stored.push_back(static_cast<Value>(valueOf(raw)));
+        return Bytes(AsBytes(stored).begin(), AsBytes(stored).end());
+    };
+    if (dtype == "int8")
+        return bytesOf(std::int8_t{});
+    if (dtype == "int16")
+        return bytesOf(std::int16_t{});
+    return bytesOf(std::int32_t{});
+}
+
 SampleFacts FactsOf(std::string_view name)
 {
     const Bytes manifest = ReadWholeFile(Sample("manifest.tsv"));
     for (const auto& fields : ManifestRows(manifest)) {
         if (fields[kFile] == name) {
-            return {LeadingInt(fields[kWidth]), LeadingInt(fields[kHeight]),
-                    LeadingInt(fields[kFrames]), LeadingInt(fields[kChannels]),
-                    std::string(fields[kPixelSha256])};
+            return {LeadingInt(fields[kWidth]),        LeadingInt(fields[kHeight]),
+                    LeadingInt(fields[kFrames]),       LeadingInt(fields[kChannels]),
+                    std::string(fields[kPixelSha256]), std::string(fields[kDtype])};
         }
     }
     Throw(E_INVALIDARG, fmt::format("The manifest does not list {}.", name));
@@ -81,7 +107,11 @@ testing::AssertionResult MatchesSample(const api::Image& image, std::string_view
     if (size != expectedSize)
         return testing::AssertionFailure() << name << " gave " << size << ", not " << expectedSize;
 
-    const std::string hash = Sha256(PixelBytes(image));
+    const bool isSigned = pixelSha256.empty() && facts.dtype.starts_with("int");
+    if (isSigned && !image.IntensityCalibration())
+        return testing::AssertionFailure() << name << " has no intensity calibration";
+    const std::string hash =
+        Sha256(isSigned ? SignedValueBytes(image, facts.dtype) : PixelBytes(image));
     if (hash != (pixelSha256.empty() ? facts.pixelSha256 : pixelSha256)) {
         return testing::AssertionFailure() << name << " gave other pixels, of " << image.Channels()
                                            << " channels and with the hash " << hash;

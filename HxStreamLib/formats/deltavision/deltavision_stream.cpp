@@ -26,12 +26,14 @@ constexpr DataType kDataTypeOfMode[] = {
     DataType::Double,       DataType::SignedShort, DataType::UnsignedShort, DataType::UnsignedLong,
 };
 
+/// Of signed samples as they are raised.
 ValueRange RangeOfAllWaves(const DvHeader& header)
 {
-    ValueRange range{.minimum = 65535, .maximum = 0};
+    const double offset = header.IsSigned() ? 32768 : 0;
+    ValueRange range{.minimum = 65535 + offset, .maximum = 0};
     for (const HXU::DvWave& wave : header.waves) {
-        range.minimum = std::min<double>(range.minimum, wave.minimum);
-        range.maximum = std::max<double>(range.maximum, wave.maximum);
+        range.minimum = std::min<double>(range.minimum, wave.minimum + offset);
+        range.maximum = std::max<double>(range.maximum, wave.maximum + offset);
     }
     return range.IsProper() ? range : ValueRange();
 }

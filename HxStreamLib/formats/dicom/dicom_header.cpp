@@ -24,6 +24,7 @@ enum Tag : std::uint32_t {
     kColumns = 0x0028'0011,
     kBitsAllocated = 0x0028'0100,
     kBitsStored = 0x0028'0101,
+    kPixelRepresentation = 0x0028'0103,
     kPixelData = 0x7FE0'0010,
     kItem = 0xFFFE'E000,
     kSequenceEnd = 0xFFFE'E0DD,
@@ -185,6 +186,9 @@ void TakeElement(DicomHeader& header, ElementScanner& scanner, const Element& el
         break;
     case kBitsStored:
         header.bitsStored = scanner.Number(element);
+        break;
+    case kPixelRepresentation:
+        header.isSigned = scanner.Number(element) == 1;
         break;
     }
 }

@@ -15,6 +15,8 @@ struct DicomHeader {
     std::int32_t bitsAllocated = 0;
     /// 0 if the file does not say.
     std::int32_t bitsStored = 0;
+    /// The stored bits of each sample are a two's-complement number.
+    bool isSigned = false;
     bool isMonochrome = false;
     /// Each frame is a red, a green and a blue plane.
     bool isPlanar = false;

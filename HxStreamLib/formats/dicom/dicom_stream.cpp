@@ -9,8 +9,16 @@
 namespace hx::stream {
 namespace {
 
-/// DICOM files, of one frame or many. Samples are delivered as they are stored: signed ones as
-/// unsigned, MONOCHROME1 not inverted, and neither a palette nor YBR converted.
+DataType DataTypeOf(const DicomHeader& header)
+{
+    if (header.bitsAllocated == 8)
+        return header.isSigned ? DataType::SignedChar : DataType::UnsignedChar;
+    return header.isSigned ? DataType::SignedShort : DataType::UnsignedShort;
+}
+
+/// DICOM files, of one frame or many. Samples are delivered as they are stored, but for signed
+/// ones, which are raised by half the range of their stored bits; MONOCHROME1 is not inverted, and
+/// neither a palette nor YBR is converted.
 class CHxStreamdcm final : public CHxStreamCommon<IHxStreamdcm> {
 public:
     CHxStreamdcm() : CHxStreamCommon({}) {}
@@ -38,7 +46,7 @@ void CHxStreamdcm::OpenFile(hxfmFileMode mode)
         .height = header_.rows,
         .channels = header_.samplesPerPixel,
         .frames = header_.frames,
-        .dataType = header_.bitsAllocated == 8 ? DataType::UnsignedChar : DataType::UnsignedShort,
+        .dataType = DataTypeOf(header_),
         .bitDepth = header_.bitsStored,
         .colorModel = header_.isMonochrome ? hxcmMinIsBlack : hxcmRGB,
         .imageBits = header_.bitsAllocated,

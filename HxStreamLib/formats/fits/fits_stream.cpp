@@ -6,11 +6,9 @@
 #include "HxStreamLib/formats/fits/fits_writer.h"
 #include "common/host_access/object_properties.h"
 #include "common/module/module.h"
-#include "common/values/arrays.h"
 #include "interfaces/HxStreamLib/fits.h"
 #include "platform/base/numeric.h"
 #include "platform/base/scope.h"
-#include "platform/base/sign_bits.h"
 #include "platform/text/encoding.h"
 
 #include <fmt/format.h>
@@ -136,8 +134,6 @@ private:
     bool IsImageTypeSupported(hxPixelTypeCode type) const override;
 
     void ReadImageHeader();
-    bool IsSigned() const;
-    void SetSignedIntensityCalibration(const api::Image& image);
 
     std::unique_ptr<FitsFile> file_;
     FitsKeywords keywords_;
@@ -164,8 +160,6 @@ void CHxStreamFITS::ReadFrame(const FrameTransfer& frame)
     StreamFormat::ReadFrame(frame);
     if (!frame.isFirst)
         return;
-    if (IsSigned())
-        SetSignedIntensityCalibration(frame.image);
     HXU::SetObjectProperty(frame.image.Raw(), kSourcePathKey, State().fullPathName);
 }
 
@@ -182,8 +176,6 @@ void CHxStreamFITS::ReadFrameData(FrameTarget& target)
             continue;
         const MutableByteSpan samples = target.Buffer(top, rows);
         file_->ReadSamples(layout.dataType, (firstRow + top) * layout.width, samples);
-        if (IsSigned())
-            FlipSignBits(samples, layout.SampleBytes());
         target.Commit();
     }
 }
@@ -230,24 +222,6 @@ void CHxStreamFITS::ReadImageHeader()
     const ValueRange range{keywords_.dataMinimum, keywords_.dataMaximum};
     if (IsFloatingPoint(type) && range.IsProper())
         Metadata().valueRange = range;
-}
-
-bool CHxStreamFITS::IsSigned() const
-{
-    return Layout().dataType == DataType::SignedShort || Layout().dataType == DataType::SignedLong;
-}
-
-/// Images have no signed samples, so a calibration gives the values of the file back.
-void CHxStreamFITS::SetSignedIntensityCalibration(const api::Image& image)
-{
-    const api::IntensityCalib calibration = Calibrations().GetIntensityCalibration();
-    if (!calibration)
-        return;
-    const double half = std::ldexp(1, Layout().bitDepth - 1);
-    calibration.SetPoints(HXU::MakeArray<double>({0, -half, 2 * half - 1, half - 1}));
-    Calibrations().ApplyTo(image);
-    // The host may have it now, and then a second read must not change it.
-    Calibrations().DropIntensity();
 }
 
 std::string RegistryScript()

@@ -238,6 +238,9 @@ std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageR
                 : HxFormatStringResource(kSetImageText, {making.baseName}));
         if (calibration)
             image.SetSpatialCalibration(calibration);
+        if (host->conversion != PixelConversion::None && host->intensityOffset != 0)
+            imagesets::CalibrateRaisedSigned(making.engine, making.parent, image,
+                                             host->bitsPerChannel);
         SetDisplayRange(image, description, *host);
         PlaceFrames(image, set, record, frames);
         if (!(making.flags & hxicfFramesOnDemand))

@@ -94,13 +94,13 @@ void DmFrameReader::ReadPlane(DmSourceFile& file, std::uint32_t image, std::uint
     file.Read(image, destination.data(), offset, planeBytes);
     switch (conversion_) {
     case PixelConversion::Signed8:
-        FlipSignBits(destination, 1);
+        RaiseSignedSamples(destination, 1);
         break;
     case PixelConversion::Signed16:
-        FlipSignBits(destination, 2);
+        RaiseSignedSamples(destination, 2);
         break;
     case PixelConversion::Signed32:
-        FlipSignBits(destination, 4);
+        RaiseSignedSamples(destination, 4);
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 #include "platform/automation/date.h"
 #include "platform/base/byte_swap.h"
 #include "platform/base/numeric.h"
+#include "platform/base/sign_bits.h"
 #include "platform/files/paths.h"
 
 namespace hx::imagesets {
@@ -132,6 +133,8 @@ void DvSetFile::ReadPlane(std::int32_t section, MutableByteSpan target)
             kCorruptSetData, "The file ends inside a plane.");
     if (header_.byteOrder != ByteOrder::Little)
         SwapEachValue(target, std::size_t(header_.SampleBytes()));
+    if (header_.IsSigned())
+        RaiseSignedSamples(target, std::size_t(header_.SampleBytes()));
 }
 
 } // namespace hx::imagesets

@@ -18,6 +18,8 @@ using HXU::DvPixelMode;
 
 constexpr double kLargest12BitValue = 4095;
 constexpr double kLargest16BitValue = 65535;
+/// What 16-bit signed samples are raised by.
+constexpr double kSignedOffset = 32768;
 constexpr double kSecondsPerDay = 86400;
 /// The frame selector of a whole image.
 constexpr LONG kWholeImage = hxiiWholeImage;
@@ -45,7 +47,8 @@ api::SpatialCalib CalibrationOf(const DvSetFile& file, const SetImageMaking& mak
     return shared ? shared : calibration;
 }
 
-/// Integer ranges are moved up by a negative minimum, while the pixels are not.
+/// The ranges of signed samples are raised as the samples are. Other integer ranges are moved up
+/// by a negative minimum, while the pixels are not.
 void SetRange(const api::Image& image, const HXU::DvHeader& header, std::int32_t wave)
 {
     if (std::size_t(wave) >= header.waves.size())
@@ -59,7 +62,9 @@ void SetRange(const api::Image& image, const HXU::DvHeader& header, std::int32_t
         display.SetWhite(image.RangeMaximum());
         return;
     }
-    const double offset = range.minimum < 0 ? -double(range.minimum) : 0;
+    const double offset = header.IsSigned()   ? kSignedOffset
+                          : range.minimum < 0 ? -double(range.minimum)
+                                              : 0;
     const double cap = header.BitDepth() == 12 ? kLargest12BitValue : kLargest16BitValue;
     display.SetBlack(range.minimum + offset);
     display.SetWhite(std::min(range.maximum + offset, cap));
@@ -153,6 +158,9 @@ std::vector<api::Image> CreateDvChannelImages(const api::ImageSet& set, const Dv
                                                  file.SetName() + u"'");
         if (calibration)
             image.SetSpatialCalibration(calibration);
+        if (file.Header().IsSigned())
+            CalibrateRaisedSigned(making.engine, making.parent, image, file.Header().BitDepth(),
+                                  file.Path());
         SetRange(image, file.Header(), wave);
         if (file.Date())
             image.SetDate(kWholeImage, *file.Date());

@@ -134,6 +134,8 @@ api::Image MakeChannelImage(const ImageMaking& making, const ChannelImages& imag
     image.SetDescription(
         named ? HxFormatStringResource(kChannelImageText, {channelName, images.setName})
               : HxFormatStringResource(kSetImageText, {images.setName}));
+    if (images.signedBits > 0)
+        imagesets::CalibrateRaisedSigned(making.engine, making.parent, image, images.signedBits);
     if (set)
         AddToSet(set, image, images.otherLengths, c);
     return image;
@@ -169,6 +171,7 @@ std::vector<api::Image> CreateTiffImages(const ImageMaking& making,
                                layout.imageHeight,
                                layout.framesPerChannel,
                                type,
+                               source->FrameLayout().SignedBits(),
                                {layout.zPositionCount, layout.dimension2Count,
                                 layout.dimension3Count, layout.timePointCount}};
     std::vector<api::Image> made;

@@ -30,6 +30,8 @@ struct ChannelImages {
     std::int32_t height = 0;
     std::int32_t frames = 0;
     api::PixelType type;
+    /// Of the signed samples that the frames hold raised, which calibrate the images; 0 for none.
+    int signedBits = 0;
     /// Of Z positions, scan positions, sites and time points: the extent of each image in its set.
     std::array<LONG, 4> otherLengths{1, 1, 1, 1};
 };

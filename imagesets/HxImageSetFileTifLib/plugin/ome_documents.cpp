@@ -88,6 +88,7 @@ api::Image OpenOmeDocumentImage(const ImageMaking& making,
                                std::int32_t(layout.height),
                                document.FramesPerChannel,
                                type,
+                               layout.SignedBits(),
                                {1, 1, 1, 1}};
     std::int64_t bytes = 0;
     const api::Image image =

@@ -316,6 +316,7 @@ std::vector<api::Image> CreateOmeImages(const ImageMaking& making,
                          std::int32_t(frame.height),
                          document.FramesPerChannel,
                          {},
+                         frame.SignedBits(),
                          OtherLengths(document)};
     std::vector<api::Image> made;
     std::int64_t bytes = 0;

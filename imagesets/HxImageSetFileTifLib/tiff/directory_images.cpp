@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileTifLib/tiff/directory_images.h"
 
 #include "imagesets/common/messages.h"
+#include "imagesets/common/set_routines.h"
 #include "interfaces/host/image_classes.h"
 #include "interfaces/host/image_data.h"
 #include "interfaces/host/images.h"
@@ -85,6 +86,8 @@ api::Image CreateImageFromDirectory(const DirectoryImaging& imaging, LONG flags,
     const api::Image image = imaging.host.engine.Images().Add(
         kUntitled, LONG(layout.width), LONG(layout.height), 1,
         Variant(ComPtr<IUnknown>(PixelTypeOf(layout, sample.has_value()).Raw())), kTemporaryImage);
+    if (const int bits = layout.SignedBits(); bits > 0)
+        CalibrateRaisedSigned(imaging.host.engine, imaging.host.parent, image, bits);
     ReadImageMetadata({imaging.reader.File().Tags(), layout, imaging.reader.Path(), imaging.host},
                       imaging.state, image);
     if (!(flags & hxicfFramesOnDemand))

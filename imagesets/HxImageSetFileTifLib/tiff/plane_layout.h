@@ -51,6 +51,12 @@ struct PlaneLayout {
     std::vector<std::uint16_t> red, green, blue;
 
     std::size_t BytesPerSample() const { return (outputBitsPerSample + 7) / 8; }
+    /// The bits of the signed samples that are raised by half their range as they are read; 0
+    /// where the samples are not signed.
+    int SignedBits() const
+    {
+        return sampleFormat == SAMPLEFORMAT_INT && !isPalette ? fileBitsPerSample : 0;
+    }
     std::size_t BytesPerPixel() const { return channels * BytesPerSample(); }
     std::size_t BytesPerRow() const { return width * BytesPerPixel(); }
     std::size_t BytesPerPlane() const { return BytesPerRow() * height; }

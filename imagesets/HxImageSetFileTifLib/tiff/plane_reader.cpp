@@ -4,6 +4,7 @@
 #include "imagesets/HxImageSetFileTifLib/tiff/row_conversion.h"
 #include "imagesets/common/messages.h"
 #include "platform/base/numeric.h"
+#include "platform/base/sign_bits.h"
 
 #include <algorithm>
 
@@ -131,6 +132,8 @@ void CHxBigTiffReader::ReadPlane(MutableByteSpan destination, std::size_t direct
             ReadConverted(destination, layout);
         }
     });
+    if (const int bits = layout.SignedBits(); bits > 0)
+        RaiseSignedSamples(destination, layout.BytesPerSample(), bits);
     if (layout.invertSamples)
         InvertSamples(layout, destination);
 }
@@ -193,6 +196,8 @@ void CHxBigTiffReader::ReadSamplePlane(MutableByteSpan destination, std::size_t 
             }
         }
     });
+    if (const int bits = layout.SignedBits(); bits > 0)
+        RaiseSignedSamples(destination.first(rowBytes * layout.height), sampleBytes, bits);
 }
 
 } // namespace hx::tifset

@@ -31,13 +31,17 @@ Bytes ReadArea(Pyramid& pyramid, std::size_t level, const Rect& area)
 std::string FirstDifference(const PyramidSpec& spec, std::size_t level, const Rect& area,
                             const Bytes& pixels, std::size_t sampleBytes)
 {
+    // Signed samples are raised by half their range, which flips the top bit of those stored;
+    // the JPEG 2000 codec's own are raised by the decoder.
+    const bool raised = spec.sampleFormat == SAMPLEFORMAT_INT && spec.jpeg2000Scheme == 0;
+    const std::uint32_t raise = raised ? 1u << (8 * sampleBytes - 1) : 0;
     const std::uint8_t* next = pixels.data();
     for (LONG y = area.top; y <= area.bottom; ++y) {
         for (LONG x = area.left; x <= area.right; ++x) {
             for (std::uint16_t s = 0; s < spec.samples; ++s, next += sampleBytes) {
                 std::uint32_t value = 0;
                 std::memcpy(&value, next, sampleBytes);
-                if (value != test::SampleAt(spec, level, x, y, s))
+                if (value != (test::SampleAt(spec, level, x, y, s) ^ raise))
                     return fmt::format("level {} ({}, {}) sample {}: {}", level, x, y, s, value);
             }
         }

@@ -89,7 +89,7 @@ TEST(SignBits, RaiseSignedValuesByHalfTheirRange)
     const std::int16_t shorts[] = {-32768, -1, 0, 32767};
     Bytes bytes(sizeof shorts);
     std::memcpy(bytes.data(), shorts, sizeof shorts);
-    FlipSignBits(bytes, 2);
+    RaiseSignedSamples(bytes, 2);
     std::uint16_t raised[4];
     std::memcpy(raised, bytes.data(), sizeof raised);
     EXPECT_THAT(raised, testing::ElementsAre(0, 32767, 32768, 65535));
@@ -105,9 +105,18 @@ TEST(SignBits, RaiseSignedValuesByHalfTheirRange)
             for (std::size_t at = 0; at + size <= expected.size(); at += size)
                 expected[at + size - 1] ^= 0x80;
         Bytes flipped = counting;
-        FlipSignBits(flipped, size);
+        RaiseSignedSamples(flipped, size);
         EXPECT_EQ(flipped, expected);
     }
+
+    // Twelve bits in words, their sign extended or not: -2048, -1, 0 and 2047.
+    const std::uint16_t words[] = {0xF800, 0x0FFF, 0x0000, 0x07FF, 0x0800, 0xFFFF};
+    Bytes narrow(sizeof words);
+    std::memcpy(narrow.data(), words, sizeof words);
+    RaiseSignedSamples(narrow, 2, 12);
+    std::uint16_t raisedWords[6];
+    std::memcpy(raisedWords, narrow.data(), sizeof raisedWords);
+    EXPECT_THAT(raisedWords, testing::ElementsAre(0, 2047, 2048, 4095, 0, 2047));
 }
 
 } // namespace

@@ -66,7 +66,7 @@ TEST_F(DeltaVisionTest, LabelsThePlanesInBothByteOrders)
 TEST_F(DeltaVisionTest, TheModeAndTheMaximaGiveTheType)
 {
     const std::pair<Header, std::string> cases[] = {
-        {{0}, "Unsigned Char of 8"},   {{1}, "Signed Short of 12"},
+        {{0}, "Unsigned Char of 8"},   {{1}, "Signed Short of 16"},
         {{2}, "Float of 32"},          {{3}, "Unsigned Long of 32"},
         {{4}, "Double of 64"},         {{5, 4096}, "Signed Short of 16"},
         {{6}, "Unsigned Short of 12"}, {{7}, "Unsigned Long of 32"},

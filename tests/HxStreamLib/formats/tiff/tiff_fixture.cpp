@@ -127,9 +127,11 @@ api::Image ExpectedImage(const Page& page, int frames, int firstDirectory)
     const api::PixelType type =
         MakePixelType(isFloat ? hxpsFloat : hxpsUnsigned, page.samples == 1 ? hxpcGray : hxpcRGB,
                       bits, std::min(page.samples, 3));
+    // Signed samples are raised by half their range, which flips the top bit of those stored.
+    const std::uint32_t raise = page.format == SAMPLEFORMAT_INT ? 1u << (page.bits - 1) : 0;
     return PaintImage(type, page.width, page.height, frames, [&](SamplePlace at) {
         at.frame += firstDirectory;
-        return double(Pattern(page, at)) * stretch;
+        return double(Pattern(page, at) ^ raise) * stretch;
     });
 }
 

@@ -54,8 +54,13 @@ TEST_F(DvSetFileTest, ReadsSectionsInEitherByteOrderAsTheyWereWritten)
             else
                 EXPECT_EQ(all, little) << mode;
         }
-        const Bytes file = FileOf({.mode = mode});
-        EXPECT_EQ(Bytes(file.end() - std::ptrdiff_t(little.size()), file.end()), little);
+        Bytes stored = FileOf({.mode = mode});
+        stored.erase(stored.begin(), stored.end() - std::ptrdiff_t(little.size()));
+        // Signed samples are raised by half their range: the top bit of each is flipped.
+        if (mode == 1)
+            for (std::size_t at = 1; at < stored.size(); at += 2)
+                stored[at] ^= 0x80;
+        EXPECT_EQ(stored, little) << mode;
     }
 }
 

@@ -135,7 +135,8 @@ TEST_F(DvPluginTest, ShowsTheIntensitiesThatTheHeaderGives)
         {{.mode = 7, .minimum = -20, .maximum = 4000}, 0, 4020},
         {{.mode = 7, .minimum = 0, .maximum = 70000}, 0, 65535},
         {{.mode = 6, .minimum = 10, .maximum = 5000}, 10, 5000},
-        {{.mode = 1, .minimum = -100, .maximum = 4095.5F}, 0, 4095},
+        // Signed samples and their range are raised by half the range of 16 bits.
+        {{.mode = 1, .minimum = -100, .maximum = 4095.5F}, 32668, 36863},
         {{.mode = 2, .minimum = -1.5F, .maximum = 2.5F}, -1, 2},
     };
     for (const RangeCase& test : cases) {
@@ -269,7 +270,7 @@ TEST_F(DvPluginTest, ReadsTheSampleAsOtherReadersDo)
     Load(plugin, tiny, 0);
     const api::Image stack = ImagesOf(tiny).at(0);
     EXPECT_EQ(stack.Name(), u"tiny-d3d_528 nm");
-    EXPECT_EQ(Sha256(PixelBytes(stack)), FactsOf("dv/tiny-d3d.dv").pixelSha256);
+    EXPECT_TRUE(MatchesSample(stack, "dv/tiny-d3d.dv"));
 }
 
 } // namespace

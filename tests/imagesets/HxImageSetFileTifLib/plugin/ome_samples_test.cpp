@@ -36,12 +36,15 @@ protected:
     }
 };
 
-/// The frames of the images in turn, as the manifest hashes a file's pages.
-std::string FramesSha256(const std::vector<std::pair<api::Image, int>>& frames)
+/// The frames of the images in turn, as the manifest hashes a file's pages: signed samples as the
+/// images' intensity calibration gives them back.
+std::string FramesSha256(const std::vector<std::pair<api::Image, int>>& frames,
+                         std::string_view dtype = {})
 {
     Bytes all;
     for (const auto& [image, frame] : frames) {
-        const Bytes bytes = PixelBytes(image, frame);
+        const Bytes bytes = dtype.starts_with("int") ? SignedValueBytes(image, dtype, frame)
+                                                     : PixelBytes(image, frame);
         all.insert(all.end(), bytes.begin(), bytes.end());
     }
     return Sha256(all);
@@ -66,7 +69,7 @@ TEST_F(OmeSampleTest, OpensEachChannelOfOnePlaneFiles)
             EXPECT_EQ(image.Height(), facts.height);
             frames.emplace_back(image, 0);
         }
-        EXPECT_EQ(FramesSha256(frames), facts.pixelSha256) << name;
+        EXPECT_EQ(FramesSha256(frames, facts.dtype), facts.pixelSha256) << name;
     }
 }
 
@@ -87,7 +90,7 @@ TEST_F(OmeSampleTest, OpensZSeriesAtTheirMiddlePlane)
             for (int z = 0; z < 5; ++z)
                 frames.emplace_back(image, z);
         }
-        EXPECT_EQ(FramesSha256(frames), FactsOf(name).pixelSha256) << name;
+        EXPECT_EQ(FramesSha256(frames, FactsOf(name).dtype), FactsOf(name).pixelSha256) << name;
     }
 }
 

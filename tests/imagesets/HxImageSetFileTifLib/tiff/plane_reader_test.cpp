@@ -43,10 +43,11 @@ const PlaneCase kPlanes[] = {
      {.bits = 32},
      "w8",
      "3bbc25b5b67eac1e4acdec81cf12e84c6a7f56481ea0e77ff16f12023f75079a"},
+    // Raised by half their range: tifffile's values plus 32768.
     {"int16_signed",
      {.bits = 16, .format = SAMPLEFORMAT_INT},
      "w",
-     "a004d9727c389c2f76f6ceb1af0d1ed09ae42053692199e5ddef653bbbf2358b"},
+     "53996bb7eedb8e85bdbacc207d5550dbb1628c82b4b657b8486990a064bb2b0a"},
     {"float32",
      {.bits = 32, .format = SAMPLEFORMAT_IEEEFP},
      "w",
@@ -351,18 +352,26 @@ TEST(PlaneReader, GivesTheSampleFilesAsTheyAreStoredOrConverted)
 {
     SKIP_WITHOUT_SAMPLES();
     // Files whose frames hold their samples as stored.
-    constexpr std::string_view kAsStored[] = {
-        "grey8.tif",        "grey16.tif",        "grey16-big-endian-deflate.tif",
-        "grey32.tif",       "signed16.tif",      "float32.tif",
-        "rgb8.tif",         "rgb16.tif",         "rgb16-planar.tif",
-        "rgb8-lzw.tif",     "rgb8-packbits.tif", "rgb8-planar-tiled.tif",
-        "rgb8-bigtiff.tif", "rgb-float32.tif",   "jpeg-tiled.tif"};
+    constexpr std::string_view kAsStored[] = {"grey8.tif",
+                                              "grey16.tif",
+                                              "grey16-big-endian-deflate.tif",
+                                              "grey32.tif",
+                                              "float32.tif",
+                                              "rgb8.tif",
+                                              "rgb16.tif",
+                                              "rgb16-planar.tif",
+                                              "rgb8-lzw.tif",
+                                              "rgb8-packbits.tif",
+                                              "rgb8-planar-tiled.tif",
+                                              "rgb8-bigtiff.tif",
+                                              "rgb-float32.tif",
+                                              "jpeg-tiled.tif"};
     for (const std::string_view name : kAsStored) {
         const std::string file = fmt::format("tiff/{}", name);
         EXPECT_EQ(DigestOfFirstPlane(test::Sample(file)), test::FactsOf(file).pixelSha256) << name;
     }
     // Taken from tifffile's arrays: bilevel data as 0 and 255, the first sample of grey with an
-    // extra one, the high bytes of the colour map.
+    // extra one, the high bytes of the colour map, signed samples plus 32768.
     const std::pair<std::string_view, std::string_view> kConverted[] = {
         {"bilevel-miniswhite.tif",
          "4b1f3656b4f4c590710672c48f383c20326ac9e2219bce92c017222c3ad050b0"},
@@ -372,12 +381,18 @@ TEST(PlaneReader, GivesTheSampleFilesAsTheyAreStoredOrConverted)
         {"ccitt-g4.tif", "07a9af07b3416844782885e5c190e3943ed428a1402d607cdd3ac1946d042e5a"},
         {"grey-alpha8.tif", "e6e9c586ef677847860cb1e3b53437f2c73963bb24c8ea8e31eb2fa1bac85f89"},
         {"palette8.tif", "1944b9bf417cd0aa3ae515425609126f80431c02e1b5103df15b29f26d2dc6a1"},
+        {"signed16.tif", "9787b35596ee0e1a0a698a3002bc146cc3c69103e2b8ca09d95fa48af2bb9820"},
     };
     for (const auto& [name, digest] : kConverted)
         EXPECT_EQ(DigestOfFirstPlane(test::Sample(fmt::format("tiff/{}", name))), digest) << name;
 
-    // A stack's digest is that of all its frames, one after the other.
-    for (const std::string_view name : {"multipage-grey.tif", "multipage-grey16.tif"}) {
+    // A stack's digest is that of all its frames, one after the other; the second is signed.
+    const std::pair<std::string_view, std::string> kStacks[] = {
+        {"multipage-grey.tif", test::FactsOf("tiff/multipage-grey.tif").pixelSha256},
+        {"multipage-grey16.tif",
+         "ecf85d1bd8499e780ea88bcfd44fa8c0e3d480e8db44cfef51b2c81637c7f5a8"},
+    };
+    for (const auto& [name, digest] : kStacks) {
         const std::string file = fmt::format("tiff/{}", name);
         CHxBigTiffReader reader;
         reader.Open(test::Sample(file));
@@ -385,7 +400,7 @@ TEST(PlaneReader, GivesTheSampleFilesAsTheyAreStoredOrConverted)
         Bytes frames(frame.BytesPerPlane() * reader.DirectoryCount());
         for (std::size_t i = 0; i < reader.DirectoryCount(); ++i)
             reader.ReadPlane(MutableByteSpan(frames).subspan(i * frame.BytesPerPlane()), i, frame);
-        EXPECT_EQ(test::Sha256(frames), test::FactsOf(file).pixelSha256) << name;
+        EXPECT_EQ(test::Sha256(frames), digest) << name;
     }
 
     EXPECT_EQ(CodeOfFirstPlane(test::Sample("tiff/cmyk8.tif")), imagesets::kSetOptionsNotSupported);
