@@ -74,6 +74,7 @@ Json Describe(const api::Image& image)
         {"sampleType", SampleTypeOf(image)},
         {"pixelSize", calibration ? Json{calibration.ScaleX(), calibration.ScaleY()} : Json()},
         {"unit", calibration ? Json(ToUtf8(calibration.UnitAbbrev())) : Json()},
+        {"intensityPoints", IntensityPointsOf(image)},
         {"attributes", AttributesOf(image)},
     };
 }
@@ -117,6 +118,7 @@ Json DescribeHeader(const api::Stream& stream)
         {"sampleType", nullptr},
         {"pixelSize", nullptr},
         {"unit", nullptr},
+        {"intensityPoints", nullptr},
         {"attributes", Json::object()},
     };
 }

@@ -153,6 +153,7 @@ Json Describe(const api::ImageSet& set)
         {"timePoints", TimePointsOf(set)},
         {"pixelSize", calibration ? Json{calibration.ScaleX(), calibration.ScaleY()} : Json()},
         {"unit", calibration ? Json(ToUtf8(calibration.UnitAbbrev())) : Json()},
+        {"intensityPoints", first ? IntensityPointsOf(first) : Json()},
         {"attributes", AttributesOf(set)},
     };
 }
@@ -163,6 +164,12 @@ std::string SampleTypeOf(const api::Image& image)
 {
     return fmt::format("{}{}", image.SampleClass() == hxpsFloat ? "float" : "uint",
                        image.BytesPerSample() * 8);
+}
+
+Json IntensityPointsOf(const api::Image& image)
+{
+    const api::IntensityCalib calibration = image.IntensityCalibration();
+    return calibration ? Json(HXU::ToVector<double>(calibration.Points())) : Json();
 }
 
 Json DescribeSets(const api::ImageSets& sets)

@@ -12,6 +12,9 @@ using Json = nlohmann::ordered_json;
 /// "uint8", "uint16", "float32" and so on.
 std::string SampleTypeOf(const api::Image& image);
 
+/// The raw and calibrated values in turn of the image's intensity calibration; null without one.
+Json IntensityPointsOf(const api::Image& image);
+
 /// The storage's levels of an image, or the image itself as the one level: width, height and
 /// downsample each.
 Json LevelsOf(const api::Image& image);

@@ -65,7 +65,8 @@ TEST_F(CommandLineTest, DescribesAFileAsJson)
     const auto info = nlohmann::json::parse(Output({"info", cells, "--json"}));
     EXPECT_EQ(info, nlohmann::json::parse(R"({
         "width": 280, "height": 200, "frames": 1, "channels": 1, "bitsPerChannel": 8,
-        "sampleType": "uint8", "pixelSize": [0.5, 0.5], "unit": "µm", "attributes": {}})"));
+        "sampleType": "uint8", "pixelSize": [0.5, 0.5], "unit": "µm", "intensityPoints": null,
+        "attributes": {}})"));
 
     const api::Image image = NoiseImage(hxptGray8, 2, 2);
     image.SetTitle(u"Zellkerne, gefärbt");
@@ -124,15 +125,13 @@ TEST_F(CommandLineTest, SaysWhenNoFormatIsRegisteredForAnExtension)
 }
 
 /// Samples whose dump is not what the file stores, and why. Their format's tests check the values.
+/// Signed samples are not among them: they are dumped raised by half their range, and checked so.
 const std::map<std::string_view, std::string_view> kNotAsStored = {
     {"avi/rle8.avi", "palette expanded"},
     {"bmp/palette1.bmp", "1 bit as 0 and 255"},
     {"bmp/palette4.bmp", "4 bits scaled"},
     {"bmp/rgb565.bmp", "5 and 6 bits scaled"},
-    {"dm/diffraction.dm3", "signed, raised by half its range"},
     {"dm/rgb.dm3", "alpha dropped"},
-    {"fits/cube32.fits", "signed, raised by half its range"},
-    {"fits/star-cluster.fits", "signed, raised by half its range"},
     {"fits/scaled.fits", "rounded once, where the manifest's reader rounds in 32-bit floats"},
     {"lsm/head.lsm", "fourth sample dropped"},
     {"pict/rgba32.pct", "alpha dropped"},
@@ -176,11 +175,27 @@ struct SampleRun {
     std::optional<ProgramResult> info;
 };
 
+/// The bytes of a dump of signed samples of `dtype` with the raise taken back: the top bit of each
+/// sample flipped.
+void LowerSigned(std::string& dump, std::string_view dtype)
+{
+    const std::size_t size = dtype == "int8" ? 1 : dtype == "int16" ? 2 : 4;
+    for (std::size_t at = size - 1; at < dump.size(); at += size)
+        dump[at] = char(dump[at] ^ 0x80);
+}
+
+bool IsSigned(const std::string& name)
+{
+    return FactsOf(name).dtype.starts_with("int");
+}
+
 SampleRun RunOnSample(const std::string& name)
 {
     SampleRun run{name, Hx({"dump", Sample(name), "-"})};
+    if (IsSigned(name))
+        LowerSigned(run.dump.output, FactsOf(name).dtype);
     run.dumpSha256 = Sha256(AsBytes(std::exchange(run.dump.output, {})));
-    if (kRefused.contains(name) || kNotAsStored.contains(name))
+    if (kRefused.contains(name) || kNotAsStored.contains(name) || IsSigned(name))
         run.info = Hx({"info", Sample(name), "--json"});
     return run;
 }
@@ -229,6 +244,19 @@ void ExpectSizeOf(const std::string& name, const ProgramResult& info)
     EXPECT_EQ(json["frames"], facts.frames) << name;
 }
 
+/// Signed samples come with the intensity calibration that gives their values back.
+void ExpectSignedCalibration(const std::string& name, const ProgramResult& info)
+{
+    if (info.exitCode != 0)
+        return;
+    const auto json = nlohmann::json::parse(info.output);
+    const auto& described = json.contains("intensityPoints") ? json : json["sets"][0];
+    const std::string_view dtype = FactsOf(name).dtype;
+    const double half = dtype == "int8" ? 128 : dtype == "int16" ? 32768 : 2147483648.0;
+    EXPECT_EQ(described["intensityPoints"], nlohmann::json({0, -half, 2 * half - 1, half - 1}))
+        << name;
+}
+
 TEST_F(CommandLineTest, ReadsEverySampleAsOtherReadersDoOrSaysWhyNot)
 {
     SKIP_WITHOUT_SAMPLES();
@@ -251,6 +279,8 @@ TEST_F(CommandLineTest, ReadsEverySampleAsOtherReadersDoOrSaysWhyNot)
         }
         if (run.info)
             ExpectSizeOf(run.name, *run.info);
+        if (run.info && IsSigned(run.name) && !kRefused.contains(run.name))
+            ExpectSignedCalibration(run.name, *run.info);
     }
 }
 
