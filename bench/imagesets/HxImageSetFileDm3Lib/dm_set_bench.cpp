@@ -242,6 +242,42 @@ void OpenHugeDmSet(benchmark::State& state)
 }
 HX_BENCHMARK(OpenHugeDmSet);
 
+/// A DM4 file of `thumbnails` thumbnails and one image of 2 x 2: as in the files that the
+/// microscope writes, the thumbnails come first in "ImageList", each named by an entry of
+/// "Thumbnails".
+TemporaryFile ThumbnailsDm4(std::uint32_t thumbnails)
+{
+    const TagGroupRef root = TagGroup::NewGroup();
+    TagGroupRef list = AddGroup(*root, "ImageList", true);
+    TagGroupRef named = AddGroup(*root, "Thumbnails", true);
+    for (std::uint32_t t = 0; t < thumbnails; ++t) {
+        AddGroup(*list, "");
+        AddNumber(*AddGroup(*named, ""), "ImageIndex", Predefined::ULong, t);
+    }
+    TagGroupRef data = AddGroup(*AddGroup(*list, ""), "ImageData");
+    AddNumber(*data, "DataType", Predefined::Long, 10);
+    TagGroupRef dimensions = AddGroup(*data, "Dimensions", true);
+    for (const std::uint32_t extent : {2U, 2U})
+        AddNumber(*dimensions, "", Predefined::ULong, extent);
+    const std::uint16_t pixels[4] = {};
+    dm::test::AddValue(*data, "Data", TagDataType::MakeArray(PredefinedType(Predefined::UShort), 4),
+                       AsBytes(pixels));
+    TemporaryFile file("bench", ".dm4");
+    RawStream stream(std::make_shared<FileSinkObj>(File(file.Path(), File::Mode::Update)));
+    WriteTagFile(*root, {4, kLittleEndianOrder}, stream);
+    return file;
+}
+
+void OpenDmFileOfManyThumbnails(benchmark::State& state)
+{
+    const TemporaryFile many = ThumbnailsDm4(160000);
+    const TemporaryFile few = ThumbnailsDm4(16000);
+    Compare(
+        state, kLinearGrowth, [&] { OpenSetsThroughPlugin(kPlugin, many.Path()); },
+        [&] { OpenSetsThroughPlugin(kPlugin, few.Path()); });
+}
+HX_BENCHMARK(OpenDmFileOfManyThumbnails);
+
 /// Every sample file of another format.
 std::vector<std::filesystem::path> ForeignSamples()
 {

@@ -35,9 +35,14 @@ bool FileInfoDm3::ReadFileStructure()
     // More thumbnails than list entries leave no images.
     imageCount =
         listCount > thumbnailCount ? static_cast<std::uint32_t>(listCount - thumbnailCount) : 0;
+    // Each list entry is held in memory, so a mark for each costs less than the entry.
+    std::vector<bool> isThumbnail(listCount);
+    for (const std::uint32_t index : thumbnailIndices)
+        if (index < listCount)
+            isThumbnail[index] = true;
     for (std::uint32_t position = 0; imageIndices.size() < imageCount && position < listCount;
          ++position)
-        if (std::ranges::find(thumbnailIndices, position) == thumbnailIndices.end())
+        if (!isThumbnail[position])
             imageIndices.push_back(position);
     imageCount = static_cast<std::uint32_t>(imageIndices.size());
     return true;
