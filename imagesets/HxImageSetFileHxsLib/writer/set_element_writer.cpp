@@ -627,7 +627,7 @@ void SetElementWriter::WriteFrameSource(const api::ImageSet& set, const api::Fra
         // The values of an image go with its first frame, since not every value of an image has
         // a place in a frame file, and a file of another writer holds none.
         if (attributedImages_.insert(api::Unknown(image.Raw()).Get()).second)
-            WriteImageAttributes(image.Attributes(), IsOwnFrameFile(path), item, level);
+            WriteImageAttributes(image.Attributes(), item, level);
         return;
     }
     if (const std::optional<FrameFileInfo> info = FrameFileInfoOf(path)) {
@@ -639,10 +639,10 @@ void SetElementWriter::WriteFrameSource(const api::ImageSet& set, const api::Fra
     }
 }
 
-/// The attributes of an image, as items of its first frame source. Those that each of our frame
-/// files gives from its own tags are its writer's, not the image's, and are left to the file.
-void SetElementWriter::WriteImageAttributes(const api::Attributes& attributes, bool ownFile,
-                                            XmlNode& item, int level) const
+/// The attributes of an image, as items of its first frame source. Those that a reader takes from
+/// the tags of any TIFF frame file are left to the file, which names its own writer in them.
+void SetElementWriter::WriteImageAttributes(const api::Attributes& attributes, XmlNode& item,
+                                            int level) const
 {
     constexpr std::u16string_view kFileOwnValues[] = {u"Software", u"Make", u"Model"};
     // In the order of their keys, which does not depend on where each value came from.
@@ -653,7 +653,7 @@ void SetElementWriter::WriteImageAttributes(const api::Attributes& attributes, b
     bool written = false;
     for (const std::u16string& key : keys) {
         if (!attributes.HasValue(key) ||
-            (ownFile && std::ranges::find(kFileOwnValues, key) != std::end(kFileOwnValues)))
+            std::ranges::find(kFileOwnValues, key) != std::end(kFileOwnValues))
             continue;
         const Variant value = attributes.Value(key);
         std::optional<std::u16string> text;
@@ -670,22 +670,6 @@ void SetElementWriter::WriteImageAttributes(const api::Attributes& attributes, b
     }
     if (written)
         CloseList(item, level);
-}
-
-/// Whether a frame file is one of ours, which gives its writer's name among the image's values.
-bool SetElementWriter::IsOwnFrameFile(const std::u16string& path) const
-{
-    if (!writing_.frames || path.size() <= 2)
-        return false;
-    const auto [known, added] = ownFiles_.try_emplace(path, false);
-    if (added) {
-        try {
-            writing_.frames->Open(ToPath(path));
-            known->second = writing_.frames->IsOwnFile();
-        } catch (const Error&) {
-        }
-    }
-    return known->second;
 }
 
 /// What the first frame of a frame file says of its frames: each file is read once in a save. A

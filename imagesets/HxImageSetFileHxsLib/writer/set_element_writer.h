@@ -45,9 +45,7 @@ private:
                        const SavedRegion& saved, XmlNode& parent, int level) const;
     void WriteImageChannel(const api::ImageChannel& channel, const api::Image& image,
                            XmlNode& parent, int level) const;
-    void WriteImageAttributes(const api::Attributes& attributes, bool ownFile, XmlNode& item,
-                              int level) const;
-    bool IsOwnFrameFile(const std::u16string& path) const;
+    void WriteImageAttributes(const api::Attributes& attributes, XmlNode& item, int level) const;
     void WriteScanPositions(const api::ScanPositions& positions, bool withLocations,
                             XmlNode& parent, int level) const;
     void WriteZPositions(const api::ZPositions& positions, const SavedRegion& saved,
@@ -71,8 +69,6 @@ private:
     std::filesystem::path folder_;
     /// The frame files that the save has read, by the paths that the host gives.
     mutable std::unordered_map<std::u16string, std::optional<FrameFileInfo>> frameFiles_;
-    /// Whether each frame file that the save has asked about is one of ours.
-    mutable std::unordered_map<std::u16string, bool> ownFiles_;
     /// The images whose values the document has taken.
     mutable std::unordered_set<IUnknown*> attributedImages_;
 };

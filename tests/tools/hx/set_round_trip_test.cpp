@@ -14,6 +14,7 @@
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
 #include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
+#include "tests/imagesets/HxImageSetFileTifLib/support/set_files.h"
 #include "tests/support/folders.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
@@ -63,8 +64,12 @@ std::string FirstDifferentLine(const std::string& a, const std::string& b)
         const bool moreB = bool(std::getline(second, lineB));
         if (!moreA && !moreB)
             return "";
-        if (!moreA || !moreB || lineA != lineB)
-            return fmt::format("line {}: {} | {}", line, lineA, lineB);
+        if (!moreA || !moreB || lineA != lineB) {
+            std::string nextA, nextB;
+            std::getline(first, nextA);
+            std::getline(second, nextB);
+            return fmt::format("line {}: {} {} | {} {}", line, lineA, nextA, lineB, nextB);
+        }
     }
 }
 
@@ -302,6 +307,59 @@ TEST_F(SetRoundTripTest, FolderOfPaletteSemFrames)
     for (int i = 1; i <= 3; ++i)
         fs::copy_file(Sample("sem/zeiss-1k.tif"), frames / fmt::format("z_{}.tif", i));
     ExpectRoundTrip(frames, "sem", false);
+}
+
+TEST_F(SetRoundTripTest, OmeTiffOfEveryDimensionOrder)
+{
+    // Two channels of three Z positions at two time points, as tifffile lays out each order.
+    const PlaneFile page{.width = 4, .height = 2};
+    for (const char* order : {"XYZCT", "XYZTC", "XYCZT", "XYCTZ", "XYTZC", "XYTCZ"}) {
+        std::vector<PlaneFile> pages(12, page);
+        pages[0].description = fmt::format(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OME xmlns=\"http://www.openmicroscopy."
+            "org/Schemas/OME/2016-06\" UUID=\"urn:uuid:1\"><Image ID=\"Image:0\" Name=\"cells\">"
+            "<Pixels ID=\"Pixels:0\" DimensionOrder=\"{}\" Type=\"uint8\" SizeX=\"4\" "
+            "SizeY=\"2\" SizeC=\"2\" SizeT=\"2\" SizeZ=\"3\" PhysicalSizeX=\"0.65\" "
+            "PhysicalSizeY=\"0.65\"><Channel ID=\"Channel:0:0\" Name=\"DAPI\" "
+            "SamplesPerPixel=\"1\"/><Channel ID=\"Channel:0:1\" Name=\"GFP\" "
+            "SamplesPerPixel=\"1\"/><TiffData IFD=\"0\" PlaneCount=\"12\"/></Pixels></Image>"
+            "</OME>",
+            order);
+        const fs::path file = folder / fmt::format("{}.ome.tif", order);
+        WritePlaneFile(file, pages);
+        ExpectRoundTrip(file, order);
+    }
+}
+
+TEST_F(SetRoundTripTest, MasterFileOfAnOmeTiffSetOfSeveralFiles)
+{
+    SKIP_WITHOUT_SAMPLES();
+    for (const char* kind : {"master", "companion"})
+        fs::copy(Sample("ome-multifile") / kind, folder / kind);
+    ExpectRoundTrip(folder / "master/multifile-Z1.ome.tiff", "master");
+    ExpectRoundTrip(folder / "companion/multifile-Z1.ome.tiff", "companion");
+}
+
+TEST_F(SetRoundTripTest, OmeTiffSamples)
+{
+    SKIP_WITHOUT_SAMPLES();
+    for (const char* name : {"minimal", "channels", "z-series", "multi-channel-z-series"})
+        ExpectRoundTrip(Sample(fmt::format("ome-tiff/{}.ome.tif", name)), name);
+}
+
+TEST_F(SetRoundTripTest, DescribedTiffWithAThumbnailAndAPageOfAnotherSize)
+{
+    const ThreeChannelSet described;
+    std::vector<PlaneFile> pages = described.Pages();
+    PlaneFile thumbnail = described.page;
+    thumbnail.width = 8;
+    thumbnail.height = 6;
+    thumbnail.subfileType = FILETYPE_REDUCEDIMAGE;
+    PlaneFile odd = described.page;
+    odd.width = 20;
+    pages.insert(pages.begin() + 10, {thumbnail, odd});
+    WritePlaneFile(folder / "pages.tif", pages);
+    ExpectRoundTrip(folder / "pages.tif", "pages");
 }
 
 } // namespace
