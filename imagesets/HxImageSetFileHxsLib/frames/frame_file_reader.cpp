@@ -8,6 +8,7 @@
 #include "imagesets/common/messages.h"
 #include "interfaces/host/pixel_type.h"
 #include "platform/base/byte_order.h"
+#include "platform/base/sign_bits.h"
 #include "platform/files/paths.h"
 
 #include <algorithm>
@@ -115,6 +116,19 @@ void SwapRedAndBlue(MutableByteSpan rows, const FrameShape& shape)
 }
 
 } // namespace
+
+int SignedBitsOf(const tiff::DirectoryInfo& info)
+{
+    return info.sampleFormat == SAMPLEFORMAT_INT && info.photometric != PHOTOMETRIC_PALETTE
+               ? info.bitsPerSample
+               : 0;
+}
+
+int FrameFileReader::SignedBitsOf(std::int32_t frame)
+{
+    Select(frame);
+    return imagesets::SignedBitsOf(file_->Current());
+}
 
 FrameFileReader::FrameFileReader() = default;
 FrameFileReader::~FrameFileReader() = default;
@@ -335,6 +349,9 @@ void FrameFileReader::ReadFrame(std::int32_t frame, const FrameShape& shape,
             }
         }
     });
+    if (const int bits = imagesets::SignedBitsOf(file_->Current()); bits > 0)
+        RaiseSignedSamples(destination.first(shape.Bytes()), std::size_t(shape.bytesPerSample),
+                           bits);
     if (shape.blueFirst)
         SwapRedAndBlue(destination.first(shape.Bytes()), shape);
 }
@@ -344,6 +361,7 @@ void FrameFileReader::ReadFrameArea(std::int32_t frame, const FrameShape& shape,
                                     MutableByteSpan destination, std::size_t pitch)
 {
     SelectShaped(frame, shape);
+    const int signedBits = imagesets::SignedBitsOf(file_->Current());
     const HXU::tCHxRect<std::int32_t> bounds{0, 0, shape.width - 1, shape.height - 1};
     Require(bounds.Contains(area), E_INVALIDARG, "the area lies outside the frame");
     const std::size_t pixelBytes =
@@ -382,6 +400,9 @@ void FrameFileReader::ReadFrameArea(std::int32_t frame, const FrameShape& shape,
                             band_.data() + (row - y) * layout.FrameRow() +
                                 std::size_t(area.left) * pixelBytes,
                             lineBytes);
+                if (signedBits > 0)
+                    RaiseSignedSamples({line, lineBytes}, std::size_t(shape.bytesPerSample),
+                                       signedBits);
                 if (shape.blueFirst)
                     SwapRedAndBlue({line, lineBytes}, shape);
             }

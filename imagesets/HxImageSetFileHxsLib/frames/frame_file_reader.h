@@ -36,7 +36,8 @@ struct FrameFileInfo {
 
 /// The frame files of a set, one open at a time. 1-bit samples are read as bytes of 0 or 255,
 /// 12-bit ones as 16-bit words, JPEG's YCbCr as RGB, and the indices of a palette as the colours of
-/// its map unless those are grey or of one hue. The file stays open while reads name it, so that
+/// its map unless those are grey or of one hue. Signed samples are raised by half their range, as
+/// every reader gives them. The file stays open while reads name it, so that
 /// the frames of one large file are found without reading its directories again.
 ///
 /// Failures throw the set messages: 52014 for a file that does not open, 52008 for a frame that it
@@ -61,6 +62,9 @@ public:
     const tiff::DirectoryTags& TagsOf(std::int32_t frame);
     /// Whether the open file is one of ours, as its first directory says.
     bool IsOwnFile();
+    /// The bits of the signed samples of a frame, which are read raised by half their range; 0
+    /// for samples of any other kind.
+    int SignedBitsOf(std::int32_t frame);
     const std::filesystem::path& Path() const { return path_; }
     /// Fills `destination`, which holds one frame of `shape`, with pixels interleaved.
     void ReadFrame(std::int32_t frame, const FrameShape& shape, MutableByteSpan destination);
@@ -89,6 +93,9 @@ private:
     Bytes stored_;
     Bytes band_;
 };
+
+/// The bits of a directory's signed samples; 0 for samples of any other kind.
+int SignedBitsOf(const tiff::DirectoryInfo& info);
 
 /// The file of a frame: its path, else the file of its name beside the set file, each tried
 /// exactly and then without regard to case. Empty when there is none.

@@ -289,6 +289,31 @@ TEST(FrameFileReaderTest, ReadsJpegsYCbCrAsTheRgbThatLibtiffGivesIt)
     EXPECT_EQ(pixels, expected);
 }
 
+TEST(FrameFileReaderTest, RaisesSignedSamplesByHalfTheirRange)
+{
+    const test::ScratchFolder folder;
+    for (const int bits : {8, 16}) {
+        const PlaneFile page{.bits = bits, .format = SAMPLEFORMAT_INT};
+        const std::filesystem::path path = folder / fmt::format("signed{}.tif", bits);
+        test::WritePlaneFile(path, {page});
+        FrameFileReader reader;
+        reader.Open(path);
+        EXPECT_EQ(reader.SignedBitsOf(0), bits);
+        // -2^(bits-1) becomes 0: the top bit of each sample turns over.
+        Bytes expected = test::StoredSamples(page, 0);
+        for (std::size_t at = std::size_t(bits / 8) - 1; at < expected.size(); at += bits / 8)
+            expected[at] ^= 0x80;
+        const FrameShape shape = ShapeOf(page);
+        Bytes pixels(shape.Bytes());
+        reader.ReadFrame(0, shape, pixels);
+        EXPECT_EQ(pixels, expected) << bits;
+        Bytes line(std::size_t(shape.width * shape.bytesPerSample));
+        reader.ReadFrameArea(0, shape, {0, 2, shape.width - 1, 2}, line, line.size());
+        EXPECT_EQ(line, Bytes(expected.begin() + std::ptrdiff_t(2 * line.size()),
+                              expected.begin() + std::ptrdiff_t(3 * line.size())));
+    }
+}
+
 TEST(FrameFileReaderTest, TellsASetFileOnlyTheDepthsThatItHas)
 {
     const test::ScratchFolder folder;
