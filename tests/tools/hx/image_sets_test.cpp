@@ -280,7 +280,7 @@ TEST(ImageSetCommandsTest, DumpARegionOfAnyLevelAsExactlyThePixelsAsked)
     // Levels whose scales are no whole numbers, as scanners make them, and one that is.
     const vli::test::PyramidSpec kPyramids[] = {
         {.widths = {4001, 2000}, .heights = {3001, 1500}, .tile = 256},
-        {.widths = {1506, 500}, .heights = {1130, 375}, .tile = 0},
+        {.widths = {1298, 431}, .heights = {1039, 345}, .tile = 0},
         {.widths = {2048, 512}, .heights = {1536, 384}, .compression = COMPRESSION_LZW},
     };
     const ScratchFolder folder;
