@@ -221,6 +221,27 @@ TEST(TiffSetsTest, OmeChannelsThatAreSamplesOfOnePlaneAreSavedAsTheyRead)
     ExpectSavedAsItReads(folder / "samples.ome.tif", planes);
 }
 
+TEST(TiffSetsTest, OmeChannelsOfOneNameAreTwoChannels)
+{
+    const ScratchFolder folder;
+    PlaneFile page{.width = 5, .height = 4, .bits = 8};
+    page.description =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<OME xmlns=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\"><Image ID=\"Image:0\">"
+        "<Pixels ID=\"Pixels:0\" DimensionOrder=\"XYCZT\" Type=\"uint8\" SizeX=\"5\" "
+        "SizeY=\"4\" SizeC=\"2\" SizeZ=\"1\" SizeT=\"1\">"
+        "<Channel ID=\"Channel:0:0\" Name=\"GFP\" Color=\"16711935\" SamplesPerPixel=\"1\"/>"
+        "<Channel ID=\"Channel:0:1\" Name=\"GFP\" Color=\"-16776961\" SamplesPerPixel=\"1\"/>"
+        "<TiffData IFD=\"0\" PlaneCount=\"2\"/></Pixels></Image></OME>";
+    PlaneFile second = page;
+    second.description.clear();
+    WritePlaneFile(folder / "dyes.ome.tif", {page, second});
+    const nlohmann::json channels = SetInfo(folder / "dyes.ome.tif")["channels"];
+    ASSERT_EQ(channels.size(), 2u);
+    EXPECT_EQ(std::tuple(channels[0]["name"], channels[0]["tint"]), std::tuple("GFP", "#00FF00"));
+    EXPECT_EQ(std::tuple(channels[1]["name"], channels[1]["tint"]), std::tuple("GFP", "#FF0000"));
+}
+
 TEST(TiffSetsTest, AnOmeSetOfSeveralFilesIsSavedWithEachPlaneFromItsFile)
 {
     const ScratchFolder folder;
