@@ -576,8 +576,9 @@ void ExpectPlanesAtTheirOffsets(const std::vector<api::Image>& images,
 {
     using imagesets::LifDimensionKind;
     const Bytes file = ReadWholeFile(path);
-    const imagesets::LifMemoryBlock* block =
-        imagesets::LifFile::Read(path)->FindMemoryBlock(element);
+    // The file owns its blocks.
+    const auto lif = imagesets::LifFile::Read(path);
+    const imagesets::LifMemoryBlock* block = lif->FindMemoryBlock(element);
     ASSERT_TRUE(block);
     // The rows are the first of Y and Z; every other dimension but X and the wavelengths
     // runs over the frames, the first listed fastest.
