@@ -143,7 +143,13 @@ private:
     }
     LONG ReadRegionData(void* data, const HXU::StorageRegion& region) override
     {
-        stream_.ReadRegionData(data, region);
+        try {
+            stream_.ReadRegionData(data, region);
+        } catch (const Error& error) {
+            // Only this library knows the message of its code, which the host would report bare.
+            stream_.ReportError(error, 0);
+            throw;
+        }
         return 0;
     }
 

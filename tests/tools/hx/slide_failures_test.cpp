@@ -46,6 +46,7 @@ TEST(SlideFailuresTest, ADamagedJpegTileFailsItsRegionWithTheDecodersWords)
 
     const ProgramResult damaged = DumpRegion(file, "64,0,64,64");
     EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_THAT(damaged.errors, HasSubstr("There was an error Reading the Image. "));
     EXPECT_THAT(damaged.errors, HasSubstr("Corrupt JPEG data: premature end of data segment"));
     const ProgramResult elsewhere = DumpRegion(file, "0,0,64,64");
     EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.errors;
@@ -68,6 +69,7 @@ TEST(SlideFailuresTest, AJpeg2000TileOfAnotherSizeFailsWithItsMessage)
 
     const ProgramResult damaged = DumpRegion(file, "0,0,10,10");
     EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_THAT(damaged.errors, HasSubstr("There was an error Reading the Image. "));
     EXPECT_THAT(damaged.errors, HasSubstr("A JPEG 2000 tile differs from its directory."));
     EXPECT_EQ(DumpRegion(file, "64,0,10,10").exitCode, 0);
 }
