@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -38,6 +39,17 @@ struct ImageAttribute {
     std::u16string value;
 };
 
+/// Where and when a frame was taken, and with the first frame of an image that image's values.
+struct FramePlace {
+    std::optional<double> xPosition;
+    std::optional<double> yPosition;
+    std::optional<double> zPosition;
+    std::optional<DATE> time;
+    std::vector<ImageAttribute> imageAttributes;
+
+    bool Empty() const { return !xPosition && !zPosition && !time && imageAttributes.empty(); }
+};
+
 /// One frame of the set, where it lies in a frame file.
 struct FrameSourceEntry {
     SetIndices location{};
@@ -51,13 +63,9 @@ struct FrameSourceEntry {
     std::int32_t dataType = -1;
     std::int32_t interpretation = -1;
     std::int32_t bitDepth = -1;
-    /// Where and when the frame was taken, as the set file gives it beside what its file says.
-    std::optional<double> xPosition;
-    std::optional<double> yPosition;
-    std::optional<double> zPosition;
-    std::optional<DATE> time;
-    /// The values of the frame's image, given with its first frame.
-    std::vector<ImageAttribute> imageAttributes;
+    /// What the set file says of the frame beside what its file says; null for the most frames,
+    /// which it says nothing more of.
+    std::shared_ptr<const FramePlace> place;
 
     bool HasSource() const { return !filePath.empty(); }
     /// Three for a frame of colours in either order, one for the others.

@@ -168,14 +168,17 @@ void DescribeFrame(FrameFileReader& file, const FrameSourceEntry& source, const 
         const std::int32_t zIndex = record.LocationOfFrame(channel, frame)[kZKind];
         target.SetZ(spacing->first + zIndex * spacing->second);
     }
-    if (source.xPosition && source.yPosition) {
-        target.SetX(*source.xPosition);
-        target.SetY(*source.yPosition);
+    if (!source.place)
+        return;
+    const FramePlace& place = *source.place;
+    if (place.xPosition && place.yPosition) {
+        target.SetX(*place.xPosition);
+        target.SetY(*place.yPosition);
     }
-    if (source.zPosition)
-        target.SetZ(*source.zPosition);
-    if (source.time)
-        target.SetTime(*source.time);
+    if (place.zPosition)
+        target.SetZ(*place.zPosition);
+    if (place.time)
+        target.SetTime(*place.time);
 }
 
 /// Each frame in its place in the channel: one that the set file names no source for stays
@@ -284,12 +287,12 @@ void ApplyDisplay(const api::DisplayRange& display, const ChannelDisplayEntry& e
 void TakeImageAttributes(const api::Image& image, const SetRecord& record, std::int32_t channel)
 {
     const auto given = std::ranges::find_if(record.frameSources, [&](const FrameSourceEntry& e) {
-        return e.location[kChannelKind] == channel && !e.imageAttributes.empty();
+        return e.location[kChannelKind] == channel && e.place && !e.place->imageAttributes.empty();
     });
     if (given == record.frameSources.end())
         return;
     const api::Attributes attributes = image.Attributes();
-    for (const ImageAttribute& attribute : given->imageAttributes) {
+    for (const ImageAttribute& attribute : given->place->imageAttributes) {
         const Variant text(attribute.value);
         Variant value;
         if (SUCCEEDED(VariantChangeType(&value, &text, 0, VARTYPE(attribute.type))))

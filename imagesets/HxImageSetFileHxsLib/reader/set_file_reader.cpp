@@ -131,6 +131,33 @@ private:
     std::filesystem::path path_;
 };
 
+/// What a "FrameSource" says of where and when its frame was taken and of its image; null where it
+/// says nothing of them.
+std::shared_ptr<const FramePlace> ReadFramePlace(const SetElement& element)
+{
+    FramePlace place;
+    const auto x = element.Real(u"xPosition");
+    const auto y = element.Real(u"yPosition");
+    if (x && y) {
+        place.xPosition = x;
+        place.yPosition = y;
+    }
+    place.zPosition = element.Real(u"zPosition");
+    if (const auto time = element.Text(u"frameTime"))
+        place.time = ReadTimePointTime(*time);
+    for (const XmlNode& child : element.Children()) {
+        if (!IsElementNamed(child, u"ImageAttribute"))
+            continue;
+        const SetElement attribute(child);
+        const std::optional<std::u16string> key = attribute.Text(u"key");
+        const std::optional<std::int32_t> type = attribute.Int(u"vType");
+        if (key && !key->empty() && type && *type > 0 && *type <= 0xFFFF)
+            place.imageAttributes.push_back(
+                {*key, std::uint16_t(*type), attribute.TextOr(u"value")});
+    }
+    return place.Empty() ? nullptr : std::make_shared<const FramePlace>(std::move(place));
+}
+
 void ReadFrameSourceElement(const SetElement& element, FramePaths& paths, FrameSourceEntry& entry)
 {
     entry.bitDepth = element.Int(u"bitDepth").value_or(-1);
@@ -143,25 +170,7 @@ void ReadFrameSourceElement(const SetElement& element, FramePaths& paths, FrameS
     entry.ySize = element.Int(u"ySize").value_or(-1);
     entry.dataType = element.Int(u"dataType").value_or(-1);
     entry.interpretation = element.Int(u"interpretation").value_or(-1);
-    const auto x = element.Real(u"xPosition");
-    const auto y = element.Real(u"yPosition");
-    if (x && y) {
-        entry.xPosition = x;
-        entry.yPosition = y;
-    }
-    entry.zPosition = element.Real(u"zPosition");
-    if (const auto time = element.Text(u"frameTime"))
-        entry.time = ReadTimePointTime(*time);
-    for (const XmlNode& child : element.Children()) {
-        if (!IsElementNamed(child, u"ImageAttribute"))
-            continue;
-        const SetElement attribute(child);
-        const std::optional<std::u16string> key = attribute.Text(u"key");
-        const std::optional<std::int32_t> type = attribute.Int(u"vType");
-        if (key && !key->empty() && type && *type > 0 && *type <= 0xFFFF)
-            entry.imageAttributes.push_back(
-                {*key, std::uint16_t(*type), attribute.TextOr(u"value")});
-    }
+    entry.place = ReadFramePlace(element);
     // A frame that only an image held was saved without a file: it keeps its place, and no more.
     const std::string_view path = element.View(u"filePath").value_or("");
     if (path.empty())
