@@ -246,6 +246,9 @@ std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageR
         if (!(making.flags & hxicfFramesOnDemand))
             ReadAllFrames(image, *reader, c, frames);
     }
+    // Only a load that made its storages lets the plug-in give the file up.
+    if (making.flags & hxicfFramesOnDemand)
+        reader->WhenReleased(making.storagesClosed);
     record.planesLoaded = record.planeCount;
     if (set)
         for (LONG c = 0; c < record.channels; ++c)

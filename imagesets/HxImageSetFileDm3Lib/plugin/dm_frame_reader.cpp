@@ -23,6 +23,12 @@ DmFrameReader::DmFrameReader(std::shared_ptr<DmSourceFile> file, const DmImageRe
 {
 }
 
+DmFrameReader::~DmFrameReader()
+{
+    if (released_)
+        released_();
+}
+
 void DmFrameReader::ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames)
 {
     if (count < 1)

@@ -3,6 +3,7 @@
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_image_record.h"
 #include "imagesets/common/set_storage.h"
 
+#include <functional>
 #include <memory>
 
 namespace hx::dm3 {
@@ -26,6 +27,13 @@ class DmFrameReader final : public imagesets::SetFrameReader {
 public:
     DmFrameReader(std::shared_ptr<DmSourceFile> file, const DmImageRecord& record,
                   PixelConversion conversion);
+    DmFrameReader(const DmFrameReader&) = delete;
+    DmFrameReader& operator=(const DmFrameReader&) = delete;
+    ~DmFrameReader();
+
+    /// Runs `released` when the reader goes, which is when the last storage that shares it has
+    /// closed.
+    void WhenReleased(std::function<void()> released) { released_ = std::move(released); }
 
     void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
 
@@ -42,6 +50,7 @@ private:
     DmImageRecord record_;
     PixelConversion conversion_;
     std::uint64_t fileBytesPerPixel_;
+    std::function<void()> released_;
 };
 
 } // namespace hx::dm3

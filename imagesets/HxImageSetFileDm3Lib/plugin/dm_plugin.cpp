@@ -35,7 +35,7 @@ void CHxImageSetFileDm3::ScanFile(const std::u16string& path)
 
 HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
 {
-    Require(!file_, kCannotOpenSetFile, "The object holds a file open already.");
+    Require(!hold_->file, kCannotOpenSetFile, "The object holds a file open already.");
     records_.clear();
     HRESULT refusal = S_OK;
     const std::shared_ptr<DmSourceFile> file = DmSourceFile::TryOpen(path, refusal);
@@ -43,7 +43,8 @@ HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
         return refusal;
     baseName_ = SetBaseName(path);
     records_ = ScanImages(*file, baseName_);
-    file_ = file;
+    hold_->file = file;
+    hold_->scanned = file;
     return S_OK;
 }
 
@@ -59,7 +60,7 @@ bool CHxImageSetFileDm3::CanOpenFile(const std::filesystem::path& path)
 HRESULT CHxImageSetFileDm3::ProbeFile(const std::filesystem::path& path, bool& canOpen)
 {
     const HRESULT code = TryScanFile(PathText(path));
-    file_.reset();
+    hold_->file.reset();
     canOpen = SUCCEEDED(code);
     return code;
 }
@@ -69,7 +70,7 @@ void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollecti
 {
     ScanFile(PathText(path));
     const DmSetMaking making{
-        .path = file_->Path(), .baseName = baseName_, .plugin = ControllingUnknown()};
+        .path = hold_->file->Path(), .baseName = baseName_, .plugin = ControllingUnknown()};
     for (DmImageRecord& record : records_) {
         const api::ImageSets list = sets.Get();
         const api::ImageSet set = list.Add(record.setName);
@@ -93,7 +94,8 @@ void CHxImageSetFileDm3::LoadSet(const api::ImageSet& set, LONG flags)
     DmImageRecord& record = RecordOfSet(set);
     if (record.planesLoaded == record.planeCount)
         return;
-    HXU::ProgressLevel level(Progress(), file_ ? file_->Path() : std::u16string());
+    const std::shared_ptr<DmSourceFile> file = hold_->Current();
+    HXU::ProgressLevel level(Progress(), file ? file->Path() : std::u16string());
     // Only the one image of a file can be part of a larger set. The record keeps its own sizes,
     // so that a load that fails can be tried again.
     DmImageRecord mapped = record;
@@ -116,12 +118,19 @@ DmImageRecord& CHxImageSetFileDm3::RecordOfSet(const api::ImageSet& set)
 std::vector<api::Image> CHxImageSetFileDm3::CreateImages(const api::ImageSet& set,
                                                          DmImageRecord& record, LONG flags)
 {
+    const std::shared_ptr<DmSourceFile> file = hold_->Current();
+    const auto storagesClosed = [hold = std::weak_ptr(hold_), released = file.get()] {
+        const std::shared_ptr<DmFileHold> held = hold.lock();
+        if (held && held->file.get() == released)
+            held->file.reset();
+    };
     const DmImageMaking making{.engine = Engine(),
                                .parent = ParentObject(),
                                .plugin = ControllingUnknown(),
                                .flags = flags,
-                               .baseName = baseName_};
-    return CreateDmChannelImages(set, record, file_, making);
+                               .baseName = baseName_,
+                               .storagesClosed = storagesClosed};
+    return CreateDmChannelImages(set, record, file, making);
 }
 
 void CHxImageSetFileDm3::ShowAndCount(const api::ImageSet& set, const DmImageRecord& record,
@@ -194,12 +203,13 @@ HRESULT CHxImageSetFileDm3::OpenDocumentImageSets(BSTR, VARIANT index, LONG flag
     return Report([&] {
         Out(imageSet) = nullptr;
         DmImageRecord& record = RecordAt(index);
-        Require(file_, kSetReadFailed, "The file of the documents is no longer open.");
+        const std::shared_ptr<DmSourceFile> file = hold_->Current();
+        Require(file, kSetReadFailed, "The file of the documents is no longer open.");
         SetCollection sets(nullptr, ParentObject(), Engine());
         const api::ImageSet set = sets.Get().Add(record.setName);
         DescribeDmImageSet(
             set, record,
-            {.path = file_->Path(), .baseName = baseName_, .plugin = ControllingUnknown()});
+            {.path = file->Path(), .baseName = baseName_, .plugin = ControllingUnknown()});
         record.set = TryQuery<IUnknown>(set.Raw()).Get();
         const std::vector<api::Image> images =
             CreateImages(set, record, flags | kDocumentImageFlags);

@@ -6,9 +6,19 @@
 
 namespace hx::dm3 {
 
+/// The plug-in's own use of the file of its last scan, which lasts until the storages of the
+/// images made from it close; whatever still reads from the file keeps it open.
+struct DmFileHold {
+    std::shared_ptr<DmSourceFile> file;
+    std::weak_ptr<DmSourceFile> scanned;
+
+    /// The file of the last scan while anything holds it.
+    std::shared_ptr<DmSourceFile> Current() const { return file ? file : scanned.lock(); }
+};
+
 /// The DM plug-in: DM3 and DM4 tag-stream files and DM2.5 record files, each image of which is
-/// one image set. The object holds the file of its last scan open until the last of its images
-/// lets it go, and knows its sets by identity.
+/// one image set. The object holds the file of its last scan, and can scan no other, until the
+/// storages of its images close or a probe lets it go; it knows its sets by identity.
 class CHxImageSetFileDm3 final
     : public Implements<imagesets::CHxImageSetFileBase<IHxImageSetFileDm3>,
                         IHxMultipleDocumentFile> {
@@ -47,7 +57,8 @@ private:
     void ShowAndCount(const api::ImageSet& set, const DmImageRecord& record,
                       const std::vector<api::Image>& images, LONG flags) const;
 
-    std::shared_ptr<DmSourceFile> file_;
+    /// Shared with the storages, which may outlive the object.
+    const std::shared_ptr<DmFileHold> hold_ = std::make_shared<DmFileHold>();
     std::u16string baseName_;
     std::vector<DmImageRecord> records_;
 };

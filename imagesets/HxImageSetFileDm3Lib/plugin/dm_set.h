@@ -5,6 +5,7 @@
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_set.h"
 
+#include <functional>
 #include <vector>
 
 namespace hx::dm3 {
@@ -34,6 +35,8 @@ struct DmImageMaking {
     IUnknown* plugin = nullptr;
     LONG flags = 0;
     std::u16string baseName;
+    /// Run when every storage of the images has closed.
+    std::function<void()> storagesClosed;
 };
 
 /// Makes one image for each channel of a record, all of whose frames are read now, or with

@@ -299,6 +299,27 @@ TEST_F(DmPluginTest, TheFileIsHeldUntilItsLastImageLetsItGo)
     EXPECT_EQ(PixelBytes(second, 1), Slice(image.data, 3 * 8, 8));
 }
 
+TEST_F(DmPluginTest, AnObjectScansAnotherFileOnceTheStoragesOfItsImagesClose)
+{
+    const DmTestImage channels = Counting({2, 2, 1, 2});
+    const std::filesystem::path first = Write(DmFileBytes({.images = {channels}}), "first.dm4");
+    const std::filesystem::path second =
+        Write(DmFileBytes({.images = {Counting({3, 1})}}), "second.dm4");
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, first).at(0);
+    Load(plugin, set, kOnDemand);
+    const std::vector<api::Image> images = ImagesOf(set);
+    ASSERT_EQ(images.size(), 2U);
+    images[0].Close();
+    // The other channel's storage still reads from the file, which the object still holds.
+    EXPECT_REPORTED(kCannotOpenSetFile, Open(plugin, second));
+    EXPECT_EQ(PixelBytes(images[1]), Slice(channels.data, 8, 8));
+    images[1].Close();
+    const api::ImageSet next = Open(plugin, second).at(0);
+    Load(plugin, next, kOnDemand);
+    EXPECT_EQ(PixelBytes(ImagesOf(next).at(0)), CountingBytes(3, 2));
+}
+
 TEST_F(DmPluginTest, CanOpenTellsWhyNot)
 {
     const std::filesystem::path text = folder / "notes.txt";
