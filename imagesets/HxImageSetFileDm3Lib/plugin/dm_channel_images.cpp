@@ -91,11 +91,13 @@ api::SpatialCalib CalibrationOf(const api::ImageSet& set, const DmImageRecord& r
         imagesets::CreateSpatialCalibration(making.engine, making.parent);
     if (!calibration)
         return nullptr;
+    const double scaleX = description.numDimensions > 0 ? description.axisCalibration[0].scale : 1;
+    const double scaleY = description.numDimensions > 1 ? description.axisCalibration[1].scale : 1;
+    if (!IsStep(scaleX) || !IsStep(scaleY))
+        return nullptr;
     calibration.SetName(record.setName);
-    calibration.SetScaleX(description.numDimensions > 0 ? description.axisCalibration[0].scale
-                                                        : 1.0);
-    calibration.SetScaleY(description.numDimensions > 1 ? description.axisCalibration[1].scale
-                                                        : 1.0);
+    calibration.SetScaleX(scaleX);
+    calibration.SetScaleY(scaleY);
     if (const std::optional<hxLengthUnit> unit = HXU::FindLengthUnit(units))
         calibration.SetUnit(*unit);
     else

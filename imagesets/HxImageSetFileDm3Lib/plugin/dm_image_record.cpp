@@ -7,6 +7,7 @@
 #include "platform/base/error.h"
 #include "platform/text/numbers.h"
 
+#include <cmath>
 #include <limits>
 
 namespace hx::dm3 {
@@ -71,7 +72,7 @@ std::vector<double> ZPositionsOf(DmSourceFile& file, std::uint32_t image, LONG p
 {
     const dm::DmImageDescription& description = file.Description(image);
     const dm::DmAxisCalibration& z = description.axisCalibration[2];
-    if (!description.hasCalibration || description.numDimensions <= 2 || z.scale == 0)
+    if (!description.hasCalibration || description.numDimensions <= 2 || !IsStep(z.scale))
         return {};
     const std::u16string units = file.DimensionUnits(image, 2);
     if (units.empty())
@@ -103,6 +104,11 @@ DmImageRecord RecordOf(DmSourceFile& file, std::uint32_t image)
 }
 
 } // namespace
+
+bool IsStep(double scale)
+{
+    return std::isfinite(scale) && scale != 0;
+}
 
 std::u16string SetBaseName(std::u16string_view path)
 {

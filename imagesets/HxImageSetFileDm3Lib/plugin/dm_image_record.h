@@ -41,6 +41,10 @@ struct DmImageRecord {
     LONG FramesPerChannel() const { return planeCount / channels; }
 };
 
+/// Whether a scale of a file is a step between places: a finite number other than 0, without
+/// which the file gives no calibration.
+bool IsStep(double scale);
+
 /// The base name of a path: between its last '/' and its last '.', empty where the '.' lies in a
 /// folder's name. 52015 without a '.'.
 std::u16string SetBaseName(std::u16string_view path);

@@ -44,6 +44,9 @@ enum RecordCode : std::int16_t {
 enum DisplayCode : std::int16_t { kLow = 17, kHigh = 18, kBrightness = 20, kContrast = 21 };
 
 constexpr std::uint64_t kImageFields = 8;
+/// A unit code, two scales and two origins.
+constexpr std::int64_t kCalibrationBytes = 2 + 4 * 4;
+constexpr std::int64_t kUnitTextBytes = 16;
 constexpr std::uint64_t kHeaderBytes = 6;
 
 struct Header {
@@ -214,6 +217,34 @@ public:
         }
     }
 
+    /// Moves past a record of one of an image's values, whose content is as long as its values
+    /// whatever the record's length says; true when the header was one.
+    bool SkipValue(const Header& header)
+    {
+        switch (header.code) {
+        case kCalibration:
+            Skip(kCalibrationBytes);
+            return true;
+        case kUnits:
+            Skip(sizeof(std::uint16_t));
+            return true;
+        case kScale0:
+        case kScale1:
+        case kOrigin0:
+        case kOrigin1:
+            Skip(sizeof(float));
+            return true;
+        case kUnitText:
+            Skip(kUnitTextBytes);
+            return true;
+        case kDescription:
+            Skip(ReadU32());
+            return true;
+        default:
+            return false;
+        }
+    }
+
     /// Display-type records; true when the header was one.
     bool NoteDisplayType(const Header& header)
     {
@@ -316,7 +347,8 @@ bool FileInfoDm25::ReadFileStructure()
     while (const std::optional<Header> header = walk.Next()) {
         if (header->code == kImageRecord)
             imageIndices.push_back(imageCount++);
-        else if (walk.NoteDisplayType(*header) || walk.SkipKnown(*header))
+        else if (walk.NoteDisplayType(*header) || walk.SkipKnown(*header) ||
+                 walk.SkipValue(*header))
             continue;
         if (!walk.TrySkipTo(header->length))
             return false;
@@ -352,7 +384,7 @@ void ImageInfoDm25::ReadInfo()
             // Only the records between this image's record and the next one are its own.
             if (mine)
                 ApplyRecord(walk, *header);
-            else
+            else if (!walk.SkipValue(*header))
                 walk.SkipTo(header->length);
         }
     }
@@ -401,7 +433,7 @@ void ImageInfoDm25::ApplyRecord(Dm25Walk& walk, const Header& header)
         axes[header.code == kOrigin0 ? 0 : 1].origin = walk.ReadFloat();
         break;
     case kUnitText: {
-        std::array<char, 16> text{};
+        std::array<char, kUnitTextBytes> text{};
         walk.Stream().ReadBytes(text.data(), text.size(), true);
         allUnits(
             NarrowToWide({text.data(), strnlen(text.data(), text.size())}, kCodePageWindows1252));

@@ -267,8 +267,12 @@ void ImageInfoDm3::ReadTags()
 bool ImageInfoDm3::ReadCalibration(const TagGroupRef& group, double& origin, double& scale,
                                    std::u16string& units)
 {
-    return group != nullptr && FindTagDouble(group, "Origin", origin) &&
-           FindTagDouble(group, "Scale", scale) && FindTagText(group, "Units", units);
+    if (group == nullptr || !FindTagDouble(group, "Origin", origin) ||
+        !FindTagDouble(group, "Scale", scale) || !FindTagText(group, "Units", units))
+        return false;
+    // Some writers store the NUL that ends the text with it.
+    units.resize(std::min(units.find(u'\0'), units.size()));
+    return true;
 }
 
 void ImageInfoDm3::ReadCalibrations()

@@ -168,6 +168,21 @@ inline DmTag DmText(std::string label, std::u16string_view text, ByteOrder order
     return DmArray(std::move(label), kDmUShort, 2, std::move(stored));
 }
 
+/// The calibration of one dimension.
+inline DmTag DmAxis(float origin, float scale, std::u16string_view units, ByteOrder order)
+{
+    return DmGroup("", {DmFloat("Origin", origin, order), DmFloat("Scale", scale, order),
+                        DmText("Units", units, order)});
+}
+
+/// The "Calibrations" of an image's "ImageData": counts, and the dimensions' `axes`.
+inline DmTag DmCalibrations(std::vector<DmTag> axes, ByteOrder order)
+{
+    DmTag brightness = DmAxis(0, 1, u"counts", order);
+    brightness.label = "Brightness";
+    return DmGroup("Calibrations", {brightness, DmList("Dimension", std::move(axes))});
+}
+
 /// An entry of "ImageList": an image of this type and these sizes, whose pixels are `data`.
 inline DmTag DmImageEntry(std::int32_t dataType, const std::vector<std::uint32_t>& dimensions,
                           DmTag data, ByteOrder order, std::vector<DmTag> more = {})

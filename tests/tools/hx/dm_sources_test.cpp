@@ -62,5 +62,38 @@ TEST_F(DmSourcesTest, DescribesAVersion4FileWhoseTagsRepeatALabel)
     EXPECT_EQ(std::tuple(info["sets"][0]["width"], info["sets"][0]["height"]), std::tuple(3, 2));
 }
 
+TEST_F(DmSourcesTest, DescribesUnitsWithoutTheirNulAndNoCalibrationOfAScaleOf0)
+{
+    const ByteOrder order = ByteOrder::Little;
+    const auto file = [&](float scale, std::u16string_view units) {
+        DmTag image = DmImageEntry(10, {2, 2}, DmArray("Data", kDmUShort, 2, Bytes(8)), order);
+        image.entries[0].entries.push_back(DmCalibrations(
+            {DmAxis(0, scale, units, order), DmAxis(0, scale, units, order)}, order));
+        return DmTagFile(DmGroup("", {DmList("ImageList", {image})}), 4, order);
+    };
+    const auto nul = nlohmann::json::parse(
+        Output({"info", Write("nul.dm4", file(0.5F, std::u16string_view(u"nm\0", 3))), "--json"}));
+    EXPECT_EQ(nul["sets"][0]["unit"], "nm");
+    EXPECT_EQ(nul["sets"][0]["pixelSize"], nlohmann::json::parse("[0.5, 0.5]"));
+    const auto none =
+        nlohmann::json::parse(Output({"info", Write("zero.dm4", file(0, u"nm")), "--json"}));
+    EXPECT_TRUE(none["sets"][0]["pixelSize"].is_null());
+    EXPECT_TRUE(none["sets"][0]["unit"].is_null());
+}
+
+TEST_F(DmSourcesTest, DescribesADm25CalibrationRecordWhoseLengthIs0)
+{
+    ByteWriter out(ByteOrder::Big);
+    out.I16(-1).I32(16).U16(2).U16(2).U16(0).U16(10).Zeros(8);
+    // Its length says nothing of the unit code, the two scales and the two origins.
+    out.I16(8).I32(0).I16(2).F32(0.5F).F32(0.25F).F32(0).F32(0);
+    out.I16(31).I32(0).F32(0.5F);
+    out.I16(0).I32(0);
+    const auto info =
+        nlohmann::json::parse(Output({"info", Write("old.dm", out.Release()), "--json"}));
+    EXPECT_EQ(info["sets"][0]["unit"], "nm");
+    EXPECT_EQ(info["sets"][0]["pixelSize"], nlohmann::json::parse("[0.5, 0.25]"));
+}
+
 } // namespace
 } // namespace hx::test

@@ -1,7 +1,8 @@
 // DM files as other writers lay them out, made byte by byte and read through the registered
 // plug-in: pixels that a big-endian file declares as bytes or as a type of another width, and
-// labels that a group repeats.
+// labels that a group repeats, and DM2.5 records whose lengths say other than their content.
 
+#include "interfaces/host/calibration.h"
 #include "interfaces/host/image_set_files.h"
 #include "tests/imagesets/HxImageSetFileDm3Lib/dm_layout.h"
 #include "tests/imagesets/HxImageSetFileDm3Lib/plugin/dm_plugin_fixture.h"
@@ -125,6 +126,48 @@ TEST_F(DmPluginTest, AGroupThatRepeatsALabelReads)
         Load(plugin, set, kOnDemand);
         EXPECT_EQ(Samples(ImagesOf(set).at(0)), (std::vector<double>{7, 8, 9, 10}));
     }
+}
+
+/// A DM2.5 record: a code, a length that may be wrong, and the content.
+void Dm25Record(ByteWriter& out, std::int16_t code, std::int32_t length, const Bytes& content)
+{
+    out.I16(code).I32(length).Append(content);
+}
+
+TEST_F(DmPluginTest, Dm25ValueRecordsAreReadByTheirContent)
+{
+    // Records of the image's values whose lengths are 0 or too long, as some writers leave them:
+    // each is as long as its values.
+    ByteWriter out(ByteOrder::Big);
+    ByteWriter image(ByteOrder::Big);
+    image.U16(2).U16(2).U16(0).U16(10);
+    for (const std::uint16_t value : {1000, 1001, 1002, 1003})
+        image.U16(value);
+    Dm25Record(out, -1, std::int32_t(image.Size()), image.Data());
+    ByteWriter calibration(ByteOrder::Big);
+    calibration.I16(3).F32(0.5F).F32(0.25F).F32(1).F32(2);
+    Dm25Record(out, 8, 0, calibration.Data());
+    ByteWriter scale(ByteOrder::Big);
+    scale.F32(0.75F);
+    Dm25Record(out, 31, 0, scale.Data());
+    Dm25Record(out, 33, 100, scale.Data());
+    ByteWriter units(ByteOrder::Big);
+    units.FixedText("nm", 16);
+    Dm25Record(out, 53, 2, units.Data());
+    ByteWriter description(ByteOrder::Big);
+    description.U32(5).Text("cells");
+    Dm25Record(out, 60, 0, description.Data());
+    out.I16(0).I32(0);
+
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(out.Release(), "old.dm")).at(0);
+    Load(plugin, set, kOnDemand);
+    const api::Image loaded = ImagesOf(set).at(0);
+    EXPECT_EQ(Samples(loaded), (std::vector<double>{1000, 1001, 1002, 1003}));
+    ASSERT_TRUE(loaded.SpatialCalibration());
+    EXPECT_DOUBLE_EQ(loaded.SpatialCalibration().ScaleX(), 0.75);
+    EXPECT_DOUBLE_EQ(loaded.SpatialCalibration().ScaleY(), 0.25);
+    EXPECT_EQ(loaded.SpatialCalibration().Unit(), hxluNanometer);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <numeric>
 #include <random>
 
@@ -222,6 +223,42 @@ TEST_F(DmPluginTest, ZPositionsAreInMicrometresFromTheOrigin)
             EXPECT_NEAR(loaded.Frame(k).Z(), test.positions[std::size_t(k)], 1e-9);
         EXPECT_DOUBLE_EQ(loaded.SpatialCalibration().ScaleX(), 0.5);
         EXPECT_EQ(loaded.SpatialCalibration().Unit(), hxluNanometer);
+    }
+}
+
+TEST_F(DmPluginTest, ScalesThatAreNoStepGiveNoCalibrationAndUnitsEndAtTheirNul)
+{
+    struct CalibrationCase {
+        DmTestAxis axis;
+        bool calibrated;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const CalibrationCase cases[] = {
+        {{0, 0.5, std::u16string(u"nm\0", 3)}, true},
+        {{0, 0, u"nm"}, false},
+        {{0, nan, u"nm"}, false},
+        {{0, infinity, u"nm"}, false},
+        {{0, -infinity, u"nm"}, false},
+    };
+    for (const CalibrationCase& test : cases) {
+        SCOPED_TRACE(test.axis.scale);
+        DmTestImage image = Counting({2, 2, 3});
+        image.axes = {test.axis, test.axis, test.axis};
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, Write(DmFileBytes({.images = {image}}))).at(0);
+        const Variant range = set.ZPositions().Range();
+        Load(plugin, set, kOnDemand);
+        const api::Image loaded = ImagesOf(set).at(0);
+        if (!test.calibrated) {
+            EXPECT_FALSE(loaded.SpatialCalibration());
+            EXPECT_EQ(range.vt, VT_EMPTY);
+            continue;
+        }
+        ASSERT_TRUE(loaded.SpatialCalibration());
+        EXPECT_EQ(loaded.SpatialCalibration().Unit(), hxluNanometer);
+        EXPECT_DOUBLE_EQ(loaded.SpatialCalibration().ScaleX(), 0.5);
+        EXPECT_NEAR(loaded.Frame(2).Z(), 0.001, 1e-12);
     }
 }
 
