@@ -106,6 +106,34 @@ void Interleave(ByteSpan plane, std::size_t sample, const FrameShape& shape, Mut
                     bytes);
 }
 
+/// The white of a frame whose integer samples run from white, which TIFF readers turn round so
+/// that 0 is black; 0 for a frame that keeps its values, as those of floating point and of one bit
+/// do.
+std::uint32_t WhiteOf(const tiff::DirectoryInfo& info)
+{
+    if (info.photometric != PHOTOMETRIC_MINISWHITE || info.sampleFormat == SAMPLEFORMAT_IEEEFP ||
+        info.bitsPerSample <= 1)
+        return 0;
+    return info.bitsPerSample >= 32 ? 0xFFFFFFFF : (std::uint32_t{1} << info.bitsPerSample) - 1;
+}
+
+template <class Sample>
+void TurnRound(MutableByteSpan samples, std::uint32_t white)
+{
+    for (std::size_t at = 0; at + sizeof(Sample) <= samples.size(); at += sizeof(Sample))
+        Store(&samples[at], Sample(white - Load<Sample>(&samples[at])));
+}
+
+/// White becomes 0 and 0 white.
+void TurnRound(MutableByteSpan samples, std::size_t bytes, std::uint32_t white)
+{
+    if (bytes == 1)
+        return TurnRound<std::uint8_t>(samples, white);
+    if (bytes == 2)
+        return TurnRound<std::uint16_t>(samples, white);
+    TurnRound<std::uint32_t>(samples, white);
+}
+
 /// Turns rows of red-first pixels into blue-first ones, or back.
 void SwapRedAndBlue(MutableByteSpan rows, const FrameShape& shape)
 {
@@ -349,6 +377,8 @@ void FrameFileReader::ReadFrame(std::int32_t frame, const FrameShape& shape,
             }
         }
     });
+    if (const std::uint32_t white = WhiteOf(file_->Current()); white != 0)
+        TurnRound(destination.first(shape.Bytes()), std::size_t(shape.bytesPerSample), white);
     if (const int bits = imagesets::SignedBitsOf(file_->Current()); bits > 0)
         RaiseSignedSamples(destination.first(shape.Bytes()), std::size_t(shape.bytesPerSample),
                            bits);
@@ -362,6 +392,7 @@ void FrameFileReader::ReadFrameArea(std::int32_t frame, const FrameShape& shape,
 {
     SelectShaped(frame, shape);
     const int signedBits = imagesets::SignedBitsOf(file_->Current());
+    const std::uint32_t white = WhiteOf(file_->Current());
     const HXU::tCHxRect<std::int32_t> bounds{0, 0, shape.width - 1, shape.height - 1};
     Require(bounds.Contains(area), E_INVALIDARG, "the area lies outside the frame");
     const std::size_t pixelBytes =
@@ -400,6 +431,8 @@ void FrameFileReader::ReadFrameArea(std::int32_t frame, const FrameShape& shape,
                             band_.data() + (row - y) * layout.FrameRow() +
                                 std::size_t(area.left) * pixelBytes,
                             lineBytes);
+                if (white != 0)
+                    TurnRound({line, lineBytes}, std::size_t(shape.bytesPerSample), white);
                 if (signedBits > 0)
                     RaiseSignedSamples({line, lineBytes}, std::size_t(shape.bytesPerSample),
                                        signedBits);

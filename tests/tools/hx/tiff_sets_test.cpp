@@ -125,6 +125,26 @@ TEST(TiffSetsTest, ASetWithAThumbnailAndAPageOfAnotherSizeIsSavedAsItReads)
     ExpectSavedAsItReads(folder / "pages.tif", planes);
 }
 
+TEST(TiffSetsTest, PagesThatRunFromWhiteAreSavedAsTheyRead)
+{
+    const ScratchFolder folder;
+    for (const int bits : {8, 16}) {
+        SCOPED_TRACE(bits);
+        ThreeChannelSet file;
+        file.page.bits = bits;
+        file.page.photometric = PHOTOMETRIC_MINISWHITE;
+        const fs::path path = folder / fmt::format("white{}.tif", bits);
+        WritePlaneFile(path, file.Pages());
+        // Turned round, so that 0 is black.
+        std::string planes;
+        for (int page = 0; page < 30; ++page) {
+            for (std::uint8_t& byte : StoredSamples(file.page, page))
+                planes += char(~byte);
+        }
+        ExpectSavedAsItReads(path, planes);
+    }
+}
+
 TEST(TiffSetsTest, ASeriesOfSidecarPlanesIsSavedWithEachPlaneFromItsFile)
 {
     const ScratchFolder folder;
