@@ -147,9 +147,12 @@ void WriteChannelStacks(const Session& session, const api::ImageSets& sets,
 std::optional<api::ImageSets> SetsToConvert(const Session& session, const ConvertOptions& options,
                                             std::size_t& leftOut)
 {
-    if (options.sources.size() != 1 || FolderExists(options.sources.front()))
+    if (options.sources.size() != 1)
         return std::nullopt;
     const fs::path& source = options.sources.front();
+    // A folder is converted file by file, unless it is saved whole as the set that it holds.
+    if (FolderExists(source) && !IsSetFileName(options.destination))
+        return std::nullopt;
     if (!IsSetFileName(options.destination))
         return StreamReads(session, source) ? std::nullopt
                                             : OpenImageSets(session, source, leftOut);

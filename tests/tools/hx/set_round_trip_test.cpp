@@ -306,7 +306,7 @@ TEST_F(SetRoundTripTest, FolderOfPaletteSemFrames)
     fs::create_directories(frames);
     for (int i = 1; i <= 3; ++i)
         fs::copy_file(Sample("sem/zeiss-1k.tif"), frames / fmt::format("z_{}.tif", i));
-    ExpectRoundTrip(frames, "sem", false);
+    ExpectRoundTrip(frames, "sem");
 }
 
 TEST_F(SetRoundTripTest, OmeTiffOfEveryDimensionOrder)
