@@ -19,7 +19,7 @@ from hyperspy.io_plugins.digital_micrograph import file_reader as read_dm
 from scipy import ndimage
 from skimage import measure, registration
 
-ROUNDS = 3
+ROUNDS = 5
 AREA_AND_CENTROID = "mRgnArea,mRgnPixelCentroidX,mRgnPixelCentroidY"
 
 random = np.random.default_rng(1)
@@ -202,6 +202,15 @@ def focus_like_numpy(folder):
     return ["focus", file, folder / "sharp.tif", "--force"], focus_peers.focus_by_variance(frames)
 
 
+def focus_like_opencv(folder):
+    from HxAlignLib.extendedfocus import focus_peers
+
+    file = folder / "bands.tif"
+    frames = focus_peers.banded_stack()
+    tifffile.imwrite(file, frames, metadata=None)
+    return ["focus", file, folder / "sharp.tif", "--force"], focus_peers.focus_like_opencv(frames)
+
+
 CASES = [
     ("HxDumpLzwTiff", 1, "OpenCV imread", dump_picture("picture.tif")),
     ("HxDumpPng", 1, "OpenCV imread", dump_picture("picture.png")),
@@ -217,6 +226,7 @@ CASES = [
     ("HxDumpDm3", 1, "hyperspy DM reader", dump_dm3),
     ("HxAlign", 1, "scikit-image phase correlation and scipy shift", align_like_scikit_image),
     ("HxFocus", 1, "numpy/scipy variance argmax", focus_like_numpy),
+    ("HxFocusBands", 0.8, "OpenCV variance and nearest labels", focus_like_opencv),
 ]
 
 # The programs that are not hx, named by the first argument.

@@ -292,30 +292,16 @@ void FocusEngine::FindBestFrame()
 
 void FocusEngine::FillLowFocus()
 {
-    const auto morpho = HostOperator<api::Morpho>(context_, u"HxMorpho");
     const api::ImageData bestFocus = Open(focus_, ViewMode::Read);
-    // Every run that fills the low-focus pixels makes a topography.
-    const api::ImageData topoView = Open(topography_, ViewMode::Write);
-    focus::LowFocusFill fill(RowsOf<const float>(bestFocus), threshold_, RowsOf<float>(topoView));
+    focus::NearestFocusFill fill(RowsOf<const float>(bestFocus), threshold_);
     focus::BestFrameChoice best;
     for (std::size_t k = 0; k < processed_.size(); ++k) {
-        const api::Image mask = NewHostImage(context_.HostEngine(), frames_.Width(),
-                                             frames_.Height(), hxptGray8, kCreateFlags);
-        {
-            const api::ImageData frame = Open(processed_[k].image, ViewMode::Read);
-            const api::ImageData maskView = Open(mask, ViewMode::Write);
-            best.Offer(std::int32_t(k),
-                       focus::MakeLowFocusMask(RowsOf<const float>(frame), threshold_,
-                                               RowsOf<std::uint8_t>(maskView)));
-        }
-        // What lies beyond the image is not in focus, or every frame would be as near to the
-        // borders as the first.
-        const api::Image nearness =
-            morpho.DistanceMap(50.0, 17, 24, 38, -1, kCreateFlags, Variant(mask), false);
-        Require(bool(nearness), E_POINTER);
-        const api::ImageData nearView = Open(nearness, ViewMode::Read);
-        fill.Add(RowsOf<const std::uint16_t>(nearView), std::int32_t(k));
+        const api::ImageData frame = Open(processed_[k].image, ViewMode::Read);
+        best.Offer(std::int32_t(k), fill.Add(RowsOf<const float>(frame), std::int32_t(k)));
     }
+    // Every run that fills the low-focus pixels makes a topography.
+    const api::ImageData topoView = Open(topography_, ViewMode::Write);
+    fill.Fill(RowsOf<float>(topoView));
     bestFrame_ = best.Frame();
 }
 
@@ -325,12 +311,16 @@ void FocusEngine::BuildComposite()
     Step(kCompositeStage, 0);
     const api::ImageData topoView = Open(topography_, ViewMode::Read);
     const api::ImageData compositeView = Open(composite_, ViewMode::Write);
-    const auto topo = RowsOf<const float>(topoView);
-    const auto composite = ByteRowsOf<std::uint8_t>(compositeView);
+    // All frames at once, so that each pixel is looked at once.
+    std::vector<api::ImageData> views;
+    std::vector<Plane<const std::uint8_t>> frames;
     for (LONG k = 0; k < LONG(processed_.size()); ++k) {
         Step(-1, k);
-        focus::CopyChosenPixels(topo, ByteRowsOf<const std::uint8_t>(FrameView(k)), k, composite);
+        views.push_back(FrameView(k));
+        frames.push_back(ByteRowsOf<const std::uint8_t>(views.back()));
     }
+    focus::CopyChosenPixels(RowsOf<const float>(topoView), frames,
+                            ByteRowsOf<std::uint8_t>(compositeView));
 }
 
 api::ImageData FocusEngine::FrameView(LONG k) const

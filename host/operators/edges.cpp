@@ -1,4 +1,5 @@
 #include "interfaces/host/edges.h"
+#include "host/operators/exact_windows.h"
 #include "host/operators/frame_filter.h"
 #include "host/operators/operator_classes.h"
 
@@ -23,10 +24,16 @@ public:
     {
         return Guarded(kIdLocalVariance, [&] {
             RequireWindow(width, height);
-            FilterImage(*this, image, result,
-                        InPlace([&](Grid<const double> samples, Grid<double> variances) {
-                            LoadImageKernels().WindowVariance(samples, variances, width, height);
-                        }));
+            const ChannelFilter variance =
+                InPlace([&](Grid<const double> samples, Grid<double> variances) {
+                    LoadImageKernels().WindowVariance(samples, variances, width, height);
+                });
+            FilterImagePixels(*this, image, result, [&](const Plane& pixels) {
+                if (WholeNumberVariance(pixels, width, height))
+                    return;
+                for (int channel = 0; channel < pixels.format.channels; ++channel)
+                    FilterChannel(pixels, channel, variance);
+            });
         });
     }
 

@@ -1,5 +1,6 @@
 #include "interfaces/host/morphology.h"
 #include "common/host_access/application.h"
+#include "host/operators/exact_windows.h"
 #include "host/operators/frame_filter.h"
 #include "host/operators/neighborhoods.h"
 #include "host/operators/operator_classes.h"
@@ -60,9 +61,15 @@ public:
             const auto once = InPlace([](Grid<const double> samples, Grid<double> maxima) {
                 LoadImageKernels().CrossMaximum(samples, maxima);
             });
-            FilterImage(*this, image, result, [&](OwnedGrid<double>& samples) {
+            const ChannelFilter repeated = [&](OwnedGrid<double>& samples) {
                 for (LONG pass = 0; pass < passes; ++pass)
                     once(samples);
+            };
+            FilterImagePixels(*this, image, result, [&](const Plane& pixels) {
+                if (OrderedCrossMaximum(pixels, passes))
+                    return;
+                for (int channel = 0; channel < pixels.format.channels; ++channel)
+                    FilterChannel(pixels, channel, repeated);
             });
         });
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace hx::align::focus {
 
@@ -15,17 +16,39 @@ std::int32_t ChosenFrame(float topography)
     return std::int32_t(rounded);
 }
 
-void CopyChosenPixels(const ConstFloatPlane& topography, const Plane<const std::uint8_t>& frame,
-                      std::int32_t k, const Plane<std::uint8_t>& composite)
+namespace {
+
+/// One row, with pixels of `kBytes` bytes, or of `bytes` when that is 0.
+template <std::size_t kBytes>
+void CopyChosenRow(const float* topo, int width, std::span<const std::uint8_t* const> from,
+                   std::uint8_t* to, std::size_t bytes)
+{
+    const std::size_t size = kBytes != 0 ? kBytes : bytes;
+    for (int x = 0; x < width; ++x) {
+        const std::int32_t k = ChosenFrame(topo[x]);
+        if (k < 0 || std::size_t(k) >= from.size())
+            continue;
+        const std::size_t offset = std::size_t(x) * size;
+        std::memcpy(to + offset, from[std::size_t(k)] + offset, size);
+    }
+}
+
+} // namespace
+
+void CopyChosenPixels(const ConstFloatPlane& topography,
+                      std::span<const Plane<const std::uint8_t>> frames,
+                      const Plane<std::uint8_t>& composite)
 {
     const auto bytes = std::size_t(composite.SamplesPerPixel());
+    const auto row = bytes == 1   ? CopyChosenRow<1>
+                     : bytes == 2 ? CopyChosenRow<2>
+                     : bytes == 4 ? CopyChosenRow<4>
+                                  : CopyChosenRow<0>;
+    std::vector<const std::uint8_t*> from(frames.size());
     for (int y = 0; y < topography.Height(); ++y) {
-        const float* topo = topography.Row(y);
-        const std::uint8_t* from = frame.Row(y);
-        std::uint8_t* to = composite.Row(y);
-        for (int x = 0; x < topography.Width(); ++x)
-            if (ChosenFrame(topo[x]) == k)
-                std::memcpy(to + std::size_t(x) * bytes, from + std::size_t(x) * bytes, bytes);
+        for (std::size_t k = 0; k < frames.size(); ++k)
+            from[k] = frames[k].Row(y);
+        row(topography.Row(y), topography.Width(), from, composite.Row(y), bytes);
     }
 }
 

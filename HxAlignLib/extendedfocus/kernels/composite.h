@@ -3,6 +3,7 @@
 #include "HxAlignLib/alignment/kernels/plane.h"
 
 #include <cstdint>
+#include <span>
 
 namespace hx::align::focus {
 
@@ -10,9 +11,11 @@ namespace hx::align::focus {
 /// upward; -1 for a value that names no frame number.
 std::int32_t ChosenFrame(float topography);
 
-/// Copies into the composite the pixels of frame k that the topography chooses. Both byte planes
-/// count one pixel as `SamplesPerPixel` bytes, the bytes per pixel of the frames' type.
-void CopyChosenPixels(const ConstFloatPlane& topography, const Plane<const std::uint8_t>& frame,
-                      std::int32_t k, const Plane<std::uint8_t>& composite);
+/// Copies into each pixel of the composite that pixel of the frame that the topography chooses;
+/// a pixel whose value names none of the frames keeps what it holds. All byte planes count one
+/// pixel as `SamplesPerPixel` bytes, the bytes per pixel of the frames' type.
+void CopyChosenPixels(const ConstFloatPlane& topography,
+                      std::span<const Plane<const std::uint8_t>> frames,
+                      const Plane<std::uint8_t>& composite);
 
 } // namespace hx::align::focus

@@ -15,16 +15,20 @@ void TakeWhere(const ConstFloatPlane& frame, std::int32_t k, const FloatPlane& f
 {
     const bool record = topography.Height() > 0;
     const auto value = float(k);
+    // Selects rather than branches, which the compiler turns into vector blends.
     for (int y = 0; y < focus.Height(); ++y) {
         const float* cur = frame.Row(y);
         float* best = focus.Row(y);
-        float* topo = record ? topography.Row(y) : nullptr;
+        if (!record) {
+            for (int x = 0; x < focus.Width(); ++x)
+                best[x] = keep(cur[x], best[x]) ? cur[x] : best[x];
+            continue;
+        }
+        float* topo = topography.Row(y);
         for (int x = 0; x < focus.Width(); ++x) {
-            if (keep(cur[x], best[x])) {
-                best[x] = cur[x];
-                if (record)
-                    topo[x] = value;
-            }
+            const bool taken = keep(cur[x], best[x]);
+            best[x] = taken ? cur[x] : best[x];
+            topo[x] = taken ? value : topo[x];
         }
     }
 }

@@ -142,6 +142,37 @@ TEST_F(Filters, AgreeWithScipyAndOpenCV)
     }
 }
 
+TEST_F(Filters, TheVarianceOfWholeNumbersIsThatOfAnyOtherSamplesBitForBit)
+{
+    // Whole numbers are filtered from the floats themselves, other samples in doubles. One sample
+    // of a half in a corner sends the whole image the other way; the windows that miss it must
+    // agree to the bit.
+    const int w = 40, h = 30;
+    const auto paint = [&](bool withHalf) {
+        return PaintImage(hxptGrayFloat, w, h, 1, [=](const SamplePlace& at) {
+            if (withHalf && at.x == 0 && at.y == 0)
+                return 0.5;
+            return double((at.x * 7919 + at.y * 104729 + at.x * at.y * 31) % 1000003);
+        });
+    };
+    for (const auto& [width, height] : {std::pair(3, 3), std::pair(4, 6), std::pair(7, 5)}) {
+        const api::Image whole = paint(false);
+        const api::Image other = paint(true);
+        const auto edges = Create<api::Edges>(u"HxEdges");
+        edges.LocalVariance(width, height, whole);
+        edges.LocalVariance(width, height, other);
+        const std::vector<double> a = Samples(whole), b = Samples(other);
+        int compared = 0;
+        for (int y = height; y < h; ++y)
+            for (int x = width; x < w; ++x) {
+                const auto i = std::size_t(y * w + x);
+                ASSERT_EQ(a[i], b[i]) << width << " x " << height << " at " << x << ", " << y;
+                ++compared;
+            }
+        EXPECT_GT(compared, 0);
+    }
+}
+
 TEST_F(Filters, TheMedianTakesLargeWindowsOfFloats)
 {
     const api::Image image = Fixture(64, 64);

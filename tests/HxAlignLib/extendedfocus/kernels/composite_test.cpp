@@ -53,11 +53,10 @@ TEST(CopyChosenPixels, TakesEachPixelFromItsFrameInTheFramesBytes)
     FloatImage topo(w, h);
     topo.Samples() = {2.5f, 1.49f, 0.5f, 7.0f, 1.5f, -4.0f};
     const auto out = Plane<std::uint8_t>::Block(composite.data(), w, h, stride, bpp);
-    for (std::int32_t k = 0; k < 3; ++k)
-        CopyChosenPixels(
-            std::as_const(topo).View(),
-            Plane<const std::uint8_t>::Block(frames[std::size_t(k)].data(), w, h, stride, bpp), k,
-            out);
+    std::vector<Plane<const std::uint8_t>> planes;
+    for (const auto& frame : frames)
+        planes.push_back(Plane<const std::uint8_t>::Block(frame.data(), w, h, stride, bpp));
+    CopyChosenPixels(std::as_const(topo).View(), planes, out);
     const std::int32_t expected[] = {0, 1, 1, 0, 2, 0}; // frame 3 of 2.5 does not exist
     for (int p = 0; p < w * h; ++p) {
         const auto* px = composite.data() + (p / w) * stride + (p % w) * bpp;

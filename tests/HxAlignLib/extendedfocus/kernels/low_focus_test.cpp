@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -59,37 +60,46 @@ TEST(BestFrameChoice, TakesTheMostPixelsInFocusAndTheEarlierOnATie)
     EXPECT_EQ(none.Frame(), 0);
 }
 
-TEST(MakeLowFocusMask, MarksThePixelsBelowTheThresholdAndCountsTheOthers)
+TEST(NearestFocusFill, GivesALowFocusPixelTheFrameNearestInFocusAndTheEarlierOnATie)
 {
-    FloatImage focus(4, 1);
-    focus.Samples() = {0.5f, 1.0f, 2.0f, -3.0f};
-    std::vector<std::uint8_t> mask(8, 7);
-    const auto rows = Plane<std::uint8_t>::Block(mask.data(), 4, 1, 8);
-    EXPECT_EQ(MakeLowFocusMask(std::as_const(focus).View(), 1.0f, rows), 2);
-    EXPECT_THAT(mask, ElementsAre(255, 0, 0, 255, 7, 7, 7, 7));
-    EXPECT_EQ(MakeLowFocusMask(std::as_const(focus).View(), -1.0f, rows), 3);
-    EXPECT_THAT(std::vector(mask.begin(), mask.begin() + 4), ElementsAre(0, 0, 0, 255));
+    // Below 10 a pixel is low-focus. Frame 0 is in focus at column 0, frame 1 at column 4, where
+    // the pass chose frame 5 and which keeps it, and frame 2 nowhere but at a NaN, which a frame's
+    // mask counts as in focus. Column 2 lies two steps from frames 0 and 1.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    FloatImage best(7, 1);
+    best.Samples() = {50, 1, 1, 1, 60, 1, 2};
+    std::vector<FloatImage> frames(3, FloatImage(7, 1));
+    frames[0].Samples() = {50, 0, 0, 0, 0, 0, 0};
+    frames[1].Samples() = {0, 0, 1, 0, 60, 0, 0};
+    frames[2].Samples() = {0, 0, 0, 0, 0, 0, nan};
+    FloatImage topo(7, 1, 9.0f);
+    topo.At(4, 0) = 5.0f;
+    NearestFocusFill fill(std::as_const(best).View(), 10.0f);
+    std::vector<std::int64_t> counts;
+    for (std::int32_t k = 0; k < 3; ++k)
+        counts.push_back(fill.Add(std::as_const(frames[std::size_t(k)]).View(), k));
+    fill.Fill(topo.View());
+    EXPECT_THAT(counts, ElementsAre(1, 1, 1));
+    EXPECT_THAT(topo.Samples(), ElementsAre(9, 0, 0, 1, 5, 1, 2));
 }
 
-TEST(LowFocusFill, GivesALowFocusPixelTheNearestFrameAndTheEarlierOnATie)
+TEST(NearestFocusFill, GivesFrameZeroWhereNoFrameIsNearerThanTheLargestNearness)
 {
-    // Best focus of the stack; below 10 a pixel is low-focus. The pass chose frames 4 and 5 for
-    // the two pixels in focus, which keep them.
-    FloatImage best(3, 2);
-    best.Samples() = {1, 50, 2, 3, 4, 60};
-    FloatImage topo(3, 2);
-    topo.Samples() = {9, 4, 9, 9, 9, 5};
-    const std::vector<std::vector<std::uint16_t>> nearness = {
-        {30, 0, 17, 24, 65535, 0},
-        {17, 0, 17, 38, 65535, 0},
-        {17, 0, 5, 24, 40000, 0},
-    };
-    LowFocusFill fill(std::as_const(best).View(), 10.0f, topo.View());
-    for (std::int32_t k = 0; k < 3; ++k) {
-        auto rows = nearness[std::size_t(k)];
-        fill.Add(Plane<const std::uint16_t>::Block(rows.data(), 3, 2, 3), k);
-    }
-    EXPECT_THAT(topo.Samples(), ElementsAreArray({1, 4, 2, 0, 2, 5}));
+    // Frame 1 alone is in focus, at column 0: 3,854 steps of 17 are 65,518, one more is beyond
+    // the 65,535 of the farthest nearness. A frame in focus nowhere is as far everywhere.
+    const int w = 3900;
+    FloatImage best(w, 1, 0.0f);
+    best.At(0, 0) = 1.0f;
+    FloatImage none(w, 1, 0.0f);
+    FloatImage topo(w, 1, 9.0f);
+    NearestFocusFill fill(std::as_const(best).View(), 1.0f);
+    EXPECT_EQ(fill.Add(std::as_const(none).View(), 0), 0);
+    EXPECT_EQ(fill.Add(std::as_const(best).View(), 1), 1);
+    fill.Fill(topo.View());
+    EXPECT_EQ(topo.At(0, 0), 9.0f);
+    EXPECT_EQ(topo.At(3854, 0), 1.0f);
+    EXPECT_EQ(topo.At(3855, 0), 0.0f);
+    EXPECT_EQ(topo.At(w - 1, 0), 0.0f);
 }
 
 } // namespace
