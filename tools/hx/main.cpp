@@ -1,4 +1,5 @@
 #include "platform/com/activation.h"
+#include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "tools/hx/commands.h"
 #include "tools/hx/failure.h"
@@ -23,6 +24,19 @@ CLI::Range Index()
 CLI::Range Count()
 {
     return CLI::Range(1, std::numeric_limits<int>::max());
+}
+
+/// A number from `low` to `high`. CLI11's own range lets NaN through, which no comparison fails.
+CLI::Validator Between(double low, double high)
+{
+    return CLI::Validator(
+        [low, high](std::string& text) {
+            const std::optional<double> value = ParseDouble(text);
+            if (value && *value >= low && *value <= high)
+                return std::string();
+            return fmt::format("Value {} not in range {} to {}", text, low, high);
+        },
+        "");
 }
 
 constexpr int kFailure = 1;
@@ -275,7 +289,7 @@ void AddMatch(CLI::App& command)
     command
         .add_option("--min-score", options.minimumScore,
                     "With several, the least share of the correlation's range, from 0 to 1")
-        ->check(CLI::Range(0.0, 1.0).description(""))
+        ->check(Between(0.0, 1.0))
         ->type_name("S");
     command.add_flag("--rotation", options.rotation, "For one match, search turns too");
     command.add_flag("--scale", options.scaling, "For one match, search magnifications too");
@@ -313,7 +327,7 @@ void AddTile(CLI::App& command)
     command
         .add_option("--overlap", options.overlapPercent,
                     "The expected overlap of neighbours, in percent of a tile")
-        ->check(CLI::Range(0.0, 100.0).description(""))
+        ->check(Between(0.0, 100.0))
         ->type_name("PERCENT");
     command
         .add_option("--blend", options.blend, "none, gradient or trim; by default the library's")

@@ -3,8 +3,11 @@
 #include "HxAlignLib/tiling/layout/pair_filter.h"
 #include "common/values/arrays.h"
 #include "interfaces/host/edges.h"
+#include "platform/base/error.h"
 #include "platform/base/numeric.h"
 #include "platform/base/scope.h"
+
+#include <fmt/format.h>
 
 #include <cmath>
 
@@ -311,8 +314,13 @@ std::int32_t TileEngine::CalculateTiling()
     const api::ImageData first = GetFirstFrame();
     Require(bool(first), E_POINTER);
     Measurement measurement(*this, first.Width(), first.Height());
-    if (!measurement.StripsFit())
-        return E_INVALIDARG;
+    if (!measurement.StripsFit()) {
+        Throw(E_INVALIDARG,
+              fmt::format("Tiles of {} x {} pixels cannot hold the strips in which neighbours "
+                          "overlapping by {} x {} pixels are correlated.",
+                          first.Width(), first.Height(), Overlap(PairAxis::Horizontal),
+                          Overlap(PairAxis::Vertical)));
+    }
     TileLayout::Calculation run = layout_.BeginCalculation(tiles);
     if (const std::int32_t code = measurement.Run(run.Pairs()))
         return code;

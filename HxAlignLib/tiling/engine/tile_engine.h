@@ -88,8 +88,8 @@ public:
 
     /// Measures every pair of neighbours and places the tiles; returns at once when nothing
     /// changed. 0, 0x8C00007D for fewer than two tiles, 0x8C00007E when they do not fill the
-    /// grid, E_INVALIDARG for strips that the tiles cannot hold, an aligner's failure, or -128
-    /// when the user cancels.
+    /// grid, an aligner's failure, or -128 when the user cancels; raises E_INVALIDARG with the
+    /// tiles' size for strips that the tiles cannot hold.
     std::int32_t CalculateTiling();
 
     /// The layout record: grid and offsets. Loading takes a whole record or nothing.

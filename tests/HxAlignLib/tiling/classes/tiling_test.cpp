@@ -647,7 +647,11 @@ TEST_F(Tiling, RefusesStripsThatTheTilesCannotHoldBeforeChangingAnything)
     // Overlaps of no pixel, and wider than the tiles of 192.
     for (const float overlap : {0.5f, 200.0f}) {
         tiling.TilingMethodFFT().SetOverlapX(overlap);
-        EXPECT_ERROR(E_INVALIDARG, tiling.CalculateTiling());
+        // The reason names the tiles' size and the overlaps, which the code alone does not.
+        EXPECT_THAT(DetailOfFailure(E_INVALIDARG, [&] { tiling.CalculateTiling(); }),
+                    testing::HasSubstr(fmt::format("Tiles of 192 x 192 pixels cannot hold the "
+                                                   "strips in which neighbours overlapping by {} x",
+                                                   overlap)));
         EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(Grid(7)));
     }
 }
