@@ -38,6 +38,9 @@ struct FileLayout {
     bool packRgbx = false;
     /// Samples are big-endian.
     bool swapBytes = false;
+    /// Samples that were signed and that the codec has raised by half the range of `bitDepth` bits,
+    /// as lines of signed data types are raised: the image is calibrated alike.
+    bool raisedSigned = false;
     /// The last row comes first in the file, so lines are asked for from the bottom up.
     bool bottomUp = false;
 

@@ -71,7 +71,7 @@ void ApplyHeaderMetadata(StreamState& stream, const api::Image& image)
     if (metadata.acquisitionDate != 0)
         SetDate(image, metadata.acquisitionDate);
     stream.calibrations.ApplyTo(image);
-    if (IsSigned(stream.layout.dataType))
+    if (IsSigned(stream.layout.dataType) || stream.layout.raisedSigned)
         stream.calibrations.ApplySignedTo(image, stream.layout.bitDepth);
 }
 

@@ -153,6 +153,7 @@ void Decoder::ReadMainHeader()
         .height = Narrow<std::int32_t>(first.h),
         .channels = colorSpace_ == ColorSpace::Grey && !palette_ ? 1 : 3,
         .bits = palette_ ? 8 : Narrow<std::int32_t>(first.prec),
+        .isSigned = !palette_ && first.sgnd != 0,
     };
 }
 

@@ -14,6 +14,8 @@ struct ImageFormat {
     std::int32_t height = 0;
     std::int32_t channels = 0;
     std::int32_t bits = 0;
+    /// The samples were signed, and are raised by half the range of their bits.
+    bool isSigned = false;
 
     std::size_t SampleBytes() const { return bits > 8 ? 2 : 1; }
     std::size_t RowBytes() const { return SampleBytes() * channels * width; }

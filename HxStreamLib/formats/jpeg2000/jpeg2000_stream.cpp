@@ -165,6 +165,7 @@ void CHxStreamJP2::ReadHeader()
         .bitDepth = format.bits,
         .colorModel = format.channels == 1 ? hxcmMinIsBlack : hxcmRGB,
         .imageBits = format.bits,
+        .raisedSigned = format.isSigned,
         .availableBytes = PlausibleBytes(file_.Size(), kLargestExpansion),
     });
 }

@@ -137,6 +137,35 @@ TEST_F(DicomTest, StoredBitsGiveTheRangeButNotTheTypeOfTheImage)
     }
 }
 
+TEST_F(DicomTest, RaisesSignedSamplesByHalfTheRangeOfTheirStoredBits)
+{
+    // The lowest and the highest value of each depth; those of 12 bits with their sign extended
+    // to 16 and without.
+    const struct {
+        int allocated;
+        int stored;
+        std::string_view pixels;
+        std::vector<double> raised;
+    } kCases[] = {
+        {16, 16, "\x00\x80\xFF\x7F"sv, {0, 65535}},
+        {16, 12, "\x00\xF8\xFF\x07"sv, {0, 4095}},
+        {16, 12, "\x00\x08\xFF\x07"sv, {0, 4095}},
+        {8, 8, "\x80\x7F"sv, {0, 255}},
+    };
+    for (const auto& [allocated, stored, pixels, raised] : kCases) {
+        SCOPED_TRACE(testing::Message() << allocated << " " << stored);
+        DataSet set(true);
+        set.Shape(2, 1, allocated, stored).Add(0x0028'0103, std::uint16_t{1}).Pixels(pixels);
+        const api::Image image = Read(FileOf(set));
+        EXPECT_EQ(Samples(image), raised);
+        const double half = 1 << (stored - 1);
+        const api::IntensityCalib calibration = image.IntensityCalibration();
+        ASSERT_TRUE(calibration);
+        EXPECT_EQ(calibration.ConvertValues(Variant(raised[0])).As<double>(), -half);
+        EXPECT_EQ(calibration.ConvertValues(Variant(raised[1])).As<double>(), half - 1);
+    }
+}
+
 TEST_F(DicomTest, InterleavesThePlanesOfEachFrame)
 {
     DataSet set(false);

@@ -151,6 +151,19 @@ TEST_F(Jpeg2000Test, ConvertsPalettesChromaAndDepths)
     }
 }
 
+TEST_F(Jpeg2000Test, SignedSamplesAreCalibratedToTheirValues)
+{
+    for (const unsigned bits : {8u, 12u}) {
+        const api::Image image = Read(FileOf({kGrey, 2, 1, {{{-128, 5}, bits, 1, 1, true}}}));
+        const api::IntensityCalib calibration = image.IntensityCalibration();
+        ASSERT_TRUE(calibration) << bits;
+        std::vector<double> values;
+        for (const double raw : Samples(image))
+            values.push_back(calibration.ConvertValues(Variant(raw)).As<double>());
+        EXPECT_EQ(values, (std::vector<double>{-128, 5})) << bits;
+    }
+}
+
 TEST_F(Jpeg2000Test, RefusesWhatItCannotRead)
 {
     const Component full{{0}}, deep{{0}, 12}, narrow{{0}, 8, 2}, low{{0}, 8, 1, 2};
