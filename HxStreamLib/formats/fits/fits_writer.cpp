@@ -3,6 +3,7 @@
 #include "HxStreamLib/core/messages.h"
 #include "HxStreamLib/core/write_source.h"
 #include "HxStreamLib/formats/fits/fits_keyword_writer.h"
+#include "common/pixels/signed_samples.h"
 #include "common/values/arrays.h"
 #include "platform/base/numeric.h"
 #include "platform/files/paths.h"
@@ -11,8 +12,9 @@
 namespace hx::stream {
 namespace {
 
-/// Calibrated values may be negative, and FITS has no unsigned type of 32 bits.
-DataType StoredType(const FileLayout& image, bool isCalibrated)
+/// Calibrated values may be negative, and FITS has no unsigned type of 32 bits. Bytes that were
+/// signed before they were raised are signed bytes again.
+DataType StoredType(const FileLayout& image, const api::IntensityCalib& calibration)
 {
     Require(image.channels == 1, kInvalidDestination, "A FITS file takes only grey images.");
     const int bits = image.bitDepth;
@@ -20,8 +22,11 @@ DataType StoredType(const FileLayout& image, bool isCalibrated)
             "A FITS file takes samples of 8 to 16, 32 or 64 bits.");
     if (image.dataType == DataType::UnsignedLong)
         return DataType::SignedLong;
-    return image.dataType == DataType::UnsignedShort && isCalibrated ? DataType::SignedShort
-                                                                     : image.dataType;
+    if (image.dataType == DataType::UnsignedChar && bits == 8 &&
+        HXU::HasRaisedSignedPoints(calibration, 8))
+        return DataType::SignedChar;
+    return image.dataType == DataType::UnsignedShort && calibration ? DataType::SignedShort
+                                                                    : image.dataType;
 }
 
 template <class Sample>
@@ -123,7 +128,7 @@ void FitsWriter::WriteImage(WriteSource& source)
 {
     const FileLayout& image = source.Layout();
     const api::IntensityCalib calibration = source.Image().IntensityCalibration();
-    const DataType stored = StoredType(image, static_cast<bool>(calibration));
+    const DataType stored = StoredType(image, calibration);
     file_->AppendImage(stored, {image.width, image.height, image.frames});
     // A header that grew after its pixels would have to move them all.
     WriteFitsKeywords(*file_, source.Image().Attributes(), IsFloatingPoint(stored));

@@ -5,9 +5,11 @@
 #include "HxStreamLib/formats/tiff/layout_description.h"
 #include "HxStreamLib/formats/tiff/private_metadata_writer.h"
 #include "common/host_access/extended_properties.h"
+#include "common/pixels/signed_samples.h"
 #include "common/tiff/private_tags.h"
 #include "interfaces/HxStreamLib/extended_properties.h"
 #include "platform/base/numeric.h"
+#include "platform/base/sign_bits.h"
 #include "platform/graphics/color.h"
 #include "platform/storage/compound_storage.h"
 #include "platform/storage/persist.h"
@@ -88,7 +90,8 @@ public:
           pixels_(source.Layout()),
           compression_(compression),
           ranges_(ranges),
-          hasOwnValueRange_(source.HasOwnValueRange())
+          hasOwnValueRange_(source.HasOwnValueRange()),
+          isSigned_(WasSigned(image_, pixels_))
     {
     }
 
@@ -109,6 +112,21 @@ public:
 private:
     bool IsFloat() const { return IsFloatingPoint(pixels_.dataType); }
 
+    /// Signed samples that were raised as they were read, as the image's calibration tells, are
+    /// stored signed again.
+    static bool WasSigned(const api::Image& image, const FileLayout& pixels)
+    {
+        const int bits = pixels.bitDepth;
+        return (bits == 8 || bits == 16 || bits == 32) && !IsFloatingPoint(pixels.dataType) &&
+               pixels.colorModel != hxcmPalette &&
+               HXU::HasRaisedSignedPoints(image.IntensityCalibration(), bits);
+    }
+
+    std::uint16_t SampleFormat() const
+    {
+        return IsFloat() ? SAMPLEFORMAT_IEEEFP : isSigned_ ? SAMPLEFORMAT_INT : SAMPLEFORMAT_UINT;
+    }
+
     /// What the first directory holds for all.
     void SetFileTags()
     {
@@ -126,7 +144,7 @@ private:
         file_.SetField(TIFFTAG_IMAGEWIDTH, pixels_.width);
         file_.SetField(TIFFTAG_IMAGELENGTH, pixels_.height);
         file_.SetField(TIFFTAG_BITSPERSAMPLE, pixels_.bitDepth);
-        file_.SetField(TIFFTAG_SAMPLEFORMAT, IsFloat() ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
+        file_.SetField(TIFFTAG_SAMPLEFORMAT, SampleFormat());
         file_.SetField(TIFFTAG_SAMPLESPERPIXEL, pixels_.channels);
         file_.SetField(TIFFTAG_PHOTOMETRIC, int{pixels_.colorModel});
         file_.SetField(TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
@@ -201,6 +219,8 @@ private:
         for (LONG y = 0; y < pixels_.height; ++y) {
             const ByteSpan row = source_.PackedRow(y);
             lines_.insert(lines_.end(), row.begin(), row.end());
+            if (isSigned_)
+                RaiseSignedSamples(MutableByteSpan(lines_).last(row.size()), pixels_.SampleBytes());
             if ((y + 1) % stripRows == 0 || y + 1 == pixels_.height) {
                 file_.WriteStrip(strip++, lines_);
                 lines_.clear();
@@ -216,6 +236,7 @@ private:
     const TiffCompression& compression_;
     const StreamMetadata& ranges_;
     const bool hasOwnValueRange_;
+    const bool isSigned_;
     Bytes lines_;
 };
 

@@ -24,14 +24,16 @@ struct DvShape {
     /// The intensities of the first wavelength.
     float minimum = 0;
     float maximum = 0;
+    /// The value of the first sample, from which the others count.
+    std::int32_t firstValue = 0;
 };
 
 constexpr int kWidth = 5;
 constexpr int kHeight = 3;
 
-/// A file whose sample i of section s has the value s * 100 + i, and whose records give section s
-/// an elapsed time of 10 s seconds, a stage at (s, 0, 2 s), an excitation of 400 + s nm and an
-/// emission of 500 + s nm.
+/// A file whose sample i of section s has the value firstValue + s * 100 + i, and whose records
+/// give section s an elapsed time of 10 s seconds, a stage at (s, 0, 2 s), an excitation of 400 + s
+/// nm and an emission of 500 + s nm.
 inline Bytes FileOf(const DvShape& shape)
 {
     const std::int32_t sections =
@@ -55,7 +57,7 @@ inline Bytes FileOf(const DvShape& shape)
     const int sampleBytes = shape.mode == 0 ? 1 : shape.mode == 2 || shape.mode == 7 ? 4 : 2;
     for (std::int32_t s = 0; s < sections; ++s)
         for (int i = 0; i < kWidth * kHeight; ++i) {
-            const int value = s * 100 + i;
+            const int value = shape.firstValue + s * 100 + i;
             if (sampleBytes == 1)
                 out.U8(std::uint8_t(value));
             else if (sampleBytes == 2)

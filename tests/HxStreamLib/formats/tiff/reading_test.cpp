@@ -204,7 +204,7 @@ TEST_F(TiffTest, RefusesSamplesThatNoImageCanTake)
                     Open(MakeFile("text.tif", AsBytes(std::string("II is all it has")))));
 }
 
-TEST_F(TiffTest, SignedSamplesComeBitForBit)
+TEST_F(TiffTest, SignedSamplesAreOfASignedTypeInTheFileAndOfAnUnsignedOneInTheImage)
 {
     const auto file = Build({{.bits = 16, .format = SAMPLEFORMAT_INT}});
     EXPECT_EQ(Open(file).DataTypeString(), u"Signed Short");
