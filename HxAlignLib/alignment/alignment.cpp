@@ -134,7 +134,10 @@ public:
             for (std::size_t i = 0; i < count; ++i) {
                 const double* record = &numbers[4 * i];
                 // A shift that 32 bits do not hold would be stored as another.
-                Require(FitsShift(record[0]) && FitsShift(record[1]), E_INVALIDARG);
+                Require(FitsShift(record[0]) && FitsShift(record[1]), E_INVALIDARG,
+                        fmt::format("The shift of frame {}, {} x {} pixels, is beyond the range "
+                                    "of 32-bit integers.",
+                                    i, record[0], record[1]));
                 shifts[i] = {Truncate(record[0]), Truncate(record[1])};
                 angles[i] = float(record[2]);
                 scales[i] = float(record[3]);

@@ -5,6 +5,7 @@
 #include "interfaces/host/image.h"
 #include "interfaces/host/images.h"
 #include "platform/base/hresult.h"
+#include "tests/support/errors.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
 
@@ -166,10 +167,12 @@ TEST_F(Alignment, TakesTransformsOfItsFrameCountOnly)
     // Shifts that 32 bits do not hold are refused, and the transforms stay as they were.
     for (const double shift : {1e10, -2147483649.0, 2147483648.0, std::nan("")}) {
         SCOPED_TRACE(shift);
-        EXPECT_EQ(ToHResult([&] {
-                      alignment.SetAlignTransforms(Records({{}, {shift, 0}, {}, {}}));
-                  }),
-                  E_INVALIDARG);
+        EXPECT_THAT(
+            DetailOfFailure(E_INVALIDARG,
+                            [&] {
+                                alignment.SetAlignTransforms(Records({{}, {shift, 0}, {}, {}}));
+                            }),
+            testing::HasSubstr(fmt::format("The shift of frame 1, {} x 0 pixels", shift)));
         EXPECT_EQ(ToHResult([&] {
                       alignment.SetAlignTransforms(Records({{}, {}, {0, shift}, {}}));
                   }),
