@@ -78,8 +78,9 @@ api::SpatialCalib CalibrationOf(const api::ImageSet& set)
     return image ? image.SpatialCalibration() : nullptr;
 }
 
-/// The Z that a reader gives a frame whose file gives it none: its place in the set's Z range.
-std::optional<double> ZOfPlace(const api::ImageSet& set, const api::FrameSource& source)
+/// Where a reader places a frame whose file gives it no Z: its first Z and the step between planes
+/// of the set's Z range, where the range has planes apart.
+std::optional<std::pair<double, double>> ZSpacingOf(const api::ImageSet& set)
 {
     const api::ZPositions z = set.ZPositions();
     const LONG planes = z.PlaneCount();
@@ -87,14 +88,14 @@ std::optional<double> ZOfPlace(const api::ImageSet& set, const api::FrameSource&
     const HXU::ArrayArgument<double> ends(range);
     if (ends.size() != 2 || planes <= 1 || ends[1] == ends[0])
         return std::nullopt;
-    return ends[0] + source.Location().Index(hxsdZ) * ((ends[1] - ends[0]) / (planes - 1));
+    return std::pair{ends[0], (ends[1] - ends[0]) / (planes - 1)};
 }
 
 /// Where and when the frame of an image was taken, which a frame file that is not one of ours
 /// does not tell: the stage position, the Z where it is not the frame's place in the set's Z
 /// range, and the time.
-void WriteFramePlace(const api::ImageSet& set, const api::FrameSource& source,
-                     const api::Image& image, XmlNode& item)
+void WriteFramePlace(const std::optional<std::pair<double, double>>& spacing,
+                     const api::FrameSource& source, const api::Image& image, XmlNode& item)
 {
     const api::Frame frame = image.Frame(source.Frame());
     if (!frame)
@@ -103,8 +104,11 @@ void WriteFramePlace(const api::ImageSet& set, const api::FrameSource& source,
         SetReal(item, "xPosition", frame.X());
         SetReal(item, "yPosition", frame.Y());
     }
-    if (frame.HasZ() && ZOfPlace(set, source) != frame.Z())
-        SetReal(item, "zPosition", frame.Z());
+    if (frame.HasZ()) {
+        const double z = frame.Z();
+        if (!spacing || spacing->first + source.Location().Index(hxsdZ) * spacing->second != z)
+            SetReal(item, "zPosition", z);
+    }
     if (const DATE time = frame.Time(); time != 0)
         SetDate(item, "frameTime", time, kTimePointLowerBound);
 }
@@ -590,6 +594,7 @@ void SetElementWriter::WriteImageData(const SetState& state, XmlNode& parent, in
     XmlNode element = AppendSectionElement(parent, u"ImageData", level);
     const api::FrameSources sources = state.set.FrameSources(state.set.ActiveRegion(), 0, 1);
     const LONG count = sources.Count();
+    const std::optional<std::pair<double, double>> spacing = ZSpacingOf(state.set);
     for (LONG i = 0; i < count; ++i) {
         const api::FrameSource source = sources.Item(i);
         Require(source, E_POINTER);
@@ -597,14 +602,15 @@ void SetElementWriter::WriteImageData(const SetState& state, XmlNode& parent, in
             AppendLineBreaks(element, 1);
         XmlNode item = AppendItemElement(element, u"SourceData", level + 1);
         const bool located = WriteLocations(state, source.Location(), item, level + 1);
-        WriteFrameSource(state.set, source, located, item, level + 2);
+        WriteFrameSource(spacing, source, located, item, level + 2);
         CloseList(item, level + 1);
     }
     CloseList(element, level);
 }
 
-void SetElementWriter::WriteFrameSource(const api::ImageSet& set, const api::FrameSource& source,
-                                        bool located, XmlNode& parent, int level) const
+void SetElementWriter::WriteFrameSource(const std::optional<std::pair<double, double>>& spacing,
+                                        const api::FrameSource& source, bool located,
+                                        XmlNode& parent, int level) const
 {
     const std::u16string path = source.FilePath();
     const api::Image image = source.Image();
@@ -623,7 +629,7 @@ void SetElementWriter::WriteFrameSource(const api::ImageSet& set, const api::Fra
         SetInt(item, "dataType", type.SampleClass());
         SetInt(item, "interpretation", type.ColorClass());
         SetInt(item, "bitDepth", StoredBitDepth(type));
-        WriteFramePlace(set, source, image, item);
+        WriteFramePlace(spacing, source, image, item);
         // The values of an image go with its first frame, since not every value of an image has
         // a place in a frame file, and a file of another writer holds none.
         if (attributedImages_.insert(api::Unknown(image.Raw()).Get()).second)

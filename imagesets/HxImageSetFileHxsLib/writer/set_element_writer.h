@@ -61,8 +61,10 @@ private:
                         XmlNode& element, int level) const;
     void WriteImageData(const SetState& state, XmlNode& parent, int level) const;
     void TakeUserData(const api::ImageSet& set, XmlNode& element, int level) const;
-    void WriteFrameSource(const api::ImageSet& set, const api::FrameSource& source, bool located,
-                          XmlNode& parent, int level) const;
+    /// `spacing` places a frame without a Z of its own in the set's Z range.
+    void WriteFrameSource(const std::optional<std::pair<double, double>>& spacing,
+                          const api::FrameSource& source, bool located, XmlNode& parent,
+                          int level) const;
     std::optional<FrameFileInfo> FrameFileInfoOf(const std::u16string& path) const;
 
     const SetWriting& writing_;
