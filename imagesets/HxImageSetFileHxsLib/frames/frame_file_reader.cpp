@@ -45,6 +45,14 @@ bool IsJpegYcbcr(const tiff::DirectoryInfo& info)
     return info.photometric == PHOTOMETRIC_YCBCR && info.compression == COMPRESSION_JPEG;
 }
 
+/// The samples of a pixel that are its colours: those beyond, as alpha, are dropped, as the
+/// TIFF readers drop them.
+int ColourSamples(const tiff::DirectoryInfo& info)
+{
+    const int colours = info.photometric == PHOTOMETRIC_RGB || IsJpegYcbcr(info) ? 3 : 1;
+    return std::min<int>(info.samplesPerPixel, colours);
+}
+
 /// Grey, palette indices, RGB, and JPEG's YCbCr, which is decoded as RGB. A palette of colours
 /// gives three samples of the size of its indices, `colours` its map.
 FrameShape ShapeOfDirectory(const tiff::DirectoryInfo& info, const tiff::ColourMap& colours)
@@ -56,8 +64,17 @@ FrameShape ShapeOfDirectory(const tiff::DirectoryInfo& info, const tiff::ColourM
             "the frame file holds samples of a size that no set has");
     return {.width = std::int32_t(info.width),
             .height = std::int32_t(info.length),
-            .samplesPerPixel = colours.Empty() ? info.samplesPerPixel : 3,
+            .samplesPerPixel = colours.Empty() ? ColourSamples(info) : 3,
             .bytesPerSample = bits == 1 ? 1 : (bits + 7) / 8};
+}
+
+/// Copies the first samples of each stored pixel, as many as a pixel of the frame holds.
+void DropExtraSamples(ByteSpan stored, std::size_t storedPixel, MutableByteSpan frameRows,
+                      std::size_t framePixel)
+{
+    const std::size_t pixels = std::min(frameRows.size() / framePixel, stored.size() / storedPixel);
+    for (std::size_t p = 0; p < pixels; ++p)
+        std::memcpy(frameRows.data() + p * framePixel, stored.data() + p * storedPixel, framePixel);
 }
 
 /// Rows of colour indices become rows of their colours: the high bytes of the entries for 8-bit
@@ -276,6 +293,8 @@ public:
           bits_(rows.Directory().bitsPerSample),
           separate_(rows.Directory().HasSeparatePlanes() && shape.samplesPerPixel > 1 &&
                     colours.Empty()),
+          extra_(!rows.Directory().HasSeparatePlanes() && colours.Empty() &&
+                 rows.Directory().samplesPerPixel > shape.samplesPerPixel),
           frameRow_(shape.Bytes() / std::size_t(shape.height)),
           planeRow_(frameRow_ /
                     (separate_ || !colours.Empty() ? std::size_t(shape.samplesPerPixel) : 1))
@@ -283,15 +302,20 @@ public:
         const std::size_t planeSamples =
             std::size_t(shape.width) *
             (separate_ || !colours.Empty() ? 1 : std::size_t(shape.samplesPerPixel));
+        Require(!extra_ || !IsPacked(bits_), E_INVALIDARG,
+                "the frame file holds more samples than its colours");
+        const std::size_t storedRow = extra_ ? planeRow_ / std::size_t(shape.samplesPerPixel) *
+                                                   rows.Directory().samplesPerPixel
+                                             : planeRow_;
         Require(IsPacked(bits_) ? PackedSize(planeSamples, bits_) == rows.RowBytes()
-                                : rows.RowBytes() == planeRow_,
+                                : rows.RowBytes() == storedRow,
                 kCorruptSetData, "a frame file's rows are not those of its frame");
     }
 
     std::uint32_t Band() const { return rows_.BandRows(); }
     std::size_t FrameRow() const { return frameRow_; }
     /// Whether the stored rows are the frame's rows as they stand.
-    bool Direct() const { return !separate_ && !IsPacked(bits_) && colours_.Empty(); }
+    bool Direct() const { return !separate_ && !extra_ && !IsPacked(bits_) && colours_.Empty(); }
     std::size_t StoredBytes() const { return rows_.RowBytes() * Band() + planeRow_ * Band(); }
 
     /// Decodes `count` rows from the band that starts at `y` into `frameRows`, unpacked and with
@@ -307,6 +331,13 @@ public:
             rows_.Read(0, y, indices, columns);
             return MapColours(indices, rowBytes, count, std::size_t(shape_.width), colours_,
                               frameRows);
+        }
+        if (extra_) {
+            const MutableByteSpan pixels = stored.first(count * rowBytes);
+            rows_.Read(0, y, pixels, columns);
+            const std::size_t framePixel = frameRow_ / std::size_t(shape_.width);
+            return DropExtraSamples(pixels, rowBytes / std::size_t(shape_.width), frameRows,
+                                    framePixel);
         }
         const std::uint16_t planes = separate_ ? std::uint16_t(shape_.samplesPerPixel) : 1;
         const std::size_t planeSamples = separate_ ? 1 : std::size_t(shape_.samplesPerPixel);
@@ -331,6 +362,8 @@ private:
     const tiff::ColourMap& colours_;
     const int bits_;
     const bool separate_;
+    /// Samples beyond the colours, in each stored pixel.
+    const bool extra_;
     const std::size_t frameRow_;
     /// The samples of one row of one plane, as the frame holds them.
     const std::size_t planeRow_;
@@ -339,12 +372,7 @@ private:
 void FrameFileReader::SelectShaped(std::int32_t frame, const FrameShape& shape)
 {
     Select(frame);
-    const tiff::DirectoryInfo info = file_->Current();
     const FrameShape stored = ShapeOfSelected();
-    // Samples beyond the colours, as alpha, would need one to be chosen, and a set chooses none.
-    const std::uint16_t colours = info.photometric == PHOTOMETRIC_RGB || IsJpegYcbcr(info) ? 3 : 1;
-    Require(info.samplesPerPixel <= colours, E_INVALIDARG,
-            "the frame file holds more samples than its colours");
     Require(stored.width == shape.width && stored.height == shape.height &&
                 stored.samplesPerPixel == shape.samplesPerPixel &&
                 stored.bytesPerSample == shape.bytesPerSample,

@@ -125,22 +125,49 @@ TEST(TiffSetsTest, ASetWithAThumbnailAndAPageOfAnotherSizeIsSavedAsItReads)
     ExpectSavedAsItReads(folder / "pages.tif", planes);
 }
 
-TEST(TiffSetsTest, PagesThatRunFromWhiteAreSavedAsTheyRead)
+/// The samples that the readers take of a page: white turned round so that 0 is black, and of each
+/// pixel its colours only.
+std::string TakenSamples(const PlaneFile& page, int directory, int colours)
+{
+    const std::vector<std::uint8_t> stored = StoredSamples(page, directory);
+    const std::size_t bytes = std::size_t(page.bits / 8);
+    const std::size_t pixel = bytes * std::size_t(page.samples);
+    std::string taken;
+    for (std::size_t at = 0; at < stored.size(); at += pixel) {
+        for (std::size_t i = 0; i < bytes * std::size_t(colours); ++i) {
+            const std::uint8_t byte = stored[at + i];
+            taken += char(page.photometric == PHOTOMETRIC_MINISWHITE ? ~byte : byte);
+        }
+    }
+    return taken;
+}
+
+// The planes stay in their pages, which a set file reads as the TIFF readers do.
+TEST(TiffSetsTest, PagesWhoseSamplesAreTakenInPartOrTurnedAreSavedAsTheyRead)
 {
     const ScratchFolder folder;
-    for (const int bits : {8, 16}) {
-        SCOPED_TRACE(bits);
+    struct PageCase {
+        const char* name;
+        PlaneFile page;
+        int colours;
+    };
+    const PageCase kPages[] = {
+        {"white8", {.width = 16, .height = 12, .photometric = PHOTOMETRIC_MINISWHITE}, 1},
+        {"white16",
+         {.width = 16, .height = 12, .bits = 16, .photometric = PHOTOMETRIC_MINISWHITE},
+         1},
+        {"rgba", {.width = 16, .height = 12, .samples = 4, .photometric = PHOTOMETRIC_RGB}, 3},
+        {"grey-alpha", {.width = 16, .height = 12, .bits = 16, .samples = 2}, 1},
+    };
+    for (const PageCase& test : kPages) {
+        SCOPED_TRACE(test.name);
         ThreeChannelSet file;
-        file.page.bits = bits;
-        file.page.photometric = PHOTOMETRIC_MINISWHITE;
-        const fs::path path = folder / fmt::format("white{}.tif", bits);
+        file.page = test.page;
+        const fs::path path = folder / fmt::format("{}.tif", test.name);
         WritePlaneFile(path, file.Pages());
-        // Turned round, so that 0 is black.
         std::string planes;
-        for (int page = 0; page < 30; ++page) {
-            for (std::uint8_t& byte : StoredSamples(file.page, page))
-                planes += char(~byte);
-        }
+        for (int page = 0; page < 30; ++page)
+            planes += TakenSamples(file.page, page, test.colours);
         ExpectSavedAsItReads(path, planes);
     }
 }

@@ -69,6 +69,69 @@ TEST(FrameFileReaderTest, ReadsEveryFrameAsItWasWrittenFromOneOpenFile)
     }
 }
 
+/// The first `samples` of each pixel of a page's frame.
+Bytes FirstSamples(const PlaneFile& page, int directory, int samples)
+{
+    const Bytes all = FrameOf(page, directory);
+    const std::size_t bytes = std::size_t(page.bits / 8);
+    const std::size_t stored = bytes * std::size_t(page.samples);
+    Bytes kept;
+    for (std::size_t at = 0; at < all.size(); at += stored)
+        kept.insert(kept.end(), all.begin() + at, all.begin() + at + bytes * samples);
+    return kept;
+}
+
+// As the TIFF readers take them: samples beyond the colours are dropped, and integers that run
+// from white are turned round.
+TEST(FrameFileReaderTest, TakesThePixelsOfAFrameAsTheTiffReadersDo)
+{
+    const test::ScratchFolder folder;
+    struct ColourCase {
+        const char* name;
+        PlaneFile page;
+        int colours;
+    };
+    const ColourCase kCases[] = {
+        {"RGBA", {.samples = 4, .photometric = PHOTOMETRIC_RGB}, 3},
+        {"planar RGBA", {.samples = 4, .photometric = PHOTOMETRIC_RGB, .planar = true}, 3},
+        {"grey and alpha", {.bits = 16, .samples = 2}, 1},
+        {"tiled RGBA",
+         {.width = 40, .height = 20, .samples = 4, .photometric = PHOTOMETRIC_RGB, .tiled = true},
+         3},
+    };
+    for (const ColourCase& test : kCases) {
+        const std::filesystem::path path = folder / (std::string(test.name) + ".tif");
+        test::WritePlaneFile(path, {test.page, test.page});
+        FrameFileReader reader;
+        reader.Open(path);
+        FrameShape shape = ShapeOf(test.page);
+        shape.samplesPerPixel = test.colours;
+        EXPECT_EQ(reader.InfoOf(1).interpretation, test.colours == 3 ? hxpcRGB : hxpcGray)
+            << test.name;
+        Bytes pixels(shape.Bytes());
+        reader.ReadFrame(1, shape, pixels);
+        EXPECT_EQ(pixels, FirstSamples(test.page, 1, test.colours)) << test.name;
+        // An area of the second row.
+        const std::size_t pixel = std::size_t(test.colours * test.page.bits / 8);
+        Bytes line(3 * pixel);
+        reader.ReadFrameArea(1, shape, {2, 1, 4, 1}, line, line.size());
+        const Bytes whole = FirstSamples(test.page, 1, test.colours);
+        const auto start = whole.begin() + std::ptrdiff_t((test.page.width + 2) * pixel);
+        EXPECT_EQ(line, Bytes(start, start + std::ptrdiff_t(line.size()))) << test.name;
+    }
+
+    const PlaneFile white{.bits = 16, .photometric = PHOTOMETRIC_MINISWHITE};
+    test::WritePlaneFile(folder / "white.tif", {white});
+    FrameFileReader reader;
+    reader.Open(folder / "white.tif");
+    Bytes pixels(ShapeOf(white).Bytes());
+    reader.ReadFrame(0, ShapeOf(white), pixels);
+    Bytes turned = FrameOf(white, 0);
+    for (std::uint8_t& byte : turned)
+        byte = std::uint8_t(~byte);
+    EXPECT_EQ(pixels, turned);
+}
+
 // A frame source names the directory that holds its plane, as the library that read it counts.
 TEST(FrameFileReaderTest, NamesFramesByTheirDirectoriesThumbnailsCounted)
 {
@@ -186,10 +249,10 @@ TEST(FrameFileReaderTest, RefusesFramesThatTheSetCannotHoldBeforeWritingAny)
     EXPECT_ERROR(kCorruptSetData, reader.ReadFrame(0, deeper, pixels));
     EXPECT_ERROR(kCorruptSetHeader, reader.ReadFrame(1, ShapeOf(grey), pixels));
     EXPECT_ERROR(kCorruptSetHeader, reader.ReadFrame(-1, ShapeOf(grey), pixels));
-    // A sample beyond the colours would have to be chosen, and a set chooses none.
+    // Alpha is no colour of a frame, so that four samples are a frame of another shape.
     reader.Open(folder / "rgba.tif");
-    EXPECT_ERROR(E_INVALIDARG, reader.ReadFrame(0, ShapeOf(rgba), pixels));
-    EXPECT_ERROR(E_INVALIDARG, reader.ReadFrame(0, ShapeOf(grey), pixels));
+    EXPECT_ERROR(kCorruptSetData, reader.ReadFrame(0, ShapeOf(rgba), pixels));
+    EXPECT_ERROR(kCorruptSetData, reader.ReadFrame(0, ShapeOf(grey), pixels));
     EXPECT_EQ(pixels, Bytes(pixels.size(), 0xEE));
     const PlaneFile fourBits{.bits = 4};
     test::WritePlaneFile(folder / "4.tif", {fourBits});
