@@ -1,5 +1,6 @@
 #include "platform/base/byte_writer.h"
 #include "platform/files/file.h"
+#include "tests/HxVLIFilesLib/support/pyramid_writer.h"
 #include "tests/imagesets/HxImageSetFileDvLib/dv_builder.h"
 #include "tests/support/folders.h"
 #include "tests/tools/hx/hx_program.h"
@@ -228,6 +229,24 @@ TEST_F(SignedSamplesTest, OfADeltaVisionFileAreRaisedByHalfTheirRange)
     const nlohmann::json set = Info(file)["sets"][0];
     EXPECT_EQ(set["sampleType"], "uint16");
     EXPECT_EQ(set["intensityPoints"], SignedPoints(16));
+}
+
+TEST_F(SignedSamplesTest, OfAPyramidAreRaisedAtEveryLevel)
+{
+    const vli::test::PyramidSpec spec{.samples = 1, .bits = 16, .sampleFormat = SAMPLEFORMAT_INT};
+    const fs::path file = folder / "pyramid.tif";
+    vli::test::WritePyramid(file, spec);
+    EXPECT_EQ(Info(file)["intensityPoints"], SignedPoints(16));
+    for (const std::size_t level : {0u, 1u, 2u}) {
+        std::vector<std::int64_t> values;
+        for (std::uint32_t y = 20; y < 60; ++y)
+            for (std::uint32_t x = 10; x < 40; ++x)
+                values.push_back(std::int16_t(vli::test::SampleAt(spec, level, x, y, 0)));
+        EXPECT_EQ(Output({"dump", file, "-", "--level", std::to_string(level), "--region",
+                          "10,20,30,40"}),
+                  AsText(Raised(values, 16)))
+            << "level " << level;
+    }
 }
 
 TEST_F(SignedSamplesTest, AreWrittenSignedAgain)
