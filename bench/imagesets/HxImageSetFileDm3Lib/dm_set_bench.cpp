@@ -9,6 +9,7 @@
 #include "imagesets/HxImageSetFileDm3Lib/reader/dm_reader.h"
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_stream.h"
 #include "platform/automation/bstr.h"
+#include "platform/base/byte_writer.h"
 #include "platform/files/file.h"
 #include "platform/files/temporary.h"
 #include "tests/imagesets/HxImageSetFileDm3Lib/tags/tag_building.h"
@@ -242,6 +243,18 @@ void OpenHugeDmSet(benchmark::State& state)
 }
 HX_BENCHMARK(OpenHugeDmSet);
 
+/// Opens the file through the plug-in and lets the collection of its sets go whole: removing
+/// thousands of sets one by one would cost more than opening them.
+void OpenManySets(const std::filesystem::path& path)
+{
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const auto plugin = api::ImageSetFile::Create(kPlugin);
+    plugin.SetParent(engine);
+    auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
+    plugin.Open(PathText(path), sets);
+    benchmark::DoNotOptimize(sets.Count());
+}
+
 /// A DM4 file of `thumbnails` thumbnails and one image of 2 x 2: as in the files that the
 /// microscope writes, the thumbnails come first in "ImageList", each named by an entry of
 /// "Thumbnails".
@@ -273,10 +286,70 @@ void OpenDmFileOfManyThumbnails(benchmark::State& state)
     const TemporaryFile many = ThumbnailsDm4(160000);
     const TemporaryFile few = ThumbnailsDm4(16000);
     Compare(
-        state, kLinearGrowth, [&] { OpenSetsThroughPlugin(kPlugin, many.Path()); },
-        [&] { OpenSetsThroughPlugin(kPlugin, few.Path()); });
+        state, kLinearGrowth, [&] { OpenManySets(many.Path()); },
+        [&] { OpenManySets(few.Path()); });
 }
 HX_BENCHMARK(OpenDmFileOfManyThumbnails);
+
+/// A DM4 file of `images` images of 2 x 2, each shown by an object of the document's list.
+TemporaryFile DisplayedImagesDm4(std::uint32_t images)
+{
+    const TagGroupRef root = TagGroup::NewGroup();
+    TagGroupRef list = AddGroup(*root, "ImageList", true);
+    TagGroupRef objects = AddGroup(*root, "DocumentObjectList", true);
+    const std::uint16_t pixels[4] = {};
+    for (std::uint32_t i = 0; i < images; ++i) {
+        TagGroupRef data = AddGroup(*AddGroup(*list, ""), "ImageData");
+        AddNumber(*data, "DataType", Predefined::Long, 10);
+        TagGroupRef dimensions = AddGroup(*data, "Dimensions", true);
+        for (const std::uint32_t extent : {2U, 2U})
+            AddNumber(*dimensions, "", Predefined::ULong, extent);
+        dm::test::AddValue(*data, "Data",
+                           TagDataType::MakeArray(PredefinedType(Predefined::UShort), 4),
+                           AsBytes(pixels));
+        TagGroupRef object = AddGroup(*objects, "");
+        AddNumber(*object, "ImageXRef", Predefined::Long, std::int32_t(i));
+        AddNumber(*AddGroup(*object, "ImageDisplayInfo"), "HighLimit", Predefined::Double, 9.0);
+    }
+    TemporaryFile file("bench", ".dm4");
+    RawStream stream(std::make_shared<FileSinkObj>(File(file.Path(), File::Mode::Update)));
+    WriteTagFile(*root, {4, kLittleEndianOrder}, stream);
+    return file;
+}
+
+void OpenDmFileOfManyDisplayedImages(benchmark::State& state)
+{
+    const TemporaryFile many = DisplayedImagesDm4(10000);
+    const TemporaryFile few = DisplayedImagesDm4(1000);
+    Compare(
+        state, kLinearGrowth, [&] { OpenManySets(many.Path()); },
+        [&] { OpenManySets(few.Path()); });
+}
+HX_BENCHMARK(OpenDmFileOfManyDisplayedImages);
+
+/// A DM2.5 file of `images` image records of 2 x 2 bytes, each with a scale of its own.
+TemporaryFile ImagesDm25(std::uint32_t images)
+{
+    ByteWriter out(ByteOrder::Big);
+    for (std::uint32_t i = 0; i < images; ++i) {
+        out.I16(-1).I32(12).U16(2).U16(2).U16(0).U16(6).U32(i);
+        out.I16(31).I32(4).F32(float(i + 1));
+    }
+    out.I16(0).I32(0);
+    TemporaryFile file("bench", ".dm");
+    File(file.Path(), File::Mode::Update).Write(out.Data());
+    return file;
+}
+
+void OpenDm25FileOfManyImages(benchmark::State& state)
+{
+    const TemporaryFile many = ImagesDm25(20000);
+    const TemporaryFile few = ImagesDm25(2000);
+    Compare(
+        state, kLinearGrowth, [&] { OpenManySets(many.Path()); },
+        [&] { OpenManySets(few.Path()); });
+}
+HX_BENCHMARK(OpenDm25FileOfManyImages);
 
 /// Every sample file of another format.
 std::vector<std::filesystem::path> ForeignSamples()

@@ -37,6 +37,7 @@ HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
 {
     Require(!hold_->file, kCannotOpenSetFile, "The object holds a file open already.");
     records_.clear();
+    recordOfSet_.clear();
     HRESULT refusal = S_OK;
     const std::shared_ptr<DmSourceFile> file = DmSourceFile::TryOpen(path, refusal);
     if (!file)
@@ -78,7 +79,7 @@ void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollecti
         if (FAILED(code))
             list.Remove(Variant(ComPtr<IUnknown>(set.Raw())));
         else
-            record.set = TryQuery<IUnknown>(set.Raw()).Get();
+            KnowSet(set, record);
     }
 }
 
@@ -106,13 +107,21 @@ void CHxImageSetFileDm3::LoadSet(const api::ImageSet& set, LONG flags)
     ShowAndCount(set, mapped, images, flags);
 }
 
+void CHxImageSetFileDm3::KnowSet(const api::ImageSet& set, DmImageRecord& record)
+{
+    if (record.set != nullptr)
+        recordOfSet_.erase(record.set);
+    record.set = TryQuery<IUnknown>(set.Raw()).Get();
+    recordOfSet_[record.set] = std::size_t(&record - records_.data());
+}
+
 DmImageRecord& CHxImageSetFileDm3::RecordOfSet(const api::ImageSet& set)
 {
     const ComPtr<IUnknown> identity = TryQuery<IUnknown>(set.Raw());
-    for (DmImageRecord& record : records_)
-        if (record.set && record.set == identity.Get())
-            return record;
-    Throw(kForeignImageSet);
+    const auto found = recordOfSet_.find(identity.Get());
+    if (identity == nullptr || found == recordOfSet_.end())
+        Throw(kForeignImageSet);
+    return records_[found->second];
 }
 
 std::vector<api::Image> CHxImageSetFileDm3::CreateImages(const api::ImageSet& set,
@@ -210,7 +219,7 @@ HRESULT CHxImageSetFileDm3::OpenDocumentImageSets(BSTR, VARIANT index, LONG flag
         DescribeDmImageSet(
             set, record,
             {.path = file->Path(), .baseName = baseName_, .plugin = ControllingUnknown()});
-        record.set = TryQuery<IUnknown>(set.Raw()).Get();
+        KnowSet(set, record);
         const std::vector<api::Image> images =
             CreateImages(set, record, flags | kDocumentImageFlags);
         ShowAndCount(set, record, images, flags);

@@ -4,6 +4,8 @@
 #include "imagesets/common/set_file_base.h"
 #include "interfaces/HxImageSetFileDm3Lib/dm3.h"
 
+#include <unordered_map>
+
 namespace hx::dm3 {
 
 /// The plug-in's own use of the file of its last scan, which lasts until the storages of the
@@ -49,6 +51,8 @@ private:
     void ScanFile(const std::u16string& path);
     /// The same, with the reader's refusal of the file as a code.
     HRESULT TryScanFile(const std::u16string& path);
+    /// Makes `set` the record's, by which RecordOfSet finds it.
+    void KnowSet(const api::ImageSet& set, DmImageRecord& record);
     DmImageRecord& RecordOfSet(const api::ImageSet& set);
     /// The record of a document's index, E_INVALIDARG outside the records.
     DmImageRecord& RecordAt(const VARIANT& index);
@@ -61,6 +65,8 @@ private:
     const std::shared_ptr<DmFileHold> hold_ = std::make_shared<DmFileHold>();
     std::u16string baseName_;
     std::vector<DmImageRecord> records_;
+    /// The place in the records of each set's record, by the set's identity.
+    std::unordered_map<IUnknown*, std::size_t> recordOfSet_;
 };
 
 } // namespace hx::dm3

@@ -66,9 +66,11 @@ struct ImageFields {
 /// Walks the records from the start of the file, all numbers big-endian.
 class Dm25Walk {
 public:
-    explicit Dm25Walk(const std::shared_ptr<AbstractSink>& sink) : stream_(sink)
+    /// From the record at `position`, after records that left `displayType`.
+    explicit Dm25Walk(const std::shared_ptr<AbstractSink>& sink, const Dm25ImageStart& from = {})
+        : stream_(sink), displayType_(from.displayType)
     {
-        stream_.Seek(0, 0);
+        stream_.Seek(0, static_cast<std::int64_t>(from.position));
         stream_.SetSwapBytes(true);
     }
 
@@ -82,6 +84,7 @@ public:
             cut_ = true;
             return std::nullopt;
         }
+        recordStart_ = stream_.GetPosition();
         Header header;
         std::uint16_t code = 0;
         std::uint32_t length = 0;
@@ -91,6 +94,9 @@ public:
         done_ = header.code == kEnd;
         return done_ ? std::nullopt : std::optional(header);
     }
+
+    /// Where the record of the last header begins, and the display type before it.
+    Dm25ImageStart RecordStart() const { return {recordStart_, displayType_}; }
 
     /// Whether the records ran to the end record.
     bool Ended() const { return done_; }
@@ -305,10 +311,11 @@ private:
     }
 
     RawStream stream_;
+    std::uint64_t recordStart_ = 0;
     std::uint64_t start_ = 0;
     bool done_ = false;
     bool cut_ = false;
-    int displayType_ = -1;
+    int displayType_;
 };
 
 } // namespace dm25
@@ -345,10 +352,11 @@ bool FileInfoDm25::ReadFileStructure()
     TagLockGuard lock(TagLock());
     Dm25Walk walk(sink_);
     while (const std::optional<Header> header = walk.Next()) {
-        if (header->code == kImageRecord)
+        if (header->code == kImageRecord) {
             imageIndices.push_back(imageCount++);
-        else if (walk.NoteDisplayType(*header) || walk.SkipKnown(*header) ||
-                 walk.SkipValue(*header))
+            starts_.push_back(walk.RecordStart());
+        } else if (walk.NoteDisplayType(*header) || walk.SkipKnown(*header) ||
+                   walk.SkipValue(*header))
             continue;
         if (!walk.TrySkipTo(header->length))
             return false;
@@ -359,29 +367,28 @@ bool FileInfoDm25::ReadFileStructure()
 std::unique_ptr<ImageInfo> FileInfoDm25::CreateImage(std::uint32_t position,
                                                      std::uint32_t fileHandle)
 {
-    return std::make_unique<ImageInfoDm25>(position, fileHandle, sink_);
+    return std::make_unique<ImageInfoDm25>(position, fileHandle, sink_, starts_.at(position));
 }
 
 ImageInfoDm25::ImageInfoDm25(std::uint32_t imageListIndex, std::uint32_t fileHandle,
-                             std::shared_ptr<AbstractSink> sink)
-    : ImageInfo(imageListIndex, fileHandle), sink_(std::move(sink))
+                             std::shared_ptr<AbstractSink> sink, const Dm25ImageStart& start)
+    : ImageInfo(imageListIndex, fileHandle), sink_(std::move(sink)), start_(start)
 {
 }
 
 void ImageInfoDm25::ReadInfo()
 {
     TagLockGuard lock(TagLock());
-    Dm25Walk walk(sink_);
-    std::uint32_t images = 0;
+    Dm25Walk walk(sink_, start_);
     bool mine = false;
     while (const std::optional<Header> header = walk.Next()) {
         if (header->code == kImageRecord) {
-            mine = images++ == imageListIndex_;
-            const ImageFields fields = walk.ReadImageFields(*header);
-            if (mine)
-                TakeImageFields(fields);
-        } else if (!walk.NoteDisplayType(*header) && !walk.SkipKnown(*header)) {
             // Only the records between this image's record and the next one are its own.
+            if (mine)
+                return;
+            mine = true;
+            TakeImageFields(walk.ReadImageFields(*header));
+        } else if (!walk.NoteDisplayType(*header) && !walk.SkipKnown(*header)) {
             if (mine)
                 ApplyRecord(walk, *header);
             else if (!walk.SkipValue(*header))

@@ -4,6 +4,7 @@
 #include "imagesets/HxImageSetFileDm3Lib/foundation/file_paths.h"
 #include "imagesets/HxImageSetFileDm3Lib/foundation/raw_stream.h"
 #include "imagesets/HxImageSetFileDm3Lib/foundation/sinks.h"
+#include "imagesets/HxImageSetFileDm3Lib/reader/display_index.h"
 #include "imagesets/HxImageSetFileDm3Lib/reader/dm25_records.h"
 #include "imagesets/HxImageSetFileDm3Lib/reader/tag_lookups.h"
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_lock.h"
@@ -54,7 +55,9 @@ std::unique_ptr<ImageInfo> FileInfoDm3::CreateImage(std::uint32_t position,
     TagGroupRef image;
     if (imageListGroup_ != nullptr)
         imageListGroup_->GetGroupAt(position, image);
-    return std::make_unique<ImageInfoDm3>(position, fileHandle, image, rootGroup_, littleEndian_);
+    if (displays_ == nullptr)
+        displays_ = std::make_shared<DisplayIndex>(rootGroup_);
+    return std::make_unique<ImageInfoDm3>(position, fileHandle, image, displays_, littleEndian_);
 }
 
 namespace {

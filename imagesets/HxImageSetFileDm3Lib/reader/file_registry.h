@@ -13,6 +13,7 @@
 namespace hx::dm {
 
 class AbstractSink;
+class DisplayIndex;
 class RawStream;
 
 /// An open DM file: its images and thumbnails, by their position in the file's image list.
@@ -51,6 +52,8 @@ public:
 private:
     TagGroupRef rootGroup_;
     TagGroupRef imageListGroup_;
+    /// Found with the first image opened.
+    std::shared_ptr<const DisplayIndex> displays_;
     bool littleEndian_;
 };
 

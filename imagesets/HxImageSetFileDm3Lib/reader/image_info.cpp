@@ -3,6 +3,7 @@
 #include "imagesets/HxImageSetFileDm3Lib/foundation/errors.h"
 #include "imagesets/HxImageSetFileDm3Lib/foundation/raw_stream.h"
 #include "imagesets/HxImageSetFileDm3Lib/imaging/imaging_manager.h"
+#include "imagesets/HxImageSetFileDm3Lib/reader/display_index.h"
 #include "imagesets/HxImageSetFileDm3Lib/reader/tag_lookups.h"
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_conversion.h"
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_lock.h"
@@ -200,10 +201,11 @@ std::int32_t ImageInfo::GetText(std::uint32_t kind, char16_t* buffer, std::uint3
 }
 
 ImageInfoDm3::ImageInfoDm3(std::uint32_t imageListIndex, std::uint32_t fileHandle,
-                           TagGroupRef image, TagGroupRef root, bool littleEndian)
+                           TagGroupRef image, std::shared_ptr<const DisplayIndex> displays,
+                           bool littleEndian)
     : ImageInfo(imageListIndex, fileHandle),
       imageGroup_(std::move(image)),
-      root_(std::move(root)),
+      displays_(std::move(displays)),
       littleEndian_(littleEndian)
 {
 }
@@ -302,59 +304,20 @@ void ImageInfoDm3::ReadCalibrations()
 
 void ImageInfoDm3::ReadDisplayInfo()
 {
-    TagGroupRef behaviour = FindGroup(root_, "Image Behavior");
-    if (behaviour == nullptr)
-        behaviour = root_;
-    std::uint32_t viewId = 0;
-    FindTagUInt32(behaviour, "ViewDisplayID", viewId);
-    const TagGroupRef display = FindDisplay(viewId);
+    const ImageDisplay* display = displays_->Find(imageListIndex_);
     if (display == nullptr)
         return;
-    if (FindTagDouble(display, "HighLimit", displayHigh_)) {
-        FindTagDouble(display, "LowLimit", displayLow_);
+    isViewDisplay_ = display->isViewDisplay;
+    const TagGroupRef& info = display->info;
+    if (info == nullptr)
+        return;
+    if (FindTagDouble(info, "HighLimit", displayHigh_)) {
+        FindTagDouble(info, "LowLimit", displayLow_);
         hasDisplayRange_ = true;
     }
-    hasBrightness_ = FindTagFloat(display, "Brightness", brightness_);
-    hasContrast_ = FindTagFloat(display, "Contrast", contrast_);
-    hasGamma_ = FindTagFloat(display, "Gamma", gamma_);
-}
-
-TagGroupRef ImageInfoDm3::FindDisplay(std::uint32_t viewId)
-{
-    const TagGroupRef objects = GetTagListAtPath(root_, "DocumentObjectList");
-    if (objects == nullptr)
-        return nullptr;
-    std::uint32_t ordinal = 0;
-    for (std::uint64_t j = 0; j < objects->NumberOfElements(); ++j) {
-        TagGroupRef entry;
-        if (!objects->GetGroupAt(j, entry))
-            continue;
-        std::uint32_t uniqueId = 0;
-        FindTagUInt32(entry, "UniqueID", uniqueId);
-        bool found = false;
-        std::uint32_t source = 0;
-        std::int32_t crossReference = 0;
-        if (FindTagUInt32(entry, "ImageSource", source)) {
-            const TagGroupRef sources = GetTagListAtPath(root_, "ImageSourceList");
-            TagGroupRef sourceGroup;
-            std::uint32_t imageRef = 0;
-            if (sources == nullptr || !sources->GetGroupAt(source, sourceGroup) ||
-                !FindTagUInt32(sourceGroup, "ImageRef", imageRef))
-                continue;
-            found = imageRef == imageListIndex_;
-            isViewDisplay_ = found && uniqueId == viewId;
-        } else if (PathExists(entry, "ImageData")) {
-            found = ordinal == imageListIndex_;
-            isViewDisplay_ = found;
-            ordinal += !found;
-        } else if (FindTagInt32(entry, "ImageXRef", crossReference)) {
-            found = static_cast<std::uint32_t>(crossReference) == imageListIndex_;
-            isViewDisplay_ = found && uniqueId == viewId;
-        }
-        if (found)
-            return FindGroup(entry, "ImageDisplayInfo");
-    }
-    return nullptr;
+    hasBrightness_ = FindTagFloat(info, "Brightness", brightness_);
+    hasContrast_ = FindTagFloat(info, "Contrast", contrast_);
+    hasGamma_ = FindTagFloat(info, "Gamma", gamma_);
 }
 
 bool ImageInfoDm3::FindData(PathTarget& data) const

@@ -14,6 +14,7 @@
 namespace hx::dm {
 
 class DataTypeDescriptor;
+class DisplayIndex;
 class ImagingManager;
 class RawStream;
 
@@ -112,9 +113,10 @@ protected:
 class ImageInfoDm3 final : public ImageInfo {
 public:
     /// `image` is the image's entry of "ImageList" (none for an entry that holds no group);
-    /// `root` the file's tree. Stored values of a file that is not little-endian are swapped.
+    /// `displays` those of the file's images. Stored values of a file that is not little-endian
+    /// are swapped.
     ImageInfoDm3(std::uint32_t imageListIndex, std::uint32_t fileHandle, TagGroupRef image,
-                 TagGroupRef root, bool littleEndian);
+                 std::shared_ptr<const DisplayIndex> displays, bool littleEndian);
 
     void ReadInfo() override;
     std::int32_t ReadData(void* destination, std::uint64_t capacity,
@@ -126,8 +128,6 @@ public:
 
 private:
     void ReadDisplayInfo();
-    /// The display group of the image's entry of "DocumentObjectList", or none.
-    TagGroupRef FindDisplay(std::uint32_t viewId);
     void ReadDimensions();
     void ReadTags();
     void ReadCalibrations();
@@ -141,7 +141,7 @@ private:
     TagGroupRef imageDataGroup_;
     TagGroupRef tagsGroup_;
     TagGroupRef imageGroup_;
-    TagGroupRef root_;
+    std::shared_ptr<const DisplayIndex> displays_;
     bool littleEndian_;
 };
 

@@ -237,6 +237,33 @@ TEST_F(ReaderFiles, DisplaysAreFoundThroughTheDocument)
     EXPECT_FALSE(second.hasBrightness);
     EXPECT_TRUE(second.isViewDisplay);
     DmCloseFile(file);
+
+    // Objects that name their image by a cross-reference or through the list of sources, the
+    // first of two for one image being its display, and the view named by its identifier.
+    const TagGroupRef named = TagGroup::NewGroup();
+    TagGroupRef images = AddGroup(*named, "ImageList", true);
+    AddImage(*images, {2, 2});
+    AddImage(*images, {2, 2});
+    AddNumber(*AddGroup(*named, "Image Behavior"), "ViewDisplayID", Predefined::Long, 7);
+    AddNumber(*AddGroup(*AddGroup(*named, "ImageSourceList", true), ""), "ImageRef",
+              Predefined::Long, 0);
+    TagGroupRef shown = AddGroup(*named, "DocumentObjectList", true);
+    const auto addObject = [&](const char* reference, std::int32_t value, std::int32_t id,
+                               double high) {
+        TagGroupRef object = AddGroup(*shown, "");
+        AddNumber(*object, reference, Predefined::Long, value);
+        AddNumber(*object, "UniqueID", Predefined::Long, id);
+        AddNumber(*AddGroup(*object, "ImageDisplayInfo"), "HighLimit", Predefined::Double, high);
+    };
+    addObject("ImageXRef", 1, 7, 5);
+    addObject("ImageSource", 0, 3, 6);
+    addObject("ImageXRef", 1, 8, 99);
+    const std::uint32_t document = Open(Write(*named));
+    const DmImageDescription sourced = Describe(document, 0);
+    const DmImageDescription referenced = Describe(document, 1);
+    EXPECT_EQ(std::tuple(sourced.displayHigh, sourced.isViewDisplay), std::tuple(6.0, false));
+    EXPECT_EQ(std::tuple(referenced.displayHigh, referenced.isViewDisplay), std::tuple(5.0, true));
+    DmCloseFile(document);
 }
 
 TEST_F(ReaderFiles, RefusesImagesItCannotRead)
