@@ -1,6 +1,9 @@
 // The vendors' slides are of three kinds. MIRAX slides are named .mrxs; Sakura slides are SQLite
 // databases; Philips, Trestle and Ventana slides are TIFF files whose levels are tiled, since
-// OpenSlide reads every level of those by its tiles and refuses a file without them.
+// OpenSlide reads every level of those by its tiles and refuses a file without them. OpenSlide also
+// knows the three TIFF vendors by their first directory alone: Philips and Trestle slides name
+// their scanner's software there, and Ventana slides carry an XMP packet. Any other tiled TIFF
+// file, a plain pyramid among them, is a slide of a vendor that the plug-in does not serve.
 
 #include "imagesets/HxImageSetFileOSLib/slide/slide_signature.h"
 
@@ -11,8 +14,11 @@
 #include "platform/files/paths.h"
 #include "platform/text/strings.h"
 
+#include <tiffio.h>
+
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace hx::slides {
 namespace {
@@ -23,11 +29,33 @@ constexpr std::string_view kSqliteSignature{"SQLite format 3\0", 16};
 constexpr std::string_view kTiffSignatures[] = {
     {"II*\0", 4}, {"MM\0*", 4}, {"II+\0", 4}, {"MM\0+", 4}};
 
-bool HasTiledDirectory(File file)
+/// The beginnings of the software tag by which OpenSlide knows a Philips or a Trestle slide.
+constexpr std::string_view kServedSoftware[] = {"Philips", "MedScan"};
+
+/// Whether the directory that libtiff opened with the file names a served vendor's scanner.
+bool CarriesMarksOfAServedVendor(TIFF* tiff)
+{
+    const char* software = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_SOFTWARE, &software) == 1 && software) {
+        const std::string_view named(software);
+        const auto begins = [&](std::string_view vendor) { return named.starts_with(vendor); };
+        if (std::ranges::any_of(kServedSoftware, begins))
+            return true;
+    }
+    std::uint32_t size = 0;
+    void* packet = nullptr;
+    return TIFFGetField(tiff, TIFFTAG_XMLPACKET, &size, &packet) == 1;
+}
+
+bool MayBeServedTiff(File file)
 {
     tiff::ClientFile tiff(std::move(file));
     const tiff::DirectoryIndex index = tiff::IndexDirectories(tiff);
-    return std::ranges::any_of(index.directories, &tiff::DirectoryInfo::IsTiled);
+    if (!std::ranges::any_of(index.directories, &tiff::DirectoryInfo::IsTiled))
+        return false;
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> handle(tiff.OpenHandle("r"), TIFFClose);
+    // What libtiff refuses here is left to OpenSlide, as any file that cannot be read.
+    return !handle || CarriesMarksOfAServedVendor(handle.get());
 }
 
 } // namespace
@@ -46,7 +74,7 @@ bool MayBeServedSlide(const std::filesystem::path& path)
         if (signature == kSqliteSignature)
             return true;
         const auto isTiff = [&](std::string_view tiff) { return signature.starts_with(tiff); };
-        return std::ranges::any_of(kTiffSignatures, isTiff) && HasTiledDirectory(std::move(file));
+        return std::ranges::any_of(kTiffSignatures, isTiff) && MayBeServedTiff(std::move(file));
     } catch (const Error&) {
         // What cannot be read here is left to OpenSlide.
         return true;

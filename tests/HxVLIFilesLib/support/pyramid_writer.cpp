@@ -191,6 +191,8 @@ void WriteLevel(TIFF* tiff, const PyramidSpec& spec, std::size_t level)
         TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
     if (level == 0 && !spec.description.empty())
         TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, spec.description.c_str());
+    if (level == 0 && !spec.xmp.empty())
+        TIFFSetField(tiff, TIFFTAG_XMLPACKET, std::uint32_t(spec.xmp.size()), spec.xmp.data());
     const std::uint32_t blockWidth = spec.tile ? spec.tile : width;
     const std::uint32_t blockRows = spec.tile ? spec.tile : spec.rowsPerStrip;
     if (spec.tile) {

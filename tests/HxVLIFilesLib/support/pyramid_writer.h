@@ -27,6 +27,8 @@ struct PyramidSpec {
     std::string description;
     /// Of every directory, when not empty.
     std::string software;
+    /// An XMP packet of the first directory, when not empty.
+    std::string xmp;
     /// JPEG 2000 tiles are written as they come from the encoder, under this scheme.
     std::uint16_t jpeg2000Scheme = 0;
     /// Under 34712, whole JP2 files of the indices of sample 0 with a palette of this many columns

@@ -209,12 +209,30 @@ TEST(SlideSignatureTest, RefusesOnlyFilesThatOpenSlideRefusesToo)
             vli::test::WritePyramid(path, TrestleLevels(tile, bigTiff));
         };
     };
+    // Tiled TIFF files that OpenSlide takes for slides of other vendors, and those of the vendors
+    // that it knows by their first directory, as the software that wrote it or an XMP packet.
+    const auto levels = [](std::string description, std::string software, std::string xmp) {
+        return [=](const std::filesystem::path& path) {
+            vli::test::WritePyramid(path, {.widths = {128, 64},
+                                           .heights = {96, 48},
+                                           .tile = 32,
+                                           .description = description,
+                                           .software = software,
+                                           .xmp = xmp});
+        };
+    };
     const auto text = [](std::string_view content) {
         return [=](const std::filesystem::path& path) { WriteText(path, content); };
     };
     const SignatureCase cases[] = {
         {"tiled.tif", pyramid(32, false), true},
         {"tiled-big.tif", pyramid(32, true), true},
+        {"plain pyramid.tif", levels("", "", ""), false},
+        {"aperio.svs",
+         levels("Aperio Image Library v10.0.51\r\n128x96 (32x32) JPEG/RGB Q=30", "", ""), false},
+        {"other software.tif", levels("", "tifffile.py", ""), false},
+        {"philips.tiff", levels("", "Philips DP v1.0", ""), true},
+        {"ventana.tif", levels("level=0 mag=40", "", R"(<iScan Magnification="40"/>)"), true},
         {"strips.tif", pyramid(0, false), false},
         {"strips-big.tif", pyramid(0, true), false},
         {"a header alone.tif", text({"II*\0\x08\0\0\0", 8}), false},
