@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -204,6 +205,20 @@ void MultiplyConjugate(const FloatPlane& f, const ConstFloatPlane& g)
         for (; x < 2 * f.Width(); x += 2)
             MultiplyConjugateAt<kFull>(p + x, q + x);
     }
+}
+
+/// The lowest correlation taken for a peak: a share t of the range above the minimum, the
+/// maximum alone for 1, and for 0 the least level above the minimum. The threshold compares in
+/// the single precision of the samples, in which 0.0001 above a minimum of a large magnitude is
+/// the minimum itself, and every pixel would make one area about the centre.
+double PeakLevel(double t, double low, double high)
+{
+    if (t == 1.0)
+        return high;
+    if (t != 0.0)
+        return low + t * (high - low);
+    const float above = std::nextafter(float(low), std::numeric_limits<float>::infinity());
+    return std::max(low + 0.0001, double(above));
 }
 
 } // namespace
@@ -469,8 +484,7 @@ CorrelationPeaks Correlator::FindPeaks(const api::Image& correlation,
             filter.Filter(hxf3LocalMaxima, 0.0);
         }
     }
-    const double t = request.threshold;
-    const double level = t == 1.0 ? high : t == 0.0 ? low + 0.0001 : low + t * (high - low);
+    const double level = PeakLevel(request.threshold, low, high);
 
     const auto points =
         engine.MemberObject(Variant(correlation), u"PointFeatures").As<api::Points>();

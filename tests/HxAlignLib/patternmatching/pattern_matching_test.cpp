@@ -210,27 +210,31 @@ TEST_F(PatternMatching, FindsSeveralCopiesRankedFromZeroToOne)
         }
         return 90.0;
     });
-    Variant ranks(VT_EMPTY);
-    const Variant values =
-        matcher.FindPattern(Variant(Pattern()), 3, 0.5, Variant(searched), &ranks);
-    const std::vector<double> found = Records(Elements(values)[0]);
-    ASSERT_EQ(found.size(), 12u);
-    std::vector<std::pair<double, double>> centres;
-    for (std::size_t k = 0; k < 3; ++k)
-        centres.emplace_back(found[4 * k], found[4 * k + 1]);
-    std::ranges::sort(centres);
-    EXPECT_NEAR(centres[0].first, 40, 1.0);
-    EXPECT_NEAR(centres[0].second, 45, 1.0);
-    EXPECT_NEAR(centres[1].first, 110, 1.0);
-    EXPECT_NEAR(centres[1].second, 145, 1.0);
-    EXPECT_NEAR(centres[2].first, 170, 1.0);
-    EXPECT_NEAR(centres[2].second, 55, 1.0);
-    const std::vector<double> rankValues = HXU::ToVector<double>(Elements(ranks)[0]);
-    ASSERT_EQ(rankValues.size(), 3u);
-    EXPECT_DOUBLE_EQ(rankValues[0], 1.0);
-    for (const double rank : rankValues) {
-        EXPECT_GE(rank, 0.0);
-        EXPECT_LE(rank, 1.0);
+    // A least score of 0 takes every peak, each apart, whatever the correlation's magnitude.
+    for (const double least : {0.5, 0.0}) {
+        SCOPED_TRACE(least);
+        Variant ranks(VT_EMPTY);
+        const Variant values =
+            matcher.FindPattern(Variant(Pattern()), 3, least, Variant(searched), &ranks);
+        const std::vector<double> found = Records(Elements(values)[0]);
+        ASSERT_EQ(found.size(), 12u);
+        std::vector<std::pair<double, double>> centres;
+        for (std::size_t k = 0; k < 3; ++k)
+            centres.emplace_back(found[4 * k], found[4 * k + 1]);
+        std::ranges::sort(centres);
+        EXPECT_NEAR(centres[0].first, 40, 1.0);
+        EXPECT_NEAR(centres[0].second, 45, 1.0);
+        EXPECT_NEAR(centres[1].first, 110, 1.0);
+        EXPECT_NEAR(centres[1].second, 145, 1.0);
+        EXPECT_NEAR(centres[2].first, 170, 1.0);
+        EXPECT_NEAR(centres[2].second, 55, 1.0);
+        const std::vector<double> rankValues = HXU::ToVector<double>(Elements(ranks)[0]);
+        ASSERT_EQ(rankValues.size(), 3u);
+        EXPECT_DOUBLE_EQ(rankValues[0], 1.0);
+        for (const double rank : rankValues) {
+            EXPECT_GE(rank, 0.0);
+            EXPECT_LE(rank, 1.0);
+        }
     }
     // Several objects turn the search for turns and scales off for good.
     EXPECT_FALSE(matcher.CorrelationMethodFFT().DoRotation());
