@@ -66,12 +66,31 @@ void DescribeZPositions(const api::ImageSet& set, const FolderSetDescription& de
     positions.SetRange(HXU::MakeRecord(range));
 }
 
-/// Each plane lies in the first directory of its own file, which its frame is read from; a plane
-/// whose file is missing, and which is read black, lies in none.
+/// A folder's planes are its files, which its frames may be made from rather than read as they
+/// stand (a colour file as grey, a file of another size placed in the frame), so the folder is
+/// their source and whoever saves the set writes them.
+void DeclareFolder(const api::ImageSet& set, const FolderSetDescription& description)
+{
+    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
+    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    if (description.channelCount > 1) {
+        extents.SetLength(hxsdChannel, description.channelCount);
+        locations.SetIndex(hxsdChannel, 0);
+    }
+    if (description.zCount > 1) {
+        extents.SetLength(hxsdZ, description.zCount);
+        locations.SetIndex(hxsdZ, 0);
+    }
+    set.DeclareSource(Variant(description.filePath), extents, locations);
+}
+
+/// Each plane of a series of tiles lies in the first directory of its own file, which its frame is
+/// read from; a plane whose file is missing, and which is read black, lies in none.
 void DeclareSource(const api::ImageSet& set, const FolderSetDescription& description)
 {
-    const LONG channels = description.isFolderSet ? description.channelCount : 1;
-    DeclarePlaneSources(set, {description.zCount, 1, 1, 1}, channels,
+    if (description.isFolderSet)
+        return DeclareFolder(set, description);
+    DeclarePlaneSources(set, {description.zCount, 1, 1, 1}, 1,
                         [&](std::int32_t c, std::int32_t frame) -> std::optional<PlaneSource> {
                             if (frame >= description.framesPerChannel)
                                 return std::nullopt;

@@ -86,10 +86,13 @@ protected:
 
 TEST_F(FolderSetTest, DescribesFoldersAndTiledSetsOnTheirSets)
 {
-    FolderSetDescription description = FolderOfFiles(2, 7);
+    FolderSetDescription description{
+        .isFolderSet = true, .setComment = u"run", .filePath = u"/data/run"};
+    description.channelCount = 2;
     description.channelTints = {0, 0xFFFFFF};
     description.zCount = 7;
     description.zRangeMin = description.zRangeMax = 3;
+    description.frameCount = 14;
     const api::ImageSet folderSet = NewSet();
     FillTiledImageSet(folderSet, description);
     EXPECT_EQ(folderSet.Length(hxsdChannel, {}), 2);
@@ -98,16 +101,7 @@ TEST_F(FolderSetTest, DescribesFoldersAndTiledSetsOnTheirSets)
     EXPECT_EQ(folderSet.Channels().Item(1).Tint(), 0xFFFFFF);
     EXPECT_EQ(HXU::ToVector<double>(folderSet.ZPositions().Range()), (std::vector<double>{0, 6}));
     EXPECT_EQ(folderSet.CurrentLocation().Index(hxsdZ), 3);
-    EXPECT_EQ(folderSet.FileName(), PathText(folder.Path()));
-    // Each plane lies in its own file, which is read whole.
-    const api::FrameSource plane =
-        folderSet.FrameSource(SetLocation({{hxsdChannel, 1}, {hxsdZ, 3}}));
-    EXPECT_EQ(std::tuple(plane.FilePath(), plane.FileFrame()),
-              std::tuple(PathText(folder / "c10.tif"), 0));
-    std::filesystem::remove(folder / "c13.tif");
-    const api::ImageSet missing = NewSet();
-    FillTiledImageSet(missing, description);
-    EXPECT_FALSE(missing.FrameSource(SetLocation({{hxsdChannel, 1}, {hxsdZ, 6}})));
+    EXPECT_EQ(folderSet.FileName(), u"/data/run");
 
     description.isFolderSet = false;
     description.zRangeMin = 2.5;
