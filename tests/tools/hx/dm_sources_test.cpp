@@ -95,5 +95,24 @@ TEST_F(DmSourcesTest, DescribesADm25CalibrationRecordWhoseLengthIs0)
     EXPECT_EQ(info["sets"][0]["pixelSize"], nlohmann::json::parse("[0.5, 0.25]"));
 }
 
+TEST_F(DmSourcesTest, DescribesTheImagesAfterTheirThumbnails)
+{
+    // As the microscope writes a file: the thumbnails come first in the image list.
+    const ByteOrder order = ByteOrder::Little;
+    std::vector<DmTag> list;
+    std::vector<DmTag> named;
+    for (std::int32_t t = 0; t < 3; ++t) {
+        list.push_back(DmImageEntry(23, {2, 2}, DmArray("Data", kDmULong, 4, Bytes(16)), order));
+        named.push_back(DmGroup("", {DmLong("ImageIndex", t, order)}));
+    }
+    list.push_back(DmImageEntry(10, {5, 3}, DmArray("Data", kDmUShort, 2, Bytes(30)), order));
+    const DmTag root =
+        DmGroup("", {DmList("ImageList", std::move(list)), DmList("Thumbnails", std::move(named))});
+    const auto info = nlohmann::json::parse(
+        Output({"info", Write("previewed.dm4", DmTagFile(root, 4, order)), "--json"}));
+    ASSERT_EQ(info["sets"].size(), 1U);
+    EXPECT_EQ(std::tuple(info["sets"][0]["width"], info["sets"][0]["height"]), std::tuple(5, 3));
+}
+
 } // namespace
 } // namespace hx::test
