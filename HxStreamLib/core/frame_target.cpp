@@ -34,7 +34,7 @@ FrameTarget::FrameTarget(const FileLayout& file, const OutputGeometry& output,
       linesFit_(!output.IsPreview() && !file.packed && !file.packRgbx && output.originX == 0 &&
                 output.width == file.width && output.channels == file.channels),
       linesStay_(linesFit_ && !file.swapBytes && file.bitShift == 0 &&
-                 file.colorModel != hxcmMinIsWhite && !IsSigned(file.dataType))
+                 file.colorModel != hxcmMinIsWhite)
 {
     if (!CanConvertChannels(file.channels, output.channels)) {
         Throw(kReadFailed,
@@ -76,6 +76,9 @@ MutableByteSpan FrameTarget::Buffer(std::int32_t firstRow, std::int32_t rowCount
 void FrameTarget::Commit()
 {
     if (bufferIsOutput_ && linesStay_) {
+        // In one call: a call for each line costs more than the raise of its samples.
+        if (IsSigned(file_.dataType))
+            RaiseSignedSamples(buffer_, file_.SampleBytes(), file_.bitDepth);
         rowsDone_ += std::int32_t(buffer_.size() / lineBytes_);
         buffer_ = {};
     }

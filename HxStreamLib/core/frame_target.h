@@ -87,7 +87,8 @@ private:
     const std::size_t outputPixelBytes_;
     /// Whether a line of the file becomes a row of the image without changing size or place.
     const bool linesFit_;
-    /// Whether such a line is also stored as the image holds it, so that it needs nothing more.
+    /// Whether such a line is also stored as the image holds it, so that it needs nothing more but
+    /// the raise of signed samples.
     const bool linesStay_;
     /// The part of the output that the file covers.
     std::int32_t filledColumns_ = 0;

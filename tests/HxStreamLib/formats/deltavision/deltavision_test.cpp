@@ -1,3 +1,4 @@
+#include "interfaces/host/calibration.h"
 #include "interfaces/host/frame.h"
 #include "interfaces/host/pseudo_color.h"
 #include "platform/base/byte_writer.h"
@@ -77,6 +78,17 @@ TEST_F(DeltaVisionTest, TheModeAndTheMaximaGiveTheType)
         EXPECT_EQ(ShapeOf(stream), "8 x 4 x 30, " + type + " bits");
         EXPECT_EQ(stream.Read().FrameCount(), 30);
     }
+}
+
+TEST_F(DeltaVisionTest, SignedSamplesHaveTheirRangeRaisedAndTheirValuesCalibrated)
+{
+    // The header's intensities run from 20 to 4095, which samples raised by 32768 span.
+    const api::Image image = ReadProperties(FileOf({.mode = 1}));
+    EXPECT_EQ(image.RangeMinimum(), 32788);
+    EXPECT_EQ(image.RangeMaximum(), 36863);
+    const api::IntensityCalib calibration = image.IntensityCalibration();
+    ASSERT_TRUE(calibration);
+    EXPECT_EQ(calibration.ConvertValues(Variant(32788.0)).As<double>(), 20);
 }
 
 TEST_F(DeltaVisionTest, LabelsAnImageThatHasItsPixelsAlready)
