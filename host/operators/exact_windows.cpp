@@ -1,7 +1,6 @@
 #include "host/operators/exact_windows.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -22,36 +21,41 @@ int Reflect(int i, int n)
     return i < 0 ? -i - 1 : i >= n ? 2 * n - i - 1 : i;
 }
 
-/// Whether every sample is a whole number of a magnitude no greater than `limit`, at most 2^24.
-bool HoldsWholeNumbers(const Plane& pixels, float limit)
+/// The largest magnitude of whole numbers whose squares summed over a window and a row or column
+/// more stay exact in a number with `digits` binary digits, at most 2^24.
+float ExactWithin(int digits, int width, int height)
 {
+    const double largest =
+        std::floor(std::sqrt(std::ldexp(1.0, digits) / (double(width + 1) * (height + 1)))) - 1;
+    return float(std::min(largest, 16777216.0));
+}
+
+/// Whether every sample is a whole number of a magnitude no greater than `limit`, and whether
+/// they are all within `small` too.
+bool HoldsWholeNumbers(const Plane& pixels, float limit, float small, bool& allSmall)
+{
+    int large = 0;
     for (int y = 0; y < pixels.height; ++y) {
         const float* row = pixels.Row<float>(y);
         int other = 0;
         for (int x = 0; x < pixels.width; ++x) {
+            const float magnitude = std::fabs(row[x]);
             // A NaN and what lies beyond the limit become a half, which is no whole number.
-            const float bounded = std::fabs(row[x]) <= limit ? row[x] : 0.5f;
+            const float bounded = magnitude <= limit ? row[x] : 0.5f;
             other |= float(std::int32_t(bounded)) != bounded ? 1 : 0;
+            large |= magnitude > small ? 1 : 0;
         }
         if (other != 0)
             return false;
     }
+    allSmall = large == 0;
     return true;
 }
 
-} // namespace
-
-bool WholeNumberVariance(const Plane& pixels, int width, int height)
+/// The variance filter in place, its sums taken in `Sum`, in which every one of them is exact.
+template <class Sum>
+void VarianceInPlace(const Plane& pixels, int width, int height)
 {
-    if (!IsOneChannelOfFloats(pixels) || width > pixels.width || height > pixels.height)
-        return false;
-    // The running sums of the filters in doubles hold at most a window and a row or column more,
-    // and every one of them is exact below 2^53.
-    constexpr double kExact = 9007199254740992.0;
-    const double largest = std::floor(std::sqrt(kExact / (double(width + 1) * (height + 1)))) - 1;
-    if (!HoldsWholeNumbers(pixels, float(std::min(largest, 16777216.0))))
-        return false;
-    // Every sum below is of whole numbers under 2^53, and so exact in any order.
     const int w = pixels.width;
     const int h = pixels.height;
     const auto columns = std::size_t(w);
@@ -65,20 +69,22 @@ bool WholeNumberVariance(const Plane& pixels, int width, int height)
         return r >= y ? pixels.Row<float>(r) : kept.data() + columns * std::size_t(r % height);
     };
     // The sums of the columns of the window's rows, with reflected columns on either side.
-    std::vector<double> sums(columns + std::size_t(width) - 1);
-    std::vector<double> squares(sums.size());
-    std::vector<double> windowSums(columns), windowSquares(columns);
-    double* const sum = sums.data() + left;
-    double* const sumOfSquares = squares.data() + left;
+    std::vector<Sum> sums(columns + std::size_t(width) - 1);
+    std::vector<Sum> squares(sums.size());
+    std::vector<Sum> windowSums(columns), windowSquares(columns);
+    Sum* const sum = sums.data() + left;
+    Sum* const sumOfSquares = squares.data() + left;
     for (int y = 0; y < h; ++y) {
-        std::fill_n(sum, w, 0.0);
-        std::fill_n(sumOfSquares, w, 0.0);
-        for (int dy = -top; dy < height - top; ++dy) {
+        const float* first = original(Reflect(y - top, h), y);
+        for (int x = 0; x < w; ++x) {
+            sum[x] = Sum(first[x]);
+            sumOfSquares[x] = Sum(first[x]) * Sum(first[x]);
+        }
+        for (int dy = 1 - top; dy < height - top; ++dy) {
             const float* row = original(Reflect(y + dy, h), y);
             for (int x = 0; x < w; ++x) {
-                const double v = row[x];
-                sum[x] += v;
-                sumOfSquares[x] += v * v;
+                sum[x] += Sum(row[x]);
+                sumOfSquares[x] += Sum(row[x]) * Sum(row[x]);
             }
         }
         for (int x = -left; x < 0; ++x) {
@@ -89,9 +95,9 @@ bool WholeNumberVariance(const Plane& pixels, int width, int height)
             sum[x] = sum[Reflect(x, w)];
             sumOfSquares[x] = sumOfSquares[Reflect(x, w)];
         }
-        std::fill(windowSums.begin(), windowSums.end(), 0.0);
-        std::fill(windowSquares.begin(), windowSquares.end(), 0.0);
-        for (int dx = -left; dx < width - left; ++dx) {
+        std::copy_n(sum - left, w, windowSums.begin());
+        std::copy_n(sumOfSquares - left, w, windowSquares.begin());
+        for (int dx = 1 - left; dx < width - left; ++dx) {
             for (int x = 0; x < w; ++x) {
                 windowSums[std::size_t(x)] += sum[x + dx];
                 windowSquares[std::size_t(x)] += sumOfSquares[x + dx];
@@ -101,11 +107,67 @@ bool WholeNumberVariance(const Plane& pixels, int width, int height)
         std::copy_n(out, w, kept.begin() + std::ptrdiff_t(columns) * (y % height));
         for (int x = 0; x < w; ++x) {
             // As WindowVariance() has it, from the same sums.
-            const double mean = windowSums[std::size_t(x)] / count;
-            const double variance = windowSquares[std::size_t(x)] / count - mean * mean;
+            const double mean = double(windowSums[std::size_t(x)]) / count;
+            const double variance = double(windowSquares[std::size_t(x)]) / count - mean * mean;
             out[x] = static_cast<float>(variance < 0.0 ? 0.0 : variance);
         }
     }
+}
+
+/// The 3 x 3 window, the focus measure's, in two passes over each row rather than one for each of
+/// its rows and columns.
+template <class Sum>
+void Variance3x3InPlace(const Plane& pixels)
+{
+    const int w = pixels.width;
+    const int h = pixels.height;
+    const auto columns = std::size_t(w);
+    std::vector<float> kept(columns);
+    std::vector<Sum> sums(columns + 2), squares(columns + 2);
+    for (int y = 0; y < h; ++y) {
+        // The row above was overwritten and kept; the row below is as it was.
+        const float* up = y > 0 ? kept.data() : pixels.Row<float>(0);
+        float* out = pixels.Row<float>(y);
+        const float* down = pixels.Row<float>(y + 1 < h ? y + 1 : y);
+        for (int x = 0; x < w; ++x) {
+            const Sum a = up[x], b = out[x], c = down[x];
+            sums[std::size_t(x) + 1] = a + b + c;
+            squares[std::size_t(x) + 1] = a * a + b * b + c * c;
+        }
+        sums[0] = sums[1];
+        squares[0] = squares[1];
+        sums[columns + 1] = sums[columns];
+        squares[columns + 1] = squares[columns];
+        std::copy_n(out, w, kept.begin());
+        for (int x = 0; x < w; ++x) {
+            const auto i = std::size_t(x);
+            const double mean = double(sums[i] + sums[i + 1] + sums[i + 2]) / 9.0;
+            const double variance =
+                double(squares[i] + squares[i + 1] + squares[i + 2]) / 9.0 - mean * mean;
+            out[x] = static_cast<float>(variance < 0.0 ? 0.0 : variance);
+        }
+    }
+}
+
+} // namespace
+
+bool WholeNumberVariance(const Plane& pixels, int width, int height)
+{
+    if (!IsOneChannelOfFloats(pixels) || width > pixels.width || height > pixels.height)
+        return false;
+    // The running sums of the filters in doubles hold at most a window and a row or column more,
+    // and every one of them is exact below 2^53; so are they in floats below 2^24. Every sum is
+    // then of whole numbers, the same in any order.
+    bool small = false;
+    if (!HoldsWholeNumbers(pixels, ExactWithin(53, width, height), ExactWithin(24, width, height),
+                           small))
+        return false;
+    if (small && width == 3 && height == 3)
+        Variance3x3InPlace<float>(pixels);
+    else if (small)
+        VarianceInPlace<float>(pixels, width, height);
+    else
+        VarianceInPlace<double>(pixels, width, height);
     return true;
 }
 
@@ -115,11 +177,13 @@ bool OrderedCrossMaximum(const Plane& pixels, int passes)
         return false;
     for (int y = 0; y < pixels.height; ++y) {
         const float* row = pixels.Row<float>(y);
-        constexpr std::uint32_t kNegativeZero = 0x80000000u;
-        bool ordered = true;
-        for (int x = 0; x < pixels.width; ++x)
-            ordered &= row[x] == row[x] && std::bit_cast<std::uint32_t>(row[x]) != kNegativeZero;
-        if (!ordered)
+        int unordered = 0;
+        for (int x = 0; x < pixels.width; ++x) {
+            const float v = row[x];
+            const int negativeZero = int(v == 0.0f) & int(std::copysign(1.0f, v) < 0.0f);
+            unordered |= int(v != v) | negativeZero;
+        }
+        if (unordered != 0)
             return false;
     }
     const int w = pixels.width;

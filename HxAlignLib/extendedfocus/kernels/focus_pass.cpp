@@ -24,12 +24,13 @@ void TakeWhere(const ConstFloatPlane& frame, std::int32_t k, const FloatPlane& f
                 best[x] = keep(cur[x], best[x]) ? cur[x] : best[x];
             continue;
         }
+        // The topography first, while the best values are those it is chosen by; one store to
+        // each loop, which the compiler then vectorises.
         float* topo = topography.Row(y);
-        for (int x = 0; x < focus.Width(); ++x) {
-            const bool taken = keep(cur[x], best[x]);
-            best[x] = taken ? cur[x] : best[x];
-            topo[x] = taken ? value : topo[x];
-        }
+        for (int x = 0; x < focus.Width(); ++x)
+            topo[x] = keep(cur[x], best[x]) ? value : topo[x];
+        for (int x = 0; x < focus.Width(); ++x)
+            best[x] = keep(cur[x], best[x]) ? cur[x] : best[x];
     }
 }
 

@@ -270,7 +270,8 @@ Plane InFormat(const Plane& source, const PixelFormat& format, const ValueScalin
 {
     if (scaling.map.IsIdentity() && SamePixels(source.format, format))
         return source;
-    Plane converted = Plane::Allocate(source.width, source.height, format);
+    // Converting writes every sample, so the memory need not be cleared first.
+    Plane converted = Plane::AllocateToOverwrite(source.width, source.height, format);
     ConvertPixels(source, converted, scaling);
     return converted;
 }

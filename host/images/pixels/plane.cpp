@@ -11,6 +11,13 @@ Plane Plane::Allocate(int width, int height, const PixelFormat& format)
             format};
 }
 
+Plane Plane::AllocateToOverwrite(int width, int height, const PixelFormat& format)
+{
+    const std::size_t stride = width * format.BytesPerPixel();
+    return {AllocatePixelsToOverwrite(AffordableSize({stride, std::size_t(height)})), width, height,
+            stride, format};
+}
+
 Plane Plane::Crop(const PixelRect& area) const
 {
     std::byte* const corner = Row(area.top) + area.left * format.BytesPerPixel();

@@ -22,6 +22,8 @@ struct Plane {
 
     /// New black pixels, without padding.
     static Plane Allocate(int width, int height, const PixelFormat& format);
+    /// New pixels, without padding, whose every sample the caller writes before reading any.
+    static Plane AllocateToOverwrite(int width, int height, const PixelFormat& format);
 
     template <class Sample = std::byte>
     Sample* Row(int y) const

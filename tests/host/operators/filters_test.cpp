@@ -144,20 +144,23 @@ TEST_F(Filters, AgreeWithScipyAndOpenCV)
 
 TEST_F(Filters, TheVarianceOfWholeNumbersIsThatOfAnyOtherSamplesBitForBit)
 {
-    // Whole numbers are filtered from the floats themselves, other samples in doubles. One sample
-    // of a half in a corner sends the whole image the other way; the windows that miss it must
-    // agree to the bit.
+    // Whole numbers are filtered from the floats themselves, summed in floats while they are
+    // small and in doubles beyond, other samples in doubles. One sample of a half in a corner
+    // sends the whole image the other way; the windows that miss it must agree to the bit.
     const int w = 40, h = 30;
-    const auto paint = [&](bool withHalf) {
+    const auto paint = [&](bool withHalf, int largest) {
         return PaintImage(hxptGrayFloat, w, h, 1, [=](const SamplePlace& at) {
             if (withHalf && at.x == 0 && at.y == 0)
                 return 0.5;
-            return double((at.x * 7919 + at.y * 104729 + at.x * at.y * 31) % 1000003);
+            return double((at.x * 7919 + at.y * 104729 + at.x * at.y * 31) % largest);
         });
     };
-    for (const auto& [width, height] : {std::pair(3, 3), std::pair(4, 6), std::pair(7, 5)}) {
-        const api::Image whole = paint(false);
-        const api::Image other = paint(true);
+    const struct {
+        int width, height, largest;
+    } kCases[] = {{3, 3, 256}, {4, 6, 256}, {3, 3, 1000003}, {4, 6, 1000003}, {7, 5, 1000003}};
+    for (const auto& [width, height, largest] : kCases) {
+        const api::Image whole = paint(false, largest);
+        const api::Image other = paint(true, largest);
         const auto edges = Create<api::Edges>(u"HxEdges");
         edges.LocalVariance(width, height, whole);
         edges.LocalVariance(width, height, other);

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
 #include <queue>
 
 namespace hx::test {
@@ -106,6 +107,38 @@ TEST_F(MorphologyOperator, DilatesWithTheCrossAsScipyDoes)
     const api::Image image = MakeImage(hxptGray8, 4, 3, {1, 9, 3, 0, 4, 0, 2, 7, 5, 6, 0, 1});
     EXPECT_EQ(Create<api::Morpho>(u"HxMorpho", image.Get()).Dilate(1, 4), image);
     EXPECT_THAT(Samples(image), ElementsAre(9, 9, 9, 7, 5, 9, 7, 7, 6, 6, 6, 7));
+}
+
+TEST_F(MorphologyOperator, DilatesFloatsAlikeWhateverTheyHoldElsewhere)
+{
+    // Floats without NaN or negative zero are dilated as they are, others in doubles. A NaN or a
+    // negative zero in a corner sends the whole image the other way; the pixels whose crosses,
+    // twice over, miss it must agree to the bit, infinities and fractions among them.
+    const int w = 12, h = 9;
+    const auto paint = [&](double corner) {
+        return PaintImage(hxptGrayFloat, w, h, 1, [=](const SamplePlace& at) {
+            if (at.x == 0 && at.y == 0)
+                return corner;
+            if (at.x == 7 && at.y == 4)
+                return -std::numeric_limits<double>::infinity();
+            return ((at.x * 37 + at.y * 11) % 19) / 4.0 - 2.0;
+        });
+    };
+    const api::Image plain = paint(1.0);
+    Create<api::Morpho>(u"HxMorpho", plain.Get()).Dilate(2, 4);
+    for (const double corner : {std::numeric_limits<double>::quiet_NaN(), -0.0}) {
+        const api::Image other = paint(corner);
+        Create<api::Morpho>(u"HxMorpho", other.Get()).Dilate(2, 4);
+        const std::vector<double> a = Samples(plain), b = Samples(other);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (x + y > 2) {
+                    const auto i = std::size_t(y * w + x);
+                    ASSERT_EQ(a[i], b[i]) << x << ", " << y;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
