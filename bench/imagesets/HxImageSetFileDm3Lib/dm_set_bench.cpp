@@ -341,6 +341,33 @@ TemporaryFile ImagesDm25(std::uint32_t images)
     return file;
 }
 
+/// The reader's part of the open: every image of the file opened and described.
+void DescribeEveryImage(const std::filesystem::path& path)
+{
+    std::uint32_t handle = 0;
+    if (DmOpenFile(PathText(path), handle) != kDmOk)
+        return;
+    DmImageCounts counts;
+    DmGetImageCounts(handle, counts);
+    for (std::uint32_t i = 0; i < counts.imageCount; ++i) {
+        std::uint32_t image = 0;
+        DmImageDescription description;
+        if (DmOpenImage(handle, i, image) == kDmOk)
+            DmGetImageDescription(image, description);
+    }
+    DmCloseFile(handle);
+}
+
+void DescribeDm25FileOfManyImages(benchmark::State& state)
+{
+    const TemporaryFile many = ImagesDm25(20000);
+    const TemporaryFile few = ImagesDm25(2000);
+    Compare(
+        state, kLinearGrowth, [&] { DescribeEveryImage(many.Path()); },
+        [&] { DescribeEveryImage(few.Path()); });
+}
+HX_BENCHMARK(DescribeDm25FileOfManyImages);
+
 void OpenDm25FileOfManyImages(benchmark::State& state)
 {
     const TemporaryFile many = ImagesDm25(20000);
