@@ -251,7 +251,7 @@ void ExpectSignedCalibration(const std::string& name, const ProgramResult& info)
         return;
     const auto json = nlohmann::json::parse(info.output);
     const auto& described = json.contains("intensityPoints") ? json : json["sets"][0];
-    const std::string_view dtype = FactsOf(name).dtype;
+    const std::string dtype = FactsOf(name).dtype;
     const double half = dtype == "int8" ? 128 : dtype == "int16" ? 32768 : 2147483648.0;
     EXPECT_EQ(described["intensityPoints"], nlohmann::json({0, -half, 2 * half - 1, half - 1}))
         << name;
