@@ -7,10 +7,13 @@
 #include "interfaces/host/image_set_files.h"
 #include "interfaces/host/set_location.h"
 #include "platform/files/paths.h"
+#include "platform/files/system_error.h"
 #include "platform/text/encoding.h"
 #include "tools/hx/failure.h"
 
 #include <fmt/format.h>
+
+#include <cerrno>
 
 namespace hx::cli {
 
@@ -54,6 +57,10 @@ OpenImageSets(const Session& session, const std::filesystem::path& source, std::
     const api::ErrorLog log = session.Engine().ErrorLog();
     log.Clear();
     std::optional<api::ImageSets> sets = Concerning(source, [&]() -> std::optional<api::ImageSets> {
+        // A library that takes a file by its extension alone would blame a missing one on itself.
+        std::error_code error;
+        if (!std::filesystem::exists(source, error))
+            ThrowFileError(error ? error.value() : ENOENT, "open", source);
         // The driver asks each library in turn, once; asking it first whether one reads the file
         // would ask them all twice.
         try {

@@ -131,7 +131,7 @@ std::string SequenceFooter(std::string_view sequence)
 {
     return fmt::format("Of an image set, the frames are the planes that hx dump writes with the "
                        "same options, but of one channel, the first unless --channel chooses "
-                       "another. They must run along one dimension: {}.",
+                       "another. They must run along one dimension, such as {}.",
                        sequence);
 }
 

@@ -263,6 +263,29 @@ TEST_F(SetSourcesTest, RefuseASelectionThatLeavesMoreThanOneSequence)
     EXPECT_EQ(Info(folder / "second.tif")["frames"], 10);
 }
 
+TEST_F(SetSourcesTest, ASourceThatIsNotThereIsNamedMissingWhateverLibraryItsNameSuggests)
+{
+    // The set libraries of these extensions would otherwise answer for the file with a reason
+    // of their own, and a selection would find no set library at all.
+    const fs::path out = folder / "out.tif";
+    const std::vector<std::vector<std::string>> commands = {
+        {"info"}, {"dump", "-"}, {"focus", out, "--z", "0"}, {"measure"}};
+    for (const char* name : {"gone.dv", "gone.dm3", "gone.lif", "gone.xml", "gone"}) {
+        const fs::path missing = folder / name;
+        for (std::vector<std::string> arguments : commands) {
+            arguments.insert(arguments.begin() + 1, missing);
+            const ProgramResult result = Hx(arguments);
+            EXPECT_EQ(result.exitCode, 1) << arguments[0] << " " << name;
+            EXPECT_EQ(result.errors,
+                      fmt::format("hx: {0}: Cannot open \"{0}\": No such file or directory. "
+                                  "(0x80070002)\n",
+                                  missing.string()))
+                << arguments[0];
+        }
+    }
+    EXPECT_FALSE(fs::exists(out));
+}
+
 /// An 8-bit OME-TIFF of one page a plane, Z fastest and then the channel, its document in the
 /// first page's description, as tifffile writes one.
 void WriteOmeTiff(const fs::path& file, const std::vector<std::vector<std::uint8_t>>& planes,
