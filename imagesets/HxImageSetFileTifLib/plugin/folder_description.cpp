@@ -32,6 +32,7 @@ FolderSetDescription DescribeFolderSet(const FolderSet& set, std::u16string file
     description.tilePixelKind = colour ? 4 : 1;
     description.tileBitsPerSample = frame.bitsPerSample;
     description.tileFloatingPoint = frame.floatingPoint;
+    description.tileSignedBits = frame.signedBits;
     description.zPositions = set.zPositions;
     description.zRangeMin = set.zMin;
     description.zRangeMax = set.zMax;
@@ -68,6 +69,7 @@ FolderSetDescription DescribeTiledSet(TiledSet set, std::u16string filePath)
         .tileColourChannels = set.tile.colourChannels,
         .tileBitsPerSample = set.tile.bitsPerSample,
         .tileFloatingPoint = set.tile.floatingPoint,
+        .tileSignedBits = set.tile.signedBits,
         .tilePixelKind = set.tile.pixelKind,
         .pixelSize = settings.pixelSize.value_or(0),
         .semMagnification = settings.magnification,

@@ -237,8 +237,7 @@ std::vector<api::Image> CreateFolderSetImages(const ImageMaking& making,
                                description.tileHeight,
                                description.framesPerChannel,
                                type,
-                               // The tiles' headers tell no signed samples apart.
-                               0,
+                               description.tileSignedBits,
                                {description.zCount, 1, 1, 1}};
     std::vector<api::Image> made;
     std::int64_t bytes = 0;

@@ -60,6 +60,8 @@ struct FolderSetDescription {
     LONG tileColourChannels = 1;
     LONG tileBitsPerSample = 8;
     bool tileFloatingPoint = false;
+    /// Of the signed samples that the tiles hold raised; 0 for none.
+    std::int32_t tileSignedBits = 0;
     /// 1 grey, 4 RGB.
     LONG tilePixelKind = 1;
     /// Micrometres per pixel, of the tiles' microscope; 0 when it says none.

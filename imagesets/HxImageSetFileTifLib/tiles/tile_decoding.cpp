@@ -241,6 +241,7 @@ std::optional<TileHeader> TiffTileHeader(const CHxBigTiffReader& reader)
     TileHeader header = HeaderOf(std::int32_t(layout.width), std::int32_t(layout.height),
                                  layout.channels, layout.outputBitsPerSample);
     header.floatingPoint = layout.numberKind == 2;
+    header.signedBits = layout.SignedBits();
     return header;
 }
 

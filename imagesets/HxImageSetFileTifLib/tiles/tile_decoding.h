@@ -35,6 +35,9 @@ struct TileHeader {
     std::int32_t pixelKind = 1;
     /// Samples that are floating-point numbers, which only TIFF files hold.
     bool floatingPoint = false;
+    /// The bits of signed samples, which only TIFF files hold and which are raised as they are
+    /// read; 0 for others.
+    std::int32_t signedBits = 0;
 };
 
 /// Nothing when the file cannot be opened or read as `kind`, or is a TIFF file of more than one

@@ -231,6 +231,20 @@ TEST_F(SignedSamplesTest, OfADeltaVisionFileAreRaisedByHalfTheirRange)
     EXPECT_EQ(set["intensityPoints"], SignedPoints(16));
 }
 
+TEST_F(SignedSamplesTest, OfAFolderOfImagesAreRaisedAndCalibrated)
+{
+    const fs::path tiles = folder / "tiles";
+    fs::create_directory(tiles);
+    std::string raised;
+    for (int i = 1; i <= 3; ++i) {
+        const std::vector<std::int64_t> values = Ramp(-8000 + i, 7000 - i);
+        WriteSignedTiff(tiles / fmt::format("{}.tif", i), values, 16);
+        raised += AsText(Raised(values, 16));
+    }
+    EXPECT_EQ(Output({"dump", tiles, "-"}), raised);
+    EXPECT_EQ(Info(tiles)["sets"][0]["intensityPoints"], SignedPoints(16));
+}
+
 TEST_F(SignedSamplesTest, OfAPyramidAreRaisedAtEveryLevel)
 {
     const vli::test::PyramidSpec spec{.samples = 1, .bits = 16, .sampleFormat = SAMPLEFORMAT_INT};
