@@ -3,6 +3,7 @@
 #include "platform/text/numbers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hx::slides {
 namespace {
@@ -55,9 +56,15 @@ SlideSetRecord DescribeSlide(std::string path, std::string title, const SlideFac
 
     for (const double downsample : facts.downsamples) {
         SlideLevelRecord level;
-        // A level keeps at least one pixel, so that its scale stays a number.
-        level.width = std::max(1, static_cast<std::int32_t>(set.boundsWidth / downsample));
-        level.height = std::max(1, static_cast<std::int32_t>(set.boundsHeight / downsample));
+        // OpenSlide's downsample is the mean of a level's two ratios, so the bounds over it fall a
+        // fraction short of the level's pixels as often as past them; the nearest whole number
+        // keeps the last column and row that truncation would lose. A level keeps at least one
+        // pixel, so that its scale stays a number.
+        const auto pixels = [&](std::int32_t bounds) {
+            return std::max(1, static_cast<std::int32_t>(std::lround(bounds / downsample)));
+        };
+        level.width = pixels(set.boundsWidth);
+        level.height = pixels(set.boundsHeight);
         level.scaleX = double(set.boundsWidth) / level.width;
         level.scaleY = double(set.boundsHeight) / level.height;
         set.levels.push_back(level);

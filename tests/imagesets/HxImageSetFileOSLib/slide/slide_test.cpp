@@ -53,7 +53,7 @@ TEST(SlideDescriptionTest, TakesTheBoundsOrElseLevelZero)
     EXPECT_EQ(whole.boundsRight, 1000);
     EXPECT_EQ(whole.boundsBottom, 998);
     EXPECT_THAT(whole.levels,
-                ElementsAre(Level(1001, 999, 1, 1), Level(250, 249, 1001.0 / 250, 999.0 / 249)));
+                ElementsAre(Level(1001, 999, 1, 1), Level(250, 250, 1001.0 / 250, 999.0 / 250)));
     EXPECT_EQ(whole.levelCount, 2);
     EXPECT_EQ(whole.pixelSizeX, 1);
 
@@ -69,7 +69,7 @@ TEST(SlideDescriptionTest, TakesTheBoundsOrElseLevelZero)
     EXPECT_EQ(bounded.boundsTop, 500);
     EXPECT_EQ(bounded.boundsHeight, 8000);
     EXPECT_THAT(bounded.levels, ElementsAre(Level(5000, 8000, 1, 1), Level(1250, 2000, 4, 4),
-                                            Level(1666, 2666, 5000.0 / 1666, 8000.0 / 2666)));
+                                            Level(1667, 2667, 5000.0 / 1667, 8000.0 / 2667)));
     EXPECT_EQ(bounded.pixelSizeX, 0.25);
     EXPECT_EQ(bounded.pixelSizeY, 1);
 }
@@ -136,6 +136,28 @@ TEST_F(OpenedSlideTest, ReadsRegionsOfEachLevelAndFillsTheOutsideWithTheBackgrou
     const std::size_t capacity = slide->ConversionCapacity();
     Read(*slide, 0, 0, 0, 3, 3);
     EXPECT_EQ(slide->ConversionCapacity(), capacity);
+}
+
+TEST_F(OpenedSlideTest, HasTheLevelsOfOpenSlideWhateverTheirRatios)
+{
+    // Levels whose sides were divided by other ratios across and down, as scanners round them.
+    vli::test::WritePyramid(path, {.widths = {4001, 2000, 664},
+                                   .heights = {3001, 1500, 498},
+                                   .tile = 256,
+                                   .description = "Objective Power=20",
+                                   .software = "MedScan"});
+    const std::shared_ptr<OpenedSlide> slide = OpenedSlide::Open(path.string());
+    ASSERT_TRUE(slide);
+    openslide_t* const independent = openslide_open(path.c_str());
+    ASSERT_NE(independent, nullptr);
+    ASSERT_EQ(slide->Set().levels.size(), 3u);
+    for (std::int32_t level = 0; level < 3; ++level) {
+        std::int64_t width = 0, height = 0;
+        openslide_get_level_dimensions(independent, level, &width, &height);
+        EXPECT_EQ(slide->Set().levels[std::size_t(level)].width, width) << level;
+        EXPECT_EQ(slide->Set().levels[std::size_t(level)].height, height) << level;
+    }
+    openslide_close(independent);
 }
 
 TEST_F(OpenedSlideTest, OpensItsSlideAgainAfterItWasClosed)
