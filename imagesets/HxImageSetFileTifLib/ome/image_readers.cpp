@@ -218,6 +218,10 @@ void ReadOmeExperimenter(OmeReadState& state, const XmlNode& node)
     });
     if (!named)
         return;
+    // The experimenter read last is the one named, with no part of one read before.
+    for (std::u16string* field : {&state.ExperimenterFirstName, &state.ExperimenterMiddleName,
+                                  &state.ExperimenterLastName, &state.ExperimenterEmail})
+        field->clear();
     // Later schemas write the parts as attributes, earlier ones as child elements.
     ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
         if (std::u16string* field = ExperimenterField(state, name))

@@ -234,10 +234,10 @@ HRESULT ReadOmeTiffData(OmeReadState& state, OmeReadHost& host, const XmlNode& n
                         OmeDocument& document,
                         std::unordered_map<std::int32_t, std::int32_t>& fileDirectories)
 {
-    // Writers that leave out either say nothing of where the planes are, which the dimension
-    // order then tells.
+    // A block without attributes says nothing of where its planes are, which the dimension order
+    // then tells. One without a UUID names planes of the file that holds the XML.
     const std::vector<XmlAttributeView> attributes = node.AttributeViews();
-    if (attributes.empty() || !node.FirstChild())
+    if (attributes.empty())
         return 0;
     OmeTiffData block;
     for (const auto& [name, value] : attributes) {

@@ -300,6 +300,9 @@ std::filesystem::path FindOmeNamedFile(const OmeReadState& state, const OmeDocum
 {
     const std::filesystem::path stored = StoredNameToPath(file.FileName);
     std::filesystem::path path = document.Folder / stored;
+    // A UUID without a file name names no other file than by its identity.
+    if (file.FileName.empty())
+        return file.Uuid.empty() || file.Uuid == state.FileUuid ? state.FilePath : path;
     if (const auto found = FindCompanion(path))
         return *found;
     // A plate's documents name the folder above its "Image" folder, yet writers name each file

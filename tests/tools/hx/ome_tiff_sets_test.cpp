@@ -75,6 +75,39 @@ TEST(OmeTiffSetsTest, DumpEveryPlaneWhereItsDimensionOrderPutsIt)
     }
 }
 
+TEST(OmeTiffSetsTest, DumpThePlanesWhereTiffDataOfTheFileItselfPutsThem)
+{
+    // Blocks that name no file, or the file by its UUID alone, hold pages of the file itself;
+    // tifffile's imread gives the pages of Z 0, 1 and 2 as listed.
+    const std::pair<const char*, std::array<int, 3>> kBlocks[] = {
+        {"<TiffData FirstZ=\"2\" IFD=\"0\"/><TiffData FirstZ=\"1\" IFD=\"1\"/>"
+         "<TiffData IFD=\"2\"/>",
+         {2, 1, 0}},
+        {"<TiffData IFD=\"1\" PlaneCount=\"3\"/>", {1, 2, 3}},
+        {"<TiffData IFD=\"3\"/><TiffData FirstZ=\"1\" IFD=\"0\" PlaneCount=\"2\"/>", {3, 0, 1}},
+        {"<TiffData FirstZ=\"2\" IFD=\"0\"><UUID>urn:uuid:1</UUID></TiffData><TiffData "
+         "IFD=\"1\"><UUID>urn:uuid:1</UUID></TiffData><TiffData FirstZ=\"1\" IFD=\"3\"><UUID>"
+         "urn:uuid:1</UUID></TiffData>",
+         {1, 3, 0}},
+    };
+    const ScratchFolder folder;
+    for (const auto& [blocks, pagesOfZ] : kBlocks) {
+        SCOPED_TRACE(blocks);
+        std::vector<PlaneFile> pages(4, kPage);
+        pages[0].description = OmeDescription(fmt::format(
+            "<Image ID=\"Image:0\"><Pixels ID=\"Pixels:0\" DimensionOrder=\"XYZCT\" "
+            "Type=\"uint8\" SizeX=\"4\" SizeY=\"2\" SizeZ=\"3\" SizeC=\"1\" SizeT=\"1\">"
+            "<Channel ID=\"Channel:0:0\" SamplesPerPixel=\"1\"/>{}</Pixels></Image>",
+            blocks));
+        WritePlaneFile(folder / "blocks.ome.tif", pages);
+        std::string expected;
+        for (const int page : pagesOfZ)
+            expected += Text(StoredSamples(kPage, page));
+        EXPECT_EQ(Output({"dump", "--set", "0", (folder / "blocks.ome.tif").string(), "-"}),
+                  expected);
+    }
+}
+
 TEST(OmeTiffSetsTest, DumpEachInterleavedGreySampleAsAChannel)
 {
     // As tifffile writes axes ZYXS of 3 samples, min-is-black and contiguous.
@@ -134,7 +167,9 @@ TEST(OmeTiffSetsTest, DescribeTheStartExperimenterAndZStepThatTheFileGives)
     const ScratchFolder folder;
     std::vector<PlaneFile> pages(3, kPage);
     pages[0].description = OmeDescription(
-        "<Experimenter ID=\"Experimenter:0\" FirstName=\"Ada\" LastName=\"Byron\"/>"
+        "<Experimenter ID=\"Experimenter:0\" FirstName=\"Grace\" LastName=\"Hopper\" "
+        "Email=\"grace@example.org\"/>"
+        "<Experimenter ID=\"Experimenter:1\" FirstName=\"Ada\" LastName=\"Byron\"/>"
         "<Image ID=\"Image:0\"><AcquisitionDate>2021-03-04T05:06:07</AcquisitionDate><Pixels "
         "DimensionOrder=\"XYZCT\" Type=\"uint8\" SizeX=\"4\" SizeY=\"2\" SizeZ=\"3\" SizeC=\"1\" "
         "SizeT=\"1\"><Plane TheZ=\"0\" PositionZ=\"10\"/><Plane TheZ=\"1\" PositionZ=\"11.5\"/>"

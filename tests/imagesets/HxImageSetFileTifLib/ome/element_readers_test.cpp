@@ -104,27 +104,31 @@ TEST(OmePixels, CompletesTiffDataAndIgnoresBlocksThatSayNothing)
 {
     const PixelsRead read =
         ReadPixels("<Pixels DimensionOrder='XYZCT'>"
-                   "<TiffData IFD='3'/>"                                  // no child: ignored
+                   "<TiffData IFD='3' FirstZ='1'/>" // no UUID: a plane of the file being read
                    "<TiffData><UUID FileName='a.tif'>u</UUID></TiffData>" // no attribute: ignored
                    "<TiffData IFD='5' PlaneCount='0'><UUID FileName='b.tif'>u</UUID></TiffData>"
                    "<TiffData PlaneCount='4' FirstC='1'><!-- --></TiffData>"
                    "<TiffData FirstZ='2'><UUID FileName='many.tif'/></TiffData>"
                    "</Pixels>");
     EXPECT_EQ(read.status, imagesets::kCannotOpenSetFile);
-    ASSERT_EQ(read.document.TiffDataList.size(), 3u);
+    ASSERT_EQ(read.document.TiffDataList.size(), 4u);
     const auto& blocks = read.document.TiffDataList;
-    ASSERT_EQ(blocks[0].File, 0);
-    EXPECT_EQ(read.document.Files[0].FileName, u"b.tif");
-    EXPECT_EQ(blocks[0].IFD, 5);
+    EXPECT_EQ(blocks[0].File, -1);
+    EXPECT_EQ(blocks[0].IFD, 3);
+    EXPECT_EQ(blocks[0].FirstZ, 1);
     EXPECT_EQ(blocks[0].PlaneCount, 1);
-    EXPECT_EQ(blocks[1].IFD, -1);
-    EXPECT_EQ(blocks[1].PlaneCount, 4);
-    EXPECT_EQ(blocks[1].FirstC, 1);
-    EXPECT_EQ(blocks[1].File, -1);
+    ASSERT_EQ(blocks[1].File, 0);
+    EXPECT_EQ(read.document.Files[0].FileName, u"b.tif");
+    EXPECT_EQ(blocks[1].IFD, 5);
+    EXPECT_EQ(blocks[1].PlaneCount, 1);
+    EXPECT_EQ(blocks[2].IFD, -1);
+    EXPECT_EQ(blocks[2].PlaneCount, 4);
+    EXPECT_EQ(blocks[2].FirstC, 1);
+    EXPECT_EQ(blocks[2].File, -1);
     // A block without IFD and PlaneCount counts the directories of its file, which is missing.
     EXPECT_EQ(read.files.counted, std::vector<std::filesystem::path>{"/data/many.tif"});
     EXPECT_EQ(read.image.FirstTiffData, 0);
-    EXPECT_EQ(read.image.TiffDataCount, 3);
+    EXPECT_EQ(read.image.TiffDataCount, 4);
 }
 
 TEST(OmePixels, TakesPlaneCountsFromTheNamedFileItself)

@@ -113,10 +113,8 @@ TEST(OmePlaneMap, TakesTheSchemaDefaultsOfTiffData)
 
 TEST(OmePlaneMap, ADocumentWithoutTiffDataCoversItsWholeSizes)
 {
-    // As tifffile writes them: the TiffData has no child, so it says nothing.
     const OmeDocument document =
-        MappedImage("<Pixels DimensionOrder='XYCZT' SizeC='2' SizeZ='3' SizeT='1'>"
-                    "<TiffData IFD='0' PlaneCount='6'/></Pixels>");
+        MappedImage("<Pixels DimensionOrder='XYCZT' SizeC='2' SizeZ='3' SizeT='1'/>");
     EXPECT_EQ(document.FrameCount, 6);
     EXPECT_EQ(document.FramesPerChannel, 3);
     EXPECT_EQ(OmePlaneDirectory(document, 2, 1), 5);

@@ -334,10 +334,10 @@ TEST_F(OmeSetTest, PlacesTheFramesOfEachImageWhereItsOwnPlanesWereTaken)
     }
 }
 
-TEST_F(OmeSetTest, ReadsEachImageOfAFileWithoutTiffDataFromItsOwnPlanes)
+TEST_F(OmeSetTest, ReadsEachImageOfAFileAsTifffileWritesItFromItsOwnPlanes)
 {
-    // As tifffile writes two series of 3 Z x 2 C x 2 T: its TiffData have no child, so the
-    // images' planes follow one another, each image's in its dimension order.
+    // As tifffile writes two series of 3 Z x 2 C x 2 T: each TiffData names its image's first
+    // page, and the image's planes follow it in its dimension order.
     const api::ImageSet set = LoadTwoImages("series.ome.tif", 24, [](int i) {
         return fmt::format("<Image ID=\"Image:{0}\"><Pixels DimensionOrder=\"XYCZT\" "
                            "SizeZ=\"3\" SizeC=\"2\" SizeT=\"2\"><Channel ID=\"Channel:{0}:0\" "
