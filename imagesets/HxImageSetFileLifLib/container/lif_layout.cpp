@@ -312,6 +312,13 @@ LifSetLayout MakeLifSetLayout(const LifElement& element)
     const std::ptrdiff_t rows = RowDimensionOf(element);
     for (std::size_t i = 0; i < element.dimensions.size(); ++i)
         ApplyDimension(layout, element.dimensions[i], std::ptrdiff_t(i) == rows);
+    // The set lays an image's frames over Z, then positions, then time, fastest first, whatever
+    // order the element lists its dimensions in; each axis keeps its own byte increment.
+    std::ranges::stable_sort(layout.frameAxes, {}, [](const LifFrameAxis& axis) {
+        return axis.kind == LifFrameAxisKind::Stack  ? 0
+               : axis.kind == LifFrameAxisKind::Tile ? 1
+                                                     : 2;
+    });
     for (const LifChannel& channel : element.channels)
         Require(channel.bytesInc >= 0, kCorruptSetHeader,
                 "A channel has a negative byte increment.");

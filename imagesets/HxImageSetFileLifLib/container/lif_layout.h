@@ -68,7 +68,7 @@ struct LifSetLayout {
     std::int32_t channelRecords = 0;
     /// The frames of all channel images.
     std::int32_t frameTotal = 0;
-    /// In the order that the element lists them, which is that of the frames, fastest first.
+    /// In the order of the frames, fastest first: Z, then tiles, then time, as the set lays them.
     std::vector<LifFrameAxis> frameAxes;
 
     double originX = 0;

@@ -89,6 +89,26 @@ TEST_F(LifSetsTest, ATileScanHasAPositionForEachTileAndASweepAChannelForEachStep
     EXPECT_TRUE(channels[1]["emission"].is_null());
 }
 
+TEST_F(LifSetsTest, ATimeSeriesThatListsTimeBeforeZDumpsEachPlaneAtItsPlace)
+{
+    // X 4, Y 3, then 2 time points 12 bytes apart and 3 Z positions 24 apart.
+    LifTestElement series = LifStack("series", "MemBlock_1", 4, 3, 1, 1);
+    series.dimensions.push_back({.id = 4, .count = 2, .length = "5", .unit = "s", .bytesInc = 12});
+    series.dimensions.push_back({.id = 3, .count = 3, .length = "2e-06", .bytesInc = 24});
+    series.data = Numbered(72);
+    const fs::path file = Write(series);
+    std::string expected;
+    for (int t = 0; t < 2; ++t)
+        for (int z = 0; z < 3; ++z)
+            expected.append(series.data.begin() + t * 12 + z * 24,
+                            series.data.begin() + t * 12 + z * 24 + 12);
+    const ProgramResult dump = Hx({"dump", file, "-"});
+    EXPECT_EQ(dump.exitCode, 0) << dump.errors;
+    EXPECT_EQ(dump.output, expected) << "time slower than Z";
+    const ProgramResult one = Hx({"dump", file, "-", "--time", "1", "--z", "0"});
+    EXPECT_EQ(one.output, expected.substr(36, 12));
+}
+
 TEST_F(LifSetsTest, AFileThatClaimsMoreThanItHoldsIsRefusedWithItsReason)
 {
     LifTestElement series = LifStack("series", "MemBlock_1", 4, 3, 1, 1);

@@ -392,6 +392,51 @@ TEST_F(LifPluginTest, ATileScanHasAPositionForEachTileAtItsStagePosition)
     EXPECT_EQ(LabelsOf(image, 3), "x=150, y=200, z=1, t=0") << "micrometres from metres";
 }
 
+TEST_F(LifPluginTest, PlacesEachPlaneWhateverOrderTheElementListsItsDimensionsIn)
+{
+    // Planes of 4 x 3: time listed before Z, and time before the tiles.
+    struct Case {
+        const char* name;
+        std::vector<LifTestDimension> frames;
+        std::int64_t zBytes, tBytes, tileBytes;
+    };
+    const LifTestDimension z{.id = 3, .count = 3, .length = "2e-06"};
+    const LifTestDimension t{.id = 4, .count = 2, .length = "5", .unit = "s"};
+    const LifTestDimension tiles{.id = 10, .count = 2, .unit = ""};
+    const Case cases[] = {
+        {"tz", {t, z}, 24, 12, 0},
+        {"ztm", {z, t, tiles}, 12, 36, 72},
+    };
+    for (const Case& test : cases) {
+        LifTestElement scan{.name = test.name, .channels = {{}}, .blockId = "MemBlock_1"};
+        scan.dimensions = {{.id = 1, .count = 4, .bytesInc = 1},
+                           {.id = 2, .count = 3, .bytesInc = 4}};
+        for (LifTestDimension frame : test.frames) {
+            frame.bytesInc = frame.id == 3   ? test.zBytes
+                             : frame.id == 4 ? test.tBytes
+                                             : test.tileBytes;
+            scan.dimensions.push_back(frame);
+        }
+        scan.data = Numbered(test.tileBytes != 0 ? 144 : 72);
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, Write(LifBytes({.elements = {scan}}))).at(0);
+        Load(plugin, set, kOnDemand);
+        const LONG positions = set.Length(hxsdScanPosition);
+        for (LONG p = 0; p < positions; ++p)
+            for (LONG ti = 0; ti < 2; ++ti)
+                for (LONG zi = 0; zi < 3; ++zi) {
+                    const api::FrameSource plane = set.FrameSource(SetLocation(
+                        {{hxsdChannel, 0}, {hxsdTime, ti}, {hxsdScanPosition, p}, {hxsdZ, zi}}));
+                    const auto offset =
+                        std::size_t(zi * test.zBytes + ti * test.tBytes + p * test.tileBytes);
+                    EXPECT_EQ(PixelBytes(plane.Image(), plane.Frame()),
+                              RowsAt(scan.data, offset, 4, 4, 3))
+                        << test.name << " t" << ti << " p" << p << " z" << zi;
+                }
+        RemoveAllSets();
+    }
+}
+
 TEST_F(LifPluginTest, AnExcitationSweepHasAChannelForEachStep)
 {
     LifTestElement sweep = LifStack("sweep", "MemBlock_1", 4, 3, 1, 1);
