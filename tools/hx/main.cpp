@@ -143,7 +143,10 @@ constexpr std::string_view kFirstPlaneFooter =
 void AddInfo(CLI::App& command)
 {
     InfoOptions& options = Bind<InfoOptions>(command, Info);
-    command.add_option("FILE", options.files, "Image files")->required();
+    command
+        .add_option("FILE", options.files,
+                    "Image files, image sets' files or folders, or folders of images")
+        ->required();
     command.add_flag("--json", options.json, "Print JSON: an object, or an array of several");
     AddReadOptions(command, options.read);
 }
