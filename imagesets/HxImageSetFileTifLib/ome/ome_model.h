@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -246,6 +247,14 @@ struct OmeDocument {
     std::vector<OmeScreen> Screens;
     std::vector<OmePlate> Plates;
     std::vector<OmeWellSample> WellSamples;
+
+    /// The Channel element of channel c of the set, which the samples of one interleaved plane
+    /// share; none for a channel that the description gives no element.
+    const OmeChannel* ChannelRecord(std::int32_t c) const
+    {
+        const std::int32_t k = c / std::max(SamplesPerPlane, 1);
+        return c >= 0 && std::size_t(k) < Channels.size() ? &Channels[std::size_t(k)] : nullptr;
+    }
 };
 
 /// What the readers keep beside the documents while they read one description.

@@ -93,9 +93,10 @@ void ApplyDetector(const Properties& p, const OmeReadState& state, std::int32_t 
 void ApplyChannel(const api::Image& image, const Properties& p, const OmeReadState& state,
                   const OmeDocument& d, std::int32_t c)
 {
-    if (std::size_t(c) >= d.Channels.size())
+    const OmeChannel* record = d.ChannelRecord(c);
+    if (!record)
         return ApplyDetector(p, state, c);
-    const OmeChannel& channel = d.Channels[c];
+    const OmeChannel& channel = *record;
     p.Positive(u"EmissionWavelength", channel.EmissionWavelength);
     p.Positive(u"ExcitationWavelength", channel.ExcitationWavelength);
     p.Positive(u"CaptureGain", channel.DetectorGain);

@@ -27,8 +27,8 @@ constexpr DATE kNoDate = -1.0;
 std::u16string ChannelName(const OmeDocument& document, std::int32_t c)
 {
     // An empty name stays empty; only a channel that has no record is numbered.
-    if (std::size_t(c) < document.Channels.size())
-        return document.Channels[c].Name;
+    if (const OmeChannel* record = document.ChannelRecord(c))
+        return record->Name;
     return HxFormatStringResource(kChannelNumberText, {FormatInteger(c + 1)});
 }
 
@@ -37,9 +37,10 @@ void AddChannels(const api::ImageSet& set, const OmeDocument& document)
     const api::ImageChannels channels = set.Channels();
     for (std::int32_t c = 0; c < document.SizeC; ++c) {
         const api::ImageChannel channel = channels.Add(ChannelName(document, c), 0);
-        if (std::size_t(c) >= document.Channels.size())
+        const OmeChannel* found = document.ChannelRecord(c);
+        if (!found)
             continue;
-        const OmeChannel& record = document.Channels[c];
+        const OmeChannel& record = *found;
         if (const LONG tint = OmeChannelTint(record); tint != -1)
             channel.SetTint(tint);
         if (record.EmissionWavelength > 0)

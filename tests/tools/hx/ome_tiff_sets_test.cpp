@@ -129,6 +129,34 @@ TEST(OmeTiffSetsTest, DumpEachInterleavedGreySampleAsAChannel)
     EXPECT_EQ(Output({"dump", "--set", "0", (folder / "s.ome.tif").string(), "-"}), expected);
 }
 
+TEST(OmeTiffSetsTest, NameAndTintEachInterleavedSampleByTheChannelElementOfItsPlane)
+{
+    // As tifffile writes axes CYXS of 2 x 3 samples, min-is-black, with two named channels.
+    const ScratchFolder folder;
+    const PlaneFile page{.width = 4, .height = 2, .samples = 3};
+    std::vector<PlaneFile> pages(2, page);
+    pages[0].description = OmeDescription(
+        "<Image ID=\"Image:0\" Name=\"Image0\"><Pixels ID=\"Pixels:0\" DimensionOrder=\"XYCZT\" "
+        "Type=\"uint8\" SizeX=\"4\" SizeY=\"2\" SizeC=\"6\" SizeZ=\"1\" SizeT=\"1\" "
+        "Interleaved=\"true\"><Channel ID=\"Channel:0:0\" SamplesPerPixel=\"3\" Name=\"A\" "
+        "Color=\"-16776961\"/><Channel ID=\"Channel:0:1\" SamplesPerPixel=\"3\" Name=\"B\" "
+        "Color=\"16711935\"/><TiffData IFD=\"0\" PlaneCount=\"2\"/></Pixels></Image>");
+    const fs::path file = folder / "named.ome.tif";
+    WritePlaneFile(file, pages);
+    const auto channels =
+        nlohmann::json::parse(Output({"info", file.string(), "--json"}))["sets"][0]["channels"];
+    ASSERT_EQ(channels.size(), 6u);
+    for (std::size_t c = 0; c < 6; ++c) {
+        EXPECT_EQ(channels[c]["name"], c < 3 ? "A" : "B") << c;
+        EXPECT_EQ(channels[c]["tint"], c < 3 ? "#FF0000" : "#00FF00") << c;
+    }
+    // Channel 4 is sample 1 of the second page.
+    std::string expected;
+    for (std::size_t at = 1; at < 4 * 2 * 3; at += 3)
+        expected += char(StoredSamples(page, 1)[at]);
+    EXPECT_EQ(Output({"dump", "--set", "0", "--channel", "4", file.string(), "-"}), expected);
+}
+
 TEST(OmeTiffSetsTest, DescribeEachImageOfAnotherShapeAsASetOfItsOwn)
 {
     // A stack, a colour macro of a slide and a deeper stack, as tifffile writes three series.
