@@ -111,6 +111,51 @@ def read_set_frames(pages, side):
     return prepare
 
 
+def dump_whole_set(write):
+    """Every plane of a set of 2 channels x 10 Z x 10 time points of 1024 x 1024, 16 bits,
+    uncompressed, against the peer's read of the same pages, and in memory against hx's read of
+    the file as a stack."""
+
+    def prepare(folder):
+        file = write(folder, random.integers(0, 4096, (10, 2, 10, 1024, 1024), np.uint16))
+
+        def peer():
+            tifffile.imread(file, series=0, maxworkers=1)
+
+        stack = ["dump", file, "/dev/null"]
+        return [*stack, "--set", "0"], peer, stack
+
+    return prepare
+
+
+def write_ome_set(folder, planes):
+    file = folder / "cells.ome.tif"
+    tifffile.imwrite(file, planes, metadata={"axes": "TCZYX"})
+    return file
+
+
+def dimension_header(z, times):
+    """The binary record of a described set's axes: X, Y, Z and time, each a name, a size, a step
+    and a unit at 284 + 100 k."""
+    record = bytearray(1456)
+    for k, (name, size) in enumerate((("X", 1024), ("Y", 1024), ("Z", z), ("T", times))):
+        at = 284 + 100 * k
+        record[at : at + 16] = name.encode().ljust(16, b"\0")
+        record[at + 16 : at + 20] = size.to_bytes(4, "little")
+        record[at + 28 : at + 36] = np.float64(1.0).tobytes()
+    return bytes(record)
+
+
+def write_described_set(folder, planes):
+    """The planes channel by channel, each channel's by time point and Z."""
+    file = folder / "cells.tif"
+    pages = planes.transpose(1, 0, 2, 3, 4).reshape(-1, *planes.shape[-2:])
+    header = (34361, "B", 1456, dimension_header(planes.shape[2], planes.shape[0]), False)
+    tifffile.imwrite(file, pages, photometric="minisblack", description=TWO_CHANNELS,
+                     metadata=None, extratags=[header])
+    return file
+
+
 def dump_ome_plane(folder):
     """One plane of a 4-D OME-TIFF: time 1, channel 1, Z 2 of 2 x 2 x 4 planes of 2048 x 2048."""
     file = folder / "cells.ome.tif"
@@ -221,6 +266,9 @@ CASES = [
     ("HxMeasureFiveProperties", 0.1, "scikit-image", measure_like_scikit_image),
     ("HxReadSetFrames", 1, "tifffile pages in that order", read_set_frames(10_000, 64)),
     ("HxDumpOmePlane", 1, "tifffile page asarray", dump_ome_plane),
+    ("HxDumpOmeSet", 0.9, "tifffile imread of the series", dump_whole_set(write_ome_set)),
+    ("HxDumpDescribedSet", 0.9, "tifffile imread of the pages",
+     dump_whole_set(write_described_set)),
     ("HxDumpSlideRegion", 1, "openslide read_region", dump_slide_region(0)),
     ("HxDumpSlideRegionOfALevel", 1, "openslide read_region", dump_slide_region(1)),
     ("HxDumpDm3", 1, "hyperspy DM reader", dump_dm3),
@@ -243,6 +291,19 @@ def milliseconds(work):
     start = clock()
     work()
     return (clock() - start) * 1000
+
+
+MEMORY_SLACK_MB = 5
+
+
+def peak_mb(command):
+    """The largest resident memory of a process that runs the command, started by a small one:
+    a process forked from this one would count this one's pages until it runs the command."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        quiet = subprocess.DEVNULL
+        timed = ["/usr/bin/time", "-f", "%M", "-o", report.name, *map(str, command)]
+        subprocess.run(timed, stdout=quiet, stderr=quiet, check=True)
+        return int(report.read().split()[-1]) / 1024
 
 
 def figure_row(name, label, ours_ms, peer_ms, target=None):
@@ -270,7 +331,7 @@ def figures(programs, pattern):
             prepared = prepare(Path(folder))
             if prepared is None:
                 continue
-            arguments, peer = prepared
+            arguments, peer, *beside = prepared
             program = arguments.pop(0) if arguments[0] in OTHER_PROGRAMS else "hx"
             command = [programs / program, *arguments]
 
@@ -279,5 +340,10 @@ def figures(programs, pattern):
                 subprocess.run(command, stdout=quiet, stderr=quiet, check=True)
 
             rounds = [(milliseconds(ours), milliseconds(peer)) for _ in range(ROUNDS)]
+            # Of a row with a command beside it, the peak stays within a few MB of that one's.
+            peaks = {}
+            if beside:
+                peaks = {"peak_mb": peak_mb(command),
+                         "target_mb": peak_mb([programs / "hx", *beside[0]]) + MEMORY_SLACK_MB}
         ours_ms, peer_ms = map(min, zip(*rounds))
-        yield figure_row(name, peer_name, ours_ms, peer_ms, target)
+        yield figure_row(name, peer_name, ours_ms, peer_ms, target) | peaks

@@ -5,6 +5,7 @@
 #include "platform/base/numeric.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace hx::host {
 
@@ -140,6 +141,11 @@ PixelMemory FrameStore::Load(int frame)
     Require(!areaReader_, hxheUnsupportedSize, "The frames of this image are read by areas only.");
     if (PixelMemory alive = loaded_[frame].lock())
         return alive;
+    // A frame right after the one loaded last is a step of a pass through the frames, which does
+    // not come back for those behind it: they leave the cache first, so that the memory of one
+    // serves this frame. A view still holds what it shows.
+    if (frame == std::exchange(lastLoaded_, frame) + 1)
+        cache_.clear();
     PixelMemory memory = loaderWritesEveryPixel_ ? AllocatePixelsToOverwrite(FrameBytes())
                                                  : AllocatePixels(FrameBytes());
     if (loader_)

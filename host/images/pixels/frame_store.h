@@ -104,6 +104,8 @@ private:
     std::unordered_map<int, std::weak_ptr<std::byte>> loaded_;
     /// The frames loaded last, oldest first.
     std::deque<PixelMemory> cache_;
+    /// The frame loaded last, -2 before any.
+    int lastLoaded_ = -2;
 };
 
 /// What an area reader gives where there are no pixels: black, one pixel for each cell of the

@@ -15,6 +15,8 @@ public:
     explicit DvFrameReader(std::shared_ptr<DvSetFile> file) : file_(std::move(file)) {}
 
     void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
+    /// Each plane is read whole or fails.
+    bool WritesWholeFrames() const override { return true; }
 
 private:
     std::shared_ptr<DvSetFile> file_;

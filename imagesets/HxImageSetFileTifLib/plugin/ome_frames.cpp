@@ -60,8 +60,10 @@ CHxBigTiffReader& OmeDocumentFrames::ReaderOf(const std::filesystem::path& path)
 void OmeDocumentFrames::ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames)
 {
     const OmeDocument& document = source_->ome.documents.at(document_);
-    if (channel < 0 || channel >= document.SizeC)
+    if (channel < 0 || channel >= document.SizeC) {
+        std::fill(frames.begin(), frames.end(), std::uint8_t{0});
         return;
+    }
     const PlaneLayout& layout = layout_;
     const std::size_t frameBytes = layout.BytesPerPlane();
     Require(frames.size() >= frameBytes * std::size_t(count), E_INVALIDARG,

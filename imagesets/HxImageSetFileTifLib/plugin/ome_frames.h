@@ -27,6 +27,7 @@ public:
     /// A plane that no TiffData holds stays black; a file that does not open, or a plane that
     /// cannot be read, fails the request.
     void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
+    bool WritesWholeFrames() const override { return true; }
 
 private:
     CHxBigTiffReader& ReaderOf(const std::filesystem::path& path);

@@ -3,6 +3,8 @@
 #include "imagesets/HxImageSetFileTifLib/ome/plane_map.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/ome_frames.h"
 
+#include <algorithm>
+
 namespace hx::tifset {
 
 TiffSetSource::TiffSetSource(const std::filesystem::path& path) : path_(path)
@@ -62,8 +64,10 @@ bool TiffSetSource::BuildOme()
 void TiffSetSource::ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames)
 {
     // The host asks with channel -1 for nothing.
-    if (channel < 0 || channel >= layout_.channelCount)
+    if (channel < 0 || channel >= layout_.channelCount) {
+        std::fill(frames.begin(), frames.end(), std::uint8_t{0});
         return;
+    }
     const std::size_t frameBytes = frameLayout_.BytesPerPlane();
     Require(frames.size() >= frameBytes * std::size_t(count), E_INVALIDARG,
             "The frames do not fit.");

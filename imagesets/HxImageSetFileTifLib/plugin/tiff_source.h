@@ -39,6 +39,8 @@ public:
     CHxBigTiffReader planeFile;
 
     void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
+    /// A plane is read whole or fails.
+    bool WritesWholeFrames() const override { return true; }
 
 private:
     std::filesystem::path path_;

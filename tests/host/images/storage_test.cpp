@@ -94,6 +94,19 @@ TEST_F(StorageTest, DropsOldFramesButNoneThatIsWrittenOrInAView)
     EXPECT_THAT(storage->reads, ElementsAre(2));
 }
 
+TEST_F(StorageTest, APassThroughTheFramesKeepsOnlyItsNewestFrame)
+{
+    // Frames read one after the other leave none behind them in the cache; frames read out of
+    // order stay in it.
+    const api::Image image = NewImage(hxptGray8, 4, 4, 8, hxicfFramesOnDemand);
+    const auto storage = AttachFrames(image);
+    for (const int frame : {0, 1, 2, 3})
+        FirstPixel(image, frame);
+    for (const int frame : {3, 2, 6, 4, 6, 4})
+        EXPECT_EQ(FirstPixel(image, frame), 10 + frame);
+    EXPECT_THAT(storage->reads, ElementsAre(0, 1, 2, 3, 2, 6, 4));
+}
+
 TEST_F(StorageTest, PassesAFailureOnAndTriesAgain)
 {
     const api::Image image = NewImage(hxptGray8, 1, 1, 1, hxicfFramesOnDemand);
