@@ -137,6 +137,7 @@ TEST_F(DvPluginTest, ShowsTheIntensitiesThatTheHeaderGives)
         {{.mode = 6, .minimum = 10, .maximum = 5000}, 10, 5000},
         // Signed samples and their range are raised by half the range of 16 bits.
         {{.mode = 1, .minimum = -100, .maximum = 4095.5F}, 32668, 36863},
+        {{.mode = 1, .minimum = -8, .maximum = -1}, 32760, 32767},
         {{.mode = 2, .minimum = -1.5F, .maximum = 2.5F}, -1, 2},
     };
     for (const RangeCase& test : cases) {
