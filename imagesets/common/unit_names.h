@@ -2,6 +2,7 @@
 
 #include "common/units/length_units.h"
 
+#include <string>
 #include <string_view>
 
 namespace hx::imagesets {
@@ -9,6 +10,17 @@ namespace hx::imagesets {
 /// The unit of a name that a file holds in its own code page, Windows-1252; nothing for a name
 /// that no group of the table has.
 std::optional<hxLengthUnit> ParseLengthUnit(std::string_view name);
+
+/// The seconds of a unit of time named in any case; seconds for the empty name and for one that no
+/// group of the table has.
+double SecondsPerTimeUnit(std::u16string_view name);
+
+/// The host keeps times in days.
+constexpr double SecondsToDays(double seconds)
+{
+    constexpr double kSecondsPerDay = 86400;
+    return seconds / kSecondsPerDay;
+}
 
 /// Whether the name is one of `names`, in any case.
 bool MatchesAnyOf(std::string_view name, std::span<const std::string_view> names);

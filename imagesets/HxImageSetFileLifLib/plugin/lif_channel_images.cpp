@@ -5,6 +5,7 @@
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_texts.h"
 #include "imagesets/common/messages.h"
 #include "imagesets/common/set_routines.h"
+#include "imagesets/common/unit_names.h"
 #include "interfaces/HxImageSetFileLifLib/lif.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/frame.h"

@@ -3,6 +3,7 @@
 #include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_texts.h"
 #include "imagesets/common/set_routines.h"
+#include "imagesets/common/unit_names.h"
 #include "imagesets/common/wavelength_colour.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/set_channels.h"

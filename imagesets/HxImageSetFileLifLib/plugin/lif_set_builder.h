@@ -38,10 +38,4 @@ std::vector<std::optional<LONG>> LifChannelTints(const LifElement& element,
 /// planes would take.
 std::uint64_t LifDataSize(const LifSet& lif);
 
-/// Seconds as the days in which the host counts times.
-inline double SecondsToDays(double seconds)
-{
-    return seconds / 86400;
-}
-
 } // namespace hx::imagesets

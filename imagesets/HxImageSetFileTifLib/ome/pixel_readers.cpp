@@ -93,20 +93,6 @@ void ReadPixelsChildren(OmeReadState& state, OmeReadHost& host, const XmlNode& p
             : 0;
 }
 
-/// The seconds of a unit of time as the OME schema names them, seconds by default and for a
-/// name that it does not know.
-double SecondsPerTimeUnit(std::string_view unit)
-{
-    constexpr std::pair<std::string_view, double> kUnits[] = {
-        {"ms", 1e-3},  {"µs", 1e-6}, {"ns", 1e-9}, {"ps", 1e-12},
-        {"fs", 1e-15}, {"min", 60},  {"h", 3600},  {"d", 86400}};
-    for (const auto& [name, seconds] : kUnits) {
-        if (unit == name)
-            return seconds;
-    }
-    return 1;
-}
-
 /// The planes' samples per pixel, which the first Channel gives for all.
 std::int32_t FirstChannelSamples(const XmlNode& pixels)
 {
@@ -178,7 +164,7 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
         image.SamplesPerPixel = FirstChannelSamples(pixels);
         return 0;
     }
-    document->TimeIncrement *= SecondsPerTimeUnit(timeUnit);
+    document->TimeIncrement *= imagesets::SecondsPerTimeUnit(OmeText(timeUnit));
     document->ZOrder = state.ZOrder;
     document->TOrder = state.TOrder;
     document->COrder = state.COrder;

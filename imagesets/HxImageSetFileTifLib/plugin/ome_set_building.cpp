@@ -10,6 +10,7 @@
 #include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
 #include "imagesets/HxImageSetFileTifLib/tiff/directory_images.h"
 #include "imagesets/common/set_routines.h"
+#include "imagesets/common/unit_names.h"
 #include "interfaces/HxRecordLib/records.h"
 #include "interfaces/host/pixel_type.h"
 #include "interfaces/host/set_channels.h"
@@ -57,13 +58,12 @@ void AddChannels(const api::ImageSet& set, const OmeDocument& document)
 /// In days, as the host keeps times: TimeIncrement apart, or a second without one.
 void AddTimePoints(const api::ImageSet& set, const OmeDocument& document)
 {
-    constexpr double kSecondsPerDay = 86400;
     if (document.SizeT <= 1)
         return;
     const double step = document.TimeIncrement > 0 ? document.TimeIncrement : 1.0;
     const api::TimePoints points = set.TimePoints();
     for (std::int32_t t = 0; t < document.SizeT; ++t)
-        points.Add(t * step / kSecondsPerDay);
+        points.Add(imagesets::SecondsToDays(t * step));
 }
 
 /// The Z positions that the planes name, or else a stack centred on 0 in steps of PhysicalSizeZ,

@@ -3,6 +3,7 @@
 #include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/plane_sources.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/texts.h"
+#include "imagesets/common/unit_names.h"
 #include "interfaces/HxRecordLib/records.h"
 #include "interfaces/host/set_channels.h"
 #include "interfaces/host/set_location.h"
@@ -21,6 +22,7 @@ constexpr LONG kWhiteTint = 0xFFFFFF;
 constexpr LONG kWhiteChannelKind = 2;
 constexpr DATE kNoDate = -1.0;
 
+/// A second apart when the header gives no step.
 void AddTimePoints(const api::ImageSet& set, const TiffSetLayout& layout)
 {
     if (layout.timePointCount <= 1)
@@ -29,7 +31,7 @@ void AddTimePoints(const api::ImageSet& set, const TiffSetLayout& layout)
     const double step = stepped ? layout.timeStep : 1.0;
     const api::TimePoints points = set.TimePoints();
     for (std::int32_t i = 0; i < layout.timePointCount; ++i)
-        points.Add(i * step);
+        points.Add(imagesets::SecondsToDays(i * step));
 }
 
 void AddChannels(const api::ImageSet& set, const TiffSetLayout& layout)

@@ -3,6 +3,7 @@
 #include "common/tiff/date_time.h"
 #include "imagesets/HxImageSetFileTifLib/tiff/tag_access.h"
 #include "imagesets/common/messages.h"
+#include "imagesets/common/unit_names.h"
 #include "platform/base/numeric.h"
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
@@ -89,7 +90,9 @@ void ReadDescription(const tiff::DirectoryTags& tags, TiffSetLayout& layout)
     }
     if (layout.dimensions && layout.dimensions->timeCount) {
         layout.timePointCount = *layout.dimensions->timeCount;
-        layout.timeStep = layout.dimensions->timeStep;
+        layout.timeStep =
+            layout.dimensions->timeStep *
+            imagesets::SecondsPerTimeUnit(FromWindows1252(layout.dimensions->timeUnit));
     }
 }
 

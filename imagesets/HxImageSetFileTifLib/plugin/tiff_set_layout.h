@@ -30,6 +30,7 @@ struct TiffSetLayout {
     AcquisitionDescription description;
     std::optional<DimensionHeader> dimensions;
     double zStep = 0;
+    /// In seconds, whatever unit the header gives it in.
     double timeStep = 0;
     /// The directories that hold frames, in the order of the set.
     std::vector<std::size_t> frameDirectories;

@@ -243,6 +243,7 @@ std::optional<DimensionHeader> DecodeDimensionHeader(ByteSpan record)
         if (axes[i].name.find('T') != npos) {
             header.timeCount = axes[i].size;
             header.timeStep = axes[i].resolution;
+            header.timeUnit = axes[i].unit;
         }
     }
     return header;

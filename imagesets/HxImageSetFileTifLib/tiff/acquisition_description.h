@@ -36,6 +36,8 @@ struct DimensionHeader {
     double zStep = 0;
     std::optional<std::int32_t> timeCount;
     double timeStep = 0;
+    /// The time axis's own, as the file writes it.
+    std::string timeUnit;
 };
 
 /// Nothing for a record of another size.

@@ -70,6 +70,31 @@ TEST(TiffSetsTest, AnAcquisitionCutShortGivesEachChannelItsPagesAndFailsThoseNev
     EXPECT_THAT(missing.errors, HasSubstr("The file has no such directory. (0x8440CB28)"));
 }
 
+TEST(TiffSetsTest, TheTimeStepIsTakenInTheUnitOfTheTimeAxis)
+{
+    struct Case {
+        double step;
+        std::string unit;
+        double seconds;
+    };
+    const Case cases[] = {{30, "s", 30},       {250, "ms", 0.25}, {2, "min", 120}, {1.5, "h", 5400},
+                          {40000, "us", 0.04}, {3, "", 3},        {0, "min", 1}};
+    const ScratchFolder folder;
+    for (const Case& each : cases) {
+        ThreeChannelSet file;
+        file.header = DimensionHeaderTag({{"X", 16, 0.5, "um"},
+                                          {"Y", 12, 0.25, "um"},
+                                          {"Z", 5, 2.0, "um"},
+                                          {"Time", 2, each.step, each.unit}});
+        WritePlaneFile(folder / "timed.tif", file.Pages());
+        const nlohmann::json times = SetInfo(folder / "timed.tif")["timePoints"];
+        ASSERT_EQ(times.size(), 2u) << each.unit;
+        EXPECT_EQ(times[0].get<double>(), 0.0);
+        // Shown to the millisecond.
+        EXPECT_NEAR(times[1].get<double>(), each.seconds, 5e-4) << each.step << " " << each.unit;
+    }
+}
+
 TEST(TiffSetsTest, ChannelsOfOneDyeAreTwoChannelsAndAreSavedAsTwo)
 {
     const ScratchFolder folder;

@@ -59,7 +59,7 @@ TEST_P(OpenTest, DescribesTheSetOfTheFileWithoutItsPixels)
     EXPECT_EQ(HXU::ToVector<double>(z.Range()), (std::vector<double>{0, 8}));
     const api::TimePoints times = set.TimePoints();
     ASSERT_EQ(times.Count(), 2);
-    EXPECT_EQ(times.Item(1).Time(), 30.0);
+    EXPECT_DOUBLE_EQ(times.Item(1).Time(), 30.0 / 86400);
     EXPECT_EQ(set.CurrentLocation().Index(hxsdZ), 2);
 
     // Each plane is declared to come from its page.
