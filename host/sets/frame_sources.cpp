@@ -43,23 +43,23 @@ private:
 
 class FrameSources final : public Service<IHxFrameSources> {
 public:
-    explicit FrameSources(std::vector<SetPlane> planes) : planes_(std::move(planes)) {}
+    explicit FrameSources(SetPlanes planes) : planes_(std::move(planes)) {}
 
     HRESULT get_Item(LONG position, IHxFrameSource** source) override
     {
         return Guarded(kIdItem, [&] {
-            Require(position >= 0 && position < std::ssize(planes_), hxheIndexOutOfRange);
-            MakeFrameSource(planes_[position]).CopyTo(source);
+            Require(position >= 0 && std::size_t(position) < planes_.Size(), hxheIndexOutOfRange);
+            MakeFrameSource(planes_.At(std::size_t(position))).CopyTo(source);
         });
     }
 
     HRESULT get_Count(LONG* value) override
     {
-        return Guarded(kIdCount, [&] { Out(value) = LONG(planes_.size()); });
+        return Guarded(kIdCount, [&] { Out(value) = LONG(planes_.Size()); });
     }
 
 private:
-    std::vector<SetPlane> planes_;
+    SetPlanes planes_;
 };
 
 } // namespace
@@ -69,7 +69,7 @@ ComPtr<IHxFrameSource> MakeFrameSource(SetPlane plane)
     return Make<FrameSource>(std::move(plane));
 }
 
-ComPtr<IHxFrameSources> MakeFrameSources(std::vector<SetPlane> planes)
+ComPtr<IHxFrameSources> MakeFrameSources(SetPlanes planes)
 {
     return Make<FrameSources>(std::move(planes));
 }

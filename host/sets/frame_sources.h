@@ -6,6 +6,6 @@
 namespace hx::host {
 
 ComPtr<IHxFrameSource> MakeFrameSource(SetPlane plane);
-ComPtr<IHxFrameSources> MakeFrameSources(std::vector<SetPlane> planes);
+ComPtr<IHxFrameSources> MakeFrameSources(SetPlanes planes);
 
 } // namespace hx::host

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -12,6 +13,15 @@ namespace {
 constexpr int kNearBits = 6;
 /// The digits of a sort by home, whose counts and open lines stay within the cache.
 constexpr int kDigitBits = 11;
+
+/// The grid's box holds at most this many cells for each plane, and a few more.
+constexpr std::int64_t kCellsPerPlane = 4;
+constexpr std::int64_t kSpareCells = 64;
+
+/// The dimensions as the grid counts its cells: the fastest in the order that the set's planes are
+/// walked first, so that a walk runs through the grid.
+constexpr hxSetDimension kCellOrder[] = {hxsdZ,     hxsdScanPosition, hxsdSite,   hxsdTime,
+                                         hxsdUser1, hxsdUser2,        hxsdChannel};
 
 /// Probing stays short while at most 7 of 8 slots are used.
 bool IsCrowded(std::size_t size, std::size_t capacity)
@@ -31,13 +41,29 @@ std::uint64_t HashOf(const SetVector& location)
 
 void PlaneTable::Reserve(std::size_t more)
 {
+    // The grid grows with its box, which no count foretells.
     const std::size_t needed = size_ + more;
-    if (IsCrowded(needed, slots_.size()))
-        Rehash(needed / 7 * 8 + 8);
+    if (!grid_ && IsCrowded(needed, slots_.size()))
+        Rehash(needed + needed / 7 + 1);
 }
 
 PlaneEntry& PlaneTable::operator[](const SetVector& location)
 {
+    if (grid_) {
+        std::int64_t cell = CellOf(location);
+        if (cell < 0) {
+            Cover(location);
+            cell = grid_ ? CellOf(location) : -1;
+        }
+        if (cell >= 0) {
+            if (!used_[std::size_t(cell)]) {
+                used_[std::size_t(cell)] = true;
+                ++size_;
+                cells_[std::size_t(cell)] = PlaneEntry{};
+            }
+            return cells_[std::size_t(cell)];
+        }
+    }
     if (IsCrowded(size_ + 1, slots_.size()))
         Rehash((size_ + 1) * 2 + 8);
     for (std::size_t i = Home(location);; i = i + 1 == slots_.size() ? 0 : i + 1) {
@@ -56,6 +82,10 @@ PlaneEntry& PlaneTable::operator[](const SetVector& location)
 
 const PlaneEntry* PlaneTable::Find(const SetVector& location) const
 {
+    if (grid_) {
+        const std::int64_t cell = CellOf(location);
+        return cell >= 0 && used_[std::size_t(cell)] ? &cells_[std::size_t(cell)] : nullptr;
+    }
     if (slots_.empty())
         return nullptr;
     for (std::size_t i = Home(location);; i = i + 1 == slots_.size() ? 0 : i + 1) {
@@ -90,6 +120,85 @@ std::size_t PlaneTable::Home(const SetVector& location) const
 {
     // The high bits of the product spread the hash over any size of table.
     return std::size_t((unsigned __int128)HashOf(location) * slots_.size() >> 64);
+}
+
+std::int64_t PlaneTable::CellOf(const SetVector& location) const
+{
+    std::int64_t cell = 0;
+    for (std::size_t i = std::size(kCellOrder); i-- > 0;) {
+        const hxSetDimension d = kCellOrder[i];
+        if (location[d] < 0 || location[d] >= box_[d])
+            return -1;
+        cell = cell * box_[d] + location[d];
+    }
+    return cell;
+}
+
+SetVector PlaneTable::LocationOfCell(std::size_t cell) const
+{
+    SetVector location{};
+    for (const hxSetDimension d : kCellOrder) {
+        location[d] = LONG(cell % std::size_t(box_[d]));
+        cell /= std::size_t(box_[d]);
+    }
+    return location;
+}
+
+void PlaneTable::Cover(const SetVector& location)
+{
+    // Each length that grows at least doubles, so that a box filled one plane at a time is laid
+    // out anew only as often as a vector grows.
+    SetVector box = box_;
+    std::int64_t cells = 1;
+    bool fits = true;
+    for (const hxSetDimension d : kCellOrder) {
+        if (location[d] < 0)
+            fits = false;
+        else if (location[d] >= box[d])
+            box[d] = LONG(std::min<std::int64_t>(
+                std::max<std::int64_t>(location[d] + std::int64_t{1}, std::int64_t{box[d]} * 2),
+                std::numeric_limits<LONG>::max()));
+        if (box[d] == 0)
+            box[d] = 1;
+        cells *= box[d];
+        fits = fits && cells <= kCellsPerPlane * std::int64_t(size_ + 1) + kSpareCells;
+        if (!fits)
+            break;
+    }
+    if (fits) {
+        Relay(box);
+        return;
+    }
+    // The planes are too far apart for a grid: they move to the flat table.
+    std::vector<std::pair<SetVector, PlaneEntry>> planes;
+    planes.reserve(size_);
+    ForEach([&](const SetVector& at, const PlaneEntry& entry) { planes.emplace_back(at, entry); });
+    grid_ = false;
+    cells_ = {};
+    used_ = {};
+    size_ = 0;
+    Rehash((planes.size() + 1) * 2 + 8);
+    for (const auto& [at, entry] : planes)
+        (*this)[at] = entry;
+}
+
+void PlaneTable::Relay(const SetVector& box)
+{
+    PlaneTable laid;
+    laid.box_ = box;
+    std::size_t cells = 1;
+    for (const LONG length : box)
+        cells *= std::size_t(length);
+    laid.cells_.resize(cells);
+    laid.used_.resize(cells);
+    ForEach([&](const SetVector& location, const PlaneEntry& entry) {
+        const auto cell = std::size_t(laid.CellOf(location));
+        laid.cells_[cell] = entry;
+        laid.used_[cell] = true;
+    });
+    box_ = box;
+    cells_ = std::move(laid.cells_);
+    used_ = std::move(laid.used_);
 }
 
 void PlaneTable::Rehash(std::size_t capacity)

@@ -15,8 +15,10 @@ struct PlaneEntry {
     LONG fileFrame = -1;
 };
 
-/// The locations of a set that have a plane, by location: one flat table probed in order, which
-/// costs neither an allocation nor a pointer for each plane.
+/// The locations of a set that have a plane, by location. While they fill most of a box from the
+/// first location, as the planes of an acquisition do, each has its place in a grid over the box,
+/// found without a probe and walked in the order of the locations; otherwise one flat table is
+/// probed in order. Neither costs an allocation nor a pointer for each plane.
 class PlaneTable {
 public:
     std::size_t Size() const { return size_; }
@@ -35,25 +37,39 @@ public:
         std::uint32_t home;
     };
 
-    /// The locations `locationOf(i)` for i < count, once there is room for them, in the order in
-    /// which to add them: by where they go in the table, near enough that adding them runs through
-    /// it once. In their own order they would jump about it, and a table larger than the cache
-    /// would miss it at nearly every one.
-    template <class LocationOf>
-    std::vector<Addition> AddingOrder(std::uint32_t count, LocationOf&& locationOf) const
+    /// Calls `add(i)` for the locations `locationOf(i)`, i < count, once there is room for them, in
+    /// the order in which to add them: their own in the grid, and in the flat table by where they
+    /// go in it, near enough that adding them runs through it once. In their own order they would
+    /// jump about it, and a table larger than the cache would miss it at nearly every one.
+    template <class LocationOf, class Add>
+    void AddInOrder(std::uint32_t count, LocationOf&& locationOf, Add&& add)
     {
+        if (grid_) {
+            for (std::uint32_t i = 0; i < count; ++i)
+                add(i);
+            return;
+        }
+        Reserve(count);
         std::vector<Addition> additions;
         additions.reserve(count);
         for (std::uint32_t i = 0; i < count; ++i)
             additions.push_back({i, std::uint32_t(Home(locationOf(i)))});
         SortByHome(additions);
-        return additions;
+        for (const Addition addition : additions)
+            add(addition.index);
     }
 
     /// Calls `visit(location, entry)` for each, in no order.
     template <class Visit>
     void ForEach(Visit&& visit) const
     {
+        if (grid_) {
+            for (std::size_t i = 0; i < cells_.size(); ++i) {
+                if (used_[i])
+                    visit(LocationOfCell(i), cells_[i]);
+            }
+            return;
+        }
         for (std::size_t i = 0; i < slots_.size(); ++i) {
             if (used_[i])
                 visit(slots_[i].location, slots_[i].entry);
@@ -76,7 +92,19 @@ private:
     void SortByHome(std::vector<Addition>& additions) const;
     void Rehash(std::size_t capacity);
 
+    /// The cell of a location in the box, or -1 outside it.
+    std::int64_t CellOf(const SetVector& location) const;
+    SetVector LocationOfCell(std::size_t cell) const;
+    /// Makes the box hold the location, or leaves the grid for the flat table.
+    void Cover(const SetVector& location);
+    void Relay(const SetVector& box);
+
+    bool grid_ = true;
+    /// The lengths of the grid's box; a new table has none.
+    SetVector box_{};
+    std::vector<PlaneEntry> cells_;
     std::vector<Slot> slots_;
+    /// For each cell of the grid or each slot of the flat table.
     std::vector<std::uint8_t> used_;
     std::size_t size_ = 0;
 };

@@ -3,7 +3,9 @@
 #include "interfaces/host/errors.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <numeric>
 
 namespace hx::host {
 namespace {
@@ -53,6 +55,50 @@ SetVector LocationOfFrame(int64_t frame, const SetVector& extents, SetVector ori
         frame /= extents[*d];
     }
     return origin;
+}
+
+/// A walk over every location of the sections costs a probe of the table each, which pays while
+/// there are no more locations than this many for each plane; past it, the planes are sorted.
+constexpr int64_t kLocationsWalkedPerPlane = 4;
+
+/// How many indices below `length` the section holds, at most.
+int64_t CountWithin(const SetSection& section, LONG length)
+{
+    if (!section.values.empty())
+        return int64_t(section.values.size());
+    const int64_t start = std::max<int64_t>(section.location, 0);
+    const int64_t end = section.extent
+                            ? std::min<int64_t>(int64_t(section.location) + *section.extent, length)
+                            : length;
+    return std::max<int64_t>(end - start, 0);
+}
+
+/// The indices below `length` that the section holds, in increasing order.
+std::vector<LONG> IndicesWithin(const SetSection& section, LONG length)
+{
+    std::vector<LONG> indices;
+    if (!section.values.empty()) {
+        std::ranges::copy_if(section.values, std::back_inserter(indices),
+                             [&](LONG index) { return index >= 0 && index < length; });
+        std::ranges::sort(indices);
+        indices.erase(std::ranges::unique(indices).begin(), indices.end());
+        return indices;
+    }
+    indices.resize(std::size_t(CountWithin(section, length)));
+    std::iota(indices.begin(), indices.end(), std::max<LONG>(section.location, 0));
+    return indices;
+}
+
+SetPlane PlaneOf(const SetVector& location, const PlaneEntry& entry,
+                 const std::vector<api::Image>& images,
+                 const std::vector<std::shared_ptr<const std::u16string>>& files)
+{
+    SetPlane plane{.location = location, .frame = entry.frame, .fileFrame = entry.fileFrame};
+    if (entry.image >= 0)
+        plane.image = images[entry.image];
+    if (entry.file >= 0)
+        plane.file = files[entry.file];
+    return plane;
 }
 
 bool InWalkingOrder(const SetVector& a, const SetVector& b)
@@ -131,9 +177,9 @@ void SetLayout::PlaceFrame(const api::Image& image, LONG frame, const SetVector&
 std::int32_t SetLayout::ImageIndex(const api::Image& image)
 {
     const auto [found, added] =
-        imageIndices_.try_emplace(image.Raw(), std::int32_t(images_.size()));
+        imageIndices_.try_emplace(image.Raw(), std::int32_t(images_->size()));
     if (added)
-        images_.push_back(image);
+        images_->push_back(image);
     return found->second;
 }
 
@@ -150,22 +196,70 @@ std::optional<SetPlane> SetLayout::Find(const SetVector& location) const
     const Entry* found = planes_.Find(location);
     if (!found)
         return std::nullopt;
-    return PlaneOf(location, *found);
+    return PlaneOf(location, *found, *images_, *files_);
 }
 
-std::vector<SetPlane> SetLayout::PlanesWithin(const SetSections& sections) const
+SetPlane SetPlanes::At(std::size_t position) const
 {
-    std::vector<std::pair<SetVector, Entry>> within;
+    const auto& [location, entry] = planes_.at(position);
+    return PlaneOf(location, entry, *images_, *files_);
+}
+
+SetPlanes SetLayout::PlanesWithin(const SetSections& sections) const
+{
+    SetPlanes planes;
+    planes.images_ = images_;
+    planes.files_ = files_;
+    if (WalkWithin(sections, planes))
+        return planes;
     planes_.ForEach([&](const SetVector& location, const Entry& entry) {
         if (std::ranges::equal(sections, location, &SetSection::Contains))
-            within.emplace_back(location, entry);
+            planes.planes_.emplace_back(location, entry);
     });
-    std::ranges::sort(within, InWalkingOrder, &std::pair<SetVector, Entry>::first);
-    std::vector<SetPlane> planes;
-    planes.reserve(within.size());
-    for (const auto& [location, entry] : within)
-        planes.push_back(PlaneOf(location, entry));
+    std::ranges::sort(planes.planes_, InWalkingOrder, &std::pair<SetVector, Entry>::first);
     return planes;
+}
+
+/// Gathers the planes of the sections by walking their locations in walking order, when they are
+/// few enough for the planes; says whether it did.
+bool SetLayout::WalkWithin(const SetSections& sections, SetPlanes& planes) const
+{
+    const int64_t most = kLocationsWalkedPerPlane * int64_t(planes_.Size()) + 1;
+    int64_t locations = 1;
+    for (const hxSetDimension d : kFastestFirst) {
+        locations *= CountWithin(sections[d], lengths_[d]);
+        if (locations > most)
+            return false;
+    }
+    if (locations == 0)
+        return true;
+    std::array<std::vector<LONG>, kSetDimensionCount> indices;
+    std::array<std::size_t, kSetDimensionCount> at{};
+    SetVector location{};
+    for (const hxSetDimension d : kFastestFirst) {
+        indices[d] = IndicesWithin(sections[d], lengths_[d]);
+        if (indices[d].empty())
+            return true;
+        location[d] = indices[d][0];
+    }
+    planes.planes_.reserve(std::size_t(std::min(locations, int64_t(planes_.Size()))));
+    for (;;) {
+        if (const Entry* entry = planes_.Find(location))
+            planes.planes_.emplace_back(location, *entry);
+        // The next location, the fastest dimension first, as an odometer counts.
+        std::size_t i = 0;
+        for (; i < std::size(kFastestFirst); ++i) {
+            const hxSetDimension d = kFastestFirst[i];
+            if (++at[d] < indices[d].size()) {
+                location[d] = indices[d][at[d]];
+                break;
+            }
+            at[d] = 0;
+            location[d] = indices[d][0];
+        }
+        if (i == std::size(kFastestFirst))
+            return true;
+    }
 }
 
 /// Calls `assign(entry, frame)` for the entry of each frame of a block whose order is full.
@@ -175,10 +269,9 @@ void SetLayout::AssignBlock(const SetBlock& block, int64_t count, Assign&& assig
     const auto locationOf = [&](std::uint32_t frame) {
         return LocationOfFrame(frame, block.extents, block.origin, block.order);
     };
-    planes_.Reserve(std::size_t(count));
-    for (const PlaneTable::Addition addition :
-         planes_.AddingOrder(std::uint32_t(count), locationOf))
-        assign(EntryAt(locationOf(addition.index)), LONG(addition.index));
+    planes_.AddInOrder(std::uint32_t(count), locationOf, [&](std::uint32_t frame) {
+        assign(EntryAt(locationOf(frame)), LONG(frame));
+    });
 }
 
 SetLayout::Entry& SetLayout::EntryAt(const SetVector& location)
@@ -196,20 +289,10 @@ void SetLayout::Extend(const SetVector& origin, const SetVector& extents)
 
 std::int32_t SetLayout::FileIndex(std::u16string file)
 {
-    const auto [found, added] = fileIndices_.try_emplace(file, std::int32_t(files_.size()));
+    const auto [found, added] = fileIndices_.try_emplace(file, std::int32_t(files_->size()));
     if (added)
-        files_.push_back(std::make_shared<const std::u16string>(std::move(file)));
+        files_->push_back(std::make_shared<const std::u16string>(std::move(file)));
     return found->second;
-}
-
-SetPlane SetLayout::PlaneOf(const SetVector& location, const Entry& entry) const
-{
-    SetPlane plane{.location = location, .frame = entry.frame, .fileFrame = entry.fileFrame};
-    if (entry.image >= 0)
-        plane.image = images_[entry.image];
-    if (entry.file >= 0)
-        plane.file = files_[entry.file];
-    return plane;
 }
 
 } // namespace hx::host

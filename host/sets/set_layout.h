@@ -46,6 +46,22 @@ struct SetBlock {
     std::vector<hxSetDimension> order;
 };
 
+/// The planes of part of a set in walking order, which name their image and file by the layout's
+/// numbers for them and become SetPlanes only when asked for: a set may have millions.
+class SetPlanes {
+public:
+    std::size_t Size() const { return planes_.size(); }
+    SetPlane At(std::size_t position) const;
+
+private:
+    friend class SetLayout;
+
+    std::vector<std::pair<SetVector, PlaneEntry>> planes_;
+    /// The layout's, which only ever grow, so that the numbers of these planes stay good.
+    std::shared_ptr<const std::vector<api::Image>> images_;
+    std::shared_ptr<const std::vector<std::shared_ptr<const std::u16string>>> files_;
+};
+
 /// Which frame lies at each location of a set.
 class SetLayout {
 public:
@@ -58,7 +74,7 @@ public:
     /// Lays one frame of an image at a location.
     void PlaceFrame(const api::Image& image, LONG frame, const SetVector& location);
 
-    const std::vector<api::Image>& Images() const { return images_; }
+    const std::vector<api::Image>& Images() const { return *images_; }
     const SetVector& Lengths() const { return lengths_; }
     /// The locations that have a frame of an image or of a file.
     LONG PlaneCount() const { return LONG(planes_.Size()); }
@@ -67,7 +83,7 @@ public:
 
     std::optional<SetPlane> Find(const SetVector& location) const;
     /// In walking order: Z fastest, the channel slowest.
-    std::vector<SetPlane> PlanesWithin(const SetSections& sections) const;
+    SetPlanes PlanesWithin(const SetSections& sections) const;
 
 private:
     using Entry = PlaneEntry;
@@ -78,11 +94,12 @@ private:
     std::int32_t ImageIndex(const api::Image& image);
     void Extend(const SetVector& origin, const SetVector& extents);
     std::int32_t FileIndex(std::u16string file);
-    SetPlane PlaneOf(const SetVector& location, const Entry& entry) const;
+    bool WalkWithin(const SetSections& sections, SetPlanes& planes) const;
 
-    std::vector<api::Image> images_;
+    std::shared_ptr<std::vector<api::Image>> images_ = std::make_shared<std::vector<api::Image>>();
     std::unordered_map<IHxImage*, std::int32_t> imageIndices_;
-    std::vector<std::shared_ptr<const std::u16string>> files_;
+    std::shared_ptr<std::vector<std::shared_ptr<const std::u16string>>> files_ =
+        std::make_shared<std::vector<std::shared_ptr<const std::u16string>>>();
     std::unordered_map<std::u16string, std::int32_t> fileIndices_;
     PlaneTable planes_;
     SetVector lengths_ = kOnePlane;

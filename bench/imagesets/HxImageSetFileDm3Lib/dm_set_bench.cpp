@@ -159,6 +159,31 @@ void OpenDmSetReadsNoPixels(benchmark::State& state)
 }
 HX_BENCHMARK(OpenDmSetReadsNoPixels);
 
+/// Opens and loads the file's one set and takes its planes, as a description of the set does.
+void TakePlanesOfStack(const std::filesystem::path& path)
+{
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const auto plugin = api::ImageSetFile::Create(kPlugin);
+    plugin.SetParent(engine);
+    auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
+    plugin.Open(PathText(path), sets);
+    const api::ImageSet set = sets.Item(Variant(LONG{0}));
+    plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), hxicfFramesOnDemand);
+    benchmark::DoNotOptimize(set.FrameSources().Count());
+    sets.Remove(Variant(LONG{0}));
+}
+
+/// Stacks of one-pixel planes, whose cost is the host's for each plane.
+void OpenDmStackOfManyPlanes(benchmark::State& state)
+{
+    const DmStack many(1, 1000000, 6, Predefined::Octet, 1);
+    const DmStack few(1, 100000, 6, Predefined::Octet, 1);
+    Compare(
+        state, kLinearGrowth, [&] { TakePlanesOfStack(many.Path()); },
+        [&] { TakePlanesOfStack(few.Path()); });
+}
+HX_BENCHMARK(OpenDmStackOfManyPlanes);
+
 std::uint64_t LoadBig(const Bytes& bytes, std::size_t at)
 {
     std::uint64_t value = 0;

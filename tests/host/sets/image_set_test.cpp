@@ -239,6 +239,39 @@ TEST_F(ImageSetTest, EveryPlaneOfALargeBlockLiesWhereTheOrderOfItsFramesPutsIt)
     }
 }
 
+std::vector<LONG> FileFramesOf(const api::FrameSources& planes)
+{
+    std::vector<LONG> frames;
+    for (LONG i = 0; i < planes.Count(); ++i)
+        frames.push_back(planes.Item(i).FileFrame());
+    return frames;
+}
+
+TEST_F(ImageSetTest, PlanesFarApartAreWalkedAsThoseCloseTogether)
+{
+    // Planes added out of order, each named by its file frame, at (channel, z).
+    const auto set = Create<api::ImageSet>(u"HxImageSet");
+    const std::pair<LONG, LONG> locations[] = {{1, 2}, {0, 0}, {0, 5}, {1, 0}, {0, 1}};
+    for (LONG frame = 0; frame < LONG(std::size(locations)); ++frame) {
+        const auto [c, z] = locations[frame];
+        set.AddFrameSource(u"/data/f.tif", frame, SetLocation({{hxsdChannel, c}, {hxsdZ, z}}));
+    }
+    const api::RegionSections sections = set.ActiveRegion().Sections();
+    EXPECT_THAT(FileFramesOf(set.FrameSources()), ElementsAre(1, 4, 2, 3, 0));
+    sections.Item(hxsdZ).SetValues(HXU::MakeArray({5, 0, 5}));
+    EXPECT_THAT(FileFramesOf(set.FrameSources(set.ActiveRegion())), ElementsAre(1, 2, 3));
+
+    // One plane so far from the others that they no longer fill most of a box.
+    set.AddFrameSource(u"/data/f.tif", 5, SetLocation({{hxsdZ, 1000000}}));
+    EXPECT_EQ(set.FrameCount(), 6);
+    EXPECT_EQ(set.FrameSource(SetLocation({{hxsdChannel, 1}, {hxsdZ, 2}})).FileFrame(), 0);
+    EXPECT_THAT(FileFramesOf(set.FrameSources(set.ActiveRegion())), ElementsAre(1, 2, 3));
+    sections.Item(hxsdZ).SetValues(HXU::MakeArray({1000000, 1}));
+    EXPECT_THAT(FileFramesOf(set.FrameSources(set.ActiveRegion())), ElementsAre(4, 5));
+    sections.Clear();
+    EXPECT_THAT(FileFramesOf(set.FrameSources()), ElementsAre(1, 4, 2, 5, 3, 0));
+}
+
 TEST_F(ImageSetTest, RefusesBlocksThatCannotBeLaidOut)
 {
     const auto set = Create<api::ImageSet>(u"HxImageSet");
