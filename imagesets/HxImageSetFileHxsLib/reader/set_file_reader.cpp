@@ -435,6 +435,9 @@ void ReadSetElement(const XmlNode& node, const std::filesystem::path& path, cons
         ReadSetBody(element, path, set, reading, opened, informationOnly);
     } catch (...) {
         if (!informationOnly) {
+            // Named by its file even where its header failed, so that a load of it is taken as
+            // this file's and tells the reason.
+            set.SetFileName(PathText(path));
             opened.set = set;
             SetImageSetFileProperty(set, reading.plugin);
             set.SetUpdating(false);

@@ -449,38 +449,41 @@ TEST_F(SetFilePluginTest, ASetThatCannotBeReadCostsOnlyItselfAndTellsWhy)
         return text.substr(start, end - start);
     };
     const std::string good = SetDocumentText({});
-    const std::string bad =
-        setElement(SetDocumentText({.zLocation = R"(<Location dimIndex="1" location="3"/>)"}));
     const std::string head = good.substr(0, good.find("<ImageSet "));
     const std::string tail = good.substr(good.find("</ImageSet>") + 11);
     const auto files =
         engine.CreateObject(u"HxImageSetFilesLib.HxImageSetFiles").As<api::ImageSetFiles>();
     const api::ErrorLog log = engine.ErrorLog();
-    for (const bool badFirst : {true, false}) {
-        SCOPED_TRACE(badFirst);
-        const std::filesystem::path path =
-            Write(head + (badFirst ? bad + setElement(good) : setElement(good) + bad) + tail);
-        const api::ImageSetFile plugin = NewPlugin();
-        api::ImageSets sets;
-        plugin.Open(PathText(path), sets);
-        // The engine's collection, which holds the sets of every file opened so far.
-        const LONG first = sets.Count() - 2;
-        ASSERT_GE(first, 0);
-        const api::ImageSet damaged = sets.Item(Variant(LONG{first + (badFirst ? 0 : 1)}));
-        const api::ImageSet sound = sets.Item(Variant(LONG{first + (badFirst ? 1 : 0)}));
-        EXPECT_ERROR(HXU::ReportedCode(kCorruptSetHeader), Load(plugin, damaged, kOnDemand));
-        Load(plugin, sound, kOnDemand);
-        EXPECT_EQ(PixelBytes(ImageOf(sound, 1), 3), Bytes(FrameSamples(1, 3)));
+    // Damage to a frame's place, and to the set's header, which fails before the set is named.
+    const std::string damages[] = {
+        setElement(SetDocumentText({.zLocation = R"(<Location dimIndex="1" location="3"/>)"})),
+        setElement(SetDocumentText({.setAttributes = R"(dimensionCount="0" frameCount="12")"}))};
+    for (const std::string& bad : damages)
+        for (const bool badFirst : {true, false}) {
+            SCOPED_TRACE(bad.substr(0, 120) + (badFirst ? " first" : " last"));
+            const std::filesystem::path path =
+                Write(head + (badFirst ? bad + setElement(good) : setElement(good) + bad) + tail);
+            const api::ImageSetFile plugin = NewPlugin();
+            api::ImageSets sets;
+            plugin.Open(PathText(path), sets);
+            // The engine's collection, which holds the sets of every file opened so far.
+            const LONG first = sets.Count() - 2;
+            ASSERT_GE(first, 0);
+            const api::ImageSet damaged = sets.Item(Variant(LONG{first + (badFirst ? 0 : 1)}));
+            const api::ImageSet sound = sets.Item(Variant(LONG{first + (badFirst ? 1 : 0)}));
+            EXPECT_ERROR(HXU::ReportedCode(kCorruptSetHeader), Load(plugin, damaged, kOnDemand));
+            Load(plugin, sound, kOnDemand);
+            EXPECT_EQ(PixelBytes(ImageOf(sound, 1), 3), Bytes(FrameSamples(1, 3)));
 
-        // The host's driver gives the set that reads and tells the user of the other.
-        log.Clear();
-        const api::ImageSets opened = files.Open(PathText(path), hxicfHidden);
-        EXPECT_EQ(opened.Count(), 1);
-        ASSERT_EQ(log.Count(), 1);
-        EXPECT_EQ(log.Code(0), HXU::ReportedCode(kCorruptSetHeader));
-    }
+            // The host's driver gives the set that reads and tells the user of the other.
+            log.Clear();
+            const api::ImageSets opened = files.Open(PathText(path), hxicfHidden);
+            EXPECT_EQ(opened.Count(), 1);
+            ASSERT_EQ(log.Count(), 1);
+            EXPECT_EQ(log.Code(0), HXU::ReportedCode(kCorruptSetHeader));
+        }
     // A file of which no set reads is refused for the reason of its first.
-    EXPECT_EQ(OpenFailure(NewPlugin(), Write(head + bad + bad + tail)),
+    EXPECT_EQ(OpenFailure(NewPlugin(), Write(head + damages[0] + damages[1] + tail)),
               HXU::ReportedCode(kCorruptSetHeader));
 }
 
