@@ -2,6 +2,7 @@
 
 #include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileHxsLib/document/value_texts.h"
+#include "imagesets/HxImageSetFileHxsLib/frames/frame_file_reader.h"
 #include "imagesets/HxImageSetFileHxsLib/reader/set_description_reader.h"
 #include "imagesets/HxImageSetFileHxsLib/reader/set_element.h"
 #include "imagesets/common/messages.h"
@@ -111,7 +112,9 @@ std::filesystem::path FramePathOf(std::u16string_view stored, const std::filesys
 }
 
 /// The full paths of the frame files of one "ImageData": the frames of one file follow each other,
-/// and its path is made once.
+/// and its path is made once. A frame is the file where it is found, beside the set file where its
+/// name leads nowhere, so that a save names the file that the frame was read from; one found
+/// nowhere keeps its name, for its load to tell.
 class FramePaths {
 public:
     explicit FramePaths(const std::filesystem::path& folder) : folder_(folder) {}
@@ -121,6 +124,8 @@ public:
         if (stored != stored_ || path_.empty()) {
             stored_ = stored;
             path_ = FramePathOf(FromUtf8(stored), folder_);
+            if (std::filesystem::path found = ResolveFramePath(path_, folder_); !found.empty())
+                path_ = std::move(found);
         }
         return path_;
     }

@@ -42,7 +42,10 @@ std::filesystem::path SetFileFolder(const std::filesystem::path& path)
 std::u16string StoredFramePath(const std::filesystem::path& frame,
                                const std::filesystem::path& folder)
 {
-    const std::u16string text = PathText(frame);
+    // A frame named relative to the working folder, as frames written beside a set file given
+    // by a relative path are, is compared in full: the reader takes a relative name as the set
+    // file's.
+    const std::u16string text = PathText(FullPath(frame));
     if (folder.empty())
         return text;
     const std::u16string prefix = PathText(folder) + u'/';

@@ -40,7 +40,8 @@ XmlDocument WriteTemplateDocument(const api::ImageSetTemplates& templates,
 /// The folder that frame paths are written relative to: the set file's, empty for the root.
 std::filesystem::path SetFileFolder(const std::filesystem::path& path);
 
-/// A frame file's path as a set file stores it: below the folder, relative and with '/'.
+/// A frame file's path as a set file stores it: below the folder, relative and with '/'; else in
+/// full.
 std::u16string StoredFramePath(const std::filesystem::path& frame,
                                const std::filesystem::path& folder);
 

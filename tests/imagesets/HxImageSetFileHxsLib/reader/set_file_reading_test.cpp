@@ -181,6 +181,25 @@ TEST_F(SetFileReadingTest, ASetOfOnePlaneOrOfNoneOpensAgainOnceSaved)
     EXPECT_THAT(none, testing::HasSubstr(R"(isEmpty="true")"));
 }
 
+TEST_F(SetFileReadingTest, AFrameFoundBesideTheSetFileIsSavedAsTheFileFound)
+{
+    // Named relative to another folder than the set file's, as a set file moved with its frames
+    // may name them.
+    const std::filesystem::path frame = WriteFile("f.tif", BytesOf("II*"));
+    const api::ImageSetFile plugin = NewPlugin();
+    api::ImageSets sets;
+    plugin.Open(
+        PathText(Write(SetFile(R"(<ImageSet name="one"><ImageData>)" +
+                               SourceData("", "run1/f.tif", 0) + "</ImageData></ImageSet>"))),
+        sets);
+    std::filesystem::create_directory(folder / "moved");
+    const std::filesystem::path saved = folder / "moved" / "saved.xml";
+    plugin.Save(Variant(ComPtr<IUnknown>(sets.Item(Variant(sets.Count() - 1)).Raw())),
+                PathText(saved), Variant(), 0x100000);
+    EXPECT_THAT(std::string(AsText(ReadWholeFile(saved))),
+                testing::HasSubstr(fmt::format(R"(filePath="{}")", frame.string())));
+}
+
 TEST_F(SetFileReadingTest, AnImageOfADepthThatSetFilesDoNotKnowIsSavedAsDeepAsItsSamples)
 {
     const api::ImageSet set =

@@ -2,6 +2,7 @@
 #include "imagesets/HxImageSetFileHxsLib/writer/saved_sections.h"
 #include "imagesets/HxImageSetFileHxsLib/writer/set_file_writer.h"
 #include "imagesets/HxImageSetFileHxsLib/writer/user_data_window.h"
+#include "platform/files/paths.h"
 #include "tests/support/errors.h"
 
 #include <gmock/gmock.h>
@@ -56,6 +57,13 @@ TEST(StoredFramePathTest, NamesFramesBelowTheSetFilesFolderRelatively)
     // A set file in the root folder names every frame in full.
     EXPECT_EQ(SetFileFolder("/run1.xml"), std::filesystem::path());
     EXPECT_EQ(StoredFramePath("/img.tif", SetFileFolder("/run1.xml")), u"/img.tif");
+    // Paths relative to the working folder are the files that they name there.
+    const std::filesystem::path working = std::filesystem::current_path();
+    EXPECT_EQ(StoredFramePath("sets/run1/img.tif", SetFileFolder("sets/run1.xml")),
+              u"run1/img.tif");
+    EXPECT_EQ(StoredFramePath("sets/img.tif", folder), PathText(working / "sets/img.tif"));
+    EXPECT_EQ(StoredFramePath("../img.tif", SetFileFolder(working / "run1.xml")),
+              PathText(working.parent_path() / "img.tif"));
 }
 
 TEST(UserDataWindowTest, TakesUserDataOnlyWhileASetIsOpenForIt)
