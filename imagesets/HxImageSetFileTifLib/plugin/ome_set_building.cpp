@@ -20,6 +20,8 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 
+#include <set>
+
 namespace hx::tifset {
 namespace {
 
@@ -218,19 +220,24 @@ void StartAtMiddleOmePlane(const api::ImageSet& set, const OmeDocument& d)
 
 /// The pixel type of channel c. A document of several files has its channel's first plane file
 /// opened, 52014 when it does not open; its bit depth then follows the image whose position is
-/// that plane's directory number.
+/// that plane's directory number. `opened` holds the files that opened for earlier channels.
 api::PixelType ChannelPixelType(const TiffSetSource& source, const PlaneLayout& layout,
-                                const OmeDocument& d, std::int32_t c, OmeImagesFor purpose)
+                                const OmeDocument& d, std::int32_t c, OmeImagesFor purpose,
+                                std::set<std::filesystem::path>& opened)
 {
     const api::PixelType type = PixelTypeOf(layout);
     const OmeImage* rule = d.Images.empty() ? nullptr : &d.Images.front();
     const bool ofDocument = purpose == OmeImagesFor::Document;
-    // A document opened as a set of its own has each channel's file opened, however many.
+    // A document opened as a set of its own has each channel's file opened, however many; each
+    // file once, since an open reads all its directories.
     if (d.TiffDataList.size() >= 2 || (ofDocument && !d.TiffDataList.empty())) {
         rule = nullptr;
         if (const auto plane = LocateOmeTiffPlane(source.ome.state, d, 0, c)) {
-            CHxBigTiffReader probe;
-            probe.Open(plane->path);
+            if (plane->path != source.Path() && !opened.contains(plane->path)) {
+                CHxBigTiffReader probe;
+                probe.Open(plane->path);
+                opened.insert(plane->path);
+            }
             if (plane->directory >= 0 && std::size_t(plane->directory) < d.Images.size())
                 rule = &d.Images[plane->directory];
         }
@@ -329,8 +336,9 @@ std::vector<api::Image> CreateOmeImages(const ImageMaking& making,
         set.SetLoadedSize(document.FrameCount, bytes);
     };
     try {
+        std::set<std::filesystem::path> opened;
         ForEachChannel(making.progress, document.SizeC, [&](std::int32_t c) {
-            images.type = ChannelPixelType(*source, frame, document, c, purpose);
+            images.type = ChannelPixelType(*source, frame, document, c, purpose, opened);
             const bool named = set || forDocument;
             const std::u16string channel = named ? ChannelName(document, c) : u"";
             const api::Image image =

@@ -114,6 +114,56 @@ void ReadingOmePlanesGrowsLinearly(benchmark::State& state)
 }
 HX_BENCHMARK(ReadingOmePlanesGrowsLinearly);
 
+/// An OME file of `channels` channels of one small page each, each channel with a TiffData that
+/// names its file by UUID, as the writers of multi-channel files lay them out.
+class OmeChannelFile {
+public:
+    explicit OmeChannelFile(int channels) : file_("bench", ".ome.tif")
+    {
+        const std::string name = file_.Path().filename().string();
+        std::string text = fmt::format(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OME xmlns=\"http://www.openmicroscopy."
+            "org/Schemas/OME/2016-06\" UUID=\"{}\"><Image ID=\"Image:0\" Name=\"{}\"><Pixels "
+            "DimensionOrder=\"XYZCT\" ID=\"Pixels:0\" SizeC=\"{}\" SizeT=\"1\" SizeX=\"16\" "
+            "SizeY=\"16\" SizeZ=\"1\" Type=\"uint16\">",
+            kUuid, name, channels);
+        for (int c = 0; c < channels; ++c)
+            text += fmt::format("<Channel ID=\"Channel:0:{}\" Name=\"Dye {}\" "
+                                "SamplesPerPixel=\"1\"/>",
+                                c, c);
+        for (int c = 0; c < channels; ++c)
+            text += fmt::format("<TiffData FirstC=\"{0}\" IFD=\"{0}\" PlaneCount=\"1\"><UUID "
+                                "FileName=\"{1}\">{2}</UUID></TiffData>",
+                                c, name, kUuid);
+        WriteGreyPages(file_.Path(), {.pages = channels,
+                                      .side = 16,
+                                      .rowsPerStrip = 16,
+                                      .description = text + "</Pixels></Image></OME>"});
+    }
+
+    const std::filesystem::path& Path() const { return file_.Path(); }
+
+private:
+    TemporaryFile file_;
+};
+
+/// Opens and loads the set as the host does, making an image over its frames for each channel.
+void OpenAndLoadOme(const std::filesystem::path& path)
+{
+    const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
+    LoadedSet(engine, kPlugin, path, kHiddenOnDemand).Remove();
+}
+
+void OpeningAnOmeSetGrowsLinearlyInItsChannels(benchmark::State& state)
+{
+    const OmeChannelFile large(2000);
+    const OmeChannelFile small(200);
+    Compare(
+        state, kLinearGrowth, [&] { OpenAndLoadOme(large.Path()); },
+        [&] { OpenAndLoadOme(small.Path()); });
+}
+HX_BENCHMARK(OpeningAnOmeSetGrowsLinearlyInItsChannels);
+
 /// 1,024 planes of 512 x 512 in 16 bits: the set and its image are described and made without a
 /// pixel, and a view of one plane reads that plane alone.
 void OpenLargeOmeSetWithoutItsPixels(benchmark::State& state)
