@@ -387,6 +387,12 @@ void ReadTrailer(RawStream& stream, TagReadResult& result, RegionProvider* trail
 {
     SwapScope swap(stream, true);
     while (true) {
+        // Some files end with their tags, or inside the record that would close them: the tags
+        // read so far are whole.
+        if (stream.Remaining() < 8) {
+            result.unrecognisedContent = result.unrecognisedContent || stream.Remaining() != 0;
+            return;
+        }
         std::uint32_t code = 0;
         std::uint32_t length = 0;
         stream.ReadU32(code).ReadU32(length);

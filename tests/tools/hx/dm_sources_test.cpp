@@ -48,6 +48,20 @@ TEST_F(DmSourcesTest, DumpsBigEndianPixelsDeclaredAsBytes)
     EXPECT_EQ(Output({"dump", path, "-"}), AsText(expected.Data()));
 }
 
+TEST_F(DmSourcesTest, DumpsAFileThatEndsWithItsTags)
+{
+    // As some writers leave it: without the 8 bytes that close the tags.
+    ByteWriter stored(ByteOrder::Little);
+    for (const std::uint16_t value : {1, 1001, 2001, 65535})
+        stored.U16(value);
+    const Bytes pixels = stored.Release();
+    const DmTag image =
+        DmImageEntry(10, {2, 2}, DmArray("Data", kDmUShort, 2, pixels), ByteOrder::Little);
+    Bytes file = DmTagFile(DmGroup("", {DmList("ImageList", {image})}), 3, ByteOrder::Little);
+    file.resize(file.size() - 8);
+    EXPECT_EQ(Output({"dump", Write("open.dm3", file), "-"}), AsText(pixels));
+}
+
 TEST_F(DmSourcesTest, DescribesAVersion4FileWhoseTagsRepeatALabel)
 {
     const ByteOrder order = ByteOrder::Little;

@@ -229,6 +229,18 @@ TEST(TagStreams, TheEnvelopeChecksItsVersionAndReadsItsTrailer)
     EXPECT_FALSE(tree.hasRoot);
     EXPECT_EQ(tree.root->NumberOfElements(), 0u);
     EXPECT_TRUE(tree.result.unrecognisedContent);
+
+    // A file that ends with its tags, or inside the record that closes them, keeps them.
+    for (const std::size_t cut : {8U, 3U}) {
+        ByteWriter tags(ByteOrder::Big);
+        tags.U32(3).U32(1).U32(1).U8(1).U8(0).U32(1);
+        tags.U8(21).U16(1).Text("v").U32(kWordListCode).U32(1).U32(3).U32(7).U64(0);
+        Bytes bytes = tags.Release();
+        bytes.resize(bytes.size() - cut);
+        const ReadTree cutTree = ReadTagBytes(bytes);
+        ASSERT_EQ(cutTree.root->NumberOfElements(), 1U) << cut;
+        EXPECT_EQ(cutTree.result.unrecognisedContent, cut != 8) << cut;
+    }
 }
 
 TEST(TagStreams, APointOf32BitsIsWidened)
