@@ -8,6 +8,8 @@
 #include "platform/automation/enum_variant.h"
 #include "platform/text/strings.h"
 
+#include <deque>
+
 namespace hx::host {
 namespace {
 
@@ -52,13 +54,29 @@ public:
             const std::size_t index = Find(set);
             const api::ObjMgrItem item = items_[index];
             items_.erase(items_.begin() + std::ptrdiff_t(index));
+            // The set's item and those below it die with it. When no other item has died, the
+            // others need not be looked over again, which would cost a pass over every set for
+            // each one removed.
+            const bool checked = checkedDeaths_ == Item::Deaths();
+            const std::uint64_t expected = Item::Deaths() + ItemsFrom(*Item::Of(item.Raw()));
             item.Remove();
+            if (checked && Item::Deaths() == expected)
+                checkedDeaths_ = expected;
         });
     }
 
 private:
+    /// The item and those below it.
+    static std::uint64_t ItemsFrom(const Item& item)
+    {
+        std::uint64_t count = 1;
+        for (const ComPtr<Item>& child : item.Children())
+            count += ItemsFrom(*child);
+        return count;
+    }
+
     /// The sets that are still in the tree, looked over again only after an item has died.
-    const std::vector<api::ObjMgrItem>& Sets()
+    const std::deque<api::ObjMgrItem>& Sets()
     {
         if (checkedDeaths_ != Item::Deaths()) {
             std::erase_if(items_, [](const api::ObjMgrItem& item) { return !item.IsAlive(); });
@@ -71,7 +89,7 @@ private:
 
     std::size_t Find(const VARIANT& key)
     {
-        const std::vector<api::ObjMgrItem>& sets = Sets();
+        const std::deque<api::ObjMgrItem>& sets = Sets();
         const VARIANT& given = Dereferenced(key);
         if (given.vt == VT_DISPATCH || given.vt == VT_UNKNOWN) {
             const auto wanted = api::Unknown::Query(given);
@@ -94,7 +112,8 @@ private:
         Throw(E_INVALIDARG, "No image set has this name.");
     }
 
-    std::vector<api::ObjMgrItem> items_;
+    /// A deque, since sets are mostly removed from either end.
+    std::deque<api::ObjMgrItem> items_;
     std::uint64_t checkedDeaths_ = 0;
 };
 

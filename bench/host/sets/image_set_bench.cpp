@@ -3,8 +3,10 @@
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_set.h"
+#include "interfaces/host/image_sets.h"
 #include "interfaces/host/images.h"
 #include "interfaces/host/set_location.h"
+#include "platform/automation/variant.h"
 
 #include <vector>
 
@@ -98,6 +100,24 @@ void GrowthOfAddingAnImage(benchmark::State& state)
     engine.Reset();
 }
 HX_BENCHMARK(GrowthOfAddingAnImage);
+
+/// A collection filled with empty sets and emptied one set at a time, as a caller that lets go of
+/// each set does.
+void GrowthOfRemovingSetsOneByOne(benchmark::State& state)
+{
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const auto fillAndEmpty = [&](int count) {
+        auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
+        for (int i = 0; i < count; ++i)
+            sets.Add(u"");
+        while (sets.Count() > 0)
+            sets.Remove(Variant(LONG{0}));
+    };
+    Compare(
+        state, kLinearGrowth, [&] { fillAndEmpty(20'000); }, [&] { fillAndEmpty(2'000); });
+    engine.Reset();
+}
+HX_BENCHMARK(GrowthOfRemovingSetsOneByOne);
 
 } // namespace
 } // namespace hx::bench

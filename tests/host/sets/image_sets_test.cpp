@@ -142,6 +142,14 @@ TEST_F(ImageSetsTest, RemovingASetReleasesItAndWhatOpenedIt)
     sets.Remove(sets.Item(0));
     EXPECT_EQ(sets.Count(), 0);
     EXPECT_ERROR(E_INVALIDARG, sets.Remove(Create<api::ImageSet>(u"HxImageSet")));
+
+    // A set that leaves the tree by itself between two removals is no longer listed.
+    for (const std::u16string_view name : {u"c", u"d", u"e"})
+        sets.Add(name);
+    sets.Remove(u"c");
+    HXU::HostItemFromUnknown(sets.Item(u"e").Get()).Remove();
+    sets.Remove(u"d");
+    EXPECT_EQ(sets.Count(), 0);
 }
 
 TEST_F(ImageSetsTest, AResetReleasesSetsAndWhatOpenedThem)
