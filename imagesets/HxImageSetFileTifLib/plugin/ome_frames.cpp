@@ -4,9 +4,27 @@
 #include "imagesets/common/messages.h"
 #include "platform/files/paths.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace hx::tifset {
+namespace {
+
+/// A description may place planes in pages past the file's last, as an acquisition cut short
+/// leaves it; those planes fail alone.
+void RequirePage(const CHxBigTiffReader& reader, std::size_t directory)
+{
+    const std::size_t pages = reader.DirectoryCount();
+    if (directory < pages)
+        return;
+    Throw(imagesets::kCorruptSetHeader,
+          fmt::format("The description places this plane in page {} of \"{}\", which has {} {}.",
+                      directory + 1, reader.Path().filename().string(), pages,
+                      pages == 1 ? "page" : "pages"));
+}
+
+} // namespace
 
 std::optional<std::int32_t> OmeFileAccess::DirectoryCount(const std::filesystem::path& path)
 {
@@ -79,6 +97,7 @@ void OmeDocumentFrames::ReadFrames(LONG channel, LONG first, LONG count, Mutable
         }
         Require(plane->directory >= 0, imagesets::kCorruptSetHeader);
         CHxBigTiffReader& reader = ReaderOf(plane->path);
+        RequirePage(reader, std::size_t(plane->directory));
         if (plane->sample)
             reader.ReadSamplePlane(frame, std::size_t(plane->directory), *plane->sample);
         else

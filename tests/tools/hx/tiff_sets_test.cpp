@@ -267,6 +267,33 @@ TEST(TiffSetsTest, OmePlanesAreSavedFromTheDirectoriesThatHoldThem)
     }
 }
 
+TEST(TiffSetsTest, OmePlanesPastTheLastPageFailAloneAndNameThePage)
+{
+    // The description places 12 planes in a file of 7 pages, as an acquisition cut short leaves
+    // it: channel 0 of time point 1 has its first Z position only.
+    const ScratchFolder folder;
+    const PlaneFile page{.width = 5, .height = 4, .bits = 8};
+    std::vector<PlaneFile> pages(7, page);
+    pages[0].description = OmeDescription("XYZCT", "<TiffData IFD=\"0\" PlaneCount=\"12\"/>");
+    const fs::path file = folder / "short.ome.tif";
+    WritePlaneFile(file, pages);
+
+    const nlohmann::json set = SetInfo(file);
+    EXPECT_EQ(std::tuple(set["z"], set["time"], set["channels"].size()), std::tuple(3, 2, 2u));
+    EXPECT_EQ(DumpedSet(file, {"--channel", "0", "--time", "1", "--z", "0"}),
+              Text(StoredSamples(page, 6)));
+    const ProgramResult dump =
+        Hx({"dump", file, "-", "--set", "0", "--channel", "0", "--time", "1", "--z", "1"});
+    EXPECT_EQ(dump.exitCode, 1);
+    EXPECT_THAT(dump.errors, HasSubstr("The description places this plane in page 8 of "
+                                       "\"short.ome.tif\", which has 7 pages. (0x8440CB28)"));
+    EXPECT_EQ(Hx({"focus", file, folder / "t0.tif", "--channel", "0", "--time", "0"}).exitCode, 0);
+    const ProgramResult focus =
+        Hx({"focus", file, folder / "t1.tif", "--channel", "0", "--time", "1"});
+    EXPECT_EQ(focus.exitCode, 1);
+    EXPECT_THAT(focus.errors, HasSubstr("page 8 of \"short.ome.tif\""));
+}
+
 TEST(TiffSetsTest, OmeChannelsThatAreSamplesOfOnePlaneAreSavedAsTheyRead)
 {
     const ScratchFolder folder;
