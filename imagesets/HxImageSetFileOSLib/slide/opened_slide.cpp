@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileOSLib/slide/opened_slide.h"
 
 #include "imagesets/HxImageSetFileOSLib/slide/slide_signature.h"
+#include "imagesets/common/messages.h"
 #include "platform/base/error.h"
 #include "platform/base/library_folder.h"
 #include "platform/com/shared_library.h"
@@ -78,6 +79,8 @@ bool OpenedSlide::OpenHandle()
     const char* vendor = openSlide.detectVendor(path_.c_str());
     if (!vendor || !IsServedVendor(vendor))
         return false;
+    Require(BlocksFitTheirFile(path_), imagesets::kCorruptSetData,
+            "A tile of the slide claims more bytes than its file holds.");
     handle_.reset(openSlide.open(path_.c_str()));
     if (handle_ && handle_->Error())
         Close();

@@ -81,4 +81,25 @@ bool MayBeServedSlide(const std::filesystem::path& path)
     }
 }
 
+bool BlocksFitTheirFile(const std::filesystem::path& path)
+{
+    File file = File::TryOpen(path);
+    if (!file)
+        return true;
+    tiff::ClientFile tiff(std::move(file));
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> handle(tiff.OpenHandle("r"), TIFFClose);
+    if (!handle)
+        return true;
+    do {
+        TIFF* const directory = handle.get();
+        const std::uint32_t blocks =
+            TIFFIsTiled(directory) ? TIFFNumberOfTiles(directory) : TIFFNumberOfStrips(directory);
+        for (std::uint32_t block = 0; block < blocks; ++block) {
+            if (TIFFGetStrileByteCount(directory, block) > tiff.Size())
+                return false;
+        }
+    } while (TIFFReadDirectory(handle.get()));
+    return true;
+}
+
 } // namespace hx::slides

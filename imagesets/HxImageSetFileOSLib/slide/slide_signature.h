@@ -10,4 +10,10 @@ namespace hx::slides {
 /// them, leaves OpenSlide unloaded.
 bool MayBeServedSlide(const std::filesystem::path& path);
 
+/// Whether no tile or strip of a TIFF file claims more bytes than the whole file holds, as damage
+/// to its directories can make one claim. OpenSlide makes room for a tile by its claim before it
+/// reads it, and ends the process when it cannot have that much memory. A file of another kind
+/// holds no such claims.
+bool BlocksFitTheirFile(const std::filesystem::path& path);
+
 } // namespace hx::slides

@@ -1,6 +1,7 @@
 #include "tests/HxVLIFilesLib/support/pyramid_writer.h"
 
 #include "common/pixels/sample_packing.h"
+#include "platform/base/byte_order.h"
 #include "platform/base/error.h"
 #include "platform/files/file.h"
 #include "platform/jpeg2000/boxes.h"
@@ -276,6 +277,36 @@ void CutJpegScanShort(const std::filesystem::path& path, std::uint32_t strile)
     }
     constexpr std::uint8_t kEndOfImage[] = {0xFF, 0xD9};
     File(path, File::Mode::Update).WriteAt(offset + size / 2, kEndOfImage);
+}
+
+void ClaimTileBytes(const std::filesystem::path& path, std::size_t directory, std::size_t tile,
+                    std::uint32_t bytes)
+{
+    Bytes file = ReadWholeFile(path);
+    const auto u16 = [&](std::size_t at) { return std::uint16_t(file[at] | file[at + 1] << 8); };
+    const auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at) | u16(at + 2) << 16); };
+    std::size_t at = u32(4);
+    for (std::size_t skipped = 0; skipped < directory; ++skipped)
+        at = u32(at + 2 + 12 * u16(at));
+    for (std::size_t entry = at + 2; entry < at + 2 + 12 * u16(at); entry += 12) {
+        if (u16(entry) != TIFFTAG_TILEBYTECOUNTS)
+            continue;
+        const bool shorts = u16(entry + 2) == TIFF_SHORT;
+        const std::uint32_t count = u32(entry + 4);
+        Require(count > tile, E_INVALIDARG);
+        const std::size_t values = count * (shorts ? 2 : 4) <= 4 ? entry + 8 : u32(entry + 8);
+        Bytes claims(4 * std::size_t{count});
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t claim = shorts ? u16(values + 2 * i) : u32(values + 4 * i);
+            Store(&claims[4 * i], i == tile ? bytes : claim, ByteOrder::Little);
+        }
+        Store(&file[entry + 2], std::uint16_t{TIFF_LONG}, ByteOrder::Little);
+        Store(&file[entry + 8], std::uint32_t(file.size()), ByteOrder::Little);
+        file.insert(file.end(), claims.begin(), claims.end());
+        File(path, File::Mode::Create).WriteAt(0, file);
+        return;
+    }
+    Throw(E_INVALIDARG, "The directory has no tile byte counts.");
 }
 
 } // namespace hx::vli::test

@@ -58,4 +58,9 @@ void WritePyramid(const std::filesystem::path& path, const PyramidSpec& spec);
 /// in the middle of it would: its decoder meets the end of the image there.
 void CutJpegScanShort(const std::filesystem::path& path, std::uint32_t strile);
 
+/// Makes a tile of a directory of a classic little-endian file claim `bytes`: the directory's
+/// claims become longs at the end of the file, whatever libtiff wrote them as.
+void ClaimTileBytes(const std::filesystem::path& path, std::size_t directory, std::size_t tile,
+                    std::uint32_t bytes);
+
 } // namespace hx::vli::test

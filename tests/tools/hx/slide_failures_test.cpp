@@ -94,6 +94,26 @@ TEST(SlideFailuresTest, ASlideTileThatOpenSlideCannotReadFailsWithOpenSlidesWord
     EXPECT_THAT(damaged.errors, HasSubstr("Not a JPEG file"));
 }
 
+TEST(SlideFailuresTest, ASlideOfATileThatClaimsMoreThanItsFileIsRefusedWithTheReason)
+{
+    const ScratchFolder folder;
+    const fs::path file = folder / "slide.tif";
+    vli::test::WritePyramid(file, {.widths = {768, 384},
+                                   .heights = {512, 256},
+                                   .compression = COMPRESSION_LZW,
+                                   .tile = 128,
+                                   .description = "Objective Power=20",
+                                   .software = "MedScan"});
+    vli::test::ClaimTileBytes(file, 1, 2, 0xFFFFFFFF);
+
+    const ProgramResult refused = DumpRegion(file, "0,0,10,10", {"--set", "0", "--level", "1"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.errors,
+                HasSubstr("A tile of the slide claims more bytes than its file holds."));
+    // Through the pyramid stream, the other tiles still read.
+    EXPECT_EQ(DumpRegion(file, "0,0,10,10", {"--level", "1"}).exitCode, 0);
+}
+
 /// The description of a Philips slide of two levels, of 0.25 and 0.5 µm per pixel, as its scanner
 /// writes it.
 std::string PhilipsDescription()

@@ -1,5 +1,6 @@
 #include "imagesets/HxImageSetFileOSLib/slide/opened_slide.h"
 #include "imagesets/HxImageSetFileOSLib/slide/slide_signature.h"
+#include "imagesets/common/messages.h"
 #include "platform/files/file.h"
 #include "tests/HxVLIFilesLib/support/pyramid_writer.h"
 #include "tests/support/errors.h"
@@ -188,6 +189,24 @@ TEST_F(OpenedSlideTest, FailsAReadThatOpenSlideCannotDoAndClosesTheSlide)
     }
     EXPECT_ERROR(E_FAIL, Read(*slide, 0, 0, 0, 9, 9));
     EXPECT_FALSE(slide->IsOpen());
+}
+
+TEST_F(OpenedSlideTest, RefusesASlideOfWhichATileClaimsMoreThanItsFile)
+{
+    // OpenSlide would make room for four gigabytes before it read the tile.
+    const vli::test::PyramidSpec spec{.widths = {768, 384},
+                                      .heights = {512, 256},
+                                      .compression = COMPRESSION_LZW,
+                                      .tile = 128,
+                                      .description = "Objective Power=20",
+                                      .software = "MedScan"};
+    vli::test::WritePyramid(path, spec);
+    vli::test::ClaimTileBytes(path, 1, 2, 0xFFFFFFFF);
+    EXPECT_ERROR(imagesets::kCorruptSetData, OpenedSlide::Open(path.string()));
+    // A claim that the file can hold is OpenSlide's to read.
+    vli::test::WritePyramid(path, spec);
+    vli::test::ClaimTileBytes(path, 1, 2, 4096);
+    EXPECT_TRUE(OpenedSlide::Open(path.string()));
 }
 
 /// Whether OpenSlide itself opens the file as a slide of a served vendor.
