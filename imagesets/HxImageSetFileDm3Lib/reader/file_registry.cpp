@@ -95,10 +95,11 @@ std::int32_t ImageFileRegistry::OpenFile(std::u16string_view path, std::uint32_t
         auto stream = std::make_shared<RawStream>(sink);
         stream->Seek(0, 0);
         std::shared_ptr<FileInfo> info;
+        const bool tagged = HasTagStreamVersion(*file);
         try {
             // A file that names no version of a tag stream would fail its read at once: it goes
             // to DM2.5 without the cost of that failure.
-            if (HasTagStreamVersion(*file)) {
+            if (tagged) {
                 const TagGroupRef root = TagGroup::NewGroup();
                 TagReadResult result;
                 ReadTagFile(*root, *stream, result);
@@ -108,10 +109,15 @@ std::int32_t ImageFileRegistry::OpenFile(std::u16string_view path, std::uint32_t
             info = nullptr;
         }
         // What is no tag stream may be a DM2.5 file.
+        const bool tagsFailed = tagged && !info;
         if (!info)
             info = std::make_shared<FileInfoDm25>(sink);
         if (!info->ReadFileStructure())
             return kDmFileUnreadable;
+        // Tags that end early or do not read, where no DM2.5 image is found either, are damaged
+        // tags rather than a file without images.
+        if (tagsFailed && info->imageCount == 0)
+            return kDmInfoUnreadable;
         info->stream = stream;
         info->file = std::move(file);
         files_.emplace(handle, std::move(info));

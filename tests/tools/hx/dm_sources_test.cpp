@@ -60,6 +60,12 @@ TEST_F(DmSourcesTest, DumpsAFileThatEndsWithItsTags)
     Bytes file = DmTagFile(DmGroup("", {DmList("ImageList", {image})}), 3, ByteOrder::Little);
     file.resize(file.size() - 8);
     EXPECT_EQ(Output({"dump", Write("open.dm3", file), "-"}), AsText(pixels));
+
+    // Cut inside its tags, it is damaged rather than a file without images.
+    file.resize(file.size() - 20);
+    const ProgramResult cut = Hx({"info", Write("cut.dm3", file)});
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_THAT(cut.errors, testing::HasSubstr("The set file header is corrupt. (0x8440CB28)"));
 }
 
 TEST_F(DmSourcesTest, DescribesAVersion4FileWhoseTagsRepeatALabel)
