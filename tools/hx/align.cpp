@@ -99,6 +99,18 @@ std::string NotAligned(const api::Image& stack)
     return "The frames could not be aligned.";
 }
 
+/// The library takes a frame of the stack only; the option is named where it refuses one.
+void SetReference(const api::Alignment& alignment, long reference, LONG frames)
+{
+    const HRESULT set = alignment.Get()->put_ReferenceFrame(LONG(reference));
+    if (set == E_INVALIDARG) {
+        throw Error(E_INVALIDARG,
+                    fmt::format("--reference {} names no frame: there are {} frames, from 0 to {}.",
+                                reference, frames, frames - 1));
+    }
+    api::detail::CheckCall(alignment.Get(), set);
+}
+
 void PrintTransforms(const std::vector<Transform>& transforms)
 {
     fmt::print("frame,dx,dy,angle,scale\n");
@@ -124,7 +136,7 @@ void Align(const AlignOptions& options)
     Concerning(options.stack, [&] {
         alignment.SetSourceForAlignment(Variant(stack));
         if (options.reference)
-            alignment.SetReferenceFrame(LONG(*options.reference));
+            SetReference(alignment, *options.reference, stack.FrameCount());
         const LONG reference = alignment.ReferenceFrame();
         const std::size_t referenceIndex = reference < 0 ? 0 : std::size_t(reference);
         if (!options.shifts.empty()) {

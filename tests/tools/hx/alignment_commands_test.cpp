@@ -126,6 +126,12 @@ TEST_F(AlignmentCommandsTest, AlignPrintsEachFramesShiftFromTheReference)
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_THAT(bad.errors, HasSubstr("Line 3 is no row frame,dx,dy,angle,scale"));
     EXPECT_FALSE(fs::exists(folder / "bad.tif"));
+
+    const ProgramResult past = Hx({"align", file, folder / "past.tif", "--reference", "4"});
+    EXPECT_EQ(past.exitCode, 1);
+    EXPECT_THAT(past.errors, HasSubstr("--reference 4 names no frame: there are 4 frames, from 0 "
+                                       "to 3. (0x80070057)"));
+    EXPECT_FALSE(fs::exists(folder / "past.tif"));
 }
 
 TEST_F(AlignmentCommandsTest, AlignsAColourStackAndMovesEveryChannel)
