@@ -193,17 +193,17 @@ public:
 
     HRESULT get_Channels(IHxImageChannels** value) override
     {
-        return Guarded(kIdChannels, [&] { channels_.CopyTo(value); });
+        return Guarded(kIdChannels, [&] { channels_.Get().CopyTo(value); });
     }
 
     HRESULT get_ZPositions(IHxZPositions** value) override
     {
-        return Guarded(kIdZPositions, [&] { zPositions_.CopyTo(value); });
+        return Guarded(kIdZPositions, [&] { zPositions_.Get().CopyTo(value); });
     }
 
     HRESULT get_TimePoints(IHxTimePoints** value) override
     {
-        return Guarded(kIdTimePoints, [&] { timePoints_.CopyTo(value); });
+        return Guarded(kIdTimePoints, [&] { timePoints_.Get().CopyTo(value); });
     }
 
     HRESULT get_SpatialCalibration(IHxSpatialCalib** value) override
@@ -283,24 +283,24 @@ public:
 
     HRESULT get_ScanPositions(IHxScanPositions** value) override
     {
-        return Guarded(kIdScanPositions, [&] { scanPositions_.CopyTo(value); });
+        return Guarded(kIdScanPositions, [&] { scanPositions_.Get().CopyTo(value); });
     }
 
     HRESULT get_Sites(IHxSites** value) override
     {
-        return Guarded(kIdSites, [&] { sites_.CopyTo(value); });
+        return Guarded(kIdSites, [&] { sites_.Get().CopyTo(value); });
     }
 
     HRESULT get_TimePhases(IHxTimePhases** value) override
     {
-        return Guarded(kIdTimePhases, [&] { timePhases_.CopyTo(value); });
+        return Guarded(kIdTimePhases, [&] { timePhases_.Get().CopyTo(value); });
     }
 
     HRESULT get_UserPositions(LONG list, IHxUserPositions** value) override
     {
         return Guarded(kIdUserPositions, [&] {
             Require(list == 1 || list == 2, hxheIndexOutOfRange);
-            userPositions_[list - 1].CopyTo(value);
+            userPositions_[list - 1].Get().CopyTo(value);
         });
     }
 
@@ -348,14 +348,13 @@ private:
     Stored<DATE, kIdCreationDate> creationDate_ = -1.0;
     Stored<DATE, kIdModifiedDate> modifiedDate_ = -1.0;
     Stored<DATE, kIdStartDate> startDate_ = -1.0;
-    ComPtr<IHxImageChannels> channels_ = MakeChannels();
-    ComPtr<IHxZPositions> zPositions_ = MakeZPositions();
-    ComPtr<IHxTimePoints> timePoints_ = MakeTimePoints();
-    ComPtr<IHxScanPositions> scanPositions_ = MakeScanPositions();
-    ComPtr<IHxSites> sites_ = MakeSites();
-    ComPtr<IHxTimePhases> timePhases_ = MakeTimePhases();
-    std::array<ComPtr<IHxUserPositions>, 2> userPositions_{MakeUserPositions(),
-                                                           MakeUserPositions()};
+    MadeWhenAsked<IHxImageChannels, MakeChannels> channels_;
+    MadeWhenAsked<IHxZPositions, MakeZPositions> zPositions_;
+    MadeWhenAsked<IHxTimePoints, MakeTimePoints> timePoints_;
+    MadeWhenAsked<IHxScanPositions, MakeScanPositions> scanPositions_;
+    MadeWhenAsked<IHxSites, MakeSites> sites_;
+    MadeWhenAsked<IHxTimePhases, MakeTimePhases> timePhases_;
+    std::array<MadeWhenAsked<IHxUserPositions, MakeUserPositions>, 2> userPositions_;
     ComPtr<IHxImageSetTemplate> template_;
     api::SpatialCalib calibration_;
     Stored<bool, kIdIsCompact> compact_;

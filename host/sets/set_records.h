@@ -24,6 +24,22 @@ ComPtr<IHxUserPositions> MakeUserPositions();
 /// The DOUBLERANGE of a record or of two reals; E_INVALIDARG for anything else.
 Variant RangeRecord(const VARIANT& value);
 
+/// A list of a set's records, made when it is first asked for: most sets never fill most of their
+/// lists, and a file may hold a great many sets.
+template <class Interface, ComPtr<Interface> (*kMake)()>
+class MadeWhenAsked {
+public:
+    const ComPtr<Interface>& Get()
+    {
+        if (!list_)
+            list_ = kMake();
+        return list_;
+    }
+
+private:
+    ComPtr<Interface> list_;
+};
+
 /// A stored DOUBLERANGE record, which may be put as two reals.
 struct StoredRange {
     Variant record;

@@ -161,7 +161,7 @@ void FrameStore::Cache(int frame, const PixelMemory& memory)
     // The newest frame stays whatever its size, or each view of it would read it again.
     const std::size_t kept = std::clamp<std::size_t>(kCacheBytes / FrameBytes(), 1, kCacheFrames);
     if (cache_.size() > kept)
-        cache_.pop_front();
+        cache_.erase(cache_.begin());
 }
 
 Plane BlackArea(const PixelRect& area, HXU::tCHxPoint<double> ratio, const PixelFormat& format)

@@ -2,11 +2,11 @@
 
 #include "host/images/pixels/plane.h"
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 namespace hx::host {
 
@@ -102,8 +102,9 @@ private:
     AreaReader areaReader_;
     /// Finds a loaded frame as long as the cache or a view holds it.
     std::unordered_map<int, std::weak_ptr<std::byte>> loaded_;
-    /// The frames loaded last, oldest first.
-    std::deque<PixelMemory> cache_;
+    /// The frames loaded last, oldest first. They are a few, and a deque would allocate half a
+    /// kilobyte for each image before any frame is loaded.
+    std::vector<PixelMemory> cache_;
     /// The frame loaded last, -2 before any.
     int lastLoaded_ = -2;
 };
