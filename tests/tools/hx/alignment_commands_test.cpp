@@ -1,5 +1,6 @@
 #include "platform/text/encoding.h"
 #include "tests/support/folders.h"
+#include "tests/support/place_hash.h"
 #include "tests/support/streams.h"
 #include "tests/tools/hx/hx_program.h"
 
@@ -22,11 +23,7 @@ using testing::HasSubstr;
 /// Noise that is the same at a place whatever the frame, so that frames can be shifted copies.
 double Texture(int x, int y)
 {
-    std::uint32_t h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return 30 + h % 200;
+    return 30 + PlaceHash(x, y) % 200;
 }
 
 struct AlignmentCommandsTest : StreamTest {

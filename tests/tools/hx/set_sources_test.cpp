@@ -3,6 +3,7 @@
 
 #include "platform/files/file.h"
 #include "tests/imagesets/HxImageSetFileLifLib/lif_builder.h"
+#include "tests/support/place_hash.h"
 #include "tests/support/samples.h"
 #include "tests/support/streams.h"
 #include "tests/tools/hx/hx_program.h"
@@ -24,11 +25,7 @@ using testing::HasSubstr;
 /// Noise that is the same at a place whatever the plane, so that planes can be shifted copies.
 double Texture(int x, int y)
 {
-    std::uint32_t h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return 30 + h % 200;
+    return 30 + PlaceHash(x, y) % 200;
 }
 
 using PlanePainter = std::function<double(int channel, int z, int time, int x, int y)>;

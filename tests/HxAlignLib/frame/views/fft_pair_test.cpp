@@ -3,6 +3,7 @@
 #include "HxAlignLib/frame/operator_context.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
+#include "tests/support/place_hash.h"
 
 #include <gmock/gmock.h>
 
@@ -18,11 +19,7 @@ using align::ViewMode;
 /// Noise of the place alone, so that a tile is a window of it and its correlation peaks sharply.
 double Ground(int x, int y)
 {
-    std::uint32_t h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u;
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return double(h % 2001) - 1000.0;
+    return double(PlaceHash(x, y) % 2001) - 1000.0;
 }
 
 class FftPair : public HostTest {
