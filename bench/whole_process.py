@@ -256,6 +256,19 @@ def focus_like_opencv(folder):
     return ["focus", file, folder / "sharp.tif", "--force"], focus_peers.focus_like_opencv(frames)
 
 
+def tile_like_opencv(folder):
+    from HxAlignLib.tiling import tiling_peers
+
+    overlap, mosaic = tiling_peers.mosaic_of_fifths()
+    tiles = folder / "tiles"
+    tiles.mkdir()
+    for k, (_, tile) in enumerate(mosaic):
+        tifffile.imwrite(tiles / f"tile{k:03d}.tif", tile)
+    arguments = ["tile", tiles, folder / "mosaic.tif", "--columns", "10", "--overlap", "20",
+                 "--force"]
+    return arguments, tiling_peers.tile_like_opencv(overlap, mosaic)
+
+
 CASES = [
     ("HxDumpLzwTiff", 1, "OpenCV imread", dump_picture("picture.tif")),
     ("HxDumpPng", 1, "OpenCV imread", dump_picture("picture.png")),
@@ -275,6 +288,7 @@ CASES = [
     ("HxAlign", 1, "scikit-image phase correlation and scipy shift", align_like_scikit_image),
     ("HxFocus", 1, "numpy/scipy variance argmax", focus_like_numpy),
     ("HxFocusBands", 0.8, "OpenCV variance and nearest labels", focus_like_opencv),
+    ("HxTile", 0.8, "OpenCV phaseCorrelate of the strips", tile_like_opencv),
 ]
 
 # The programs that are not hx, named by the first argument.

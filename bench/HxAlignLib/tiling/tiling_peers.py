@@ -83,6 +83,50 @@ def phase_correlate_pairs(mosaic):
     return lambda: [cv2.phaseCorrelate(a, b) for a, b in pairs]
 
 
+def mosaic_of_fifths():
+    """10 x 10 tiles of 512 x 512 cut from one picture, neighbours overlapping by a fifth."""
+    overlap = SIDE // 5
+    step = SIDE - overlap
+    whole = picture(step * (GRID - 1) + SIDE, step * (GRID - 1) + SIDE)
+    return overlap, [
+        ((c * step, r * step), whole[r * step : r * step + SIDE, c * step : c * step + SIDE])
+        for r in range(GRID)
+        for c in range(GRID)
+    ]
+
+
+def tile_like_opencv(overlap, mosaic):
+    """Phase correlation of the overlapping strips of every neighbour pair, in floats, each tile
+    placed by the pair with the one to its left, or above in the first column, and the mosaic
+    pasted."""
+    step = SIDE - overlap
+    pairs = []
+    for k, (_, tile) in enumerate(mosaic):
+        if k % GRID != GRID - 1:
+            right = mosaic[k + 1][1]
+            pairs.append((k, k + 1, tile[:, -overlap:], right[:, :overlap]))
+        if k < GRID * (GRID - 1):
+            below = mosaic[k + GRID][1]
+            pairs.append((k, k + GRID, tile[-overlap:, :], below[:overlap, :]))
+    pairs = [(i, j, a.astype(np.float32), b.astype(np.float32)) for i, j, a, b in pairs]
+
+    def work():
+        shifts = {(i, j): cv2.phaseCorrelate(a, b)[0] for i, j, a, b in pairs}
+        places = np.zeros((GRID * GRID, 2))
+        for k in range(1, GRID * GRID):
+            before = k - 1 if k % GRID else k - GRID
+            dx, dy = shifts[(before, k)]
+            places[k] = places[before] + ((step - dx, -dy) if k % GRID else (-dx, step - dy))
+        places = np.round(places - places.min(axis=0)).astype(int)
+        width, height = places.max(axis=0) + SIDE
+        composed = np.zeros((height, width), np.uint8)
+        for (x, y), (_, tile) in zip(places, mosaic):
+            composed[y : y + SIDE, x : x + SIDE] = tile
+        return composed
+
+    return work
+
+
 def paste(mosaic):
     extent = (GRID - 1) * (SIDE - COMPOSED_OVERLAP) + SIDE
 
