@@ -208,13 +208,17 @@ public:
                 converted.emplace(image_->Model(), RequestIn(FormatFrom(type)));
             }
             PixelView& source = converted ? *converted : view_;
-            const Plane& pixels = source.Pixels();
+            // A view that converts straight from the frame needs no copy of its own first.
+            const PixelRect area = source.Request().area;
+            const auto [width, height] =
+                source.CopiesFromFrame() ? std::pair(int(area.Width()), int(area.Height()))
+                                         : std::pair(source.Pixels().width, source.Pixels().height);
             const api::Image image =
                 HXU::GetHostEngine(image_->ControllingUnknown())
                     .Images()
-                    .Add(api::Image(image_.Get()).Name(), pixels.width, pixels.height, 1,
+                    .Add(api::Image(image_.Get()).Name(), width, height, 1,
                          Variant(MakePixelType(source.Format()).Get()), creationFlags);
-            CopyPixels(pixels, HostImage::Of(image.Raw())->Model().Frames().PixelsToWrite(0));
+            source.CopyTo(HostImage::Of(image.Raw())->Model().Frames().PixelsToWrite(0));
             image.CopyTo(copy);
         });
     }

@@ -36,6 +36,20 @@ const Plane& PixelView::Pixels()
     return *pixels_;
 }
 
+bool PixelView::CopiesFromFrame() const
+{
+    return !pixels_ && !TakesOneChannel() && request_.ratio == kFullSize &&
+           !image_.Frames().ReadsByArea(request_.frame);
+}
+
+void PixelView::CopyTo(const Plane& target)
+{
+    if (!CopiesFromFrame())
+        return CopyPixels(Pixels(), target);
+    scaling_ = image_.ScalingTo(request_.format);
+    ConvertPixels(image_.Frames().Pixels(request_.frame).Crop(request_.area), target, scaling_);
+}
+
 const Plane& PixelView::Luminance()
 {
     const PixelFormat format = Format();

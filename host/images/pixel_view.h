@@ -36,6 +36,11 @@ public:
     PixelRect Bounds() const;
 
     const Plane& Pixels();
+    /// Whether CopyTo() converts the frame's pixels straight into its target: the view has made
+    /// no copy of its own yet, and shows all channels of an area at full size.
+    bool CopiesFromFrame() const;
+    /// Writes Pixels() into a plane of the size of Bounds() and of the view's format.
+    void CopyTo(const Plane& target);
     /// Pixels() as one channel of grey, unrounded. It is worked out once.
     const Plane& Luminance();
     /// Pixels(), of which the rows from `top` to `bottom` are about to be changed.
