@@ -57,6 +57,10 @@ SetVector LocationOfFrame(int64_t frame, const SetVector& extents, SetVector ori
     return origin;
 }
 
+/// The images and files of a layout that are searched in turn before a map finds them: most sets
+/// have one or two, for which a map would cost more than the rest of the layout.
+constexpr std::size_t kSearchedInTurn = 8;
+
 /// A walk over every location of the sections costs a probe of the table each, which pays while
 /// there are no more locations than this many for each plane; past it, the planes are sorted.
 constexpr int64_t kLocationsWalkedPerPlane = 4;
@@ -176,10 +180,22 @@ void SetLayout::PlaceFrame(const api::Image& image, LONG frame, const SetVector&
 
 std::int32_t SetLayout::ImageIndex(const api::Image& image)
 {
-    const auto [found, added] =
-        imageIndices_.try_emplace(image.Raw(), std::int32_t(images_->size()));
+    std::vector<api::Image>& images = *images_;
+    if (images.size() <= kSearchedInTurn) {
+        const auto found = std::ranges::find_if(
+            images, [&](const api::Image& kept) { return kept.Raw() == image.Raw(); });
+        if (found != images.end())
+            return std::int32_t(found - images.begin());
+        if (images.size() < kSearchedInTurn) {
+            images.push_back(image);
+            return std::int32_t(images.size() - 1);
+        }
+        for (std::size_t i = 0; i < images.size(); ++i)
+            imageIndices_.emplace(images[i].Raw(), std::int32_t(i));
+    }
+    const auto [found, added] = imageIndices_.try_emplace(image.Raw(), std::int32_t(images.size()));
     if (added)
-        images_->push_back(image);
+        images.push_back(image);
     return found->second;
 }
 
@@ -289,10 +305,26 @@ void SetLayout::Extend(const SetVector& origin, const SetVector& extents)
 
 std::int32_t SetLayout::FileIndex(std::u16string file)
 {
-    const auto [found, added] = fileIndices_.try_emplace(file, std::int32_t(files_->size()));
-    if (added)
-        files_->push_back(std::make_shared<const std::u16string>(std::move(file)));
-    return found->second;
+    std::vector<std::shared_ptr<const std::u16string>>& files = *files_;
+    if (files.size() <= kSearchedInTurn) {
+        const auto found =
+            std::ranges::find_if(files, [&](const std::shared_ptr<const std::u16string>& kept) {
+                return *kept == file;
+            });
+        if (found != files.end())
+            return std::int32_t(found - files.begin());
+        if (files.size() < kSearchedInTurn) {
+            files.push_back(std::make_shared<const std::u16string>(std::move(file)));
+            return std::int32_t(files.size() - 1);
+        }
+        for (std::size_t i = 0; i < files.size(); ++i)
+            fileIndices_.emplace(*files[i], std::int32_t(i));
+    }
+    if (const auto found = fileIndices_.find(file); found != fileIndices_.end())
+        return found->second;
+    files.push_back(std::make_shared<const std::u16string>(std::move(file)));
+    fileIndices_.emplace(*files.back(), std::int32_t(files.size() - 1));
+    return std::int32_t(files.size() - 1);
 }
 
 } // namespace hx::host

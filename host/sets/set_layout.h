@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -97,10 +98,12 @@ private:
     bool WalkWithin(const SetSections& sections, SetPlanes& planes) const;
 
     std::shared_ptr<std::vector<api::Image>> images_ = std::make_shared<std::vector<api::Image>>();
+    /// Past the first few images.
     std::unordered_map<IHxImage*, std::int32_t> imageIndices_;
     std::shared_ptr<std::vector<std::shared_ptr<const std::u16string>>> files_ =
         std::make_shared<std::vector<std::shared_ptr<const std::u16string>>>();
-    std::unordered_map<std::u16string, std::int32_t> fileIndices_;
+    /// Past the first few: the views are of the strings of `files_`, which stay where they are.
+    std::unordered_map<std::u16string_view, std::int32_t> fileIndices_;
     PlaneTable planes_;
     SetVector lengths_ = kOnePlane;
 };

@@ -272,6 +272,38 @@ TEST_F(ImageSetTest, PlanesFarApartAreWalkedAsThoseCloseTogether)
     EXPECT_THAT(FileFramesOf(set.FrameSources()), ElementsAre(1, 4, 2, 5, 3, 0));
 }
 
+std::u16string FileOf(LONG z)
+{
+    return u"/data/" + FromUtf8(std::to_string(z)) + u".tif";
+}
+
+TEST_F(ImageSetTest, ManyImagesAndFilesEachKeepTheirPlanes)
+{
+    // Enough that the set looks them up otherwise than the first few.
+    constexpr LONG kCount = 20;
+    const auto set = Create<api::ImageSet>(u"HxImageSet");
+    std::vector<api::Image> images;
+    for (LONG z = 0; z < kCount; ++z) {
+        images.push_back(NewImage(hxptGray8, 2, 2));
+        set.AddImage(images.back(), nullptr, SetLocation({{hxsdZ, z}}));
+        set.AddFrameSource(FileOf(z), z, SetLocation({{hxsdZ, z}}));
+    }
+    // Each again, a channel further on.
+    for (LONG z = 0; z < kCount; ++z) {
+        set.AddImage(images[z], nullptr, SetLocation({{hxsdChannel, 1}, {hxsdZ, z}}));
+        set.AddFrameSource(FileOf(z), z, SetLocation({{hxsdChannel, 1}, {hxsdZ, z}}));
+    }
+    EXPECT_EQ(set.ImageCount(), kCount);
+    for (LONG c = 0; c < 2; ++c) {
+        for (LONG z = 0; z < kCount; ++z) {
+            const api::FrameSource plane =
+                set.FrameSource(SetLocation({{hxsdChannel, c}, {hxsdZ, z}}));
+            EXPECT_EQ(plane.Image().Raw(), images[z].Raw()) << z;
+            EXPECT_EQ(plane.FilePath(), FileOf(z)) << z;
+        }
+    }
+}
+
 TEST_F(ImageSetTest, RefusesBlocksThatCannotBeLaidOut)
 {
     const auto set = Create<api::ImageSet>(u"HxImageSet");
