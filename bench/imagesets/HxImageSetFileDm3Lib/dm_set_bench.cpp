@@ -280,6 +280,28 @@ void OpenManySets(const std::filesystem::path& path)
     benchmark::DoNotOptimize(sets.Count());
 }
 
+/// Adds to an image list an image of 2 x 2 zeros, of 16 bits.
+void AddTinyImage(TagGroup& list)
+{
+    TagGroupRef data = AddGroup(*AddGroup(list, ""), "ImageData");
+    AddNumber(*data, "DataType", Predefined::Long, 10);
+    TagGroupRef dimensions = AddGroup(*data, "Dimensions", true);
+    for (const std::uint32_t extent : {2U, 2U})
+        AddNumber(*dimensions, "", Predefined::ULong, extent);
+    const std::uint16_t pixels[4] = {};
+    dm::test::AddValue(*data, "Data", TagDataType::MakeArray(PredefinedType(Predefined::UShort), 4),
+                       AsBytes(pixels));
+}
+
+/// A little-endian DM4 file of these tags.
+TemporaryFile WrittenDm4(const TagGroup& root)
+{
+    TemporaryFile file("bench", ".dm4");
+    RawStream stream(std::make_shared<FileSinkObj>(File(file.Path(), File::Mode::Update)));
+    WriteTagFile(root, {4, kLittleEndianOrder}, stream);
+    return file;
+}
+
 /// A DM4 file of `thumbnails` thumbnails and one image of 2 x 2: as in the files that the
 /// microscope writes, the thumbnails come first in "ImageList", each named by an entry of
 /// "Thumbnails".
@@ -292,18 +314,8 @@ TemporaryFile ThumbnailsDm4(std::uint32_t thumbnails)
         AddGroup(*list, "");
         AddNumber(*AddGroup(*named, ""), "ImageIndex", Predefined::ULong, t);
     }
-    TagGroupRef data = AddGroup(*AddGroup(*list, ""), "ImageData");
-    AddNumber(*data, "DataType", Predefined::Long, 10);
-    TagGroupRef dimensions = AddGroup(*data, "Dimensions", true);
-    for (const std::uint32_t extent : {2U, 2U})
-        AddNumber(*dimensions, "", Predefined::ULong, extent);
-    const std::uint16_t pixels[4] = {};
-    dm::test::AddValue(*data, "Data", TagDataType::MakeArray(PredefinedType(Predefined::UShort), 4),
-                       AsBytes(pixels));
-    TemporaryFile file("bench", ".dm4");
-    RawStream stream(std::make_shared<FileSinkObj>(File(file.Path(), File::Mode::Update)));
-    WriteTagFile(*root, {4, kLittleEndianOrder}, stream);
-    return file;
+    AddTinyImage(*list);
+    return WrittenDm4(*root);
 }
 
 void OpenDmFileOfManyThumbnails(benchmark::State& state)
@@ -322,24 +334,13 @@ TemporaryFile DisplayedImagesDm4(std::uint32_t images)
     const TagGroupRef root = TagGroup::NewGroup();
     TagGroupRef list = AddGroup(*root, "ImageList", true);
     TagGroupRef objects = AddGroup(*root, "DocumentObjectList", true);
-    const std::uint16_t pixels[4] = {};
     for (std::uint32_t i = 0; i < images; ++i) {
-        TagGroupRef data = AddGroup(*AddGroup(*list, ""), "ImageData");
-        AddNumber(*data, "DataType", Predefined::Long, 10);
-        TagGroupRef dimensions = AddGroup(*data, "Dimensions", true);
-        for (const std::uint32_t extent : {2U, 2U})
-            AddNumber(*dimensions, "", Predefined::ULong, extent);
-        dm::test::AddValue(*data, "Data",
-                           TagDataType::MakeArray(PredefinedType(Predefined::UShort), 4),
-                           AsBytes(pixels));
+        AddTinyImage(*list);
         TagGroupRef object = AddGroup(*objects, "");
         AddNumber(*object, "ImageXRef", Predefined::Long, std::int32_t(i));
         AddNumber(*AddGroup(*object, "ImageDisplayInfo"), "HighLimit", Predefined::Double, 9.0);
     }
-    TemporaryFile file("bench", ".dm4");
-    RawStream stream(std::make_shared<FileSinkObj>(File(file.Path(), File::Mode::Update)));
-    WriteTagFile(*root, {4, kLittleEndianOrder}, stream);
-    return file;
+    return WrittenDm4(*root);
 }
 
 void OpenDmFileOfManyDisplayedImages(benchmark::State& state)
