@@ -13,6 +13,40 @@ std::optional<hxLengthUnit> ParseLengthUnit(std::string_view name)
     return HXU::FindLengthUnit(FromWindows1252(name));
 }
 
+double LengthUnitRatio(std::u16string_view from, std::u16string_view to)
+{
+    // In nanometres, so that the ratios between the metric units are exact.
+    const auto nanometres = [](std::u16string_view name) -> std::optional<double> {
+        switch (HXU::FindLengthUnit(Trim(name)).value_or(hxluNone)) {
+        case hxluNanometer:
+            return 1;
+        case hxluMicrometer:
+            return 1e3;
+        case hxluMillimeter:
+            return 1e6;
+        case hxluCentimeter:
+            return 1e7;
+        case hxluMeter:
+            return 1e9;
+        case hxluKilometer:
+            return 1e12;
+        case hxluInch:
+            return 2.54e7;
+        case hxluFoot:
+            return 3.048e8;
+        case hxluYard:
+            return 9.144e8;
+        case hxluMile:
+            return 1.609344e12;
+        default:
+            return std::nullopt;
+        }
+    };
+    const std::optional<double> one = nanometres(from);
+    const std::optional<double> other = nanometres(to);
+    return one && other ? *one / *other : 1.0;
+}
+
 double SecondsPerTimeUnit(std::u16string_view name)
 {
     struct Group {

@@ -2,6 +2,7 @@
 
 #include "imagesets/HxImageSetFileTifLib/ome/instrument_readers.h"
 #include "imagesets/HxImageSetFileTifLib/ome/xml_access.h"
+#include "imagesets/common/unit_names.h"
 #include "imagesets/common/xml_date_time.h"
 #include "platform/text/encoding.h"
 
@@ -139,9 +140,20 @@ void ReadOmeLogicalChannel(OmeReadState& state, const XmlNode& node)
 void ReadOmeChannel(const XmlNode& node, std::vector<OmeChannel>& channels)
 {
     OmeChannel channel;
+    // Wavelengths are kept in nanometres, whatever unit the description gives them in.
+    double emissionScale = 1;
+    double excitationScale = 1;
+    ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
+        if (OmeNameIs(name, "EmissionWavelengthUnit"))
+            emissionScale = imagesets::LengthUnitRatio(OmeText(value), u"nm");
+        else if (OmeNameIs(name, "ExcitationWavelengthUnit"))
+            excitationScale = imagesets::LengthUnitRatio(OmeText(value), u"nm");
+    });
     ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
         const auto wavelength = [&](double& field) {
-            if (const double nm = OmeReal(value); nm > 0)
+            const double scale =
+                &field == &channel.EmissionWavelength ? emissionScale : excitationScale;
+            if (const double nm = OmeReal(value) * scale; nm > 0)
                 field = nm;
         };
         if (OmeNameIs(name, "ID"))

@@ -62,11 +62,18 @@ std::int32_t NamedFileIndex(OmeDocument& document, std::string_view fileName, st
 
 struct PhysicalSizes {
     std::optional<double> x, y;
-    std::string_view xUnit;
+    std::string_view xUnit, zUnit;
 };
 
+/// The unit of a length that the description names, micrometres where it names none.
+std::u16string LengthUnitText(std::string_view unit)
+{
+    return unit.empty() ? u"\u00B5m" : OmeText(unit);
+}
+
 void ReadPixelsChildren(OmeReadState& state, OmeReadHost& host, const XmlNode& pixels,
-                        OmeDocument& document, OmeImage& image, HRESULT& status)
+                        OmeDocument& document, OmeImage& image, std::u16string_view lengthUnit,
+                        HRESULT& status)
 {
     std::unordered_map<std::int32_t, std::int32_t> fileDirectories;
     status = ForEachOmeChild(pixels, [&](std::string_view name, const XmlNode& child) {
@@ -78,7 +85,7 @@ void ReadPixelsChildren(OmeReadState& state, OmeReadHost& host, const XmlNode& p
         if (OmeNameIs(name, "Plane")) {
             if (image.FirstPlane == -1)
                 image.FirstPlane = static_cast<std::int32_t>(document.Planes.size());
-            ReadOmePlane(child, document, image);
+            ReadOmePlane(child, document, image, lengthUnit);
         } else if (OmeNameIs(name, "Channel")) {
             ReadOmeChannel(child, image.Channels);
         }
@@ -150,6 +157,8 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
             sizes.xUnit = value;
         } else if (OmeNameIs(name, "PhysicalSizeZ")) {
             document->PhysicalSizeZ = OmeReal(value);
+        } else if (OmeNameIs(name, "PhysicalSizeZUnit")) {
+            sizes.zUnit = value;
         } else if (OmeNameIs(name, "TimeIncrement")) {
             document->TimeIncrement = OmeReal(value);
         } else if (OmeNameIs(name, "TimeIncrementUnit")) {
@@ -168,8 +177,11 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
     document->ZOrder = state.ZOrder;
     document->TOrder = state.TOrder;
     document->COrder = state.COrder;
+    // Z lengths are given in the unit of the pixel size, as the set keeps them.
+    const std::u16string lengthUnit = LengthUnitText(sizes.xUnit);
+    document->PhysicalSizeZ *= imagesets::LengthUnitRatio(LengthUnitText(sizes.zUnit), lengthUnit);
     HRESULT status = 0;
-    ReadPixelsChildren(state, host, pixels, *document, image, status);
+    ReadPixelsChildren(state, host, pixels, *document, image, lengthUnit, status);
     if (sizes.x && sizes.y && !document->HasCalibration) {
         document->HasCalibration = true;
         document->PixelSizeX = *sizes.x;
@@ -179,11 +191,19 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
     return status;
 }
 
-void ReadOmePlane(const XmlNode& node, OmeDocument& document, OmeImage& image)
+void ReadOmePlane(const XmlNode& node, OmeDocument& document, OmeImage& image,
+                  std::u16string_view lengthUnit)
 {
     OmePlane plane;
     bool hasX = false;
     bool hasY = false;
+    // A position without a unit, or in the schema's default of the stage's own frame, stays as
+    // written.
+    double zScale = 1;
+    ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
+        if (OmeNameIs(name, "PositionZUnit"))
+            zScale = imagesets::LengthUnitRatio(OmeText(value), lengthUnit);
+    });
     ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
         if (OmeNameIs(name, "TheZ")) {
             plane.TheZ = OmeInt(value);
@@ -198,7 +218,7 @@ void ReadOmePlane(const XmlNode& node, OmeDocument& document, OmeImage& image)
             plane.PositionY = image.StageY = OmeReal(value);
             hasY = true;
         } else if (OmeNameIs(name, "PositionZ")) {
-            plane.PositionZ = OmeReal(value);
+            plane.PositionZ = OmeReal(value) * zScale;
             plane.HasPositionZ = true;
             // The range is the planes', wherever it lies.
             const bool first = !document.HasPositionZ;

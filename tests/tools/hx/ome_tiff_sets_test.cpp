@@ -211,5 +211,47 @@ TEST(OmeTiffSetsTest, DescribeTheStartExperimenterAndZStepThatTheFileGives)
     EXPECT_EQ(set["attributes"]["Experimenter"], "Ada  Byron");
 }
 
+TEST(OmeTiffSetsTest, DescribeZStepsAndWavelengthsInTheUnitsThatTheSetKeeps)
+{
+    // Z lengths in the unit of the pixel size, whatever units the file gives either in;
+    // wavelengths in nanometres.
+    struct Case {
+        const char* pixels;
+        const char* plane;
+        double zSpacing;
+    };
+    const Case kCases[] = {
+        {"PhysicalSizeX=\"0.2\" PhysicalSizeY=\"0.2\" PhysicalSizeZ=\"500\" "
+         "PhysicalSizeZUnit=\"nm\"",
+         "", 0.5},
+        {"PhysicalSizeX=\"200\" PhysicalSizeXUnit=\"nm\" PhysicalSizeY=\"200\" "
+         "PhysicalSizeYUnit=\"nm\" PhysicalSizeZ=\"0.5\"",
+         "", 500},
+        {"PhysicalSizeX=\"0.2\" PhysicalSizeY=\"0.2\"", "PositionZUnit=\"nm\"", 0.25},
+    };
+    const ScratchFolder folder;
+    for (const Case& each : kCases) {
+        SCOPED_TRACE(each.pixels);
+        std::vector<PlaneFile> pages(3, kPage);
+        std::string planes;
+        for (int z = 0; z < 3; ++z) {
+            if (*each.plane)
+                planes += fmt::format("<Plane TheZ=\"{}\" PositionZ=\"{}\" {}/>", z, 1000 + 250 * z,
+                                      each.plane);
+        }
+        pages[0].description = OmeDescription(fmt::format(
+            "<Image ID=\"Image:0\"><Pixels DimensionOrder=\"XYZCT\" Type=\"uint8\" SizeX=\"4\" "
+            "SizeY=\"2\" SizeZ=\"3\" SizeC=\"1\" SizeT=\"1\" {}><Channel ID=\"Channel:0:0\" "
+            "EmissionWavelength=\"0.509\" EmissionWavelengthUnit=\"\u00B5m\"/>{}</Pixels>"
+            "</Image>",
+            each.pixels, planes));
+        WritePlaneFile(folder / "units.ome.tif", pages);
+        const auto set = nlohmann::json::parse(
+            Output({"info", (folder / "units.ome.tif").string(), "--json"}))["sets"][0];
+        EXPECT_EQ(set["zSpacing"], each.zSpacing);
+        EXPECT_EQ(set["channels"][0]["emission"], 509.0);
+    }
+}
+
 } // namespace
 } // namespace hx::test
