@@ -79,8 +79,8 @@ bool OpenedSlide::OpenHandle()
     const char* vendor = openSlide.detectVendor(path_.c_str());
     if (!vendor || !IsServedVendor(vendor))
         return false;
-    Require(BlocksFitTheirFile(path_), imagesets::kCorruptSetData,
-            "A tile of the slide claims more bytes than its file holds.");
+    if (const std::optional<std::string_view> damage = DamageOfBlocks(path_))
+        Throw(imagesets::kCorruptSetData, *damage);
     handle_.reset(openSlide.open(path_.c_str()));
     if (handle_ && handle_->Error())
         Close();

@@ -9,6 +9,7 @@
 
 #include "common/tiff/client_file.h"
 #include "common/tiff/directory_index.h"
+#include "common/tiff/tiff_file.h"
 #include "platform/base/error.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace hx::slides {
 namespace {
@@ -45,6 +47,29 @@ bool CarriesMarksOfAServedVendor(TIFF* tiff)
     std::uint32_t size = 0;
     void* packet = nullptr;
     return TIFFGetField(tiff, TIFFTAG_XMLPACKET, &size, &packet) == 1;
+}
+
+/// Tiles up to this size are taken as the directory gives them.
+constexpr double kUnquestionedTileBytes = 64 << 20;
+/// A tile this many times the size of its level is no tile of it.
+constexpr double kLargestTileToLevelRatio = 4;
+
+/// Whether the tiles of the directory, as OpenSlide holds them in four bytes a pixel, are no larger
+/// than the pixels that a file of this size could give, as the pyramid stream judges its own.
+bool TileFitsItsFile(TIFF* directory, std::uint64_t fileSize)
+{
+    std::uint32_t width = 0, length = 0, tileWidth = 0, tileLength = 0;
+    std::uint16_t compression = COMPRESSION_NONE;
+    if (!TIFFIsTiled(directory) || TIFFGetField(directory, TIFFTAG_TILEWIDTH, &tileWidth) != 1 ||
+        TIFFGetField(directory, TIFFTAG_TILELENGTH, &tileLength) != 1)
+        return true;
+    TIFFGetField(directory, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(directory, TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetFieldDefaulted(directory, TIFFTAG_COMPRESSION, &compression);
+    const double tileBytes = 4.0 * tileWidth * tileLength;
+    return tileBytes <= kUnquestionedTileBytes ||
+           (tileBytes <= double(fileSize) * double(tiff::LargestExpansion(compression)) &&
+            tileBytes < kLargestTileToLevelRatio * 4.0 * width * length);
 }
 
 bool MayBeServedTiff(File file)
@@ -81,25 +106,27 @@ bool MayBeServedSlide(const std::filesystem::path& path)
     }
 }
 
-bool BlocksFitTheirFile(const std::filesystem::path& path)
+std::optional<std::string_view> DamageOfBlocks(const std::filesystem::path& path)
 {
     File file = File::TryOpen(path);
     if (!file)
-        return true;
+        return std::nullopt;
     tiff::ClientFile tiff(std::move(file));
     const std::unique_ptr<TIFF, decltype(&TIFFClose)> handle(tiff.OpenHandle("r"), TIFFClose);
     if (!handle)
-        return true;
+        return std::nullopt;
     do {
         TIFF* const directory = handle.get();
+        if (!TileFitsItsFile(directory, tiff.Size()))
+            return "A tile of the slide is larger than its file can fill.";
         const std::uint32_t blocks =
             TIFFIsTiled(directory) ? TIFFNumberOfTiles(directory) : TIFFNumberOfStrips(directory);
         for (std::uint32_t block = 0; block < blocks; ++block) {
             if (TIFFGetStrileByteCount(directory, block) > tiff.Size())
-                return false;
+                return "A tile of the slide claims more bytes than its file holds.";
         }
     } while (TIFFReadDirectory(handle.get()));
-    return true;
+    return std::nullopt;
 }
 
 } // namespace hx::slides

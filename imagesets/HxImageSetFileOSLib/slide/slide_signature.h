@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 namespace hx::slides {
 
@@ -10,10 +12,10 @@ namespace hx::slides {
 /// them, leaves OpenSlide unloaded.
 bool MayBeServedSlide(const std::filesystem::path& path);
 
-/// Whether no tile or strip of a TIFF file claims more bytes than the whole file holds, as damage
-/// to its directories can make one claim. OpenSlide makes room for a tile by its claim before it
-/// reads it, and ends the process when it cannot have that much memory. A file of another kind
-/// holds no such claims.
-bool BlocksFitTheirFile(const std::filesystem::path& path);
+/// What is wrong with the tiles and strips of a TIFF file, where damage to its directories makes
+/// a tile claim more bytes than the whole file holds, or more pixels than it could fill. OpenSlide
+/// makes room for a tile by its claim and its size before it reads it, and ends the process when it
+/// cannot have that much memory. Nothing for sound blocks, and for a file of another kind.
+std::optional<std::string_view> DamageOfBlocks(const std::filesystem::path& path);
 
 } // namespace hx::slides

@@ -279,34 +279,57 @@ void CutJpegScanShort(const std::filesystem::path& path, std::uint32_t strile)
     File(path, File::Mode::Update).WriteAt(offset + size / 2, kEndOfImage);
 }
 
-void ClaimTileBytes(const std::filesystem::path& path, std::size_t directory, std::size_t tile,
-                    std::uint32_t bytes)
+namespace {
+
+/// The place of a tag's entry in a directory of a classic little-endian file.
+std::size_t EntryOf(ByteSpan file, std::size_t directory, std::uint16_t tag)
 {
-    Bytes file = ReadWholeFile(path);
     const auto u16 = [&](std::size_t at) { return std::uint16_t(file[at] | file[at + 1] << 8); };
     const auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at) | u16(at + 2) << 16); };
     std::size_t at = u32(4);
     for (std::size_t skipped = 0; skipped < directory; ++skipped)
         at = u32(at + 2 + 12 * u16(at));
     for (std::size_t entry = at + 2; entry < at + 2 + 12 * u16(at); entry += 12) {
-        if (u16(entry) != TIFFTAG_TILEBYTECOUNTS)
-            continue;
-        const bool shorts = u16(entry + 2) == TIFF_SHORT;
-        const std::uint32_t count = u32(entry + 4);
-        Require(count > tile, E_INVALIDARG);
-        const std::size_t values = count * (shorts ? 2 : 4) <= 4 ? entry + 8 : u32(entry + 8);
-        Bytes claims(4 * std::size_t{count});
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t claim = shorts ? u16(values + 2 * i) : u32(values + 4 * i);
-            Store(&claims[4 * i], i == tile ? bytes : claim, ByteOrder::Little);
-        }
-        Store(&file[entry + 2], std::uint16_t{TIFF_LONG}, ByteOrder::Little);
-        Store(&file[entry + 8], std::uint32_t(file.size()), ByteOrder::Little);
-        file.insert(file.end(), claims.begin(), claims.end());
-        File(path, File::Mode::Create).WriteAt(0, file);
-        return;
+        if (u16(entry) == tag)
+            return entry;
     }
-    Throw(E_INVALIDARG, "The directory has no tile byte counts.");
+    Throw(E_INVALIDARG, "The directory has no such tag.");
+}
+
+} // namespace
+
+void SetTagValue(const std::filesystem::path& path, std::size_t directory, std::uint16_t tag,
+                 std::uint32_t value)
+{
+    Bytes file = ReadWholeFile(path);
+    const std::size_t entry = EntryOf(file, directory, tag);
+    if (Load<std::uint16_t>(&file[entry + 2], ByteOrder::Little) == TIFF_SHORT)
+        Store(&file[entry + 8], std::uint16_t(value), ByteOrder::Little);
+    else
+        Store(&file[entry + 8], value, ByteOrder::Little);
+    File(path, File::Mode::Create).WriteAt(0, file);
+}
+
+void ClaimTileBytes(const std::filesystem::path& path, std::size_t directory, std::size_t tile,
+                    std::uint32_t bytes)
+{
+    Bytes file = ReadWholeFile(path);
+    const auto u16 = [&](std::size_t at) { return std::uint16_t(file[at] | file[at + 1] << 8); };
+    const auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at) | u16(at + 2) << 16); };
+    const std::size_t entry = EntryOf(file, directory, TIFFTAG_TILEBYTECOUNTS);
+    const bool shorts = u16(entry + 2) == TIFF_SHORT;
+    const std::uint32_t count = u32(entry + 4);
+    Require(count > tile, E_INVALIDARG);
+    const std::size_t values = count * (shorts ? 2 : 4) <= 4 ? entry + 8 : u32(entry + 8);
+    Bytes claims(4 * std::size_t{count});
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t claim = shorts ? u16(values + 2 * i) : u32(values + 4 * i);
+        Store(&claims[4 * i], i == tile ? bytes : claim, ByteOrder::Little);
+    }
+    Store(&file[entry + 2], std::uint16_t{TIFF_LONG}, ByteOrder::Little);
+    Store(&file[entry + 8], std::uint32_t(file.size()), ByteOrder::Little);
+    file.insert(file.end(), claims.begin(), claims.end());
+    File(path, File::Mode::Create).WriteAt(0, file);
 }
 
 } // namespace hx::vli::test

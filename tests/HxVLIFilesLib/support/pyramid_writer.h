@@ -58,6 +58,10 @@ void WritePyramid(const std::filesystem::path& path, const PyramidSpec& spec);
 /// in the middle of it would: its decoder meets the end of the image there.
 void CutJpegScanShort(const std::filesystem::path& path, std::uint32_t strile);
 
+/// Sets a tag of one value, a short or a long, in a directory of a classic little-endian file.
+void SetTagValue(const std::filesystem::path& path, std::size_t directory, std::uint16_t tag,
+                 std::uint32_t value);
+
 /// Makes a tile of a directory of a classic little-endian file claim `bytes`: the directory's
 /// claims become longs at the end of the file, whatever libtiff wrote them as.
 void ClaimTileBytes(const std::filesystem::path& path, std::size_t directory, std::size_t tile,

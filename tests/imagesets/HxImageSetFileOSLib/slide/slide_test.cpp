@@ -12,6 +12,7 @@
 #include <openslide.h>
 #include <tiffio.h>
 
+#include <functional>
 #include <map>
 
 namespace hx::slides {
@@ -191,18 +192,35 @@ TEST_F(OpenedSlideTest, FailsAReadThatOpenSlideCannotDoAndClosesTheSlide)
     EXPECT_FALSE(slide->IsOpen());
 }
 
-TEST_F(OpenedSlideTest, RefusesASlideOfWhichATileClaimsMoreThanItsFile)
+TEST_F(OpenedSlideTest, RefusesASlideWhoseTilesItsFileCannotHold)
 {
-    // OpenSlide would make room for four gigabytes before it read the tile.
     const vli::test::PyramidSpec spec{.widths = {768, 384},
                                       .heights = {512, 256},
                                       .compression = COMPRESSION_LZW,
                                       .tile = 128,
                                       .description = "Objective Power=20",
                                       .software = "MedScan"};
-    vli::test::WritePyramid(path, spec);
-    vli::test::ClaimTileBytes(path, 1, 2, 0xFFFFFFFF);
-    EXPECT_ERROR(imagesets::kCorruptSetData, OpenedSlide::Open(path.string()));
+    // OpenSlide would make room for four gigabytes of bytes, or 17 of pixels, before it read the
+    // tile.
+    const struct {
+        std::function<void()> damage;
+        const char* reason;
+    } kDamages[] = {
+        {[&] { vli::test::ClaimTileBytes(path, 1, 2, 0xFFFFFFFF); },
+         "A tile of the slide claims more bytes than its file holds."},
+        {[&] {
+             vli::test::SetTagValue(path, 0, TIFFTAG_TILEWIDTH, 65520);
+             vli::test::SetTagValue(path, 0, TIFFTAG_TILELENGTH, 65520);
+         },
+         "A tile of the slide is larger than its file can fill."},
+    };
+    for (const auto& [damage, reason] : kDamages) {
+        vli::test::WritePyramid(path, spec);
+        damage();
+        EXPECT_EQ(hx::test::DetailOfFailure(imagesets::kCorruptSetData,
+                                            [&] { OpenedSlide::Open(path.string()); }),
+                  reason);
+    }
     // A claim that the file can hold is OpenSlide's to read.
     vli::test::WritePyramid(path, spec);
     vli::test::ClaimTileBytes(path, 1, 2, 4096);
