@@ -27,4 +27,16 @@ bool HasRaisedSignedPoints(const hx::api::IntensityCalib& calibration, int bits)
     return ToVector<double>(calibration.Points()) == RaisedSignedPoints(bits);
 }
 
+int RaisedSignedBits(const hx::api::IntensityCalib& calibration, int widest)
+{
+    if (!calibration)
+        return 0;
+    const std::vector<double> points = ToVector<double>(calibration.Points());
+    for (int bits = 2; bits <= widest; ++bits) {
+        if (points == RaisedSignedPoints(bits))
+            return bits;
+    }
+    return 0;
+}
+
 } // namespace HXU

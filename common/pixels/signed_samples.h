@@ -15,4 +15,8 @@ void SetRaisedSignedPoints(const hx::api::IntensityCalib& calibration, int bits)
 /// Whether the calibration holds exactly those points for `bits` bits. Null is none.
 bool HasRaisedSignedPoints(const hx::api::IntensityCalib& calibration, int bits);
 
+/// The bits, up to `widest`, of signed samples whose raised points the calibration holds, as those
+/// of DICOM's 12 stored bits in words; 0 where it holds none.
+int RaisedSignedBits(const hx::api::IntensityCalib& calibration, int widest);
+
 } // namespace HXU

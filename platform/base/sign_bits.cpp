@@ -45,6 +45,25 @@ void RaiseEach(MutableByteSpan values, int bits)
     }
 }
 
+template <class Value>
+void LowerEach(MutableByteSpan values, int bits)
+{
+    constexpr int kValueBits = 8 * sizeof(Value);
+    if (bits <= 0 || bits >= kValueBits) {
+        RaiseEach<Value>(values, bits);
+        return;
+    }
+    const auto signBit = Value(Value{1} << (bits - 1));
+    const auto kept = Value(std::numeric_limits<Value>::max() >> (kValueBits - bits));
+    for (std::size_t at = 0; at + sizeof(Value) <= values.size(); at += sizeof(Value)) {
+        Value value;
+        std::memcpy(&value, values.data() + at, sizeof(Value));
+        // Unsigned arithmetic wraps, which gives the two's complement of the difference.
+        value = Value((value & kept) - signBit);
+        std::memcpy(values.data() + at, &value, sizeof(Value));
+    }
+}
+
 } // namespace
 
 void RaiseSignedSamples(MutableByteSpan values, std::size_t valueBytes, int bits)
@@ -61,6 +80,26 @@ void RaiseSignedSamples(MutableByteSpan values, std::size_t valueBytes, int bits
         break;
     case 8:
         RaiseEach<std::uint64_t>(values, bits);
+        break;
+    default:
+        break;
+    }
+}
+
+void LowerSignedSamples(MutableByteSpan values, std::size_t valueBytes, int bits)
+{
+    switch (valueBytes) {
+    case 1:
+        LowerEach<std::uint8_t>(values, bits);
+        break;
+    case 2:
+        LowerEach<std::uint16_t>(values, bits);
+        break;
+    case 4:
+        LowerEach<std::uint32_t>(values, bits);
+        break;
+    case 8:
+        LowerEach<std::uint64_t>(values, bits);
         break;
     default:
         break;

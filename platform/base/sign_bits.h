@@ -16,4 +16,10 @@ namespace hx {
 /// which lowers raised samples to signed ones again.
 void RaiseSignedSamples(MutableByteSpan values, std::size_t valueBytes, int bits = 0);
 
+/// Lowers samples of `bits` bits that were raised by half their range to signed values again, each
+/// the two's complement of the whole native value of `valueBytes` bytes (1, 2, 4 or 8), so that
+/// twelve raised bits in a word become a signed word. Bits above the sample are not read; of
+/// samples of all the bits of their values it does as `RaiseSignedSamples`.
+void LowerSignedSamples(MutableByteSpan values, std::size_t valueBytes, int bits = 0);
+
 } // namespace hx

@@ -91,7 +91,7 @@ public:
           compression_(compression),
           ranges_(ranges),
           hasOwnValueRange_(source.HasOwnValueRange()),
-          isSigned_(WasSigned(image_, pixels_))
+          signedBits_(SignedBits(image_, pixels_))
     {
     }
 
@@ -113,18 +113,21 @@ private:
     bool IsFloat() const { return IsFloatingPoint(pixels_.dataType); }
 
     /// Signed samples that were raised as they were read, as the image's calibration tells, are
-    /// stored signed again.
-    static bool WasSigned(const api::Image& image, const FileLayout& pixels)
+    /// stored signed again: the bits of those raised, which may be fewer than the sample's, or 0.
+    static int SignedBits(const api::Image& image, const FileLayout& pixels)
     {
         const int bits = pixels.bitDepth;
-        return (bits == 8 || bits == 16 || bits == 32) && !IsFloatingPoint(pixels.dataType) &&
-               pixels.colorModel != hxcmPalette &&
-               HXU::HasRaisedSignedPoints(image.IntensityCalibration(), bits);
+        if ((bits != 8 && bits != 16 && bits != 32) || IsFloatingPoint(pixels.dataType) ||
+            pixels.colorModel == hxcmPalette)
+            return 0;
+        return HXU::RaisedSignedBits(image.IntensityCalibration(), bits);
     }
 
     std::uint16_t SampleFormat() const
     {
-        return IsFloat() ? SAMPLEFORMAT_IEEEFP : isSigned_ ? SAMPLEFORMAT_INT : SAMPLEFORMAT_UINT;
+        return IsFloat()          ? SAMPLEFORMAT_IEEEFP
+               : signedBits_ != 0 ? SAMPLEFORMAT_INT
+                                  : SAMPLEFORMAT_UINT;
     }
 
     /// What the first directory holds for all.
@@ -135,7 +138,10 @@ private:
             tags_.SetPrivate(hxttSpatialCalib, SavedCalibration(spatial.Raw()));
             tags_.SetPrivate(hxttLMWINSCALTAG, tiff::EncodeScale(ScaleOf(spatial)));
         }
-        if (const api::IntensityCalib intensity = image_.IntensityCalibration())
+        // Samples of fewer bits are stored as signed samples of all of them, whose reader gives
+        // them the calibration of their own range.
+        const api::IntensityCalib intensity = image_.IntensityCalibration();
+        if (intensity && (signedBits_ == 0 || signedBits_ == pixels_.bitDepth))
             tags_.SetPrivate(hxttIntensityCalib, SavedCalibration(intensity.Raw()));
     }
 
@@ -219,8 +225,9 @@ private:
         for (LONG y = 0; y < pixels_.height; ++y) {
             const ByteSpan row = source_.PackedRow(y);
             lines_.insert(lines_.end(), row.begin(), row.end());
-            if (isSigned_)
-                RaiseSignedSamples(MutableByteSpan(lines_).last(row.size()), pixels_.SampleBytes());
+            if (signedBits_ != 0)
+                LowerSignedSamples(MutableByteSpan(lines_).last(row.size()), pixels_.SampleBytes(),
+                                   signedBits_);
             if ((y + 1) % stripRows == 0 || y + 1 == pixels_.height) {
                 file_.WriteStrip(strip++, lines_);
                 lines_.clear();
@@ -236,7 +243,7 @@ private:
     const TiffCompression& compression_;
     const StreamMetadata& ranges_;
     const bool hasOwnValueRange_;
-    const bool isSigned_;
+    const int signedBits_;
     Bytes lines_;
 };
 

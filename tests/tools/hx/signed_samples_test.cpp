@@ -99,8 +99,9 @@ std::pair<int, Bytes> StoredSamples(const fs::path& file)
     return {format, samples};
 }
 
-/// A slice of signed 16-bit samples, explicit VR little-endian, as pydicom writes one.
-Bytes SignedDicomSlice(const std::vector<std::int64_t>& values)
+/// A slice of signed samples of `storedBits` bits in words, their sign extended, explicit VR
+/// little-endian, as pydicom writes one.
+Bytes SignedDicomSlice(const std::vector<std::int64_t>& values, std::uint16_t storedBits = 16)
 {
     ByteWriter out(ByteOrder::Little);
     const auto element = [&](std::uint32_t tag, std::string_view type, ByteSpan value) {
@@ -137,8 +138,8 @@ Bytes SignedDicomSlice(const std::vector<std::int64_t>& values)
     number(0x0028'0010, kRows);
     number(0x0028'0011, kColumns);
     number(0x0028'0100, 16);
-    number(0x0028'0101, 16);
-    number(0x0028'0102, 15);
+    number(0x0028'0101, storedBits);
+    number(0x0028'0102, storedBits - 1);
     number(0x0028'0103, 1);
     element(0x7FE0'0010, "OW", SamplesOf(values, 16));
     return out.Release();
@@ -213,6 +214,25 @@ TEST_F(SignedSamplesTest, OfADicomSliceAreRaisedByHalfTheirRange)
     File(file, File::Mode::Create).Write(SignedDicomSlice(values));
     EXPECT_EQ(Output({"dump", file, "-"}), AsText(Raised(values, 16)));
     EXPECT_EQ(Info(file)["intensityPoints"], SignedPoints(16));
+}
+
+TEST_F(SignedSamplesTest, OfTwelveStoredBitsAreWrittenToTiffAsSignedWords)
+{
+    const std::vector<std::int64_t> values = Ramp(-2000, 2000);
+    const fs::path file = folder / "slice.dcm";
+    File(file, File::Mode::Create).Write(SignedDicomSlice(values, 12));
+    std::vector<std::int64_t> raised;
+    for (const std::int64_t value : values)
+        raised.push_back(value + 2048);
+    EXPECT_EQ(Output({"dump", file, "-"}), AsText(SamplesOf(raised, 16)));
+    EXPECT_EQ(Info(file)["intensityPoints"], SignedPoints(12));
+
+    // The copy holds the values themselves, and is read as any signed TIFF file is.
+    Output({"convert", file, folder / "copy.tif"});
+    EXPECT_EQ(StoredSamples(folder / "copy.tif"),
+              std::pair(int{SAMPLEFORMAT_INT}, SamplesOf(values, 16)));
+    EXPECT_EQ(Output({"dump", folder / "copy.tif", "-"}), AsText(Raised(values, 16)));
+    EXPECT_EQ(Info(folder / "copy.tif")["intensityPoints"], SignedPoints(16));
 }
 
 TEST_F(SignedSamplesTest, OfADeltaVisionFileAreRaisedByHalfTheirRange)
