@@ -350,14 +350,7 @@ TEST_F(SetRoundTripTest, OmeTiffSamples)
 TEST_F(SetRoundTripTest, DescribedTiffWithAThumbnailAndAPageOfAnotherSize)
 {
     const ThreeChannelSet described;
-    std::vector<PlaneFile> pages = described.Pages();
-    PlaneFile thumbnail = described.page;
-    thumbnail.width = 8;
-    thumbnail.height = 6;
-    thumbnail.subfileType = FILETYPE_REDUCEDIMAGE;
-    PlaneFile odd = described.page;
-    odd.width = 20;
-    pages.insert(pages.begin() + 10, {thumbnail, odd});
+    const std::vector<PlaneFile> pages = described.PagesWithAThumbnailAndAnOddPage();
     WritePlaneFile(folder / "pages.tif", pages);
     ExpectRoundTrip(folder / "pages.tif", "pages");
 }

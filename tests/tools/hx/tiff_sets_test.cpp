@@ -132,14 +132,7 @@ TEST(TiffSetsTest, ASetWithAThumbnailAndAPageOfAnotherSizeIsSavedAsItReads)
 {
     const ScratchFolder folder;
     const ThreeChannelSet file;
-    std::vector<PlaneFile> pages = file.Pages();
-    PlaneFile thumbnail = file.page;
-    thumbnail.width = 8;
-    thumbnail.height = 6;
-    thumbnail.subfileType = FILETYPE_REDUCEDIMAGE;
-    PlaneFile odd = file.page;
-    odd.width = 20;
-    pages.insert(pages.begin() + 10, {thumbnail, odd});
+    const std::vector<PlaneFile> pages = file.PagesWithAThumbnailAndAnOddPage();
     WritePlaneFile(folder / "pages.tif", pages);
 
     std::string planes;

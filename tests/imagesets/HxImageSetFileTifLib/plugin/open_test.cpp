@@ -100,14 +100,7 @@ TEST_P(OpenTest, LoadsOneImageOverItsFramesForEachChannel)
 TEST_P(OpenTest, CountsOnlyThePagesOfTheFirstPagesSize)
 {
     const ThreeChannelSet file;
-    std::vector<PlaneFile> pages = file.Pages();
-    PlaneFile reduced = file.page;
-    reduced.width = 8;
-    reduced.height = 6;
-    reduced.subfileType = FILETYPE_REDUCEDIMAGE;
-    PlaneFile odd = file.page;
-    odd.width = 20;
-    pages.insert(pages.begin() + 10, {reduced, odd});
+    const std::vector<PlaneFile> pages = file.PagesWithAThumbnailAndAnOddPage();
     WritePlaneFile(folder / "set.tif", pages, GetParam());
     const api::ImageSet set = Open(folder / "set.tif").Item(Variant(LONG{0}));
     EXPECT_EQ(set.SizeFrames(), 30);

@@ -53,4 +53,17 @@ std::vector<PlaneFile> DescribedPages(const PlaneFile& page, int pages, const st
     return files;
 }
 
+std::vector<PlaneFile> ThreeChannelSet::PagesWithAThumbnailAndAnOddPage() const
+{
+    std::vector<PlaneFile> pages = Pages();
+    PlaneFile thumbnail = page;
+    thumbnail.width = 8;
+    thumbnail.height = 6;
+    thumbnail.subfileType = FILETYPE_REDUCEDIMAGE;
+    PlaneFile odd = page;
+    odd.width = 20;
+    pages.insert(pages.begin() + 10, {thumbnail, odd});
+    return pages;
+}
+
 } // namespace hx::test

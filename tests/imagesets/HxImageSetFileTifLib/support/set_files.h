@@ -45,6 +45,9 @@ struct ThreeChannelSet {
         {{"X", 16, 0.5, "um"}, {"Y", 12, 0.25, "um"}, {"Z", 5, 2.0, "um"}, {"Time", 2, 30.0, "s"}});
 
     std::vector<PlaneFile> Pages() const { return DescribedPages(page, 30, text, header); }
+    /// The pages with a thumbnail of 8 x 6 and a page 20 wide after the tenth, which are no
+    /// planes of the set.
+    std::vector<PlaneFile> PagesWithAThumbnailAndAnOddPage() const;
 };
 
 } // namespace hx::test
