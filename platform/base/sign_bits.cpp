@@ -54,12 +54,11 @@ void LowerEach(MutableByteSpan values, int bits)
         return;
     }
     const auto signBit = Value(Value{1} << (bits - 1));
-    const auto kept = Value(std::numeric_limits<Value>::max() >> (kValueBits - bits));
     for (std::size_t at = 0; at + sizeof(Value) <= values.size(); at += sizeof(Value)) {
         Value value;
         std::memcpy(&value, values.data() + at, sizeof(Value));
         // Unsigned arithmetic wraps, which gives the two's complement of the difference.
-        value = Value((value & kept) - signBit);
+        value = Value(value - signBit);
         std::memcpy(values.data() + at, &value, sizeof(Value));
     }
 }

@@ -18,8 +18,9 @@ void RaiseSignedSamples(MutableByteSpan values, std::size_t valueBytes, int bits
 
 /// Lowers samples of `bits` bits that were raised by half their range to signed values again, each
 /// the two's complement of the whole native value of `valueBytes` bytes (1, 2, 4 or 8), so that
-/// twelve raised bits in a word become a signed word. Bits above the sample are not read; of
-/// samples of all the bits of their values it does as `RaiseSignedSamples`.
+/// twelve raised bits in a word become a signed word. A value above the raised range is lowered
+/// by as much, which keeps it on the line of its calibration; of samples of all the bits of their
+/// values it does as `RaiseSignedSamples`.
 void LowerSignedSamples(MutableByteSpan values, std::size_t valueBytes, int bits = 0);
 
 } // namespace hx

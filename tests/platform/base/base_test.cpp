@@ -118,14 +118,14 @@ TEST(SignBits, RaiseSignedValuesByHalfTheirRange)
     std::memcpy(raisedWords, narrow.data(), sizeof raisedWords);
     EXPECT_THAT(raisedWords, testing::ElementsAre(0, 2047, 2048, 4095, 0, 2047));
 
-    // Lowered again, the twelve bits fill signed words; the bits above them are not read.
-    const std::uint16_t raisedTwelve[] = {0, 2047, 2048, 4095, 0xF000};
+    // Lowered again, the twelve bits fill signed words, and a value above them keeps its distance.
+    const std::uint16_t raisedTwelve[] = {0, 2047, 2048, 4095, 5000};
     Bytes lowered(sizeof raisedTwelve);
     std::memcpy(lowered.data(), raisedTwelve, sizeof raisedTwelve);
     LowerSignedSamples(lowered, 2, 12);
     std::int16_t signedWords[5];
     std::memcpy(signedWords, lowered.data(), sizeof signedWords);
-    EXPECT_THAT(signedWords, testing::ElementsAre(-2048, -1, 0, 2047, -2048));
+    EXPECT_THAT(signedWords, testing::ElementsAre(-2048, -1, 0, 2047, 2952));
 }
 
 } // namespace
