@@ -144,7 +144,7 @@ SetVector PlaneTable::LocationOfCell(std::size_t cell) const
     return location;
 }
 
-void PlaneTable::Cover(const SetVector& location)
+void PlaneTable::Cover(const SetVector& location, std::size_t coming)
 {
     // Each length that grows at least doubles, so that a box filled one plane at a time is laid
     // out anew only as often as a vector grows.
@@ -161,7 +161,7 @@ void PlaneTable::Cover(const SetVector& location)
         if (box[d] == 0)
             box[d] = 1;
         cells *= box[d];
-        fits = fits && cells <= kCellsPerPlane * std::int64_t(size_ + 1) + kSpareCells;
+        fits = fits && cells <= kCellsPerPlane * std::int64_t(size_ + coming) + kSpareCells;
         if (!fits)
             break;
     }

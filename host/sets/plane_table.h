@@ -44,6 +44,10 @@ public:
     template <class LocationOf, class Add>
     void AddInOrder(std::uint32_t count, LocationOf&& locationOf, Add&& add)
     {
+        // The last location of a block is its far corner, which the box then holds at once
+        // rather than growing to it.
+        if (grid_ && count > 0 && CellOf(locationOf(count - 1)) < 0)
+            Cover(locationOf(count - 1), count);
         if (grid_) {
             for (std::uint32_t i = 0; i < count; ++i)
                 add(i);
@@ -95,8 +99,9 @@ private:
     /// The cell of a location in the box, or -1 outside it.
     std::int64_t CellOf(const SetVector& location) const;
     SetVector LocationOfCell(std::size_t cell) const;
-    /// Makes the box hold the location, or leaves the grid for the flat table.
-    void Cover(const SetVector& location);
+    /// Makes the box hold the location, or leaves the grid for the flat table, for as many more
+    /// planes as are coming.
+    void Cover(const SetVector& location, std::size_t coming = 1);
     void Relay(const SetVector& box);
 
     bool grid_ = true;
