@@ -2,14 +2,17 @@
 
 #include "common/host_access/application.h"
 #include "imagesets/common/messages.h"
+#include "interfaces/host/error_log.h"
 #include "interfaces/host/image_set.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/variant.h"
 #include "platform/files/paths.h"
+#include "platform/text/encoding.h"
 #include "platform/text/strings.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace hx::imagesets {
@@ -146,6 +149,17 @@ const api::Engine& SetFileBody::Engine() const
 {
     Require(engine_, E_POINTER, "The object has no parent.");
     return engine_;
+}
+
+void LogLeftOutSet(const api::Engine& engine, std::u16string_view file, std::u16string_view set,
+                   HRESULT code, std::u16string_view reason)
+{
+    const std::string why = reason.empty() ? std::string(SystemMessage(code)) : ToUtf8(reason);
+    std::string text =
+        fmt::format("Image set \"{}\" of {} was left out: {}", ToUtf8(set), ToUtf8(file), why);
+    // A plug-in puts what it adds to its message on a line of its own; an entry is one line.
+    std::ranges::replace(text, '\n', ' ');
+    engine.ErrorLog().AddEntry(FromUtf8(text), hxlsWarning, code, hxlaUser);
 }
 
 void RefuseToSave()

@@ -5,10 +5,13 @@
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image_set_file.h"
 #include "interfaces/host/image_sets.h"
+#include "platform/automation/error_info.h"
 #include "platform/com/object.h"
 #include "platform/typelib/dispatch_impl.h"
 
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace hx::imagesets {
@@ -41,6 +44,11 @@ private:
     api::Engine engine_;
     bool made_ = false;
 };
+
+/// Tells the user, through the engine's log, that set `set` of `file` was left out of an Open and
+/// why, in the words in which the host tells of a set that does not load.
+void LogLeftOutSet(const api::Engine& engine, std::u16string_view file, std::u16string_view set,
+                   HRESULT code, std::u16string_view reason);
 
 /// 52011: this plug-in does not write sets.
 [[noreturn]] void RefuseToSave();
@@ -137,6 +145,16 @@ protected:
     CHxImageSetFileBase(REFCLSID clsid, DWORD helpContext)
         : CHxImageSetFileBase::Implements(Interface::kIid, clsid), helpContext_(helpContext)
     {
+    }
+
+    /// Tells the user that set `set` of the file being opened was left out, for the failure
+    /// `reason`, described as a failed member of the plug-in would describe it.
+    void LogLeftOut(std::u16string_view set, const std::exception_ptr& reason)
+    {
+        const HRESULT code = Report([&] { std::rethrow_exception(reason); });
+        const std::optional<ErrorDetails> details = TakeThreadError();
+        LogLeftOutSet(Engine(), OpenedName(), set, code,
+                      details ? std::u16string_view(details->description) : u"");
     }
 
     /// Runs a member's body and reports what it throws with the plug-in's help context.

@@ -139,24 +139,28 @@ void CHxImageSetFileLif::OpenFile(const std::filesystem::path& path, SetCollecti
     BuildSets(sets.Get(), Parse(path));
 }
 
-/// An element that fails after sets have been built is reported, and those sets stay; Open still
-/// succeeds. One that fails before any is the failure of the Open, so that its reason is seen.
+/// Each element that can be built gives its set. One that cannot, such as one that claims more
+/// planes than its memory block holds, is left out and the user is told why, so that it costs only
+/// itself; when none builds, the first failure is the Open's.
 void CHxImageSetFileLif::BuildSets(const api::ImageSets& sets, const std::shared_ptr<LifFile>& file)
 {
     IUnknown* self = ControllingUnknown();
+    std::vector<std::pair<std::int32_t, std::exception_ptr>> leftOut;
     bool builtAny = false;
-    for (std::size_t i = 0; i < file->Elements().size(); ++i) {
-        std::optional<LifSet> built;
-        const auto build = [&] { built = BuildLifImageSet(sets, file, std::int32_t(i), self); };
-        if (!builtAny)
-            build();
-        else if (FAILED(Report(build)))
-            return;
-        if (built) {
-            AddSet(std::move(*built));
-            builtAny = true;
+    for (std::int32_t i = 0; std::size_t(i) < file->Elements().size(); ++i) {
+        try {
+            if (std::optional<LifSet> built = BuildLifImageSet(sets, file, i, self)) {
+                AddSet(std::move(*built));
+                builtAny = true;
+            }
+        } catch (...) {
+            leftOut.emplace_back(i, std::current_exception());
         }
     }
+    if (!builtAny && !leftOut.empty())
+        std::rethrow_exception(leftOut.front().second);
+    for (const auto& [element, reason] : leftOut)
+        LogLeftOut(LifSetName(*file, element), reason);
 }
 
 LifSet& CHxImageSetFileLif::FindSet(const api::ImageSet& set)

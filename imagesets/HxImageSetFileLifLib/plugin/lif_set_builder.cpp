@@ -16,14 +16,6 @@ namespace {
 
 using HXU::HxFormatStringResource;
 
-std::u16string SetNameOf(const LifFile& file, const LifElement& element, std::int32_t index)
-{
-    const std::u16string name =
-        element.name.empty() ? HxFormatStringResource(kLifSetNumberText, {FormatInteger(index)})
-                             : element.name;
-    return file.Title() + u" - " + name;
-}
-
 void DescribeTimePoints(const api::ImageSet& set, const LifSetLayout& layout)
 {
     if (layout.sizeT <= 1)
@@ -169,6 +161,16 @@ std::uint64_t LifDataSize(const LifSet& lif)
     return block ? block->size : lif.layout.DataSize();
 }
 
+std::u16string LifSetName(const LifFile& file, std::int32_t index)
+{
+    const LifElement& element = file.Elements()[std::size_t(index)];
+    const std::u16string name =
+        element.name.empty()
+            ? HXU::HxFormatStringResource(kLifSetNumberText, {FormatInteger(index)})
+            : element.name;
+    return file.Title() + u" - " + name;
+}
+
 std::optional<LifSet> BuildLifImageSet(const api::ImageSets& sets,
                                        const std::shared_ptr<LifFile>& file, std::int32_t index,
                                        IUnknown* plugin, LifSetDescription description)
@@ -178,7 +180,7 @@ std::optional<LifSet> BuildLifImageSet(const api::ImageSets& sets,
         return std::nullopt;
     LifSet lif{.file = file, .elementIndex = index, .layout = MakeLifSetLayout(element)};
     CheckLifClaims(element, lif.layout, file->FindMemoryBlock(element), file->Size());
-    lif.name = SetNameOf(*file, element, index);
+    lif.name = LifSetName(*file, index);
     const api::ImageSet set = sets.Add(lif.name);
     lif.identity = set.As<api::Unknown>().Raw();
     // A set that is not described whole would be one that no load can find.

@@ -12,6 +12,9 @@ namespace hx::imagesets {
 /// its bits; the experiment interface leaves the description and rounds a row up to whole bytes.
 enum class LifSetDescription { Open, Document };
 
+/// The name of the set of element `index`: the file's title, then the element's name or number.
+std::u16string LifSetName(const LifFile& file, std::int32_t index);
+
 /// Adds the set of element `index` of the file to `sets`, with its channels, positions, source,
 /// sizes and dates, and records `plugin` on it; nothing for an element without dimensions. A set
 /// that cannot keep the plug-in is removed again.

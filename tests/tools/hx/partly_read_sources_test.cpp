@@ -97,6 +97,42 @@ TEST(PartlyReadSourcesTest, ASetThatCannotBeLoadedIsNamedAndTheOthersAreGiven)
     EXPECT_EQ(written.size(), 1u);
 }
 
+TEST(PartlyReadSourcesTest, AnElementThatIsDamagedOrCutCostsOnlyItselfAndIsNamed)
+{
+    const ScratchFolder folder;
+    const LifTestElement third = LifStack("c", "MemBlock_3", 4, 3, 1, 1);
+    const auto fileOf = [&](const LifTestElement& second) {
+        return LifBytes({.elements = {LifStack("a", "MemBlock_1", 5, 2, 1, 1), second, third}});
+    };
+    LifTestElement backwards = LifStack("b", "MemBlock_2", 4, 3, 1, 2);
+    backwards.dimensions[2].bytesInc = -12;
+    const Bytes whole = fileOf(LifStack("b", "MemBlock_2", 4, 3, 1, 2));
+    // Cut after the first plane of the second element, so that the third has no block; the second
+    // is refused only where its lost plane is read.
+    const Bytes cut(whole.begin(), whole.end() - std::ptrdiff_t(third.data.size() + 42 + 12));
+    const struct {
+        Bytes bytes;
+        std::vector<std::string> sets, leftOut;
+    } cases[] = {{fileOf(backwards), {"cells - a", "cells - c"}, {"cells - b"}},
+                 {cut, {"cells - a", "cells - b"}, {"cells - c"}}};
+    for (const auto& [bytes, names, leftOut] : cases) {
+        const fs::path file = folder / "cells.lif";
+        File(file, File::Mode::Create).Write(bytes);
+        const ProgramResult info = Hx({"info", file, "--json"});
+        EXPECT_EQ(info.exitCode, 1);
+        std::vector<std::string> described;
+        const auto sets = nlohmann::json::parse(info.output)["sets"];
+        for (const auto& set : sets)
+            described.push_back(set["name"]);
+        EXPECT_EQ(described, names);
+        for (const std::string& set : leftOut)
+            EXPECT_THAT(info.errors, HasSubstr("hx: Image set \"" + set + "\" of " + file.string() +
+                                               " was left out: "));
+        EXPECT_EQ(std::ranges::count(info.errors, '\n'), std::ptrdiff_t(leftOut.size()))
+            << info.errors;
+    }
+}
+
 TEST(PartlyReadSourcesTest, AFileThatTheSetLibraryRefusesIsStillDescribedByTheStream)
 {
     const ScratchFolder folder;

@@ -4,6 +4,7 @@
 #include "interfaces/HxRecordLib/records.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
+#include "interfaces/host/error_log.h"
 #include "interfaces/host/frame.h"
 #include "interfaces/host/host_members.types.h"
 #include "interfaces/host/image_set.h"
@@ -28,6 +29,7 @@ namespace hx::test {
 namespace {
 
 using imagesets::kCorruptSetData;
+using imagesets::kCorruptSetHeader;
 using imagesets::kForeignImageSet;
 using imagesets::kInvalidSourcePath;
 using imagesets::kSetNotSupported;
@@ -197,17 +199,71 @@ TEST_F(LifPluginTest, GivesTheFramesTheirPositionsAndTimes)
     EXPECT_EQ(PixelBytes(image, 5), Bytes(series.data.begin() + 60, series.data.end()));
 }
 
-TEST_F(LifPluginTest, AnElementThatFailsEndsTheOpenAfterTheSetsBeforeIt)
+TEST_F(LifPluginTest, AnElementThatCannotBeBuiltCostsOnlyItselfAndTellsWhy)
 {
-    LifTestElement broken = LifStack("broken", "MemBlock_2", 4, 3, 1, 2);
-    broken.dimensions[2].count = -2;
-    const LifTestFile file{
-        .elements = {{.name = "folder",
-                      .children = {first, broken, LifStack("third", "MemBlock_3", 4, 3, 1, 1)}}}};
+    const LifTestElement third = LifStack("third", "MemBlock_3", 4, 3, 1, 1);
+    const auto folderOf = [&](const LifTestElement& second) {
+        return LifTestFile{.elements = {{.name = "folder", .children = {first, second, third}}}};
+    };
+    LifTestElement backwards = LifStack("broken", "MemBlock_2", 4, 3, 1, 2);
+    backwards.dimensions[2].bytesInc = -12;
+    LifTestElement beyond = LifStack("broken", "MemBlock_2", 4, 3, 1, 2);
+    beyond.dimensions[2].count = 1000;
+    const LifTestElement second = LifStack("broken", "MemBlock_2", 4, 3, 1, 2);
+    const struct {
+        const char* damage;
+        Bytes bytes;
+        std::vector<std::u16string> sets;
+        std::u16string leftOut;
+    } cases[] = {
+        {"a plane before its block",
+         LifBytes(folderOf(backwards)),
+         {u"cells - first", u"cells - third"},
+         u"cells - broken"},
+        {"planes past the file",
+         LifBytes(folderOf(beyond)),
+         {u"cells - first", u"cells - third"},
+         u"cells - broken"},
+    };
+    const api::ErrorLog log = engine.ErrorLog();
+    for (const auto& [damage, bytes, names, leftOut] : cases) {
+        SCOPED_TRACE(damage);
+        const std::filesystem::path path = Write(bytes);
+        log.Clear();
+        const api::ImageSetFile plugin = NewPlugin();
+        std::vector<std::u16string> opened;
+        const std::vector<api::ImageSet> sets = Open(plugin, path);
+        for (const api::ImageSet& set : sets)
+            opened.push_back(set.Name());
+        EXPECT_EQ(opened, names);
+        ASSERT_FALSE(sets.empty());
+        Load(plugin, sets[0], 0);
+        EXPECT_EQ(PixelBytes(ImagesOf(sets[0])[1], 2), StackPlane(first, 1, 2));
+        ASSERT_EQ(log.Count(), 1);
+        EXPECT_EQ(std::tuple(log.Severity(0), log.Audience(0), log.Code(0)),
+                  std::tuple(hxlsWarning, hxlaUser, HXU::ReportedCode(kCorruptSetHeader)));
+        const std::u16string told =
+            u"Image set \"" + leftOut + u"\" of " + PathText(path) + u" was left out: ";
+        EXPECT_TRUE(log.Text(0).starts_with(told)) << ToUtf8(log.Text(0));
+        RemoveAllSets();
+    }
+    // A file cut after the first plane of the second element is described whole, and the sets
+    // whose planes it lost are refused when they are loaded, which the host tells of in turn.
+    const Bytes whole = LifBytes(folderOf(second));
+    const std::filesystem::path cut =
+        Write(Bytes(whole.begin(), whole.end() - std::ptrdiff_t(third.data.size() + 42 + 12)));
     const api::ImageSetFile plugin = NewPlugin();
-    const std::vector<api::ImageSet> sets = Open(plugin, Write(LifBytes(file)));
-    ASSERT_EQ(sets.size(), 1U);
-    EXPECT_EQ(sets[0].Name(), u"cells - first");
+    const std::vector<api::ImageSet> sets = Open(plugin, cut);
+    ASSERT_EQ(sets.size(), 3U);
+    Load(plugin, sets[0], 0);
+    for (const api::ImageSet& set : {sets[1], sets[2]})
+        EXPECT_ERROR(HXU::ReportedCode(kCorruptSetData), Load(plugin, set, 0));
+    RemoveAllSets();
+
+    // A file of which no element builds is refused for the reason of its first.
+    const LifTestFile none{.elements = {{.name = "folder", .children = {backwards, beyond}}}};
+    const std::filesystem::path refused = Write(LifBytes(none));
+    EXPECT_ERROR(HXU::ReportedCode(kCorruptSetHeader), Open(NewPlugin(), refused));
 }
 
 TEST_F(LifPluginTest, CanOpenLooksAtTheTestValue)
