@@ -217,8 +217,19 @@ std::optional<SetPlane> SetLayout::Find(const SetVector& location) const
 
 SetPlane SetPlanes::At(std::size_t position) const
 {
-    const auto& [location, entry] = planes_.at(position);
-    return PlaneOf(location, entry, *images_, *files_);
+    const PlaneEntry& entry = entries_.at(position);
+    return PlaneOf(walkedWhole_ ? WalkedLocation(position) : locations_[position], entry, *images_,
+                   *files_);
+}
+
+SetVector SetPlanes::WalkedLocation(std::size_t position) const
+{
+    SetVector location{};
+    for (const hxSetDimension d : kFastestFirst) {
+        location[d] = walked_[d][position % walked_[d].size()];
+        position /= walked_[d].size();
+    }
+    return location;
 }
 
 SetPlanes SetLayout::PlanesWithin(const SetSections& sections) const
@@ -228,11 +239,18 @@ SetPlanes SetLayout::PlanesWithin(const SetSections& sections) const
     planes.files_ = files_;
     if (WalkWithin(sections, planes))
         return planes;
+    std::vector<std::pair<SetVector, Entry>> within;
     planes_.ForEach([&](const SetVector& location, const Entry& entry) {
         if (std::ranges::equal(sections, location, &SetSection::Contains))
-            planes.planes_.emplace_back(location, entry);
+            within.emplace_back(location, entry);
     });
-    std::ranges::sort(planes.planes_, InWalkingOrder, &std::pair<SetVector, Entry>::first);
+    std::ranges::sort(within, InWalkingOrder, &std::pair<SetVector, Entry>::first);
+    planes.entries_.reserve(within.size());
+    planes.locations_.reserve(within.size());
+    for (const auto& [location, entry] : within) {
+        planes.locations_.push_back(location);
+        planes.entries_.push_back(entry);
+    }
     return planes;
 }
 
@@ -249,7 +267,7 @@ bool SetLayout::WalkWithin(const SetSections& sections, SetPlanes& planes) const
     }
     if (locations == 0)
         return true;
-    std::array<std::vector<LONG>, kSetDimensionCount> indices;
+    std::array<std::vector<LONG>, kSetDimensionCount>& indices = planes.walked_;
     std::array<std::size_t, kSetDimensionCount> at{};
     SetVector location{};
     for (const hxSetDimension d : kFastestFirst) {
@@ -258,10 +276,20 @@ bool SetLayout::WalkWithin(const SetSections& sections, SetPlanes& planes) const
             return true;
         location[d] = indices[d][0];
     }
-    planes.planes_.reserve(std::size_t(std::min(locations, int64_t(planes_.Size()))));
-    for (;;) {
-        if (const Entry* entry = planes_.Find(location))
-            planes.planes_.emplace_back(location, *entry);
+    planes.entries_.reserve(std::size_t(std::min(locations, int64_t(planes_.Size()))));
+    planes.walkedWhole_ = true;
+    for (std::size_t position = 0;; ++position) {
+        if (const Entry* entry = planes_.Find(location)) {
+            planes.entries_.push_back(*entry);
+            if (!planes.walkedWhole_)
+                planes.locations_.push_back(location);
+        } else if (planes.walkedWhole_) {
+            // The first location without a plane: those before it each had one.
+            planes.locations_.reserve(planes.entries_.capacity());
+            for (std::size_t p = 0; p < position; ++p)
+                planes.locations_.push_back(planes.WalkedLocation(p));
+            planes.walkedWhole_ = false;
+        }
         // The next location, the fastest dimension first, as an odometer counts.
         std::size_t i = 0;
         for (; i < std::size(kFastestFirst); ++i) {

@@ -51,13 +51,21 @@ struct SetBlock {
 /// numbers for them and become SetPlanes only when asked for: a set may have millions.
 class SetPlanes {
 public:
-    std::size_t Size() const { return planes_.size(); }
+    std::size_t Size() const { return entries_.size(); }
     SetPlane At(std::size_t position) const;
 
 private:
     friend class SetLayout;
 
-    std::vector<std::pair<SetVector, PlaneEntry>> planes_;
+    /// The location of the walk's plane at the position, counted as an odometer counts.
+    SetVector WalkedLocation(std::size_t position) const;
+
+    std::vector<PlaneEntry> entries_;
+    /// Each plane's, unless every location of the walk had one: those are known without.
+    std::vector<SetVector> locations_;
+    bool walkedWhole_ = false;
+    /// The indices of each dimension that the walk went over.
+    std::array<std::vector<LONG>, kSetDimensionCount> walked_;
     /// The layout's, which only ever grow, so that the numbers of these planes stay good.
     std::shared_ptr<const std::vector<api::Image>> images_;
     std::shared_ptr<const std::vector<std::shared_ptr<const std::u16string>>> files_;
