@@ -36,18 +36,6 @@ void RequireFolderName(const Session& session, const fs::path& destination)
                                      destination.string()));
 }
 
-/// `--format jpg` must not write a JPEG file that is called ".tif".
-void RequireFormatOfName(const Session& session, const fs::path& destination,
-                         std::string_view format)
-{
-    const api::Stream stream = NewStream(session);
-    const auto named = FormatOf(stream, ExtensionOf(destination));
-    if (!format.empty() && named && named != FormatOf(stream, format))
-        throw UsageError(fmt::format("--format {}: {} names another format; e.g. {}", format,
-                                     destination.filename().string(),
-                                     destination.filename().replace_extension(format).string()));
-}
-
 void ConvertFile(const Session& session, const ConvertOptions& options)
 {
     const fs::path& source = options.sources.front();

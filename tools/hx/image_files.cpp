@@ -128,6 +128,23 @@ api::Image ReadImage(const Session& session, const std::filesystem::path& file, 
     return image;
 }
 
+void RequireFormatOfName(const Session& session, const std::filesystem::path& destination,
+                         std::string_view format)
+{
+    const api::Stream stream = NewStream(session);
+    const auto named = FormatOf(stream, ExtensionOf(destination));
+    if (!format.empty() && named && named != FormatOf(stream, format))
+        throw UsageError(fmt::format("--format {}: {} names another format; e.g. {}", format,
+                                     destination.filename().string(),
+                                     destination.filename().replace_extension(format).string()));
+}
+
+bool NamesImageFile(const Session& session, const std::filesystem::path& destination)
+{
+    return !destination.filename().empty() && !FolderExists(destination) &&
+           FormatOf(NewStream(session), ExtensionOf(destination)).has_value();
+}
+
 void WriteImage(const Session& session, const api::Image& image, const std::filesystem::path& file,
                 const WriteOptions& options)
 {

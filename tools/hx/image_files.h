@@ -40,6 +40,14 @@ enum class Frames { All, First };
 
 api::Image ReadImage(const Session& session, const std::filesystem::path& file, Frames frames);
 
+/// `--format jpg` must not write a JPEG file that is called ".tif".
+void RequireFormatOfName(const Session& session, const std::filesystem::path& destination,
+                         std::string_view format);
+
+/// Whether a destination is a file of a format by its name: no folder, and of an extension that a
+/// format takes.
+bool NamesImageFile(const Session& session, const std::filesystem::path& destination);
+
 /// Writes the whole file, or leaves the destination as it was.
 void WriteImage(const Session& session, const api::Image& image, const std::filesystem::path& file,
                 const WriteOptions& options);

@@ -103,6 +103,38 @@ void SaveSetFile(const Session& session, const api::ImageSets& sets, const Conve
     }
 }
 
+/// The stacks that a conversion into a folder writes: one of each channel of each set.
+LONG StackCount(const api::ImageSets& sets)
+{
+    LONG stacks = 0;
+    for (LONG s = 0; s < sets.Count(); ++s)
+        stacks += sets.Item(Variant(s)).Length(hxsdChannel);
+    return stacks;
+}
+
+/// A destination that names a file of a format takes the one stack of a source of one set and one
+/// channel; of more, a single file would hold one of them, so none is written.
+void WriteStackFile(const Session& session, const api::ImageSets& sets,
+                    const ConvertOptions& options)
+{
+    const fs::path& source = options.sources.front();
+    const fs::path& file = options.destination;
+    RequireFormatOfName(session, file, options.write.format);
+    if (const LONG stacks = StackCount(sets); stacks != 1)
+        throw UsageError(fmt::format(
+            "{}: the sets of {} are {} stacks, one of each channel of each set, and this names one "
+            "file; e.g. hx convert {} {}/ --format {}",
+            file.string(), source.string(), stacks, source.string(),
+            fs::path(file).replace_extension().string(), ExtensionOf(file)));
+    RequireWritable(file, options.write.overwrite);
+    const api::ImageSet set = sets.Item(Variant(LONG{0}));
+    const api::ImageChannels channels = set.Channels();
+    const api::Image image = Concerning(source, [&] { return ChannelImage(set, 0); });
+    if (image.Title().empty() && channels.Count() > 0)
+        image.SetTitle(channels.Item(0).As<api::Channel>().Name());
+    WriteImage(session, image, file, options.write);
+}
+
 /// Each stack is whole or not written. One that fails does not stop the others: each is named on
 /// its own line, and a last line counts them.
 void WriteChannelStacks(const Session& session, const api::ImageSets& sets,
@@ -167,6 +199,8 @@ void ConvertSets(const Session& session, const api::ImageSets& sets, const Conve
 {
     if (IsSetFileName(options.destination))
         SaveSetFile(session, sets, options);
+    else if (NamesImageFile(session, options.destination))
+        WriteStackFile(session, sets, options);
     else
         WriteChannelStacks(session, sets, options);
     if (leftOut > 0)

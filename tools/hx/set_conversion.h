@@ -13,9 +13,10 @@ std::optional<api::ImageSets> SetsToConvert(const Session& session, const Conver
                                             std::size_t& leftOut);
 
 /// Writes the sets of the one source: the whole of them as a set file through the host's driver,
-/// or one TIFF stack of each set's channel into the destination folder, named for the set and the
-/// channel, with its calibration. What is written stays when sets were left out of the source,
-/// but the conversion fails.
+/// their one stack into the file of a format that the destination names, or one TIFF stack of each
+/// set's channel into the destination folder, named for the set and the channel, with its
+/// calibration. What is written stays when sets were left out of the source, but the conversion
+/// fails.
 void ConvertSets(const Session& session, const api::ImageSets& sets, const ConvertOptions& options,
                  std::size_t leftOut);
 

@@ -134,5 +134,30 @@ TEST_F(DmSourcesTest, DescribesTheImagesAfterTheirThumbnails)
     EXPECT_EQ(std::tuple(info["sets"][0]["width"], info["sets"][0]["height"]), std::tuple(5, 3));
 }
 
+TEST_F(DmSourcesTest, ConvertsIntoTheFileThatTheDestinationNamesOnlyAOneStackSource)
+{
+    const ByteOrder order = ByteOrder::Little;
+    ByteWriter stored(order);
+    for (std::uint16_t value = 0; value < 12; ++value)
+        stored.U16(value * 1000);
+    const Bytes pixels = stored.Release();
+    const DmTag stack = DmImageEntry(10, {2, 2, 3}, DmArray("Data", kDmUShort, 2, pixels), order);
+    const fs::path source =
+        Write("stack.dm4", DmTagFile(DmGroup("", {DmList("ImageList", {stack})}), 4, order));
+    Output({"convert", source, folder / "stack.fits"});
+    ASSERT_TRUE(fs::is_regular_file(folder / "stack.fits"));
+    EXPECT_EQ(Output({"dump", folder / "stack.fits", "-"}), AsText(pixels));
+
+    // Two sets would need two files: nothing is written, and the message shows the folder form.
+    const DmTag plane = DmImageEntry(10, {2, 2}, DmArray("Data", kDmUShort, 2, Bytes(8)), order);
+    const fs::path two =
+        Write("two.dm4", DmTagFile(DmGroup("", {DmList("ImageList", {plane, plane})}), 4, order));
+    const ProgramResult refused = Hx({"convert", two, folder / "two.fits"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_THAT(refused.errors, testing::HasSubstr("are 2 stacks"));
+    EXPECT_THAT(refused.errors, testing::HasSubstr((folder / "two/").string() + " --format fits"));
+    EXPECT_FALSE(fs::exists(folder / "two.fits"));
+}
+
 } // namespace
 } // namespace hx::test
