@@ -96,8 +96,13 @@ private:
     LONG length_;
 };
 
-class Extents final : public Service<IHxImageSetExtents> {
+class Extents final : public Service<IHxImageSetExtents, Implementation<Extents>> {
 public:
+    static constexpr IID kImplementationIid = Guid("3157AD94-0AF8-45B8-9566-562372D98B06");
+
+    /// The dimensions whose lengths were given, in the order given.
+    const std::vector<hxSetDimension>& Given() const { return given_; }
+
     HRESULT get_Length(hxSetDimension dimension, LONG* value) override
     {
         return Guarded(kIdLength, [&] { Out(value) = lengths_[SlotOf(dimension)]; });
@@ -189,7 +194,10 @@ namespace hx::host {
 SetBlock BlockOf(const api::ImageSetExtents& extents, const api::ImageSetLocations& locations)
 {
     SetBlock block{.origin = IndicesOf(locations), .extents = LengthsOf(extents)};
-    if (extents) {
+    // The host's own extents give their order without an enumerator and an object for each.
+    if (const ComPtr<Extents> own = ImplementationOf<Extents>(extents.Raw())) {
+        block.order = own->Given();
+    } else if (extents) {
         for (const Variant& item : Enumerate(extents.Get()))
             block.order.push_back(api::ImageSetExtent::Query(item).Dimension());
     }
