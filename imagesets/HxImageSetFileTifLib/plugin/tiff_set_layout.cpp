@@ -105,15 +105,16 @@ bool HeaderGivesPlanes(const TiffSetLayout& layout)
 
 /// Each channel's frames. The header's Z x T fixes them, so that channel c starts at page
 /// c x Z x T however few pages were written; without Z and T the pages are shared among the
-/// channels. No dimension is longer than the pages can fill, and no host list grows past the file:
-/// a header may claim more planes than the file has pages, or none at all.
+/// channels and each channel's pages are its Z positions, as a folder's images are, so that every
+/// frame is a plane of the set. No dimension is longer than the pages can fill, and no host list
+/// grows past the file: a header may claim more planes than the file has pages, or none at all.
 void FitDimensionsToPages(TiffSetLayout& layout)
 {
     const std::int32_t pages = std::max(1, layout.setFrameCount);
     if (!HeaderGivesPlanes(layout)) {
         layout.channelCount = std::clamp(layout.channelCount, 1, pages);
         layout.framesPerChannel = pages / layout.channelCount;
-        layout.zPositionCount = std::clamp(layout.zPositionCount, 1, layout.framesPerChannel);
+        layout.zPositionCount = layout.framesPerChannel;
         layout.timePointCount = 1;
         return;
     }

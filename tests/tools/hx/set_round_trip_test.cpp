@@ -355,5 +355,15 @@ TEST_F(SetRoundTripTest, DescribedTiffWithAThumbnailAndAPageOfAnotherSize)
     ExpectRoundTrip(folder / "pages.tif", "pages");
 }
 
+TEST_F(SetRoundTripTest, DescribedTiffWithoutADimensionHeader)
+{
+    std::vector<PlaneFile> pages = ThreeChannelSet().Pages();
+    pages[0].tags.clear();
+    WritePlaneFile(folder / "headless.tif", pages);
+    // Every page is a plane, so that the saved set keeps them all.
+    EXPECT_EQ(Open(folder / "headless.tif").Item(Variant(LONG{0})).FrameSources().Count(), 30);
+    ExpectRoundTrip(folder / "headless.tif", "headless");
+}
+
 } // namespace
 } // namespace hx::test

@@ -70,6 +70,29 @@ TEST(TiffSetsTest, AnAcquisitionCutShortGivesEachChannelItsPagesAndFailsThoseNev
     EXPECT_THAT(missing.errors, HasSubstr("The file has no such directory. (0x8440CB28)"));
 }
 
+/// 30 pages of 3 channels whose dimension header is missing or too short to read: each channel's
+/// 10 pages are its Z positions, and the set gives and saves every page in order.
+TEST(TiffSetsTest, WithoutAHeaderThatFixesZAndTimeEveryPageIsAPlaneAndIsSaved)
+{
+    const ScratchFolder folder;
+    const ThreeChannelSet file;
+    std::string planes;
+    for (int page = 0; page < 30; ++page)
+        planes += Text(StoredSamples(file.page, page));
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1000}}) {
+        SCOPED_TRACE(size);
+        std::vector<PlaneFile> pages = file.Pages();
+        pages[0].tags.clear();
+        if (size > 0)
+            pages[0].tags.push_back(DimensionHeaderTag({{"X", 16, 0.5, "um"}}, size));
+        const fs::path path = folder / fmt::format("header{}.tif", size);
+        WritePlaneFile(path, pages);
+        const nlohmann::json set = SetInfo(path);
+        EXPECT_EQ(std::tuple(set["z"], set["time"], set["channels"].size()), std::tuple(10, 1, 3u));
+        ExpectSavedAsItReads(path, planes);
+    }
+}
+
 TEST(TiffSetsTest, TheTimeStepIsTakenInTheUnitOfTheTimeAxis)
 {
     struct Case {

@@ -155,20 +155,6 @@ TEST_P(OpenTest, KeepsTheDimensionsThatThePagesCanFill)
     EXPECT_EQ(claims.TimePoints().Count(), 6);
     EXPECT_EQ(claims.Channels().Count(), 1);
 
-    // Without a Z or time axis the pages are shared among the channels.
-    file.header =
-        DimensionHeaderTag({{"X", 16, 0.5, "um"}, {"Y", 12, 0.25, "um"}, {"Z", -4, 2.0, "um"}});
-    WritePlaneFile(folder / "negative.tif", file.Pages(), GetParam());
-    const api::ImageSets sets = Open(folder / "negative.tif");
-    const api::ImageSet negative = sets.Item(Variant(sets.Count() - 1));
-    EXPECT_EQ(negative.Length(hxsdZ, {}), 1);
-    EXPECT_EQ(negative.Length(hxsdChannel, {}), 3);
-    EXPECT_EQ(negative.FrameSource(SetLocation({{hxsdChannel, 2}})).FileFrame(), 20);
-    plugin.LoadImageSet(Variant(negative.Raw()), hxicfFramesOnDemand);
-    const api::Image tritc = negative.FrameSource(SetLocation({{hxsdChannel, 2}})).Image();
-    EXPECT_EQ(tritc.FrameCount(), 10);
-    EXPECT_EQ(PixelBytes(tritc, 0), StoredSamples(file.page, 20));
-
     // A channel for every range of a long description would leave most without a page.
     std::string many = "[Version Info]\r\n[Intensity Mapping]\r\n";
     for (int c = 0; c < 1000; ++c)
@@ -177,6 +163,51 @@ TEST_P(OpenTest, KeepsTheDimensionsThatThePagesCanFill)
     WritePlaneFile(folder / "many.tif", DescribedPages(file.page, 2, many, flat), GetParam());
     const api::ImageSets more = Open(folder / "many.tif");
     EXPECT_EQ(more.Item(Variant(more.Count() - 1)).Channels().Count(), 2);
+}
+
+TEST_P(OpenTest, WithoutAHeaderThatFixesZAndTimeEachChannelsPagesAreItsZPositions)
+{
+    // The pages are shared among the channels, and every page is a plane of the set.
+    const ThreeChannelSet file;
+    struct HeaderCase {
+        const char* name;
+        std::optional<PrivateTag> header;
+    };
+    const HeaderCase cases[] = {
+        {"absent", std::nullopt},
+        {"cut short", DimensionHeaderTag({{"X", 16, 0.5, "um"}, {"Y", 12, 0.25, "um"}}, 1000)},
+        {"negative Z",
+         DimensionHeaderTag({{"X", 16, 0.5, "um"}, {"Y", 12, 0.25, "um"}, {"Z", -4, 2.0, "um"}})},
+    };
+    for (const HeaderCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<PlaneFile> pages = file.Pages();
+        pages[0].tags.clear();
+        if (test.header)
+            pages[0].tags.push_back(*test.header);
+        const std::filesystem::path path = folder / fmt::format("{}.tif", test.name);
+        WritePlaneFile(path, pages, GetParam());
+        const api::ImageSets sets = Open(path);
+        const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+        EXPECT_EQ(set.Length(hxsdChannel, {}), 3);
+        EXPECT_EQ(set.Length(hxsdZ, {}), 10);
+        EXPECT_EQ(set.Length(hxsdTime, {}), 1);
+        EXPECT_EQ(set.ZPositions().PlaneCount(), 10);
+        EXPECT_EQ(set.FrameSources().Count(), 30);
+        EXPECT_EQ(set.FrameSource(SetLocation({{hxsdChannel, 1}, {hxsdZ, 0}})).FileFrame(), 10);
+        EXPECT_EQ(set.FrameSource(SetLocation({{hxsdChannel, 2}, {hxsdZ, 9}})).FileFrame(), 29);
+        plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand);
+        const api::Image tritc = set.FrameSource(SetLocation({{hxsdChannel, 2}})).Image();
+        EXPECT_EQ(tritc.FrameCount(), 10);
+        EXPECT_EQ(PixelBytes(tritc, 9), StoredSamples(file.page, 29));
+    }
+
+    // Without the description the file is one channel, whose pages are all its Z positions.
+    WritePlaneFile(folder / "plain.tif", std::vector<PlaneFile>(5, file.page), GetParam());
+    const api::ImageSets sets = Open(folder / "plain.tif");
+    const api::ImageSet plain = sets.Item(Variant(sets.Count() - 1));
+    EXPECT_EQ(std::tuple(plain.Length(hxsdChannel, {}), plain.Length(hxsdZ, {})), std::tuple(1, 5));
+    EXPECT_EQ(plain.FrameSource(SetLocation({{hxsdZ, 4}})).FileFrame(), 4);
 }
 
 TEST_P(OpenTest, ChannelsOfOneDyeStayChannelsOfTheirOwn)
