@@ -2,6 +2,7 @@
 
 #include "interfaces/host/image_set_files.h"
 #include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_location.h"
 #include "platform/files/paths.h"
 #include "platform/text/encoding.h"
 #include "tools/hx/failure.h"
@@ -174,6 +175,21 @@ void WriteChannelStacks(const Session& session, const api::ImageSets& sets,
         throw std::runtime_error(fmt::format("{} converted, {} failed", converted, failed));
 }
 
+/// A file that no image-set library reads but a stream does is one set of its frames as Z planes,
+/// named for the file as a set library names the set of a file.
+api::ImageSets SetOfFrames(const Session& session, const fs::path& source)
+{
+    const api::Image image = ReadImage(session, source, Frames::All);
+    const auto sets =
+        session.Engine()
+            .CreateObject(u"HxImageSetLib.HxImageSets", Variant(session.Engine()), u"ImageSets")
+            .As<api::ImageSets>();
+    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
+    extents.SetLength(hxsdZ, image.FrameCount());
+    sets.Add(FromUtf8(source.stem().string())).AddImage(image, extents);
+    return sets;
+}
+
 } // namespace
 
 std::optional<api::ImageSets> SetsToConvert(const Session& session, const ConvertOptions& options,
@@ -189,9 +205,11 @@ std::optional<api::ImageSets> SetsToConvert(const Session& session, const Conver
         return StreamReads(session, source) ? std::nullopt
                                             : OpenImageSets(session, source, leftOut);
     std::optional<api::ImageSets> sets = OpenImageSets(session, source, leftOut);
-    if (!sets)
+    if (sets)
+        return sets;
+    if (FolderExists(source) || !StreamReads(session, source))
         throw Failure(source, Error(E_INVALIDARG, "No image-set library reads it."));
-    return sets;
+    return Concerning(source, [&] { return SetOfFrames(session, source); });
 }
 
 void ConvertSets(const Session& session, const api::ImageSets& sets, const ConvertOptions& options,

@@ -7,7 +7,8 @@
 namespace hx::cli {
 
 /// The sets of a conversion of image sets: into a set file, or of a source that only an image-set
-/// library reads. None for any other conversion. `leftOut` counts the sets of the source that
+/// library reads. A file that only a format reads goes into a set file as one set of its frames.
+/// None for any other conversion. `leftOut` counts the sets of the source that
 /// could not be loaded, each named on standard error.
 std::optional<api::ImageSets> SetsToConvert(const Session& session, const ConvertOptions& options,
                                             std::size_t& leftOut);

@@ -50,6 +50,28 @@ void ExpectSavedAsItReads(const fs::path& source, const std::string& planes)
 
 /// 3 channels of 5 Z positions at 2 time points, channel after channel, of which the first 25
 /// pages were written.
+TEST(TiffSetsTest, APlainStackThatNoSetLibraryReadsIsSavedAsASetOfItsPagesInZ)
+{
+    const ScratchFolder folder;
+    const std::vector<PlaneFile> pages(3, {.width = 5, .height = 4, .bits = 16});
+    WritePlaneFile(folder / "plain.tif", pages);
+    const ProgramResult frames = Hx({"dump", folder / "plain.tif", "-"});
+    ASSERT_EQ(frames.exitCode, 0) << frames.errors;
+    const ProgramResult convert = Hx({"convert", folder / "plain.tif", folder / "plain.xml"});
+    ASSERT_EQ(convert.exitCode, 0) << convert.errors;
+    EXPECT_EQ(DumpedSet(folder / "plain.xml"), frames.output);
+    const nlohmann::json set = SetInfo(folder / "plain.xml");
+    EXPECT_EQ(std::tuple(set["name"], set["z"], set["channels"].size()),
+              std::tuple("plain", 3, 1U));
+
+    // What no stream reads either is refused, and nothing is written.
+    File(folder / "notes.txt", File::Mode::Create).Write(Bytes{'a', 'b'});
+    const ProgramResult refused = Hx({"convert", folder / "notes.txt", folder / "notes.xml"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(refused.errors, HasSubstr("notes.txt: No image-set library reads it."));
+    EXPECT_FALSE(fs::exists(folder / "notes.xml"));
+}
+
 TEST(TiffSetsTest, AnAcquisitionCutShortGivesEachChannelItsPagesAndFailsThoseNeverWritten)
 {
     const ScratchFolder folder;
