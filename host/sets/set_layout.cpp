@@ -33,6 +33,7 @@ int64_t PlanesInBlock(const SetVector& extents, const SetVector& origin)
 std::vector<hxSetDimension> FullOrder(const std::vector<hxSetDimension>& given)
 {
     std::vector<hxSetDimension> order;
+    order.reserve(std::size(kFastestFirst));
     for (const hxSetDimension d : given) {
         if (std::ranges::find(order, d) == order.end())
             order.push_back(d);
