@@ -1,6 +1,7 @@
 // OME-TIFF files as tifffile and other writers lay them out, described and dumped by the client.
 
 #include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
+#include "tests/imagesets/HxImageSetFileTifLib/support/set_files.h"
 #include "tests/support/folders.h"
 #include "tests/tools/hx/hx_program.h"
 
@@ -39,33 +40,17 @@ const PlaneFile kPage{.width = 4, .height = 2};
 
 TEST(OmeTiffSetsTest, DumpEveryPlaneWhereItsDimensionOrderPutsIt)
 {
-    // Z 3 x C 2 x T 2 as tifffile writes each order of its axes; its imread gives the page after
-    // page that each holds the plane named 100 c + 10 z + t.
-    const std::pair<const char*, std::array<int, 12>> kOrders[] = {
-        {"XYZCT", {0, 10, 20, 100, 110, 120, 1, 11, 21, 101, 111, 121}},
-        {"XYZTC", {0, 10, 20, 1, 11, 21, 100, 110, 120, 101, 111, 121}},
-        {"XYCZT", {0, 100, 10, 110, 20, 120, 1, 101, 11, 111, 21, 121}},
-        {"XYCTZ", {0, 100, 1, 101, 10, 110, 11, 111, 20, 120, 21, 121}},
-        {"XYTZC", {0, 1, 10, 11, 20, 21, 100, 101, 110, 111, 120, 121}},
-        {"XYTCZ", {0, 1, 100, 101, 10, 11, 110, 111, 20, 21, 120, 121}},
-    };
     const ScratchFolder folder;
-    for (const auto& [order, planes] : kOrders) {
-        SCOPED_TRACE(order);
-        std::vector<PlaneFile> pages(12, kPage);
-        pages[0].description = OmeDescription(fmt::format(
-            "<Image ID=\"Image:0\" Name=\"Image0\"><Pixels ID=\"Pixels:0\" "
-            "DimensionOrder=\"{}\" Type=\"uint8\" SizeX=\"4\" SizeY=\"2\" SizeC=\"2\" SizeT=\"2\" "
-            "SizeZ=\"3\"><Channel ID=\"Channel:0:0\" SamplesPerPixel=\"1\"><LightPath/></Channel>"
-            "<Channel ID=\"Channel:0:1\" SamplesPerPixel=\"1\"><LightPath/></Channel><TiffData "
-            "IFD=\"0\" PlaneCount=\"12\"/></Pixels></Image>",
-            order));
+    for (const OmeOrder& order : kOmeOrders) {
+        SCOPED_TRACE(order.order);
+        const std::vector<PlaneFile> pages = OmeOrderPages(order);
         WritePlaneFile(folder / "order.ome.tif", pages);
         // The dump runs over Z, then time, then the channels.
         std::array<std::string, 12> dumped;
         for (int page = 0; page < 12; ++page) {
-            const int c = planes[page] / 100, z = planes[page] / 10 % 10, t = planes[page] % 10;
-            dumped[c * 6 + t * 3 + z] = Text(StoredSamples(kPage, page));
+            const int plane = order.planes[page];
+            const int c = plane / 100, z = plane / 10 % 10, t = plane % 10;
+            dumped[c * 6 + t * 3 + z] = Text(StoredSamples(pages[page], page));
         }
         std::string expected;
         for (const std::string& plane : dumped)

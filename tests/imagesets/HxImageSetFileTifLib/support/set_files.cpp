@@ -66,4 +66,29 @@ std::vector<PlaneFile> ThreeChannelSet::PagesWithAThumbnailAndAnOddPage() const
     return pages;
 }
 
+const OmeOrder kOmeOrders[6] = {
+    {"XYZCT", {0, 10, 20, 100, 110, 120, 1, 11, 21, 101, 111, 121}},
+    {"XYZTC", {0, 10, 20, 1, 11, 21, 100, 110, 120, 101, 111, 121}},
+    {"XYCZT", {0, 100, 10, 110, 20, 120, 1, 101, 11, 111, 21, 121}},
+    {"XYCTZ", {0, 100, 1, 101, 10, 110, 11, 111, 20, 120, 21, 121}},
+    {"XYTZC", {0, 1, 10, 11, 20, 21, 100, 101, 110, 111, 120, 121}},
+    {"XYTCZ", {0, 1, 100, 101, 10, 11, 110, 111, 20, 21, 120, 121}},
+};
+
+std::vector<PlaneFile> OmeOrderPages(const OmeOrder& order)
+{
+    std::vector<PlaneFile> pages(12, PlaneFile{.width = 4, .height = 2});
+    pages[0].description = fmt::format(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OME xmlns=\"http://www.openmicroscopy."
+        "org/Schemas/OME/2016-06\" UUID=\"urn:uuid:830b9f22-0395-11f2-b4bd-02fc00000001\" "
+        "Creator=\"tifffile.py 2023.2.3\"><Image ID=\"Image:0\" Name=\"Image0\"><Pixels "
+        "ID=\"Pixels:0\" DimensionOrder=\"{}\" Type=\"uint8\" SizeX=\"4\" SizeY=\"2\" "
+        "SizeC=\"2\" SizeT=\"2\" SizeZ=\"3\"><Channel ID=\"Channel:0:0\" "
+        "SamplesPerPixel=\"1\"><LightPath/></Channel><Channel ID=\"Channel:0:1\" "
+        "SamplesPerPixel=\"1\"><LightPath/></Channel><TiffData IFD=\"0\" "
+        "PlaneCount=\"12\"/></Pixels></Image></OME>",
+        order.order);
+    return pages;
+}
+
 } // namespace hx::test

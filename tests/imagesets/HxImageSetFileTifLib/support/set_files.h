@@ -5,6 +5,8 @@
 
 #include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
 
+#include <array>
+
 #include <string>
 
 namespace hx::test {
@@ -49,5 +51,16 @@ struct ThreeChannelSet {
     /// planes of the set.
     std::vector<PlaneFile> PagesWithAThumbnailAndAnOddPage() const;
 };
+
+/// An OME-TIFF order of Z 3 x C 2 x T 2 planes, and the plane that each page holds as tifffile's
+/// imread gives them, named 100 c + 10 z + t.
+struct OmeOrder {
+    const char* order;
+    std::array<int, 12> planes;
+};
+extern const OmeOrder kOmeOrders[6];
+
+/// The twelve 8-bit pages of 4 x 2 of an order, as tifffile writes them: one `TiffData` for all.
+std::vector<PlaneFile> OmeOrderPages(const OmeOrder& order);
 
 } // namespace hx::test
