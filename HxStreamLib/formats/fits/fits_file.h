@@ -50,7 +50,7 @@ public:
 
     /// Appends a copy of the HDU that `source` is at.
     virtual void AppendCopy(FitsFile& source) = 0;
-    /// Appends an image of three axes. Unsigned samples of 16 bits are stored with a BZERO.
+    /// Appends an image of three axes. Unsigned samples of 16 and 32 bits are stored with a BZERO.
     virtual void AppendImage(DataType type, const std::array<std::int32_t, 3>& axes) = 0;
     /// Fails for a sample that the image's type cannot hold.
     virtual void WriteSamples(DataType type, std::int64_t first, ByteSpan samples) = 0;

@@ -12,21 +12,23 @@
 namespace hx::stream {
 namespace {
 
-/// Calibrated values may be negative, and FITS has no unsigned type of 32 bits. Bytes that were
-/// signed before they were raised are signed bytes again.
+/// Calibrated values may be negative, so they are stored signed; unsigned samples of 16 and 32 bits
+/// keep their whole range through the offset that the standard gives them. Bytes that were signed
+/// before they were raised are signed bytes again.
 DataType StoredType(const FileLayout& image, const api::IntensityCalib& calibration)
 {
     Require(image.channels == 1, kInvalidDestination, "A FITS file takes only grey images.");
     const int bits = image.bitDepth;
     Require((bits >= 8 && bits <= 16) || bits == 32 || bits == 64, kInvalidDestination,
             "A FITS file takes samples of 8 to 16, 32 or 64 bits.");
-    if (image.dataType == DataType::UnsignedLong)
-        return DataType::SignedLong;
     if (image.dataType == DataType::UnsignedChar && bits == 8 &&
         HXU::HasRaisedSignedPoints(calibration, 8))
         return DataType::SignedChar;
-    return image.dataType == DataType::UnsignedShort && calibration ? DataType::SignedShort
-                                                                    : image.dataType;
+    if (!calibration)
+        return image.dataType;
+    if (image.dataType == DataType::UnsignedShort)
+        return DataType::SignedShort;
+    return image.dataType == DataType::UnsignedLong ? DataType::SignedLong : image.dataType;
 }
 
 template <class Sample>

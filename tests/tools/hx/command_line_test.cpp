@@ -1,3 +1,4 @@
+#include "platform/base/byte_writer.h"
 #include "platform/files/file.h"
 #include "platform/files/replacement.h"
 #include "tests/support/samples.h"
@@ -297,6 +298,21 @@ TEST_F(CommandLineTest, AConvertedStackDumpsTheSameSamples)
         Output({"dump", copy, folder / "raw", "--force"});
         EXPECT_EQ(ReadWholeFile(folder / "raw"), PixelBytes(image));
     }
+}
+
+TEST_F(CommandLineTest, UnsignedLongsKeepTheirWholeRangeInFits)
+{
+    const std::vector<double> values = {0, 1, 2147483647, 2147483648, 4294967295};
+    ByteWriter samples(ByteOrder::Little);
+    for (const double value : values)
+        samples.U32(std::uint32_t(value));
+    const fs::path copy = folder / "copy.fits";
+    Output({"convert", Write("a.tif", MakeImage(hxptGray32, 5, 1, values)), copy});
+
+    EXPECT_EQ(Output({"dump", copy, "-"}), AsText(samples.Data()));
+    const nlohmann::json info = nlohmann::json::parse(Output({"info", copy, "--json"}));
+    EXPECT_EQ(info["sampleType"], "uint32");
+    EXPECT_EQ(info["intensityPoints"], nullptr);
 }
 
 TEST_F(CommandLineTest, AFailedConversionLeavesTheDestinationAsItWas)

@@ -28,7 +28,7 @@ TEST_F(FitsTest, WritesEachTypeAsTheStandardSays)
     const std::tuple<Variant, std::string_view, std::string_view, Bytes> cases[] = {
         {hxptGray8, "8", "", {1, 200}},
         {hxptGray12, "16", "32768", BigEndian<std::int16_t>({-32767, -32568})},
-        {hxptGray32, "32", "", BigEndian<std::int32_t>({1, 200})},
+        {hxptGray32, "32", "2147483648", BigEndian<std::int32_t>({-2147483647, -2147483448})},
         {hxptGrayFloat, "-32", "", BigEndian({1.0F, 200.0F})},
         {doubles, "-64", "", BigEndian({1.0, 200.0})},
     };
@@ -60,10 +60,17 @@ TEST_F(FitsTest, CalibratedValuesAreRoundedAndClamped)
 
 TEST_F(FitsTest, ARefusedImageLeavesNoFile)
 {
-    const api::Image refused[] = {NewImage(hxptRGB8, 2, 2), MakeImage(hxptGray32, 1, 1, {4e9})};
+    // An HDU of the origin that cannot be copied is met only after the image has been written.
+    const auto origin =
+        FileOf({ImageHdu(true, 8, {1, 1}, {}, {5}), ImageHdu(false, 7, {1, 1}, {}, {9})});
+    const api::Image refused[] = {NewImage(hxptRGB8, 2, 2), Read(origin)};
+    const auto entries = [&] {
+        return std::vector(std::filesystem::directory_iterator(folder.Path()),
+                           std::filesystem::directory_iterator());
+    };
     for (const api::Image& image : refused) {
         EXPECT_REPORTED(kWriteRefused, Write("out.fits", image));
-        EXPECT_TRUE(is_empty(folder.Path()));
+        EXPECT_THAT(entries(), ElementsAre(origin));
     }
     EXPECT_REPORTED(stream::kInvalidDestination, Open(folder / "missing/out.fits", hxSTREAM_WRITE));
 
