@@ -280,6 +280,15 @@ void OpenManySets(const std::filesystem::path& path)
     benchmark::DoNotOptimize(sets.Count());
 }
 
+/// Opening a file of ten times the sets of another, which should take ten times as long.
+void CompareOpeningGrowth(benchmark::State& state, const TemporaryFile& many,
+                          const TemporaryFile& few)
+{
+    Compare(
+        state, kLinearGrowth, [&] { OpenManySets(many.Path()); },
+        [&] { OpenManySets(few.Path()); });
+}
+
 /// Adds to an image list an image of 2 x 2 zeros, of 16 bits.
 void AddTinyImage(TagGroup& list)
 {
@@ -322,9 +331,7 @@ void OpenDmFileOfManyThumbnails(benchmark::State& state)
 {
     const TemporaryFile many = ThumbnailsDm4(160000);
     const TemporaryFile few = ThumbnailsDm4(16000);
-    Compare(
-        state, kLinearGrowth, [&] { OpenManySets(many.Path()); },
-        [&] { OpenManySets(few.Path()); });
+    CompareOpeningGrowth(state, many, few);
 }
 HX_BENCHMARK(OpenDmFileOfManyThumbnails);
 
@@ -347,9 +354,7 @@ void OpenDmFileOfManyDisplayedImages(benchmark::State& state)
 {
     const TemporaryFile many = DisplayedImagesDm4(10000);
     const TemporaryFile few = DisplayedImagesDm4(1000);
-    Compare(
-        state, kLinearGrowth, [&] { OpenManySets(many.Path()); },
-        [&] { OpenManySets(few.Path()); });
+    CompareOpeningGrowth(state, many, few);
 }
 HX_BENCHMARK(OpenDmFileOfManyDisplayedImages);
 
@@ -398,9 +403,7 @@ void OpenDm25FileOfManyImages(benchmark::State& state)
 {
     const TemporaryFile many = ImagesDm25(20000);
     const TemporaryFile few = ImagesDm25(2000);
-    Compare(
-        state, kLinearGrowth, [&] { OpenManySets(many.Path()); },
-        [&] { OpenManySets(few.Path()); });
+    CompareOpeningGrowth(state, many, few);
 }
 HX_BENCHMARK(OpenDm25FileOfManyImages);
 
