@@ -15,4 +15,11 @@ inline std::uint32_t PlaceHash(int x, int y)
     return h;
 }
 
+/// A grey level from 30 to 229 that is the hash of its place alone, so that planes painted with it
+/// are shifted copies of one another.
+inline double PlaceTexture(int x, int y)
+{
+    return 30 + PlaceHash(x, y) % 200;
+}
+
 } // namespace hx::test

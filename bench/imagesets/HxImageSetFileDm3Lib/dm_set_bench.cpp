@@ -280,10 +280,13 @@ void OpenManySets(const std::filesystem::path& path)
     benchmark::DoNotOptimize(sets.Count());
 }
 
-/// Opening a file of ten times the sets of another, which should take ten times as long.
-void CompareOpeningGrowth(benchmark::State& state, const TemporaryFile& many,
-                          const TemporaryFile& few)
+/// Opening a file made of `count` items against one of a tenth of them, which should take a tenth
+/// of the time.
+void CompareOpeningGrowth(benchmark::State& state, TemporaryFile (*make)(std::uint32_t),
+                          std::uint32_t count)
 {
+    const TemporaryFile many = make(count);
+    const TemporaryFile few = make(count / 10);
     Compare(
         state, kLinearGrowth, [&] { OpenManySets(many.Path()); },
         [&] { OpenManySets(few.Path()); });
@@ -329,9 +332,7 @@ TemporaryFile ThumbnailsDm4(std::uint32_t thumbnails)
 
 void OpenDmFileOfManyThumbnails(benchmark::State& state)
 {
-    const TemporaryFile many = ThumbnailsDm4(160000);
-    const TemporaryFile few = ThumbnailsDm4(16000);
-    CompareOpeningGrowth(state, many, few);
+    CompareOpeningGrowth(state, ThumbnailsDm4, 160000);
 }
 HX_BENCHMARK(OpenDmFileOfManyThumbnails);
 
@@ -352,9 +353,7 @@ TemporaryFile DisplayedImagesDm4(std::uint32_t images)
 
 void OpenDmFileOfManyDisplayedImages(benchmark::State& state)
 {
-    const TemporaryFile many = DisplayedImagesDm4(10000);
-    const TemporaryFile few = DisplayedImagesDm4(1000);
-    CompareOpeningGrowth(state, many, few);
+    CompareOpeningGrowth(state, DisplayedImagesDm4, 10000);
 }
 HX_BENCHMARK(OpenDmFileOfManyDisplayedImages);
 
@@ -401,9 +400,7 @@ HX_BENCHMARK(DescribeDm25FileOfManyImages);
 
 void OpenDm25FileOfManyImages(benchmark::State& state)
 {
-    const TemporaryFile many = ImagesDm25(20000);
-    const TemporaryFile few = ImagesDm25(2000);
-    CompareOpeningGrowth(state, many, few);
+    CompareOpeningGrowth(state, ImagesDm25, 20000);
 }
 HX_BENCHMARK(OpenDm25FileOfManyImages);
 

@@ -20,12 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 
-/// Noise that is the same at a place whatever the frame, so that frames can be shifted copies.
-double Texture(int x, int y)
-{
-    return 30 + PlaceHash(x, y) % 200;
-}
-
 struct AlignmentCommandsTest : StreamTest {
     AlignmentCommandsTest() : StreamTest(u"HxStreamLib.HxStream") {}
 
@@ -80,7 +74,7 @@ TEST_F(AlignmentCommandsTest, AlignPrintsEachFramesShiftFromTheReference)
 {
     // The content of frame k lies 3k pixels further right and 2k higher than in frame 0.
     const api::Image stack = PaintImage(hxptGray8, 128, 96, 4, [](const SamplePlace& p) {
-        return Texture(p.x - 3 * p.frame, p.y + 2 * p.frame);
+        return PlaceTexture(p.x - 3 * p.frame, p.y + 2 * p.frame);
     });
     const fs::path file = Write("stack.tif", stack);
     const auto rows =
@@ -169,7 +163,7 @@ TEST_F(AlignmentCommandsTest, ACalculationThatFailsEndsWithItsReasonAndNoFile)
         PaintImage(hxptGray8, 8, 1, 3, [&](const SamplePlace& p) { return kNoise[p.frame][p.x]; });
     // Frames of which the second holds an infinity.
     const api::Image infinite = PaintImage(hxptGrayFloat, 64, 64, 3, [](const SamplePlace& p) {
-        return p.frame == 1 && p.x == 10 && p.y == 10 ? INFINITY : Texture(p.x, p.y);
+        return p.frame == 1 && p.x == 10 && p.y == 10 ? INFINITY : PlaceTexture(p.x, p.y);
     });
     const std::pair<api::Image, const char*> kCases[] = {
         {row, "Frames of 8 x 1 pixels cannot be aligned"},
@@ -197,8 +191,8 @@ TEST_F(AlignmentCommandsTest, AlignSearchesTurnsUnlessToldNot)
     const auto blobs = [](double x, double y) {
         double sum = 0;
         for (int i = 0; i < 40; ++i) {
-            const double bx = 48 + std::fmod(Texture(i, 1) * 7.3, 160);
-            const double by = 48 + std::fmod(Texture(i, 2) * 5.1, 160);
+            const double bx = 48 + std::fmod(PlaceTexture(i, 1) * 7.3, 160);
+            const double by = 48 + std::fmod(PlaceTexture(i, 2) * 5.1, 160);
             sum += std::exp(-((x - bx) * (x - bx) + (y - by) * (y - by)) / 18);
         }
         return 200 * sum;
@@ -220,12 +214,13 @@ TEST_F(AlignmentCommandsTest, AlignSearchesTurnsUnlessToldNot)
 
 TEST_F(AlignmentCommandsTest, MatchPrintsTheTopLeftCornerOfEachMatch)
 {
-    const api::Image pattern = PaintImage(
-        hxptGray8, 32, 24, 1, [](const SamplePlace& p) { return Texture(p.x + 1000, p.y + 1000); });
+    const api::Image pattern = PaintImage(hxptGray8, 32, 24, 1, [](const SamplePlace& p) {
+        return PlaceTexture(p.x + 1000, p.y + 1000);
+    });
     // The pattern pasted at 40, 25 in other noise.
     const api::Image image = PaintImage(hxptGray8, 128, 128, 1, [](const SamplePlace& p) {
         const bool inside = p.x >= 40 && p.x < 72 && p.y >= 25 && p.y < 49;
-        return inside ? Texture(p.x - 40 + 1000, p.y - 25 + 1000) : Texture(p.x, p.y) / 4;
+        return inside ? PlaceTexture(p.x - 40 + 1000, p.y - 25 + 1000) : PlaceTexture(p.x, p.y) / 4;
     });
     const auto rows = Rows(Output({"match", Write("image.tif", image), Write("mark.tif", pattern)}),
                            "x,y,angle,scale,score");
@@ -265,7 +260,7 @@ TEST_F(AlignmentCommandsTest, FocusTakesEachPixelFromItsSharpestFrame)
 {
     // Frame f is sharp in the band of columns [40f, 40f + 40) and flat elsewhere.
     const api::Image stack = PaintImage(hxptGray8, 120, 60, 3, [](const SamplePlace& p) {
-        return p.x / 40 == p.frame ? Texture(p.x, p.y) : 128.0;
+        return p.x / 40 == p.frame ? PlaceTexture(p.x, p.y) : 128.0;
     });
     const fs::path file = Write("stack.tif", stack);
     Output({"focus", file, folder / "sharp.tif", "--topography", folder / "depth.tif"});
@@ -273,7 +268,7 @@ TEST_F(AlignmentCommandsTest, FocusTakesEachPixelFromItsSharpestFrame)
     const std::vector<double> depth = Samples(Read(folder / "depth.tif"));
     for (int y = 5; y < 55; ++y) {
         for (int x : {5, 20, 45, 60, 85, 110}) {
-            EXPECT_EQ(sharp[y * 120 + x], Texture(x, y)) << x << "," << y;
+            EXPECT_EQ(sharp[y * 120 + x], PlaceTexture(x, y)) << x << "," << y;
             // Frames are counted from the last of the stack.
             EXPECT_EQ(depth[y * 120 + x], 2 - x / 40) << x << "," << y;
         }
@@ -305,7 +300,7 @@ TEST_F(AlignmentCommandsTest, TilePlacesTilesCutFromOneImage)
     for (int tile = 0; tile < 6; ++tile) {
         const int left = kStepX * (tile % 3), top = kStepY * (tile / 3);
         const api::Image image = PaintImage(hxptGray8, 64, 64, 1, [&](const SamplePlace& p) {
-            return Texture(left + p.x, top + p.y);
+            return PlaceTexture(left + p.x, top + p.y);
         });
         Write(fmt::format("tiles/{}.tif", tile == 5 ? 10 : tile + 1), image);
     }
@@ -326,7 +321,8 @@ TEST_F(AlignmentCommandsTest, TilePlacesTilesCutFromOneImage)
     const std::vector<double> samples = Samples(mosaic);
     for (int y = 0; y < mosaic.Height(); ++y)
         for (int x = 0; x < mosaic.Width(); ++x)
-            ASSERT_EQ(samples[std::size_t(y * mosaic.Width() + x)], Texture(x, y)) << x << "," << y;
+            ASSERT_EQ(samples[std::size_t(y * mosaic.Width() + x)], PlaceTexture(x, y))
+                << x << "," << y;
 
     const ProgramResult blend = Hx({"tile", tiles, folder / "x.tif", "--blend", "feather"});
     EXPECT_EQ(blend.exitCode, 2);
@@ -395,10 +391,10 @@ TEST_F(AlignmentCommandsTest, TileRefusesTilesOfSeveralSampleTypes)
     for (int k = 0; k < 3; ++k) {
         Write(fmt::format("tiles/{}.tif", k),
               PaintImage(hxptGray8, 64, 64, 1,
-                         [&](const SamplePlace& p) { return Texture(p.x + 48 * k, p.y); }));
+                         [&](const SamplePlace& p) { return PlaceTexture(p.x + 48 * k, p.y); }));
     }
     Write("tiles/3.tif", PaintImage(hxptGray16, 64, 64, 1, [](const SamplePlace& p) {
-              return 100 * Texture(p.x + 144, p.y);
+              return 100 * PlaceTexture(p.x + 144, p.y);
           }));
     const ProgramResult mixed = Hx({"tile", tiles, folder / "mixed.tif", "--columns", "4"});
     EXPECT_EQ(mixed.exitCode, 1);

@@ -275,28 +275,19 @@ TEST_F(SetRoundTripTest, FramesOfFilesOfOthersKeepWhatTheirImagesSay)
     EXPECT_EQ(back.ScaleY(), 0.25);
 }
 
-TEST_F(SetRoundTripTest, DeltaVision)
+TEST_F(SetRoundTripTest, SetsOfDeltaVisionDigitalMicrographLifAndMicroManagerFiles)
 {
     SKIP_WITHOUT_SAMPLES();
-    ExpectRoundTrip(Sample("dv/cells.dv"), "dv");
-}
-
-TEST_F(SetRoundTripTest, DigitalMicrographColour)
-{
-    SKIP_WITHOUT_SAMPLES();
-    ExpectRoundTrip(Sample("dm/rgb.dm3"), "rgb");
-}
-
-TEST_F(SetRoundTripTest, Lif)
-{
-    SKIP_WITHOUT_SAMPLES();
-    ExpectRoundTrip(Sample("lif/frame-order-combined.lif"), "lif");
-}
-
-TEST_F(SetRoundTripTest, OmeTiffOfMicroManager)
-{
-    SKIP_WITHOUT_SAMPLES();
-    ExpectRoundTrip(Sample("ome-tiff/181003_multi_pos_time_course_1_MMStack.ome.tif"), "mm");
+    const std::pair<const char*, const char*> kSamples[] = {
+        {"dv/cells.dv", "dv"},
+        {"dm/rgb.dm3", "rgb"},
+        {"lif/frame-order-combined.lif", "lif"},
+        {"ome-tiff/181003_multi_pos_time_course_1_MMStack.ome.tif", "mm"},
+    };
+    for (const auto& [sample, name] : kSamples) {
+        SCOPED_TRACE(sample);
+        ExpectRoundTrip(Sample(sample), name);
+    }
 }
 
 TEST_F(SetRoundTripTest, FolderOfPaletteSemFrames)

@@ -22,12 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 
-/// Noise that is the same at a place whatever the plane, so that planes can be shifted copies.
-double Texture(int x, int y)
-{
-    return 30 + PlaceHash(x, y) % 200;
-}
-
 using PlanePainter = std::function<double(int channel, int z, int time, int x, int y)>;
 
 /// A LIF image of 8-bit planes: channels within a Z position, Z positions within a time point, as
@@ -105,7 +99,7 @@ TEST_F(SetSourcesTest, FocusAFolderOfJpegFramesAsTheSameFramesInATiffStack)
     for (int f = 0; f < kFrames; ++f) {
         const api::Image frame =
             PaintImage(hxptRGB8, kWidth, kHeight, 1, [f](const SamplePlace& p) {
-                return p.x / 40 == f ? Texture(p.x + 500 * p.channel, p.y) : 128.0;
+                return p.x / 40 == f ? PlaceTexture(p.x + 500 * p.channel, p.y) : 128.0;
             });
         decoded.push_back(Read(Write(fmt::format("frames/pcb_{:03}.jpg", f + 1), frame)));
     }
@@ -132,7 +126,7 @@ TEST_F(SetSourcesTest, AlignTheTimeSeriesOfALifSetAndADmStack)
                                            [](int, int, int, int x, int y) { return x + y; });
     const LifTestElement drift =
         LifSeries("drift", "MemBlock_2", 128, 96, 2, 1, 4, [](int c, int, int t, int x, int y) {
-            return Texture(x - (c == 0 ? 3 : -5) * t, y + 2 * t);
+            return PlaceTexture(x - (c == 0 ? 3 : -5) * t, y + 2 * t);
         });
     const fs::path lif = WriteLif("series.lif", {still, drift});
     const std::string csv =
@@ -202,11 +196,11 @@ TEST_F(SetSourcesTest, MeasureAPlaneOfADeltaVisionSet)
 TEST_F(SetSourcesTest, MatchInAPlaneOfASet)
 {
     // The pattern lies at 40, 25 in Z plane 2 of channel 1 only.
-    const auto mark = [](int x, int y) { return Texture(x + 1000, y + 1000); };
+    const auto mark = [](int x, int y) { return PlaceTexture(x + 1000, y + 1000); };
     const LifTestElement planes =
         LifSeries("planes", "MemBlock_1", 128, 128, 2, 3, 1, [&](int c, int z, int, int x, int y) {
             const bool inside = c == 1 && z == 2 && x >= 40 && x < 72 && y >= 25 && y < 49;
-            return inside ? mark(x - 40, y - 25) : Texture(x + 300 * c, y + 300 * z) / 4;
+            return inside ? mark(x - 40, y - 25) : PlaceTexture(x + 300 * c, y + 300 * z) / 4;
         });
     const fs::path lif = WriteLif("planes.lif", {planes});
     const fs::path pattern =
@@ -220,10 +214,11 @@ TEST_F(SetSourcesTest, MatchInAPlaneOfASet)
 TEST_F(SetSourcesTest, RefuseASelectionThatLeavesMoreThanOneSequence)
 {
     // Three Z planes at each of two time points.
-    const fs::path lif = WriteLif("zt.lif", {LifSeries("zt", "MemBlock_1", 64, 48, 1, 3, 2,
-                                                       [](int, int z, int t, int x, int y) {
-                                                           return Texture(x + 100 * z, y + 100 * t);
-                                                       })});
+    const fs::path lif = WriteLif(
+        "zt.lif",
+        {LifSeries("zt", "MemBlock_1", 64, 48, 1, 3, 2, [](int, int z, int t, int x, int y) {
+            return PlaceTexture(x + 100 * z, y + 100 * t);
+        })});
     const struct {
         std::string command;
         std::string_view choice;
@@ -326,7 +321,7 @@ TEST_F(SetSourcesTest, TileTheFourPlanesOfAChannelOfAnOmeTiff)
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
                 planes[plane].push_back(std::uint8_t(
-                    Texture(offset + 48 * (tile % 2) + x, offset + 50 * (tile / 2) + y)));
+                    PlaceTexture(offset + 48 * (tile % 2) + x, offset + 50 * (tile / 2) + y)));
     }
     const fs::path file = folder / "tiles.ome.tif";
     WriteOmeTiff(file, planes, 64, 64, 2);
@@ -337,7 +332,7 @@ TEST_F(SetSourcesTest, TileTheFourPlanesOfAChannelOfAnOmeTiff)
         placed);
     const api::Image mosaic = Read(folder / "mosaic.tif");
     ASSERT_EQ(std::tuple(mosaic.Width(), mosaic.Height()), std::tuple(48 + 64, 50 + 64));
-    EXPECT_EQ(PixelAt(mosaic, 100, 100)[0], Texture(100, 100));
+    EXPECT_EQ(PixelAt(mosaic, 100, 100)[0], PlaceTexture(100, 100));
 }
 
 } // namespace
