@@ -54,19 +54,8 @@ struct AlignmentCommandsTest : StreamTest {
     /// The rows of a CSV table after its header, each split at its commas.
     static std::vector<std::vector<double>> Rows(const std::string& csv, std::string_view header)
     {
-        std::istringstream in(csv);
-        std::string line;
-        std::getline(in, line);
-        EXPECT_EQ(line, header);
-        std::vector<std::vector<double>> rows;
-        while (std::getline(in, line)) {
-            std::vector<double> row;
-            std::istringstream fields(line);
-            for (std::string field; std::getline(fields, field, ',');)
-                row.push_back(std::stod(field));
-            rows.push_back(row);
-        }
-        return rows;
+        EXPECT_EQ(CsvHeader(csv), header);
+        return CsvRows(csv);
     }
 };
 

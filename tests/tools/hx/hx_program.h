@@ -4,6 +4,7 @@
 #include "tests/support/process.h"
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,29 @@ inline std::filesystem::path HxProgram()
 inline ProgramResult Hx(std::vector<std::string> arguments)
 {
     return RunProgram(HxProgram(), std::move(arguments));
+}
+
+/// The header of the CSV table that a command printed.
+inline std::string CsvHeader(const std::string& csv)
+{
+    return csv.substr(0, csv.find('\n'));
+}
+
+/// The rows of the CSV table that a command printed, after its header, each split at its commas.
+inline std::vector<std::vector<double>> CsvRows(const std::string& csv)
+{
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::vector<double>> rows;
+    while (std::getline(in, line)) {
+        std::vector<double> row;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');)
+            row.push_back(std::stod(field));
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 } // namespace hx::test

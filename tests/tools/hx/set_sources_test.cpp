@@ -64,23 +64,6 @@ struct SetSourcesTest : StreamTest {
         return nlohmann::json::parse(Output({"info", file, "--json"}));
     }
 
-    /// The rows of a CSV table after its header, each split at its commas.
-    static std::vector<std::vector<double>> Rows(const std::string& csv)
-    {
-        std::istringstream in(csv);
-        std::string line;
-        std::getline(in, line);
-        std::vector<std::vector<double>> rows;
-        while (std::getline(in, line)) {
-            std::vector<double> row;
-            std::istringstream fields(line);
-            for (std::string field; std::getline(fields, field, ',');)
-                row.push_back(std::stod(field));
-            rows.push_back(row);
-        }
-        return rows;
-    }
-
     fs::path WriteLif(const std::string& name, const std::vector<LifTestElement>& elements) const
     {
         const fs::path file = folder / name;
@@ -131,7 +114,7 @@ TEST_F(SetSourcesTest, AlignTheTimeSeriesOfALifSetAndADmStack)
     const fs::path lif = WriteLif("series.lif", {still, drift});
     const std::string csv =
         Output({"align", lif, folder / "aligned.tif", "--set", "1", "--no-rotation", "--no-scale"});
-    const auto rows = Rows(csv);
+    const auto rows = CsvRows(csv);
     ASSERT_EQ(rows.size(), 4u);
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(rows[k], (std::vector<double>{double(k), -3.0 * k, 2.0 * k, 0, 1})) << k;
@@ -180,7 +163,7 @@ TEST_F(SetSourcesTest, MeasureAPlaneOfADeltaVisionSet)
     ASSERT_EQ(std::tuple(ofSet.exitCode, ofFile.exitCode), std::tuple(0, 0)) << ofSet.errors;
     EXPECT_THAT(ofSet.output,
                 testing::StartsWith("region,mRgnArea [µm^2],mRgnPixelCentroidX [µm]\n"));
-    const auto calibrated = Rows(ofSet.output), pixels = Rows(ofFile.output);
+    const auto calibrated = CsvRows(ofSet.output), pixels = CsvRows(ofFile.output);
     ASSERT_EQ(calibrated.size(), pixels.size());
     ASSERT_GT(pixels.size(), 0u);
     // The set's pixel size, 0.13262 um.
@@ -206,7 +189,7 @@ TEST_F(SetSourcesTest, MatchInAPlaneOfASet)
     const fs::path pattern =
         Write("mark.tif", PaintImage(hxptGray8, 32, 24, 1,
                                      [&](const SamplePlace& p) { return mark(p.x, p.y); }));
-    const auto rows = Rows(Output({"match", lif, pattern, "--channel", "1", "--z", "2"}));
+    const auto rows = CsvRows(Output({"match", lif, pattern, "--channel", "1", "--z", "2"}));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(std::vector(rows[0].begin(), rows[0].begin() + 2), (std::vector<double>{40, 25}));
 }
@@ -328,7 +311,7 @@ TEST_F(SetSourcesTest, TileTheFourPlanesOfAChannelOfAnOmeTiff)
     const std::vector<std::vector<double>> placed = {
         {0, 0, 0}, {1, 48, 0}, {2, 0, 50}, {3, 48, 50}};
     EXPECT_EQ(
-        Rows(Output({"tile", file, folder / "mosaic.tif", "--columns", "2", "--overlap", "25"})),
+        CsvRows(Output({"tile", file, folder / "mosaic.tif", "--columns", "2", "--overlap", "25"})),
         placed);
     const api::Image mosaic = Read(folder / "mosaic.tif");
     ASSERT_EQ(std::tuple(mosaic.Width(), mosaic.Height()), std::tuple(48 + 64, 50 + 64));
