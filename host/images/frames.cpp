@@ -89,8 +89,15 @@ public:
         return Guarded(kIdPseudoColor, [&] { Info().pseudoColor = value; });
     }
 
-    // The hint is not needed: a view holds its frame, and the frames read last are cached.
-    HRESULT Hold(double) override { return S_OK; }
+    // A hold is not needed, since a view holds its frame and the frames read last are cached; a
+    // withdrawn one lets the frame leave the cache.
+    HRESULT Hold(double priority) override
+    {
+        return Guarded(kIdHold, [&] {
+            if (priority < 0)
+                image_->Model().Frames().Release(index_);
+        });
+    }
 
 private:
     FrameInfo& Info() { return image_->Model().InfoOf(index_); }

@@ -283,8 +283,17 @@ public:
                        [&] { MakeFrameList(*this, Model().FramesOf(selector)).CopyTo(frames); });
     }
 
-    // Neither hint is needed: a view holds its frame, and the frames read last are cached.
-    HRESULT HoldFrames(double, VARIANT, double) override { return S_OK; }
+    // A hold is not needed, since a view holds its frame and the frames read last are cached; a
+    // withdrawn one lets those frames leave the cache.
+    HRESULT HoldFrames(double priority, VARIANT selector, double) override
+    {
+        return Guarded(kIdHoldFrames, [&] {
+            if (priority < 0) {
+                for (const int frame : Model().FramesOf(selector))
+                    Store().Release(frame);
+            }
+        });
+    }
     HRESULT Lock(VARIANT_BOOL) override { return S_OK; }
 
     HRESULT CreateDataAccess(VARIANT type, LONG channel, LONG frame, LONG left, LONG top,

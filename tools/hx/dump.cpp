@@ -9,35 +9,15 @@
 #include "tools/hx/source_frames.h"
 #include "tools/hx/staging_folder.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
-
-#include <unistd.h>
 
 namespace hx::cli {
 namespace {
 
 /// What is read, and written, at a time.
-constexpr std::int64_t kBatchBytes = 1 << 20;
-
-/// A block as large as the stream's buffer goes to the file itself: the stream would first copy as
-/// much of it as fills the buffer.
-void WriteBlock(const std::uint8_t* bytes, std::size_t size, std::FILE* out)
-{
-    if (size < std::size_t{kBatchBytes})
-        return RequireSystem(std::fwrite(bytes, 1, size, out) == size);
-    RequireSystem(std::fflush(out) == 0);
-    while (size > 0) {
-        const ssize_t written = ::write(fileno(out), bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        RequireSystem(written > 0);
-        bytes += written;
-        size -= std::size_t(written);
-    }
-}
+constexpr std::int64_t kBatchBytes = kOutputBufferBytes;
 
 void WriteSamples(const api::Image& image, std::FILE* out)
 {
@@ -49,7 +29,7 @@ void WriteSamples(const api::Image& image, std::FILE* out)
         RequireNotCancelled();
         const api::ImageData data = image.CreateDataAccess(type, hxiiAllChannels, frame);
         const std::size_t size = data.RowStride() * data.Height();
-        WriteBlock(static_cast<const std::uint8_t*>(data.RowPointer(0, hxdaRead)), size, out);
+        WriteBlock(data.RowPointer(0, hxdaRead), size, out);
     }
 }
 
@@ -117,7 +97,7 @@ void WriteSamplesTo(std::FILE* out, const SampleWriter& write)
 {
     // Small frames would otherwise cost a system call or two each. The buffer is never freed,
     // since the stream may be standard output.
-    static char buffer[kBatchBytes];
+    static char buffer[kOutputBufferBytes];
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
     write(out);
     RequireSystem(std::fflush(out) == 0);

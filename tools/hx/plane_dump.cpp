@@ -19,10 +19,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+
+#include <unistd.h>
 
 namespace hx::cli {
 namespace {
+
+/// A priority of a frame hold that withdraws it.
+constexpr double kWithdrawnHold = -1;
 
 /// A level as the storage describes it: its ratios to the full image, across and down, and its
 /// size. The ratios differ where a level's sides were rounded apart, and a view asked at a finer
@@ -81,6 +87,21 @@ api::ImageData ViewOf(const api::Image& image, const api::PixelType& type, LONG 
 
 } // namespace
 
+void WriteBlock(const void* bytes, std::size_t size, std::FILE* out)
+{
+    if (size < kOutputBufferBytes)
+        return RequireSystem(std::fwrite(bytes, 1, size, out) == size);
+    RequireSystem(std::fflush(out) == 0);
+    for (const auto* next = static_cast<const std::uint8_t*>(bytes); size > 0;) {
+        const ssize_t written = ::write(fileno(out), next, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        RequireSystem(written > 0);
+        next += written;
+        size -= std::size_t(written);
+    }
+}
+
 void WritePlane(const api::Image& image, LONG frame, const PlaneChoice& choice,
                 const std::filesystem::path& source, std::FILE* out)
 {
@@ -97,8 +118,7 @@ void WritePlane(const api::Image& image, LONG frame, const PlaneChoice& choice,
     const LONGLONG stride = Concerning(source, [&] { return view.RowStride(); });
     if (view.Height() > 0 && stride == LONGLONG(rowBytes)) {
         const void* rows = Concerning(source, [&] { return view.RowPointer(0, hxdaRead); });
-        const std::size_t bytes = rowBytes * std::size_t(view.Height());
-        RequireSystem(std::fwrite(rows, 1, bytes, out) == bytes);
+        WriteBlock(rows, rowBytes * std::size_t(view.Height()), out);
         return;
     }
     for (LONG y = 0; y < view.Height(); ++y) {
@@ -117,7 +137,12 @@ void WriteSetPlanes(const Session& session, const ChosenPlanes& planes,
     progress.SetRangeEnd(LONG(planes.Count()));
     for (std::size_t done = 0; done < planes.Count();) {
         const api::FrameSource plane = planes.Plane(done);
-        WritePlane(plane.Image(), plane.Frame(), choice, source, out);
+        const api::Image image = plane.Image();
+        const LONG frame = plane.Frame();
+        WritePlane(image, frame, choice, source, out);
+        // A set's planes are each written once, so the host may give the memory of this one to
+        // the next, which may be another channel's.
+        image.HoldFrames(kWithdrawnHold, Variant(frame), 0);
         progress.Step(LONG(++done));
     }
 }

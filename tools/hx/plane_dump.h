@@ -12,6 +12,13 @@
 
 namespace hx::cli {
 
+/// What the buffer of the stream that samples are written to holds.
+constexpr std::size_t kOutputBufferBytes = 1 << 20;
+
+/// Writes a block of samples. One as large as the stream's buffer goes to the file itself, after
+/// what the buffer holds: the stream would first copy as much of it as fills the buffer.
+void WriteBlock(const void* bytes, std::size_t size, std::FILE* out);
+
 /// Writes the samples of one frame, or of the part and level that the choice names, row by row:
 /// [y][x][sample], colour as RGB. Only that part is read, however large the frame. Failures to
 /// read are blamed on `source`.

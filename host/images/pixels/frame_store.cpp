@@ -78,6 +78,15 @@ Plane FrameStore::Area(int frame, const PixelRect& area, HXU::tCHxPoint<double> 
     return areaReader_(frame, area, ratio);
 }
 
+void FrameStore::Release(int frame)
+{
+    const auto found = loaded_.find(frame);
+    if (found == loaded_.end())
+        return;
+    if (const PixelMemory memory = found->second.lock())
+        std::erase(cache_, memory);
+}
+
 void FrameStore::OverwriteUnusedFrames()
 {
     for (const auto& [first, count] : unreserved_)

@@ -60,6 +60,10 @@ public:
     bool ReadsByArea(int frame) const { return areaReader_ && !blocks_.contains(frame); }
     Plane Area(int frame, const PixelRect& area, HXU::tCHxPoint<double> ratio) const;
 
+    /// Lets the cache drop a loaded frame that its user no longer needs, so that its memory can
+    /// serve the next one. A view still holds what it shows.
+    void Release(int frame);
+
     /// The frames in memory that have not been used take memory that is not cleared first: their
     /// caller writes every byte of them before anything reads them. Later frames start black.
     void OverwriteUnusedFrames();

@@ -3,9 +3,11 @@
 #include "interfaces/HxRecordLib/records.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/errors.h"
+#include "interfaces/host/frame.h"
 #include "interfaces/host/image_ex.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/images.h"
+#include "platform/automation/safe_array.h"
 #include "platform/com/object.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
@@ -105,6 +107,24 @@ TEST_F(StorageTest, APassThroughTheFramesKeepsOnlyItsNewestFrame)
     for (const int frame : {3, 2, 6, 4, 6, 4})
         EXPECT_EQ(FirstPixel(image, frame), 10 + frame);
     EXPECT_THAT(storage->reads, ElementsAre(0, 1, 2, 3, 2, 6, 4));
+}
+
+TEST_F(StorageTest, AWithdrawnHoldLetsItsFramesLeaveTheCacheButNotAView)
+{
+    const api::Image image = NewImage(hxptGray8, 4, 4, 8, hxicfFramesOnDemand);
+    const auto storage = AttachFrames(image);
+    for (const int frame : {5, 3, 1, 6})
+        FirstPixel(image, frame);
+    const api::ImageData held = image.CreateDataAccess(Variant(), 0, 6);
+    held.RowPointer(0, hxdaRead);
+    image.HoldFrames(-1, Variant(SafeArray::From(std::vector<LONG>{3, 6})), 0);
+    image.Frame(1).Hold(-1);
+    image.HoldFrames(1, Variant(5), 0);
+    storage->reads.clear();
+
+    for (const int frame : {5, 6, 3, 1})
+        EXPECT_EQ(FirstPixel(image, frame), 10 + frame);
+    EXPECT_THAT(storage->reads, ElementsAre(3, 1));
 }
 
 TEST_F(StorageTest, PassesAFailureOnAndTriesAgain)
