@@ -111,16 +111,20 @@ def read_set_frames(pages, side):
     return prepare
 
 
-def dump_whole_set(write):
+def read_tiff_series(file):
+    tifffile.imread(file, series=0, maxworkers=1)
+
+
+def dump_whole_set(write, read=read_tiff_series):
     """Every plane of a set of 2 channels x 10 Z x 10 time points of 1024 x 1024, 16 bits,
-    uncompressed, against the peer's read of the same pages, and in memory against hx's read of
+    uncompressed, against the peer's read of the same planes, and in memory against hx's read of
     the file as a stack."""
 
     def prepare(folder):
         file = write(folder, random.integers(0, 4096, (10, 2, 10, 1024, 1024), np.uint16))
 
         def peer():
-            tifffile.imread(file, series=0, maxworkers=1)
+            read(file)
 
         stack = ["dump", file, "/dev/null"]
         return [*stack, "--set", "0"], peer, stack
@@ -154,6 +158,40 @@ def write_described_set(folder, planes):
     tifffile.imwrite(file, pages, photometric="minisblack", description=TWO_CHANNELS,
                      metadata=None, extratags=[header])
     return file
+
+
+DV_HEADER_BYTES = 1024
+# Each section's record in the extended header: integers, then floats, as microscopes write them.
+DV_SECTION_INTEGERS, DV_SECTION_FLOATS = 8, 32
+
+
+def write_dv_set(folder, planes):
+    """A DeltaVision file of unsigned 16-bit planes, Z fastest, then time, then wavelength."""
+    times, waves, zs, height, width = planes.shape
+    sections = times * waves * zs
+    extended = sections * (DV_SECTION_INTEGERS + DV_SECTION_FLOATS) * 4
+    header = bytearray(DV_HEADER_BYTES)
+    header[0:16] = np.array([width, height, sections, 6], "<i4").tobytes()
+    header[40:52] = np.array([0.1, 0.1, 0.3], "<f4").tobytes()
+    header[92:96] = np.uint32(extended).tobytes()
+    header[96:98] = np.uint16(0xC0A0).tobytes()
+    header[128:132] = np.array([DV_SECTION_INTEGERS, DV_SECTION_FLOATS], "<i2").tobytes()
+    header[180:182] = np.int16(times).tobytes()
+    header[196:202] = np.array([waves, 525, 605], "<i2").tobytes()
+    file = folder / "cells.dv"
+    with open(file, "wb") as out:
+        out.write(header)
+        out.write(bytes(extended))
+        out.write(planes.transpose(1, 0, 2, 3, 4).tobytes())
+    return file
+
+
+def read_dv_planes(file):
+    with open(file, "rb") as dv:
+        header = np.frombuffer(dv.read(DV_HEADER_BYTES), np.uint8)
+        width, height, sections = header[:12].view("<i4")
+        dv.seek(int(header[92:96].view("<u4")[0]), 1)
+        np.fromfile(dv, np.uint16).reshape(sections, height, width)
 
 
 def dump_ome_plane(folder):
@@ -282,6 +320,8 @@ CASES = [
     ("HxDumpOmeSet", 0.9, "tifffile imread of the series", dump_whole_set(write_ome_set)),
     ("HxDumpDescribedSet", 0.9, "tifffile imread of the pages",
      dump_whole_set(write_described_set)),
+    ("HxDumpDvSet", 0.9, "numpy fromfile of the planes",
+     dump_whole_set(write_dv_set, read_dv_planes)),
     ("HxDumpSlideRegion", 1, "openslide read_region", dump_slide_region(0)),
     ("HxDumpSlideRegionOfALevel", 1, "openslide read_region", dump_slide_region(1)),
     ("HxDumpDm3", 1, "hyperspy DM reader", dump_dm3),
