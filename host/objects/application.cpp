@@ -359,7 +359,7 @@ api::ObjMgrItem AdoptIntoTree(IUnknown* object, REFCLSID coclass, IUnknown* pare
 {
     Require(object, E_POINTER);
     ObjectTree& tree = Application::Instance().Tree();
-    const ComPtr<Item> item = tree.ItemOrRoot(parent)->AddChild({});
+    const ComPtr<Item> item = tree.ItemOrRoot(parent)->AddChild(Member{});
     item->Connect(*object, tree.Classes().Describe(coclass));
     return item;
 }

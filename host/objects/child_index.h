@@ -34,14 +34,15 @@ public:
         return nullptr;
     }
 
-    /// Leaves the index as it is when another item has the key already.
-    void Insert(const Key& key, Item& item)
+    /// Leaves the index as it is, and gives false, when another item has the key already.
+    bool Insert(const Key& key, Item& item)
     {
         if (Find(key))
-            return;
+            return false;
         if (2 * (used_ + 1) > slots_.size())
             Rebuild(std::max(kFewestSlots, 4 * live_));
         Place({Traits::Hash(key), &item});
+        return true;
     }
 
     /// Takes the item out, if it is the one that has the key.

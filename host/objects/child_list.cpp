@@ -3,6 +3,25 @@
 #include "host/objects/item.h"
 
 namespace hx::host {
+namespace {
+
+/// The most children that a search looks over one by one; a longer list is indexed.
+constexpr std::size_t kSearchedInOrder = 8;
+
+/// A list whose removed children leave more holes than this, and than it has children, is closed
+/// up, so that removing costs constant time on average and a snapshot no more than the children.
+constexpr std::size_t kFewestHoles = 8;
+
+} // namespace
+
+/// The children in the order in which they came; a removed one leaves a hole until the list is
+/// closed up, and each child knows its place.
+struct ChildList::Body {
+    std::vector<ComPtr<Item>> slots;
+    std::size_t live = 0;
+    /// Made at the first search of a long list, and kept up from then on.
+    std::unique_ptr<Indexes> indexes;
+};
 
 std::size_t ChildList::ByName::Hash(Key name)
 {
@@ -24,43 +43,127 @@ std::size_t ChildList::ById::Hash(Key id)
     return std::size_t(hash);
 }
 
+void ChildList::Indexes::Insert(Item& child)
+{
+    if (!child.Name().empty())
+        shadows = !byName.Insert(child.Name(), child) || shadows;
+    if (child.Id() > 0)
+        shadows = !byId.Insert(child.Id(), child) || shadows;
+}
+
 ChildList::ChildList() = default;
 ChildList::~ChildList() = default;
 
 void ChildList::Add(Item& child)
 {
-    positions_[&child] = children_.emplace(children_.end(), &child);
-    if (!child.Name().empty())
-        byName_.Insert(child.Name(), child);
-    if (child.Id() > 0)
-        byId_.Insert(child.Id(), child);
+    if (!body_)
+        body_ = std::make_unique<Body>();
+    child.slot_ = std::uint32_t(body_->slots.size());
+    body_->slots.emplace_back(&child);
+    ++body_->live;
+    if (body_->indexes)
+        body_->indexes->Insert(child);
 }
 
 void ChildList::Remove(Item& child)
 {
-    byName_.Erase(child.Name(), child);
-    byId_.Erase(child.Id(), child);
-    if (const auto position = positions_.extract(&child))
-        children_.erase(position.mapped());
+    if (!body_ || child.slot_ >= body_->slots.size() || body_->slots[child.slot_] != &child)
+        return;
+    if (Indexes* indexes = body_->indexes.get()) {
+        const bool held = indexes->byName.Find(child.Name()) == &child ||
+                          (child.Id() > 0 && indexes->byId.Find(child.Id()) == &child);
+        if (indexes->shadows && held) {
+            body_->indexes = nullptr;
+        } else {
+            indexes->byName.Erase(child.Name(), child);
+            indexes->byId.Erase(child.Id(), child);
+        }
+    }
+    const ComPtr<Item> removed = std::move(body_->slots[child.slot_]);
+    --body_->live;
+    Compact();
 }
 
 void ChildList::ChangeId(Item& child, DISPID id)
 {
-    byId_.Erase(child.Id(), child);
+    if (!body_ || !body_->indexes)
+        return;
+    Indexes& indexes = *body_->indexes;
+    if (indexes.shadows && indexes.byId.Find(child.Id()) == &child) {
+        body_->indexes = nullptr;
+        return;
+    }
+    indexes.byId.Erase(child.Id(), child);
     if (id > 0)
-        byId_.Insert(id, child);
+        indexes.shadows = !indexes.byId.Insert(id, child) || indexes.shadows;
 }
 
 Item* ChildList::Find(MemberKey key) const
 {
-    if (key.id != 0)
-        return key.id > 0 ? byId_.Find(key.id) : nullptr;
-    return key.name.empty() ? nullptr : byName_.Find(key.name);
+    if (key.id != 0 ? key.id < 0 : key.name.empty())
+        return nullptr;
+    if (!body_)
+        return nullptr;
+    if (!body_->indexes && body_->live <= kSearchedInOrder)
+        return FindInOrder(key);
+    if (!body_->indexes) {
+        // The list is a cache of its own children here, and so may be indexed by a search.
+        body_->indexes = std::make_unique<Indexes>();
+        for (const ComPtr<Item>& child : body_->slots) {
+            if (child)
+                body_->indexes->Insert(*child);
+        }
+    }
+    const Indexes& indexes = *body_->indexes;
+    return key.id != 0 ? indexes.byId.Find(key.id) : indexes.byName.Find(key.name);
 }
 
 std::vector<ComPtr<Item>> ChildList::Snapshot() const
 {
-    return {children_.begin(), children_.end()};
+    std::vector<ComPtr<Item>> children;
+    if (!body_)
+        return children;
+    children.reserve(body_->live);
+    for (const ComPtr<Item>& child : body_->slots) {
+        if (child)
+            children.push_back(child);
+    }
+    return children;
+}
+
+Item* ChildList::FindInOrder(MemberKey key) const
+{
+    for (const ComPtr<Item>& child : body_->slots) {
+        if (!child)
+            continue;
+        if (key.id != 0 ? child->Id() == key.id : EqualsNoCase(child->Name(), key.name))
+            return child.Get();
+    }
+    return nullptr;
+}
+
+void ChildList::Compact()
+{
+    std::vector<ComPtr<Item>>& slots = body_->slots;
+    while (!slots.empty() && !slots.back())
+        slots.pop_back();
+    if (body_->live == 0) {
+        body_ = nullptr;
+        return;
+    }
+    const std::size_t holes = slots.size() - body_->live;
+    if (holes <= kFewestHoles || holes <= body_->live)
+        return;
+    std::uint32_t next = 0;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (!slots[i])
+            continue;
+        slots[i]->slot_ = next;
+        if (i != next)
+            slots[next] = std::move(slots[i]);
+        ++next;
+    }
+    slots.resize(next);
 }
 
 } // namespace hx::host

@@ -5,17 +5,20 @@
 #include "platform/com/com_ptr.h"
 #include "platform/text/strings.h"
 
-#include <list>
-#include <unordered_map>
+#include <memory>
 
 namespace hx::host {
 
 class Item;
 
-/// Owns the children of an item. Adding, finding and removing one take constant time.
+/// Owns the children of an item, oldest first. Most items have none, and pay for one pointer; a
+/// short list is searched in order, and a long one gets its indexes when it is first searched.
+/// Adding, finding and removing a child take constant time.
 class ChildList {
 public:
     ChildList();
+    ChildList(const ChildList&) = delete;
+    ChildList& operator=(const ChildList&) = delete;
     ~ChildList();
 
     /// A name or an identifier that is taken keeps leading to the child that had it first.
@@ -32,8 +35,6 @@ public:
     std::vector<ComPtr<Item>> Snapshot() const;
 
 private:
-    using Children = std::list<ComPtr<Item>>;
-
     struct ByName {
         using Key = std::u16string_view;
         static std::size_t Hash(Key name);
@@ -47,10 +48,22 @@ private:
         static bool Matches(const Item&, Key, std::size_t) { return true; }
     };
 
-    Children children_;
-    std::unordered_map<const Item*, Children::iterator> positions_;
-    ChildIndex<ByName> byName_;
-    ChildIndex<ById> byId_;
+    struct Indexes {
+        ChildIndex<ByName> byName;
+        ChildIndex<ById> byId;
+        /// A child was added whose name or identifier another had: when that one goes, the index
+        /// no longer knows who is next, and is made again.
+        bool shadows = false;
+
+        void Insert(Item& child);
+    };
+
+    struct Body;
+
+    Item* FindInOrder(MemberKey key) const;
+    void Compact();
+
+    std::unique_ptr<Body> body_;
 };
 
 } // namespace hx::host

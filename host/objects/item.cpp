@@ -16,8 +16,8 @@ Variant ObjectValue(IUnknown* object)
 
 } // namespace
 
-Item::Item(IHxHostApplication& application, Member description)
-    : application_(application), description_(std::move(description))
+Item::Item(IHxHostApplication& application, SharedMember description)
+    : application_(application), description_(std::move(description)), id_(description_->id)
 {
 }
 
@@ -38,13 +38,24 @@ bool Item::HasType(std::u16string_view typeName) const
 {
     if (typeName.empty())
         return false;
-    return EqualsNoCase(typeName, kind_) || (class_ && (EqualsNoCase(typeName, class_->name) ||
-                                                        EqualsNoCase(typeName, class_->hostType)));
+    return (extras_ && EqualsNoCase(typeName, extras_->kind)) ||
+           (class_ &&
+            (EqualsNoCase(typeName, class_->name) || EqualsNoCase(typeName, class_->hostType)));
 }
 
 ComPtr<Item> Item::AddChild(Member description)
 {
-    RequireRoomFor(description);
+    // Most items are made for an object of their own, and have nothing to describe.
+    static const SharedMember kPlain = std::make_shared<const Member>();
+    const bool plain = description.id == 0 && description.name.empty() &&
+                       description.category.empty() && description.role == Role::Object &&
+                       description.valueType == kPlain->valueType && description.className.empty();
+    return AddChild(plain ? kPlain : std::make_shared<const Member>(std::move(description)));
+}
+
+ComPtr<Item> Item::AddChild(SharedMember description)
+{
+    RequireRoomFor(description->name, description->id);
     ComPtr<Item> child = Create(application_, std::move(description));
     child->Reparent(this);
     return child;
@@ -62,7 +73,7 @@ void Item::Discard()
     if (!alive_)
         return;
 
-    const bool wasMemberObject = description_.role == Role::Object && Id() > 0 &&
+    const bool wasMemberObject = description_->role == Role::Object && Id() > 0 &&
                                  (binding_.IsConnected() || !value_.IsEmpty());
     std::vector<ComPtr<Item>> items;
     MarkDead(items);
@@ -94,7 +105,7 @@ IUnknown* Item::Target() const
 {
     if (link_)
         return link_->Target();
-    return description_.role == Role::Object ? binding_.Object() : ObjectOf(value_);
+    return description_->role == Role::Object ? binding_.Object() : ObjectOf(value_);
 }
 
 void Item::Connect(IUnknown& object, std::shared_ptr<const ClassInfo> info)
@@ -109,20 +120,20 @@ Variant Item::Value() const
 {
     if (link_)
         return link_->Value();
-    return description_.role == Role::Value ? value_ : ObjectValue(Target());
+    return description_->role == Role::Value ? value_ : ObjectValue(Target());
 }
 
 Variant* Item::KeptValue()
 {
     if (link_)
         return link_->KeptValue();
-    return description_.role == Role::Value ? &value_ : nullptr;
+    return description_->role == Role::Value ? &value_ : nullptr;
 }
 
 void Item::SetValue(const VARIANT& value)
 {
     Require(alive_ || IsMissing(value), hxheNotConnected);
-    if (description_.role == Role::Object)
+    if (description_->role == Role::Object)
         return ReplaceObject(value);
 
     IUnknown* object = ObjectOf(value);
@@ -135,10 +146,10 @@ void Item::SetValue(const VARIANT& value)
 void Item::SetId(DISPID id)
 {
     if (parent_ && id != Id()) {
-        parent_->RequireRoomFor({.id = id});
+        parent_->RequireRoomFor({}, id);
         parent_->children_.ChangeId(*this, id);
     }
-    description_.id = id;
+    id_ = id;
 }
 
 void Item::SetLink(ComPtr<Item> linked)
@@ -147,7 +158,7 @@ void Item::SetLink(ComPtr<Item> linked)
     for (const Item* next = linked.Get(); next; next = next->link_.Get())
         Require(next != this, E_INVALIDARG, "A link cannot lead to itself.");
 
-    const bool keepsAlive = linked && description_.role == Role::Link && !IsAtOrBelow(*linked);
+    const bool keepsAlive = linked && description_->role == Role::Link && !IsAtOrBelow(*linked);
     Variant kept = keepsAlive ? Variant(linked->Target()) : Variant();
     link_ = std::move(linked);
     value_ = std::move(kept);
@@ -160,19 +171,19 @@ void Item::MoveTo(Item& parent)
     Require(alive_, hxheNotConnected);
     Require(!IsRoot() && !parent.IsAtOrBelow(*this), E_INVALIDARG,
             "An item cannot be moved below itself.");
-    parent.RequireRoomFor(description_);
+    parent.RequireRoomFor(Name(), Id());
     Reparent(&parent);
     AnnounceMove();
 }
 
 bool Item::IsLink() const
 {
-    return description_.role == Role::Link || description_.role == Role::WeakLink;
+    return description_->role == Role::Link || description_->role == Role::WeakLink;
 }
 
 bool Item::IsRoot() const
 {
-    return alive_ && !parent_ && description_.role == Role::Object;
+    return alive_ && !parent_ && description_->role == Role::Object;
 }
 
 bool Item::IsAtOrBelow(const Item& other) const
@@ -180,10 +191,17 @@ bool Item::IsAtOrBelow(const Item& other) const
     return this == &other || (parent_ && parent_->IsAtOrBelow(other));
 }
 
-void Item::RequireRoomFor(const Member& child) const
+void Item::RequireRoomFor(std::u16string_view name, DISPID id) const
 {
     Require(alive_, hxheNotConnected);
-    Require(!Child({.name = child.name}) && !Child({.id = child.id}), hxheNameInUse);
+    Require(!Child({.name = name}) && !Child({.id = id}), hxheNameInUse);
+}
+
+Item::Extras& Item::Extra()
+{
+    if (!extras_)
+        extras_ = std::make_unique<Extras>();
+    return *extras_;
 }
 
 void Item::ReplaceObject(const VARIANT& value)
@@ -260,7 +278,8 @@ void Item::Clear(std::vector<Variant>& contents)
     Reparent(nullptr);
     contents.push_back(std::exchange(value_, Variant()));
     link_ = nullptr;
-    sinks_.Clear();
+    if (extras_)
+        extras_->sinks.Clear();
 }
 
 } // namespace hx::host

@@ -6,6 +6,7 @@
 #include "host/objects/sink_list.h"
 
 #include <memory>
+#include <optional>
 
 namespace hx::host {
 
@@ -15,15 +16,21 @@ class Item : public Service<IHxObjMgrItem, Implementation<Item>> {
 public:
     static constexpr IID kImplementationIid = Guid("123C3E42-D8A8-11D2-A442-000000000000");
 
+    /// What describes an item. Those of a class's declared members are shared by every item made
+    /// for them, and keep the class's description alive.
+    using SharedMember = std::shared_ptr<const Member>;
+
     /// An empty item outside the tree.
     static ComPtr<Item> Create(IHxHostApplication& application, Member description);
+    static ComPtr<Item> Create(IHxHostApplication& application, SharedMember description);
 
     /// The object itself if it is an item, else the item that it is connected to, else null.
     static ComPtr<Item> Of(IUnknown* object);
 
-    const std::u16string& Name() const { return description_.name; }
-    DISPID Id() const { return description_.id; }
-    const Member& Description() const { return description_; }
+    const std::u16string& Name() const { return description_->name; }
+    DISPID Id() const { return id_; }
+    /// What the item was made for; its identifier is Id(), which may have changed since.
+    const Member& Description() const { return *description_; }
     bool IsAlive() const { return alive_; }
     /// How many items have died, so that a list of items need look for the dead only after one.
     static std::uint64_t Deaths() { return deaths_; }
@@ -35,6 +42,7 @@ public:
 
     /// Throws hxheNameInUse when a child has the name or the identifier already.
     ComPtr<Item> AddChild(Member description);
+    ComPtr<Item> AddChild(SharedMember description);
     /// IHxObjMgrItem::Remove.
     void Discard();
     /// Also takes those that are held by their objects, which live on without an item.
@@ -44,6 +52,8 @@ public:
     IUnknown* Target() const;
     /// Null when the host does not know the class of the item's object.
     const ClassInfo* Class() const { return class_.get(); }
+    /// A declared member of the item's class, as a description that items can share.
+    SharedMember ClassMember(const Member& member) const { return {class_, &member}; }
     void SetClass(std::shared_ptr<const ClassInfo> info) { class_ = std::move(info); }
     /// Gives the item its object, which it then owns. A failure discards the item.
     void Connect(IUnknown& object, std::shared_ptr<const ClassInfo> info);
@@ -56,25 +66,36 @@ public:
     void SetValue(const VARIANT& value);
 
 protected:
-    Item(IHxHostApplication& application, Member description);
+    /// What few items have, kept apart so that the others do not pay for it.
+    struct Extras {
+        std::u16string kind;
+        std::optional<std::u16string> displayName;
+        SinkList sinks;
+    };
+
+    Item(IHxHostApplication& application, SharedMember description);
     void FinalRelease() noexcept override;
 
     void SetId(DISPID id);
     void SetLink(ComPtr<Item> linked);
     void MoveTo(Item& parent);
 
+    /// Null when the item has none.
+    Extras* FindExtras() const { return extras_.get(); }
+    Extras& Extra();
+
     IHxHostApplication& application_;
-    std::u16string kind_;
     ChildList children_;
     Binding binding_;
-    SinkList sinks_;
     ComPtr<Item> link_;
 
 private:
+    friend class ChildList;
+
     bool IsLink() const;
     bool IsRoot() const;
     bool IsAtOrBelow(const Item& other) const;
-    void RequireRoomFor(const Member& child) const;
+    void RequireRoomFor(std::u16string_view name, DISPID id) const;
     void ReplaceObject(const VARIANT& value);
     void Reparent(Item* parent);
     void AnnounceMove();
@@ -82,7 +103,10 @@ private:
     void MarkDead(std::vector<ComPtr<Item>>& deepestFirst);
     void Clear(std::vector<Variant>& contents);
 
-    Member description_;
+    SharedMember description_;
+    DISPID id_;
+    /// Where the item is in its parent's list of children.
+    std::uint32_t slot_ = 0;
     bool alive_ = true;
     /// The host's tree lives on one thread.
     static inline std::uint64_t deaths_ = 0;
@@ -91,6 +115,7 @@ private:
     /// The value; of a link, the object that it keeps alive; of an item that was emptied, the
     /// object that its children may still point to.
     Variant value_;
+    std::unique_ptr<Extras> extras_;
 };
 
 } // namespace hx::host

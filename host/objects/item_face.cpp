@@ -18,7 +18,7 @@ hxItemFlags FlagOf(Role role)
 
 class ItemFace final : public Item {
 public:
-    ItemFace(IHxHostApplication& application, Member description)
+    ItemFace(IHxHostApplication& application, SharedMember description)
         : Item(application, std::move(description))
     {
     }
@@ -78,13 +78,15 @@ public:
 
     HRESULT get_DisplayName(BSTR* name) override
     {
-        return Guarded(kIdDisplayName,
-                       [&] { Out(name) = AllocBstr(displayName_.value_or(Name())); });
+        return Guarded(kIdDisplayName, [&] {
+            const Extras* extras = FindExtras();
+            Out(name) = AllocBstr(extras && extras->displayName ? *extras->displayName : Name());
+        });
     }
 
     HRESULT put_DisplayName(BSTR name) override
     {
-        return Guarded(kIdDisplayName, [&] { displayName_ = View(name); });
+        return Guarded(kIdDisplayName, [&] { Extra().displayName = View(name); });
     }
 
     HRESULT get_Id(LONG* id) override
@@ -104,12 +106,15 @@ public:
 
     HRESULT get_Kind(BSTR* kind) override
     {
-        return Guarded(kIdKind, [&] { Out(kind) = AllocBstr(kind_); });
+        return Guarded(kIdKind, [&] {
+            const Extras* extras = FindExtras();
+            Out(kind) = AllocBstr(extras ? std::u16string_view(extras->kind) : u"");
+        });
     }
 
     HRESULT put_Kind(BSTR kind) override
     {
-        return Guarded(kIdKind, [&] { kind_ = View(kind); });
+        return Guarded(kIdKind, [&] { Extra().kind = View(kind); });
     }
 
     HRESULT IsOfType(BSTR typeName, VARIANT_BOOL* result) override
@@ -173,13 +178,16 @@ public:
     {
         return Guarded(kNoMember, [&] {
             Require(sink && cookie, E_POINTER);
-            *cookie = sinks_.Add(*sink);
+            *cookie = Extra().sinks.Add(*sink);
         });
     }
 
     HRESULT Unadvise(LONGLONG cookie) override
     {
-        return Guarded(kNoMember, [&] { sinks_.Remove(cookie); });
+        return Guarded(kNoMember, [&] {
+            if (Extras* extras = FindExtras())
+                extras->sinks.Remove(cookie);
+        });
     }
 
     HRESULT Notify(LONG code, VARIANT data, VARIANT_BOOL* suppressEvents) override
@@ -188,17 +196,20 @@ public:
         const ComPtr<Item> self = this;
         return Guarded(kIdNotify, [&] {
             Out(suppressEvents) = VARIANT_FALSE;
-            sinks_.Notify(*this, code, data);
+            if (Extras* extras = FindExtras())
+                extras->sinks.Notify(*this, code, data);
         });
     }
-
-private:
-    std::optional<std::u16string> displayName_;
 };
 
 } // namespace
 
 ComPtr<Item> Item::Create(IHxHostApplication& application, Member description)
+{
+    return Create(application, std::make_shared<const Member>(std::move(description)));
+}
+
+ComPtr<Item> Item::Create(IHxHostApplication& application, SharedMember description)
 {
     return Make<ItemFace>(application, std::move(description));
 }

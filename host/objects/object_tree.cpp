@@ -72,8 +72,9 @@ ComPtr<IUnknown> ObjectTree::CreateObject(std::u16string_view className, Item& p
     if (!item)
         item = FindDeclared(parent, {.name = name});
     if (!item || item->Parent() != &parent)
-        item = CreateChild(parent,
-                           {.name = std::u16string(name), .className = std::u16string(className)});
+        item = CreateChild(
+            parent, std::make_shared<const Member>(Member{.name = std::u16string(name),
+                                                          .className = std::u16string(className)}));
     Require(item->Class() && item->Class()->clsid == clsid, hxheNameInUse);
     return item->Target();
 }
@@ -82,7 +83,7 @@ ComPtr<Item> ObjectTree::AttachForCaller(IUnknown& object, std::shared_ptr<const
                                          Item& parent)
 {
     const auto link = api::HasObject::Query(&object);
-    ComPtr<Item> item = parent.AddChild({});
+    ComPtr<Item> item = parent.AddChild(Member{});
     item->Connect(object, std::move(info));
     link.SetStateFlags(LONG{hxosItemHeld} | (link.StateFlags() & hxosPinned));
     return item;
@@ -118,7 +119,7 @@ ComPtr<Item> ObjectTree::FindDeclared(Item& owner, MemberKey key)
             continue;
         if (const Member* member = level->Class()->Find(key)) {
             const bool hidden = measurementsPassed && member->category == kMeasurementCategory;
-            return hidden ? nullptr : Provide(*level, *member);
+            return hidden ? nullptr : Provide(*level, level->ClassMember(*member));
         }
         measurementsPassed = measurementsPassed || level->Class()->HasMeasurements();
     }
@@ -139,7 +140,7 @@ ComPtr<Item> ObjectTree::FindUserMeasure(Item& owner, Member member)
     }
 
     try {
-        return Provide(measured, std::move(member));
+        return Provide(measured, std::make_shared<const Member>(std::move(member)));
     } catch (const Error& error) {
         if (error.Code() != hxheConnectionRefused)
             throw;
@@ -147,19 +148,19 @@ ComPtr<Item> ObjectTree::FindUserMeasure(Item& owner, Member member)
     }
 }
 
-ComPtr<Item> ObjectTree::Provide(Item& owner, Member member)
+ComPtr<Item> ObjectTree::Provide(Item& owner, Item::SharedMember member)
 {
-    const ComPtr<Item> child = UsableChild(owner, {member.id});
+    const ComPtr<Item> child = UsableChild(owner, {member->id});
     return child || !owner.IsAlive() ? child : CreateChild(owner, std::move(member));
 }
 
 // The item can be found before its object is connected, since connecting may ask for it.
-ComPtr<Item> ObjectTree::CreateChild(Item& parent, Member member)
+ComPtr<Item> ObjectTree::CreateChild(Item& parent, Item::SharedMember member)
 {
-    if (member.role != Role::Object)
+    if (member->role != Role::Object)
         return parent.AddChild(std::move(member));
 
-    const CLSID clsid = ResolveClass(member.className);
+    const CLSID clsid = ResolveClass(member->className);
     const ComPtr<IUnknown> object = hx::CreateObject(clsid);
     auto info = classes_.Describe(clsid);
     ComPtr<Item> item = parent.AddChild(std::move(member));

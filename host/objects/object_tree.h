@@ -41,8 +41,8 @@ public:
 private:
     ComPtr<Item> FindDeclared(Item& owner, MemberKey key);
     ComPtr<Item> FindUserMeasure(Item& owner, Member member);
-    ComPtr<Item> Provide(Item& owner, Member member);
-    ComPtr<Item> CreateChild(Item& parent, Member member);
+    ComPtr<Item> Provide(Item& owner, Item::SharedMember member);
+    ComPtr<Item> CreateChild(Item& parent, Item::SharedMember member);
 
     ComPtr<Item> root_;
     ClassCatalog classes_;
