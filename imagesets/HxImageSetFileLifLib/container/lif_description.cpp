@@ -1,5 +1,6 @@
 #include "imagesets/HxImageSetFileLifLib/container/lif_description.h"
 
+#include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 #include "platform/xml/xml.h"
@@ -16,28 +17,37 @@ constexpr int kProgressDepth = 7;
 constexpr int kCountedDepth = 6;
 constexpr std::int32_t kRealVariantType = 5;
 
-std::int64_t ToInteger(std::u16string_view text)
+std::int64_t ToInteger(std::string_view text)
 {
     return ScanInteger(text).value;
 }
 
 /// Stored as the file's single precision, whatever digits the text has.
-float ToFloat(std::u16string_view text)
+float ToFloat(std::string_view text)
 {
     return static_cast<float>(LeadingDouble(text));
+}
+
+/// The first attribute of the name, as the document holds it; empty when there is none.
+std::string_view FirstAttribute(const XmlNode& node, std::string_view name)
+{
+    for (const XmlAttributeView& attribute : node.AttributeViews())
+        if (attribute.name == name)
+            return attribute.value;
+    return {};
 }
 
 LifChannel ReadChannel(const XmlNode& node)
 {
     LifChannel channel;
-    for (const XmlAttribute& attribute : node.Attributes()) {
-        if (attribute.name == u"ChannelTag")
+    for (const XmlAttributeView& attribute : node.AttributeViews()) {
+        if (attribute.name == "ChannelTag")
             channel.channelTag = LeadingInt(attribute.value);
-        else if (attribute.name == u"Resolution")
+        else if (attribute.name == "Resolution")
             channel.resolution = LeadingInt(attribute.value);
-        else if (attribute.name == u"LUTName")
-            channel.lutName = attribute.value;
-        else if (attribute.name == u"BytesInc")
+        else if (attribute.name == "LUTName")
+            channel.lutName = FromUtf8(attribute.value);
+        else if (attribute.name == "BytesInc")
             channel.bytesInc = ToInteger(attribute.value);
     }
     return channel;
@@ -46,18 +56,18 @@ LifChannel ReadChannel(const XmlNode& node)
 LifDimension ReadDimension(const XmlNode& node)
 {
     LifDimension dimension;
-    for (const XmlAttribute& attribute : node.Attributes()) {
-        if (attribute.name == u"DimID")
+    for (const XmlAttributeView& attribute : node.AttributeViews()) {
+        if (attribute.name == "DimID")
             dimension.dimId = LeadingInt(attribute.value);
-        else if (attribute.name == u"NumberOfElements")
+        else if (attribute.name == "NumberOfElements")
             dimension.numberOfElements = LeadingInt(attribute.value);
-        else if (attribute.name == u"Origin")
+        else if (attribute.name == "Origin")
             dimension.origin = ToFloat(attribute.value);
-        else if (attribute.name == u"Length")
+        else if (attribute.name == "Length")
             dimension.length = ToFloat(attribute.value);
-        else if (attribute.name == u"Unit")
-            dimension.unit = attribute.value;
-        else if (attribute.name == u"BytesInc")
+        else if (attribute.name == "Unit")
+            dimension.unit = FromUtf8(attribute.value);
+        else if (attribute.name == "BytesInc")
             dimension.bytesInc = ToInteger(attribute.value);
     }
     return dimension;
@@ -66,45 +76,53 @@ LifDimension ReadDimension(const XmlNode& node)
 /// A filter setting gives one band edge when it is a wavelength stored as a real number.
 void ReadFilterSetting(const XmlNode& node, LifElement& element)
 {
-    std::u16string attribute, description, variant, variantType;
-    for (XmlAttribute& entry : node.Attributes()) {
-        if (entry.name == u"Attribute")
-            attribute = std::move(entry.value);
-        else if (entry.name == u"Description")
-            description = std::move(entry.value);
-        else if (entry.name == u"Variant")
-            variant = std::move(entry.value);
-        else if (entry.name == u"VariantType")
-            variantType = std::move(entry.value);
+    std::string_view attribute, description, variant, variantType;
+    for (const XmlAttributeView& entry : node.AttributeViews()) {
+        if (entry.name == "Attribute")
+            attribute = entry.value;
+        else if (entry.name == "Description")
+            description = entry.value;
+        else if (entry.name == "Variant")
+            variant = entry.value;
+        else if (entry.name == "VariantType")
+            variantType = entry.value;
     }
-    if (attribute != u"Wavelength" || variant.empty() || variantType.empty() ||
+    if (attribute != "Wavelength" || variant.empty() || variantType.empty() ||
         LeadingInt(variantType) != kRealVariantType)
         return;
     const double edge = ToFloat(variant);
-    if (description.find(u"left") != std::u16string::npos)
+    if (description.find("left") != std::string_view::npos)
         element.emissionLeft.push_back(edge);
-    else if (description.find(u"right") != std::u16string::npos)
+    else if (description.find("right") != std::string_view::npos)
         element.emissionRight.push_back(edge);
 }
 
 LifTile ReadTile(const XmlNode& node)
 {
-    return {.x = LeadingDouble(node.Attribute(u"PosX").value_or(u"")),
-            .y = LeadingDouble(node.Attribute(u"PosY").value_or(u""))};
+    return {.x = LeadingDouble(FirstAttribute(node, "PosX")),
+            .y = LeadingDouble(FirstAttribute(node, "PosY"))};
 }
 
-void ReadLeaf(const std::u16string& name, const XmlNode& node, LifElement& element)
+void ReadLeaf(std::string_view name, const XmlNode& node, LifElement& element)
 {
-    if (name == u"ChannelDescription")
+    if (name == "ChannelDescription")
         element.channels.push_back(ReadChannel(node));
-    else if (name == u"DimensionDescription")
+    else if (name == "DimensionDescription")
         element.dimensions.push_back(ReadDimension(node));
-    else if (name == u"Memory")
-        element.memoryBlockId = node.Attribute(u"MemoryBlockID").value_or(u"");
-    else if (name == u"FilterSettingRecord")
+    else if (name == "Memory")
+        element.memoryBlockId = FromUtf8(FirstAttribute(node, "MemoryBlockID"));
+    else if (name == "FilterSettingRecord")
         ReadFilterSetting(node, element);
-    else if (name == u"Tile")
+    else if (name == "Tile")
         element.tiles.push_back(ReadTile(node));
+}
+
+std::int64_t ChildCount(const XmlNode& node)
+{
+    std::int64_t count = 0;
+    for (XmlNode child = node.FirstChild(); child; child = child.NextSibling())
+        ++count;
+    return count;
 }
 
 std::int64_t CountChildren(const XmlNode& root)
@@ -114,10 +132,10 @@ std::int64_t CountChildren(const XmlNode& root)
     while (!pending.empty()) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
-        for (const XmlNode& child : node.Children()) {
+        for (XmlNode child = node.FirstChild(); child; child = child.NextSibling()) {
             if (!child.IsElement())
                 continue;
-            total += std::int64_t(child.Children().size());
+            total += ChildCount(child);
             if (depth + 1 < kCountedDepth)
                 pending.emplace_back(child, depth + 1);
         }
@@ -125,7 +143,9 @@ std::int64_t CountChildren(const XmlNode& root)
     return total;
 }
 
-/// Walks with a stack of its own, so that no nesting of the file can exhaust the thread's.
+/// Walks with a stack of its own, so that no nesting of the file can exhaust the thread's. Names
+/// and attributes are looked at where the document holds them, in UTF-8, and only the texts that
+/// an element keeps are converted: a file of many elements has many nodes.
 class DescriptionWalk {
 public:
     explicit DescriptionWalk(LifParseProgress* progress) : progress_(progress) {}
@@ -134,8 +154,8 @@ public:
 
 private:
     struct Level {
-        std::vector<XmlNode> children;
-        std::size_t next = 0;
+        /// Null once every child has been walked.
+        XmlNode next;
         std::ptrdiff_t element = -1;
         int depth = 0;
     };
@@ -162,13 +182,14 @@ std::vector<LifElement> DescriptionWalk::Run(const XmlNode& root)
     Enter(root, -1, 0);
     while (!levels_.empty()) {
         Level& level = levels_.back();
-        if (level.next == level.children.size()) {
+        if (!level.next) {
             levels_.pop_back();
             if (!levels_.empty())
                 FinishChild(levels_.back().depth);
             continue;
         }
-        const XmlNode child = level.children[level.next++];
+        const XmlNode child = level.next;
+        level.next = child.NextSibling();
         const std::ptrdiff_t element = level.element;
         const int depth = level.depth;
         if (child.IsElement() && !Enter(child, element, depth + 1))
@@ -179,22 +200,22 @@ std::vector<LifElement> DescriptionWalk::Run(const XmlNode& root)
 
 bool DescriptionWalk::Enter(const XmlNode& node, std::ptrdiff_t element, int depth)
 {
-    const std::u16string name = node.Name();
-    const bool isElement = name == u"Element";
+    const std::string_view name = node.NameView();
+    const bool isElement = name == "Element";
     if (isElement) {
         elements_.emplace_back();
         element = std::ptrdiff_t(elements_.size()) - 1;
     }
-    std::vector<XmlNode> children = node.Children();
-    if (children.empty()) {
+    const XmlNode first = node.FirstChild();
+    if (!first) {
         // Nothing in the format places these outside an element.
         if (element >= 0)
             ReadLeaf(name, node, elements_[element]);
         return false;
     }
     if (isElement)
-        elements_[element].name = node.Attribute(u"Name").value_or(u"");
-    levels_.push_back({.children = std::move(children), .element = element, .depth = depth});
+        elements_[element].name = FromUtf8(FirstAttribute(node, "Name"));
+    levels_.push_back({.next = first, .element = element, .depth = depth});
     return true;
 }
 
