@@ -1,12 +1,12 @@
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_channel_images.h"
 
-#include "common/host_access/object_properties.h"
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_set_builder.h"
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_texts.h"
 #include "imagesets/common/messages.h"
 #include "imagesets/common/set_routines.h"
 #include "imagesets/common/unit_names.h"
 #include "interfaces/HxImageSetFileLifLib/lif.h"
+#include "interfaces/host/attributes.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/frame.h"
 #include "interfaces/host/image_classes.types.h"
@@ -30,12 +30,28 @@ hxColorClass ColorClassOf(LifColorModel model)
     return hxpcGray;
 }
 
-api::PixelType PixelTypeOf(const LifSetLayout& layout, std::int32_t bits)
+/// One type for each depth of sample among the channels: the host takes the format from it, and
+/// a storage only hands it back as its source.
+class PixelTypes {
+public:
+    explicit PixelTypes(LifColorModel model) : model_(model) {}
+
+    const api::PixelType& Of(std::int32_t bits);
+
+private:
+    LifColorModel model_;
+    std::vector<std::pair<std::int32_t, api::PixelType>> made_;
+};
+
+const api::PixelType& PixelTypes::Of(std::int32_t bits)
 {
+    for (const auto& [madeBits, type] : made_)
+        if (madeBits == bits)
+            return type;
     const auto type = api::PixelType::Create(CLSID_HxImageType);
-    const bool gray = layout.colorModel == LifColorModel::Gray;
-    type.Define(hxpsUnsigned, ColorClassOf(layout.colorModel), bits, gray ? 1 : 3);
-    return type;
+    const bool gray = model_ == LifColorModel::Gray;
+    type.Define(hxpsUnsigned, ColorClassOf(model_), bits, gray ? 1 : 3);
+    return made_.emplace_back(bits, type).second;
 }
 
 /// Micrometres per unit of the X dimension.
@@ -64,40 +80,83 @@ api::SpatialCalib CalibrationOf(const LifSet& lif, const SetImageMaking& making)
     return RegisterCalibration(making.engine, calibration);
 }
 
-void PlaceInSet(const api::ImageSet& set, const api::Image& image, const LifSet& lif,
-                std::int32_t channel)
+/// Where the channel images lie in the set: they span the same frames and differ in their
+/// channel alone. The set takes the values at each image, so one pair serves them all.
+class ChannelPlaces {
+public:
+    explicit ChannelPlaces(const LifSetLayout& layout);
+
+    void Place(const api::ImageSet& set, const api::Image& image, std::int32_t channel) const;
+
+private:
+    api::ImageSetExtents extents_;
+    api::ImageSetLocations locations_;
+};
+
+ChannelPlaces::ChannelPlaces(const LifSetLayout& layout)
+    : extents_(api::ImageSetExtents::Create(CLSID_HxImageSetExtents)),
+      locations_(api::ImageSetLocations::Create(CLSID_HxImageSetLocations))
 {
-    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
-    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
-    AddFrameExtents(lif.layout, extents, locations);
-    extents.SetLength(hxsdChannel, 1);
-    locations.SetIndex(hxsdChannel, channel);
-    set.AddImage(image, extents, locations);
+    AddFrameExtents(layout, extents_, locations_);
+    extents_.SetLength(hxsdChannel, 1);
+}
+
+void ChannelPlaces::Place(const api::ImageSet& set, const api::Image& image,
+                          std::int32_t channel) const
+{
+    locations_.SetIndex(hxsdChannel, channel);
+    set.AddImage(image, extents_, locations_);
 }
 
 /// Micrometres per metre, the unit of the stage positions of a tile scan.
 constexpr double kMicrometresPerMetre = 1e6;
 
+/// Which of its positions and times the frames of a channel image are given.
+struct FrameLabels {
+    bool tiles = false;
+    bool origin = false;
+    bool z = false;
+    bool time = false;
+
+    explicit FrameLabels(const LifSetLayout& layout)
+        : tiles(layout.sizeTiles > 0),
+          origin(layout.originX != 0 || layout.originY != 0),
+          z(layout.sizeZ > 1 && layout.stepZ != 0),
+          time(layout.sizeT > 1 && layout.stepT > 0)
+    {
+    }
+
+    bool Any() const { return tiles || origin || z || time; }
+};
+
+void LabelFrame(const api::Frame& frame, const LifElement& element, const LifSetLayout& layout,
+                const FrameLabels& labels, std::int32_t f)
+{
+    const LifFramePlace place = LifPlaceOfFrame(layout, f);
+    if (labels.tiles && std::size_t(place.tile) < element.tiles.size()) {
+        const LifTile& tile = element.tiles[std::size_t(place.tile)];
+        frame.SetX(tile.x * kMicrometresPerMetre);
+        frame.SetY(tile.y * kMicrometresPerMetre);
+    } else if (labels.origin) {
+        frame.SetX(layout.originX);
+        frame.SetY(layout.originY);
+    }
+    if (labels.z)
+        frame.SetZ(place.z * layout.stepZ + layout.originZ);
+    if (labels.time) {
+        const double days = SecondsToDays(place.t * layout.stepT + layout.originT);
+        frame.Attributes().SetValue(u"TimePoint", u"", Variant(days));
+    }
+}
+
+/// A frame that is given nothing is not asked for: a set of many channels has many frames.
 void LabelFrames(const api::Image& image, const LifElement& element, const LifSetLayout& layout)
 {
-    for (std::int32_t f = 0; f < layout.planeCount; ++f) {
-        const api::Frame frame = image.Frame(f);
-        const LifFramePlace place = LifPlaceOfFrame(layout, f);
-        if (layout.sizeTiles > 0 && std::size_t(place.tile) < element.tiles.size()) {
-            const LifTile& tile = element.tiles[std::size_t(place.tile)];
-            frame.SetX(tile.x * kMicrometresPerMetre);
-            frame.SetY(tile.y * kMicrometresPerMetre);
-        } else if (layout.originX != 0 || layout.originY != 0) {
-            frame.SetX(layout.originX);
-            frame.SetY(layout.originY);
-        }
-        if (layout.sizeZ > 1 && layout.stepZ != 0)
-            frame.SetZ(place.z * layout.stepZ + layout.originZ);
-        if (layout.sizeT > 1 && layout.stepT > 0) {
-            HXU::SetObjectProperty(frame.Raw(), u"TimePoint",
-                                   Variant(SecondsToDays(place.t * layout.stepT + layout.originT)));
-        }
-    }
+    const FrameLabels labels(layout);
+    if (!labels.Any())
+        return;
+    for (std::int32_t f = 0; f < layout.planeCount; ++f)
+        LabelFrame(image.Frame(f), element, layout, labels, f);
 }
 
 void DescribeChannel(const api::Image& image, const LifSet& lif, const LifChannelLight& light,
@@ -105,12 +164,13 @@ void DescribeChannel(const api::Image& image, const LifSet& lif, const LifChanne
 {
     image.SetTitle(label);
     image.SetDescription(HXU::HxFormatStringResource(kLifChannelImageText, {label, lif.name}));
-    HXU::SetObjectProperty(image.Raw(), u"ChannelName", Variant(label));
+    const api::Attributes attributes = image.Attributes();
+    attributes.SetValue(u"ChannelName", u"", Variant(label));
     if (light.emission)
-        HXU::SetObjectProperty(image.Raw(), u"EmissionWavelength", Variant(*light.emission));
+        attributes.SetValue(u"EmissionWavelength", u"", Variant(*light.emission));
     if (tint) {
         image.DisplayChannels().As<api::DisplayTint>().SetTint(*tint);
-        HXU::SetObjectProperty(image.Raw(), u"Tint", Variant(*tint));
+        attributes.SetValue(u"Tint", u"", Variant(*tint));
     }
 }
 
@@ -148,17 +208,19 @@ std::vector<api::Image> CreateLifChannelImages(const api::ImageSet& set, const L
     const api::SpatialCalib calibration = CalibrationOf(lif, making);
     const std::vector<LifChannelLight> lights = LifChannelLights(lif.Element(), layout);
     const std::vector<std::optional<LONG>> tints = LifChannelTints(lif.Element(), layout, lights);
+    PixelTypes types(layout.colorModel);
+    const ChannelPlaces places(layout);
     std::vector<api::Image> images;
     for (std::int32_t c = 0; c < layout.channelCount; ++c) {
         const std::u16string label = LifChannelLabel(lights[std::size_t(c)], c);
-        const api::PixelType type = PixelTypeOf(layout, layout.BitsOf(c));
+        const api::PixelType& type = types.Of(layout.BitsOf(c));
         const api::Image image =
             CreateImage(lif, making, reader, c, ChannelImageName(lif.name, label), type);
         images.push_back(image);
         DescribeChannel(image, lif, lights[std::size_t(c)], tints[std::size_t(c)], label);
         if (calibration)
             image.SetSpatialCalibration(calibration);
-        PlaceInSet(set, image, lif, c);
+        places.Place(set, image, c);
         LabelFrames(image, lif.Element(), layout);
     }
     return images;
