@@ -168,8 +168,8 @@ void OpenLifTileScan(benchmark::State& state)
 }
 HX_BENCHMARK(OpenLifTileScan);
 
-/// A file of small elements, or of one element with a scan over wavelengths, written as the
-/// acquisition software writes them.
+/// A file of small elements, or of one element with a scan over wavelengths or time, written as
+/// the acquisition software writes them.
 class LifDescriptionFile {
 public:
     static LifDescriptionFile OfElements(int count)
@@ -188,6 +188,15 @@ public:
             {.id = 5, .count = count, .origin = "4e-07", .length = "3e-07", .bytesInc = 12});
         scan.data.resize(std::size_t(12) * std::size_t(count));
         return LifDescriptionFile(test::LifTestFile{.elements = {scan}});
+    }
+
+    static LifDescriptionFile OfTimePoints(int count)
+    {
+        test::LifTestElement series = test::LifStack("series", "MemBlock_1", 4, 3, 1, 1);
+        series.dimensions.push_back(
+            {.id = 4, .count = count, .length = "100", .unit = "s", .bytesInc = 12});
+        series.data.resize(std::size_t(12) * std::size_t(count));
+        return LifDescriptionFile(test::LifTestFile{.elements = {series}});
     }
 
     const std::filesystem::path& Path() const { return file_.Path(); }
@@ -232,6 +241,17 @@ void DescribeManyLifWavelengths(benchmark::State& state)
         [&] { DescribeThroughPlugin(few.Path()); });
 }
 HX_BENCHMARK(DescribeManyLifWavelengths);
+
+/// Every frame of a time series has its time point, and the set lists them all.
+void DescribeManyLifTimePoints(benchmark::State& state)
+{
+    const LifDescriptionFile few = LifDescriptionFile::OfTimePoints(20000);
+    const LifDescriptionFile many = LifDescriptionFile::OfTimePoints(200000);
+    Compare(
+        state, kLinearGrowth, [&] { DescribeThroughPlugin(many.Path()); },
+        [&] { DescribeThroughPlugin(few.Path()); });
+}
+HX_BENCHMARK(DescribeManyLifTimePoints);
 
 } // namespace
 } // namespace hx::bench
