@@ -65,7 +65,7 @@ double CalibrationFactor(std::u16string_view unit)
 /// Nothing when a step is 0, as it is for a dimension of one element.
 api::SpatialCalib CalibrationOf(const LifSet& lif, const SetImageMaking& making)
 {
-    const LifSetLayout& layout = lif.layout;
+    const LifSetLayout& layout = lif.Layout();
     if (layout.stepX == 0 || layout.stepY == 0)
         return nullptr;
     const api::SpatialCalib calibration = CreateSpatialCalibration(making.engine, making.parent);
@@ -178,7 +178,7 @@ api::Image CreateImage(const LifSet& lif, const SetImageMaking& making,
                        const std::shared_ptr<LifFrameReader>& reader, std::int32_t channel,
                        const std::u16string& name, const api::PixelType& type)
 {
-    const LifSetLayout& layout = lif.layout;
+    const LifSetLayout& layout = lif.Layout();
     const api::Images images = making.engine.Images();
     if (!(making.flags & hxicfFramesOnDemand))
         return images.Add(name, layout.sizeX, layout.sizeY, layout.planeCount, Variant(type),
@@ -198,7 +198,7 @@ std::vector<api::Image> CreateLifChannelImages(const api::ImageSet& set, const L
                                                const SetImageMaking& making,
                                                const std::shared_ptr<LifFrameReader>& reader)
 {
-    const LifSetLayout& layout = lif.layout;
+    const LifSetLayout& layout = lif.Layout();
     // Images read at once are made whole first, so their planes must all be there.
     const LifPlanesInFile inFile = (making.flags & hxicfFramesOnDemand) != 0
                                        ? LifPlanesInFile::AllButTheLast

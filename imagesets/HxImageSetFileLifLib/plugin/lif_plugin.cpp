@@ -205,7 +205,7 @@ void CHxImageSetFileLif::LoadSet(const api::ImageSet& set, LifSet& lif, LONG fla
     if (!(flags & hxicfHidden))
         for (const api::Image& image : images)
             image.SetVisible(true);
-    lif.loadedFrames = lif.layout.frameTotal;
+    lif.loadedFrames = lif.Layout().frameTotal;
     set.SetLoadedSize(lif.loadedFrames, LONGLONG(LifDataSize(lif)));
 }
 
@@ -213,7 +213,7 @@ void CHxImageSetFileLif::LoadSet(const api::ImageSet& set, LifSet& lif, LONG fla
 void CHxImageSetFileLif::ReadFrames(const std::vector<api::Image>& images, const LifSet& lif,
                                     LifFrameReader& reader)
 {
-    const LONG planes = lif.layout.planeCount;
+    const LONG planes = lif.Layout().planeCount;
     HXU::ProgressLevel level(Progress(), u"", 0, LONG(images.size()) * planes);
     LONG done = 0;
     for (std::size_t c = 0; c < images.size(); ++c) {
@@ -279,7 +279,7 @@ HRESULT CHxImageSetFileLif::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIA
 /// The element as one image whose frames are read on demand, with or without the flag.
 api::Image CHxImageSetFileLif::MakeDocumentImage(const LifSet& lif, LONG flags)
 {
-    const LifSetLayout& layout = lif.layout;
+    const LifSetLayout& layout = lif.Layout();
     lif.file->Data();
     CheckLifPlanes(lif.Element(), layout, lif.file->FindMemoryBlock(lif.Element()),
                    lif.file->Size());
@@ -288,7 +288,7 @@ api::Image CHxImageSetFileLif::MakeDocumentImage(const LifSet& lif, LONG flags)
     type.Define(hxpsUnsigned,
                 gray ? hxpcGray : (layout.colorModel == LifColorModel::Rgb ? hxpcRGB : hxpcBGR),
                 layout.commonBits, gray ? 1 : 3);
-    const auto reader = std::make_shared<LifFrameReader>(lif.file, lif.elementIndex, layout);
+    const auto reader = std::make_shared<LifFrameReader>(lif.file, lif.elementIndex, lif.layout);
     const auto storage = Make<CHxImageSetStorage>(CLSID_HxImageSetFileLif);
     storage->SetFrameGeometry(layout.sizeX, layout.sizeY, layout.planeCount, type);
     storage->SetSourceObject(ComPtr<IUnknown>(ControllingUnknown()), reader, 0);
@@ -311,11 +311,11 @@ HRESULT CHxImageSetFileLif::OpenDocument(BSTR, VARIANT index, LONG flags, IHxIma
                 : element.name;
         LifSet lif{.file = parsed_,
                    .elementIndex = position,
-                   .layout = MakeLifSetLayout(element),
+                   .layout = std::make_shared<const LifSetLayout>(MakeLifSetLayout(element)),
                    .name = Parsed().Title() + u"_" + elementName};
         api::Image made = MakeDocumentImage(lif, flags);
         made.SetName(lif.name);
-        const std::vector<LifChannelLight> lights = LifChannelLights(element, lif.layout);
+        const std::vector<LifChannelLight> lights = LifChannelLights(element, lif.Layout());
         const LifChannelLight first = lights.empty() ? LifChannelLight{} : lights.front();
         const std::u16string label = LifChannelLabel(first, 0);
         const std::optional<double> wavelength = first.shown;
@@ -329,11 +329,11 @@ HRESULT CHxImageSetFileLif::OpenDocument(BSTR, VARIANT index, LONG flags, IHxIma
         }
         // The image shows the first channel alone, so its own wavelength tints it even when a
         // later channel has none.
-        const bool gray = lif.layout.colorModel == LifColorModel::Gray;
+        const bool gray = lif.Layout().colorModel == LifColorModel::Gray;
         const std::optional<LONG> tint =
             wavelength && gray ? std::optional(LONG(WavelengthToRgb(*wavelength)))
             : lights.empty()   ? std::nullopt
-                               : LifChannelTints(element, lif.layout, lights).front();
+                               : LifChannelTints(element, lif.Layout(), lights).front();
         if (tint) {
             made.DisplayChannels().As<api::DisplayTint>().SetTint(*tint);
             HXU::SetObjectProperty(made.Raw(), u"Tint", Variant(*tint));
@@ -358,7 +358,7 @@ HRESULT CHxImageSetFileLif::OpenDocumentImageSets(BSTR, VARIANT index, LONG flag
         AddSet(std::move(*built));
         LoadSet(set, sets_.back(), flags);
         // Told in the same terms as the set's size.
-        set.SetLoadedSize(sets_.back().layout.frameTotal, set.SizeBytes());
+        set.SetLoadedSize(sets_.back().Layout().frameTotal, set.SizeBytes());
         *imageSet = api::ImageSet(set).Detach();
     });
 }

@@ -10,26 +10,29 @@ namespace hx::imagesets {
 struct LifSet {
     std::shared_ptr<LifFile> file;
     std::int32_t elementIndex = 0;
-    LifSetLayout layout;
+    /// Shared with the set's frame reader.
+    std::shared_ptr<const LifSetLayout> layout;
     std::u16string name;
     /// Only compared: the collection keeps the set, and the set the plug-in.
     IUnknown* identity = nullptr;
     std::int32_t loadedFrames = 0;
 
     const LifElement& Element() const { return file->Elements()[std::size_t(elementIndex)]; }
+    const LifSetLayout& Layout() const { return *layout; }
 };
 
 /// Reads the frames of one set's channel images, for its storages and for a load at once.
 class LifFrameReader final : public SetFrameReader {
 public:
-    LifFrameReader(std::shared_ptr<LifFile> file, std::int32_t elementIndex, LifSetLayout layout);
+    LifFrameReader(std::shared_ptr<LifFile> file, std::int32_t elementIndex,
+                   std::shared_ptr<const LifSetLayout> layout);
 
     void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
 
 private:
     std::shared_ptr<LifFile> file_;
     std::int32_t elementIndex_;
-    LifSetLayout layout_;
+    std::shared_ptr<const LifSetLayout> layout_;
 };
 
 } // namespace hx::imagesets

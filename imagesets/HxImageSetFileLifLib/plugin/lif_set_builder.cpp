@@ -82,7 +82,7 @@ void DeclareSource(const api::ImageSet& set, const LifSetLayout& layout,
 
 std::uint64_t DocumentDataSize(const LifSet& lif)
 {
-    const LifSetLayout& layout = lif.layout;
+    const LifSetLayout& layout = lif.Layout();
     if (layout.rowBytes != 0)
         return LifDataSize(lif);
     std::uint64_t size = 0;
@@ -95,7 +95,7 @@ std::uint64_t DocumentDataSize(const LifSet& lif)
 void Describe(const api::ImageSet& set, const LifSet& lif, LifSetDescription description)
 {
     const LifElement& element = lif.Element();
-    const LifSetLayout& layout = lif.layout;
+    const LifSetLayout& layout = lif.Layout();
     DescribeTimePoints(set, layout);
     DescribeChannels(set, element, layout);
     DescribeZPositions(set, layout, lif.name);
@@ -158,7 +158,7 @@ std::vector<std::optional<LONG>> LifChannelTints(const LifElement& element,
 std::uint64_t LifDataSize(const LifSet& lif)
 {
     const LifMemoryBlock* block = lif.file->FindMemoryBlock(lif.Element());
-    return block ? block->size : lif.layout.DataSize();
+    return block ? block->size : lif.Layout().DataSize();
 }
 
 std::u16string LifSetName(const LifFile& file, std::int32_t index)
@@ -178,8 +178,10 @@ std::optional<LifSet> BuildLifImageSet(const api::ImageSets& sets,
     const LifElement& element = file->Elements()[std::size_t(index)];
     if (!element.HasImage())
         return std::nullopt;
-    LifSet lif{.file = file, .elementIndex = index, .layout = MakeLifSetLayout(element)};
-    CheckLifClaims(element, lif.layout, file->FindMemoryBlock(element), file->Size());
+    LifSet lif{.file = file,
+               .elementIndex = index,
+               .layout = std::make_shared<const LifSetLayout>(MakeLifSetLayout(element))};
+    CheckLifClaims(element, lif.Layout(), file->FindMemoryBlock(element), file->Size());
     lif.name = LifSetName(*file, index);
     const api::ImageSet set = sets.Add(lif.name);
     lif.identity = set.As<api::Unknown>().Raw();
