@@ -2,6 +2,7 @@
 #include "imagesets/HxImageSetFileLifLib/container/lif_file.h"
 #include "imagesets/common/messages.h"
 #include "interfaces/HxRecordLib/records.h"
+#include "interfaces/host/attributes.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/error_log.h"
@@ -289,6 +290,8 @@ TEST_F(LifPluginTest, AWavelengthScanHasAnImageForEachWavelength)
     const std::vector<api::Image> images = ImagesOf(set);
     ASSERT_EQ(images.size(), 3U);
     EXPECT_EQ(images[2].Title(), u"600 nm");
+    EXPECT_EQ(images[2].Attributes().Value(u"ChannelName").As<std::u16string>(), u"600 nm");
+    EXPECT_NEAR(images[2].Attributes().Value(u"EmissionWavelength").As<double>(), 600, 1e-4);
     EXPECT_EQ(PixelBytes(images[2], 0), Bytes(scan.data.begin() + 24, scan.data.end()));
 }
 
@@ -311,6 +314,31 @@ Bytes RowsAt(const Bytes& data, std::size_t offset, std::size_t stride, int widt
         plane.insert(plane.end(), row, row + width);
     }
     return plane;
+}
+
+TEST_F(LifPluginTest, ChannelsOfTwoDepthsGiveImagesOfTheirOwnDepths)
+{
+    // Rows of 8 bytes hold the 16-bit channel whole and the 8-bit one in their first half.
+    LifTestElement pair = LifStack("depths", "MemBlock_1", 4, 3, 2, 1);
+    pair.channels[1].bits = 16;
+    pair.channels[1].bytesInc = 24;
+    pair.dimensions[1].bytesInc = 8;
+    pair.data = Numbered(48);
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(LifBytes({.elements = {pair}}))).at(0);
+    Load(plugin, set, kOnDemand);
+    const std::vector<api::Image> images = ImagesOf(set);
+    ASSERT_EQ(images.size(), 2U);
+    EXPECT_EQ(images[0].BitsPerChannel(), 8);
+    EXPECT_EQ(images[1].BitsPerChannel(), 16);
+    EXPECT_EQ(PixelBytes(images[0], 0), RowsAt(pair.data, 0, 8, 4, 3));
+    EXPECT_EQ(PixelBytes(images[1], 0), Bytes(pair.data.begin() + 24, pair.data.end()));
+    // Without a wavelength, a channel is named by its number and tinted by its table's name.
+    const api::Attributes second = images[1].Attributes();
+    EXPECT_EQ(second.Value(u"ChannelName").As<std::u16string>(), u"Channel 2");
+    EXPECT_FALSE(second.HasValue(u"EmissionWavelength"));
+    EXPECT_EQ(second.Value(u"Tint").As<LONG>(), 0x0000FF);
+    EXPECT_EQ(images[1].DisplayChannels().As<api::DisplayTint>().Tint(), 0x0000FF);
 }
 
 /// An element of 8-bit samples whose planes the file's byte increments place, each channel's
