@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+// The loops over every sample are built twice, with AVX2 for processors that have it, eight floats
+// at a time, and for any other; both work out the same values.
 
 namespace hx::host {
 namespace {
@@ -32,7 +36,8 @@ float ExactWithin(int digits, int width, int height)
 
 /// Whether every sample is a whole number of a magnitude no greater than `limit`, and whether
 /// they are all within `small` too.
-bool HoldsWholeNumbers(const Plane& pixels, float limit, float small, bool& allSmall)
+[[gnu::target_clones("avx2", "default")]] bool HoldsWholeNumbers(const Plane& pixels, float limit,
+                                                                 float small, bool& allSmall)
 {
     int large = 0;
     for (int y = 0; y < pixels.height; ++y) {
@@ -114,67 +119,116 @@ void VarianceInPlace(const Plane& pixels, int width, int height)
     }
 }
 
+/// The 3 x 3 variance of a row from the sums of its columns and of their squares, which start one
+/// column to the left, as WindowVariance() has it from the same sums: in doubles, the quotients by
+/// nine correctly rounded.
+void Variance3x3Row(const float* sums, const float* squares, float* out, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const double mean = double(sums[x] + sums[x + 1] + sums[x + 2]) / 9.0;
+        const double variance =
+            double(squares[x] + squares[x + 1] + squares[x + 2]) / 9.0 - mean * mean;
+        out[x] = static_cast<float>(variance < 0.0 ? 0.0 : variance);
+    }
+}
+
+using Floats = float [[gnu::vector_size(16)]];
+using Doubles = double [[gnu::vector_size(32)]];
+using Masks = long long [[gnu::vector_size(32)]];
+
+/// A quotient by nine without dividing: the product by a ninth, mended by its remainder, which a
+/// fused step gives exactly. For every whole number of magnitude up to 2^25, far beyond any sum
+/// here, that is the correctly rounded quotient, as trying each of them shows.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline Doubles NinthOf(Doubles value)
+{
+    constexpr double kNinth = 1.0 / 9.0;
+    const Doubles ninth = {kNinth, kNinth, kNinth, kNinth};
+    const Doubles nine = {9.0, 9.0, 9.0, 9.0};
+    const Doubles guess = value * ninth;
+    const Doubles remainder = __builtin_ia32_vfmaddpd256(-guess, nine, value);
+    return __builtin_ia32_vfmaddpd256(remainder, ninth, guess);
+}
+
+/// Variance3x3Row() of four samples. The built-ins are those that the intrinsics wrap: their
+/// header, included, stops the compiler from vectorising the other loops of this file.
+[[gnu::target("avx2,fma"), gnu::always_inline]] inline void
+FourVariances(const float* sums, const float* squares, float* out)
+{
+    Floats a, b, c;
+    std::memcpy(&a, sums, sizeof a);
+    std::memcpy(&b, sums + 1, sizeof b);
+    std::memcpy(&c, sums + 2, sizeof c);
+    const Doubles mean = NinthOf(__builtin_ia32_cvtps2pd256(a + b + c));
+    std::memcpy(&a, squares, sizeof a);
+    std::memcpy(&b, squares + 1, sizeof b);
+    std::memcpy(&c, squares + 2, sizeof c);
+    const Doubles variance = NinthOf(__builtin_ia32_cvtps2pd256(a + b + c)) - mean * mean;
+    const Doubles zero = {};
+    const Masks negative = variance < zero;
+    const Doubles kept = Doubles(Masks(variance) & ~negative);
+    const Floats narrow = __builtin_ia32_cvtpd2ps256(kept);
+    std::memcpy(out, &narrow, sizeof narrow);
+}
+
+/// Variance3x3Row() four samples at a time and two fours a turn, which the processor overlaps.
+[[gnu::target("avx2,fma")]] void Variance3x3RowByFours(const float* sums, const float* squares,
+                                                       float* out, int width)
+{
+    constexpr int kFour = 4;
+    int x = 0;
+    for (; x + 2 * kFour <= width; x += 2 * kFour) {
+        FourVariances(sums + x, squares + x, out + x);
+        FourVariances(sums + x + kFour, squares + x + kFour, out + x + kFour);
+    }
+    for (; x + kFour <= width; x += kFour)
+        FourVariances(sums + x, squares + x, out + x);
+    Variance3x3Row(sums + x, squares + x, out + x, width - x);
+}
+
+/// The sums of three rows' samples and of their squares, column by column, from the second
+/// column of the sums on.
+[[gnu::target_clones("avx2", "default")]] void SumColumns(const float* up, const float* here,
+                                                          const float* down, float* sums,
+                                                          float* squares, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const float a = up[x], b = here[x], c = down[x];
+        sums[x + 1] = a + b + c;
+        squares[x + 1] = a * a + b * b + c * c;
+    }
+}
+
 /// The 3 x 3 window, the focus measure's, in two passes over each row rather than one for each of
-/// its rows and columns.
-template <class Sum>
+/// its rows and columns, its sums in floats, in which every one of them is exact.
 void Variance3x3InPlace(const Plane& pixels)
 {
+    static const bool hasFusedSteps =
+        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    const auto varianceRow = hasFusedSteps ? Variance3x3RowByFours : Variance3x3Row;
     const int w = pixels.width;
     const int h = pixels.height;
     const auto columns = std::size_t(w);
     std::vector<float> kept(columns);
-    std::vector<Sum> sums(columns + 2), squares(columns + 2);
+    std::vector<float> sums(columns + 2), squares(columns + 2);
     for (int y = 0; y < h; ++y) {
         // The row above was overwritten and kept; the row below is as it was.
         const float* up = y > 0 ? kept.data() : pixels.Row<float>(0);
         float* out = pixels.Row<float>(y);
         const float* down = pixels.Row<float>(y + 1 < h ? y + 1 : y);
-        for (int x = 0; x < w; ++x) {
-            const Sum a = up[x], b = out[x], c = down[x];
-            sums[std::size_t(x) + 1] = a + b + c;
-            squares[std::size_t(x) + 1] = a * a + b * b + c * c;
-        }
+        SumColumns(up, out, down, sums.data(), squares.data(), w);
         sums[0] = sums[1];
         squares[0] = squares[1];
         sums[columns + 1] = sums[columns];
         squares[columns + 1] = squares[columns];
         std::copy_n(out, w, kept.begin());
-        for (int x = 0; x < w; ++x) {
-            const auto i = std::size_t(x);
-            const double mean = double(sums[i] + sums[i + 1] + sums[i + 2]) / 9.0;
-            const double variance =
-                double(squares[i] + squares[i + 1] + squares[i + 2]) / 9.0 - mean * mean;
-            out[x] = static_cast<float>(variance < 0.0 ? 0.0 : variance);
-        }
+        varianceRow(sums.data(), squares.data(), out, w);
     }
 }
 
-} // namespace
-
-bool WholeNumberVariance(const Plane& pixels, int width, int height)
+/// Whether no sample is a NaN or a negative zero, so that of any two samples that compare equal
+/// either may stand for the other.
+[[gnu::target_clones("avx2", "default")]] bool IsOrdered(const Plane& pixels)
 {
-    if (!IsOneChannelOfFloats(pixels) || width > pixels.width || height > pixels.height)
-        return false;
-    // The running sums of the filters in doubles hold at most a window and a row or column more,
-    // and every one of them is exact below 2^53; so are they in floats below 2^24. Every sum is
-    // then of whole numbers, the same in any order.
-    bool small = false;
-    if (!HoldsWholeNumbers(pixels, ExactWithin(53, width, height), ExactWithin(24, width, height),
-                           small))
-        return false;
-    if (small && width == 3 && height == 3)
-        Variance3x3InPlace<float>(pixels);
-    else if (small)
-        VarianceInPlace<float>(pixels, width, height);
-    else
-        VarianceInPlace<double>(pixels, width, height);
-    return true;
-}
-
-bool OrderedCrossMaximum(const Plane& pixels, int passes)
-{
-    if (!IsOneChannelOfFloats(pixels))
-        return false;
     for (int y = 0; y < pixels.height; ++y) {
         const float* row = pixels.Row<float>(y);
         int unordered = 0;
@@ -186,6 +240,13 @@ bool OrderedCrossMaximum(const Plane& pixels, int passes)
         if (unordered != 0)
             return false;
     }
+    return true;
+}
+
+/// `passes` times the greatest sample of the cross around each, of samples that IsOrdered(): the
+/// border reflects.
+[[gnu::target_clones("avx2", "default")]] void CrossMaximumInPlace(const Plane& pixels, int passes)
+{
     const int w = pixels.width;
     const auto columns = std::size_t(w);
     // The row as it was and the row above as it was, each with a reflected sample on either side.
@@ -207,6 +268,35 @@ bool OrderedCrossMaximum(const Plane& pixels, int passes)
             std::swap(here, above);
         }
     }
+}
+
+} // namespace
+
+bool WholeNumberVariance(const Plane& pixels, int width, int height)
+{
+    if (!IsOneChannelOfFloats(pixels) || width > pixels.width || height > pixels.height)
+        return false;
+    // The running sums of the filters in doubles hold at most a window and a row or column more,
+    // and every one of them is exact below 2^53; so are they in floats below 2^24. Every sum is
+    // then of whole numbers, the same in any order.
+    bool small = false;
+    if (!HoldsWholeNumbers(pixels, ExactWithin(53, width, height), ExactWithin(24, width, height),
+                           small))
+        return false;
+    if (small && width == 3 && height == 3)
+        Variance3x3InPlace(pixels);
+    else if (small)
+        VarianceInPlace<float>(pixels, width, height);
+    else
+        VarianceInPlace<double>(pixels, width, height);
+    return true;
+}
+
+bool OrderedCrossMaximum(const Plane& pixels, int passes)
+{
+    if (!IsOneChannelOfFloats(pixels) || !IsOrdered(pixels))
+        return false;
+    CrossMaximumInPlace(pixels, passes);
     return true;
 }
 

@@ -205,18 +205,24 @@ void ConvertRgbToGray(const Plane& source, const Plane& target)
     }
 }
 
+/// A row of grey samples as floats. Every sample type, integers of up to 32 bits and floats, is
+/// held exactly by a double, so rounding a sample straight to the float gives what rounding its
+/// double would; the vector units do that at once, as wide as the processor has them.
+template <class Sample, class Float>
+[[gnu::target_clones("avx2", "default")]] void RowToFloats(const Sample* in, Float* out, int width)
+{
+    for (int x = 0; x < width; ++x)
+        out[x] = static_cast<Float>(in[x]);
+}
+
 /// Grey samples keep their values as grey floats: each is converted on its own, as the general
 /// way through numbers would give it, without that way's rows of numbers.
 void ConvertGrayToFloat(const Plane& source, const Plane& target)
 {
     WithSampleType(source.format, [&]<class Sample>(Sample) {
         WithSampleType(target.format, [&]<class Float>(Float) {
-            for (int y = 0; y < source.height; ++y) {
-                const Sample* in = source.Row<Sample>(y);
-                Float* out = target.Row<Float>(y);
-                for (int x = 0; x < source.width; ++x)
-                    out[x] = static_cast<Float>(static_cast<double>(in[x]));
-            }
+            for (int y = 0; y < source.height; ++y)
+                RowToFloats(source.Row<Sample>(y), target.Row<Float>(y), source.width);
         });
     });
 }

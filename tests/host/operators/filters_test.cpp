@@ -146,7 +146,8 @@ TEST_F(Filters, TheVarianceOfWholeNumbersIsThatOfAnyOtherSamplesBitForBit)
 {
     // Whole numbers are filtered from the floats themselves, summed in floats while they are
     // small and in doubles beyond, other samples in doubles. One sample of a half in a corner
-    // sends the whole image the other way; the windows that miss it must agree to the bit.
+    // sends the whole image the other way; the windows that miss it must agree to the bit. Samples
+    // up to 1023 are the largest that a 3 x 3 window sums in floats.
     const int w = 40, h = 30;
     const auto paint = [&](bool withHalf, int largest) {
         return PaintImage(hxptGrayFloat, w, h, 1, [=](const SamplePlace& at) {
@@ -157,7 +158,8 @@ TEST_F(Filters, TheVarianceOfWholeNumbersIsThatOfAnyOtherSamplesBitForBit)
     };
     const struct {
         int width, height, largest;
-    } kCases[] = {{3, 3, 256}, {4, 6, 256}, {3, 3, 1000003}, {4, 6, 1000003}, {7, 5, 1000003}};
+    } kCases[] = {{3, 3, 256},     {3, 3, 1024},    {4, 6, 256},
+                  {3, 3, 1000003}, {4, 6, 1000003}, {7, 5, 1000003}};
     for (const auto& [width, height, largest] : kCases) {
         const api::Image whole = paint(false, largest);
         const api::Image other = paint(true, largest);
