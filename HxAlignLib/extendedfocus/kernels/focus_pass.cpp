@@ -9,9 +9,11 @@ namespace {
 // Greater than any distance between two finite samples, so that frame 0 always replaces it.
 constexpr float kFarther = 1e32f;
 
+/// Wider vectors, where the processor has them, take twice the pixels at once.
 template <class Keep>
-void TakeWhere(const ConstFloatPlane& frame, std::int32_t k, const FloatPlane& focus,
-               const FloatPlane& topography, Keep keep)
+[[gnu::target_clones("avx2", "default")]] void TakeWhere(const ConstFloatPlane& frame,
+                                                         std::int32_t k, const FloatPlane& focus,
+                                                         const FloatPlane& topography, Keep keep)
 {
     const bool record = topography.Height() > 0;
     const auto value = float(k);

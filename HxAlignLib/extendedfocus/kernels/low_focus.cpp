@@ -21,6 +21,21 @@ constexpr std::int32_t kNoFrame = std::numeric_limits<std::int32_t>::max();
 // How far a knight's move reaches.
 constexpr int kReach = 2;
 
+/// One row of NearestFocusFill::Add(), with wider vectors where the processor has them.
+[[gnu::target_clones("avx2", "default")]] std::int32_t
+AddRow(const float* focus, float threshold, std::int32_t k, std::int32_t* first, std::size_t width)
+{
+    std::int32_t inRow = 0;
+    for (std::size_t x = 0; x < width; ++x) {
+        // Not below, as the mask of a frame tells it: a NaN counts as in focus.
+        const bool inFocus = !(focus[x] < threshold);
+        inRow += inFocus ? 1 : 0;
+        // Frames come in order, so the least is the first.
+        first[x] = std::min(first[x], inFocus ? k : kNoFrame);
+    }
+    return inRow;
+}
+
 } // namespace
 
 float LowFocusThreshold(std::span<const std::int32_t> populations,
@@ -73,19 +88,8 @@ std::int64_t NearestFocusFill::Add(const ConstFloatPlane& focus, std::int32_t k)
 {
     std::int64_t count = 0;
     const auto w = std::size_t(focus.Width());
-    for (int y = 0; y < focus.Height(); ++y) {
-        const float* row = focus.Row(y);
-        std::int32_t* first = firstInFocus_.data() + std::size_t(y) * w;
-        std::int32_t inRow = 0;
-        for (std::size_t x = 0; x < w; ++x) {
-            // Not below, as the mask of a frame tells it: a NaN counts as in focus.
-            const bool inFocus = !(row[x] < threshold_);
-            inRow += inFocus ? 1 : 0;
-            // Frames come in order, so the least is the first.
-            first[x] = std::min(first[x], inFocus ? k : kNoFrame);
-        }
-        count += inRow;
-    }
+    for (int y = 0; y < focus.Height(); ++y)
+        count += AddRow(focus.Row(y), threshold_, k, firstInFocus_.data() + std::size_t(y) * w, w);
     return count;
 }
 
