@@ -2,6 +2,7 @@
 
 #include "common/tiff/decoder_damage.h"
 #include "platform/base/error.h"
+#include "platform/base/numeric.h"
 
 #include <fmt/format.h>
 #include <tiffio.h>
@@ -148,6 +149,14 @@ void ClientFile::WriteAt(std::uint64_t offset, ByteSpan bytes)
         window.bytes.clear();
     file_.WriteAt(offset, bytes);
     size_ = std::max(size_, offset + bytes.size());
+}
+
+std::uint64_t ClientFile::Extend(std::uint64_t bytes)
+{
+    const std::uint64_t start = size_;
+    file_.Resize(CheckedSum<std::uint64_t>(start, bytes));
+    size_ = start + bytes;
+    return start;
 }
 
 } // namespace hx::tiff

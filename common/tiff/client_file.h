@@ -25,6 +25,12 @@ public:
     /// Reads less than `target` holds only at the end of the file.
     std::size_t ReadSomeAt(std::uint64_t offset, MutableByteSpan target);
 
+    /// Writes beside libtiff, which learns of the new size.
+    void WriteAt(std::uint64_t offset, ByteSpan bytes);
+    /// Lengthens the file by `bytes` that read as zeros until they are written; returns where they
+    /// start.
+    std::uint64_t Extend(std::uint64_t bytes);
+
     /// From now on libtiff's writes fail, so closing adds no directory that was left unfinished.
     void EndWriting() { writable_ = false; }
 
@@ -52,8 +58,6 @@ private:
             return from >= offset && from + count <= offset + bytes.size();
         }
     };
-
-    void WriteAt(std::uint64_t offset, ByteSpan bytes);
 
     File file_;
     std::uint64_t size_;

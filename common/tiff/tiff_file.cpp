@@ -1,8 +1,10 @@
 #include "common/tiff/tiff_file.h"
 
+#include "platform/base/byte_reader.h"
 #include "platform/base/numeric.h"
 
 #include <algorithm>
+#include <array>
 
 namespace hx::tiff {
 namespace {
@@ -13,6 +15,10 @@ constexpr std::uint32_t kPlaneListTag = 33629;
 // Read no directory at once, map nothing, and leave large strips as the file has them.
 constexpr char kReadMode[] = "rhmc";
 constexpr char kWriteMode[] = "wl";
+
+/// Where a classic header keeps the offset of the first directory.
+constexpr std::uint64_t kFirstDirectoryLink = 4;
+constexpr std::uint64_t kEntryBytes = 12;
 
 } // namespace
 
@@ -129,11 +135,108 @@ void TiffWriter::WriteStrip(std::uint32_t strip, MutableByteSpan lines)
         client_.Fail("A strip cannot be written");
 }
 
+void TiffWriter::ReserveStrips(std::uint64_t bytes)
+{
+    runNext_ = client_.Extend(bytes);
+    runEnd_ = runNext_ + bytes;
+}
+
+void TiffWriter::PlaceStrip(std::uint32_t strip, ByteSpan lines)
+{
+    if (placedOffsets_.empty())
+        BeginPlacing();
+    Require(strip < placedOffsets_.size() && lines.size() <= runEnd_ - runNext_, E_INVALIDARG,
+            "A strip does not fit into the run reserved for it.");
+    Require(runNext_ + lines.size() <= UINT32_MAX, E_FAIL, "A TIFF file holds at most 4 GiB.");
+    placedOffsets_[strip] = std::uint32_t(runNext_);
+    placedCounts_[strip] = std::uint32_t(lines.size());
+    client_.WriteAt(runNext_, lines);
+    runNext_ += lines.size();
+}
+
+void TiffWriter::BeginPlacing()
+{
+    Require(Tags().Field<std::uint16_t>(TIFFTAG_COMPRESSION, COMPRESSION_NONE) ==
+                    COMPRESSION_NONE &&
+                !TIFFIsByteSwapped(Handle()),
+            E_UNEXPECTED, "Only strips that are stored as they are can be placed.");
+    client_.ForgetMessage();
+    // libtiff then writes the directory with empty entries for the strips, to be filled in here.
+    if (!TIFFDeferStrileArrayWriting(Handle()) || !TIFFWriteCheck(Handle(), 0, "PlaceStrip"))
+        client_.Fail("The strips cannot be placed");
+    placedOffsets_.assign(TIFFNumberOfStrips(Handle()), 0);
+    placedCounts_.assign(placedOffsets_.size(), 0);
+}
+
 void TiffWriter::WriteDirectory()
 {
     client_.ForgetMessage();
     if (!Tags().GiveToHandle() || !TIFFWriteDirectory(Handle()))
         client_.Fail("A directory cannot be written");
+    lastDirectory_ = DirectoryAfter(lastDirectory_);
+    if (!placedOffsets_.empty())
+        FillStripEntries(lastDirectory_);
+}
+
+std::uint64_t TiffWriter::DirectoryAfter(std::uint64_t directory)
+{
+    std::uint64_t link = kFirstDirectoryLink;
+    if (directory != 0) {
+        const auto entries = ByteReader(ReadBytes(directory, 2)).U16();
+        link = directory + 2 + entries * kEntryBytes;
+    }
+    return ByteReader(ReadBytes(link, 4)).U32();
+}
+
+void TiffWriter::FillStripEntries(std::uint64_t directory)
+{
+    Require(std::ranges::count(placedCounts_, 0u) == 0, E_UNEXPECTED,
+            "A directory was written before all of its strips were placed.");
+    const std::size_t count = ByteReader(ReadBytes(directory, 2)).U16();
+    const Bytes entries = ReadBytes(directory + 2, count * kEntryBytes);
+    ByteReader in(entries);
+    int filled = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint16_t tag = in.U16();
+        in.Skip(kEntryBytes - 2);
+        const std::uint64_t entry = directory + 2 + i * kEntryBytes;
+        if (tag == TIFFTAG_STRIPOFFSETS || tag == TIFFTAG_STRIPBYTECOUNTS) {
+            FillEntry(entry, tag == TIFFTAG_STRIPOFFSETS ? placedOffsets_ : placedCounts_);
+            ++filled;
+        }
+    }
+    Require(filled == 2, E_FAIL, "The directory has no entries for its strips.");
+    placedOffsets_.clear();
+    placedCounts_.clear();
+}
+
+void TiffWriter::FillEntry(std::uint64_t entry, const std::vector<std::uint32_t>& values)
+{
+    const Bytes stored = ReadBytes(entry + 2, 6);
+    ByteReader placeholder(stored);
+    Require(placeholder.U16() == 0 && placeholder.U32() == 0, E_FAIL,
+            "libtiff has written the entries of the strips.");
+    // One value lies in the entry itself, and more after all that has been written, on a word.
+    std::uint64_t value = values.front();
+    if (values.size() > 1) {
+        value = (client_.Size() + 1) & ~std::uint64_t{1};
+        Require(value + values.size() * 4 <= UINT32_MAX, E_FAIL,
+                "A TIFF file holds at most 4 GiB.");
+        client_.WriteAt(value, AsBytes(values));
+    }
+    std::array<std::uint8_t, 10> field;
+    Store(field.data(), std::uint16_t(TIFF_LONG));
+    Store(field.data() + 2, std::uint32_t(values.size()));
+    Store(field.data() + 6, std::uint32_t(value));
+    client_.WriteAt(entry + 2, field);
+}
+
+Bytes TiffWriter::ReadBytes(std::uint64_t offset, std::size_t count)
+{
+    Bytes bytes(count);
+    Require(client_.ReadSomeAt(offset, bytes) == count, E_FAIL,
+            "A directory that has been written cannot be read back.");
+    return bytes;
 }
 
 std::int64_t LargestExpansion(std::uint16_t compression)

@@ -71,6 +71,10 @@ private:
 };
 
 /// A classic little-endian file that is written, one directory after the other.
+///
+/// The strips of a directory are either given to its codec, which appends them, or, stored as they
+/// are, placed one after the other in a run of the file that was reserved for them. Placed, the
+/// samples of several directories lie together, with no directory between them.
 class TiffWriter : public TiffFile {
 public:
     /// `file` is empty, and open for reading and writing.
@@ -88,8 +92,30 @@ public:
     /// The codec may change the lines.
     void WriteStrip(std::uint32_t strip, MutableByteSpan lines);
 
+    /// Keeps the next `bytes` of the file for the strips that PlaceStrip stores.
+    void ReserveStrips(std::uint64_t bytes);
+    /// Stores the lines of an uncompressed strip as they are, after those placed before it.
+    void PlaceStrip(std::uint32_t strip, ByteSpan lines);
+
     /// Finishes the directory, with its private tags, and starts an empty one.
     void WriteDirectory();
+
+private:
+    void BeginPlacing();
+    /// Where the header, or the directory at `directory`, says that the next directory lies.
+    std::uint64_t DirectoryAfter(std::uint64_t directory);
+    void FillStripEntries(std::uint64_t directory);
+    void FillEntry(std::uint64_t entry, const std::vector<std::uint32_t>& values);
+    Bytes ReadBytes(std::uint64_t offset, std::size_t count);
+
+    /// 0 until a directory has been written.
+    std::uint64_t lastDirectory_ = 0;
+    /// What is left of the reserved run.
+    std::uint64_t runNext_ = 0;
+    std::uint64_t runEnd_ = 0;
+    /// Of each strip of the directory, if they are placed; else empty.
+    std::vector<std::uint32_t> placedOffsets_;
+    std::vector<std::uint32_t> placedCounts_;
 };
 
 /// The most bytes that one stored byte can become under a compression scheme.

@@ -91,13 +91,17 @@ public:
           compression_(compression),
           ranges_(ranges),
           hasOwnValueRange_(source.HasOwnValueRange()),
-          signedBits_(SignedBits(image_, pixels_))
+          signedBits_(SignedBits(image_, pixels_)),
+          placesStrips_(pixels_.frames > 1 && compression.Scheme() == COMPRESSION_NONE)
     {
     }
 
     void Write()
     {
         SetFileTags();
+        if (placesStrips_)
+            file_.ReserveStrips(
+                CheckedProduct<std::uint64_t>(pixels_.FrameBytes(), pixels_.frames));
         for (LONG position = 0; position < pixels_.frames; ++position) {
             const LONG frame = source_.SelectFrame(position);
             SetLayoutTags();
@@ -229,10 +233,18 @@ private:
                 LowerSignedSamples(MutableByteSpan(lines_).last(row.size()), pixels_.SampleBytes(),
                                    signedBits_);
             if ((y + 1) % stripRows == 0 || y + 1 == pixels_.height) {
-                file_.WriteStrip(strip++, lines_);
+                StoreStrip(strip++);
                 lines_.clear();
             }
         }
+    }
+
+    void StoreStrip(std::uint32_t strip)
+    {
+        if (placesStrips_)
+            file_.PlaceStrip(strip, lines_);
+        else
+            file_.WriteStrip(strip, lines_);
     }
 
     tiff::TiffWriter& file_;
@@ -244,6 +256,10 @@ private:
     const StreamMetadata& ranges_;
     const bool hasOwnValueRange_;
     const int signedBits_;
+    /// Readers of stacks whose description gives their shape take the uncompressed samples of a
+    /// small stack, or of any stack, as one run from those of the first frame. So the frames lie
+    /// together, ahead of every directory and of the large tags of the first.
+    const bool placesStrips_;
     Bytes lines_;
 };
 
