@@ -1,3 +1,4 @@
+#include "platform/files/file.h"
 #include "platform/files/paths.h"
 #include "tests/HxStreamLib/formats/tiff/tiff_fixture.h"
 
@@ -9,6 +10,42 @@ namespace {
 auto With(LONG compression)
 {
     return [=](const api::Stream& stream) { stream.SetCompression(compression); };
+}
+
+/// The stored samples of every directory, one directory after the other, as libtiff reads them.
+Bytes SamplesOfEachDirectory(const std::filesystem::path& file)
+{
+    const TiffHandle tiff = OpenDirectory(file);
+    Bytes samples;
+    do {
+        for (std::uint32_t strip = 0; strip < TIFFNumberOfStrips(tiff.get()); ++strip) {
+            Bytes stored(TIFFGetStrileByteCount(tiff.get(), strip));
+            EXPECT_EQ(TIFFReadRawStrip(tiff.get(), strip, stored.data(), tmsize_t(stored.size())),
+                      tmsize_t(stored.size()));
+            samples.insert(samples.end(), stored.begin(), stored.end());
+        }
+    } while (TIFFReadDirectory(tiff.get()));
+    return samples;
+}
+
+/// What a reader takes for the samples of a stack when it takes them as one run from those of
+/// the first frame: as many bytes as the first frame's for each directory. Empty if a directory
+/// lies within them.
+Bytes SamplesAsOneRun(const std::filesystem::path& file)
+{
+    const TiffHandle tiff = OpenDirectory(file);
+    const std::uint64_t start = TIFFGetStrileOffset(tiff.get(), 0);
+    std::uint64_t frameBytes = 0;
+    for (std::uint32_t strip = 0; strip < TIFFNumberOfStrips(tiff.get()); ++strip)
+        frameBytes += TIFFGetStrileByteCount(tiff.get(), strip);
+    std::uint64_t end = start;
+    do {
+        end += frameBytes;
+        if (TIFFCurrentDirOffset(tiff.get()) < end)
+            return {};
+    } while (TIFFReadDirectory(tiff.get()));
+    const Bytes whole = ReadWholeFile(file);
+    return {whole.begin() + std::ptrdiff_t(start), whole.begin() + std::ptrdiff_t(end)};
 }
 
 TEST_F(TiffTest, EveryTypeSurvivesEveryLosslessCompression)
@@ -25,6 +62,30 @@ TEST_F(TiffTest, EveryTypeSurvivesEveryLosslessCompression)
             EXPECT_EQ(FieldOf<std::uint16_t>(file, TIFFTAG_COMPRESSION, 1), scheme);
             EXPECT_TRUE(SameImage(Read(file), image));
         }
+    }
+}
+
+TEST_F(TiffTest, TheUncompressedFramesOfAStackLieInOneRunAheadOfEveryDirectory)
+{
+    // The first directory of signed samples carries their calibration, and that of a small stack
+    // holds more bytes than all of its frames.
+    const Page signedPage{.width = 16, .height = 16, .bits = 16, .format = SAMPLEFORMAT_INT};
+    const api::Image stacks[] = {
+        NoiseImage(hxptGray8, 6, 4, 5),
+        NoiseImage(hxptGray16, 2, 3, 2),
+        Read(Build({signedPage, signedPage, signedPage})),
+        NoiseImage(hxptRGB8, 5, 4, 3),
+        NoiseImage(hxptGray12, 7, 3, 3),
+        NoiseImage(hxptGrayFloat, 4, 4, 2),
+        // Of several strips each.
+        NoiseImage(hxptGray16, 120, 100, 3),
+    };
+    for (const api::Image& stack : stacks) {
+        SCOPED_TRACE(fmt::format("{} x {} x {} of {} bits", stack.Width(), stack.Height(),
+                                 stack.FrameCount(), stack.BitsPerChannel()));
+        const auto file = Write("stack.tif", stack);
+        EXPECT_EQ(SamplesAsOneRun(file), SamplesOfEachDirectory(file));
+        EXPECT_TRUE(SameImage(Read(file), stack));
     }
 }
 
