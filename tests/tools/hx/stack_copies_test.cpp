@@ -1,0 +1,136 @@
+// Stacks whose first page describes their shape, as the writers of numpy arrays, ImageJ and OME
+// files describe it, copied by the command line. Readers of such stacks take uncompressed frames
+// as one run from the first frame's samples, so the copy must hold them so.
+
+#include "platform/files/file.h"
+#include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
+#include "tests/support/folders.h"
+#include "tests/tools/hx/hx_program.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+
+namespace hx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Shape { Numpy, ImageJ, Ome };
+
+/// The description of a stack of `frames` pages like `page`, as its writer gives the first page.
+std::string DescriptionOf(Shape shape, const PlaneFile& page, int frames)
+{
+    switch (shape) {
+    case Shape::Numpy:
+        return fmt::format("{{\"shape\": [{}, {}, {}]}}", frames, page.height, page.width);
+    case Shape::ImageJ:
+        return fmt::format("ImageJ=1.11a\nimages={0}\nslices={0}\nhyperstack=true\n"
+                           "mode=grayscale\n",
+                           frames);
+    case Shape::Ome:
+        break;
+    }
+    const std::string type =
+        fmt::format("{}int{}", page.format == SAMPLEFORMAT_INT ? "" : "u", page.bits);
+    return fmt::format(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<OME xmlns=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\">"
+        "<Image ID=\"Image:0\" Name=\"Image0\"><Pixels ID=\"Pixels:0\" DimensionOrder=\"XYZCT\" "
+        "Type=\"{}\" SizeX=\"{}\" SizeY=\"{}\" SizeC=\"1\" SizeZ=\"{}\" SizeT=\"1\">"
+        "<Channel ID=\"Channel:0:0\" SamplesPerPixel=\"1\"/>"
+        "<TiffData IFD=\"0\" PlaneCount=\"{}\"/></Pixels></Image></OME>",
+        type, page.width, page.height, frames, frames);
+}
+
+using Samples = std::vector<std::uint8_t>;
+
+/// What such a reader takes for the stored samples of the stack: as many bytes as the first
+/// frame's for each page, from the first frame's.
+Samples SamplesAsOneRun(const fs::path& file)
+{
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(file.c_str(), "r"), TIFFClose);
+    EXPECT_TRUE(tiff);
+    if (!tiff)
+        return {};
+    std::uint64_t frameBytes = 0;
+    for (std::uint32_t strip = 0; strip < TIFFNumberOfStrips(tiff.get()); ++strip)
+        frameBytes += TIFFGetStrileByteCount(tiff.get(), strip);
+    Samples samples(frameBytes * TIFFNumberOfDirectories(tiff.get()));
+    const std::size_t read =
+        File(file, File::Mode::Read).ReadSomeAt(TIFFGetStrileOffset(tiff.get(), 0), samples);
+    samples.resize(read);
+    return samples;
+}
+
+std::string Dumped(const fs::path& file, std::vector<std::string> options = {})
+{
+    std::vector<std::string> arguments{"dump", file, "-"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const ProgramResult dump = Hx(arguments);
+    EXPECT_EQ(dump.exitCode, 0) << dump.errors;
+    return dump.output;
+}
+
+std::string FirstDescription(const fs::path& file)
+{
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(file.c_str(), "r"), TIFFClose);
+    const char* text = nullptr;
+    if (!tiff || !TIFFGetField(tiff.get(), TIFFTAG_IMAGEDESCRIPTION, &text))
+        return {};
+    return text;
+}
+
+struct StackCase {
+    Shape shape;
+    PlaneFile page;
+    int frames;
+};
+
+TEST(StackCopiesTest, ACopiedStackHoldsItsFramesAsOneRunUnderTheDescriptionOfItsSource)
+{
+    // The first directory of a copy carries our marker, and that of signed samples their
+    // calibration: of a small stack, more bytes than all of its frames.
+    const PlaneFile small{.width = 6, .height = 4, .rowsPerStrip = 4};
+    const PlaneFile tiny{.width = 3, .height = 2, .bits = 16, .rowsPerStrip = 2};
+    const PlaneFile signedPage{
+        .width = 16, .height = 16, .bits = 16, .format = SAMPLEFORMAT_INT, .rowsPerStrip = 16};
+    const PlaneFile large{.width = 50, .height = 40, .rowsPerStrip = 40};
+    // Its copy has strips of some 8 KB, three to a frame.
+    const PlaneFile ofStrips{.width = 120, .height = 100, .bits = 16, .rowsPerStrip = 100};
+    const StackCase cases[] = {
+        {Shape::Numpy, small, 5}, {Shape::Numpy, signedPage, 3},  {Shape::Numpy, ofStrips, 4},
+        {Shape::ImageJ, tiny, 2}, {Shape::ImageJ, signedPage, 3}, {Shape::ImageJ, large, 7},
+        {Shape::Ome, tiny, 2},    {Shape::Ome, signedPage, 3},    {Shape::Ome, large, 7},
+    };
+    // Our private tags are unknown to libtiff.
+    TIFFSetWarningHandler(nullptr);
+    const ScratchFolder folder;
+    for (const auto& [shape, page, frames] : cases) {
+        const std::string description = DescriptionOf(shape, page, frames);
+        SCOPED_TRACE(description);
+        std::vector<PlaneFile> pages(frames, page);
+        pages[0].description = description;
+        // An OME file is known by its name too.
+        const std::string extension = shape == Shape::Ome ? ".ome.tif" : ".tif";
+        const fs::path source = folder / ("source" + extension);
+        WritePlaneFile(source, pages);
+        Samples planes;
+        for (int directory = 0; directory < frames; ++directory) {
+            const Samples stored = StoredSamples(page, directory);
+            planes.insert(planes.end(), stored.begin(), stored.end());
+        }
+
+        const fs::path copy = folder / ("copy" + extension);
+        const ProgramResult convert = Hx({"convert", source, copy, "--force"});
+        ASSERT_EQ(convert.exitCode, 0) << convert.errors;
+        EXPECT_EQ(SamplesAsOneRun(copy), planes);
+        EXPECT_EQ(FirstDescription(copy), description);
+        EXPECT_EQ(Dumped(copy), Dumped(source));
+        if (shape == Shape::Ome) {
+            EXPECT_EQ(Dumped(copy, {"--set", "0"}), Dumped(source, {"--set", "0"}));
+        }
+    }
+}
+
+} // namespace
+} // namespace hx::test
