@@ -145,10 +145,18 @@ void ClientFile::Fail(std::string_view summary) const
 
 void ClientFile::WriteAt(std::uint64_t offset, ByteSpan bytes)
 {
-    for (Window& window : windows_)
-        window.bytes.clear();
     file_.WriteAt(offset, bytes);
     size_ = std::max(size_, offset + bytes.size());
+    // The windows take what is written over them rather than forget it, since a writer that
+    // places strips reads each directory's link just after libtiff has written it.
+    for (Window& window : windows_) {
+        const std::uint64_t start = std::max(offset, window.offset);
+        const std::uint64_t end =
+            std::min(offset + bytes.size(), window.offset + window.bytes.size());
+        if (start < end)
+            std::ranges::copy(bytes.subspan(start - offset, end - start),
+                              window.bytes.begin() + std::ptrdiff_t(start - window.offset));
+    }
 }
 
 std::uint64_t ClientFile::Extend(std::uint64_t bytes)

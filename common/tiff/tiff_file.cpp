@@ -1,6 +1,6 @@
 #include "common/tiff/tiff_file.h"
 
-#include "platform/base/byte_reader.h"
+#include "platform/base/byte_order.h"
 #include "platform/base/numeric.h"
 
 #include <algorithm>
@@ -137,8 +137,11 @@ void TiffWriter::WriteStrip(std::uint32_t strip, MutableByteSpan lines)
 
 void TiffWriter::ReserveStrips(std::uint64_t bytes)
 {
+    Require(!wroteDirectory_ && runEnd_ == 0, E_UNEXPECTED,
+            "Strips are reserved once, before the first directory.");
     runNext_ = client_.Extend(bytes);
     runEnd_ = runNext_ + bytes;
+    nextLink_ = kFirstDirectoryLink;
 }
 
 void TiffWriter::PlaceStrip(std::uint32_t strip, ByteSpan lines)
@@ -156,10 +159,11 @@ void TiffWriter::PlaceStrip(std::uint32_t strip, ByteSpan lines)
 
 void TiffWriter::BeginPlacing()
 {
-    Require(Tags().Field<std::uint16_t>(TIFFTAG_COMPRESSION, COMPRESSION_NONE) ==
+    Require(runEnd_ != 0 &&
+                Tags().Field<std::uint16_t>(TIFFTAG_COMPRESSION, COMPRESSION_NONE) ==
                     COMPRESSION_NONE &&
                 !TIFFIsByteSwapped(Handle()),
-            E_UNEXPECTED, "Only strips that are stored as they are can be placed.");
+            E_UNEXPECTED, "Only strips that are stored as they are can be placed, in a run.");
     client_.ForgetMessage();
     // libtiff then writes the directory with empty entries for the strips, to be filled in here.
     if (!TIFFDeferStrileArrayWriting(Handle()) || !TIFFWriteCheck(Handle(), 0, "PlaceStrip"))
@@ -173,49 +177,49 @@ void TiffWriter::WriteDirectory()
     client_.ForgetMessage();
     if (!Tags().GiveToHandle() || !TIFFWriteDirectory(Handle()))
         client_.Fail("A directory cannot be written");
-    lastDirectory_ = DirectoryAfter(lastDirectory_);
-    if (!placedOffsets_.empty())
-        FillStripEntries(lastDirectory_);
+    wroteDirectory_ = true;
+    if (runEnd_ != 0)
+        EnterPlacedStrips();
 }
 
-std::uint64_t TiffWriter::DirectoryAfter(std::uint64_t directory)
+void TiffWriter::EnterPlacedStrips()
 {
-    std::uint64_t link = kFirstDirectoryLink;
-    if (directory != 0) {
-        const auto entries = ByteReader(ReadBytes(directory, 2)).U16();
-        link = directory + 2 + entries * kEntryBytes;
-    }
-    return ByteReader(ReadBytes(link, 4)).U32();
-}
+    std::array<std::uint8_t, 4> link;
+    std::array<std::uint8_t, 2> count;
+    Require(client_.ReadSomeAt(nextLink_, link) == link.size() &&
+                client_.ReadSomeAt(Load<std::uint32_t>(link.data()), count) == count.size(),
+            E_FAIL, "A directory that has been written cannot be read back.");
+    const std::uint64_t directory = Load<std::uint32_t>(link.data());
+    const std::size_t entryCount = Load<std::uint16_t>(count.data());
+    nextLink_ = directory + 2 + entryCount * kEntryBytes;
+    if (placedOffsets_.empty())
+        return;
 
-void TiffWriter::FillStripEntries(std::uint64_t directory)
-{
     Require(std::ranges::count(placedCounts_, 0u) == 0, E_UNEXPECTED,
             "A directory was written before all of its strips were placed.");
-    const std::size_t count = ByteReader(ReadBytes(directory, 2)).U16();
-    const Bytes entries = ReadBytes(directory + 2, count * kEntryBytes);
-    ByteReader in(entries);
+    Bytes entries(entryCount * kEntryBytes);
+    Require(client_.ReadSomeAt(directory + 2, entries) == entries.size(), E_FAIL,
+            "A directory that has been written cannot be read back.");
     int filled = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint16_t tag = in.U16();
-        in.Skip(kEntryBytes - 2);
-        const std::uint64_t entry = directory + 2 + i * kEntryBytes;
+    for (std::size_t i = 0; i < entryCount; ++i) {
+        const std::span<std::uint8_t, kEntryBytes> entry(&entries[i * kEntryBytes], kEntryBytes);
+        const auto tag = Load<std::uint16_t>(entry.data());
         if (tag == TIFFTAG_STRIPOFFSETS || tag == TIFFTAG_STRIPBYTECOUNTS) {
             FillEntry(entry, tag == TIFFTAG_STRIPOFFSETS ? placedOffsets_ : placedCounts_);
             ++filled;
         }
     }
     Require(filled == 2, E_FAIL, "The directory has no entries for its strips.");
+    client_.WriteAt(directory + 2, entries);
     placedOffsets_.clear();
     placedCounts_.clear();
 }
 
-void TiffWriter::FillEntry(std::uint64_t entry, const std::vector<std::uint32_t>& values)
+void TiffWriter::FillEntry(std::span<std::uint8_t, 12> entry,
+                           const std::vector<std::uint32_t>& values)
 {
-    const Bytes stored = ReadBytes(entry + 2, 6);
-    ByteReader placeholder(stored);
-    Require(placeholder.U16() == 0 && placeholder.U32() == 0, E_FAIL,
-            "libtiff has written the entries of the strips.");
+    Require(Load<std::uint16_t>(&entry[2]) == TIFF_NOTYPE && Load<std::uint32_t>(&entry[4]) == 0,
+            E_FAIL, "libtiff has written the entries of placed strips.");
     // One value lies in the entry itself, and more after all that has been written, on a word.
     std::uint64_t value = values.front();
     if (values.size() > 1) {
@@ -224,19 +228,9 @@ void TiffWriter::FillEntry(std::uint64_t entry, const std::vector<std::uint32_t>
                 "A TIFF file holds at most 4 GiB.");
         client_.WriteAt(value, AsBytes(values));
     }
-    std::array<std::uint8_t, 10> field;
-    Store(field.data(), std::uint16_t(TIFF_LONG));
-    Store(field.data() + 2, std::uint32_t(values.size()));
-    Store(field.data() + 6, std::uint32_t(value));
-    client_.WriteAt(entry + 2, field);
-}
-
-Bytes TiffWriter::ReadBytes(std::uint64_t offset, std::size_t count)
-{
-    Bytes bytes(count);
-    Require(client_.ReadSomeAt(offset, bytes) == count, E_FAIL,
-            "A directory that has been written cannot be read back.");
-    return bytes;
+    Store(&entry[2], std::uint16_t(TIFF_LONG));
+    Store(&entry[4], std::uint32_t(values.size()));
+    Store(&entry[8], std::uint32_t(value));
 }
 
 std::int64_t LargestExpansion(std::uint16_t compression)

@@ -5,6 +5,7 @@
 #include "common/tiff/directory_tags.h"
 
 #include <memory>
+#include <span>
 
 namespace hx::tiff {
 
@@ -92,7 +93,8 @@ public:
     /// The codec may change the lines.
     void WriteStrip(std::uint32_t strip, MutableByteSpan lines);
 
-    /// Keeps the next `bytes` of the file for the strips that PlaceStrip stores.
+    /// Keeps the next `bytes` of the file for the strips that PlaceStrip stores; only before the
+    /// first directory, since placed strips are found in the directories by following their chain.
     void ReserveStrips(std::uint64_t bytes);
     /// Stores the lines of an uncompressed strip as they are, after those placed before it.
     void PlaceStrip(std::uint32_t strip, ByteSpan lines);
@@ -102,17 +104,17 @@ public:
 
 private:
     void BeginPlacing();
-    /// Where the header, or the directory at `directory`, says that the next directory lies.
-    std::uint64_t DirectoryAfter(std::uint64_t directory);
-    void FillStripEntries(std::uint64_t directory);
-    void FillEntry(std::uint64_t entry, const std::vector<std::uint32_t>& values);
-    Bytes ReadBytes(std::uint64_t offset, std::size_t count);
+    /// Follows the chain to the directory just written, and enters the strips placed for it.
+    void EnterPlacedStrips();
+    /// `entry` holds one of the placeholders that libtiff leaves for deferred strips.
+    void FillEntry(std::span<std::uint8_t, 12> entry, const std::vector<std::uint32_t>& values);
 
-    /// 0 until a directory has been written.
-    std::uint64_t lastDirectory_ = 0;
-    /// What is left of the reserved run.
+    bool wroteDirectory_ = false;
+    /// What is left of the reserved run; empty when strips are not placed.
     std::uint64_t runNext_ = 0;
     std::uint64_t runEnd_ = 0;
+    /// Where the offset of the next directory will be, once strips are placed.
+    std::uint64_t nextLink_ = 0;
     /// Of each strip of the directory, if they are placed; else empty.
     std::vector<std::uint32_t> placedOffsets_;
     std::vector<std::uint32_t> placedCounts_;
