@@ -256,9 +256,10 @@ private:
     const StreamMetadata& ranges_;
     const bool hasOwnValueRange_;
     const int signedBits_;
-    /// Readers of stacks whose description gives their shape take the uncompressed samples of a
-    /// small stack, or of any stack, as one run from those of the first frame. So the frames lie
-    /// together, ahead of every directory and of the large tags of the first.
+    /// Readers that know a stack from its description take its uncompressed frames as one run
+    /// from the first: some always, others where the directories seem to leave room for it, as
+    /// those of a small stack do. So the frames lie together, ahead of every directory and of the
+    /// large tags of the first.
     const bool placesStrips_;
     Bytes lines_;
 };
