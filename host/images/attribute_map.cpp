@@ -3,29 +3,92 @@
 namespace hx::host {
 namespace {
 
+/// The most entries that a search looks over one by one.
+constexpr std::size_t kSearchedInOrder = 8;
+
+constexpr std::u16string_view kSeparator = u"::";
+
+/// Whether the key is named in the group already, as "group::key".
+bool IsQualified(std::u16string_view key, std::u16string_view group)
+{
+    return group.empty() ||
+           (key.starts_with(group) && key.substr(group.size()).starts_with(kSeparator));
+}
+
 std::u16string Qualify(std::u16string_view key, std::u16string_view group)
 {
-    const std::u16string prefix = group.empty() ? u"" : std::u16string(group) + u"::";
-    return key.starts_with(prefix) ? std::u16string(key) : prefix + std::u16string(key);
+    if (IsQualified(key, group))
+        return std::u16string(key);
+    std::u16string qualified;
+    qualified.reserve(group.size() + kSeparator.size() + key.size());
+    return qualified.append(group).append(kSeparator).append(key);
+}
+
+/// Whether `qualified` is what Qualify makes of the key and the group, without making it.
+bool IsQualifiedAs(std::u16string_view qualified, std::u16string_view key,
+                   std::u16string_view group)
+{
+    if (IsQualified(key, group))
+        return qualified == key;
+    return qualified.size() == group.size() + kSeparator.size() + key.size() &&
+           qualified.starts_with(group) && qualified.ends_with(key) &&
+           qualified.substr(group.size()).starts_with(kSeparator);
 }
 
 } // namespace
 
+AttributeMap::AttributeMap() = default;
+
+AttributeMap::AttributeMap(const AttributeMap& other) : entries_(other.entries_) {}
+
+AttributeMap::AttributeMap(AttributeMap&& other) noexcept = default;
+
+AttributeMap& AttributeMap::operator=(const AttributeMap& other)
+{
+    if (this != &other) {
+        entries_ = other.entries_;
+        index_ = nullptr;
+    }
+    return *this;
+}
+
+AttributeMap& AttributeMap::operator=(AttributeMap&& other) noexcept = default;
+
+AttributeMap::~AttributeMap() = default;
+
 const Variant* AttributeMap::Find(std::u16string_view key, std::u16string_view group) const
 {
-    const auto found = positions_.find(Qualify(key, group));
-    return found == positions_.end() ? nullptr : &entries_[found->second].value;
+    const std::size_t position = Position(key, group);
+    return position < entries_.size() ? &entries_[position].value : nullptr;
 }
 
 void AttributeMap::Set(std::u16string_view key, std::u16string_view group, Variant value)
 {
-    std::u16string qualifiedKey = Qualify(key, group);
-    if (const auto found = positions_.find(qualifiedKey); found != positions_.end()) {
-        entries_[found->second].value = std::move(value);
+    if (const std::size_t position = Position(key, group); position < entries_.size()) {
+        entries_[position].value = std::move(value);
         return;
     }
-    entries_.push_back({qualifiedKey, std::move(value)});
-    positions_.emplace(std::move(qualifiedKey), entries_.size() - 1);
+    entries_.push_back({Qualify(key, group), std::move(value)});
+    if (index_)
+        index_->emplace(entries_.back().qualifiedKey, entries_.size() - 1);
+}
+
+std::size_t AttributeMap::Position(std::u16string_view key, std::u16string_view group) const
+{
+    if (!index_ && entries_.size() <= kSearchedInOrder) {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (IsQualifiedAs(entries_[i].qualifiedKey, key, group))
+                return i;
+        }
+        return entries_.size();
+    }
+    if (!index_) {
+        index_ = std::make_unique<Index>();
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            index_->emplace(entries_[i].qualifiedKey, i);
+    }
+    const auto found = index_->find(Qualify(key, group));
+    return found == index_->end() ? entries_.size() : found->second;
 }
 
 } // namespace hx::host

@@ -2,11 +2,13 @@
 
 #include "platform/automation/variant.h"
 
+#include <memory>
 #include <unordered_map>
 
 namespace hx::host {
 
-/// Values by key and group, in the order in which they were first set.
+/// Values by key and group, in the order in which they were first set. Most maps hold a few
+/// values, and are searched in order; a longer one is indexed when it is first searched.
 class AttributeMap {
 public:
     struct Entry {
@@ -15,6 +17,13 @@ public:
         Variant value;
     };
 
+    AttributeMap();
+    AttributeMap(const AttributeMap& other);
+    AttributeMap(AttributeMap&& other) noexcept;
+    AttributeMap& operator=(const AttributeMap& other);
+    AttributeMap& operator=(AttributeMap&& other) noexcept;
+    ~AttributeMap();
+
     /// Null when absent.
     const Variant* Find(std::u16string_view key, std::u16string_view group = {}) const;
     void Set(std::u16string_view key, std::u16string_view group, Variant value);
@@ -22,8 +31,14 @@ public:
     const std::vector<Entry>& Entries() const { return entries_; }
 
 private:
+    using Index = std::unordered_map<std::u16string, std::size_t>;
+
+    /// The entry's position, or the number of entries.
+    std::size_t Position(std::u16string_view key, std::u16string_view group) const;
+
     std::vector<Entry> entries_;
-    std::unordered_map<std::u16string, std::size_t> positions_;
+    /// Made when a long map is first searched, and kept up from then on.
+    mutable std::unique_ptr<Index> index_;
 };
 
 } // namespace hx::host
