@@ -579,8 +579,7 @@ public:
             }
             const std::vector<int> selected = Model().FramesOf(frames);
             Require(!selected.empty(), hxheNoFrames);
-            const auto found = frameFlags_.find(selected.front());
-            Out(value) = found == frameFlags_.end() ? 0 : found->second & mask;
+            Out(value) = FrameFlags(selected.front()) & mask;
         });
     }
 
@@ -593,7 +592,7 @@ public:
                 return;
             }
             for (const int frame : Model().FramesOf(frames))
-                merge(frameFlags_[frame]);
+                merge((*frameFlags_)[frame]);
         });
     }
 
@@ -634,6 +633,15 @@ private:
     FrameStore& Store() { return Model().Frames(); }
     const PixelFormat& Format() { return Model().Format(); }
     api::Engine Engine() { return HXU::GetHostEngine(list_->ControllingUnknown()); }
+
+    LONG FrameFlags(int frame) const
+    {
+        const std::unordered_map<int, LONG>* flags = frameFlags_.Peek();
+        if (!flags)
+            return 0;
+        const auto found = flags->find(frame);
+        return found == flags->end() ? 0 : found->second;
+    }
 
     DATE& DateOf(LONG frame)
     {
@@ -681,7 +689,8 @@ private:
     std::u16string fileName_;
     std::unique_ptr<StorageSource> source_;
     LONG imageFlags_ = 0;
-    std::unordered_map<int, LONG> frameFlags_;
+    /// Of the frames that were given any.
+    MadeOnUse<std::unordered_map<int, LONG>> frameFlags_;
 };
 
 } // namespace

@@ -60,7 +60,7 @@ std::vector<int> ImageModel::SelectedFrames() const
 
 void ImageModel::NotePixelsChanged()
 {
-    summaries_.clear();
+    summaries_.Reset();
     ++revision_;
 }
 
@@ -119,11 +119,12 @@ ValueRange ImageModel::PresentRange(int channel, bool currentFrameOnly)
     const int last = currentFrameOnly ? current : frames_.Count() - 1;
     Summary total;
     for (int frame = currentFrameOnly ? current : 0; frame <= last; ++frame) {
-        if (!summaries_.contains(frame)) {
+        std::unordered_map<int, std::vector<Summary>>& summaries = *summaries_;
+        if (!summaries.contains(frame)) {
             const PixelSet pixels = [&](const auto& visit) { visit(frames_.Pixels(frame)); };
-            summaries_.emplace(frame, Summarize(pixels, Format().channels));
+            summaries.emplace(frame, Summarize(pixels, Format().channels));
         }
-        total.Include(SummaryOf(summaries_[frame], channel));
+        total.Include(SummaryOf(summaries[frame], channel));
     }
     return total.range;
 }

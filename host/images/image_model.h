@@ -5,6 +5,7 @@
 #include "host/images/pixels/frame_store.h"
 #include "host/images/pixels/rendering.h"
 #include "host/images/pixels/statistics.h"
+#include "host/objects/made_on_use.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/image.h"
@@ -65,7 +66,7 @@ public:
     const PixelFormat& Format() const { return frames_.Format(); }
     ImageInfo& Info() { return info_; }
     /// The reference stays valid as long as the image.
-    FrameInfo& InfoOf(int frame) { return frameInfos_[frame]; }
+    FrameInfo& InfoOf(int frame) { return (*frameInfos_)[frame]; }
 
     int CurrentFrame() const { return currentFrame_; }
     void SetCurrentFrame(int frame);
@@ -106,7 +107,8 @@ private:
 
     FrameStore frames_;
     ImageInfo info_;
-    std::unordered_map<int, FrameInfo> frameInfos_;
+    /// Of the frames that something is known about.
+    MadeOnUse<std::unordered_map<int, FrameInfo>> frameInfos_;
 
     int currentFrame_ = 0;
     Variant selection_ = hxiiAllFrames;
@@ -116,7 +118,7 @@ private:
     RangeSetting range_;
     std::vector<ChannelDisplay> displays_;
     /// A summary for each channel, by frame, of the frames that were looked at since they changed.
-    std::unordered_map<int, std::vector<Summary>> summaries_;
+    MadeOnUse<std::unordered_map<int, std::vector<Summary>>> summaries_;
 };
 
 } // namespace hx::host

@@ -25,7 +25,7 @@ void FrameStore::Append(int count)
     // The block is reserved when one of its frames is first used, so that describing an image
     // costs nothing.
     if (!IsOnDemand())
-        unreserved_.emplace(count_, count);
+        Held().unreserved.emplace(count_, count);
     count_ = total;
 }
 
@@ -36,8 +36,9 @@ void FrameStore::TakeFrames(FrameStore& source)
     for (int frame = 0; frame < source.count_; ++frame)
         taken.push_back(source.Pixels(frame).memory);
     // Each frame becomes a block of its own, which keeps the block that it lies in alive.
+    std::map<int, Block>& blocks = Held().blocks;
     for (int frame = 0; PixelMemory & memory : taken)
-        blocks_.emplace(count_ + frame++, Block{std::move(memory)});
+        blocks.emplace(count_ + frame++, Block{std::move(memory)});
     count_ = total;
     source.Clear();
 }
@@ -54,7 +55,7 @@ Plane FrameStore::PixelsToWrite(int frame)
 {
     Plane pixels = Pixels(frame);
     if (IsOnDemand())
-        blocks_.emplace(frame, Block{pixels.memory});
+        Held().blocks.emplace(frame, Block{pixels.memory});
     return pixels;
 }
 
@@ -62,8 +63,10 @@ void FrameStore::SetLoader(Loader loader, bool writesEveryPixel)
 {
     loader_ = std::move(loader);
     loaderWritesEveryPixel_ = loader_ && writesEveryPixel;
-    loaded_.clear();
-    cache_.clear();
+    if (holdings_) {
+        holdings_->loaded.clear();
+        holdings_->cache.clear();
+    }
 }
 
 void FrameStore::SetAreaReader(AreaReader reader)
@@ -80,27 +83,36 @@ Plane FrameStore::Area(int frame, const PixelRect& area, HXU::tCHxPoint<double> 
 
 void FrameStore::Release(int frame)
 {
-    const auto found = loaded_.find(frame);
-    if (found == loaded_.end())
+    if (!holdings_)
+        return;
+    const auto found = holdings_->loaded.find(frame);
+    if (found == holdings_->loaded.end())
         return;
     if (const PixelMemory memory = found->second.lock())
-        std::erase(cache_, memory);
+        std::erase(holdings_->cache, memory);
 }
 
 void FrameStore::OverwriteUnusedFrames()
 {
-    for (const auto& [first, count] : unreserved_)
-        toOverwrite_.insert(first);
+    if (!holdings_)
+        return;
+    for (const auto& [first, count] : holdings_->unreserved)
+        holdings_->toOverwrite.insert(first);
 }
 
 void FrameStore::Clear()
 {
     count_ = 0;
-    blocks_.clear();
-    unreserved_.clear();
-    toOverwrite_.clear();
+    holdings_ = nullptr;
     SetLoader(nullptr);
     areaReader_ = nullptr;
+}
+
+FrameStore::Holdings& FrameStore::Held()
+{
+    if (!holdings_)
+        holdings_ = std::make_unique<Holdings>();
+    return *holdings_;
 }
 
 std::size_t FrameStore::FrameBytes() const
@@ -115,8 +127,11 @@ Plane FrameStore::PlaneOver(PixelMemory memory) const
 
 PixelMemory FrameStore::Resident(int frame) const
 {
-    const auto after = blocks_.upper_bound(frame);
-    if (after == blocks_.begin())
+    if (!holdings_)
+        return nullptr;
+    const std::map<int, Block>& blocks = holdings_->blocks;
+    const auto after = blocks.upper_bound(frame);
+    if (after == blocks.begin())
         return nullptr;
     const auto& [first, block] = *std::prev(after);
     if (frame - first >= block.count)
@@ -129,14 +144,16 @@ PixelMemory FrameStore::Reserve(int frame)
     // Asked of all frames, so that an image that this computer cannot hold fails when it is first
     // used, and not once the memory has run out.
     AffordableSize({FrameBytes(), std::size_t(count_)});
-    const auto range = std::prev(unreserved_.upper_bound(frame));
+    Holdings& held = Held();
+    const auto range = std::prev(held.unreserved.upper_bound(frame));
     const auto [first, count] = *range;
     const std::size_t bytes = FrameBytes() * std::size_t(count);
     PixelMemory memory =
-        toOverwrite_.erase(first) ? AllocatePixelsToOverwrite(bytes) : AllocatePixels(bytes);
+        held.toOverwrite.erase(first) ? AllocatePixelsToOverwrite(bytes) : AllocatePixels(bytes);
     // Frames are mostly appended one by one and then written, so the block goes last.
-    const auto placed = blocks_.emplace_hint(blocks_.end(), first, Block{std::move(memory), count});
-    unreserved_.erase(range);
+    const auto placed =
+        held.blocks.emplace_hint(held.blocks.end(), first, Block{std::move(memory), count});
+    held.unreserved.erase(range);
     return FrameIn(placed->second, frame - first);
 }
 
@@ -148,13 +165,14 @@ PixelMemory FrameStore::FrameIn(const Block& block, int index) const
 PixelMemory FrameStore::Load(int frame)
 {
     Require(!areaReader_, hxheUnsupportedSize, "The frames of this image are read by areas only.");
-    if (PixelMemory alive = loaded_[frame].lock())
+    Holdings& held = Held();
+    if (PixelMemory alive = held.loaded[frame].lock())
         return alive;
     // A frame right after the one loaded last is a step of a pass through the frames, which does
     // not come back for those behind it: they leave the cache first, so that the memory of one
     // serves this frame. A view still holds what it shows.
-    if (frame == std::exchange(lastLoaded_, frame) + 1)
-        cache_.clear();
+    if (frame == std::exchange(held.lastLoaded, frame) + 1)
+        held.cache.clear();
     PixelMemory memory = loaderWritesEveryPixel_ ? AllocatePixelsToOverwrite(FrameBytes())
                                                  : AllocatePixels(FrameBytes());
     if (loader_)
@@ -165,12 +183,13 @@ PixelMemory FrameStore::Load(int frame)
 
 void FrameStore::Cache(int frame, const PixelMemory& memory)
 {
-    loaded_[frame] = memory;
-    cache_.push_back(memory);
+    Holdings& held = Held();
+    held.loaded[frame] = memory;
+    held.cache.push_back(memory);
     // The newest frame stays whatever its size, or each view of it would read it again.
     const std::size_t kept = std::clamp<std::size_t>(kCacheBytes / FrameBytes(), 1, kCacheFrames);
-    if (cache_.size() > kept)
-        cache_.erase(cache_.begin());
+    if (held.cache.size() > kept)
+        held.cache.erase(held.cache.begin());
 }
 
 Plane BlackArea(const PixelRect& area, HXU::tCHxPoint<double> ratio, const PixelFormat& format)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -57,7 +58,10 @@ public:
     /// by areas and never held whole. For frames on demand only.
     void SetAreaReader(AreaReader reader);
     /// Whether views of the frame read its areas.
-    bool ReadsByArea(int frame) const { return areaReader_ && !blocks_.contains(frame); }
+    bool ReadsByArea(int frame) const
+    {
+        return areaReader_ && !(holdings_ && holdings_->blocks.contains(frame));
+    }
     Plane Area(int frame, const PixelRect& area, HXU::tCHxPoint<double> ratio) const;
 
     /// Lets the cache drop a loaded frame that its user no longer needs, so that its memory can
@@ -92,25 +96,32 @@ private:
     };
     PixelMemory FrameIn(const Block& block, int index) const;
 
-    /// By the first frame of each. Frames in memory lie in one block for each Append, made when
-    /// one of them is first used; a frame that was loaded and then written, or taken from another
-    /// store, is a block of its own.
-    std::map<int, Block> blocks_;
-    /// The first frame and the number of each Append whose block has not been made.
-    std::map<int, int> unreserved_;
-    /// The first frames of those whose block is made without clearing it.
-    std::set<int> toOverwrite_;
+    /// What the store knows of frames that have or will have memory. Most images of a file of
+    /// many sets are described and never read, so it is made when it is first needed.
+    struct Holdings {
+        /// By the first frame of each. Frames in memory lie in one block for each Append, made
+        /// when one of them is first used; a frame that was loaded and then written, or taken
+        /// from another store, is a block of its own.
+        std::map<int, Block> blocks;
+        /// The first frame and the number of each Append whose block has not been made.
+        std::map<int, int> unreserved;
+        /// The first frames of those whose block is made without clearing it.
+        std::set<int> toOverwrite;
+        /// Finds a loaded frame as long as the cache or a view holds it.
+        std::unordered_map<int, std::weak_ptr<std::byte>> loaded;
+        /// The frames loaded last, oldest first. They are a few, and a deque would allocate half
+        /// a kilobyte for each image before any frame is loaded.
+        std::vector<PixelMemory> cache;
+        /// The frame loaded last, -2 before any.
+        int lastLoaded = -2;
+    };
+    Holdings& Held();
 
     Loader loader_;
     bool loaderWritesEveryPixel_ = false;
     AreaReader areaReader_;
-    /// Finds a loaded frame as long as the cache or a view holds it.
-    std::unordered_map<int, std::weak_ptr<std::byte>> loaded_;
-    /// The frames loaded last, oldest first. They are a few, and a deque would allocate half a
-    /// kilobyte for each image before any frame is loaded.
-    std::vector<PixelMemory> cache_;
-    /// The frame loaded last, -2 before any.
-    int lastLoaded_ = -2;
+    /// Null before anything is held.
+    std::unique_ptr<Holdings> holdings_;
 };
 
 /// What an area reader gives where there are no pixels: black, one pixel for each cell of the
