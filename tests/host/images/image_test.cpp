@@ -323,6 +323,30 @@ TEST_F(ImageTest, AttributesKeepTheirTypeOrderAndGroup)
     EXPECT_TRUE(attributes.Value(u"Offset").IsEmpty());
 }
 
+TEST_F(ImageTest, ALongListOfAttributesFindsEachValueAsAShortOneDoes)
+{
+    const api::Image image = NewImage(hxptGray8, 1, 1);
+    const api::Attributes attributes = image.Attributes();
+    const std::u16string_view groups[] = {u"", u"Camera", u"FITS"};
+    for (int i = 0; i < 30; ++i)
+        attributes.SetValue(u"Key" + std::u16string(1, char16_t(u'0' + i / 3)), groups[i % 3], i);
+    attributes.SetValue(u"Camera::Key4", u"Camera", -13);
+    attributes.SetValue(u"Key9", u"", -27);
+
+    const api::Image copy = image.ConvertedCopy(hxptGray16, hxicfTemporary);
+    copy.Attributes().SetValue(u"Key0", u"FITS", -2);
+    for (const api::Attributes& kept : {attributes, copy.Attributes()}) {
+        EXPECT_EQ(kept.Count(), 30);
+        EXPECT_EQ(kept.Value(u"Key4", u"Camera").As<int>(), -13);
+        EXPECT_EQ(kept.Value(u"Key9").As<int>(), -27);
+        EXPECT_EQ(kept.Value(u"Key9", u"FITS").As<int>(), 29);
+        EXPECT_EQ(kept.Value(u"Camera::Key7").As<int>(), 22);
+        EXPECT_TRUE(kept.Value(u"Key10").IsEmpty());
+    }
+    EXPECT_EQ(attributes.Value(u"Key0", u"FITS").As<int>(), 2);
+    EXPECT_EQ(copy.Attributes().Value(u"Key0", u"FITS").As<int>(), -2);
+}
+
 TEST_F(ImageTest, TheValueRangeOfFloatsFollowsThePixelsUntilItIsSet)
 {
     const api::Image image = MakeImage(hxptGrayFloat, 2, 1, {-3, NAN, INFINITY, 8});
