@@ -35,6 +35,8 @@ std::vector<ComPtr<IHxFrame>> FramesIn(const VARIANT& source)
 }
 
 class ImageSet final : public HXU::CHxOperator<IHxImageSet> {
+    using NavigationRanges = std::array<std::optional<LONGRANGE>, kSetDimensionCount>;
+
 public:
     ImageSet() : CHxDispatchImpl(CLSID_HxImageSet) {}
 
@@ -96,7 +98,7 @@ public:
 
     HRESULT get_ActiveRegion(IHxSetRegion** value) override
     {
-        return Guarded(kIdActiveRegion, [&] { MakeSetRegion(this, activeRegion_).CopyTo(value); });
+        return Guarded(kIdActiveRegion, [&] { MakeSetRegion(this, *activeRegion_).CopyTo(value); });
     }
 
     HRESULT get_FrameSource(IHxImageSetLocations* location, LONG, IHxFrameSource** source) override
@@ -247,7 +249,8 @@ public:
         return Guarded(kIdNavigationRange, [&] {
             const std::size_t slot = SlotOf(dimension);
             const LONGRANGE whole{0, layout_.Lengths()[slot] - 1};
-            Out(value) = HXU::MakeRecord(navigation_[slot].value_or(whole));
+            const NavigationRanges* given = navigation_.Peek();
+            Out(value) = HXU::MakeRecord(given ? (*given)[slot].value_or(whole) : whole);
         });
     }
 
@@ -256,7 +259,7 @@ public:
         return Guarded(kIdNavigationRange, [&] {
             const std::size_t slot = SlotOf(dimension);
             const HXU::ArrayArgument<LONG> ends(value, 2);
-            navigation_[slot] = LONGRANGE{ends[0], ends[1]};
+            (*navigation_)[slot] = LONGRANGE{ends[0], ends[1]};
         });
     }
 
@@ -340,7 +343,8 @@ private:
     Stored<bool, kIdUpdating> updating_;
     SetLayout layout_;
     SetVector current_{};
-    SetSections activeRegion_;
+    /// All of every dimension until someone asks for the region.
+    MadeOnUse<SetSections> activeRegion_;
     Stored<LONG, kIdSizeFrames> sizeFrames_;
     Stored<LONGLONG, kIdSizeBytes> sizeBytes_;
     Stored<LONG, kIdLoadedFrames> loadedFrames_;
@@ -359,7 +363,8 @@ private:
     api::SpatialCalib calibration_;
     Stored<bool, kIdIsCompact> compact_;
     Stored<LONG, kIdActiveDimension> activeDimension_;
-    std::array<std::optional<LONGRANGE>, kSetDimensionCount> navigation_;
+    /// Where any was given.
+    MadeOnUse<NavigationRanges> navigation_;
     Stored<double, kIdFrameRate> frameRate_;
     Stored<LONG, kIdWrapType> wrapType_;
     Stored<bool, kIdHasThumbnail> hasThumbnail_;

@@ -192,9 +192,10 @@ std::int32_t SetLayout::ImageIndex(const api::Image& image)
             return std::int32_t(images.size() - 1);
         }
         for (std::size_t i = 0; i < images.size(); ++i)
-            imageIndices_.emplace(images[i].Raw(), std::int32_t(i));
+            imageIndices_->emplace(images[i].Raw(), std::int32_t(i));
     }
-    const auto [found, added] = imageIndices_.try_emplace(image.Raw(), std::int32_t(images.size()));
+    const auto [found, added] =
+        imageIndices_->try_emplace(image.Raw(), std::int32_t(images.size()));
     if (added)
         images.push_back(image);
     return found->second;
@@ -347,12 +348,12 @@ std::int32_t SetLayout::FileIndex(std::u16string file)
             return std::int32_t(files.size() - 1);
         }
         for (std::size_t i = 0; i < files.size(); ++i)
-            fileIndices_.emplace(*files[i], std::int32_t(i));
+            fileIndices_->emplace(*files[i], std::int32_t(i));
     }
-    if (const auto found = fileIndices_.find(file); found != fileIndices_.end())
+    if (const auto found = fileIndices_->find(file); found != fileIndices_->end())
         return found->second;
     files.push_back(std::make_shared<const std::u16string>(std::move(file)));
-    fileIndices_.emplace(*files.back(), std::int32_t(files.size() - 1));
+    fileIndices_->emplace(*files.back(), std::int32_t(files.size() - 1));
     return std::int32_t(files.size() - 1);
 }
 

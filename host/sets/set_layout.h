@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/objects/made_on_use.h"
 #include "host/sets/plane_table.h"
 #include "interfaces/host/image.h"
 
@@ -107,11 +108,11 @@ private:
 
     std::shared_ptr<std::vector<api::Image>> images_ = std::make_shared<std::vector<api::Image>>();
     /// Past the first few images.
-    std::unordered_map<IHxImage*, std::int32_t> imageIndices_;
+    MadeOnUse<std::unordered_map<IHxImage*, std::int32_t>> imageIndices_;
     std::shared_ptr<std::vector<std::shared_ptr<const std::u16string>>> files_ =
         std::make_shared<std::vector<std::shared_ptr<const std::u16string>>>();
     /// Past the first few: the views are of the strings of `files_`, which stay where they are.
-    std::unordered_map<std::u16string_view, std::int32_t> fileIndices_;
+    MadeOnUse<std::unordered_map<std::u16string_view, std::int32_t>> fileIndices_;
     PlaneTable planes_;
     SetVector lengths_ = kOnePlane;
 };
