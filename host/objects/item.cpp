@@ -278,8 +278,8 @@ void Item::Clear(std::vector<Variant>& contents)
     Reparent(nullptr);
     contents.push_back(std::exchange(value_, Variant()));
     link_ = nullptr;
-    if (extras_)
-        extras_->sinks.Clear();
+    if (SinkList* sinks = Sinks())
+        sinks->Clear();
 }
 
 } // namespace hx::host

@@ -2,6 +2,7 @@
 
 #include "host/objects/binding.h"
 #include "host/objects/child_list.h"
+#include "host/objects/made_on_use.h"
 #include "host/objects/service.h"
 #include "host/objects/sink_list.h"
 
@@ -70,7 +71,8 @@ protected:
     struct Extras {
         std::u16string kind;
         std::optional<std::u16string> displayName;
-        SinkList sinks;
+        /// Most items that have a name of their own have no follower.
+        MadeOnUse<SinkList> sinks;
     };
 
     Item(IHxHostApplication& application, SharedMember description);
@@ -83,6 +85,8 @@ protected:
     /// Null when the item has none.
     Extras* FindExtras() const { return extras_.get(); }
     Extras& Extra();
+    /// Null when the item has no follower.
+    SinkList* Sinks() const { return extras_ ? extras_->sinks.Peek() : nullptr; }
 
     IHxHostApplication& application_;
     ChildList children_;

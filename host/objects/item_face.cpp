@@ -178,15 +178,15 @@ public:
     {
         return Guarded(kNoMember, [&] {
             Require(sink && cookie, E_POINTER);
-            *cookie = Extra().sinks.Add(*sink);
+            *cookie = Extra().sinks->Add(*sink);
         });
     }
 
     HRESULT Unadvise(LONGLONG cookie) override
     {
         return Guarded(kNoMember, [&] {
-            if (Extras* extras = FindExtras())
-                extras->sinks.Remove(cookie);
+            if (SinkList* sinks = Sinks())
+                sinks->Remove(cookie);
         });
     }
 
@@ -196,8 +196,8 @@ public:
         const ComPtr<Item> self = this;
         return Guarded(kIdNotify, [&] {
             Out(suppressEvents) = VARIANT_FALSE;
-            if (Extras* extras = FindExtras())
-                extras->sinks.Notify(*this, code, data);
+            if (SinkList* sinks = Sinks())
+                sinks->Notify(*this, code, data);
         });
     }
 };

@@ -29,6 +29,7 @@ public:
     T* operator->() { return &**this; }
 
     /// Null while it was never used.
+    T* Peek() { return value_.get(); }
     const T* Peek() const { return value_.get(); }
 
     /// Forgets the value, as if it was never used.
