@@ -78,20 +78,21 @@ int64_t CountWithin(const SetSection& section, LONG length)
     return std::max<int64_t>(end - start, 0);
 }
 
-/// The indices below `length` that the section holds, in increasing order.
-std::vector<LONG> IndicesWithin(const SetSection& section, LONG length)
+/// Appends the indices below `length` that the section holds, in increasing order.
+void AppendIndicesWithin(const SetSection& section, LONG length, std::vector<LONG>& indices)
 {
-    std::vector<LONG> indices;
+    const std::size_t first = indices.size();
     if (!section.values.empty()) {
         std::ranges::copy_if(section.values, std::back_inserter(indices),
                              [&](LONG index) { return index >= 0 && index < length; });
-        std::ranges::sort(indices);
-        indices.erase(std::ranges::unique(indices).begin(), indices.end());
-        return indices;
+        const auto added = indices.begin() + std::ptrdiff_t(first);
+        std::sort(added, indices.end());
+        indices.erase(std::unique(added, indices.end()), indices.end());
+        return;
     }
-    indices.resize(std::size_t(CountWithin(section, length)));
-    std::iota(indices.begin(), indices.end(), std::max<LONG>(section.location, 0));
-    return indices;
+    indices.resize(first + std::size_t(CountWithin(section, length)));
+    std::iota(indices.begin() + std::ptrdiff_t(first), indices.end(),
+              std::max<LONG>(section.location, 0));
 }
 
 SetPlane PlaneOf(const SetVector& location, const PlaneEntry& entry,
@@ -228,10 +229,17 @@ SetVector SetPlanes::WalkedLocation(std::size_t position) const
 {
     SetVector location{};
     for (const hxSetDimension d : kFastestFirst) {
-        location[d] = walked_[d][position % walked_[d].size()];
-        position /= walked_[d].size();
+        const std::span<const LONG> indices = Walked(d);
+        location[d] = indices[position % indices.size()];
+        position /= indices.size();
     }
     return location;
+}
+
+std::span<const LONG> SetPlanes::Walked(hxSetDimension dimension) const
+{
+    const std::size_t start = walkedStarts_[dimension];
+    return std::span(walked_).subspan(start, walkedStarts_[dimension + 1] - start);
 }
 
 SetPlanes SetLayout::PlanesWithin(const SetSections& sections) const
@@ -269,11 +277,16 @@ bool SetLayout::WalkWithin(const SetSections& sections, SetPlanes& planes) const
     }
     if (locations == 0)
         return true;
-    std::array<std::vector<LONG>, kSetDimensionCount>& indices = planes.walked_;
+    for (int d = 0; d < kSetDimensionCount; ++d) {
+        planes.walkedStarts_[d] = planes.walked_.size();
+        AppendIndicesWithin(sections[d], lengths_[d], planes.walked_);
+    }
+    planes.walkedStarts_[kSetDimensionCount] = planes.walked_.size();
+    std::array<std::span<const LONG>, kSetDimensionCount> indices;
     std::array<std::size_t, kSetDimensionCount> at{};
     SetVector location{};
     for (const hxSetDimension d : kFastestFirst) {
-        indices[d] = IndicesWithin(sections[d], lengths_[d]);
+        indices[d] = planes.Walked(d);
         if (indices[d].empty())
             return true;
         location[d] = indices[d][0];

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -60,13 +61,18 @@ private:
 
     /// The location of the walk's plane at the position, counted as an odometer counts.
     SetVector WalkedLocation(std::size_t position) const;
+    /// The indices of the dimension that the walk went over.
+    std::span<const LONG> Walked(hxSetDimension dimension) const;
 
     std::vector<PlaneEntry> entries_;
     /// Each plane's, unless every location of the walk had one: those are known without.
     std::vector<SetVector> locations_;
     bool walkedWhole_ = false;
-    /// The indices of each dimension that the walk went over.
-    std::array<std::vector<LONG>, kSetDimensionCount> walked_;
+    /// The indices that the walk went over, those of each dimension after those of the one
+    /// before, in one block: most sets that are walked have a plane or a few.
+    std::vector<LONG> walked_;
+    /// Where the indices of each dimension start in `walked_`, and where the last ones end.
+    std::array<std::size_t, kSetDimensionCount + 1> walkedStarts_{};
     /// The layout's, which only ever grow, so that the numbers of these planes stay good.
     std::shared_ptr<const std::vector<api::Image>> images_;
     std::shared_ptr<const std::vector<std::shared_ptr<const std::u16string>>> files_;
