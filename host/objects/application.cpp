@@ -364,6 +364,15 @@ api::ObjMgrItem AdoptIntoTree(IUnknown* object, REFCLSID coclass, IUnknown* pare
     return item;
 }
 
+api::ObjMgrItem MemberItem(IUnknown* object, DISPID id)
+{
+    if (const ComPtr<Item> owner = Item::Of(object); owner && id > 0) {
+        if (const ComPtr<Item> member = Application::Instance().Tree().Find(*owner, {id}))
+            return member.Get();
+    }
+    return HXU::GetExtendedPropertyObject(object, id);
+}
+
 ComPtr<IUnknown> MemberObject(IHxObjMgrItem* item, std::u16string_view name)
 {
     const ComPtr<Item> owner = Item::Of(item);

@@ -19,6 +19,11 @@ void AttachToTree(IUnknown* object, REFCLSID coclass, IUnknown* parent);
 /// makes. Removing the item releases the object.
 api::ObjMgrItem AdoptIntoTree(IUnknown* object, REFCLSID coclass, IUnknown* parent);
 
+/// The item of an object's member, made if it is declared and missing, as
+/// HXU::GetExtendedPropertyObject gives it; for one of the host's declared members it is found
+/// without the interfaces in between, which cost more than the search.
+api::ObjMgrItem MemberItem(IUnknown* object, DISPID id);
+
 /// The object of an item's member, found as IHxHostApplication::FindItem finds it, but without the
 /// interfaces in between, which cost more than the search. Null when there is no item, or it has no
 /// such member, or the member no object.

@@ -1,6 +1,7 @@
 #include "common/objects/operator.h"
 #include "common/values/arrays.h"
 #include "host/objects/host_object.h"
+#include "host/objects/item.h"
 #include "host/sets/frame_sources.h"
 #include "host/sets/locations.h"
 #include "host/sets/set_classes.h"
@@ -122,8 +123,10 @@ public:
         return Guarded(kIdAddImage, [&] {
             Require(image, hxheImageRequired);
             layout_.Place(image, LengthsOf(extents), IndicesOf(location));
-            HXU::GetExtendedPropertyObject(image, hxhmImageSet)
-                .SetLinkedItem(TheEngine().ItemOf(ControllingUnknown()));
+            const ComPtr<Item> own = Item::Of(ControllingUnknown());
+            MemberItem(image, hxhmImageSet)
+                .SetLinkedItem(own ? api::ObjMgrItem(own.Get())
+                                   : TheEngine().ItemOf(ControllingUnknown()));
         });
     }
 

@@ -41,7 +41,9 @@ public:
     {
         return Guarded(kIdAdd, [&] {
             Require(HostItem(), hxheNotConnected);
-            const auto added = api::ImageSet::Create(CLSID_HxImageSet);
+            // The class is this library's own, so it is made without asking the registry.
+            const api::ImageSet added(
+                Query<IHxImageSet>(ObjectRoot::Start(kImageSetClass.allocate(), nullptr).Get()));
             items_.push_back(AdoptIntoTree(added.Get(), CLSID_HxImageSet, ControllingUnknown()));
             added.SetName(View(name));
             added.CopyTo(set);
