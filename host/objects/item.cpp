@@ -77,7 +77,9 @@ void Item::Discard()
                                  (binding_.IsConnected() || !value_.IsEmpty());
     std::vector<ComPtr<Item>> items;
     MarkDead(items);
+    // Each item gives its object and then its value.
     std::vector<Variant> contents;
+    contents.reserve(2 * items.size());
     for (const ComPtr<Item>& item : items)
         contents.emplace_back(item->binding_.Disconnect(*item));
     for (const ComPtr<Item>& item : items)
