@@ -2,6 +2,7 @@
 
 #include "host/images/pixel_type.h"
 #include "host/objects/host_object.h"
+#include "host/objects/made_on_use.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/images.h"
@@ -38,37 +39,55 @@ public:
         return excitation_.Put(*this, value);
     }
 
-    HRESULT get_DisplayWavelength(double* value) override { return display_.Get(*this, value); }
-    HRESULT put_DisplayWavelength(double value) override { return display_.Put(*this, value); }
-    HRESULT get_SpectralRange(VARIANT* value) override { return spectralRange_.Get(*this, value); }
-    HRESULT put_SpectralRange(VARIANT value) override { return spectralRange_.Put(*this, value); }
+    HRESULT get_DisplayWavelength(double* value) override
+    {
+        return Rare().display.Get(*this, value);
+    }
+
+    HRESULT put_DisplayWavelength(double value) override
+    {
+        return rare_->display.Put(*this, value);
+    }
+
+    HRESULT get_SpectralRange(VARIANT* value) override
+    {
+        return Rare().spectralRange.Get(*this, value);
+    }
+
+    HRESULT put_SpectralRange(VARIANT value) override
+    {
+        return rare_->spectralRange.Put(*this, value);
+    }
+
     HRESULT get_Tint(LONG* value) override { return tint_.Get(*this, value); }
     HRESULT put_Tint(LONG value) override { return tint_.Put(*this, value); }
-    HRESULT get_XOffset(double* value) override { return xOffset_.Get(*this, value); }
-    HRESULT put_XOffset(double value) override { return xOffset_.Put(*this, value); }
-    HRESULT get_YOffset(double* value) override { return yOffset_.Get(*this, value); }
-    HRESULT put_YOffset(double value) override { return yOffset_.Put(*this, value); }
-    HRESULT get_ZOffset(double* value) override { return zOffset_.Get(*this, value); }
-    HRESULT put_ZOffset(double value) override { return zOffset_.Put(*this, value); }
-    HRESULT get_Acquire(LONG* value) override { return acquire_.Get(*this, value); }
-    HRESULT put_Acquire(LONG value) override { return acquire_.Put(*this, value); }
+    HRESULT get_XOffset(double* value) override { return Rare().xOffset.Get(*this, value); }
+    HRESULT put_XOffset(double value) override { return rare_->xOffset.Put(*this, value); }
+    HRESULT get_YOffset(double* value) override { return Rare().yOffset.Get(*this, value); }
+    HRESULT put_YOffset(double value) override { return rare_->yOffset.Put(*this, value); }
+    HRESULT get_ZOffset(double* value) override { return Rare().zOffset.Get(*this, value); }
+    HRESULT put_ZOffset(double value) override { return rare_->zOffset.Put(*this, value); }
+    HRESULT get_Acquire(LONG* value) override { return Rare().acquire.Get(*this, value); }
+    HRESULT put_Acquire(LONG value) override { return rare_->acquire.Put(*this, value); }
 
     HRESULT get_AcquireFrequency(LONG* value) override
     {
-        return acquireFrequency_.Get(*this, value);
+        return Rare().acquireFrequency.Get(*this, value);
     }
 
     HRESULT put_AcquireFrequency(LONG value) override
     {
-        return acquireFrequency_.Put(*this, value);
+        return rare_->acquireFrequency.Put(*this, value);
     }
 
-    HRESULT get_DisplayFlags(LONG* value) override { return displayFlags_.Get(*this, value); }
-    HRESULT put_DisplayFlags(LONG value) override { return displayFlags_.Put(*this, value); }
-    HRESULT get_XBinning(double* value) override { return xBinning_.Get(*this, value); }
-    HRESULT put_XBinning(double value) override { return xBinning_.Put(*this, value); }
-    HRESULT get_YBinning(double* value) override { return yBinning_.Get(*this, value); }
-    HRESULT put_YBinning(double value) override { return yBinning_.Put(*this, value); }
+    HRESULT get_DisplayFlags(LONG* value) override { return Rare().displayFlags.Get(*this, value); }
+
+    HRESULT put_DisplayFlags(LONG value) override { return rare_->displayFlags.Put(*this, value); }
+
+    HRESULT get_XBinning(double* value) override { return Rare().xBinning.Get(*this, value); }
+    HRESULT put_XBinning(double value) override { return rare_->xBinning.Put(*this, value); }
+    HRESULT get_YBinning(double* value) override { return Rare().yBinning.Get(*this, value); }
+    HRESULT put_YBinning(double value) override { return rare_->yBinning.Put(*this, value); }
 
     HRESULT get_DisplayType(VARIANT* value) override
     {
@@ -99,20 +118,34 @@ public:
     }
 
 private:
+    /// What only set files tell of a channel, kept apart so that the channels of other files pay
+    /// a pointer for it.
+    struct RareSettings {
+        Stored<double, kIdDisplayWavelength> display;
+        Stored<StoredRange, kIdSpectralRange> spectralRange;
+        Stored<double, kIdXOffset> xOffset;
+        Stored<double, kIdYOffset> yOffset;
+        Stored<double, kIdZOffset> zOffset;
+        Stored<LONG, kIdAcquire> acquire;
+        Stored<LONG, kIdAcquireFrequency> acquireFrequency;
+        Stored<LONG, kIdDisplayFlags> displayFlags;
+        Stored<double, kIdXBinning> xBinning = 1.0;
+        Stored<double, kIdYBinning> yBinning = 1.0;
+    };
+
+    /// The settings given, or else the defaults.
+    const RareSettings& Rare() const
+    {
+        static const RareSettings kDefaults;
+        const RareSettings* given = rare_.Peek();
+        return given ? *given : kDefaults;
+    }
+
     Stored<LONG, kIdKind> kind_;
     Stored<double, kIdEmissionWavelength> emission_;
     Stored<double, kIdExcitationWavelength> excitation_;
-    Stored<double, kIdDisplayWavelength> display_;
-    Stored<StoredRange, kIdSpectralRange> spectralRange_;
     Stored<LONG, kIdTint> tint_ = hxTintNone;
-    Stored<double, kIdXOffset> xOffset_;
-    Stored<double, kIdYOffset> yOffset_;
-    Stored<double, kIdZOffset> zOffset_;
-    Stored<LONG, kIdAcquire> acquire_;
-    Stored<LONG, kIdAcquireFrequency> acquireFrequency_;
-    Stored<LONG, kIdDisplayFlags> displayFlags_;
-    Stored<double, kIdXBinning> xBinning_ = 1.0;
-    Stored<double, kIdYBinning> yBinning_ = 1.0;
+    MadeOnUse<RareSettings> rare_;
     api::Image displayOwner_;
 };
 

@@ -62,6 +62,13 @@ TEST_F(SetRecordTest, RecordsKeepWhatTheyAreGivenInItsType)
                                 {u"DisplayFlags", LONG{0x11}},
                                 {u"XBinning", 2.0},
                                 {u"YBinning", 4.0}});
+    // What one channel was told leaves the defaults of another as they were.
+    const api::ImageChannel other = set.Channels().Add(u"FITC", 0);
+    EXPECT_EQ(other.XBinning(), 1.0);
+    EXPECT_EQ(other.YBinning(), 1.0);
+    EXPECT_EQ(other.XOffset(), 0.0);
+    EXPECT_EQ(other.DisplayWavelength(), 0.0);
+    EXPECT_TRUE(other.SpectralRange().IsEmpty());
     const auto common = channel.As<api::Channel>();
     ExpectKeeps(common.Get(), {{u"Name", u"Hoechst"},
                                {u"Description", u"nuclei"},
