@@ -30,6 +30,11 @@ protected:
     bool modified_ = false;
 
 private:
+    friend class ImageList;
+    static constexpr std::uint32_t kUnlisted = std::uint32_t(-1);
+
+    /// Where the image stands in the order of its list, if it is listed.
+    std::uint32_t listedAt_ = kUnlisted;
     ImageModel model_;
 };
 

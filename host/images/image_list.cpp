@@ -29,23 +29,22 @@ ComPtr<HostImage> ImageList::AddImage(std::u16string_view name, FrameStore frame
 
 void ImageList::List(HostImage& image)
 {
-    if (!places_.contains(&image))
+    if (image.listedAt_ == HostImage::kUnlisted)
         Append(image);
 }
 
 void ImageList::Append(HostImage& image)
 {
-    places_.emplace(&image, listed_.size());
+    image.listedAt_ = std::uint32_t(listed_.size());
     listed_.push_back(&image);
 }
 
 void ImageList::Unlist(HostImage& image)
 {
-    const auto found = places_.find(&image);
-    if (found == places_.end())
+    if (image.listedAt_ == HostImage::kUnlisted)
         return;
-    listed_[found->second] = nullptr;
-    places_.erase(found);
+    listed_[image.listedAt_] = nullptr;
+    image.listedAt_ = HostImage::kUnlisted;
     ++gaps_;
 }
 
@@ -54,7 +53,7 @@ const std::vector<HostImage*>& ImageList::Listed()
     if (gaps_ > 0) {
         std::erase(listed_, nullptr);
         for (std::size_t i = 0; i < listed_.size(); ++i)
-            places_[listed_[i]] = i;
+            listed_[i]->listedAt_ = std::uint32_t(i);
         gaps_ = 0;
     }
     return listed_;

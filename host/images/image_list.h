@@ -39,9 +39,8 @@ private:
     const std::vector<HostImage*>& Listed();
 
     /// With a null where an image left, closed up when the list is next read, so that images
-    /// leave in any order at no cost that grows with the list.
+    /// leave in any order at no cost that grows with the list. Each listed image knows its place.
     std::vector<HostImage*> listed_;
-    std::unordered_map<HostImage*, std::size_t> places_;
     std::size_t gaps_ = 0;
 };
 
