@@ -131,6 +131,13 @@ std::vector<ComPtr<Item>> ChildList::Snapshot() const
     return children;
 }
 
+std::span<const ComPtr<Item>> ChildList::Slots() const
+{
+    if (!body_)
+        return {};
+    return body_->slots;
+}
+
 Item* ChildList::FindInOrder(MemberKey key) const
 {
     for (const ComPtr<Item>& child : body_->slots) {

@@ -6,6 +6,7 @@
 #include "platform/text/strings.h"
 
 #include <memory>
+#include <span>
 
 namespace hx::host {
 
@@ -33,6 +34,9 @@ public:
 
     /// Oldest first.
     std::vector<ComPtr<Item>> Snapshot() const;
+    /// Oldest first, with a null where a child left: for a walk that changes no list of children
+    /// and calls out to no object, which needs no snapshot.
+    std::span<const ComPtr<Item>> Slots() const;
 
 private:
     struct ByName {

@@ -250,9 +250,22 @@ void Item::AnnounceMove()
         child->AnnounceMove();
 }
 
+bool Item::HasHeldDescendant() const
+{
+    for (const ComPtr<Item>& child : children_.Slots()) {
+        if (child && (child->binding_.IsHeldByObject() || child->HasHeldDescendant()))
+            return true;
+    }
+    return false;
+}
+
 /// Moves out the descendants that belong to a caller, such as the duplicate of a collection.
 void Item::EvacuateTo(Item& refuge)
 {
+    // Moving a child calls out to its object, so the children are walked over a snapshot; most
+    // subtrees have nothing to move, and are looked over in place.
+    if (!HasHeldDescendant())
+        return;
     for (const ComPtr<Item>& child : children_.Snapshot()) {
         if (child->parent_ != this || !refuge.alive_)
             continue;
@@ -269,9 +282,12 @@ void Item::MarkDead(std::vector<ComPtr<Item>>& deepestFirst)
 {
     alive_ = false;
     ++deaths_;
-    const auto children = children_.Snapshot();
-    for (auto child = children.rbegin(); child != children.rend(); ++child)
-        (*child)->MarkDead(deepestFirst);
+    // Marking changes no list of children and calls out to no object.
+    const std::span<const ComPtr<Item>> children = children_.Slots();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        if (*child)
+            (*child)->MarkDead(deepestFirst);
+    }
     deepestFirst.emplace_back(this);
 }
 

@@ -103,6 +103,8 @@ private:
     void ReplaceObject(const VARIANT& value);
     void Reparent(Item* parent);
     void AnnounceMove();
+    /// Whether an item below this one is held by its object rather than owned by its parent.
+    bool HasHeldDescendant() const;
     void EvacuateTo(Item& refuge);
     void MarkDead(std::vector<ComPtr<Item>>& deepestFirst);
     void Clear(std::vector<Variant>& contents);
