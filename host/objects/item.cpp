@@ -76,6 +76,7 @@ void Item::Discard()
     const bool wasMemberObject = description_->role == Role::Object && Id() > 0 &&
                                  (binding_.IsConnected() || !value_.IsEmpty());
     std::vector<ComPtr<Item>> items;
+    items.reserve(SubtreeSize());
     MarkDead(items);
     // Each item gives its object and then its value.
     std::vector<Variant> contents;
@@ -248,6 +249,16 @@ void Item::AnnounceMove()
     binding_.AnnounceMove(*this);
     for (const ComPtr<Item>& child : children_.Snapshot())
         child->AnnounceMove();
+}
+
+std::size_t Item::SubtreeSize() const
+{
+    std::size_t size = 1;
+    for (const ComPtr<Item>& child : children_.Slots()) {
+        if (child)
+            size += child->SubtreeSize();
+    }
+    return size;
 }
 
 bool Item::HasHeldDescendant() const

@@ -103,6 +103,8 @@ private:
     void ReplaceObject(const VARIANT& value);
     void Reparent(Item* parent);
     void AnnounceMove();
+    /// The item and those below it.
+    std::size_t SubtreeSize() const;
     /// Whether an item below this one is held by its object rather than owned by its parent.
     bool HasHeldDescendant() const;
     void EvacuateTo(Item& refuge);
