@@ -341,7 +341,8 @@ private:
     Stored<std::u16string, kIdName> name_;
     Stored<std::u16string, kIdDescription> description_;
     Stored<std::u16string, kIdExperimenter> experimenter_;
-    Stored<std::u16string, kIdFileName> fileName_;
+    /// Shared with the other sets of the file.
+    Stored<SharedText, kIdFileName> fileName_;
     Stored<bool, kIdModified> modified_;
     Stored<bool, kIdUpdating> updating_;
     SetLayout layout_;

@@ -1,5 +1,6 @@
 #include "host/sets/set_layout.h"
 
+#include "host/objects/shared_text.h"
 #include "interfaces/host/errors.h"
 
 #include <algorithm>
@@ -357,7 +358,7 @@ std::int32_t SetLayout::FileIndex(std::u16string file)
         if (found != files.end())
             return std::int32_t(found - files.begin());
         if (files.size() < kSearchedInTurn) {
-            files.push_back(std::make_shared<const std::u16string>(std::move(file)));
+            files.push_back(ShareText(file));
             return std::int32_t(files.size() - 1);
         }
         for (std::size_t i = 0; i < files.size(); ++i)
@@ -365,7 +366,7 @@ std::int32_t SetLayout::FileIndex(std::u16string file)
     }
     if (const auto found = fileIndices_->find(file); found != fileIndices_->end())
         return found->second;
-    files.push_back(std::make_shared<const std::u16string>(std::move(file)));
+    files.push_back(ShareText(file));
     fileIndices_->emplace(*files.back(), std::int32_t(files.size() - 1));
     return std::int32_t(files.size() - 1);
 }

@@ -2,6 +2,7 @@
 
 // A property of a record that gives back what was put, in its type.
 
+#include "host/objects/shared_text.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/variant.h"
 #include "platform/base/error.h"
@@ -22,6 +23,15 @@ template <>
 struct StoredWire<std::u16string> {
     static BSTR Out(const std::u16string& value) { return AllocBstr(value); }
     static std::u16string In(BSTR value) { return std::u16string(View(value)); }
+};
+
+template <>
+struct StoredWire<SharedText> {
+    static BSTR Out(const SharedText& value)
+    {
+        return AllocBstr(value ? std::u16string_view(*value) : std::u16string_view());
+    }
+    static SharedText In(BSTR value) { return ShareText(View(value)); }
 };
 
 template <>
