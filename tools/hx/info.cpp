@@ -12,6 +12,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace hx::cli {
 namespace {
 
@@ -79,29 +82,69 @@ Json Describe(const api::Image& image)
     };
 }
 
-void PrintFields(const Json& fields, std::string_view indent)
+/// Texts come from the file; JSON's escapes keep their control codes off the terminal. Only a
+/// text that JSON would escape, or check as UTF-8, needs its writer.
+void AppendUnquoted(std::string& out, const std::string& text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c >= 0x20 && c != '"' && c != '\\'; });
+    if (plain) {
+        out += text;
+        return;
+    }
+    const std::string quoted = Json(text).dump();
+    out.append(quoted, 1, quoted.size() - 2);
+}
+
+/// A value as JSON writes it, a text without its quotes.
+void AppendUnquoted(std::string& out, const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::string:
+        AppendUnquoted(out, value.get_ref<const std::string&>());
+        break;
+    case Json::value_t::number_integer:
+        out += fmt::format_int(value.get<std::int64_t>()).str();
+        break;
+    case Json::value_t::number_unsigned:
+        out += fmt::format_int(value.get<std::uint64_t>()).str();
+        break;
+    default:
+        out += value.dump();
+        break;
+    }
+}
+
+void AppendHeading(std::string& out, std::string_view indent, std::string_view heading)
+{
+    out += indent;
+    out += heading;
+    out += ":\n";
+}
+
+/// One field to a line, those without a value left out.
+void AppendFields(std::string& out, const Json& fields, std::string_view indent)
 {
     const std::string deeper = std::string(indent) + "  ";
     for (const auto& [key, value] : fields.items()) {
         if (value.is_null() || value.empty())
             continue;
         if (value.is_object()) {
-            fmt::print("{}{}:\n", indent, key);
-            PrintFields(value, deeper);
+            AppendHeading(out, indent, key);
+            AppendFields(out, value, deeper);
         } else if (value.is_array() && value.front().is_object()) {
             // Sets, channels and levels, numbered from 0 as the options of dump choose them.
-            fmt::print("{}{}:\n", indent, key);
+            AppendHeading(out, indent, key);
             for (std::size_t i = 0; i < value.size(); ++i) {
-                fmt::print("{}{}:\n", deeper, i);
-                PrintFields(value[i], deeper + "  ");
+                AppendHeading(out, deeper, fmt::format_int(i).str());
+                AppendFields(out, value[i], deeper + "  ");
             }
         } else {
-            // Texts come from the file; JSON's escapes keep their control codes off the terminal.
-            const auto unquoted = [](const Json& json) {
-                const std::string text = json.dump();
-                return json.is_string() ? text.substr(1, text.size() - 2) : text;
-            };
-            fmt::print("{}{}: {}\n", indent, unquoted(key), unquoted(value));
+            out += indent;
+            AppendUnquoted(out, key);
+            out += ": ";
+            AppendUnquoted(out, value);
+            out += '\n';
         }
     }
 }
@@ -152,35 +195,69 @@ SetsBesideImage(const Session& session, const std::filesystem::path& file, std::
     }
 }
 
+/// What a file is as an image, and the sets that a library made of it, which are described one
+/// at a time rather than held as one tree.
+struct FileDescription {
+    Json fields = Json::object();
+    std::optional<api::ImageSets> sets;
+};
+
 /// The file as an image, and as image sets where a library reads it so; a folder only as sets.
 /// `missed` counts what could not be described: a set left out, or a refusal of either side
 /// where the other described the file.
-Json DescribeFile(const Session& session, const std::filesystem::path& file, std::size_t& missed)
+FileDescription DescribeFile(const Session& session, const std::filesystem::path& file,
+                             std::size_t& missed)
 {
-    Json described = Json::object();
+    FileDescription described;
     std::exception_ptr asImage;
     if (!std::filesystem::is_directory(file)) {
         try {
-            described = DescribeImage(session, file);
+            described.fields = DescribeImage(session, file);
         } catch (const Error&) {
             asImage = std::current_exception();
         }
         // The levels of a slide that the slide plug-in serves are those of its set.
         if (!IsServedSlide(session, file)) {
             if (const std::optional<api::Image> pyramid = OpenPyramid(session, file))
-                described["levels"] = LevelsOf(*pyramid);
+                described.fields["levels"] = LevelsOf(*pyramid);
         }
     }
-    const bool streamDescribed = !described.empty() && !asImage;
-    const std::optional<api::ImageSets> sets = streamDescribed
-                                                   ? SetsBesideImage(session, file, missed)
-                                                   : OpenImageSets(session, file, missed);
-    if (!sets && asImage)
+    const bool streamDescribed = !described.fields.empty() && !asImage;
+    described.sets = streamDescribed ? SetsBesideImage(session, file, missed)
+                                     : OpenImageSets(session, file, missed);
+    if (!described.sets && asImage)
         std::rethrow_exception(asImage);
-    Require(sets || !described.empty(), E_INVALIDARG, "No image-set library reads the folder.");
-    if (sets)
-        described["sets"] = DescribeSets(*sets);
+    Require(described.sets || !described.fields.empty(), E_INVALIDARG,
+            "No image-set library reads the folder.");
     return described;
+}
+
+Json DescribeFileAsJson(const Session& session, const std::filesystem::path& file,
+                        std::size_t& missed)
+{
+    FileDescription described = DescribeFile(session, file, missed);
+    if (described.sets)
+        described.fields["sets"] = DescribeSets(*described.sets);
+    return std::move(described.fields);
+}
+
+/// The lines of the file's description; its sets follow what the file is as an image.
+std::string DescribeFileAsText(const Session& session, const std::filesystem::path& file,
+                               std::size_t& missed, std::string_view indent)
+{
+    const FileDescription described = DescribeFile(session, file, missed);
+    std::string text;
+    AppendFields(text, described.fields, indent);
+    const LONG count = described.sets ? described.sets->Count() : 0;
+    if (count == 0)
+        return text;
+    const std::string deeper = std::string(indent) + "  ";
+    AppendHeading(text, indent, "sets");
+    for (LONG i = 0; i < count; ++i) {
+        AppendHeading(text, deeper, fmt::format_int(i).str());
+        AppendFields(text, DescribeSet(described.sets->Item(Variant(i))), deeper + "  ");
+    }
+    return text;
 }
 
 } // namespace
@@ -195,16 +272,20 @@ void Info(const InfoOptions& options)
     std::size_t missed = 0;
     for (const std::filesystem::path& file : options.files) {
         try {
-            const Json description =
-                Concerning(file, [&] { return DescribeFile(session, file, missed); });
             if (options.json) {
-                all.push_back(several ? Json{{"file", file.string()}, {"info", description}}
-                                      : description);
+                Json description =
+                    Concerning(file, [&] { return DescribeFileAsJson(session, file, missed); });
+                all.push_back(several
+                                  ? Json{{"file", file.string()}, {"info", std::move(description)}}
+                                  : std::move(description));
                 continue;
             }
+            const std::string text = Concerning(file, [&] {
+                return DescribeFileAsText(session, file, missed, several ? "  " : "");
+            });
             if (several)
                 fmt::print("{}{}:\n", all.empty() && failed == 0 ? "" : "\n", file.string());
-            PrintFields(description, several ? "  " : "");
+            std::fwrite(text.data(), 1, text.size(), stdout);
             all.push_back(nullptr);
         } catch (const Failure& failure) {
             fmt::print(stderr, "hx: {}\n", failure.what());

@@ -40,20 +40,25 @@ Json TintOf(LONG bgr)
 /// images, leaves them unnamed.
 Json ChannelsOf(const api::ImageSet& set)
 {
-    Json channels = Json::array();
     const api::ImageChannels all = set.Channels();
-    for (LONG i = 0; i < all.Count(); ++i) {
-        const api::ImageChannel channel = all.Item(i);
-        channels.push_back({
-            {"name", ToUtf8(channel.As<api::Channel>().Name())},
-            {"excitation", Wavelength(channel.ExcitationWavelength())},
-            {"emission", Wavelength(channel.EmissionWavelength())},
-            {"tint", TintOf(channel.Tint())},
-        });
+    const LONG described = all.Count();
+    const LONG count = std::max(described, set.Length(hxsdChannel));
+    Json channels = ArrayOf(std::size_t(count));
+    for (LONG i = 0; i < count; ++i) {
+        Json& channel = channels.emplace_back(ObjectOf(4));
+        if (i >= described) {
+            channel.emplace("name", "");
+            channel.emplace("excitation", nullptr);
+            channel.emplace("emission", nullptr);
+            channel.emplace("tint", nullptr);
+            continue;
+        }
+        const api::ImageChannel item = all.Item(i);
+        channel.emplace("name", ToUtf8(item.As<api::Channel>().Name()));
+        channel.emplace("excitation", Wavelength(item.ExcitationWavelength()));
+        channel.emplace("emission", Wavelength(item.EmissionWavelength()));
+        channel.emplace("tint", TintOf(item.Tint()));
     }
-    for (LONG i = all.Count(); i < set.Length(hxsdChannel); ++i)
-        channels.push_back(
-            {{"name", ""}, {"excitation", nullptr}, {"emission", nullptr}, {"tint", nullptr}});
     return channels;
 }
 
@@ -63,14 +68,19 @@ Json ChannelsOf(const api::ImageSet& set)
 Json LevelsOf(const api::Image& image)
 {
     const std::vector<double> numbers = ResolutionLevels(image);
-    Json levels = Json::array();
+    Json levels = ArrayOf(std::max<std::size_t>(numbers.size() / kNumbersPerLevel, 1));
     for (std::size_t i = 0; i + kNumbersPerLevel <= numbers.size(); i += kNumbersPerLevel) {
-        levels.push_back({{"width", std::llround(numbers[i + 2])},
-                          {"height", std::llround(numbers[i + 3])},
-                          {"downsample", numbers[i]}});
+        Json& level = levels.emplace_back(ObjectOf(3));
+        level.emplace("width", std::llround(numbers[i + 2]));
+        level.emplace("height", std::llround(numbers[i + 3]));
+        level.emplace("downsample", numbers[i]);
     }
-    if (levels.empty())
-        levels.push_back({{"width", image.Width()}, {"height", image.Height()}, {"downsample", 1}});
+    if (levels.empty()) {
+        Json& level = levels.emplace_back(ObjectOf(3));
+        level.emplace("width", image.Width());
+        level.emplace("height", image.Height());
+        level.emplace("downsample", 1);
+    }
     return levels;
 }
 
@@ -99,11 +109,13 @@ std::string IsoDate(DATE date)
 Json TimePointsOf(const api::ImageSet& set)
 {
     constexpr double kSecondsPerDay = 86400;
-    Json seconds = Json::array();
     const api::TimePoints points = set.TimePoints();
-    for (LONG i = 0; i < points.Count(); ++i) {
-        const double elapsed = (points.Item(i).Time() - points.Item(0).Time()) * kSecondsPerDay;
-        seconds.push_back(std::round(elapsed * 1e3) / 1e3);
+    const LONG count = points.Count();
+    Json seconds = ArrayOf(std::size_t(std::max(count, 0)));
+    const double first = count > 0 ? points.Item(0).Time() : 0;
+    for (LONG i = 0; i < count; ++i) {
+        const double elapsed = (points.Item(i).Time() - first) * kSecondsPerDay;
+        seconds.emplace_back(std::round(elapsed * 1e3) / 1e3);
     }
     return seconds;
 }
@@ -117,7 +129,7 @@ void AddDate(Json& attributes, const char* key, DATE date)
 
 Json AttributesOf(const api::ImageSet& set)
 {
-    Json attributes = Json::object();
+    Json attributes = ObjectOf(5);
     for (const auto& [key, text] : {std::pair{"Description", set.Description()},
                                     std::pair{"Experimenter", set.Experimenter()}}) {
         if (!text.empty())
@@ -129,7 +141,9 @@ Json AttributesOf(const api::ImageSet& set)
     return attributes;
 }
 
-Json Describe(const api::ImageSet& set)
+} // namespace
+
+Json DescribeSet(const api::ImageSet& set)
 {
     const api::FrameSources planes = set.FrameSources();
     const api::Image first = planes.Count() > 0 ? planes.Item(0).Image() : api::Image();
@@ -137,28 +151,27 @@ Json Describe(const api::ImageSet& set)
     api::SpatialCalib calibration = set.SpatialCalibration();
     if (!calibration && first)
         calibration = first.SpatialCalibration();
-    return {
-        {"name", ToUtf8(set.Name())},
-        {"width", set.Width()},
-        {"height", set.Height()},
-        {"sampleType", first ? Json(SampleTypeOf(first)) : Json()},
-        {"samples", first ? Json(first.Channels()) : Json()},
-        {"channels", ChannelsOf(set)},
-        {"z", set.Length(hxsdZ)},
-        {"time", set.Length(hxsdTime)},
-        {"positions", set.Length(hxsdScanPosition)},
-        {"sites", set.Length(hxsdSite)},
-        {"levels", first ? LevelsOf(first) : Json::array()},
-        {"zSpacing", ZSpacingOf(set)},
-        {"timePoints", TimePointsOf(set)},
-        {"pixelSize", calibration ? Json{calibration.ScaleX(), calibration.ScaleY()} : Json()},
-        {"unit", calibration ? Json(ToUtf8(calibration.UnitAbbrev())) : Json()},
-        {"intensityPoints", first ? IntensityPointsOf(first) : Json()},
-        {"attributes", AttributesOf(set)},
-    };
+    Json described = ObjectOf(17);
+    described.emplace("name", ToUtf8(set.Name()));
+    described.emplace("width", set.Width());
+    described.emplace("height", set.Height());
+    described.emplace("sampleType", first ? Json(SampleTypeOf(first)) : Json());
+    described.emplace("samples", first ? Json(first.Channels()) : Json());
+    described.emplace("channels", ChannelsOf(set));
+    described.emplace("z", set.Length(hxsdZ));
+    described.emplace("time", set.Length(hxsdTime));
+    described.emplace("positions", set.Length(hxsdScanPosition));
+    described.emplace("sites", set.Length(hxsdSite));
+    described.emplace("levels", first ? LevelsOf(first) : Json::array());
+    described.emplace("zSpacing", ZSpacingOf(set));
+    described.emplace("timePoints", TimePointsOf(set));
+    described.emplace("pixelSize",
+                      calibration ? Json{calibration.ScaleX(), calibration.ScaleY()} : Json());
+    described.emplace("unit", calibration ? Json(ToUtf8(calibration.UnitAbbrev())) : Json());
+    described.emplace("intensityPoints", first ? IntensityPointsOf(first) : Json());
+    described.emplace("attributes", AttributesOf(set));
+    return described;
 }
-
-} // namespace
 
 std::string SampleTypeOf(const api::Image& image)
 {
@@ -174,10 +187,25 @@ Json IntensityPointsOf(const api::Image& image)
 
 Json DescribeSets(const api::ImageSets& sets)
 {
-    Json described = Json::array();
-    for (LONG i = 0; i < sets.Count(); ++i)
-        described.push_back(Describe(sets.Item(Variant(i))));
+    const LONG count = sets.Count();
+    Json described = ArrayOf(std::size_t(std::max(count, 0)));
+    for (LONG i = 0; i < count; ++i)
+        described.emplace_back(DescribeSet(sets.Item(Variant(i))));
     return described;
+}
+
+Json ObjectOf(std::size_t fields)
+{
+    Json object = Json::object();
+    object.get_ref<Json::object_t&>().reserve(fields);
+    return object;
+}
+
+Json ArrayOf(std::size_t elements)
+{
+    Json array = Json::array();
+    array.get_ref<Json::array_t&>().reserve(elements);
+    return array;
 }
 
 } // namespace hx::cli

@@ -19,8 +19,18 @@ Json IntensityPointsOf(const api::Image& image);
 /// downsample each.
 Json LevelsOf(const api::Image& image);
 
-/// Each set: its size and dimensions, its channels, where and when its planes were taken, its
-/// pixel size and its resolution levels, as the library that opened it tells them.
+/// A set: its size and dimensions, its channels, where and when its planes were taken, its pixel
+/// size and its resolution levels, as the library that opened it tells them.
+Json DescribeSet(const api::ImageSet& set);
+
+/// Each set, as `DescribeSet` describes it.
 Json DescribeSets(const api::ImageSets& sets);
+
+/// An empty object with room for this many fields, filled in order by `emplace`: one grown from
+/// nothing copies every field it holds, nested ones too, each time it grows.
+Json ObjectOf(std::size_t fields);
+
+/// An empty array with room for this many elements.
+Json ArrayOf(std::size_t elements);
 
 } // namespace hx::cli
