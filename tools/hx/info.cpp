@@ -8,11 +8,11 @@
 #include "tools/hx/image_files.h"
 #include "tools/hx/image_sets.h"
 #include "tools/hx/set_description.h"
+#include "tools/hx/text_description.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace hx::cli {
@@ -82,73 +82,6 @@ Json Describe(const api::Image& image)
     };
 }
 
-/// Texts come from the file; JSON's escapes keep their control codes off the terminal. Only a
-/// text that JSON would escape, or check as UTF-8, needs its writer.
-void AppendUnquoted(std::string& out, const std::string& text)
-{
-    const bool plain = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return c >= 0x20 && c != '"' && c != '\\'; });
-    if (plain) {
-        out += text;
-        return;
-    }
-    const std::string quoted = Json(text).dump();
-    out.append(quoted, 1, quoted.size() - 2);
-}
-
-/// A value as JSON writes it, a text without its quotes.
-void AppendUnquoted(std::string& out, const Json& value)
-{
-    switch (value.type()) {
-    case Json::value_t::string:
-        AppendUnquoted(out, value.get_ref<const std::string&>());
-        break;
-    case Json::value_t::number_integer:
-        out += fmt::format_int(value.get<std::int64_t>()).str();
-        break;
-    case Json::value_t::number_unsigned:
-        out += fmt::format_int(value.get<std::uint64_t>()).str();
-        break;
-    default:
-        out += value.dump();
-        break;
-    }
-}
-
-void AppendHeading(std::string& out, std::string_view indent, std::string_view heading)
-{
-    out += indent;
-    out += heading;
-    out += ":\n";
-}
-
-/// One field to a line, those without a value left out.
-void AppendFields(std::string& out, const Json& fields, std::string_view indent)
-{
-    const std::string deeper = std::string(indent) + "  ";
-    for (const auto& [key, value] : fields.items()) {
-        if (value.is_null() || value.empty())
-            continue;
-        if (value.is_object()) {
-            AppendHeading(out, indent, key);
-            AppendFields(out, value, deeper);
-        } else if (value.is_array() && value.front().is_object()) {
-            // Sets, channels and levels, numbered from 0 as the options of dump choose them.
-            AppendHeading(out, indent, key);
-            for (std::size_t i = 0; i < value.size(); ++i) {
-                AppendHeading(out, deeper, fmt::format_int(i).str());
-                AppendFields(out, value[i], deeper + "  ");
-            }
-        } else {
-            out += indent;
-            AppendUnquoted(out, key);
-            out += ": ";
-            AppendUnquoted(out, value);
-            out += '\n';
-        }
-    }
-}
-
 /// What the header of a file says whose image cannot be made, as far as the stream tells it.
 Json DescribeHeader(const api::Stream& stream)
 {
@@ -195,7 +128,7 @@ SetsBesideImage(const Session& session, const std::filesystem::path& file, std::
     }
 }
 
-/// What a file is as an image, and the sets that a library made of it, which are described one
+/// What a file is as an image, and the sets that a library made of it, which are written one
 /// at a time rather than held as one tree.
 struct FileDescription {
     Json fields = Json::object();
@@ -218,8 +151,10 @@ FileDescription DescribeFile(const Session& session, const std::filesystem::path
         }
         // The levels of a slide that the slide plug-in serves are those of its set.
         if (!IsServedSlide(session, file)) {
-            if (const std::optional<api::Image> pyramid = OpenPyramid(session, file))
-                described.fields["levels"] = LevelsOf(*pyramid);
+            if (const std::optional<api::Image> pyramid = OpenPyramid(session, file)) {
+                JsonWriter writer(described.fields);
+                WriteLevels(writer, *pyramid);
+            }
         }
     }
     const bool streamDescribed = !described.fields.empty() && !asImage;
@@ -232,31 +167,30 @@ FileDescription DescribeFile(const Session& session, const std::filesystem::path
     return described;
 }
 
+/// What the file is as an image, then its sets.
+void WriteFile(DescriptionWriter& writer, const FileDescription& described)
+{
+    WriteFields(writer, described.fields);
+    if (described.sets)
+        WriteSets(writer, *described.sets);
+}
+
 Json DescribeFileAsJson(const Session& session, const std::filesystem::path& file,
                         std::size_t& missed)
 {
-    FileDescription described = DescribeFile(session, file, missed);
-    if (described.sets)
-        described.fields["sets"] = DescribeSets(*described.sets);
-    return std::move(described.fields);
+    Json all = Json::object();
+    JsonWriter writer(all);
+    WriteFile(writer, DescribeFile(session, file, missed));
+    return all;
 }
 
-/// The lines of the file's description; its sets follow what the file is as an image.
+/// The lines of the file's description.
 std::string DescribeFileAsText(const Session& session, const std::filesystem::path& file,
-                               std::size_t& missed, std::string_view indent)
+                               std::size_t& missed, std::size_t indent)
 {
-    const FileDescription described = DescribeFile(session, file, missed);
     std::string text;
-    AppendFields(text, described.fields, indent);
-    const LONG count = described.sets ? described.sets->Count() : 0;
-    if (count == 0)
-        return text;
-    const std::string deeper = std::string(indent) + "  ";
-    AppendHeading(text, indent, "sets");
-    for (LONG i = 0; i < count; ++i) {
-        AppendHeading(text, deeper, fmt::format_int(i).str());
-        AppendFields(text, DescribeSet(described.sets->Item(Variant(i))), deeper + "  ");
-    }
+    TextWriter writer(text, indent);
+    WriteFile(writer, DescribeFile(session, file, missed));
     return text;
 }
 
@@ -280,9 +214,8 @@ void Info(const InfoOptions& options)
                                   : std::move(description));
                 continue;
             }
-            const std::string text = Concerning(file, [&] {
-                return DescribeFileAsText(session, file, missed, several ? "  " : "");
-            });
+            const std::string text = Concerning(
+                file, [&] { return DescribeFileAsText(session, file, missed, several ? 2 : 0); });
             if (several)
                 fmt::print("{}{}:\n", all.empty() && failed == 0 ? "" : "\n", file.string());
             std::fwrite(text.data(), 1, text.size(), stdout);

@@ -38,50 +38,51 @@ Json TintOf(LONG bgr)
 
 /// One for each channel of the set: a library that describes none, as for a folder of grey
 /// images, leaves them unnamed.
-Json ChannelsOf(const api::ImageSet& set)
+void WriteChannels(DescriptionWriter& writer, const api::ImageSet& set)
 {
     const api::ImageChannels all = set.Channels();
     const LONG described = all.Count();
     const LONG count = std::max(described, set.Length(hxsdChannel));
-    Json channels = ArrayOf(std::size_t(count));
+    writer.BeginList("channels");
     for (LONG i = 0; i < count; ++i) {
-        Json& channel = channels.emplace_back(ObjectOf(4));
-        if (i >= described) {
-            channel.emplace("name", "");
-            channel.emplace("excitation", nullptr);
-            channel.emplace("emission", nullptr);
-            channel.emplace("tint", nullptr);
-            continue;
+        writer.BeginItem();
+        if (i < described) {
+            const api::ImageChannel item = all.Item(i);
+            writer.Value("name", ToUtf8(item.As<api::Channel>().Name()));
+            writer.Value("excitation", Wavelength(item.ExcitationWavelength()));
+            writer.Value("emission", Wavelength(item.EmissionWavelength()));
+            writer.Value("tint", TintOf(item.Tint()));
+        } else {
+            writer.Value("name", "");
+            writer.Value("excitation", nullptr);
+            writer.Value("emission", nullptr);
+            writer.Value("tint", nullptr);
         }
-        const api::ImageChannel item = all.Item(i);
-        channel.emplace("name", ToUtf8(item.As<api::Channel>().Name()));
-        channel.emplace("excitation", Wavelength(item.ExcitationWavelength()));
-        channel.emplace("emission", Wavelength(item.EmissionWavelength()));
-        channel.emplace("tint", TintOf(item.Tint()));
+        writer.EndItem();
     }
-    return channels;
+    writer.EndList();
+}
+
+void WriteLevel(DescriptionWriter& writer, Json width, Json height, Json downsample)
+{
+    writer.BeginItem();
+    writer.Value("width", std::move(width));
+    writer.Value("height", std::move(height));
+    writer.Value("downsample", std::move(downsample));
+    writer.EndItem();
 }
 
 } // namespace
 
-/// The storage's levels, or the image itself as the one level.
-Json LevelsOf(const api::Image& image)
+void WriteLevels(DescriptionWriter& writer, const api::Image& image)
 {
     const std::vector<double> numbers = ResolutionLevels(image);
-    Json levels = ArrayOf(std::max<std::size_t>(numbers.size() / kNumbersPerLevel, 1));
-    for (std::size_t i = 0; i + kNumbersPerLevel <= numbers.size(); i += kNumbersPerLevel) {
-        Json& level = levels.emplace_back(ObjectOf(3));
-        level.emplace("width", std::llround(numbers[i + 2]));
-        level.emplace("height", std::llround(numbers[i + 3]));
-        level.emplace("downsample", numbers[i]);
-    }
-    if (levels.empty()) {
-        Json& level = levels.emplace_back(ObjectOf(3));
-        level.emplace("width", image.Width());
-        level.emplace("height", image.Height());
-        level.emplace("downsample", 1);
-    }
-    return levels;
+    writer.BeginList("levels");
+    for (std::size_t i = 0; i + kNumbersPerLevel <= numbers.size(); i += kNumbersPerLevel)
+        WriteLevel(writer, std::llround(numbers[i + 2]), std::llround(numbers[i + 3]), numbers[i]);
+    if (numbers.size() < kNumbersPerLevel)
+        WriteLevel(writer, image.Width(), image.Height(), 1);
+    writer.EndList();
 }
 
 namespace {
@@ -111,39 +112,38 @@ Json TimePointsOf(const api::ImageSet& set)
     constexpr double kSecondsPerDay = 86400;
     const api::TimePoints points = set.TimePoints();
     const LONG count = points.Count();
-    Json seconds = ArrayOf(std::size_t(std::max(count, 0)));
+    Json seconds = Json::array();
     const double first = count > 0 ? points.Item(0).Time() : 0;
     for (LONG i = 0; i < count; ++i) {
         const double elapsed = (points.Item(i).Time() - first) * kSecondsPerDay;
-        seconds.emplace_back(std::round(elapsed * 1e3) / 1e3);
+        seconds.push_back(std::round(elapsed * 1e3) / 1e3);
     }
     return seconds;
 }
 
 /// A date of -1 has not been given, nor has the first day of the calendar, 0.
-void AddDate(Json& attributes, const char* key, DATE date)
+void WriteDate(DescriptionWriter& writer, const char* key, DATE date)
 {
     if (date != -1.0 && date != 0.0)
-        attributes.emplace(key, IsoDate(date));
+        writer.Value(key, IsoDate(date));
 }
 
-Json AttributesOf(const api::ImageSet& set)
+void WriteAttributes(DescriptionWriter& writer, const api::ImageSet& set)
 {
-    Json attributes = ObjectOf(5);
+    writer.BeginObject("attributes");
     for (const auto& [key, text] : {std::pair{"Description", set.Description()},
                                     std::pair{"Experimenter", set.Experimenter()}}) {
         if (!text.empty())
-            attributes.emplace(key, ToUtf8(text));
+            writer.Value(key, ToUtf8(text));
     }
-    AddDate(attributes, "Created", set.CreationDate());
-    AddDate(attributes, "Modified", set.ModifiedDate());
-    AddDate(attributes, "Started", set.StartDate());
-    return attributes;
+    WriteDate(writer, "Created", set.CreationDate());
+    WriteDate(writer, "Modified", set.ModifiedDate());
+    WriteDate(writer, "Started", set.StartDate());
+    writer.EndObject();
 }
 
-} // namespace
-
-Json DescribeSet(const api::ImageSet& set)
+/// The fields of one set.
+void WriteSet(DescriptionWriter& writer, const api::ImageSet& set)
 {
     const api::FrameSources planes = set.FrameSources();
     const api::Image first = planes.Count() > 0 ? planes.Item(0).Image() : api::Image();
@@ -151,27 +151,32 @@ Json DescribeSet(const api::ImageSet& set)
     api::SpatialCalib calibration = set.SpatialCalibration();
     if (!calibration && first)
         calibration = first.SpatialCalibration();
-    Json described = ObjectOf(17);
-    described.emplace("name", ToUtf8(set.Name()));
-    described.emplace("width", set.Width());
-    described.emplace("height", set.Height());
-    described.emplace("sampleType", first ? Json(SampleTypeOf(first)) : Json());
-    described.emplace("samples", first ? Json(first.Channels()) : Json());
-    described.emplace("channels", ChannelsOf(set));
-    described.emplace("z", set.Length(hxsdZ));
-    described.emplace("time", set.Length(hxsdTime));
-    described.emplace("positions", set.Length(hxsdScanPosition));
-    described.emplace("sites", set.Length(hxsdSite));
-    described.emplace("levels", first ? LevelsOf(first) : Json::array());
-    described.emplace("zSpacing", ZSpacingOf(set));
-    described.emplace("timePoints", TimePointsOf(set));
-    described.emplace("pixelSize",
-                      calibration ? Json{calibration.ScaleX(), calibration.ScaleY()} : Json());
-    described.emplace("unit", calibration ? Json(ToUtf8(calibration.UnitAbbrev())) : Json());
-    described.emplace("intensityPoints", first ? IntensityPointsOf(first) : Json());
-    described.emplace("attributes", AttributesOf(set));
-    return described;
+    writer.Value("name", ToUtf8(set.Name()));
+    writer.Value("width", set.Width());
+    writer.Value("height", set.Height());
+    writer.Value("sampleType", first ? Json(SampleTypeOf(first)) : Json());
+    writer.Value("samples", first ? Json(first.Channels()) : Json());
+    WriteChannels(writer, set);
+    writer.Value("z", set.Length(hxsdZ));
+    writer.Value("time", set.Length(hxsdTime));
+    writer.Value("positions", set.Length(hxsdScanPosition));
+    writer.Value("sites", set.Length(hxsdSite));
+    if (first) {
+        WriteLevels(writer, first);
+    } else {
+        writer.BeginList("levels");
+        writer.EndList();
+    }
+    writer.Value("zSpacing", ZSpacingOf(set));
+    writer.Value("timePoints", TimePointsOf(set));
+    writer.Value("pixelSize",
+                 calibration ? Json{calibration.ScaleX(), calibration.ScaleY()} : Json());
+    writer.Value("unit", calibration ? Json(ToUtf8(calibration.UnitAbbrev())) : Json());
+    writer.Value("intensityPoints", first ? IntensityPointsOf(first) : Json());
+    WriteAttributes(writer, set);
 }
+
+} // namespace
 
 std::string SampleTypeOf(const api::Image& image)
 {
@@ -185,27 +190,16 @@ Json IntensityPointsOf(const api::Image& image)
     return calibration ? Json(HXU::ToVector<double>(calibration.Points())) : Json();
 }
 
-Json DescribeSets(const api::ImageSets& sets)
+void WriteSets(DescriptionWriter& writer, const api::ImageSets& sets)
 {
     const LONG count = sets.Count();
-    Json described = ArrayOf(std::size_t(std::max(count, 0)));
-    for (LONG i = 0; i < count; ++i)
-        described.emplace_back(DescribeSet(sets.Item(Variant(i))));
-    return described;
-}
-
-Json ObjectOf(std::size_t fields)
-{
-    Json object = Json::object();
-    object.get_ref<Json::object_t&>().reserve(fields);
-    return object;
-}
-
-Json ArrayOf(std::size_t elements)
-{
-    Json array = Json::array();
-    array.get_ref<Json::array_t&>().reserve(elements);
-    return array;
+    writer.BeginList("sets");
+    for (LONG i = 0; i < count; ++i) {
+        writer.BeginItem();
+        WriteSet(writer, sets.Item(Variant(i)));
+        writer.EndItem();
+    }
+    writer.EndList();
 }
 
 } // namespace hx::cli

@@ -1,0 +1,122 @@
+#include "tools/hx/text_description.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace hx::cli {
+namespace {
+
+constexpr std::size_t kStep = 2;
+
+/// Texts come from the file; JSON's escapes keep their control codes off the terminal. Only a
+/// text that JSON would escape, or check as UTF-8, needs its writer.
+void AppendUnquotedText(std::string& out, std::string_view text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c >= 0x20 && c != '"' && c != '\\'; });
+    if (plain) {
+        out += text;
+        return;
+    }
+    const std::string quoted = Json(text).dump();
+    out.append(quoted, 1, quoted.size() - 2);
+}
+
+/// A value as JSON writes it, a text without its quotes.
+void AppendUnquoted(std::string& out, const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::string:
+        AppendUnquotedText(out, value.get_ref<const std::string&>());
+        break;
+    case Json::value_t::number_integer:
+        out += fmt::format_int(value.get<std::int64_t>()).str();
+        break;
+    case Json::value_t::number_unsigned:
+        out += fmt::format_int(value.get<std::uint64_t>()).str();
+        break;
+    default:
+        out += value.dump();
+        break;
+    }
+}
+
+} // namespace
+
+TextWriter::TextWriter(std::string& out, std::size_t indent)
+    : out_(out), levels_{Level{.indent = indent}}
+{
+}
+
+void TextWriter::Value(std::string_view key, Json value)
+{
+    Touch();
+    if (value.empty())
+        return;
+    out_.append(levels_.back().indent, ' ');
+    AppendUnquotedText(out_, key);
+    out_ += ": ";
+    AppendUnquoted(out_, value);
+    out_ += '\n';
+}
+
+void TextWriter::BeginObject(std::string_view key)
+{
+    Open(key);
+}
+
+void TextWriter::EndObject()
+{
+    levels_.pop_back();
+}
+
+void TextWriter::BeginList(std::string_view key)
+{
+    Open(key);
+}
+
+void TextWriter::BeginItem()
+{
+    Touch();
+    Level& list = levels_.back();
+    AppendHeading(list.indent, fmt::format_int(list.items++).str());
+    levels_.push_back(Level{.indent = list.indent + kStep});
+}
+
+void TextWriter::EndItem()
+{
+    levels_.pop_back();
+}
+
+void TextWriter::EndList()
+{
+    levels_.pop_back();
+}
+
+void TextWriter::Touch()
+{
+    for (Level& level : levels_) {
+        if (level.headed)
+            continue;
+        AppendHeading(level.indent - kStep, level.heading);
+        level.headed = true;
+    }
+}
+
+void TextWriter::AppendHeading(std::size_t indent, std::string_view heading)
+{
+    out_.append(indent, ' ');
+    out_ += heading;
+    out_ += ":\n";
+}
+
+/// An object's fields, or a list's numbered items, lie one step deeper than its heading.
+void TextWriter::Open(std::string_view key)
+{
+    Touch();
+    const std::size_t indent = levels_.back().indent + kStep;
+    levels_.push_back(Level{.indent = indent, .heading = std::string(key), .headed = false});
+}
+
+} // namespace hx::cli

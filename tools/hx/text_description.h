@@ -1,0 +1,44 @@
+#pragma once
+
+#include "tools/hx/description_writer.h"
+
+#include <string>
+
+namespace hx::cli {
+
+/// Prints a description one field to a line, each nested object and list under a heading of its
+/// key and two spaces deeper, the items of a list numbered from 0 as the options of dump choose
+/// them. Fields without a value, and empty arrays and objects, are left out; the heading of an
+/// object or list is printed once it holds a field or an item.
+class TextWriter final : public DescriptionWriter {
+public:
+    /// Appends to `out`, each line after `indent` spaces.
+    TextWriter(std::string& out, std::size_t indent);
+
+    void Value(std::string_view key, Json value) override;
+    void BeginObject(std::string_view key) override;
+    void EndObject() override;
+    void BeginList(std::string_view key) override;
+    void BeginItem() override;
+    void EndItem() override;
+    void EndList() override;
+
+private:
+    struct Level {
+        std::size_t indent = 0;
+        /// Of an object or list whose heading has not been printed yet.
+        std::string heading;
+        bool headed = true;
+        std::size_t items = 0;
+    };
+
+    /// Prints the headings of the levels that are open, as the innermost now holds something.
+    void Touch();
+    void AppendHeading(std::size_t indent, std::string_view heading);
+    void Open(std::string_view key);
+
+    std::string& out_;
+    std::vector<Level> levels_;
+};
+
+} // namespace hx::cli
