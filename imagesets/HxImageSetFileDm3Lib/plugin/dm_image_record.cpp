@@ -68,9 +68,9 @@ LONG SizeOf(const dm::DmImageDescription& description, std::uint32_t dimension)
 
 /// Plane k lies at (k - origin) x scale, the origin counting planes and the scale in the file's
 /// unit.
-std::vector<double> ZPositionsOf(DmSourceFile& file, std::uint32_t image, LONG planes)
+std::vector<double> ZPositionsOf(DmSourceFile& file, std::uint32_t image,
+                                 const dm::DmImageDescription& description, LONG planes)
 {
-    const dm::DmImageDescription& description = file.Description(image);
     const dm::DmAxisCalibration& z = description.axisCalibration[2];
     if (!description.hasCalibration || description.numDimensions <= 2 || !IsStep(z.scale))
         return {};
@@ -99,7 +99,7 @@ DmImageRecord RecordOf(DmSourceFile& file, std::uint32_t image)
                 planes <= std::int64_t(kLargestSize),
             kCorruptSetHeader, "An image of the file has more than 2^31 - 1 planes.");
     record.planeCount = LONG(planes);
-    record.zPositions = ZPositionsOf(file, image, record.zPlanes);
+    record.zPositions = ZPositionsOf(file, image, description, record.zPlanes);
     return record;
 }
 
@@ -126,6 +126,7 @@ std::vector<DmImageRecord> ScanImages(DmSourceFile& file, std::u16string_view ba
     Require(counts.imageCount > 0 || counts.thumbnailCount > 0, kCannotOpenSetFile,
             "The file holds neither images nor thumbnails.");
     std::vector<DmImageRecord> records;
+    records.reserve(counts.imageCount);
     for (std::uint32_t i = 0; i < counts.imageCount; ++i) {
         DmImageRecord record = RecordOf(file, i);
         record.setName = baseName;

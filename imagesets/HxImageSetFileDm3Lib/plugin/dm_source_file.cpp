@@ -84,13 +84,17 @@ dm::DmImageCounts DmSourceFile::Counts() const
 
 DmSourceFile::OpenedImage& DmSourceFile::ImageAt(std::uint32_t image)
 {
-    const auto found = images_.find(image);
-    if (found != images_.end())
-        return found->second;
-    OpenedImage opened;
-    CheckReaderStatus(dm::DmOpenImage(handle_, image, opened.handle));
-    CheckReaderStatus(dm::DmGetImageDescription(opened.handle, opened.description));
-    return images_.emplace(image, opened).first->second;
+    if (image < images_.size() && images_[image].handle != kNotOpened)
+        return images_[image];
+    // The reader refuses a position beyond its images before any room is made for it.
+    std::uint32_t handle = kNotOpened;
+    CheckReaderStatus(dm::DmOpenImage(handle_, image, handle));
+    if (image >= images_.size())
+        images_.resize(std::size_t{image} + 1);
+    OpenedImage& opened = images_[image];
+    CheckReaderStatus(dm::DmGetImageDescription(handle, opened.description));
+    opened.handle = handle;
+    return opened;
 }
 
 const dm::DmImageDescription& DmSourceFile::Description(std::uint32_t image)

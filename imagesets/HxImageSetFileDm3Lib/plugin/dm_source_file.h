@@ -3,9 +3,9 @@
 #include "imagesets/HxImageSetFileDm3Lib/reader/dm_reader.h"
 #include "platform/base/hresult.h"
 
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace hx::dm3 {
 
@@ -40,15 +40,19 @@ public:
 private:
     DmSourceFile(std::u16string path, std::uint32_t handle);
 
+    /// The reader's handles count from 1.
+    static constexpr std::uint32_t kNotOpened = 0;
+
     struct OpenedImage {
-        std::uint32_t handle = 0;
+        std::uint32_t handle = kNotOpened;
         dm::DmImageDescription description;
     };
     OpenedImage& ImageAt(std::uint32_t image);
 
     std::u16string path_;
     std::uint32_t handle_;
-    std::map<std::uint32_t, OpenedImage> images_;
+    /// By the image's position in the file, which counts from 0 without gaps.
+    std::vector<OpenedImage> images_;
 };
 
 } // namespace hx::dm3
