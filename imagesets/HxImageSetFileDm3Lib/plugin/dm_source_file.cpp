@@ -3,6 +3,7 @@
 #include "imagesets/common/messages.h"
 #include "platform/base/error.h"
 
+#include <algorithm>
 #include <array>
 
 namespace hx::dm3 {
@@ -86,11 +87,12 @@ DmSourceFile::OpenedImage& DmSourceFile::ImageAt(std::uint32_t image)
 {
     if (image < images_.size() && images_[image].handle != kNotOpened)
         return images_[image];
-    // The reader refuses a position beyond its images before any room is made for it.
+    // The reader refuses a position beyond its images. Room is made once for them all, so that a
+    // description that a caller holds stays where it is.
     std::uint32_t handle = kNotOpened;
     CheckReaderStatus(dm::DmOpenImage(handle_, image, handle));
     if (image >= images_.size())
-        images_.resize(std::size_t{image} + 1);
+        images_.resize(std::max<std::size_t>(Counts().imageCount, std::size_t{image} + 1));
     OpenedImage& opened = images_[image];
     CheckReaderStatus(dm::DmGetImageDescription(handle, opened.description));
     opened.handle = handle;

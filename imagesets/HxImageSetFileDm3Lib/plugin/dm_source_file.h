@@ -51,7 +51,8 @@ private:
 
     std::u16string path_;
     std::uint32_t handle_;
-    /// By the image's position in the file, which counts from 0 without gaps.
+    /// By the image's position in the file, which counts from 0 without gaps; sized for every
+    /// image at the first open.
     std::vector<OpenedImage> images_;
 };
 
