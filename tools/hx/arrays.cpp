@@ -11,6 +11,7 @@ auto ConvertElements(const Variant& array, Convert convert)
 {
     std::vector<decltype(convert(VARIANT{}))> results;
     const SAFEARRAY* elements = ArrayOf(array);
+    results.reserve(ElementCount(elements));
     VARIANT reference{.vt = static_cast<VARTYPE>((array.Type() & ~VT_ARRAY) | VT_BYREF)};
     for (std::size_t i = 0; i < ElementCount(elements); ++i) {
         reference.byref = static_cast<BYTE*>(elements->pvData) + i * elements->cbElements;

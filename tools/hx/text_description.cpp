@@ -68,7 +68,7 @@ void TextWriter::BeginObject(std::string_view key)
 
 void TextWriter::EndObject()
 {
-    levels_.pop_back();
+    Close();
 }
 
 void TextWriter::BeginList(std::string_view key)
@@ -91,17 +91,28 @@ void TextWriter::EndItem()
 
 void TextWriter::EndList()
 {
-    levels_.pop_back();
+    Close();
 }
 
 void TextWriter::Touch()
 {
+    if (unheaded_ == 0)
+        return;
+    unheaded_ = 0;
     for (Level& level : levels_) {
         if (level.headed)
             continue;
         AppendHeading(level.indent - kStep, level.heading);
         level.headed = true;
     }
+}
+
+/// An object or list that held nothing leaves no heading.
+void TextWriter::Close()
+{
+    if (!levels_.back().headed)
+        --unheaded_;
+    levels_.pop_back();
 }
 
 void TextWriter::AppendHeading(std::size_t indent, std::string_view heading)
@@ -117,6 +128,7 @@ void TextWriter::Open(std::string_view key)
     Touch();
     const std::size_t indent = levels_.back().indent + kStep;
     levels_.push_back(Level{.indent = indent, .heading = std::string(key), .headed = false});
+    ++unheaded_;
 }
 
 } // namespace hx::cli

@@ -36,9 +36,12 @@ private:
     void Touch();
     void AppendHeading(std::size_t indent, std::string_view heading);
     void Open(std::string_view key);
+    void Close();
 
     std::string& out_;
     std::vector<Level> levels_;
+    /// How many of the levels wait for their heading.
+    std::size_t unheaded_ = 0;
 };
 
 } // namespace hx::cli
