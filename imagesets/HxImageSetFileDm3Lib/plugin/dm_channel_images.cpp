@@ -73,6 +73,16 @@ api::PixelType PixelTypeOf(const HostType& host)
     return type;
 }
 
+/// The type of the file's images of a data type, made at its first image.
+api::PixelType SharedPixelTypeOf(std::uint32_t dataType, const HostType& host, DmPixelTypes* types)
+{
+    if (types == nullptr)
+        return PixelTypeOf(host);
+    if (const api::PixelType* made = types->Find(dataType))
+        return *made;
+    return types->Add(dataType, PixelTypeOf(host));
+}
+
 /// The set's own calibration, or one of the file's scales and unit, shared with the host's
 /// list; none for an image without units. Origins are not passed on.
 api::SpatialCalib CalibrationOf(const api::ImageSet& set, const DmImageRecord& record,
@@ -209,6 +219,19 @@ void PlaceInSet(const api::ImageSet& set, const api::Image& image, const DmImage
 
 } // namespace
 
+const api::PixelType* DmPixelTypes::Find(std::uint32_t dataType) const
+{
+    for (const auto& [code, type] : made_)
+        if (code == dataType)
+            return &type;
+    return nullptr;
+}
+
+const api::PixelType& DmPixelTypes::Add(std::uint32_t dataType, api::PixelType type)
+{
+    return made_.emplace_back(dataType, std::move(type)).second;
+}
+
 std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageRecord& record,
                                               const std::shared_ptr<DmSourceFile>& file,
                                               const DmImageMaking& making)
@@ -217,7 +240,8 @@ std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageR
     const dm::DmImageDescription& description = file->Description(record.imageIndex);
     const std::optional<HostType> host = HostTypeOf(description.dataTypeCode);
     Require(host, imagesets::kSetFormatNotSupported, "The host has no type for the image's data.");
-    const api::PixelType type = PixelTypeOf(*host);
+    const api::PixelType type =
+        SharedPixelTypeOf(description.dataTypeCode, *host, making.pixelTypes);
     const api::SpatialCalib calibration = CalibrationOf(set, record, *file, making);
     const auto reader = std::make_shared<DmFrameReader>(file, record, host->conversion);
     const LONG frames = record.FramesPerChannel();

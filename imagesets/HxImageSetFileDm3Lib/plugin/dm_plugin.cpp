@@ -38,6 +38,7 @@ HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
     Require(!hold_->file, kCannotOpenSetFile, "The object holds a file open already.");
     records_.clear();
     recordOfSet_.clear();
+    pixelTypes_.Clear();
     HRESULT refusal = S_OK;
     const std::shared_ptr<DmSourceFile> file = DmSourceFile::TryOpen(path, refusal);
     if (!file)
@@ -138,7 +139,8 @@ std::vector<api::Image> CHxImageSetFileDm3::CreateImages(const api::ImageSet& se
                                .plugin = ControllingUnknown(),
                                .flags = flags,
                                .baseName = baseName_,
-                               .storagesClosed = storagesClosed};
+                               .storagesClosed = storagesClosed,
+                               .pixelTypes = &pixelTypes_};
     return CreateDmChannelImages(set, record, file, making);
 }
 

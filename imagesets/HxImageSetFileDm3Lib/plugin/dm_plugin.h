@@ -65,6 +65,7 @@ private:
     const std::shared_ptr<DmFileHold> hold_ = std::make_shared<DmFileHold>();
     std::u16string baseName_;
     std::vector<DmImageRecord> records_;
+    DmPixelTypes pixelTypes_;
     /// The place in the records of each set's record, by the set's identity.
     std::unordered_map<IUnknown*, std::size_t> recordOfSet_;
 };
