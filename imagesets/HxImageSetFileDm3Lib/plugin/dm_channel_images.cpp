@@ -200,9 +200,9 @@ void ReadAllFrames(const api::Image& image, DmFrameReader& reader, LONG channel,
 }
 
 void PlaceInSet(const api::ImageSet& set, const api::Image& image, const DmImageRecord& record,
-                LONG channel)
+                LONG channel, DmPlacement& placement)
 {
-    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
+    const auto [extents, locations] = placement.Cleared();
     if (record.frameSources.empty()) {
         if (record.zPlanes > 1)
             extents.SetLength(hxsdZ, record.zPlanes);
@@ -214,23 +214,11 @@ void PlaceInSet(const api::ImageSet& set, const api::Image& image, const DmImage
                 extents.SetLength(hxSetDimension(d), record.setLengths[d]);
     }
     extents.SetLength(hxsdChannel, 1);
-    set.AddImage(image, extents, imagesets::MakeLocations({{hxsdChannel, channel}}));
+    locations.SetIndex(hxsdChannel, channel);
+    set.AddImage(image, extents, locations);
 }
 
 } // namespace
-
-const api::PixelType* DmPixelTypes::Find(std::uint32_t dataType) const
-{
-    for (const auto& [code, type] : made_)
-        if (code == dataType)
-            return &type;
-    return nullptr;
-}
-
-const api::PixelType& DmPixelTypes::Add(std::uint32_t dataType, api::PixelType type)
-{
-    return made_.emplace_back(dataType, std::move(type)).second;
-}
 
 std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageRecord& record,
                                               const std::shared_ptr<DmSourceFile>& file,
@@ -276,9 +264,12 @@ std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageR
     if (making.flags & hxicfFramesOnDemand)
         reader->WhenReleased(making.storagesClosed);
     record.planesLoaded = record.planeCount;
-    if (set)
-        for (LONG c = 0; c < record.channels; ++c)
-            PlaceInSet(set, images[std::size_t(c)], record, c);
+    if (!set)
+        return images;
+    DmPlacement own;
+    DmPlacement& placement = making.placement ? *making.placement : own;
+    for (LONG c = 0; c < record.channels; ++c)
+        PlaceInSet(set, images[std::size_t(c)], record, c, placement);
     return images;
 }
 

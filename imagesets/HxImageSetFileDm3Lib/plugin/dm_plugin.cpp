@@ -71,8 +71,10 @@ HRESULT CHxImageSetFileDm3::ProbeFile(const std::filesystem::path& path, bool& c
 void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollection& sets)
 {
     ScanFile(PathText(path));
-    const DmSetMaking making{
-        .path = hold_->file->Path(), .baseName = baseName_, .plugin = ControllingUnknown()};
+    const DmSetMaking making{.path = hold_->file->Path(),
+                             .baseName = baseName_,
+                             .plugin = ControllingUnknown(),
+                             .placement = &placement_};
     for (DmImageRecord& record : records_) {
         const api::ImageSets list = sets.Get();
         const api::ImageSet set = list.Add(record.setName);
@@ -140,7 +142,8 @@ std::vector<api::Image> CHxImageSetFileDm3::CreateImages(const api::ImageSet& se
                                .flags = flags,
                                .baseName = baseName_,
                                .storagesClosed = storagesClosed,
-                               .pixelTypes = &pixelTypes_};
+                               .pixelTypes = &pixelTypes_,
+                               .placement = &placement_};
     return CreateDmChannelImages(set, record, file, making);
 }
 

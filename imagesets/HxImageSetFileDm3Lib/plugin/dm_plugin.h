@@ -66,6 +66,7 @@ private:
     std::u16string baseName_;
     std::vector<DmImageRecord> records_;
     DmPixelTypes pixelTypes_;
+    DmPlacement placement_;
     /// The place in the records of each set's record, by the set's identity.
     std::unordered_map<IUnknown*, std::size_t> recordOfSet_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_frame_reader.h"
+#include "imagesets/HxImageSetFileDm3Lib/plugin/dm_shared_objects.h"
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_set.h"
@@ -16,6 +17,8 @@ struct DmSetMaking {
     std::u16string baseName;
     /// Recorded on the set, so that the host can hand the set back to it.
     IUnknown* plugin = nullptr;
+    /// Shared by the sets of the file; null for a pair of the set's own.
+    DmPlacement* placement = nullptr;
 };
 
 /// Fills in what the host shows of a record's set before a pixel is loaded.
@@ -27,19 +30,6 @@ void DescribeDmImageSet(const api::ImageSet& set, const DmImageRecord& record,
 /// False, and the record unchanged, for a set no larger than the image.
 bool MapSetFrames(const api::ImageSet& set, DmImageRecord& record);
 
-/// The host's pixel types that the images of a file's sets are made with, one for each DM data
-/// type: the host takes the format from a type, and a storage only hands it back as its source.
-class DmPixelTypes {
-public:
-    /// The type made for a data type before, or null.
-    const api::PixelType* Find(std::uint32_t dataType) const;
-    const api::PixelType& Add(std::uint32_t dataType, api::PixelType type);
-    void Clear() { made_.clear(); }
-
-private:
-    std::vector<std::pair<std::uint32_t, api::PixelType>> made_;
-};
-
 /// What the images of a record are made with.
 struct DmImageMaking {
     api::Engine engine;
@@ -50,8 +40,9 @@ struct DmImageMaking {
     std::u16string baseName;
     /// Run when every storage of the images has closed.
     std::function<void()> storagesClosed;
-    /// Shared by the images of every set of the file.
+    /// Shared by the images of every set of the file; null for objects of the images' own.
     DmPixelTypes* pixelTypes = nullptr;
+    DmPlacement* placement = nullptr;
 };
 
 /// Makes one image for each channel of a record, all of whose frames are read now, or with

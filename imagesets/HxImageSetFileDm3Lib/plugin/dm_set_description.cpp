@@ -45,10 +45,9 @@ void DescribeZPositions(const api::ImageSet& set, const DmImageRecord& record,
 
 /// The file provides every frame of the set, from its first location on.
 void DeclareSource(const api::ImageSet& set, const DmImageRecord& record,
-                   const std::u16string& path)
+                   const std::u16string& path, DmPlacement& placement)
 {
-    const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
-    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    const auto [extents, locations] = placement.Cleared();
     const std::pair<hxSetDimension, LONG> lengths[] = {
         {hxsdZ, record.zPlanes}, {hxsdTime, record.timePoints}, {hxsdChannel, record.channels}};
     for (const auto& [dimension, length] : lengths) {
@@ -64,11 +63,11 @@ void DeclareSource(const api::ImageSet& set, const DmImageRecord& record,
 }
 
 /// The middle Z plane of the first time point and channel.
-void ShowMiddlePlane(const api::ImageSet& set, const DmImageRecord& record)
+void ShowMiddlePlane(const api::ImageSet& set, const DmImageRecord& record, DmPlacement& placement)
 {
     if (record.zPlanes <= 1)
         return;
-    const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
+    const api::ImageSetLocations locations = placement.Cleared().second;
     if (record.timePoints > 1)
         locations.SetIndex(hxsdTime, 0);
     locations.SetIndex(hxsdZ, record.zPlanes / 2);
@@ -83,14 +82,16 @@ void ShowMiddlePlane(const api::ImageSet& set, const DmImageRecord& record)
 void DescribeDmImageSet(const api::ImageSet& set, const DmImageRecord& record,
                         const DmSetMaking& making)
 {
+    DmPlacement own;
+    DmPlacement& placement = making.placement ? *making.placement : own;
     set.SetUpdating(true);
     try {
         set.SetDescription(u"");
         DescribeTimePoints(set, record);
         DescribeChannels(set, record);
         DescribeZPositions(set, record, making.baseName);
-        DeclareSource(set, record, making.path);
-        ShowMiddlePlane(set, record);
+        DeclareSource(set, record, making.path, placement);
+        ShowMiddlePlane(set, record, placement);
         set.SetDates(0.0, 0.0, -1.0);
         set.SetModified(false);
         imagesets::SetImageSetFileProperty(set, making.plugin);
