@@ -1,14 +1,16 @@
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_image_record.h"
 
-#include "common/module/string_format.h"
+#include "common/module/module.h"
 #include "common/units/length_units.h"
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_texts.h"
 #include "imagesets/common/messages.h"
 #include "platform/base/error.h"
 #include "platform/text/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace hx::dm3 {
 namespace {
@@ -103,6 +105,33 @@ DmImageRecord RecordOf(DmSourceFile& file, std::uint32_t image)
     return record;
 }
 
+/// The names of the sets of a file of several images, the base name, " - " and "Set %d" of the
+/// string table: its text is split once around the number rather than formatted for every set.
+class SetNames {
+public:
+    explicit SetNames(std::u16string_view baseName)
+    {
+        constexpr std::size_t kConversionLength = 2;
+        const std::u16string_view text = HXU::ThisModule().FindString(kSetNumberText);
+        const std::size_t number = text.find(u'%');
+        Require(number != text.npos, E_FAIL);
+        head_.append(baseName).append(u" - ").append(text.substr(0, number));
+        tail_ = text.substr(std::min(number + kConversionLength, text.size()));
+    }
+
+    std::u16string Of(std::uint32_t image) const
+    {
+        const std::u16string number = FormatInteger(image + 1);
+        std::u16string name;
+        name.reserve(head_.size() + number.size() + tail_.size());
+        return name.append(head_).append(number).append(tail_);
+    }
+
+private:
+    std::u16string head_;
+    std::u16string tail_;
+};
+
 } // namespace
 
 bool IsStep(double scale)
@@ -127,12 +156,11 @@ std::vector<DmImageRecord> ScanImages(DmSourceFile& file, std::u16string_view ba
             "The file holds neither images nor thumbnails.");
     std::vector<DmImageRecord> records;
     records.reserve(counts.imageCount);
+    const std::optional<SetNames> names =
+        counts.imageCount > 1 ? std::optional<SetNames>(baseName) : std::nullopt;
     for (std::uint32_t i = 0; i < counts.imageCount; ++i) {
         DmImageRecord record = RecordOf(file, i);
-        record.setName = baseName;
-        if (counts.imageCount > 1)
-            record.setName +=
-                u" - " + HXU::HxFormatStringResource(kSetNumberText, {FormatInteger(i + 1)});
+        record.setName = names ? names->Of(i) : std::u16string(baseName);
         records.push_back(std::move(record));
     }
     return records;
