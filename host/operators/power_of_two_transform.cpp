@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
-#include <numbers>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,9 +12,13 @@
 namespace hx::host {
 namespace {
 
-bool IsZero(float value)
+/// Whether every sample of the row is 0 or -0: whether no bit but the sign is set in any.
+[[gnu::target_clones("avx2", "default")]] bool IsZeroRow(const float* row, int count)
 {
-    return value == 0.0f;
+    std::uint32_t bits = 0;
+    for (int x = 0; x < count; ++x)
+        bits |= std::bit_cast<std::uint32_t>(row[x]) << 1;
+    return bits == 0;
 }
 
 /// |re + i im| in double, so that the squares neither overflow nor lose the smaller part.
@@ -45,36 +48,25 @@ void Magnitudes(const float* re, const float* im, float* magnitudes, int count)
         magnitudes[u] = Magnitude(re[u], im[u]);
 }
 
+/// Z(k) of a row's sample pairs from F(k) = x and F(m - k) = y of the row:
+/// 2E = F(k) + conj F(m - k), 2O = (F(k) - conj F(m - k)) w^-k, and 2Z = 2E + 2i O.
+[[gnu::always_inline]] inline void JoinHalves(const Lanes& xr, const Lanes& xi, const Lanes& yr,
+                                              const Lanes& yi, const Roots& split, int k,
+                                              LooseLanes& zr, LooseLanes& zi)
+{
+    const Lanes er = xr + yr;
+    const Lanes ei = xi - yi;
+    const Lanes dr = xr - yr;
+    const Lanes di = xi + yi;
+    const float c = split.cos[std::size_t(k)];
+    const float s = split.sin[std::size_t(k)];
+    const Lanes orr = dr * c + di * s;
+    const Lanes oi = di * c - dr * s;
+    zr = er - oi;
+    zi = ei + orr;
+}
+
 } // namespace
-
-PowerOfTwoTransform::Lanes PowerOfTwoTransform::Load(const float* values)
-{
-    Lanes lanes;
-    std::memcpy(&lanes, values, sizeof lanes);
-    return lanes;
-}
-
-void PowerOfTwoTransform::Store(float* values, Lanes lanes)
-{
-    std::memcpy(values, &lanes, sizeof lanes);
-}
-
-PowerOfTwoTransform::Roots::Roots(int n) : cos(std::size_t(n / 2)), sin(std::size_t(n / 2))
-{
-    for (int k = 0; k < n / 2; ++k) {
-        const double angle = -2 * std::numbers::pi * k / n;
-        cos[std::size_t(k)] = float(std::cos(angle));
-        sin[std::size_t(k)] = float(std::sin(angle));
-    }
-    const int bits = std::countr_zero(unsigned(n));
-    reversed.resize(std::size_t(n));
-    for (int i = 0; i < n; ++i) {
-        int backwards = 0;
-        for (int bit = 0; bit < bits; ++bit)
-            backwards |= (i >> bit & 1) << (bits - 1 - bit);
-        reversed[std::size_t(i)] = backwards;
-    }
-}
 
 bool PowerOfTwoTransform::Fits(int width, int height)
 {
@@ -89,7 +81,7 @@ std::size_t PowerOfTwoTransform::WorkBytes(int width, int height)
 
 std::size_t PowerOfTwoTransform::Stride(int width)
 {
-    // Whole vectors of columns: the columns beyond the last are transformed too, and unread.
+    // Whole groups of columns: the columns beyond the last are zeros, transformed and unread.
     return (std::size_t(width / 2 + 1) + kLanes - 1) / kLanes * kLanes;
 }
 
@@ -102,133 +94,178 @@ PowerOfTwoTransform::PowerOfTwoTransform(int width, int height)
       stride_(Stride(width)),
       re_(stride_ * std::size_t(height)),
       im_(stride_ * std::size_t(height)),
-      rowRe_(std::size_t(width / 2)),
-      rowIm_(std::size_t(width / 2))
+      lanesRe_(std::size_t(std::max(width / 2 + 1, height)) * kLanes),
+      lanesIm_(lanesRe_.size())
 {
 }
 
-template <bool kInverse>
-void PowerOfTwoTransform::TransformRows(Lanes* re, Lanes* im) const
-{
-    const int n = width_ / 2;
-    row_.Reorder([&](int i, int j) {
-        std::swap(re[i], re[j]);
-        std::swap(im[i], im[j]);
-    });
-    for (int half = 1; half < n; half *= 2) {
-        const int step = n / (2 * half);
-        for (int j = 0; j < half; ++j) {
-            const float c = row_.cos[std::size_t(j * step)];
-            const float s = row_.Sin<kInverse>(j * step);
-            for (int a = j; a < n; a += 2 * half) {
-                const int b = a + half;
-                const Lanes tr = re[b] * c - im[b] * s;
-                const Lanes ti = re[b] * s + im[b] * c;
-                re[b] = re[a] - tr;
-                im[b] = im[a] - ti;
-                re[a] += tr;
-                im[a] += ti;
-            }
-        }
-    }
-}
+// The forward transform: the rows, eight at a time, then the columns, eight at a time.
 
-template <bool kInverse>
-void PowerOfTwoTransform::TransformColumns()
-{
-    const int n = height_;
-    column_.Reorder([&](int v, int w) {
-        std::swap_ranges(Re(v), Re(v) + stride_, Re(w));
-        std::swap_ranges(Im(v), Im(v) + stride_, Im(w));
-    });
-    for (int half = 1; half < n; half *= 2) {
-        const int step = n / (2 * half);
-        for (int start = 0; start < n; start += 2 * half) {
-            for (int j = 0; j < half; ++j) {
-                const float c = column_.cos[std::size_t(j * step)];
-                const float s = column_.Sin<kInverse>(j * step);
-                float* ar = Re(start + j);
-                float* ai = Im(start + j);
-                float* br = Re(start + j + half);
-                float* bi = Im(start + j + half);
-                for (std::size_t u = 0; u < stride_; u += kLanes) {
-                    const Lanes xr = Load(ar + u);
-                    const Lanes xi = Load(ai + u);
-                    const Lanes yr = Load(br + u);
-                    const Lanes yi = Load(bi + u);
-                    const Lanes tr = yr * c - yi * s;
-                    const Lanes ti = yr * s + yi * c;
-                    Store(ar + u, xr + tr);
-                    Store(ai + u, xi + ti);
-                    Store(br + u, xr - tr);
-                    Store(bi + u, xi - ti);
-                }
-            }
-        }
-    }
-}
-
-void PowerOfTwoTransform::ForwardRows(Grid<const float> samples, int top, int rows)
+[[gnu::target_clones("avx2", "default")]] void
+PowerOfTwoTransform::LoadRowPairs(Grid<const float> samples, int top, int count)
 {
     const int m = width_ / 2;
-    Lanes* zr = rowRe_.data();
-    Lanes* zi = rowIm_.data();
-    // The pairs of samples as complex numbers: Z = E + i O of the even and odd samples.
-    for (int lane = 0; lane < kLanes; ++lane) {
-        const float* x = lane < rows ? samples.Row(top + lane) : nullptr;
+    LooseLanes* zr = LanesRe();
+    LooseLanes* zi = LanesIm();
+    // The pairs of samples as complex numbers, Z = E + i O of the even and odd samples, straight
+    // into the bit-reversed order that the transform starts from.
+    if (m % kLanes != 0) {
         for (int k = 0; k < m; ++k) {
-            zr[k][lane] = x ? x[2 * k] : 0.0f;
-            zi[k][lane] = x ? x[2 * k + 1] : 0.0f;
+            Lanes re = {};
+            Lanes im = {};
+            for (int lane = 0; lane < count; ++lane) {
+                re[lane] = samples.Row(top + lane)[2 * k];
+                im[lane] = samples.Row(top + lane)[2 * k + 1];
+            }
+            zr[row_.Reversed(k)] = re;
+            zi[row_.Reversed(k)] = im;
         }
+        return;
     }
-    TransformRows<false>(zr, zi);
-    for (int k = 0; k <= m; ++k) {
-        // E = (Z(k) + conj Z(m - k)) / 2, O = (Z(k) - conj Z(m - k)) / 2i, F = E + w^k O.
-        const int own = k % m;
-        const int mirror = (m - k) % m;
-        const Lanes er = (zr[own] + zr[mirror]) * 0.5f;
-        const Lanes ei = (zi[own] - zi[mirror]) * 0.5f;
-        const Lanes orr = (zi[own] + zi[mirror]) * 0.5f;
-        const Lanes oi = (zr[mirror] - zr[own]) * 0.5f;
-        const float c = k < m ? split_.cos[std::size_t(k)] : -1.0f;
-        const float s = k < m ? split_.sin[std::size_t(k)] : 0.0f;
-        const Lanes fr = er + (orr * c - oi * s);
-        const Lanes fi = ei + (oi * c + orr * s);
-        for (int lane = 0; lane < rows && lane < kLanes; ++lane) {
-            Re(top + lane)[k] = fr[lane];
-            Im(top + lane)[k] = fi[lane];
+    for (int first = 0; first < m; first += kLanes) {
+        Lanes even[kLanes];
+        Lanes odd[kLanes];
+        for (int lane = 0; lane < kLanes; ++lane) {
+            if (lane < count)
+                Deinterleave(samples.Row(top + lane) + 2 * first, even[lane], odd[lane]);
+            else
+                even[lane] = odd[lane] = Lanes{};
+        }
+        Transpose(even);
+        Transpose(odd);
+        for (int j = 0; j < kLanes; ++j) {
+            zr[row_.Reversed(first + j)] = even[j];
+            zi[row_.Reversed(first + j)] = odd[j];
         }
     }
 }
 
-void PowerOfTwoTransform::ForwardHalf(Grid<const float> samples)
+[[gnu::target_clones("avx2", "default")]] void PowerOfTwoTransform::StoreRowHalves(int top,
+                                                                                   int count)
+{
+    const int m = width_ / 2;
+    const LooseLanes* zr = LanesRe();
+    const LooseLanes* zi = LanesIm();
+    // F(k) for eight k at a time, turned back into eight rows.
+    for (int first = 0; first <= m; first += kLanes) {
+        const int coefficients = std::min(kLanes, m + 1 - first);
+        Lanes fr[kLanes];
+        Lanes fi[kLanes];
+        for (int j = 0; j < coefficients; ++j) {
+            // E = (Z(k) + conj Z(m - k)) / 2, O = (Z(k) - conj Z(m - k)) / 2i, F = E + w^k O.
+            const int k = first + j;
+            const int own = k % m;
+            const int mirror = (m - k) % m;
+            const Lanes er = (zr[own] + zr[mirror]) * 0.5f;
+            const Lanes ei = (zi[own] - zi[mirror]) * 0.5f;
+            const Lanes orr = (zi[own] + zi[mirror]) * 0.5f;
+            const Lanes oi = (zr[mirror] - zr[own]) * 0.5f;
+            const float c = k < m ? split_.cos[std::size_t(k)] : -1.0f;
+            const float s = k < m ? split_.sin[std::size_t(k)] : 0.0f;
+            fr[j] = er + (orr * c - oi * s);
+            fi[j] = ei + (oi * c + orr * s);
+        }
+        if (coefficients == kLanes) {
+            Transpose(fr);
+            Transpose(fi);
+            for (int lane = 0; lane < count; ++lane) {
+                *LanesAt(Re(top + lane) + first) = fr[lane];
+                *LanesAt(Im(top + lane) + first) = fi[lane];
+            }
+            continue;
+        }
+        for (int lane = 0; lane < count; ++lane) {
+            for (int j = 0; j < coefficients; ++j) {
+                Re(top + lane)[first + j] = fr[j][lane];
+                Im(top + lane)[first + j] = fi[j][lane];
+            }
+        }
+    }
+}
+
+[[gnu::target_clones("avx2", "default")]] void PowerOfTwoTransform::ForwardColumns(int rows,
+                                                                                   int first)
+{
+    LooseLanes* re = LanesRe();
+    LooseLanes* im = LanesIm();
+    for (int k = 0; k < height_; ++k) {
+        const int v = column_.Reversed(k);
+        re[k] = v < rows ? *LanesAt(Re(v) + first) : Lanes{};
+        im[k] = v < rows ? *LanesAt(Im(v) + first) : Lanes{};
+    }
+    ForwardLanes(re, im, column_);
+}
+
+[[gnu::target_clones("avx2", "default")]] void PowerOfTwoTransform::StoreColumns(int first)
+{
+    const LooseLanes* re = LanesRe();
+    const LooseLanes* im = LanesIm();
+    for (int v = 0; v < height_; ++v) {
+        *LanesAt(Re(v) + first) = re[v];
+        *LanesAt(Im(v) + first) = im[v];
+    }
+}
+
+int PowerOfTwoTransform::NonZeroRows(Grid<const float> samples) const
 {
     int rows = height_;
-    while (rows > 0 && std::all_of(samples.Row(rows - 1), samples.Row(rows - 1) + width_, IsZero))
+    while (rows > 0 && IsZeroRow(samples.Row(rows - 1), width_))
         --rows;
-    std::fill(re_.begin() + std::ptrdiff_t(stride_) * rows, re_.end(), 0.0f);
-    std::fill(im_.begin() + std::ptrdiff_t(stride_) * rows, im_.end(), 0.0f);
-    for (int top = 0; top < rows; top += kLanes)
-        ForwardRows(samples, top, rows - top);
-    TransformColumns<false>();
+    return rows;
 }
 
-void PowerOfTwoTransform::Forward(Grid<const float> samples, Grid<Spectrum> coefficients)
+void PowerOfTwoTransform::ForwardRows(Grid<const float> samples, int rows)
+{
+    for (int top = 0; top < rows; top += kLanes) {
+        const int count = std::min(kLanes, rows - top);
+        LoadRowPairs(samples, top, count);
+        ForwardLanes(LanesRe(), LanesIm(), row_);
+        StoreRowHalves(top, count);
+    }
+}
+
+[[gnu::target_clones("avx2", "default")]] void
+PowerOfTwoTransform::StoreSpectrum(Grid<Spectrum> coefficients)
 {
     const int m = width_ / 2;
-    ForwardHalf(samples);
+    const LanePlaces backwards = {7, 6, 5, 4, 3, 2, 1, 0};
     for (int v = 0; v < height_; ++v) {
         Spectrum* out = coefficients.Row(v);
         const float* re = Re(v);
         const float* im = Im(v);
-        for (int u = 0; u <= m; ++u)
+        int u = 0;
+        for (; u + kLanes <= m + 1; u += kLanes)
+            Interleave(*LanesAt(re + u), *LanesAt(im + u), reinterpret_cast<float*>(out + u));
+        for (; u <= m; ++u)
             out[u] = Spectrum(re[u], im[u]);
-        // The rest mirrors it: F(u, v) = conj F(W - u, H - v).
+        // The rest mirrors it: F(u, v) = conj F(W - u, H - v), eight at a time from the other end.
         const int mirrorV = (height_ - v) % height_;
         const float* mirrorRe = Re(mirrorV);
         const float* mirrorIm = Im(mirrorV);
-        for (int u = m + 1; u < width_; ++u)
+        for (; u + kLanes <= width_; u += kLanes) {
+            const Lanes real = *LanesAt(mirrorRe + width_ - u - kLanes + 1);
+            const Lanes imaginary = -*LanesAt(mirrorIm + width_ - u - kLanes + 1);
+            Interleave(__builtin_shuffle(real, backwards), __builtin_shuffle(imaginary, backwards),
+                       reinterpret_cast<float*>(out + u));
+        }
+        for (; u < width_; ++u)
             out[u] = Spectrum(mirrorRe[width_ - u], -mirrorIm[width_ - u]);
+    }
+}
+
+void PowerOfTwoTransform::Forward(Grid<const float> samples, Grid<Spectrum> coefficients)
+{
+    ForwardHalf(samples);
+    StoreSpectrum(coefficients);
+}
+
+void PowerOfTwoTransform::ForwardHalf(Grid<const float> samples)
+{
+    const int rows = NonZeroRows(samples);
+    ForwardRows(samples, rows);
+    for (std::size_t first = 0; first < stride_; first += kLanes) {
+        ForwardColumns(rows, int(first));
+        StoreColumns(int(first));
     }
 }
 
@@ -254,78 +291,141 @@ void PowerOfTwoTransform::ShiftedMagnitudes(Grid<const float> samples, Grid<floa
     }
 }
 
-void PowerOfTwoTransform::InverseRows(Grid<float> samples, int top, int rows)
+// The inverse: the columns, eight at a time, then the rows, eight at a time.
+
+[[gnu::target_clones("avx2", "default")]] void
+PowerOfTwoTransform::LoadColumns(Grid<const Spectrum> coefficients, int first)
 {
     const int m = width_ / 2;
-    Lanes* zr = rowRe_.data();
-    Lanes* zi = rowIm_.data();
-    // The half rows, a row in each lane, before they are combined in place.
-    Lanes* fr = zr;
-    Lanes* fi = zi;
-    Lanes lastRe = {};
-    Lanes lastIm = {};
-    for (int lane = 0; lane < kLanes; ++lane) {
-        const bool used = lane < rows;
-        const float* re = used ? Re(top + lane) : nullptr;
-        const float* im = used ? Im(top + lane) : nullptr;
-        for (int k = 0; k < m; ++k) {
-            fr[k][lane] = used ? re[k] : 0.0f;
-            fi[k][lane] = used ? im[k] : 0.0f;
+    LooseLanes* re = LanesRe();
+    LooseLanes* im = LanesIm();
+    // Only the columns u <= m are read; the lanes beyond stay zeros.
+    const bool whole = first + kLanes - 1 <= m;
+    for (int k = 0; k < height_; ++k) {
+        const Spectrum* in = coefficients.Row(column_.Reversed(k)) + first;
+        if (whole) {
+            // The standard lets a complex number be read as its two parts.
+            Lanes even;
+            Lanes odd;
+            Deinterleave(reinterpret_cast<const float*>(in), even, odd);
+            re[k] = even;
+            im[k] = odd;
+            continue;
         }
-        lastRe[lane] = used ? re[m] : 0.0f;
-        lastIm[lane] = used ? im[m] : 0.0f;
-    }
-    // 2E = F(k) + conj F(m - k), 2O = (F(k) - conj F(m - k)) w^-k, and 2Z = 2E + 2i O, for k and
-    // m - k together, since each is the other's mirror.
-    for (int k = 0; 2 * k <= m; ++k) {
-        const int mirror = m - k;
-        const Lanes ar = fr[k];
-        const Lanes ai = fi[k];
-        const Lanes br = mirror < m ? fr[mirror] : lastRe;
-        const Lanes bi = mirror < m ? fi[mirror] : lastIm;
-        const auto combine = [&](int at, Lanes xr, Lanes xi, Lanes yr, Lanes yi) {
-            const Lanes er = xr + yr;
-            const Lanes ei = xi - yi;
-            const Lanes dr = xr - yr;
-            const Lanes di = xi + yi;
-            const float c = split_.cos[std::size_t(at)];
-            const float s = split_.sin[std::size_t(at)];
-            const Lanes orr = dr * c + di * s;
-            const Lanes oi = di * c - dr * s;
-            zr[at] = er - oi;
-            zi[at] = ei + orr;
-        };
-        combine(k, ar, ai, br, bi);
-        if (mirror < m && mirror != k)
-            combine(mirror, br, bi, ar, ai);
-    }
-    TransformRows<true>(zr, zi);
-    // The unscaled inverses give 2 m H = W H times the samples.
-    const float scale = 1.0f / (float(width_) * float(height_));
-    for (int lane = 0; lane < rows && lane < kLanes; ++lane) {
-        float* x = samples.Row(top + lane);
-        for (int k = 0; k < m; ++k) {
-            x[2 * k] = zr[k][lane] * scale;
-            x[2 * k + 1] = zi[k][lane] * scale;
+        re[k] = Lanes{};
+        im[k] = Lanes{};
+        for (int lane = 0; first + lane <= m; ++lane) {
+            re[k][lane] = in[lane].real();
+            im[k][lane] = in[lane].imag();
         }
     }
 }
 
-void PowerOfTwoTransform::InverseOfSymmetric(Grid<const Spectrum> coefficients, Grid<float> samples)
+void PowerOfTwoTransform::InverseColumns(Grid<const Spectrum> coefficients)
+{
+    for (std::size_t first = 0; first < stride_; first += kLanes) {
+        LoadColumns(coefficients, int(first));
+        InverseLanes(LanesRe(), LanesIm(), column_);
+        StoreColumns(int(first));
+    }
+}
+
+[[gnu::target_clones("avx2", "default")]] void PowerOfTwoTransform::LoadRowHalves(int top,
+                                                                                  int count)
 {
     const int m = width_ / 2;
-    for (int v = 0; v < height_; ++v) {
-        const Spectrum* in = coefficients.Row(v);
-        float* re = Re(v);
-        float* im = Im(v);
-        for (int u = 0; u <= m; ++u) {
-            re[u] = in[u].real();
-            im[u] = in[u].imag();
+    LooseLanes* fr = LanesRe();
+    LooseLanes* fi = LanesIm();
+    int k = 0;
+    for (; m % kLanes == 0 && k < m; k += kLanes) {
+        Lanes re[kLanes];
+        Lanes im[kLanes];
+        for (int lane = 0; lane < kLanes; ++lane) {
+            re[lane] = lane < count ? *LanesAt(Re(top + lane) + k) : Lanes{};
+            im[lane] = lane < count ? *LanesAt(Im(top + lane) + k) : Lanes{};
+        }
+        Transpose(re);
+        Transpose(im);
+        for (int j = 0; j < kLanes; ++j) {
+            fr[k + j] = re[j];
+            fi[k + j] = im[j];
         }
     }
-    TransformColumns<true>();
+    for (; k <= m; ++k) {
+        Lanes re = {};
+        Lanes im = {};
+        for (int lane = 0; lane < count; ++lane) {
+            re[lane] = Re(top + lane)[k];
+            im[lane] = Im(top + lane)[k];
+        }
+        fr[k] = re;
+        fi[k] = im;
+    }
+}
+
+[[gnu::target_clones("avx2", "default")]] void PowerOfTwoTransform::JoinRowHalves()
+{
+    const int m = width_ / 2;
+    LooseLanes* zr = LanesRe();
+    LooseLanes* zi = LanesIm();
+    // In place, for k and m - k together, since each is the other's mirror.
+    for (int k = 0; 2 * k <= m; ++k) {
+        const Lanes ar = zr[k];
+        const Lanes ai = zi[k];
+        const Lanes br = zr[m - k];
+        const Lanes bi = zi[m - k];
+        JoinHalves(ar, ai, br, bi, split_, k, zr[k], zi[k]);
+        if (k != 0 && 2 * k != m)
+            JoinHalves(br, bi, ar, ai, split_, m - k, zr[m - k], zi[m - k]);
+    }
+}
+
+[[gnu::target_clones("avx2", "default")]] void
+PowerOfTwoTransform::StoreRowPairs(Grid<float> samples, int top, int count)
+{
+    const int m = width_ / 2;
+    const LooseLanes* zr = LanesRe();
+    const LooseLanes* zi = LanesIm();
+    // The unscaled inverses give 2 m H = W H times the samples.
+    const float scale = 1.0f / (float(width_) * float(height_));
+    int k = 0;
+    for (; m % kLanes == 0 && k < m; k += kLanes) {
+        Lanes re[kLanes];
+        Lanes im[kLanes];
+        for (int j = 0; j < kLanes; ++j) {
+            re[j] = zr[k + j];
+            im[j] = zi[k + j];
+        }
+        Transpose(re);
+        Transpose(im);
+        for (int lane = 0; lane < count; ++lane) {
+            const Lanes even = re[lane] * scale;
+            const Lanes odd = im[lane] * scale;
+            Interleave(even, odd, samples.Row(top + lane) + 2 * k);
+        }
+    }
+    for (; k < m; ++k) {
+        for (int lane = 0; lane < count; ++lane) {
+            samples.Row(top + lane)[2 * k] = zr[k][lane] * scale;
+            samples.Row(top + lane)[2 * k + 1] = zi[k][lane] * scale;
+        }
+    }
+}
+
+void PowerOfTwoTransform::InverseRows(Grid<float> samples, int top, int count)
+{
+    LoadRowHalves(top, count);
+    JoinRowHalves();
+    ReorderLanes(LanesRe(), LanesIm(), row_);
+    InverseLanes(LanesRe(), LanesIm(), row_);
+    StoreRowPairs(samples, top, count);
+}
+
+void PowerOfTwoTransform::InverseOfSymmetric(Grid<const Spectrum> coefficients, Grid<float> samples)
+{
+    InverseColumns(coefficients);
     for (int top = 0; top < height_; top += kLanes)
-        InverseRows(samples, top, height_ - top);
+        InverseRows(samples, top, std::min(kLanes, height_ - top));
 }
 
 } // namespace hx::host

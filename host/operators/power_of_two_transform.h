@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/operators/image_kernels.h"
+#include "host/operators/lane_transform.h"
 
 #include <cstddef>
 #include <vector>
@@ -9,8 +10,9 @@ namespace hx::host {
 
 /// The 2-D transform of real samples whose sides are powers of two, F(u, v) = sum of
 /// a(x, y) exp(-2 pi i (u x / W + v y / H)), and its inverse, with the tables of one size made
-/// once. The columns are transformed side by side, a vector of them at a time, and only the half
-/// of the spectrum that real samples determine is ever transformed.
+/// once. Only the half of the spectrum that real samples determine is ever transformed. Eight rows
+/// are transformed side by side, and then eight columns, each group in a small buffer that stays in
+/// the processor's nearest cache through every stage of its transforms.
 class PowerOfTwoTransform {
 public:
     /// Whether sides of this size can be transformed: powers of two, at least 4 wide and 2 high.
@@ -32,51 +34,39 @@ public:
     void InverseOfSymmetric(Grid<const Spectrum> coefficients, Grid<float> samples);
 
 private:
-    /// exp(-2 pi i k / n) for k < n / 2, and the bit-reversed order of n.
-    struct Roots {
-        explicit Roots(int n);
-
-        /// The imaginary part of root k, or of its conjugate, which the inverse turns by.
-        template <bool kInverse>
-        float Sin(int k) const
-        {
-            return kInverse ? -sin[std::size_t(k)] : sin[std::size_t(k)];
-        }
-
-        /// Calls `swap(i, j)` for each pair of places that the bit-reversed order exchanges.
-        template <class Swap>
-        void Reorder(Swap&& swap) const
-        {
-            for (int i = 0; i < int(reversed.size()); ++i)
-                if (const int j = reversed[std::size_t(i)]; i < j)
-                    swap(i, j);
-        }
-
-        std::vector<float> cos;
-        std::vector<float> sin;
-        std::vector<int> reversed;
-    };
-
-    /// Four floats, one of each of four rows, or of four columns.
-    using Lanes = float __attribute__((vector_size(16)));
-    static constexpr int kLanes = sizeof(Lanes) / sizeof(float);
-
-    static Lanes Load(const float* values);
-    static void Store(float* values, Lanes lanes);
     static std::size_t Stride(int width);
 
-    /// The complex transforms of four rows of sample pairs at once, a row in each lane.
-    template <bool kInverse>
-    void TransformRows(Lanes* re, Lanes* im) const;
-    template <bool kInverse>
-    void TransformColumns();
-    void ForwardRows(Grid<const float> samples, int top, int rows);
-    /// The coefficients u <= W / 2 of every row into re_ and im_.
+    /// How many rows there are above the rows of zeros at the bottom.
+    int NonZeroRows(Grid<const float> samples) const;
+    /// The transforms of the rows above `rows`, into the coefficients u <= W / 2 of those rows.
+    void ForwardRows(Grid<const float> samples, int rows);
+    /// Rows `top` to `top + count - 1`, at most eight of them, into the lanes, and back.
+    void LoadRowPairs(Grid<const float> samples, int top, int count);
+    void StoreRowHalves(int top, int count);
+    /// The transforms of columns `first` to `first + 7` into the lanes, where the rows from
+    /// `rows` down are zeros that were never written.
+    void ForwardColumns(int rows, int first);
+    /// The columns in the lanes back into the coefficients u <= W / 2 of every row.
+    void StoreColumns(int first);
+    /// Every coefficient from the coefficients u <= W / 2 of every row.
+    void StoreSpectrum(Grid<Spectrum> coefficients);
+    /// The coefficients u <= W / 2 of every row.
     void ForwardHalf(Grid<const float> samples);
-    void InverseRows(Grid<float> samples, int top, int rows);
+
+    /// The inverse column transforms of the coefficients u <= W / 2 of every row.
+    void InverseColumns(Grid<const Spectrum> coefficients);
+    void LoadColumns(Grid<const Spectrum> coefficients, int first);
+    /// The inverse transforms of rows `top` to `top + count - 1`, at most eight of them.
+    void InverseRows(Grid<float> samples, int top, int count);
+    void LoadRowHalves(int top, int count);
+    /// The row transforms of the pair halves from the coefficients of the rows in hand.
+    void JoinRowHalves();
+    void StoreRowPairs(Grid<float> samples, int top, int count);
 
     float* Re(int v) { return re_.data() + std::size_t(v) * stride_; }
     float* Im(int v) { return im_.data() + std::size_t(v) * stride_; }
+    LooseLanes* LanesRe() { return LanesAt(lanesRe_.data()); }
+    LooseLanes* LanesIm() { return LanesAt(lanesIm_.data()); }
 
     int width_;
     int height_;
@@ -89,8 +79,9 @@ private:
     std::size_t stride_;
     std::vector<float> re_;
     std::vector<float> im_;
-    std::vector<Lanes> rowRe_;
-    std::vector<Lanes> rowIm_;
+    /// The eight rows or columns in hand, one in each lane.
+    std::vector<float> lanesRe_;
+    std::vector<float> lanesIm_;
 };
 
 } // namespace hx::host

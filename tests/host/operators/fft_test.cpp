@@ -196,6 +196,49 @@ TEST_F(FourierOperator, TransformsAnImagePaddedWithRowsOfZerosAsItsDefiningSumIn
     }
 }
 
+TEST_F(FourierOperator, TransformsAndInvertsZeroPaddedCornersAsTheDefiningSum)
+{
+    // Rows and columns go eight at a time: these sizes leave groups of every kind part full,
+    // and the samples of the corner leave rows of zeros below them, as a padded correlation has.
+    struct PaddedCase {
+        int width;
+        int height;
+        int dataWidth;
+        int dataHeight;
+    };
+    const PaddedCase kCases[] = {{32, 8, 32, 5},   {64, 16, 40, 11}, {16, 64, 9, 64},
+                                 {128, 4, 100, 4}, {8, 32, 8, 19},   {4, 16, 3, 9}};
+    const auto fft = Create<api::FFT>(u"HxFFT");
+    for (const auto& [width, height, dataWidth, dataHeight] : kCases) {
+        const auto sample = [&](int x, int y) {
+            return x < dataWidth && y < dataHeight ? (x * 7 + y * 13 + x * y) % 17 - 8 : 0;
+        };
+        const api::Image image =
+            PaintImage(hxptGrayFloat, width, height, 1,
+                       [&](const SamplePlace& at) { return sample(at.x, at.y); });
+        const api::Image complex = fft.Forward(hxfoComplex, hxicfTemporary, image);
+        for (int v = 0; v < height; ++v) {
+            for (int u = 0; u < width; ++u) {
+                std::complex<double> sum;
+                for (int y = 0; y < dataHeight; ++y) {
+                    for (int x = 0; x < dataWidth; ++x) {
+                        const double turns =
+                            double(u * x % width) / width + double(v * y % height) / height;
+                        sum +=
+                            double(sample(x, y)) * std::polar(1.0, -2 * std::numbers::pi * turns);
+                    }
+                }
+                const std::vector<double> parts = PixelAt(complex, u, v);
+                ASSERT_NEAR(std::abs(std::complex(parts[0], parts[1]) - sum), 0, 1e-3)
+                    << width << " x " << height << " at " << u << ", " << v;
+            }
+        }
+        const api::Image back = NewImage(hxptGrayFloat, width, height);
+        fft.Inverse(complex, back);
+        EXPECT_TRUE(SameImage(back, image, 1e-4)) << width << " x " << height;
+    }
+}
+
 TEST_F(FourierOperator, GivesComplexCoefficientsThatAreExactlyConjugateSymmetric)
 {
     // So that the inverse of a product of two such spectra needs no symmetrising copy.
