@@ -51,15 +51,13 @@ void Magnitudes(const float* re, const float* im, float* magnitudes, int count)
 /// Z(k) of a row's sample pairs from F(k) = x and F(m - k) = y of the row:
 /// 2E = F(k) + conj F(m - k), 2O = (F(k) - conj F(m - k)) w^-k, and 2Z = 2E + 2i O.
 [[gnu::always_inline]] inline void JoinHalves(const Lanes& xr, const Lanes& xi, const Lanes& yr,
-                                              const Lanes& yi, const Roots& split, int k,
-                                              LooseLanes& zr, LooseLanes& zi)
+                                              const Lanes& yi, float c, float s, LooseLanes& zr,
+                                              LooseLanes& zi)
 {
     const Lanes er = xr + yr;
     const Lanes ei = xi - yi;
     const Lanes dr = xr - yr;
     const Lanes di = xi + yi;
-    const float c = split.cos[std::size_t(k)];
-    const float s = split.sin[std::size_t(k)];
     const Lanes orr = dr * c + di * s;
     const Lanes oi = di * c - dr * s;
     zr = er - oi;
@@ -105,6 +103,7 @@ PowerOfTwoTransform::PowerOfTwoTransform(int width, int height)
 PowerOfTwoTransform::LoadRowPairs(Grid<const float> samples, int top, int count)
 {
     const int m = width_ / 2;
+    const int* rowOrder = row_.reversed.data();
     LooseLanes* zr = LanesRe();
     LooseLanes* zi = LanesIm();
     // The pairs of samples as complex numbers, Z = E + i O of the even and odd samples, straight
@@ -117,8 +116,8 @@ PowerOfTwoTransform::LoadRowPairs(Grid<const float> samples, int top, int count)
                 re[lane] = samples.Row(top + lane)[2 * k];
                 im[lane] = samples.Row(top + lane)[2 * k + 1];
             }
-            zr[row_.Reversed(k)] = re;
-            zi[row_.Reversed(k)] = im;
+            zr[rowOrder[k]] = re;
+            zi[rowOrder[k]] = im;
         }
         return;
     }
@@ -134,8 +133,8 @@ PowerOfTwoTransform::LoadRowPairs(Grid<const float> samples, int top, int count)
         Transpose(even);
         Transpose(odd);
         for (int j = 0; j < kLanes; ++j) {
-            zr[row_.Reversed(first + j)] = even[j];
-            zi[row_.Reversed(first + j)] = odd[j];
+            zr[rowOrder[first + j]] = even[j];
+            zi[rowOrder[first + j]] = odd[j];
         }
     }
 }
@@ -143,7 +142,10 @@ PowerOfTwoTransform::LoadRowPairs(Grid<const float> samples, int top, int count)
 [[gnu::target_clones("avx2", "default")]] void PowerOfTwoTransform::StoreRowHalves(int top,
                                                                                    int count)
 {
+    const HalfRows half = Half();
     const int m = width_ / 2;
+    const float* cos = split_.cos.data();
+    const float* sin = split_.sin.data();
     const LooseLanes* zr = LanesRe();
     const LooseLanes* zi = LanesIm();
     // F(k) for eight k at a time, turned back into eight rows.
@@ -154,14 +156,14 @@ PowerOfTwoTransform::LoadRowPairs(Grid<const float> samples, int top, int count)
         for (int j = 0; j < coefficients; ++j) {
             // E = (Z(k) + conj Z(m - k)) / 2, O = (Z(k) - conj Z(m - k)) / 2i, F = E + w^k O.
             const int k = first + j;
-            const int own = k % m;
-            const int mirror = (m - k) % m;
+            const int own = k < m ? k : 0;
+            const int mirror = k > 0 ? m - k : 0;
             const Lanes er = (zr[own] + zr[mirror]) * 0.5f;
             const Lanes ei = (zi[own] - zi[mirror]) * 0.5f;
             const Lanes orr = (zi[own] + zi[mirror]) * 0.5f;
             const Lanes oi = (zr[mirror] - zr[own]) * 0.5f;
-            const float c = k < m ? split_.cos[std::size_t(k)] : -1.0f;
-            const float s = k < m ? split_.sin[std::size_t(k)] : 0.0f;
+            const float c = k < m ? cos[k] : -1.0f;
+            const float s = k < m ? sin[k] : 0.0f;
             fr[j] = er + (orr * c - oi * s);
             fi[j] = ei + (oi * c + orr * s);
         }
@@ -169,15 +171,15 @@ PowerOfTwoTransform::LoadRowPairs(Grid<const float> samples, int top, int count)
             Transpose(fr);
             Transpose(fi);
             for (int lane = 0; lane < count; ++lane) {
-                *LanesAt(Re(top + lane) + first) = fr[lane];
-                *LanesAt(Im(top + lane) + first) = fi[lane];
+                *LanesAt(half.Re(top + lane) + first) = fr[lane];
+                *LanesAt(half.Im(top + lane) + first) = fi[lane];
             }
             continue;
         }
         for (int lane = 0; lane < count; ++lane) {
             for (int j = 0; j < coefficients; ++j) {
-                Re(top + lane)[first + j] = fr[j][lane];
-                Im(top + lane)[first + j] = fi[j][lane];
+                half.Re(top + lane)[first + j] = fr[j][lane];
+                half.Im(top + lane)[first + j] = fi[j][lane];
             }
         }
     }
@@ -186,23 +188,28 @@ PowerOfTwoTransform::LoadRowPairs(Grid<const float> samples, int top, int count)
 [[gnu::target_clones("avx2", "default")]] void PowerOfTwoTransform::ForwardColumns(int rows,
                                                                                    int first)
 {
+    const HalfRows half = Half();
+    const int* columnOrder = column_.reversed.data();
+    const int height = height_;
     LooseLanes* re = LanesRe();
     LooseLanes* im = LanesIm();
-    for (int k = 0; k < height_; ++k) {
-        const int v = column_.Reversed(k);
-        re[k] = v < rows ? *LanesAt(Re(v) + first) : Lanes{};
-        im[k] = v < rows ? *LanesAt(Im(v) + first) : Lanes{};
+    for (int k = 0; k < height; ++k) {
+        const int v = columnOrder[k];
+        re[k] = v < rows ? *LanesAt(half.Re(v) + first) : Lanes{};
+        im[k] = v < rows ? *LanesAt(half.Im(v) + first) : Lanes{};
     }
     ForwardLanes(re, im, column_);
 }
 
 [[gnu::target_clones("avx2", "default")]] void PowerOfTwoTransform::StoreColumns(int first)
 {
+    const HalfRows half = Half();
     const LooseLanes* re = LanesRe();
     const LooseLanes* im = LanesIm();
-    for (int v = 0; v < height_; ++v) {
-        *LanesAt(Re(v) + first) = re[v];
-        *LanesAt(Im(v) + first) = im[v];
+    const int height = height_;
+    for (int v = 0; v < height; ++v) {
+        *LanesAt(half.Re(v) + first) = re[v];
+        *LanesAt(half.Im(v) + first) = im[v];
     }
 }
 
@@ -227,29 +234,32 @@ void PowerOfTwoTransform::ForwardRows(Grid<const float> samples, int rows)
 [[gnu::target_clones("avx2", "default")]] void
 PowerOfTwoTransform::StoreSpectrum(Grid<Spectrum> coefficients)
 {
-    const int m = width_ / 2;
+    const HalfRows half = Half();
+    const int width = width_;
+    const int height = height_;
+    const int m = width / 2;
     const LanePlaces backwards = {7, 6, 5, 4, 3, 2, 1, 0};
-    for (int v = 0; v < height_; ++v) {
+    for (int v = 0; v < height; ++v) {
         Spectrum* out = coefficients.Row(v);
-        const float* re = Re(v);
-        const float* im = Im(v);
+        const float* re = half.Re(v);
+        const float* im = half.Im(v);
         int u = 0;
         for (; u + kLanes <= m + 1; u += kLanes)
             Interleave(*LanesAt(re + u), *LanesAt(im + u), reinterpret_cast<float*>(out + u));
         for (; u <= m; ++u)
             out[u] = Spectrum(re[u], im[u]);
         // The rest mirrors it: F(u, v) = conj F(W - u, H - v), eight at a time from the other end.
-        const int mirrorV = (height_ - v) % height_;
-        const float* mirrorRe = Re(mirrorV);
-        const float* mirrorIm = Im(mirrorV);
-        for (; u + kLanes <= width_; u += kLanes) {
-            const Lanes real = *LanesAt(mirrorRe + width_ - u - kLanes + 1);
-            const Lanes imaginary = -*LanesAt(mirrorIm + width_ - u - kLanes + 1);
+        const int mirrorV = (height - v) % height;
+        const float* mirrorRe = half.Re(mirrorV);
+        const float* mirrorIm = half.Im(mirrorV);
+        for (; u + kLanes <= width; u += kLanes) {
+            const Lanes real = *LanesAt(mirrorRe + width - u - kLanes + 1);
+            const Lanes imaginary = -*LanesAt(mirrorIm + width - u - kLanes + 1);
             Interleave(__builtin_shuffle(real, backwards), __builtin_shuffle(imaginary, backwards),
                        reinterpret_cast<float*>(out + u));
         }
-        for (; u < width_; ++u)
-            out[u] = Spectrum(mirrorRe[width_ - u], -mirrorIm[width_ - u]);
+        for (; u < width; ++u)
+            out[u] = Spectrum(mirrorRe[width - u], -mirrorIm[width - u]);
     }
 }
 
@@ -271,13 +281,14 @@ void PowerOfTwoTransform::ForwardHalf(Grid<const float> samples)
 
 void PowerOfTwoTransform::ShiftedMagnitudes(Grid<const float> samples, Grid<float> magnitudes)
 {
+    const HalfRows half = Half();
     const int m = width_ / 2;
     ForwardHalf(samples);
     // Column u lands at u + m, and |F(u, v)| = |F(W - u, H - v)| gives the columns past m from the
     // mirror row: the left half of the target from u = m + 1 ... W - 1, the right half from u <= m.
     for (int v = 0; v < height_; ++v) {
-        const float* re = Re(v);
-        const float* im = Im(v);
+        const float* re = half.Re(v);
+        const float* im = half.Im(v);
         const int mirrorV = (height_ - v) % height_;
         float* out = magnitudes.Row((v + height_ / 2) % height_);
         float* mirrorOut = magnitudes.Row((mirrorV + height_ / 2) % height_);
@@ -297,12 +308,14 @@ void PowerOfTwoTransform::ShiftedMagnitudes(Grid<const float> samples, Grid<floa
 PowerOfTwoTransform::LoadColumns(Grid<const Spectrum> coefficients, int first)
 {
     const int m = width_ / 2;
+    const int* columnOrder = column_.reversed.data();
+    const int height = height_;
     LooseLanes* re = LanesRe();
     LooseLanes* im = LanesIm();
     // Only the columns u <= m are read; the lanes beyond stay zeros.
     const bool whole = first + kLanes - 1 <= m;
-    for (int k = 0; k < height_; ++k) {
-        const Spectrum* in = coefficients.Row(column_.Reversed(k)) + first;
+    for (int k = 0; k < height; ++k) {
+        const Spectrum* in = coefficients.Row(columnOrder[k]) + first;
         if (whole) {
             // The standard lets a complex number be read as its two parts.
             Lanes even;
@@ -333,6 +346,7 @@ void PowerOfTwoTransform::InverseColumns(Grid<const Spectrum> coefficients)
 [[gnu::target_clones("avx2", "default")]] void PowerOfTwoTransform::LoadRowHalves(int top,
                                                                                   int count)
 {
+    const HalfRows half = Half();
     const int m = width_ / 2;
     LooseLanes* fr = LanesRe();
     LooseLanes* fi = LanesIm();
@@ -341,8 +355,8 @@ void PowerOfTwoTransform::InverseColumns(Grid<const Spectrum> coefficients)
         Lanes re[kLanes];
         Lanes im[kLanes];
         for (int lane = 0; lane < kLanes; ++lane) {
-            re[lane] = lane < count ? *LanesAt(Re(top + lane) + k) : Lanes{};
-            im[lane] = lane < count ? *LanesAt(Im(top + lane) + k) : Lanes{};
+            re[lane] = lane < count ? *LanesAt(half.Re(top + lane) + k) : Lanes{};
+            im[lane] = lane < count ? *LanesAt(half.Im(top + lane) + k) : Lanes{};
         }
         Transpose(re);
         Transpose(im);
@@ -355,8 +369,8 @@ void PowerOfTwoTransform::InverseColumns(Grid<const Spectrum> coefficients)
         Lanes re = {};
         Lanes im = {};
         for (int lane = 0; lane < count; ++lane) {
-            re[lane] = Re(top + lane)[k];
-            im[lane] = Im(top + lane)[k];
+            re[lane] = half.Re(top + lane)[k];
+            im[lane] = half.Im(top + lane)[k];
         }
         fr[k] = re;
         fi[k] = im;
@@ -366,6 +380,8 @@ void PowerOfTwoTransform::InverseColumns(Grid<const Spectrum> coefficients)
 [[gnu::target_clones("avx2", "default")]] void PowerOfTwoTransform::JoinRowHalves()
 {
     const int m = width_ / 2;
+    const float* cos = split_.cos.data();
+    const float* sin = split_.sin.data();
     LooseLanes* zr = LanesRe();
     LooseLanes* zi = LanesIm();
     // In place, for k and m - k together, since each is the other's mirror.
@@ -374,9 +390,9 @@ void PowerOfTwoTransform::InverseColumns(Grid<const Spectrum> coefficients)
         const Lanes ai = zi[k];
         const Lanes br = zr[m - k];
         const Lanes bi = zi[m - k];
-        JoinHalves(ar, ai, br, bi, split_, k, zr[k], zi[k]);
+        JoinHalves(ar, ai, br, bi, cos[k], sin[k], zr[k], zi[k]);
         if (k != 0 && 2 * k != m)
-            JoinHalves(br, bi, ar, ai, split_, m - k, zr[m - k], zi[m - k]);
+            JoinHalves(br, bi, ar, ai, cos[m - k], sin[m - k], zr[m - k], zi[m - k]);
     }
 }
 

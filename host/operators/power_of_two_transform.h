@@ -63,8 +63,17 @@ private:
     void JoinRowHalves();
     void StoreRowPairs(Grid<float> samples, int top, int count);
 
-    float* Re(int v) { return re_.data() + std::size_t(v) * stride_; }
-    float* Im(int v) { return im_.data() + std::size_t(v) * stride_; }
+    /// The rows of the coefficients u <= W / 2 as the loops take them: apart from the members,
+    /// which a store through a vector might otherwise have changed for all the compiler knows.
+    struct HalfRows {
+        float* re;
+        float* im;
+        std::size_t stride;
+
+        float* Re(int v) const { return re + std::size_t(v) * stride; }
+        float* Im(int v) const { return im + std::size_t(v) * stride; }
+    };
+    HalfRows Half() { return {re_.data(), im_.data(), stride_}; }
     LooseLanes* LanesRe() { return LanesAt(lanesRe_.data()); }
     LooseLanes* LanesIm() { return LanesAt(lanesIm_.data()); }
 
