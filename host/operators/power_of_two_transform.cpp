@@ -231,6 +231,7 @@ void PowerOfTwoTransform::ForwardRows(Grid<const float> samples, int rows)
     }
 }
 
+// Plain loops, which the compiler puts into vectors of the processor's own width.
 [[gnu::target_clones("avx2", "default")]] void
 PowerOfTwoTransform::StoreSpectrum(Grid<Spectrum> coefficients)
 {
@@ -238,27 +239,17 @@ PowerOfTwoTransform::StoreSpectrum(Grid<Spectrum> coefficients)
     const int width = width_;
     const int height = height_;
     const int m = width / 2;
-    const LanePlaces backwards = {7, 6, 5, 4, 3, 2, 1, 0};
     for (int v = 0; v < height; ++v) {
         Spectrum* out = coefficients.Row(v);
         const float* re = half.Re(v);
         const float* im = half.Im(v);
-        int u = 0;
-        for (; u + kLanes <= m + 1; u += kLanes)
-            Interleave(*LanesAt(re + u), *LanesAt(im + u), reinterpret_cast<float*>(out + u));
-        for (; u <= m; ++u)
+        for (int u = 0; u <= m; ++u)
             out[u] = Spectrum(re[u], im[u]);
-        // The rest mirrors it: F(u, v) = conj F(W - u, H - v), eight at a time from the other end.
+        // The rest mirrors it: F(u, v) = conj F(W - u, H - v).
         const int mirrorV = (height - v) % height;
         const float* mirrorRe = half.Re(mirrorV);
         const float* mirrorIm = half.Im(mirrorV);
-        for (; u + kLanes <= width; u += kLanes) {
-            const Lanes real = *LanesAt(mirrorRe + width - u - kLanes + 1);
-            const Lanes imaginary = -*LanesAt(mirrorIm + width - u - kLanes + 1);
-            Interleave(__builtin_shuffle(real, backwards), __builtin_shuffle(imaginary, backwards),
-                       reinterpret_cast<float*>(out + u));
-        }
-        for (; u < width; ++u)
+        for (int u = m + 1; u < width; ++u)
             out[u] = Spectrum(mirrorRe[width - u], -mirrorIm[width - u]);
     }
 }
