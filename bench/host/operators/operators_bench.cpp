@@ -16,6 +16,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <complex>
 #include <cstring>
 #include <random>
 
@@ -162,6 +163,55 @@ void Correlation(benchmark::State& state)
     });
 }
 HX_BENCHMARK(Correlation);
+
+/// The correlation of two strips of 512 x 128 zero-padded to 1024 x 256, as the tiling makes it
+/// for tiles side by side: complex transforms, their product with the conjugate, the inverse.
+void PaddedStripCorrelation(benchmark::State& state)
+{
+    OneThread();
+    constexpr int kWidth = 1024;
+    constexpr int kHeight = 256;
+    const auto padded = [&] {
+        cv::Mat mat = cv::Mat::zeros(kHeight, kWidth, CV_32F);
+        cv::randu(mat(cv::Rect(0, 0, kWidth / 2, kHeight / 2)), 0, 255);
+        const api::Image image =
+            Engine().Images().Add(u"", kWidth, kHeight, 1, hxptGrayFloat, hxicfTemporary);
+        const api::ImageData view = image.CreateDataAccess();
+        for (int y = 0; y < kHeight; ++y)
+            std::memcpy(view.RowPointer(y, hxdaWrite), mat.ptr(y), kWidth * sizeof(float));
+        view.Commit();
+        return Pair{image, mat};
+    };
+    const Pair first = padded();
+    const Pair second = padded();
+    const api::Image target =
+        Engine().Images().Add(u"", kWidth, kHeight, 1, hxptGrayFloat, hxicfTemporary);
+    const auto fft = Make<api::FFT>(u"HxFFT");
+    const auto correlate = [&] {
+        const api::Image fa = fft.Forward(hxfoComplex, hxicfTemporary, first.image);
+        const api::Image fb = fft.Forward(hxfoComplex, hxicfTemporary, second.image);
+        const api::ImageData a = fa.CreateDataAccess();
+        const api::ImageData b = fb.CreateDataAccess();
+        for (int y = 0; y < kHeight; ++y) {
+            auto* p = static_cast<std::complex<float>*>(a.RowPointer(y, hxdaWrite));
+            const auto* q = static_cast<const std::complex<float>*>(b.RowPointer(y, hxdaRead));
+            for (int x = 0; x < kWidth; ++x)
+                p[x] *= std::conj(q[x]);
+        }
+        a.Commit();
+        fft.Inverse(fa, target);
+        fa.Close();
+        fb.Close();
+    };
+    Compare(state, {0.4, "OpenCV dft, mulSpectrums and idft"}, correlate, [&] {
+        cv::Mat fa, fb, product, real;
+        cv::dft(first.mat, fa, cv::DFT_COMPLEX_OUTPUT);
+        cv::dft(second.mat, fb, cv::DFT_COMPLEX_OUTPUT);
+        cv::mulSpectrums(fa, fb, product, 0, true);
+        cv::idft(product, real, cv::DFT_SCALE | cv::DFT_REAL_OUTPUT);
+    });
+}
+HX_BENCHMARK(PaddedStripCorrelation);
 
 void GrowthOfForward(benchmark::State& state)
 {
