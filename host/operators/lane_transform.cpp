@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
-#include <utility>
 
 namespace hx::host {
 namespace {
@@ -192,16 +191,6 @@ void InverseLanes(LooseLanes* re, LooseLanes* im, const Roots& roots)
         EightAtOnce<true>(re, im, roots);
     else
         FourAtOnce<true>(re, im, roots);
-}
-
-void ReorderLanes(LooseLanes* re, LooseLanes* im, const Roots& roots)
-{
-    for (int i = 0; i < roots.Count(); ++i) {
-        if (const int j = roots.Reversed(i); i < j) {
-            std::swap(re[i], re[j]);
-            std::swap(im[i], im[j]);
-        }
-    }
 }
 
 } // namespace hx::host

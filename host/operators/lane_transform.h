@@ -26,7 +26,4 @@ struct Roots {
 void ForwardLanes(LooseLanes* re, LooseLanes* im, const Roots& roots);
 void InverseLanes(LooseLanes* re, LooseLanes* im, const Roots& roots);
 
-/// Puts the values of each lane into bit-reversed order, in place.
-void ReorderLanes(LooseLanes* re, LooseLanes* im, const Roots& roots);
-
 } // namespace hx::host

@@ -93,7 +93,9 @@ PowerOfTwoTransform::PowerOfTwoTransform(int width, int height)
       re_(stride_ * std::size_t(height)),
       im_(stride_ * std::size_t(height)),
       lanesRe_(std::size_t(std::max(width / 2 + 1, height)) * kLanes),
-      lanesIm_(lanesRe_.size())
+      lanesIm_(lanesRe_.size()),
+      joinedRe_(std::size_t(width / 2) * kLanes),
+      joinedIm_(joinedRe_.size())
 {
 }
 
@@ -373,17 +375,18 @@ void PowerOfTwoTransform::InverseColumns(Grid<const Spectrum> coefficients)
     const int m = width_ / 2;
     const float* cos = split_.cos.data();
     const float* sin = split_.sin.data();
-    LooseLanes* zr = LanesRe();
-    LooseLanes* zi = LanesIm();
-    // In place, for k and m - k together, since each is the other's mirror.
-    for (int k = 0; 2 * k <= m; ++k) {
-        const Lanes ar = zr[k];
-        const Lanes ai = zi[k];
-        const Lanes br = zr[m - k];
-        const Lanes bi = zi[m - k];
-        JoinHalves(ar, ai, br, bi, cos[k], sin[k], zr[k], zi[k]);
-        if (k != 0 && 2 * k != m)
-            JoinHalves(br, bi, ar, ai, cos[m - k], sin[m - k], zr[m - k], zi[m - k]);
+    const int* rowOrder = row_.reversed.data();
+    const LooseLanes* fr = LanesRe();
+    const LooseLanes* fi = LanesIm();
+    LooseLanes* zr = LanesAt(joinedRe_.data());
+    LooseLanes* zi = LanesAt(joinedIm_.data());
+    // Z(k) into the bit-reversed order that the transform starts from.
+    for (int k = 0; k < m; ++k) {
+        const Lanes ar = fr[k];
+        const Lanes ai = fi[k];
+        const Lanes br = fr[m - k];
+        const Lanes bi = fi[m - k];
+        JoinHalves(ar, ai, br, bi, cos[k], sin[k], zr[rowOrder[k]], zi[rowOrder[k]]);
     }
 }
 
@@ -391,8 +394,8 @@ void PowerOfTwoTransform::InverseColumns(Grid<const Spectrum> coefficients)
 PowerOfTwoTransform::StoreRowPairs(Grid<float> samples, int top, int count)
 {
     const int m = width_ / 2;
-    const LooseLanes* zr = LanesRe();
-    const LooseLanes* zi = LanesIm();
+    const LooseLanes* zr = LanesAt(joinedRe_.data());
+    const LooseLanes* zi = LanesAt(joinedIm_.data());
     // The unscaled inverses give 2 m H = W H times the samples.
     const float scale = 1.0f / (float(width_) * float(height_));
     int k = 0;
@@ -423,8 +426,7 @@ void PowerOfTwoTransform::InverseRows(Grid<float> samples, int top, int count)
 {
     LoadRowHalves(top, count);
     JoinRowHalves();
-    ReorderLanes(LanesRe(), LanesIm(), row_);
-    InverseLanes(LanesRe(), LanesIm(), row_);
+    InverseLanes(LanesAt(joinedRe_.data()), LanesAt(joinedIm_.data()), row_);
     StoreRowPairs(samples, top, count);
 }
 

@@ -59,7 +59,8 @@ private:
     /// The inverse transforms of rows `top` to `top + count - 1`, at most eight of them.
     void InverseRows(Grid<float> samples, int top, int count);
     void LoadRowHalves(int top, int count);
-    /// The row transforms of the pair halves from the coefficients of the rows in hand.
+    /// The complex numbers of the sample pairs of the rows in hand, from their coefficients, in
+    /// the bit-reversed order that the transform starts from.
     void JoinRowHalves();
     void StoreRowPairs(Grid<float> samples, int top, int count);
 
@@ -91,6 +92,9 @@ private:
     /// The eight rows or columns in hand, one in each lane.
     std::vector<float> lanesRe_;
     std::vector<float> lanesIm_;
+    /// The sample pairs that the coefficients of the rows in hand join into.
+    std::vector<float> joinedRe_;
+    std::vector<float> joinedIm_;
 };
 
 } // namespace hx::host
