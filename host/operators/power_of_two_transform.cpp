@@ -74,7 +74,15 @@ bool PowerOfTwoTransform::Fits(int width, int height)
 
 std::size_t PowerOfTwoTransform::WorkBytes(int width, int height)
 {
-    return 2 * Stride(width) * std::size_t(height) * sizeof(float);
+    const std::size_t half = Stride(width) * std::size_t(height);
+    return 2 * (half + (LaneCount(width, height) + std::size_t(width / 2)) * kLanes) *
+           sizeof(float);
+}
+
+std::size_t PowerOfTwoTransform::LaneCount(int width, int height)
+{
+    // A row's coefficients u <= W / 2, or a column.
+    return std::size_t(std::max(width / 2 + 1, height));
 }
 
 std::size_t PowerOfTwoTransform::Stride(int width)
@@ -92,7 +100,7 @@ PowerOfTwoTransform::PowerOfTwoTransform(int width, int height)
       stride_(Stride(width)),
       re_(stride_ * std::size_t(height)),
       im_(stride_ * std::size_t(height)),
-      lanesRe_(std::size_t(std::max(width / 2 + 1, height)) * kLanes),
+      lanesRe_(LaneCount(width, height) * kLanes),
       lanesIm_(lanesRe_.size()),
       joinedRe_(std::size_t(width / 2) * kLanes),
       joinedIm_(joinedRe_.size())

@@ -35,6 +35,8 @@ public:
 
 private:
     static std::size_t Stride(int width);
+    /// How many vectors of eight the rows or columns in hand take.
+    static std::size_t LaneCount(int width, int height);
 
     /// How many rows there are above the rows of zeros at the bottom.
     int NonZeroRows(Grid<const float> samples) const;
