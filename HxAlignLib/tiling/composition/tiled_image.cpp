@@ -2,7 +2,8 @@
 
 #include "HxAlignLib/alignment/aligned_image.h"
 #include "HxAlignLib/module/messages.h"
-#include "HxAlignLib/tiling/stitching/overlap_blend.h"
+#include "HxAlignLib/tiling/stitching/overlap_weights.h"
+#include "HxAlignLib/tiling/stitching/row_blend.h"
 #include "interfaces/host/image_ex.h"
 #include "interfaces/host/operations.h"
 #include "platform/base/scope.h"
@@ -26,46 +27,31 @@ PixelArea AreaOf(const TileRect& r)
     return {r.left, r.top, r.right, r.bottom};
 }
 
-/// The weights of one row of the overlap: the geometry per pixel is the blend's cost.
-void RowWeights(const OverlapBlend& blend, std::int32_t r, std::vector<std::int32_t>& weights)
-{
-    const bool same = blend.SameInEveryColumn();
-    for (std::size_t c = 0; c < weights.size(); ++c)
-        weights[c] = same && c > 0 ? weights[0] : blend.Weight(std::int32_t(c), r);
-}
-
-/// Where a tile meets one earlier tile, with the weights of the overlap's row in hand.
+/// Where a tile meets one earlier tile, with the weights of every pixel there.
 struct Overlap {
-    OverlapBlend blend;
-    std::vector<std::int32_t> weights;
+    TileRect area;
+    std::shared_ptr<const OverlapWeights> weights;
 };
 
 /// Mixes the composed row's pixels into the tile's row `y` where the overlap reaches it. Both rows
-/// start at the tile's left edge; rows come in ascending order.
+/// start at the tile's left edge.
 template <class Sample>
-void BlendRow(const Sample* earlier, Sample* own, std::int32_t left, std::int32_t y,
-              Overlap& overlap, LONG channels)
+void BlendOverlapRow(const Sample* earlier, Sample* own, std::int32_t left, std::int32_t y,
+                     const Overlap& overlap, LONG channels)
 {
-    const TileRect& o = overlap.blend.Area();
+    const TileRect& o = overlap.area;
     if (y < o.top || y > o.bottom)
         return;
-    if (y == o.top || !overlap.blend.SameInEveryRow())
-        RowWeights(overlap.blend, y - o.top, overlap.weights);
-    for (std::int32_t x = o.left; x <= o.right; ++x) {
-        const std::int32_t w = overlap.weights[std::size_t(x - o.left)];
-        const std::size_t at = std::size_t(x - left) * std::size_t(channels);
-        const Sample* a = earlier + at;
-        Sample* b = own + at;
-        for (LONG ch = 0; ch < channels; ++ch)
-            b[ch] = Blend(a[ch], b[ch], w);
-    }
+    const std::size_t at = std::size_t(o.left - left) * std::size_t(channels);
+    BlendRow(earlier + at, own + at, overlap.weights->Row(y - o.top), std::size_t(o.Width()),
+             std::size_t(channels));
 }
 
 /// Writes the tile at its place, each row blended first with the composed pixels under every
 /// overlap in turn, all of which are read before the row is written.
 template <class Sample>
 void StitchRows(const api::ImageData& tile, const api::ImageData& target, const TileRect& place,
-                std::vector<Overlap>& overlaps, LONG channels)
+                const std::vector<Overlap>& overlaps, LONG channels)
 {
     const std::size_t samples = std::size_t(place.Width()) * std::size_t(channels);
     std::vector<Sample> row(samples);
@@ -73,13 +59,13 @@ void StitchRows(const api::ImageData& tile, const api::ImageData& target, const 
         const LONG r = y - place.top;
         const auto* in = static_cast<const Sample*>(tile.RowPointer(r, hxdaRead));
         const bool blended = std::ranges::any_of(overlaps, [&](const Overlap& overlap) {
-            return y >= overlap.blend.Area().top && y <= overlap.blend.Area().bottom;
+            return y >= overlap.area.top && y <= overlap.area.bottom;
         });
         if (blended) {
             std::copy_n(in, samples, row.data());
             const auto* earlier = static_cast<const Sample*>(target.RowPointer(r, hxdaRead));
-            for (Overlap& overlap : overlaps)
-                BlendRow(earlier, row.data(), place.left, y, overlap, channels);
+            for (const Overlap& overlap : overlaps)
+                BlendOverlapRow(earlier, row.data(), place.left, y, overlap, channels);
             in = row.data();
         }
         std::copy_n(in, samples, static_cast<Sample*>(target.RowPointer(r, hxdaWrite)));
@@ -235,14 +221,12 @@ void CoverTiles(TileEngine& engine, const TilingSummary& summary, const api::Ima
 
 /// The tile, blended with every earlier tile that it overlaps, in the order they were placed.
 void StitchTile(const api::Image& composed, const api::ImageData& tile, const TileRect& place,
-                const PlacedTiles& placed, bool trim)
+                const PlacedTiles& placed, bool trim, OverlapWeightCache& weights)
 {
     std::vector<Overlap> overlaps;
     for (std::int32_t j : placed.Near(place)) {
-        if (auto blend = OverlapBlend::Between(place, placed.Rect(j), trim)) {
-            const auto width = std::size_t(blend->Area().right - blend->Area().left + 1);
-            overlaps.push_back({*blend, std::vector<std::int32_t>(width)});
-        }
+        if (const auto blend = OverlapBlend::Between(place, placed.Rect(j), trim))
+            overlaps.push_back({blend->Area(), weights.For(*blend)});
     }
     const PixelArea area = AreaOf(place);
     const api::ImageData target = align::AccessImageData(composed, ViewMode::Write, 0, &area);
@@ -301,12 +285,13 @@ api::Image BuildTiledImage(TileEngine& engine, const TilingSummary& summary,
         return finished();
     }
     PlacedTiles placed(summary.width, summary.height, std::max(engine.Width(), engine.Height()));
+    OverlapWeightCache weights;
     for (LONG k = 0; k < tiles; ++k) {
         const api::ImageData tile = engine.GetFrame(summary.order[std::size_t(k)], true, true);
         if (tile) {
             const Point at = summary.offsets[std::size_t(k)];
             const TileRect place{at.x, at.y, at.x + tile.Width() - 1, at.y + tile.Height() - 1};
-            StitchTile(composed, tile, place, placed, blending == kTrim);
+            StitchTile(composed, tile, place, placed, blending == kTrim, weights);
             placed.Add(k, place);
         }
         if (context.StepProgress(k, -1))

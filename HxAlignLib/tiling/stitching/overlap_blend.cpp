@@ -60,6 +60,11 @@ OverlapBlend::OverlapBlend(const TileRect& area, std::int32_t dx, std::int32_t d
 {
 }
 
+OverlapShape OverlapBlend::Shape() const
+{
+    return {area_.right - area_.left, area_.bottom - area_.top, dx_, dy_, trim_};
+}
+
 std::int32_t OverlapBlend::Weight(std::int32_t c, std::int32_t r) const
 {
     const std::int32_t w = Ramp(c, r);

@@ -7,6 +7,16 @@
 
 namespace hx::tiling {
 
+/// What the weights of an overlap depend on: two overlaps of one shape weigh alike.
+struct OverlapShape {
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t dx;
+    std::int32_t dy;
+    bool trim;
+    bool operator==(const OverlapShape&) const = default;
+};
+
 /// The weights by which a tile takes over the pixels of an earlier tile where the two overlap: 0 on
 /// the overlap's edge nearest the tile's own centre, 255 on the edge nearest the earlier tile's,
 /// rising linearly along the line between the centres.
@@ -23,6 +33,7 @@ public:
     /// column.
     bool SameInEveryRow() const { return dy_ == 0; }
     bool SameInEveryColumn() const { return dx_ == 0; }
+    OverlapShape Shape() const;
 
 private:
     OverlapBlend(const TileRect& area, std::int32_t dx, std::int32_t dy, bool trim);

@@ -1,4 +1,6 @@
 #include "HxAlignLib/tiling/stitching/overlap_blend.h"
+#include "HxAlignLib/tiling/stitching/overlap_weights.h"
+#include "HxAlignLib/tiling/stitching/row_blend.h"
 
 #include <gmock/gmock.h>
 
@@ -97,6 +99,60 @@ TEST(OverlapBlend, WeighsAsANumpyRenditionDoesOverlapsOfEveryShape)
         EXPECT_EQ(blend->Weight(0, 0), c.topLeft);
         EXPECT_EQ(blend->Weight(w, h), c.bottomRight);
         EXPECT_EQ(blend->Weight((w + 1) / 3, (h + 1) / 2), c.inside);
+    }
+}
+
+TEST(OverlapWeights, HoldEveryPixelsWeightAndServeEveryOverlapOfTheirShape)
+{
+    OverlapWeightCache cache;
+    const struct {
+        TileRect tile;
+        TileRect earlier;
+    } kOverlaps[] = {
+        {{60, 60, 159, 159}, kFirst},        // diagonal
+        {kSecond, kFirst},                   // side by side
+        {{3, 70, 102, 169}, kFirst},         // one above the other
+        {{-16, -39, 19, 14}, {0, 0, 52, 52}} // of its own shape
+    };
+    for (const auto& o : kOverlaps) {
+        const auto blend = OverlapBlend::Between(o.tile, o.earlier, false);
+        ASSERT_TRUE(blend);
+        const auto weights = cache.For(*blend);
+        const TileRect& area = blend->Area();
+        for (std::int32_t r = 0; r <= area.bottom - area.top; ++r)
+            for (std::int32_t c = 0; c <= area.right - area.left; ++c)
+                ASSERT_EQ(weights->Row(r)[c], blend->Weight(c, r)) << c << " " << r;
+    }
+    // The same shape elsewhere takes the same weights; a trimmed one its own.
+    const auto moved = OverlapBlend::Between({260, 160, 359, 259}, {200, 100, 299, 199}, false);
+    const auto diagonal = OverlapBlend::Between({60, 60, 159, 159}, kFirst, false);
+    EXPECT_EQ(cache.For(*moved), cache.For(*diagonal));
+    const auto trimmed = OverlapBlend::Between({60, 60, 159, 159}, kFirst, true);
+    EXPECT_NE(cache.For(*trimmed), cache.For(*diagonal));
+    EXPECT_EQ(cache.For(*trimmed)->Row(39)[39], 0);
+}
+
+TEST(BlendRow, MixesEveryWeightAndSampleAsEachSampleAlone)
+{
+    // Rows of 8-bit pixels of one and of three samples, long enough for a partial last block.
+    for (const std::size_t channels : {1u, 3u}) {
+        for (std::uint32_t seed = 0; seed < 256; ++seed) {
+            constexpr std::size_t kPixels = 37;
+            std::vector<std::uint8_t> earlier(kPixels * channels), own(earlier.size()), weights;
+            for (std::size_t i = 0; i < earlier.size(); ++i) {
+                earlier[i] = std::uint8_t(i * 97 + seed * 31);
+                own[i] = std::uint8_t(255 - i * 13 - seed);
+            }
+            for (std::size_t p = 0; p < kPixels; ++p)
+                weights.push_back(std::uint8_t(seed + p * 7));
+            std::vector<std::uint8_t> mixed = own;
+            BlendRow(earlier.data(), mixed.data(), weights.data(), kPixels, channels);
+            for (std::size_t i = 0; i < mixed.size(); ++i) {
+                const std::int32_t w = weights[i / channels];
+                ASSERT_EQ(mixed[i], (w * earlier[i] + (255 - w) * own[i]) / 255)
+                    << seed << " " << i;
+            }
+        }
     }
 }
 
