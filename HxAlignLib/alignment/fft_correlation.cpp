@@ -11,7 +11,6 @@
 #include "interfaces/HxRegionLib/threshold.h"
 #include "interfaces/host/filter_3d.h"
 #include "interfaces/host/pixel_type.h"
-#include "platform/base/scope.h"
 
 #include <algorithm>
 #include <array>
@@ -263,26 +262,20 @@ api::Image Correlator::Padded(const api::ImageData& view, bool padX, bool padY, 
 {
     const LONG width = view.Width();
     const LONG height = view.Height();
-    const auto sameSize = [&](const PaddedImage& kept) {
-        return kept.width == width && kept.height == height && kept.padX == padX &&
-               kept.padY == padY;
-    };
-    const bool reused = second && secondPadded_ && sameSize(*secondPadded_);
-    if (second && !reused) {
-        ReleaseWorkImages();
-        secondPadded_ = PaddedImage{width, height, padX, padY, nullptr};
+    std::optional<PaddedImage>& kept = padded_[second ? 1 : 0];
+    if (!kept || kept->width != width || kept->height != height || kept->padX != padX ||
+        kept->padY != padY) {
+        if (kept && kept->image)
+            kept->image.Close();
+        kept = PaddedImage{width, height, padX, padY, nullptr};
+        kept->image = WorkImage(padX ? 2 * width : width, padY ? 2 * height : height);
     }
-    const api::Image padded = reused
-                                  ? secondPadded_->image
-                                  : WorkImage(padX ? 2 * width : width, padY ? 2 * height : height);
-    if (second)
-        secondPadded_->image = padded;
     const PixelArea corner{0, 0, width - 1, height - 1};
     CopyRows(view.Image().CreateDataAccess(Variant(LONG(hxptGrayFloat)), hxiiAllChannels,
                                            view.Frame(), view.Left(), view.Top(), view.Right(),
                                            view.Bottom()),
-             AccessImageData(padded, ViewMode::Write, 0, &corner), width, height);
-    return padded;
+             AccessImageData(kept->image, ViewMode::Write, 0, &corner), width, height);
+    return kept->image;
 }
 
 const api::Image& Correlator::CorrelationTarget(LONG width, LONG height)
@@ -307,9 +300,11 @@ Correlator::~Correlator()
 
 void Correlator::ReleaseWorkImages() noexcept
 {
-    if (secondPadded_ && secondPadded_->image)
-        ToHResult([&] { secondPadded_->image.Close(); });
-    secondPadded_.reset();
+    for (std::optional<PaddedImage>& padded : padded_) {
+        if (padded && padded->image)
+            ToHResult([&] { padded->image.Close(); });
+        padded.reset();
+    }
 }
 
 void Correlator::ForgetSpectrum()
@@ -440,7 +435,8 @@ CorrelationPeaks Correlator::Correlate(const api::ImageData& first, const api::I
         keepInput(b, second, hxfftimPad2, kSuffixPadded2)) {
         return {.stopped = true};
     }
-    const api::Image correlation = padded ? a : CorrelationTarget(first.Width(), first.Height());
+    const api::Image correlation = padded ? CorrelationTarget(a.Width(), a.Height())
+                                          : CorrelationTarget(first.Width(), first.Height());
     const auto keyOf = [&](const api::ImageData& view) {
         return SourceKey{view.Image(), view.Frame(), AreaOf(view), request.padX, request.padY};
     };
@@ -452,10 +448,6 @@ CorrelationPeaks Correlator::Correlate(const api::ImageData& first, const api::I
     };
     CrossCorrelate(source(a, first), source(b, second), keyOf(first), keyOf(second), correlation,
                    request.method);
-    ScopeExit close([&] {
-        if (padded)
-            correlation.Close();
-    });
     if (Keep(correlation, hxfftimCrossCorrelation, kSuffixCorrelated, namingSource))
         return {.stopped = true};
     if (request.normaliseOverlap)

@@ -78,11 +78,10 @@ private:
         api::Image transform;
     };
 
-    /// The image that the correlation of an unpadded pair of this size goes into.
+    /// The image that the correlation of a pair of this size goes into.
     const api::Image& CorrelationTarget(LONG width, LONG height);
-    /// A float copy of the view in the top left corner of black: a new image, or for the second
-    /// image of a pair the one kept for pairs of that size, whose black stays black since only
-    /// the corner is ever written.
+    /// A float copy of the view in the top left corner of black: the image kept for that image of
+    /// pairs of the view's size, whose black stays black since only the corner is ever written.
     api::Image Padded(const api::ImageData& view, bool padX, bool padY, bool second);
     /// What a transform is made of: an image as it stands, or the luminance of a view of colour,
     /// which is made only when its transform is not kept already.
@@ -113,11 +112,12 @@ private:
         bool padY;
         api::Image image;
     };
-    std::optional<PaddedImage> secondPadded_;
+    /// The first and the second image of a pair, padded.
+    std::optional<PaddedImage> padded_[2];
     /// The luminance of a frame of colour, kept through a sequence for the next frame.
     api::Image luminance_;
-    /// The target of the correlations of unpadded pairs, kept for the next pair of its size, across
-    /// sequences: the inverse writes each of its samples.
+    /// The target of the correlations, kept for the next pair of its size, across sequences: the
+    /// inverse writes each of its samples.
     api::Image correlation_;
 };
 
