@@ -43,6 +43,27 @@ std::vector<float> OverlapWeights(int size, bool padded)
     return weights;
 }
 
+/// Each sample of a row times its column's weight and the row's, where that product is under 10.
+void ScaleRow(float* row, const float* columns, float across, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128 rowWeight = _mm_set1_ps(across);
+    const __m128 limit = _mm_set1_ps(10.0f);
+    for (; x + 4 <= width; x += 4) {
+        const __m128 factor = _mm_mul_ps(_mm_loadu_ps(columns + x), rowWeight);
+        const __m128 value = _mm_loadu_ps(row + x);
+        const __m128 scaled = _mm_mul_ps(value, factor);
+        const __m128 below = _mm_cmplt_ps(factor, limit);
+        _mm_storeu_ps(row + x, _mm_or_ps(_mm_and_ps(below, scaled), _mm_andnot_ps(below, value)));
+    }
+#endif
+    for (; x < width; ++x) {
+        const float factor = columns[x] * across;
+        row[x] = factor < 10.0f ? row[x] * factor : row[x];
+    }
+}
+
 /// Whether the view's pixels are more than one value each, or stand for colours of a palette.
 bool IsColour(const api::ImageData& view)
 {
@@ -226,13 +247,8 @@ void NormaliseOverlap(const FloatPlane& correlation, bool padX, bool padY)
 {
     const std::vector<float> columns = OverlapWeights(correlation.Width(), padX);
     const std::vector<float> rows = OverlapWeights(correlation.Height(), padY);
-    for (int y = 0; y < correlation.Height(); ++y) {
-        float* row = correlation.Row(y);
-        for (int x = 0; x < correlation.Width(); ++x) {
-            const float factor = columns[std::size_t(x)] * rows[std::size_t(y)];
-            row[x] = factor < 10.0f ? row[x] * factor : row[x];
-        }
-    }
+    for (int y = 0; y < correlation.Height(); ++y)
+        ScaleRow(correlation.Row(y), columns.data(), rows[std::size_t(y)], correlation.Width());
 }
 
 api::FFT& Correlator::Transform()

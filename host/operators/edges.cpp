@@ -1,4 +1,5 @@
 #include "interfaces/host/edges.h"
+#include "host/operators/exact_laplacian.h"
 #include "host/operators/exact_windows.h"
 #include "host/operators/frame_filter.h"
 #include "host/operators/operator_classes.h"
@@ -45,7 +46,14 @@ public:
             const auto once = InPlace([size](Grid<const double> samples, Grid<double> result) {
                 LoadImageKernels().Laplacian(samples, result, size);
             });
-            FilterImage(*this, image, result, Repeated(passes, strength, once));
+            const ChannelFilter filter = Repeated(passes, strength, once);
+            const bool exact = size == 3 && passes == 1 && strength == 100;
+            FilterImagePixels(*this, image, result, [&](const Plane& pixels) {
+                if (exact && WholeNumberLaplacian(pixels))
+                    return;
+                for (int channel = 0; channel < pixels.format.channels; ++channel)
+                    FilterChannel(pixels, channel, filter);
+            });
         });
     }
 };

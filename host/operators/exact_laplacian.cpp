@@ -1,0 +1,68 @@
+#include "host/operators/exact_laplacian.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace hx::host {
+namespace {
+
+/// Whole numbers up to this give a Laplacian, four of them less four times a fifth, of at most
+/// 2^24 in magnitude: exact in floats and in doubles, in whatever order it is summed.
+constexpr float kLargestSample = 2097152.0f;
+
+/// Whether every sample is a whole number within kLargestSample and none is a negative zero, which
+/// the kernel's zero-sided terms would turn into the sign of a zero result. A NaN fails as well.
+bool HoldsSmallWholeNumbers(const Plane& pixels)
+{
+    for (int y = 0; y < pixels.height; ++y) {
+        const float* row = pixels.Row<float>(y);
+        int other = 0;
+        for (int x = 0; x < pixels.width; ++x) {
+            const float v = row[x];
+            const float bounded = std::fabs(v) <= kLargestSample ? v : 0.5f;
+            other |= int(float(std::int32_t(bounded)) != bounded);
+            other |= int(v == 0.0f) & int(std::signbit(v));
+        }
+        if (other != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WholeNumberLaplacian(const Plane& pixels)
+{
+    if (!pixels.format.IsFloat() || pixels.format.BytesPerSample() != int(sizeof(float)) ||
+        pixels.format.channels != 1 || !HoldsSmallWholeNumbers(pixels)) {
+        return false;
+    }
+    const int w = pixels.width;
+    const int h = pixels.height;
+    // The rows above and at y as they were, each with the reflected sample on either side: the
+    // border repeats the edge sample, as the filter in doubles reflects it.
+    std::vector<float> rows(2 * (std::size_t(w) + 2));
+    float* above = rows.data();
+    float* here = above + w + 2;
+    const auto keep = [&](float* kept, const float* row) {
+        std::copy_n(row, w, kept + 1);
+        kept[0] = row[0];
+        kept[w + 1] = row[w - 1];
+    };
+    keep(here, pixels.Row<float>(0));
+    std::copy_n(here, w + 2, above);
+    for (int y = 0; y < h; ++y) {
+        float* out = pixels.Row<float>(y);
+        const float* below = y + 1 < h ? pixels.Row<float>(y + 1) : here + 1;
+        for (int x = 0; x < w; ++x)
+            out[x] = above[x + 1] + below[x] + here[x] + here[x + 2] - 4.0f * here[x + 1];
+        std::swap(above, here);
+        if (y + 1 < h)
+            keep(here, pixels.Row<float>(y + 1));
+    }
+    return true;
+}
+
+} // namespace hx::host
