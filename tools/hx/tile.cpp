@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace hx::cli {
 namespace {
@@ -82,11 +83,20 @@ Tiles TilesOf(const Session& session, const fs::path& path, const SetSelection& 
     // A folder is taken as a set only when planes of one are chosen: tiles are seldom named as a
     // set's frames are numbered.
     if (FolderExists(path) && !selection.NamesPlanes()) {
-        // Notes and tables beside the tiles are passed over.
+        // Notes and tables beside the tiles are passed over. A folder of tiles holds few
+        // extensions, and the formats are looked up by walking the registry's list.
         const api::Stream stream = NewStream(session);
+        std::map<std::string, bool, std::less<>> readable;
+        const auto isImage = [&](const fs::path& file) {
+            const std::string extension = ExtensionOf(file);
+            const auto known = readable.find(extension);
+            if (known != readable.end())
+                return known->second;
+            return readable[extension] = FormatOf(stream, extension).has_value();
+        };
         std::vector<fs::path> files;
         for (const fs::directory_entry& entry : fs::directory_iterator(path)) {
-            if (entry.is_regular_file() && FormatOf(stream, ExtensionOf(entry.path())))
+            if (entry.is_regular_file() && isImage(entry.path()))
                 files.push_back(entry.path());
         }
         std::ranges::sort(files, InNumberOrder,
