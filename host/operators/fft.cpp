@@ -72,6 +72,8 @@ Plane NewFrame(const api::ImageData& source, int width, int height, const PixelF
             .Images()
             .Add(u"", width, height, 1, Variant(MakePixelType(format).Get()), creationFlags);
     ImageModel& model = HostImage::Of(image.Raw())->Model();
+    // Every coefficient is written: memory that is not cleared first will do.
+    model.Frames().OverwriteUnusedFrames();
     model.NotePixelsChanged();
     image.CopyTo(result);
     return model.Frames().PixelsToWrite(0);
