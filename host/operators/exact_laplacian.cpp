@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hx::host {
 namespace {
 
@@ -12,20 +16,43 @@ namespace {
 /// 2^24 in magnitude: exact in floats and in doubles, in whatever order it is summed.
 constexpr float kLargestSample = 2097152.0f;
 
+/// Whether the sample is a whole number within kLargestSample and no negative zero. A NaN fails.
+int IsSmallWholeNumber(float v)
+{
+    const float bounded = std::fabs(v) <= kLargestSample ? v : 0.5f;
+    const bool negativeZero = v == 0.0f && std::signbit(v);
+    return int(float(std::int32_t(bounded)) == bounded && !negativeZero);
+}
+
 /// Whether every sample is a whole number within kLargestSample and none is a negative zero, which
-/// the kernel's zero-sided terms would turn into the sign of a zero result. A NaN fails as well.
+/// the kernel's zero-sided terms would turn into the sign of a zero result.
 bool HoldsSmallWholeNumbers(const Plane& pixels)
 {
     for (int y = 0; y < pixels.height; ++y) {
         const float* row = pixels.Row<float>(y);
-        int other = 0;
-        for (int x = 0; x < pixels.width; ++x) {
-            const float v = row[x];
-            const float bounded = std::fabs(v) <= kLargestSample ? v : 0.5f;
-            other |= int(float(std::int32_t(bounded)) != bounded);
-            other |= int(v == 0.0f) & int(std::signbit(v));
+        int x = 0;
+#if defined(__SSE2__)
+        // Four at a time: within the limit (which no NaN is), equal to itself truncated, and not
+        // the bits of a negative zero.
+        const __m128 limit = _mm_set1_ps(kLargestSample);
+        const __m128i negativeZero = _mm_set1_epi32(INT32_MIN);
+        const __m128 magnitudeBits = _mm_castsi128_ps(_mm_set1_epi32(INT32_MAX));
+        __m128 held = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        for (; x + 4 <= pixels.width; x += 4) {
+            const __m128 v = _mm_loadu_ps(row + x);
+            const __m128 within = _mm_cmple_ps(_mm_and_ps(v, magnitudeBits), limit);
+            const __m128 whole = _mm_cmpeq_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(v)), v);
+            const __m128 signedZero =
+                _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(v), negativeZero));
+            held = _mm_and_ps(held, _mm_and_ps(within, _mm_andnot_ps(signedZero, whole)));
         }
-        if (other != 0)
+        if (_mm_movemask_ps(held) != 0xF)
+            return false;
+#endif
+        int small = 1;
+        for (; x < pixels.width; ++x)
+            small &= IsSmallWholeNumber(row[x]);
+        if (!small)
             return false;
     }
     return true;

@@ -353,6 +353,28 @@ TEST_F(Filters, IntegerResultsAreRoundedAndHeldWithinTheirType)
     EXPECT_THAT(Samples(pairs), testing::ElementsAre(2, 2, 4));
 }
 
+TEST_F(Filters, LaplaceOfFloatsIsSummedExactlyWhateverTheirSize)
+{
+    // The cross about the middle of 3 x 3: above, below, left, right and the middle itself. The
+    // exact sum rounded to a float, as doubles give it; summed in floats, the first would end
+    // 4 lower. 0.25 is no whole number.
+    const struct {
+        std::array<double, 5> cross;
+        float expected;
+    } kCases[] = {{{29159648, 14204478, 9166042, 27773090, 8623221}, 45810376.0f},
+                  {{3.25, 3.25, 3.25, 3.25, 0.25}, 12.0f},
+                  {{1, 1, 1, 1, 3}, -8.0f}};
+    const std::pair<int, int> kCross[] = {{1, 0}, {1, 2}, {0, 1}, {2, 1}, {1, 1}};
+    for (const auto& c : kCases) {
+        const api::Image image = PaintImage(hxptGrayFloat, 3, 3, 1, [&](const SamplePlace& at) {
+            const auto place = std::ranges::find(kCross, std::pair(at.x, at.y));
+            return place == std::end(kCross) ? 0.0 : c.cross[std::size_t(place - kCross)];
+        });
+        Create<api::Edges>(u"HxEdges").Laplace(1, 3, 100, image);
+        EXPECT_EQ(PixelAt(image, 1, 1)[0], c.expected) << c.cross[0];
+    }
+}
+
 TEST_F(Filters, WorkOnTheCurrentFrameChannelByChannel)
 {
     const api::Image image =
