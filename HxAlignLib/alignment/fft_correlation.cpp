@@ -2,6 +2,7 @@
 
 #include "HxAlignLib/alignment/aligned_image.h"
 #include "HxAlignLib/alignment/kernels/shift_ranking.h"
+#include "HxAlignLib/alignment/kernels/spectrum_product.h"
 #include "HxAlignLib/module/messages.h"
 #include "common/values/arrays.h"
 #include "interfaces/HxAlignLib/align_methods.types.h"
@@ -156,75 +157,6 @@ std::pair<double, double> RangeOf(const ConstFloatPlane& plane)
             range.Take(row[x], 0);
     }
     return range.Result();
-}
-
-/// One coefficient of F times the conjugate of G, in doubles, into F: for the full correlation the
-/// product, for the phase correlation F turned back by the phase of G, its magnitude kept. Where G
-/// is 0 its phase is taken as 0.
-template <bool kFull>
-void MultiplyConjugateAt(float* p, const float* q)
-{
-    const double fr = p[0];
-    const double fi = p[1];
-    const double gr = q[0];
-    const double gi = q[1];
-    double re = fr * gr + fi * gi;
-    double im = fi * gr - fr * gi;
-    if constexpr (!kFull) {
-        const double magnitude = std::sqrt(gr * gr + gi * gi);
-        re = magnitude > 0.0 ? re / magnitude : fr;
-        im = magnitude > 0.0 ? im / magnitude : fi;
-    }
-    // Frames with NaN give NaN spectra, which the inverse cannot take.
-    const bool defined = re == re && im == im;
-    p[0] = defined ? float(re) : 0.0f;
-    p[1] = defined ? float(im) : 0.0f;
-}
-
-#if defined(__SSE2__)
-/// Two coefficients of the full product at once, as MultiplyConjugateAt() makes each: the same
-/// operations in each lane, and so the same bits.
-void MultiplyConjugateTwo(float* p, const float* q)
-{
-    const __m128 f = _mm_loadu_ps(p);
-    const __m128 g = _mm_loadu_ps(q);
-    const __m128d f0 = _mm_cvtps_pd(f);
-    const __m128d f1 = _mm_cvtps_pd(_mm_movehl_ps(f, f));
-    const __m128d g0 = _mm_cvtps_pd(g);
-    const __m128d g1 = _mm_cvtps_pd(_mm_movehl_ps(g, g));
-    const __m128d fr = _mm_unpacklo_pd(f0, f1);
-    const __m128d fi = _mm_unpackhi_pd(f0, f1);
-    const __m128d gr = _mm_unpacklo_pd(g0, g1);
-    const __m128d gi = _mm_unpackhi_pd(g0, g1);
-    // Ordered where neither part is NaN; elsewhere both parts become +0.
-    const __m128d re = _mm_add_pd(_mm_mul_pd(fr, gr), _mm_mul_pd(fi, gi));
-    const __m128d im = _mm_sub_pd(_mm_mul_pd(fi, gr), _mm_mul_pd(fr, gi));
-    const __m128d defined = _mm_cmpord_pd(re, im);
-    const __m128d real = _mm_and_pd(re, defined);
-    const __m128d imaginary = _mm_and_pd(im, defined);
-    const __m128 first = _mm_cvtpd_ps(_mm_unpacklo_pd(real, imaginary));
-    const __m128 second = _mm_cvtpd_ps(_mm_unpackhi_pd(real, imaginary));
-    _mm_storeu_ps(p, _mm_movelh_ps(first, second));
-}
-#endif
-
-/// F times the conjugate of G, pixel by pixel, into F.
-template <bool kFull>
-void MultiplyConjugate(const FloatPlane& f, const ConstFloatPlane& g)
-{
-    for (int y = 0; y < f.Height(); ++y) {
-        float* p = f.Row(y);
-        const float* q = g.Row(y);
-        int x = 0;
-#if defined(__SSE2__)
-        if constexpr (kFull) {
-            for (; x + 4 <= 2 * f.Width(); x += 4)
-                MultiplyConjugateTwo(p + x, q + x);
-        }
-#endif
-        for (; x < 2 * f.Width(); x += 2)
-            MultiplyConjugateAt<kFull>(p + x, q + x);
-    }
 }
 
 /// The lowest correlation taken for a peak: a share t of the range above the minimum, the
@@ -394,10 +326,7 @@ void Correlator::CrossCorrelate(const Source& first, const Source& second,
                                 : fft.Forward(hxfoComplex, kWorkImageFlags, Transformable(second));
     const FloatPlane product = RowsOf<float>(AccessImageData(a, ViewMode::Write, 0));
     const ConstFloatPlane other = RowsOf<const float>(AccessImageData(b, ViewMode::Read, 0));
-    if (method == hxCorrelationFFTFull)
-        MultiplyConjugate<true>(product, other);
-    else
-        MultiplyConjugate<false>(product, other);
+    MultiplyConjugate(product, other, method == hxCorrelationFFTFull);
     fft.Inverse(Variant(a), Variant(target));
     SwapQuadrants(AccessImageData(target, ViewMode::Write, 0));
     a.Close();

@@ -1,0 +1,135 @@
+#include "HxAlignLib/alignment/kernels/spectrum_product.h"
+
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace hx::align {
+namespace {
+
+/// One coefficient of the product.
+template <bool kFull>
+void MultiplyConjugateAt(float* p, const float* q)
+{
+    const double fr = p[0];
+    const double fi = p[1];
+    const double gr = q[0];
+    const double gi = q[1];
+    double re = fr * gr + fi * gi;
+    double im = fi * gr - fr * gi;
+    if constexpr (!kFull) {
+        const double magnitude = std::sqrt(gr * gr + gi * gi);
+        re = magnitude > 0.0 ? re / magnitude : fr;
+        im = magnitude > 0.0 ? im / magnitude : fi;
+    }
+    const bool defined = re == re && im == im;
+    p[0] = defined ? float(re) : 0.0f;
+    p[1] = defined ? float(im) : 0.0f;
+}
+
+#if defined(__SSE2__)
+/// Two coefficients of the full product at once, as MultiplyConjugateAt() makes each: the same
+/// operations in each lane, and so the same bits.
+void MultiplyConjugateTwo(float* p, const float* q)
+{
+    const __m128 f = _mm_loadu_ps(p);
+    const __m128 g = _mm_loadu_ps(q);
+    const __m128d f0 = _mm_cvtps_pd(f);
+    const __m128d f1 = _mm_cvtps_pd(_mm_movehl_ps(f, f));
+    const __m128d g0 = _mm_cvtps_pd(g);
+    const __m128d g1 = _mm_cvtps_pd(_mm_movehl_ps(g, g));
+    const __m128d fr = _mm_unpacklo_pd(f0, f1);
+    const __m128d fi = _mm_unpackhi_pd(f0, f1);
+    const __m128d gr = _mm_unpacklo_pd(g0, g1);
+    const __m128d gi = _mm_unpackhi_pd(g0, g1);
+    // Ordered where neither part is NaN; elsewhere both parts become +0.
+    const __m128d re = _mm_add_pd(_mm_mul_pd(fr, gr), _mm_mul_pd(fi, gi));
+    const __m128d im = _mm_sub_pd(_mm_mul_pd(fi, gr), _mm_mul_pd(fr, gi));
+    const __m128d defined = _mm_cmpord_pd(re, im);
+    const __m128d real = _mm_and_pd(re, defined);
+    const __m128d imaginary = _mm_and_pd(im, defined);
+    const __m128 first = _mm_cvtpd_ps(_mm_unpacklo_pd(real, imaginary));
+    const __m128 second = _mm_cvtpd_ps(_mm_unpackhi_pd(real, imaginary));
+    _mm_storeu_ps(p, _mm_movelh_ps(first, second));
+}
+
+/// Four coefficients of the full product at once, the same way. The widening is what bounds the
+/// product in two lanes, and four take the same instructions as two.
+[[gnu::target("avx")]] void MultiplyConjugateFour(float* p, const float* q)
+{
+    const __m256 f = _mm256_loadu_ps(p);
+    const __m256 g = _mm256_loadu_ps(q);
+    const __m256d f0 = _mm256_cvtps_pd(_mm256_castps256_ps128(f));
+    const __m256d f1 = _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1));
+    const __m256d g0 = _mm256_cvtps_pd(_mm256_castps256_ps128(g));
+    const __m256d g1 = _mm256_cvtps_pd(_mm256_extractf128_ps(g, 1));
+    // Coefficients 0, 2, 1 and 3 in the lanes, the same for both spectra.
+    const __m256d fr = _mm256_unpacklo_pd(f0, f1);
+    const __m256d fi = _mm256_unpackhi_pd(f0, f1);
+    const __m256d gr = _mm256_unpacklo_pd(g0, g1);
+    const __m256d gi = _mm256_unpackhi_pd(g0, g1);
+    const __m256d re = _mm256_add_pd(_mm256_mul_pd(fr, gr), _mm256_mul_pd(fi, gi));
+    const __m256d im = _mm256_sub_pd(_mm256_mul_pd(fi, gr), _mm256_mul_pd(fr, gi));
+    const __m256d defined = _mm256_cmp_pd(re, im, _CMP_ORD_Q);
+    const __m256d real = _mm256_and_pd(re, defined);
+    const __m256d imaginary = _mm256_and_pd(im, defined);
+    // Back in order: coefficients 0 and 1, then 2 and 3.
+    const __m128 first = _mm256_cvtpd_ps(_mm256_unpacklo_pd(real, imaginary));
+    const __m128 second = _mm256_cvtpd_ps(_mm256_unpackhi_pd(real, imaginary));
+    _mm256_storeu_ps(p, _mm256_set_m128(second, first));
+}
+
+/// Rows of the full product, four coefficients at a time.
+[[gnu::target("avx")]] void FullProductByFours(float* p, const float* q, int floats)
+{
+    int x = 0;
+    for (; x + 8 <= floats; x += 8)
+        MultiplyConjugateFour(p + x, q + x);
+    for (; x < floats; x += 2)
+        MultiplyConjugateAt<true>(p + x, q + x);
+}
+#endif
+
+/// Rows of the full product, two coefficients at a time where the processor has vectors.
+void FullProductByTwos(float* p, const float* q, int floats)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= floats; x += 4)
+        MultiplyConjugateTwo(p + x, q + x);
+#endif
+    for (; x < floats; x += 2)
+        MultiplyConjugateAt<true>(p + x, q + x);
+}
+
+void PhaseProduct(float* p, const float* q, int floats)
+{
+    for (int x = 0; x < floats; x += 2)
+        MultiplyConjugateAt<false>(p + x, q + x);
+}
+
+using RowProduct = void (*)(float* p, const float* q, int floats);
+
+RowProduct FullProduct()
+{
+#if defined(__SSE2__)
+    static const RowProduct chosen =
+        __builtin_cpu_supports("avx") ? FullProductByFours : FullProductByTwos;
+    return chosen;
+#else
+    return FullProductByTwos;
+#endif
+}
+
+} // namespace
+
+void MultiplyConjugate(const FloatPlane& f, const ConstFloatPlane& g, bool full)
+{
+    const RowProduct product = full ? FullProduct() : PhaseProduct;
+    for (int y = 0; y < f.Height(); ++y)
+        product(f.Row(y), g.Row(y), 2 * f.Width());
+}
+
+} // namespace hx::align
