@@ -145,17 +145,20 @@ private:
     alignas(16) std::array<float, kLanes> highest_;
 };
 
+void TakeRow(Range& range, const float* row, int width)
+{
+    int x = 0;
+    for (; x + Range::kLanes <= width; x += Range::kLanes)
+        range.TakeLanes(row + x);
+    for (; x < width; ++x)
+        range.Take(row[x], 0);
+}
+
 std::pair<double, double> RangeOf(const ConstFloatPlane& plane)
 {
     Range range(plane.Row(0)[0]);
-    for (int y = 0; y < plane.Height(); ++y) {
-        const float* row = plane.Row(y);
-        int x = 0;
-        for (; x + Range::kLanes <= plane.Width(); x += Range::kLanes)
-            range.TakeLanes(row + x);
-        for (; x < plane.Width(); ++x)
-            range.Take(row[x], 0);
-    }
+    for (int y = 0; y < plane.Height(); ++y)
+        TakeRow(range, plane.Row(y), plane.Width());
     return range.Result();
 }
 
@@ -175,12 +178,21 @@ double PeakLevel(double t, double low, double high)
 
 } // namespace
 
-void NormaliseOverlap(const FloatPlane& correlation, bool padX, bool padY)
+std::pair<double, double> NormaliseOverlap(const FloatPlane& correlation, bool padX, bool padY)
 {
-    const std::vector<float> columns = OverlapWeights(correlation.Width(), padX);
+    const int width = correlation.Width();
+    const std::vector<float> columns = OverlapWeights(width, padX);
     const std::vector<float> rows = OverlapWeights(correlation.Height(), padY);
-    for (int y = 0; y < correlation.Height(); ++y)
-        ScaleRow(correlation.Row(y), columns.data(), rows[std::size_t(y)], correlation.Width());
+    // Each row is taken into the range while it is still in the cache, as RangeOf() would take it
+    // afterwards.
+    ScaleRow(correlation.Row(0), columns.data(), rows[0], width);
+    Range range(correlation.Row(0)[0]);
+    for (int y = 0; y < correlation.Height(); ++y) {
+        if (y > 0)
+            ScaleRow(correlation.Row(y), columns.data(), rows[std::size_t(y)], width);
+        TakeRow(range, correlation.Row(y), width);
+    }
+    return range.Result();
 }
 
 api::FFT& Correlator::Transform()
@@ -395,19 +407,23 @@ CorrelationPeaks Correlator::Correlate(const api::ImageData& first, const api::I
                    request.method);
     if (Keep(correlation, hxfftimCrossCorrelation, kSuffixCorrelated, namingSource))
         return {.stopped = true};
-    if (request.normaliseOverlap)
+    if (!request.normaliseOverlap)
+        return FindPeaks(
+            correlation, request,
+            RangeOf(RowsOf<const float>(AccessImageData(correlation, ViewMode::Read, 0))));
+    return FindPeaks(
+        correlation, request,
         NormaliseOverlap(RowsOf<float>(AccessImageData(correlation, ViewMode::Write, 0)),
-                         request.padX, request.padY);
-    return FindPeaks(correlation, request);
+                         request.padX, request.padY));
 }
 
 CorrelationPeaks Correlator::FindPeaks(const api::Image& correlation,
-                                       const CorrelationRequest& request)
+                                       const CorrelationRequest& request,
+                                       std::pair<double, double> range)
 {
     const LONG width = correlation.Width();
     const LONG height = correlation.Height();
-    const auto [low, high] =
-        RangeOf(RowsOf<const float>(AccessImageData(correlation, ViewMode::Read, 0)));
+    const auto [low, high] = range;
     correlation.SetRangeMinimum(low);
     correlation.SetRangeMaximum(high);
     const api::Engine& engine = context_.HostEngine();

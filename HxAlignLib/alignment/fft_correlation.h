@@ -97,7 +97,9 @@ private:
                         const SourceKey& secondKey, const api::Image& target, std::int16_t method);
     /// Whether the images that the user asked to see end the correlation here.
     bool Keep(const api::Image& image, LONG kind, LONG suffixId, const api::Image& namingSource);
-    CorrelationPeaks FindPeaks(const api::Image& correlation, const CorrelationRequest& request);
+    /// The peaks of the correlation, whose lowest and highest samples are `range`.
+    CorrelationPeaks FindPeaks(const api::Image& correlation, const CorrelationRequest& request,
+                               std::pair<double, double> range);
 
     OperatorContext& context_;
     KeptImages& kept_;
@@ -122,7 +124,7 @@ private:
 };
 
 /// Scales a correlation of zero-padded images up by the inverse of the overlap at each shift, where
-/// the overlap is at least a tenth.
-void NormaliseOverlap(const FloatPlane& correlation, bool padX, bool padY);
+/// the overlap is at least a tenth, and gives the lowest and highest of the scaled samples.
+std::pair<double, double> NormaliseOverlap(const FloatPlane& correlation, bool padX, bool padY);
 
 } // namespace hx::align

@@ -134,8 +134,10 @@ namespace {
 TEST(NormaliseOverlap, ScalesByTheInverseOverlapWhereItIsATenthOrMore)
 {
     FloatImage correlation(512, 2, 1.0f);
-    NormaliseOverlap(correlation.View(), true, false);
+    const auto [low, high] = NormaliseOverlap(correlation.View(), true, false);
     // Half size 256: overlap 256 - |i - 256|, weight 256 / overlap, left alone below 25.6.
+    EXPECT_EQ(low, 1.0);
+    EXPECT_EQ(high, double(256.0f / 26));
     EXPECT_EQ(correlation.At(0, 0), 1.0f);
     EXPECT_EQ(correlation.At(25, 0), 1.0f);
     EXPECT_NEAR(correlation.At(26, 0), 256.0f / 26, 1e-5);
