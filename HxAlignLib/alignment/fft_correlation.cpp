@@ -109,26 +109,37 @@ public:
         highest_[lane] = value >= highest_[lane] ? value : highest_[lane];
     }
 
-    /// Samples x to x + 7 of a row, lane by lane.
-    void TakeLanes(const float* samples)
+    /// The samples of a row: x to x + 7 lane by lane, the rest in lane 0.
+    void TakeRow(const float* row, int width)
     {
+        int x = 0;
 #if defined(__SSE2__)
+        // The lanes stay in registers for the row.
+        __m128 low[2] = {_mm_load_ps(lowest_.data()), _mm_load_ps(lowest_.data() + 4)};
+        __m128 high[2] = {_mm_load_ps(highest_.data()), _mm_load_ps(highest_.data() + 4)};
+        for (; x + kLanes <= width; x += kLanes) {
+            for (int half = 0; half < 2; ++half) {
+                const __m128 value = _mm_loadu_ps(row + x + 4 * half);
+                // The minimum takes its first operand where that is lower, as Take() does; the
+                // maximum takes the value where it is not lower, which no instruction does alone.
+                low[half] = _mm_min_ps(value, low[half]);
+                const __m128 higher = _mm_cmpge_ps(value, high[half]);
+                high[half] =
+                    _mm_or_ps(_mm_and_ps(higher, value), _mm_andnot_ps(higher, high[half]));
+            }
+        }
         for (int half = 0; half < 2; ++half) {
-            const __m128 value = _mm_loadu_ps(samples + 4 * half);
-            float* low = lowest_.data() + 4 * half;
-            float* high = highest_.data() + 4 * half;
-            // The minimum takes its first operand where that is lower, as Take() does; the
-            // maximum takes the value where it is not lower, which no instruction does alone.
-            _mm_storeu_ps(low, _mm_min_ps(value, _mm_loadu_ps(low)));
-            const __m128 highest = _mm_loadu_ps(high);
-            const __m128 higher = _mm_cmpge_ps(value, highest);
-            _mm_storeu_ps(high,
-                          _mm_or_ps(_mm_and_ps(higher, value), _mm_andnot_ps(higher, highest)));
+            _mm_store_ps(lowest_.data() + 4 * half, low[half]);
+            _mm_store_ps(highest_.data() + 4 * half, high[half]);
         }
 #else
-        for (int lane = 0; lane < kLanes; ++lane)
-            Take(samples[lane], lane);
+        for (; x + kLanes <= width; x += kLanes) {
+            for (int lane = 0; lane < kLanes; ++lane)
+                Take(row[x + lane], lane);
+        }
 #endif
+        for (; x < width; ++x)
+            Take(row[x], 0);
     }
 
     std::pair<double, double> Result()
@@ -145,20 +156,11 @@ private:
     alignas(16) std::array<float, kLanes> highest_;
 };
 
-void TakeRow(Range& range, const float* row, int width)
-{
-    int x = 0;
-    for (; x + Range::kLanes <= width; x += Range::kLanes)
-        range.TakeLanes(row + x);
-    for (; x < width; ++x)
-        range.Take(row[x], 0);
-}
-
 std::pair<double, double> RangeOf(const ConstFloatPlane& plane)
 {
     Range range(plane.Row(0)[0]);
     for (int y = 0; y < plane.Height(); ++y)
-        TakeRow(range, plane.Row(y), plane.Width());
+        range.TakeRow(plane.Row(y), plane.Width());
     return range.Result();
 }
 
@@ -190,7 +192,7 @@ std::pair<double, double> NormaliseOverlap(const FloatPlane& correlation, bool p
     for (int y = 0; y < correlation.Height(); ++y) {
         if (y > 0)
             ScaleRow(correlation.Row(y), columns.data(), rows[std::size_t(y)], width);
-        TakeRow(range, correlation.Row(y), width);
+        range.TakeRow(correlation.Row(y), width);
     }
     return range.Result();
 }
