@@ -101,9 +101,14 @@ Tiles TilesOf(const Session& session, const fs::path& path, const SetSelection& 
         }
         std::ranges::sort(files, InNumberOrder,
                           [](const fs::path& file) { return file.filename().string(); });
+        // One stream reads them all: making one costs as much as reading a small tile.
         std::vector<Variant> images;
-        for (const fs::path& file : files)
-            images.emplace_back(ReadImage(session, file, Frames::First));
+        stream.SetBestFitMode(false);
+        for (const fs::path& file : files) {
+            Concerning(file, [&] { OpenToRead(stream, file, hxSTREAM_READ); });
+            images.emplace_back(ReadFrames(stream, file, 0, 1));
+            stream.Close();
+        }
         if (images.empty())
             throw Failure(path, Error(E_INVALIDARG, "The folder holds no tile."));
         const api::Image first = api::Image::TryQuery(images.front());
