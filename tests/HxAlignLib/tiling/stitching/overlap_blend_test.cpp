@@ -132,6 +132,21 @@ TEST(OverlapWeights, HoldEveryPixelsWeightAndServeEveryOverlapOfTheirShape)
     EXPECT_EQ(cache.For(*trimmed)->Row(39)[39], 0);
 }
 
+TEST(OverlapWeights, OfALargeOverlapAreWorkedOutRowByRowForItAlone)
+{
+    // 1,201 x 1,201 weights would take more than a megabyte.
+    const auto blend = OverlapBlend::Between({100, 100, 1399, 1399}, {0, 0, 1300, 1300}, false);
+    ASSERT_TRUE(blend);
+    OverlapWeightCache cache;
+    const auto weights = cache.For(*blend);
+    EXPECT_NE(weights, cache.For(*blend));
+    for (const std::int32_t r : {0, 1, 600, 1200, 3}) {
+        const std::uint8_t* row = weights->Row(r);
+        for (std::int32_t c = 0; c <= 1200; ++c)
+            ASSERT_EQ(row[c], blend->Weight(c, r)) << c << " " << r;
+    }
+}
+
 TEST(BlendRow, MixesEveryWeightAndSampleAsEachSampleAlone)
 {
     // Rows of 8-bit pixels of one and of three samples, long enough for a partial last block.
