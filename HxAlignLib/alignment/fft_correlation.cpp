@@ -20,7 +20,7 @@
 #include <limits>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace hx::align {
@@ -64,6 +64,39 @@ void ScaleRow(float* row, const float* columns, float across, int width)
         row[x] = factor < 10.0f ? row[x] * factor : row[x];
     }
 }
+
+#if defined(__SSE2__)
+/// ScaleRow() eight samples at a time, each scaled sample taken at once into eight lanes of lowest
+/// and highest samples, sample x into lane x % 8, as the range takes them. The rest of the row is
+/// left to the caller, from the sample returned on.
+[[gnu::target("avx")]] int ScaleAndTakeEights(float* row, const float* columns, float across,
+                                              int width, float* lowest, float* highest)
+{
+    const __m256 rowWeight = _mm256_set1_ps(across);
+    const __m256 limit = _mm256_set1_ps(10.0f);
+    __m256 low = _mm256_loadu_ps(lowest);
+    __m256 high = _mm256_loadu_ps(highest);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256 factor = _mm256_mul_ps(_mm256_loadu_ps(columns + x), rowWeight);
+        const __m256 value = _mm256_loadu_ps(row + x);
+        // Choices by masks, since the compiler takes a blend of a comparison apart sample by
+        // sample.
+        const __m256 below = _mm256_cmp_ps(factor, limit, _CMP_LT_OQ);
+        const __m256 scaled = _mm256_or_ps(_mm256_and_ps(below, _mm256_mul_ps(value, factor)),
+                                           _mm256_andnot_ps(below, value));
+        _mm256_storeu_ps(row + x, scaled);
+        // As Range::Take(): the minimum keeps the lane where the sample is not lower, and the
+        // maximum takes the sample where it is not lower.
+        low = _mm256_min_ps(scaled, low);
+        const __m256 higher = _mm256_cmp_ps(scaled, high, _CMP_GE_OQ);
+        high = _mm256_or_ps(_mm256_and_ps(higher, scaled), _mm256_andnot_ps(higher, high));
+    }
+    _mm256_storeu_ps(lowest, low);
+    _mm256_storeu_ps(highest, high);
+    return x;
+}
+#endif
 
 /// Whether the view's pixels are more than one value each, or stand for colours of a palette.
 bool IsColour(const api::ImageData& view)
@@ -142,6 +175,24 @@ public:
             Take(row[x], 0);
     }
 
+    /// A row scaled by ScaleRow(), each sample taken as TakeRow() takes it.
+    void ScaleAndTakeRow(float* row, const float* columns, float across, int width)
+    {
+#if defined(__SSE2__)
+        static const bool hasAvx = __builtin_cpu_supports("avx");
+        if (hasAvx) {
+            const int x =
+                ScaleAndTakeEights(row, columns, across, width, lowest_.data(), highest_.data());
+            ScaleRow(row + x, columns + x, across, width - x);
+            for (int rest = x; rest < width; ++rest)
+                Take(row[rest], 0);
+            return;
+        }
+#endif
+        ScaleRow(row, columns, across, width);
+        TakeRow(row, width);
+    }
+
     std::pair<double, double> Result()
     {
         for (int lane = 1; lane < kLanes; ++lane) {
@@ -185,15 +236,13 @@ std::pair<double, double> NormaliseOverlap(const FloatPlane& correlation, bool p
     const int width = correlation.Width();
     const std::vector<float> columns = OverlapWeights(width, padX);
     const std::vector<float> rows = OverlapWeights(correlation.Height(), padY);
-    // Each row is taken into the range while it is still in the cache, as RangeOf() would take it
-    // afterwards.
-    ScaleRow(correlation.Row(0), columns.data(), rows[0], width);
-    Range range(correlation.Row(0)[0]);
-    for (int y = 0; y < correlation.Height(); ++y) {
-        if (y > 0)
-            ScaleRow(correlation.Row(y), columns.data(), rows[std::size_t(y)], width);
-        range.TakeRow(correlation.Row(y), width);
-    }
+    // Each row is taken into the range as it is scaled, as RangeOf() would take it afterwards. The
+    // range starts from the first sample scaled.
+    float* const first = correlation.Row(0);
+    const float factor = columns[0] * rows[0];
+    Range range(factor < 10.0f ? first[0] * factor : first[0]);
+    for (int y = 0; y < correlation.Height(); ++y)
+        range.ScaleAndTakeRow(correlation.Row(y), columns.data(), rows[std::size_t(y)], width);
     return range.Result();
 }
 
