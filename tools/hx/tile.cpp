@@ -78,37 +78,52 @@ bool InNumberOrder(const std::string& a, const std::string& b)
     return a.size() - i < b.size() - j;
 }
 
+/// The image files of a folder, in the order of their names. Notes and tables beside the tiles are
+/// passed over.
+std::vector<fs::path> ImageFilesIn(const api::Stream& stream, const fs::path& folder)
+{
+    // A folder of tiles holds few extensions, and a format is looked up by walking the registry's
+    // list of them.
+    std::map<std::string, bool, std::less<>> readable;
+    const auto isImage = [&](const fs::path& file) {
+        const std::string extension = ExtensionOf(file);
+        const auto known = readable.find(extension);
+        if (known != readable.end())
+            return known->second;
+        return readable[extension] = FormatOf(stream, extension).has_value();
+    };
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.is_regular_file() && isImage(entry.path()))
+            files.push_back(entry.path());
+    }
+    std::ranges::sort(files, InNumberOrder,
+                      [](const fs::path& file) { return file.filename().string(); });
+    return files;
+}
+
+/// The first frame of each file, read through the one stream: making a stream costs about as much
+/// as reading a small tile.
+std::vector<Variant> FirstFrames(const api::Stream& stream, const std::vector<fs::path>& files)
+{
+    // Nothing is displayed, so a pass over the pixels for their display range would be wasted.
+    stream.SetBestFitMode(false);
+    std::vector<Variant> images;
+    for (const fs::path& file : files) {
+        Concerning(file, [&] { OpenToRead(stream, file, hxSTREAM_READ); });
+        images.emplace_back(ReadFrames(stream, file, 0, 1));
+        stream.Close();
+    }
+    return images;
+}
+
 Tiles TilesOf(const Session& session, const fs::path& path, const SetSelection& selection)
 {
     // A folder is taken as a set only when planes of one are chosen: tiles are seldom named as a
     // set's frames are numbered.
     if (FolderExists(path) && !selection.NamesPlanes()) {
-        // Notes and tables beside the tiles are passed over. A folder of tiles holds few
-        // extensions, and the formats are looked up by walking the registry's list.
         const api::Stream stream = NewStream(session);
-        std::map<std::string, bool, std::less<>> readable;
-        const auto isImage = [&](const fs::path& file) {
-            const std::string extension = ExtensionOf(file);
-            const auto known = readable.find(extension);
-            if (known != readable.end())
-                return known->second;
-            return readable[extension] = FormatOf(stream, extension).has_value();
-        };
-        std::vector<fs::path> files;
-        for (const fs::directory_entry& entry : fs::directory_iterator(path)) {
-            if (entry.is_regular_file() && isImage(entry.path()))
-                files.push_back(entry.path());
-        }
-        std::ranges::sort(files, InNumberOrder,
-                          [](const fs::path& file) { return file.filename().string(); });
-        // One stream reads them all: making one costs as much as reading a small tile.
-        std::vector<Variant> images;
-        stream.SetBestFitMode(false);
-        for (const fs::path& file : files) {
-            Concerning(file, [&] { OpenToRead(stream, file, hxSTREAM_READ); });
-            images.emplace_back(ReadFrames(stream, file, 0, 1));
-            stream.Close();
-        }
+        const std::vector<Variant> images = FirstFrames(stream, ImageFilesIn(stream, path));
         if (images.empty())
             throw Failure(path, Error(E_INVALIDARG, "The folder holds no tile."));
         const api::Image first = api::Image::TryQuery(images.front());
