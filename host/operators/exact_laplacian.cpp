@@ -68,6 +68,8 @@ bool WholeNumberLaplacian(const Plane& pixels)
     }
     const int w = pixels.width;
     const int h = pixels.height;
+    if (w == 0 || h == 0)
+        return true;
     // The rows above and at y as they were, each with the reflected sample on either side: the
     // border repeats the edge sample, as the filter in doubles reflects it.
     std::vector<float> rows(2 * (std::size_t(w) + 2));
