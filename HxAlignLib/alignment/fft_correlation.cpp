@@ -309,8 +309,16 @@ Correlator::~Correlator()
         ToHResult([&] { correlation_.Close(); });
 }
 
+void Correlator::CloseForgotten() noexcept
+{
+    if (forgotten_)
+        ToHResult([&] { forgotten_.Close(); });
+    forgotten_ = nullptr;
+}
+
 void Correlator::ReleaseWorkImages() noexcept
 {
+    CloseForgotten();
     for (std::optional<PaddedImage>& padded : padded_) {
         if (padded && padded->image)
             ToHResult([&] { padded->image.Close(); });
@@ -318,11 +326,18 @@ void Correlator::ReleaseWorkImages() noexcept
     }
 }
 
+void Correlator::ForgetTransform() noexcept
+{
+    if (spectrum_) {
+        CloseForgotten();
+        forgotten_ = spectrum_->transform;
+    }
+    spectrum_.reset();
+}
+
 void Correlator::ForgetSpectrum()
 {
-    if (spectrum_)
-        spectrum_->transform.Close();
-    spectrum_.reset();
+    ForgetTransform();
     if (luminance_)
         luminance_.Close();
     luminance_ = nullptr;
@@ -378,12 +393,15 @@ void Correlator::CrossCorrelate(const Source& first, const Source& second,
     api::FFT& fft = Transform();
     // The kept transform is taken, since the product overwrites it.
     const bool kept = spectrum_ && spectrum_->source.Matches(firstKey);
-    if (spectrum_ && !kept)
-        spectrum_->transform.Close();
+    if (!kept)
+        ForgetTransform();
     // Nothing outside sees the spectra, so they stay complex: no phase is computed on the way.
     const api::Image a = kept ? spectrum_->transform
                               : fft.Forward(hxfoComplex, kWorkImageFlags, Transformable(first));
     spectrum_.reset();
+    // Closed only now, the forgotten transform leaves its memory to the second transform, where
+    // the host keeps no more than one spare block of its size.
+    CloseForgotten();
     const bool reused = second_ && second_->source.Matches(secondKey);
     const api::Image b = reused ? second_->transform
                                 : fft.Forward(hxfoComplex, kWorkImageFlags, Transformable(second));

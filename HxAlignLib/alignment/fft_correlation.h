@@ -49,7 +49,8 @@ public:
     Correlator(const Correlator&) = delete;
     Correlator& operator=(const Correlator&) = delete;
 
-    /// Forgets the transform kept from the last pair, at the end of a sequence.
+    /// Forgets the transform kept from the last pair, at the end of a sequence. It is closed after
+    /// the next pair's first transform is made, or when the work images are released.
     void ForgetSpectrum();
     /// Closes the work image that serves pair after pair, when no more pairs follow.
     void ReleaseWorkImages() noexcept;
@@ -95,6 +96,9 @@ private:
     /// in a sequence the second frame of one pair is the first of the next.
     void CrossCorrelate(const Source& first, const Source& second, const SourceKey& firstKey,
                         const SourceKey& secondKey, const api::Image& target, std::int16_t method);
+    /// Moves the kept transform to the forgotten one.
+    void ForgetTransform() noexcept;
+    void CloseForgotten() noexcept;
     /// Whether the images that the user asked to see end the correlation here.
     bool Keep(const api::Image& image, LONG kind, LONG suffixId, const api::Image& namingSource);
     /// The peaks of the correlation, whose lowest and highest samples are `range`.
@@ -105,6 +109,8 @@ private:
     KeptImages& kept_;
     api::FFT fft_;
     std::optional<Spectrum> spectrum_;
+    /// A transform forgotten but not yet closed.
+    api::Image forgotten_;
     bool keepSecond_ = false;
     std::optional<Spectrum> second_;
     struct PaddedImage {
