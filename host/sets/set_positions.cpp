@@ -20,38 +20,6 @@ private:
     Stored<LONG, kIdPlaneCount> planeCount_;
 };
 
-class TimePoint final : public Flagged<Described<Service<IHxTimePoint>>> {
-public:
-    explicit TimePoint(DATE time) : time_(time) {}
-
-    HRESULT get_Time(DATE* value) override { return time_.Get(*this, value); }
-    HRESULT put_Time(DATE value) override { return time_.Put(*this, value); }
-    HRESULT get_Phase(BSTR* value) override { return phase_.Get(*this, value); }
-    HRESULT put_Phase(BSTR value) override { return phase_.Put(*this, value); }
-
-private:
-    Stored<DATE, kIdTime> time_;
-    Stored<std::u16string, kIdPhase> phase_;
-};
-
-class TimePoints final : public Flagged<Service<IHxTimePoints>> {
-public:
-    HRESULT get_Item(LONG index, IHxTimePoint** point) override
-    {
-        return points_.GetItem(*this, kIdItem, index, point);
-    }
-
-    HRESULT get_Count(LONG* value) override { return points_.GetCount(*this, kIdCount, value); }
-
-    HRESULT Add(DATE time, IHxTimePoint** point) override
-    {
-        return Guarded(kIdAdd, [&] { points_.Add(Make<TimePoint>(time)).CopyTo(point); });
-    }
-
-private:
-    RecordItems<TimePoint> points_;
-};
-
 class TimePhase final : public Described<Service<IHxTimePhase>> {
 public:
     explicit TimePhase(std::u16string name) { name_ = std::move(name); }
@@ -109,11 +77,6 @@ Variant RangeRecord(const VARIANT& value)
 ComPtr<IHxZPositions> MakeZPositions()
 {
     return Make<ZPositions>();
-}
-
-ComPtr<IHxTimePoints> MakeTimePoints()
-{
-    return Make<TimePoints>();
 }
 
 ComPtr<IHxTimePhases> MakeTimePhases()

@@ -188,6 +188,39 @@ TEST_F(SetRecordTest, ListsKeepTheirOrderAndChannelsTheirNames)
     EXPECT_THAT(added, ElementsAre(3.0, 1.0, 2.0, 0.0));
 }
 
+TEST_F(SetRecordTest, ATimePointIsOneObjectWhileHeldAndKeepsWhatItWasGivenAfterwards)
+{
+    const api::ImageSet set = Create<api::ImageSet>(u"HxImageSet");
+    api::TimePoints times = set.TimePoints();
+    const api::TimePoint first = times.Add(1.0);
+    times.Add(2.0);
+    EXPECT_TRUE(times.Item(0) == first);
+    EXPECT_FALSE(times.Item(1) == first);
+    {
+        const api::TimePoint second = times.Item(1);
+        second.SetName(u"wash");
+        second.SetPhase(u"recovery");
+        second.SetUserFlags(4);
+        second.SetTime(2.5);
+        EXPECT_TRUE(times.Item(1) == second);
+    }
+    const api::TimePoint second = times.Item(1);
+    EXPECT_EQ(second.Name(), u"wash");
+    EXPECT_EQ(second.Phase(), u"recovery");
+    EXPECT_EQ(second.UserFlags(), 4);
+    EXPECT_EQ(second.Time(), 2.5);
+    EXPECT_EQ(first.Name(), u"");
+    EXPECT_EQ(first.UserFlags(), 0);
+    EXPECT_REPORTED(hxheIndexOutOfRange, times.Item(2));
+    EXPECT_REPORTED(hxheIndexOutOfRange, times.Item(-1));
+
+    // A point that is held outlives the list that it came from.
+    times = api::TimePoints();
+    first.SetTime(0.5);
+    EXPECT_EQ(first.Time(), 0.5);
+    EXPECT_EQ(set.TimePoints().Item(0).Time(), 0.5);
+}
+
 TEST_F(SetRecordTest, PositionsSitesAndPhasesKeepWhatTheyAreGiven)
 {
     const api::ImageSet set = Create<api::ImageSet>(u"HxImageSet");
