@@ -15,7 +15,9 @@ bool IsQualified(std::u16string_view key, std::u16string_view group)
            (key.starts_with(group) && key.substr(group.size()).starts_with(kSeparator));
 }
 
-std::u16string Qualify(std::u16string_view key, std::u16string_view group)
+} // namespace
+
+std::u16string AttributeMap::Qualify(std::u16string_view key, std::u16string_view group)
 {
     if (IsQualified(key, group))
         return std::u16string(key);
@@ -24,9 +26,8 @@ std::u16string Qualify(std::u16string_view key, std::u16string_view group)
     return qualified.append(group).append(kSeparator).append(key);
 }
 
-/// Whether `qualified` is what Qualify makes of the key and the group, without making it.
-bool IsQualifiedAs(std::u16string_view qualified, std::u16string_view key,
-                   std::u16string_view group)
+bool AttributeMap::IsQualifiedAs(std::u16string_view qualified, std::u16string_view key,
+                                 std::u16string_view group)
 {
     if (IsQualified(key, group))
         return qualified == key;
@@ -34,8 +35,6 @@ bool IsQualifiedAs(std::u16string_view qualified, std::u16string_view key,
            qualified.starts_with(group) && qualified.ends_with(key) &&
            qualified.substr(group.size()).starts_with(kSeparator);
 }
-
-} // namespace
 
 AttributeMap::AttributeMap() = default;
 

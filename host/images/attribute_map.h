@@ -24,6 +24,12 @@ public:
     AttributeMap& operator=(AttributeMap&& other) noexcept;
     ~AttributeMap();
 
+    /// "group::key", or the key alone in the empty group or where it already names the group.
+    static std::u16string Qualify(std::u16string_view key, std::u16string_view group);
+    /// Whether `qualified` is what Qualify makes of the key and the group, without making it.
+    static bool IsQualifiedAs(std::u16string_view qualified, std::u16string_view key,
+                              std::u16string_view group);
+
     /// Null when absent.
     const Variant* Find(std::u16string_view key, std::u16string_view group = {}) const;
     void Set(std::u16string_view key, std::u16string_view group, Variant value);

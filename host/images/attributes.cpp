@@ -7,52 +7,25 @@
 namespace hx::host {
 namespace {
 
-class Attributes final : public Service<IHxAttributes> {
+/// The values of an image or a list, in a map that its owner keeps.
+class MapValues {
 public:
-    Attributes(IUnknown* owner, AttributeMap& map) : owner_(owner), map_(map) {}
+    MapValues(IUnknown* owner, AttributeMap& map) : owner_(owner), map_(map) {}
 
-    HRESULT get_Value(BSTR key, BSTR group, VARIANT* value) override
+    const Variant* Find(std::u16string_view key, std::u16string_view group) const
     {
-        return Guarded(kIdValue, [&] {
-            const Variant* found = map_.Find(View(key), View(group));
-            Out(value) = found ? Variant(*found) : Variant();
-        });
+        return map_.Find(key, group);
     }
 
-    HRESULT put_Value(BSTR key, BSTR group, VARIANT value) override
+    void Set(std::u16string_view key, std::u16string_view group, Variant value)
     {
-        return Guarded(kIdValue,
-                       [&] { map_.Set(View(key), View(group), Variant::ValueOf(value)); });
+        map_.Set(key, group, std::move(value));
     }
 
-    HRESULT HasValue(BSTR key, BSTR group, VARIANT_BOOL* present) override
+    std::size_t Count() const { return map_.Entries().size(); }
+    const std::u16string& KeyAt(std::size_t index) const
     {
-        return Guarded(kIdHasValue, [&] {
-            Out(present) = ToVariantBool(map_.Find(View(key), View(group)) != nullptr);
-        });
-    }
-
-    HRESULT get_Count(LONG* value) override
-    {
-        return Guarded(kIdCount, [&] { Out(value) = LONG(map_.Entries().size()); });
-    }
-
-    HRESULT get_Key(LONG index, BSTR* key) override
-    {
-        return Guarded(kIdKey, [&] {
-            Require(index >= 0 && index < std::ssize(map_.Entries()), hxheIndexOutOfRange);
-            Out(key) = AllocBstr(map_.Entries()[index].qualifiedKey);
-        });
-    }
-
-    HRESULT get__NewEnum(IUnknown** enumerator) override
-    {
-        return Guarded(kIdNewEnum, [&] {
-            std::vector<Variant> keys;
-            for (const AttributeMap::Entry& entry : map_.Entries())
-                keys.emplace_back(entry.qualifiedKey);
-            MakeEnumerator(std::move(keys)).CopyTo(enumerator);
-        });
+        return map_.Entries()[index].qualifiedKey;
     }
 
 private:
@@ -60,11 +33,101 @@ private:
     AttributeMap& map_;
 };
 
+/// The values of a frame, looked up at each call: the image keeps nothing for a frame until it is
+/// given something.
+class FrameValues {
+public:
+    FrameValues(HostImage& image, int frame) : image_(&image), frame_(frame) {}
+
+    const Variant* Find(std::u16string_view key, std::u16string_view group) const
+    {
+        const FrameInfo* info = Info();
+        return info ? info->attributes.Find(key, group) : nullptr;
+    }
+
+    void Set(std::u16string_view key, std::u16string_view group, Variant value)
+    {
+        image_->Model().InfoOf(frame_).attributes.Set(key, group, std::move(value));
+    }
+
+    std::size_t Count() const
+    {
+        const FrameInfo* info = Info();
+        return info ? info->attributes.Count() : 0;
+    }
+
+    const std::u16string& KeyAt(std::size_t index) const { return Info()->attributes.KeyAt(index); }
+
+private:
+    const FrameInfo* Info() const { return image_->Model().FindInfo(frame_); }
+
+    ComPtr<HostImage> image_;
+    int frame_;
+};
+
+template <class Values>
+class Attributes final : public Service<IHxAttributes> {
+public:
+    explicit Attributes(Values values) : values_(std::move(values)) {}
+
+    HRESULT get_Value(BSTR key, BSTR group, VARIANT* value) override
+    {
+        return Guarded(kIdValue, [&] {
+            const Variant* found = values_.Find(View(key), View(group));
+            Out(value) = found ? Variant(*found) : Variant();
+        });
+    }
+
+    HRESULT put_Value(BSTR key, BSTR group, VARIANT value) override
+    {
+        return Guarded(kIdValue,
+                       [&] { values_.Set(View(key), View(group), Variant::ValueOf(value)); });
+    }
+
+    HRESULT HasValue(BSTR key, BSTR group, VARIANT_BOOL* present) override
+    {
+        return Guarded(kIdHasValue, [&] {
+            Out(present) = ToVariantBool(values_.Find(View(key), View(group)) != nullptr);
+        });
+    }
+
+    HRESULT get_Count(LONG* value) override
+    {
+        return Guarded(kIdCount, [&] { Out(value) = LONG(values_.Count()); });
+    }
+
+    HRESULT get_Key(LONG index, BSTR* key) override
+    {
+        return Guarded(kIdKey, [&] {
+            Require(index >= 0 && std::size_t(index) < values_.Count(), hxheIndexOutOfRange);
+            Out(key) = AllocBstr(values_.KeyAt(std::size_t(index)));
+        });
+    }
+
+    HRESULT get__NewEnum(IUnknown** enumerator) override
+    {
+        return Guarded(kIdNewEnum, [&] {
+            std::vector<Variant> keys;
+            for (std::size_t index = 0; index < values_.Count(); ++index)
+                keys.emplace_back(values_.KeyAt(index));
+            MakeEnumerator(std::move(keys)).CopyTo(enumerator);
+        });
+    }
+
+private:
+    Values values_;
+};
+
 } // namespace
 
 ComPtr<IHxAttributes> MakeAttributes(IUnknown* owner, AttributeMap& map)
 {
-    return Make<Attributes>(owner, map);
+    return Make<Attributes<MapValues>>(MapValues(owner, map));
+}
+
+ComPtr<IHxAttributes> MakeFrameAttributes(HostImage& image, int frame)
+{
+    return Make<Attributes<FrameValues>>(FrameValues(image, frame));
 }
 
 } // namespace hx::host

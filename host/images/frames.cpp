@@ -24,14 +24,12 @@ public:
 
     HRESULT get_Attributes(IHxAttributes** value) override
     {
-        return Guarded(kIdAttributes, [&] {
-            MakeAttributes(image_->ControllingUnknown(), Info().attributes).CopyTo(value);
-        });
+        return Guarded(kIdAttributes, [&] { MakeFrameAttributes(*image_, index_).CopyTo(value); });
     }
 
     HRESULT get_Time(DATE* value) override
     {
-        return Guarded(kIdTime, [&] { Out(value) = Info().time; });
+        return Guarded(kIdTime, [&] { Out(value) = Known().time; });
     }
 
     HRESULT put_Time(DATE value) override
@@ -41,7 +39,7 @@ public:
 
     HRESULT get_X(double* value) override
     {
-        return Guarded(kIdX, [&] { Out(value) = Info().x.value_or(0); });
+        return Guarded(kIdX, [&] { Out(value) = Known().x.value_or(0); });
     }
 
     HRESULT put_X(double value) override
@@ -51,7 +49,7 @@ public:
 
     HRESULT get_Y(double* value) override
     {
-        return Guarded(kIdY, [&] { Out(value) = Info().y.value_or(0); });
+        return Guarded(kIdY, [&] { Out(value) = Known().y.value_or(0); });
     }
 
     HRESULT put_Y(double value) override
@@ -61,7 +59,7 @@ public:
 
     HRESULT get_Z(double* value) override
     {
-        return Guarded(kIdZ, [&] { Out(value) = Info().z.value_or(0); });
+        return Guarded(kIdZ, [&] { Out(value) = Known().z.value_or(0); });
     }
 
     HRESULT put_Z(double value) override
@@ -71,17 +69,17 @@ public:
 
     HRESULT get_HasXY(VARIANT_BOOL* value) override
     {
-        return Guarded(kIdHasXY, [&] { Out(value) = ToVariantBool(Info().x || Info().y); });
+        return Guarded(kIdHasXY, [&] { Out(value) = ToVariantBool(Known().x || Known().y); });
     }
 
     HRESULT get_HasZ(VARIANT_BOOL* value) override
     {
-        return Guarded(kIdHasZ, [&] { Out(value) = ToVariantBool(Info().z.has_value()); });
+        return Guarded(kIdHasZ, [&] { Out(value) = ToVariantBool(Known().z.has_value()); });
     }
 
     HRESULT get_PseudoColor(IHxPseudoColor** value) override
     {
-        return Guarded(kIdPseudoColor, [&] { Info().pseudoColor.CopyTo(value); });
+        return Guarded(kIdPseudoColor, [&] { Known().pseudoColor.CopyTo(value); });
     }
 
     HRESULT put_PseudoColor(IHxPseudoColor* value) override
@@ -101,6 +99,14 @@ public:
 
 private:
     FrameInfo& Info() { return image_->Model().InfoOf(index_); }
+
+    /// What is known of the frame, without keeping anything for one that nothing is known about.
+    const FrameInfo& Known() const
+    {
+        static const FrameInfo kNothing;
+        const FrameInfo* info = image_->Model().FindInfo(index_);
+        return info ? *info : kNothing;
+    }
 
     ComPtr<HostImage> image_;
     int index_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/images/attribute_map.h"
+#include "host/images/frame_attributes.h"
 #include "host/images/pixels/conversion.h"
 #include "host/images/pixels/frame_store.h"
 #include "host/images/pixels/rendering.h"
@@ -33,7 +34,7 @@ struct FrameInfo {
     std::optional<double> x;
     std::optional<double> y;
     std::optional<double> z;
-    AttributeMap attributes;
+    FrameAttributes attributes;
     api::PseudoColor pseudoColor;
 };
 
@@ -67,6 +68,8 @@ public:
     ImageInfo& Info() { return info_; }
     /// The reference stays valid as long as the image.
     FrameInfo& InfoOf(int frame) { return (*frameInfos_)[frame]; }
+    /// Null for a frame that nothing is known about; asking makes nothing.
+    const FrameInfo* FindInfo(int frame) const;
 
     int CurrentFrame() const { return currentFrame_; }
     void SetCurrentFrame(int frame);

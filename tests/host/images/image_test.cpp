@@ -307,20 +307,53 @@ TEST_F(ImageTest, FramesKeepWhatTheyAreToldAfterTheirObjectsGo)
 
 TEST_F(ImageTest, AttributesKeepTheirTypeOrderAndGroup)
 {
-    const api::Attributes attributes = NewImage(hxptGray8, 1, 1).Attributes();
-    attributes.SetValue(u"OBJECT  ", u"FITS", u"M31");
-    attributes.SetValue(u"Gain", u"", 2);
-    attributes.SetValue(u"Gain", u"Camera", 3.5);
-    attributes.SetValue(u"OBJECT  ", u"FITS", u"M33");
+    // A frame keeps its first value apart from the others, so the order is tried from each side.
+    const api::Image image = NewImage(hxptGray8, 1, 1, 2);
+    for (const api::Attributes& attributes : {image.Attributes(), image.Frame(1).Attributes()}) {
+        attributes.SetValue(u"OBJECT  ", u"FITS", u"M31");
+        attributes.SetValue(u"Gain", u"", 2);
+        attributes.SetValue(u"Gain", u"Camera", 3.5);
+        attributes.SetValue(u"OBJECT  ", u"FITS", u"M33");
+        attributes.SetValue(u"Camera::Gain", u"", 4.5);
 
-    std::vector<std::u16string> keys;
-    for (const Variant& key : Enumerate(attributes.Raw()))
-        keys.push_back(key.As<std::u16string>());
-    EXPECT_THAT(keys, ElementsAre(u"FITS::OBJECT  ", u"Gain", u"Camera::Gain"));
-    EXPECT_EQ(attributes.Value(keys[0], u"FITS").As<std::u16string>(), u"M33");
-    EXPECT_TRUE(SameValue(attributes.Value(u"Gain"), Variant(2)));
-    EXPECT_FALSE(attributes.HasValue(u"OBJECT", u"FITS"));
-    EXPECT_TRUE(attributes.Value(u"Offset").IsEmpty());
+        std::vector<std::u16string> keys;
+        for (const Variant& key : Enumerate(attributes.Raw()))
+            keys.push_back(key.As<std::u16string>());
+        EXPECT_THAT(keys, ElementsAre(u"FITS::OBJECT  ", u"Gain", u"Camera::Gain"));
+        EXPECT_EQ(attributes.Key(2), u"Camera::Gain");
+        EXPECT_EQ(attributes.Value(keys[0], u"FITS").As<std::u16string>(), u"M33");
+        EXPECT_EQ(attributes.Value(u"OBJECT  ", u"FITS").As<std::u16string>(), u"M33");
+        EXPECT_TRUE(SameValue(attributes.Value(u"Gain"), Variant(2)));
+        EXPECT_TRUE(SameValue(attributes.Value(u"Gain", u"Camera"), Variant(4.5)));
+        EXPECT_FALSE(attributes.HasValue(u"OBJECT", u"FITS"));
+        EXPECT_TRUE(attributes.Value(u"Offset").IsEmpty());
+        EXPECT_REPORTED(hxheIndexOutOfRange, attributes.Key(3));
+    }
+    EXPECT_EQ(image.Frame(0).Attributes().Count(), 0);
+    EXPECT_REPORTED(hxheIndexOutOfRange, image.Frame(0).Attributes().Key(0));
+}
+
+TEST_F(ImageTest, FramesGivenTheSameKeyKeepValuesOfTheirOwn)
+{
+    const api::Image image = NewImage(hxptGray8, 1, 1, 3);
+    for (LONG frame = 0; frame < 3; ++frame)
+        image.Frame(frame).Attributes().SetValue(u"TimePoint", u"", 0.5 * frame);
+    image.Frame(1).Attributes().SetValue(u"TimePoint", u"", u"late");
+    image.Frame(2).Attributes().SetValue(u"Site", u"", u"B7");
+
+    EXPECT_TRUE(SameValue(image.Frame(0).Attributes().Value(u"TimePoint"), Variant(0.0)));
+    EXPECT_EQ(image.Frame(1).Attributes().Value(u"TimePoint").As<std::u16string>(), u"late");
+    EXPECT_TRUE(SameValue(image.Frame(2).Attributes().Value(u"TimePoint"), Variant(1.0)));
+    EXPECT_EQ(image.Frame(1).Attributes().Count(), 1);
+    EXPECT_FALSE(image.Frame(1).Attributes().HasValue(u"Site"));
+
+    // A copy of a frame is a frame of its own.
+    const api::Image copy = image.Duplicate(Variant(), u"copy", hxicfNotListed,
+                                            HXU::MakeArray<LONG>({2}), hximAttributes);
+    copy.Frame(0).Attributes().SetValue(u"Site", u"", u"C1");
+    EXPECT_EQ(image.Frame(2).Attributes().Value(u"Site").As<std::u16string>(), u"B7");
+    EXPECT_TRUE(SameValue(copy.Frame(0).Attributes().Value(u"TimePoint"), Variant(1.0)));
+    EXPECT_EQ(copy.Frame(0).Attributes().Key(1), u"Site");
 }
 
 TEST_F(ImageTest, ALongListOfAttributesFindsEachValueAsAShortOneDoes)

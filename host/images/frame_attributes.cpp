@@ -1,0 +1,69 @@
+#include "host/images/frame_attributes.h"
+
+namespace hx::host {
+namespace {
+
+/// The key that frames share. The frames of an image are given their values one after the other,
+/// each the same keys, so remembering the last key shares it among all of them. Only the host's
+/// main thread reaches frames.
+std::shared_ptr<const std::u16string> SharedKey(std::u16string qualifiedKey)
+{
+    static std::shared_ptr<const std::u16string> last;
+    if (!last || *last != qualifiedKey)
+        last = std::make_shared<const std::u16string>(std::move(qualifiedKey));
+    return last;
+}
+
+} // namespace
+
+FrameAttributes::FrameAttributes(const FrameAttributes& other)
+    : firstKey_(other.firstKey_),
+      firstValue_(other.firstValue_),
+      others_(other.others_ ? std::make_unique<AttributeMap>(*other.others_) : nullptr)
+{
+}
+
+FrameAttributes& FrameAttributes::operator=(const FrameAttributes& other)
+{
+    if (this != &other)
+        *this = FrameAttributes(other);
+    return *this;
+}
+
+const Variant* FrameAttributes::Find(std::u16string_view key, std::u16string_view group) const
+{
+    if (!firstKey_)
+        return nullptr;
+    if (*firstKey_ == AttributeMap::Qualify(key, group))
+        return &firstValue_;
+    return others_ ? others_->Find(key, group) : nullptr;
+}
+
+void FrameAttributes::Set(std::u16string_view key, std::u16string_view group, Variant value)
+{
+    std::u16string qualifiedKey = AttributeMap::Qualify(key, group);
+    if (!firstKey_) {
+        firstKey_ = SharedKey(std::move(qualifiedKey));
+        firstValue_ = std::move(value);
+    } else if (*firstKey_ == qualifiedKey) {
+        firstValue_ = std::move(value);
+    } else {
+        if (!others_)
+            others_ = std::make_unique<AttributeMap>();
+        others_->Set(qualifiedKey, {}, std::move(value));
+    }
+}
+
+std::size_t FrameAttributes::Count() const
+{
+    if (!firstKey_)
+        return 0;
+    return 1 + (others_ ? others_->Entries().size() : 0);
+}
+
+const std::u16string& FrameAttributes::KeyAt(std::size_t index) const
+{
+    return index == 0 ? *firstKey_ : others_->Entries()[index - 1].qualifiedKey;
+}
+
+} // namespace hx::host
