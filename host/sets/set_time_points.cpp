@@ -23,21 +23,25 @@ public:
     HRESULT get_Count(LONG* value) override;
     HRESULT Add(DATE time, IHxTimePoint** point) override;
 
-    DATE& TimeOf(LONG index) { return times_[std::size_t(index)]; }
+    DATE& TimeOf(LONG index) { return points_[std::size_t(index)].time; }
     /// Null where nothing but the time was given.
     const TimePointDetails* FindDetails(LONG index) const;
     TimePointDetails& DetailsOf(LONG index) { return details_[index]; }
 
     /// Called by the object of a point as it goes.
-    void Forget(LONG index) { held_.erase(index); }
+    void Forget(LONG index) { points_[std::size_t(index)].held = nullptr; }
 
 private:
     ComPtr<IHxTimePoint> PointAt(LONG index);
 
-    std::vector<DATE> times_;
+    struct Point {
+        DATE time;
+        /// The object that callers hold, which forgets itself as it goes.
+        TimePoint* held = nullptr;
+    };
+
+    std::vector<Point> points_;
     std::unordered_map<LONG, TimePointDetails> details_;
-    /// The objects that callers hold, which remove themselves.
-    std::unordered_map<LONG, TimePoint*> held_;
 };
 
 class TimePoint final : public Service<IHxTimePoint> {
@@ -120,21 +124,21 @@ private:
 HRESULT TimePoints::get_Item(LONG index, IHxTimePoint** point)
 {
     return Guarded(kIdItem, [&] {
-        Require(index >= 0 && index < std::ssize(times_), hxheIndexOutOfRange);
+        Require(index >= 0 && index < std::ssize(points_), hxheIndexOutOfRange);
         PointAt(index).CopyTo(point);
     });
 }
 
 HRESULT TimePoints::get_Count(LONG* value)
 {
-    return Guarded(kIdCount, [&] { Out(value) = LONG(times_.size()); });
+    return Guarded(kIdCount, [&] { Out(value) = LONG(points_.size()); });
 }
 
 HRESULT TimePoints::Add(DATE time, IHxTimePoint** point)
 {
     return Guarded(kIdAdd, [&] {
-        times_.push_back(time);
-        PointAt(LONG(times_.size() - 1)).CopyTo(point);
+        points_.push_back({time});
+        PointAt(LONG(points_.size() - 1)).CopyTo(point);
     });
 }
 
@@ -146,10 +150,11 @@ const TimePointDetails* TimePoints::FindDetails(LONG index) const
 
 ComPtr<IHxTimePoint> TimePoints::PointAt(LONG index)
 {
-    if (const auto found = held_.find(index); found != held_.end())
-        return ComPtr<IHxTimePoint>(found->second);
+    TimePoint*& held = points_[std::size_t(index)].held;
+    if (held)
+        return ComPtr<IHxTimePoint>(held);
     const ComPtr<TimePoint> point = Make<TimePoint>(*this, index);
-    held_.emplace(index, point.Get());
+    held = point.Get();
     return point;
 }
 
