@@ -17,15 +17,6 @@ ImageModel::ImageModel(FrameStore frames)
 {
 }
 
-const FrameInfo* ImageModel::FindInfo(int frame) const
-{
-    const auto* infos = frameInfos_.Peek();
-    if (!infos)
-        return nullptr;
-    const auto found = infos->find(frame);
-    return found == infos->end() ? nullptr : &found->second;
-}
-
 void ImageModel::SetCurrentFrame(int frame)
 {
     Require(frame >= 0, hxheIndexOutOfRange);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "host/images/attribute_map.h"
-#include "host/images/frame_attributes.h"
+#include "host/images/frame_infos.h"
 #include "host/images/pixels/conversion.h"
 #include "host/images/pixels/frame_store.h"
 #include "host/images/pixels/rendering.h"
@@ -27,15 +27,6 @@ struct ImageInfo {
     api::PseudoColor pseudoColor;
     api::SpatialCalib spatialCalibration;
     api::IntensityCalib intensityCalibration;
-};
-
-struct FrameInfo {
-    DATE time = 0;
-    std::optional<double> x;
-    std::optional<double> y;
-    std::optional<double> z;
-    FrameAttributes attributes;
-    api::PseudoColor pseudoColor;
 };
 
 /// Either end of a range, where it was set.
@@ -67,9 +58,13 @@ public:
     const PixelFormat& Format() const { return frames_.Format(); }
     ImageInfo& Info() { return info_; }
     /// The reference stays valid as long as the image.
-    FrameInfo& InfoOf(int frame) { return (*frameInfos_)[frame]; }
+    FrameInfo& InfoOf(int frame) { return frameInfos_->At(frame); }
     /// Null for a frame that nothing is known about; asking makes nothing.
-    const FrameInfo* FindInfo(int frame) const;
+    const FrameInfo* FindInfo(int frame) const
+    {
+        const FrameInfos* infos = frameInfos_.Peek();
+        return infos ? infos->Find(frame) : nullptr;
+    }
 
     int CurrentFrame() const { return currentFrame_; }
     void SetCurrentFrame(int frame);
@@ -111,7 +106,7 @@ private:
     FrameStore frames_;
     ImageInfo info_;
     /// Of the frames that something is known about.
-    MadeOnUse<std::unordered_map<int, FrameInfo>> frameInfos_;
+    MadeOnUse<FrameInfos> frameInfos_;
 
     int currentFrame_ = 0;
     Variant selection_ = hxiiAllFrames;

@@ -305,6 +305,27 @@ TEST_F(ImageTest, FramesKeepWhatTheyAreToldAfterTheirObjectsGo)
     EXPECT_EQ(image.Frames().Count(), 4);
 }
 
+TEST_F(ImageTest, FramesToldInAnyOrderKeepTheirOwnValues)
+{
+    constexpr LONG kFrames = 70;
+    const api::Image image = NewImage(hxptGray8, 1, 1, kFrames);
+    std::vector<LONG> order;
+    for (LONG frame = 0; frame < 40; ++frame)
+        order.push_back(frame);
+    // Past the frames told so far, then the gap filled from both sides.
+    for (const LONG frame : {65, 42, 41, 40, 69, 44})
+        order.push_back(frame);
+    for (const LONG frame : order)
+        image.Frame(frame).SetZ(frame + 0.5);
+
+    for (LONG frame = 0; frame < kFrames; ++frame) {
+        SCOPED_TRACE(frame);
+        const bool told = std::ranges::find(order, frame) != order.end();
+        EXPECT_EQ(image.Frame(frame).HasZ(), told);
+        EXPECT_EQ(image.Frame(frame).Z(), told ? frame + 0.5 : 0);
+    }
+}
+
 TEST_F(ImageTest, AttributesKeepTheirTypeOrderAndGroup)
 {
     // A frame keeps its first value apart from the others, so the order is tried from each side.

@@ -1,0 +1,47 @@
+#include "host/images/frame_infos.h"
+
+#include <bit>
+
+namespace hx::host {
+namespace {
+
+/// The run that holds frame `frame` of the leading ones, and the frame's place in it.
+std::pair<std::size_t, std::size_t> RunOf(int frame)
+{
+    const auto ordinal = std::size_t(frame) + 1;
+    const auto run = std::size_t(std::bit_width(ordinal) - 1);
+    return {run, ordinal - (std::size_t(1) << run)};
+}
+
+} // namespace
+
+FrameInfo& FrameInfos::At(int frame)
+{
+    if (frame >= 0 && frame < leadingCount_) {
+        const auto [run, place] = RunOf(frame);
+        return runs_[run][place];
+    }
+    if (frame != leadingCount_ || others_.contains(frame))
+        return others_[frame];
+
+    const std::size_t run = RunOf(frame).first;
+    if (run == runs_.size()) {
+        runs_.emplace_back();
+        runs_.back().reserve(std::size_t(1) << run);
+    }
+    FrameInfo& info = runs_[run].emplace_back();
+    ++leadingCount_;
+    return info;
+}
+
+const FrameInfo* FrameInfos::Find(int frame) const
+{
+    if (frame >= 0 && frame < leadingCount_) {
+        const auto [run, place] = RunOf(frame);
+        return &runs_[run][place];
+    }
+    const auto found = others_.find(frame);
+    return found == others_.end() ? nullptr : &found->second;
+}
+
+} // namespace hx::host
