@@ -6,11 +6,11 @@ namespace {
 /// The key that frames share. The frames of an image are given their values one after the other,
 /// each the same keys, so remembering the last key shares it among all of them. Only the host's
 /// main thread reaches frames.
-std::shared_ptr<const std::u16string> SharedKey(std::u16string qualifiedKey)
+std::shared_ptr<const std::u16string> SharedKey(std::u16string_view key, std::u16string_view group)
 {
     static std::shared_ptr<const std::u16string> last;
-    if (!last || *last != qualifiedKey)
-        last = std::make_shared<const std::u16string>(std::move(qualifiedKey));
+    if (!last || !AttributeMap::IsQualifiedAs(*last, key, group))
+        last = std::make_shared<const std::u16string>(AttributeMap::Qualify(key, group));
     return last;
 }
 
@@ -34,23 +34,22 @@ const Variant* FrameAttributes::Find(std::u16string_view key, std::u16string_vie
 {
     if (!firstKey_)
         return nullptr;
-    if (*firstKey_ == AttributeMap::Qualify(key, group))
+    if (AttributeMap::IsQualifiedAs(*firstKey_, key, group))
         return &firstValue_;
     return others_ ? others_->Find(key, group) : nullptr;
 }
 
 void FrameAttributes::Set(std::u16string_view key, std::u16string_view group, Variant value)
 {
-    std::u16string qualifiedKey = AttributeMap::Qualify(key, group);
     if (!firstKey_) {
-        firstKey_ = SharedKey(std::move(qualifiedKey));
+        firstKey_ = SharedKey(key, group);
         firstValue_ = std::move(value);
-    } else if (*firstKey_ == qualifiedKey) {
+    } else if (AttributeMap::IsQualifiedAs(*firstKey_, key, group)) {
         firstValue_ = std::move(value);
     } else {
         if (!others_)
             others_ = std::make_unique<AttributeMap>();
-        others_->Set(qualifiedKey, {}, std::move(value));
+        others_->Set(key, group, std::move(value));
     }
 }
 
