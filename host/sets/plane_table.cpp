@@ -56,12 +56,12 @@ PlaneEntry& PlaneTable::operator[](const SetVector& location)
             cell = grid_ ? CellOf(location) : -1;
         }
         if (cell >= 0) {
-            if (!used_[std::size_t(cell)]) {
-                used_[std::size_t(cell)] = true;
+            if (!CellUsed(std::size_t(cell))) {
+                MarkCellUsed(std::size_t(cell));
                 ++size_;
-                cells_[std::size_t(cell)] = PlaneEntry{};
+                Cells()[cell] = PlaneEntry{};
             }
-            return cells_[std::size_t(cell)];
+            return Cells()[cell];
         }
     }
     if (IsCrowded(size_ + 1, slots_.size()))
@@ -84,7 +84,7 @@ const PlaneEntry* PlaneTable::Find(const SetVector& location) const
 {
     if (grid_) {
         const std::int64_t cell = CellOf(location);
-        return cell >= 0 && used_[std::size_t(cell)] ? &cells_[std::size_t(cell)] : nullptr;
+        return cell >= 0 && CellUsed(std::size_t(cell)) ? &Cells()[cell] : nullptr;
     }
     if (slots_.empty())
         return nullptr;
@@ -175,11 +175,21 @@ void PlaneTable::Cover(const SetVector& location, std::size_t coming)
     ForEach([&](const SetVector& at, const PlaneEntry& entry) { planes.emplace_back(at, entry); });
     grid_ = false;
     cells_ = {};
+    cellCount_ = 0;
+    oneCellUsed_ = false;
     used_ = {};
     size_ = 0;
     Rehash((planes.size() + 1) * 2 + 8);
     for (const auto& [at, entry] : planes)
         (*this)[at] = entry;
+}
+
+void PlaneTable::MarkCellUsed(std::size_t cell)
+{
+    if (IsOneCell())
+        oneCellUsed_ = true;
+    else
+        used_[cell] = true;
 }
 
 void PlaneTable::Relay(const SetVector& box)
@@ -189,15 +199,21 @@ void PlaneTable::Relay(const SetVector& box)
     std::size_t cells = 1;
     for (const LONG length : box)
         cells *= std::size_t(length);
-    laid.cells_.resize(cells);
-    laid.used_.resize(cells);
+    laid.cellCount_ = cells;
+    if (!laid.IsOneCell()) {
+        laid.cells_.resize(cells);
+        laid.used_.resize(cells);
+    }
     ForEach([&](const SetVector& location, const PlaneEntry& entry) {
         const auto cell = std::size_t(laid.CellOf(location));
-        laid.cells_[cell] = entry;
-        laid.used_[cell] = true;
+        laid.Cells()[cell] = entry;
+        laid.MarkCellUsed(cell);
     });
     box_ = box;
     cells_ = std::move(laid.cells_);
+    cellCount_ = laid.cellCount_;
+    oneCell_ = laid.oneCell_;
+    oneCellUsed_ = laid.oneCellUsed_;
     used_ = std::move(laid.used_);
 }
 

@@ -68,9 +68,9 @@ public:
     void ForEach(Visit&& visit) const
     {
         if (grid_) {
-            for (std::size_t i = 0; i < cells_.size(); ++i) {
-                if (used_[i])
-                    visit(LocationOfCell(i), cells_[i]);
+            for (std::size_t i = 0; i < cellCount_; ++i) {
+                if (CellUsed(i))
+                    visit(LocationOfCell(i), Cells()[i]);
             }
             return;
         }
@@ -92,6 +92,13 @@ private:
         };
     };
 
+    /// A box of one cell keeps it here, as most sets of one plane have: it costs no allocation.
+    bool IsOneCell() const { return cellCount_ == 1; }
+    PlaneEntry* Cells() { return IsOneCell() ? &oneCell_ : cells_.data(); }
+    const PlaneEntry* Cells() const { return IsOneCell() ? &oneCell_ : cells_.data(); }
+    bool CellUsed(std::size_t cell) const { return IsOneCell() ? oneCellUsed_ : used_[cell] != 0; }
+    void MarkCellUsed(std::size_t cell);
+
     std::size_t Home(const SetVector& location) const;
     void SortByHome(std::vector<Addition>& additions) const;
     void Rehash(std::size_t capacity);
@@ -107,9 +114,13 @@ private:
     bool grid_ = true;
     /// The lengths of the grid's box; a new table has none.
     SetVector box_{};
+    /// The cells of the box, unless it has one.
     std::vector<PlaneEntry> cells_;
+    std::size_t cellCount_ = 0;
+    PlaneEntry oneCell_;
+    bool oneCellUsed_ = false;
     std::vector<Slot> slots_;
-    /// For each cell of the grid or each slot of the flat table.
+    /// For each cell of a grid of more than one, or each slot of the flat table.
     std::vector<std::uint8_t> used_;
     std::size_t size_ = 0;
 };

@@ -30,19 +30,22 @@ int64_t PlanesInBlock(const SetVector& extents, const SetVector& origin)
     return planes;
 }
 
+using FullDimensionOrder = std::array<hxSetDimension, std::size(kFastestFirst)>;
+
 /// The given dimensions, then the others in walking order.
-std::vector<hxSetDimension> FullOrder(const std::vector<hxSetDimension>& given)
+FullDimensionOrder FullOrder(std::span<const hxSetDimension> given)
 {
-    std::vector<hxSetDimension> order;
-    order.reserve(std::size(kFastestFirst));
-    for (const hxSetDimension d : given) {
-        if (std::ranges::find(order, d) == order.end())
-            order.push_back(d);
-    }
-    for (const hxSetDimension d : kFastestFirst) {
-        if (std::ranges::find(order, d) == order.end())
-            order.push_back(d);
-    }
+    FullDimensionOrder order{};
+    std::size_t size = 0;
+    const auto add = [&](hxSetDimension d) {
+        if (std::find(order.begin(), order.begin() + std::ptrdiff_t(size), d) ==
+            order.begin() + std::ptrdiff_t(size))
+            order[size++] = d;
+    };
+    for (const hxSetDimension d : given)
+        add(d);
+    for (const hxSetDimension d : kFastestFirst)
+        add(d);
     return order;
 }
 
@@ -96,15 +99,16 @@ void AppendIndicesWithin(const SetSection& section, LONG length, std::vector<LON
               std::max<LONG>(section.location, 0));
 }
 
+/// An entry names an image or a file only where the layout has a list of them.
 SetPlane PlaneOf(const SetVector& location, const PlaneEntry& entry,
-                 const std::vector<api::Image>& images,
-                 const std::vector<std::shared_ptr<const std::u16string>>& files)
+                 const std::vector<api::Image>* images,
+                 const std::vector<std::shared_ptr<const std::u16string>>* files)
 {
     SetPlane plane{.location = location, .frame = entry.frame, .fileFrame = entry.fileFrame};
     if (entry.image >= 0)
-        plane.image = images[entry.image];
+        plane.image = (*images)[entry.image];
     if (entry.file >= 0)
-        plane.file = files[entry.file];
+        plane.file = (*files)[entry.file];
     return plane;
 }
 
@@ -138,8 +142,7 @@ void SetLayout::Place(const api::Image& image, const SetVector& extents, const S
     const int64_t count = PlanesInBlock(extents, origin);
     Require(count <= image.FrameCount(), hxheTooFewFrames);
     const std::int32_t index = ImageIndex(image);
-    const SetBlock block{.origin = origin, .extents = extents, .order = FullOrder({})};
-    AssignBlock(block, count, [&](Entry& entry, LONG frame) {
+    AssignBlock(origin, extents, FullOrder({}), count, [&](Entry& entry, LONG frame) {
         entry.image = index;
         entry.frame = frame;
     });
@@ -150,12 +153,11 @@ void SetLayout::Declare(std::u16string file, const SetBlock& block)
 {
     const int64_t count = PlanesInBlock(block.extents, block.origin);
     const std::int32_t index = FileIndex(std::move(file));
-    const SetBlock ordered{
-        .origin = block.origin, .extents = block.extents, .order = FullOrder(block.order)};
-    AssignBlock(ordered, count, [&](Entry& entry, LONG frame) {
-        entry.file = index;
-        entry.fileFrame = frame;
-    });
+    AssignBlock(block.origin, block.extents, FullOrder(block.order), count,
+                [&](Entry& entry, LONG frame) {
+                    entry.file = index;
+                    entry.fileFrame = frame;
+                });
     Extend(block.origin, block.extents);
 }
 
@@ -181,8 +183,16 @@ void SetLayout::PlaceFrame(const api::Image& image, LONG frame, const SetVector&
     Extend(location, kOnePlane);
 }
 
+const std::vector<api::Image>& SetLayout::Images() const
+{
+    static const std::vector<api::Image> kNone;
+    return images_ ? *images_ : kNone;
+}
+
 std::int32_t SetLayout::ImageIndex(const api::Image& image)
 {
+    if (!images_)
+        images_ = std::make_shared<std::vector<api::Image>>();
     std::vector<api::Image>& images = *images_;
     if (images.size() <= kSearchedInTurn) {
         const auto found = std::ranges::find_if(
@@ -216,14 +226,14 @@ std::optional<SetPlane> SetLayout::Find(const SetVector& location) const
     const Entry* found = planes_.Find(location);
     if (!found)
         return std::nullopt;
-    return PlaneOf(location, *found, *images_, *files_);
+    return PlaneOf(location, *found, images_.get(), files_.get());
 }
 
 SetPlane SetPlanes::At(std::size_t position) const
 {
     const PlaneEntry& entry = entries_.at(position);
-    return PlaneOf(walkedWhole_ ? WalkedLocation(position) : locations_[position], entry, *images_,
-                   *files_);
+    return PlaneOf(walkedWhole_ ? WalkedLocation(position) : locations_[position], entry,
+                   images_.get(), files_.get());
 }
 
 SetVector SetPlanes::WalkedLocation(std::size_t position) const
@@ -324,10 +334,11 @@ bool SetLayout::WalkWithin(const SetSections& sections, SetPlanes& planes) const
 
 /// Calls `assign(entry, frame)` for the entry of each frame of a block whose order is full.
 template <class Assign>
-void SetLayout::AssignBlock(const SetBlock& block, int64_t count, Assign&& assign)
+void SetLayout::AssignBlock(const SetVector& origin, const SetVector& extents,
+                            std::span<const hxSetDimension> order, int64_t count, Assign&& assign)
 {
     const auto locationOf = [&](std::uint32_t frame) {
-        return LocationOfFrame(frame, block.extents, block.origin, block.order);
+        return LocationOfFrame(frame, extents, origin, order);
     };
     planes_.AddInOrder(std::uint32_t(count), locationOf, [&](std::uint32_t frame) {
         assign(EntryAt(locationOf(frame)), LONG(frame));
@@ -349,6 +360,8 @@ void SetLayout::Extend(const SetVector& origin, const SetVector& extents)
 
 std::int32_t SetLayout::FileIndex(std::u16string file)
 {
+    if (!files_)
+        files_ = std::make_shared<std::vector<std::shared_ptr<const std::u16string>>>();
     std::vector<std::shared_ptr<const std::u16string>>& files = *files_;
     if (files.size() <= kSearchedInTurn) {
         const auto found =

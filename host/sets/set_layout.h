@@ -73,7 +73,8 @@ private:
     std::vector<LONG> walked_;
     /// Where the indices of each dimension start in `walked_`, and where the last ones end.
     std::array<std::size_t, kSetDimensionCount + 1> walkedStarts_{};
-    /// The layout's, which only ever grow, so that the numbers of these planes stay good.
+    /// The layout's, which only ever grow, so that the numbers of these planes stay good; null
+    /// where the layout had none.
     std::shared_ptr<const std::vector<api::Image>> images_;
     std::shared_ptr<const std::vector<std::shared_ptr<const std::u16string>>> files_;
 };
@@ -90,7 +91,7 @@ public:
     /// Lays one frame of an image at a location.
     void PlaceFrame(const api::Image& image, LONG frame, const SetVector& location);
 
-    const std::vector<api::Image>& Images() const { return *images_; }
+    const std::vector<api::Image>& Images() const;
     const SetVector& Lengths() const { return lengths_; }
     /// The locations that have a frame of an image or of a file.
     LONG PlaneCount() const { return LONG(planes_.Size()); }
@@ -106,17 +107,19 @@ private:
 
     Entry& EntryAt(const SetVector& location);
     template <class Assign>
-    void AssignBlock(const SetBlock& block, int64_t count, Assign&& assign);
+    void AssignBlock(const SetVector& origin, const SetVector& extents,
+                     std::span<const hxSetDimension> order, int64_t count, Assign&& assign);
     std::int32_t ImageIndex(const api::Image& image);
     void Extend(const SetVector& origin, const SetVector& extents);
     std::int32_t FileIndex(std::u16string file);
     bool WalkWithin(const SetSections& sections, SetPlanes& planes) const;
 
-    std::shared_ptr<std::vector<api::Image>> images_ = std::make_shared<std::vector<api::Image>>();
+    /// Both lists are made with their first entry: a layout that is emptied, or never filled,
+    /// costs no allocation.
+    std::shared_ptr<std::vector<api::Image>> images_;
     /// Past the first few images.
     MadeOnUse<std::unordered_map<IHxImage*, std::int32_t>> imageIndices_;
-    std::shared_ptr<std::vector<std::shared_ptr<const std::u16string>>> files_ =
-        std::make_shared<std::vector<std::shared_ptr<const std::u16string>>>();
+    std::shared_ptr<std::vector<std::shared_ptr<const std::u16string>>> files_;
     /// Past the first few: the views are of the strings of `files_`, which stay where they are.
     MadeOnUse<std::unordered_map<std::u16string_view, std::int32_t>> fileIndices_;
     PlaneTable planes_;
