@@ -56,8 +56,17 @@ ChildList::~ChildList() = default;
 
 void ChildList::Add(Item& child)
 {
-    if (!body_)
+    if (!body_ && !only_) {
+        child.slot_ = 0;
+        only_ = &child;
+        return;
+    }
+    if (!body_) {
         body_ = std::make_unique<Body>();
+        body_->slots.reserve(2);
+        body_->slots.push_back(std::move(only_));
+        body_->live = 1;
+    }
     child.slot_ = std::uint32_t(body_->slots.size());
     body_->slots.emplace_back(&child);
     ++body_->live;
@@ -67,7 +76,11 @@ void ChildList::Add(Item& child)
 
 void ChildList::Remove(Item& child)
 {
-    if (!body_ || child.slot_ >= body_->slots.size() || body_->slots[child.slot_] != &child)
+    if (!body_) {
+        const ComPtr<Item> removed = only_.Get() == &child ? std::move(only_) : nullptr;
+        return;
+    }
+    if (child.slot_ >= body_->slots.size() || body_->slots[child.slot_] != &child)
         return;
     if (Indexes* indexes = body_->indexes.get()) {
         const bool held = indexes->byName.Find(child.Name()) == &child ||
@@ -103,7 +116,7 @@ Item* ChildList::Find(MemberKey key) const
     if (key.id != 0 ? key.id < 0 : key.name.empty())
         return nullptr;
     if (!body_)
-        return nullptr;
+        return FindInOrder(key);
     if (!body_->indexes && body_->live <= kSearchedInOrder)
         return FindInOrder(key);
     if (!body_->indexes) {
@@ -121,10 +134,11 @@ Item* ChildList::Find(MemberKey key) const
 std::vector<ComPtr<Item>> ChildList::Snapshot() const
 {
     std::vector<ComPtr<Item>> children;
-    if (!body_)
+    const std::span<const ComPtr<Item>> slots = Slots();
+    if (slots.empty())
         return children;
-    children.reserve(body_->live);
-    for (const ComPtr<Item>& child : body_->slots) {
+    children.reserve(body_ ? body_->live : 1);
+    for (const ComPtr<Item>& child : slots) {
         if (child)
             children.push_back(child);
     }
@@ -133,14 +147,16 @@ std::vector<ComPtr<Item>> ChildList::Snapshot() const
 
 std::span<const ComPtr<Item>> ChildList::Slots() const
 {
-    if (!body_)
-        return {};
-    return body_->slots;
+    if (body_)
+        return body_->slots;
+    if (only_)
+        return {&only_, 1};
+    return {};
 }
 
 Item* ChildList::FindInOrder(MemberKey key) const
 {
-    for (const ComPtr<Item>& child : body_->slots) {
+    for (const ComPtr<Item>& child : Slots()) {
         if (!child)
             continue;
         if (key.id != 0 ? child->Id() == key.id : EqualsNoCase(child->Name(), key.name))

@@ -12,8 +12,8 @@ namespace hx::host {
 
 class Item;
 
-/// Owns the children of an item, oldest first. Most items have none, and pay for one pointer; a
-/// short list is searched in order, and a long one gets its indexes when it is first searched.
+/// Owns the children of an item, oldest first. Most items have none or one, which is kept in place;
+/// a short list is searched in order, and a long one gets its indexes when it is first searched.
 /// Adding, finding and removing a child take constant time.
 class ChildList {
 public:
@@ -67,6 +67,8 @@ private:
     Item* FindInOrder(MemberKey key) const;
     void Compact();
 
+    /// The only child while there is no body; a second child makes the body, which then holds all.
+    ComPtr<Item> only_;
     std::unique_ptr<Body> body_;
 };
 
