@@ -2,6 +2,7 @@
 
 #include "host/objects/binding.h"
 #include "host/objects/child_list.h"
+#include "host/objects/compact_text.h"
 #include "host/objects/made_on_use.h"
 #include "host/objects/service.h"
 #include "host/objects/sink_list.h"
@@ -70,7 +71,6 @@ protected:
     /// What few items have, kept apart so that the others do not pay for it.
     struct Extras {
         std::u16string kind;
-        std::optional<std::u16string> displayName;
         /// Most items that have a name of their own have no follower.
         MadeOnUse<SinkList> sinks;
     };
@@ -85,6 +85,9 @@ protected:
     /// Null when the item has none.
     Extras* FindExtras() const { return extras_.get(); }
     Extras& Extra();
+    /// Absent where the item was given none.
+    const CompactText& DisplayName() const { return displayName_; }
+    void SetDisplayName(std::u16string_view name) { displayName_ = CompactText(name); }
     /// Null when the item has no follower.
     SinkList* Sinks() const { return extras_ ? extras_->sinks.Peek() : nullptr; }
 
@@ -124,6 +127,8 @@ private:
     /// object that its children may still point to.
     Variant value_;
     std::unique_ptr<Extras> extras_;
+    /// The items of the host's sets and images have one, and little else that is rare.
+    CompactText displayName_;
 };
 
 } // namespace hx::host

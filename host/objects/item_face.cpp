@@ -79,14 +79,13 @@ public:
     HRESULT get_DisplayName(BSTR* name) override
     {
         return Guarded(kIdDisplayName, [&] {
-            const Extras* extras = FindExtras();
-            Out(name) = AllocBstr(extras && extras->displayName ? *extras->displayName : Name());
+            Out(name) = AllocBstr(DisplayName().HasValue() ? DisplayName().View() : Name());
         });
     }
 
     HRESULT put_DisplayName(BSTR name) override
     {
-        return Guarded(kIdDisplayName, [&] { Extra().displayName = View(name); });
+        return Guarded(kIdDisplayName, [&] { SetDisplayName(View(name)); });
     }
 
     HRESULT get_Id(LONG* id) override
