@@ -12,6 +12,7 @@
 #include "host/images/image_metadata.h"
 #include "host/images/pixel_type.h"
 #include "host/images/storage_source.h"
+#include "host/objects/host_object.h"
 #include "host/objects/service.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/host_members.h"
@@ -72,8 +73,7 @@ public:
     {
         return Guarded(kIdName, [&] {
             name_ = View(value);
-            if (const api::ObjMgrItem item = HostItem())
-                item.SetDisplayName(name_);
+            SetDisplayName(HostItem(), name_);
         });
     }
 

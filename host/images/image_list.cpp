@@ -20,7 +20,9 @@ ImageList::ImageList() : Implements(CLSID_HxImages) {}
 ComPtr<HostImage> ImageList::AddImage(std::u16string_view name, FrameStore frames, LONG flags)
 {
     ComPtr<HostImage> image = MakeImage(*this, std::move(frames), flags);
-    AttachToTree(image->ControllingUnknown(), CLSID_HxImage, ControllingUnknown());
+    // The list's own item is found at once, unless an outer object speaks for the list.
+    AttachToTree(image->ControllingUnknown(), CLSID_HxImage,
+                 IsAggregated() ? ControllingUnknown() : HostItem().Raw());
     api::Image(image.Get()).SetName(name);
     if (!HasAny(flags, hxicfNotListed))
         Append(*image);

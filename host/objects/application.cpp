@@ -373,6 +373,14 @@ api::ObjMgrItem MemberItem(IUnknown* object, DISPID id)
     return HXU::GetExtendedPropertyObject(object, id);
 }
 
+void SetDisplayName(const api::ObjMgrItem& item, std::u16string_view name)
+{
+    if (const ComPtr<Item> own = Item::Of(item.Raw()))
+        own->SetDisplayName(name);
+    else if (item)
+        item.SetDisplayName(name);
+}
+
 ComPtr<IUnknown> MemberObject(IHxObjMgrItem* item, std::u16string_view name)
 {
     const ComPtr<Item> owner = Item::Of(item);

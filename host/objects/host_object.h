@@ -24,6 +24,10 @@ api::ObjMgrItem AdoptIntoTree(IUnknown* object, REFCLSID coclass, IUnknown* pare
 /// without the interfaces in between, which cost more than the search.
 api::ObjMgrItem MemberItem(IUnknown* object, DISPID id);
 
+/// Gives an item the name that its object shows, without the interfaces in between where the item
+/// is one of the host's own.
+void SetDisplayName(const api::ObjMgrItem& item, std::u16string_view name);
+
 /// The object of an item's member, found as IHxHostApplication::FindItem finds it, but without the
 /// interfaces in between, which cost more than the search. Null when there is no item, or it has no
 /// such member, or the member no object.

@@ -62,6 +62,10 @@ public:
     /// Changes whenever an object is connected or disconnected.
     std::uint64_t ConnectionSerial() const { return binding_.Serial(); }
 
+    /// Absent where the item was given none.
+    const CompactText& DisplayName() const { return displayName_; }
+    void SetDisplayName(std::u16string_view name) { displayName_ = CompactText(name); }
+
     Variant Value() const;
     /// Null unless the item, or the one that it links to, keeps a value.
     Variant* KeptValue();
@@ -85,9 +89,6 @@ protected:
     /// Null when the item has none.
     Extras* FindExtras() const { return extras_.get(); }
     Extras& Extra();
-    /// Absent where the item was given none.
-    const CompactText& DisplayName() const { return displayName_; }
-    void SetDisplayName(std::u16string_view name) { displayName_ = CompactText(name); }
     /// Null when the item has no follower.
     SinkList* Sinks() const { return extras_ ? extras_->sinks.Peek() : nullptr; }
 

@@ -47,8 +47,7 @@ public:
     {
         return Guarded(kIdName, [&] {
             name_ = std::u16string(View(value));
-            if (const api::ObjMgrItem item = HostItem())
-                item.SetDisplayName(*name_);
+            SetDisplayName(HostItem(), *name_);
         });
     }
 
@@ -123,7 +122,8 @@ public:
         return Guarded(kIdAddImage, [&] {
             Require(image, hxheImageRequired);
             layout_.Place(image, LengthsOf(extents), IndicesOf(location));
-            const ComPtr<Item> own = Item::Of(ControllingUnknown());
+            const ComPtr<Item> own =
+                Item::Of(IsAggregated() ? ControllingUnknown() : HostItem().Raw());
             MemberItem(image, hxhmImageSet)
                 .SetLinkedItem(own ? api::ObjMgrItem(own.Get())
                                    : TheEngine().ItemOf(ControllingUnknown()));

@@ -44,7 +44,7 @@ public:
             // The class is this library's own, so it is made without asking the registry.
             const api::ImageSet added(
                 Query<IHxImageSet>(ObjectRoot::Start(kImageSetClass.allocate(), nullptr).Get()));
-            items_.push_back(AdoptIntoTree(added.Get(), CLSID_HxImageSet, ControllingUnknown()));
+            items_.push_back(AdoptIntoTree(added.Get(), CLSID_HxImageSet, TreeParent()));
             added.SetName(View(name));
             added.CopyTo(set);
         });
@@ -68,6 +68,13 @@ public:
     }
 
 private:
+    /// This collection as the parent of what it adds: its own item, which the tree finds at once,
+    /// unless an outer object speaks for it.
+    IUnknown* TreeParent() const
+    {
+        return IsAggregated() ? ControllingUnknown() : HostItem().Raw();
+    }
+
     /// The item and those below it.
     static std::uint64_t ItemsFrom(const Item& item)
     {
