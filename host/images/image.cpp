@@ -548,8 +548,12 @@ public:
                     return source->ReadArea(frame, area, ratio, format);
                 });
             } else {
-                Store().SetLoader(std::bind_front(&StorageSource::ReadFrame, source_.get()),
-                                  source_->WritesWholeFrames());
+                // One pointer is held in the function itself, without an allocation.
+                Store().SetLoader(
+                    [source = source_.get()](int frame, const Plane& target) {
+                        source->ReadFrame(frame, target);
+                    },
+                    source_->WritesWholeFrames());
             }
             Model().NotePixelsChanged();
             FireObjectNotify(kIdFrameCount);
