@@ -17,8 +17,9 @@ Variant ObjectValue(IUnknown* object)
 } // namespace
 
 Item::Item(IHxHostApplication& application, SharedMember description)
-    : application_(application), description_(std::move(description)), id_(description_->id)
+    : description_(std::move(description)), id_(description_->id)
 {
+    application_ = &application;
 }
 
 void Item::FinalRelease() noexcept
@@ -56,7 +57,7 @@ ComPtr<Item> Item::AddChild(Member description)
 ComPtr<Item> Item::AddChild(SharedMember description)
 {
     RequireRoomFor(description->name, description->id);
-    ComPtr<Item> child = Create(application_, std::move(description));
+    ComPtr<Item> child = Create(*application_, std::move(description));
     child->Reparent(this);
     return child;
 }
@@ -291,7 +292,7 @@ void Item::EvacuateTo(Item& refuge)
 
 void Item::MarkDead(std::vector<ComPtr<Item>>& deepestFirst)
 {
-    alive_ = false;
+    alive_ = 0;
     ++deaths_;
     // Marking changes no list of children and calls out to no object.
     const std::span<const ComPtr<Item>> children = children_.Slots();

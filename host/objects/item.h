@@ -33,7 +33,7 @@ public:
     DISPID Id() const { return id_; }
     /// What the item was made for; its identifier is Id(), which may have changed since.
     const Member& Description() const { return *description_; }
-    bool IsAlive() const { return alive_; }
+    bool IsAlive() const { return alive_ != 0; }
     /// How many items have died, so that a list of items need look for the dead only after one.
     static std::uint64_t Deaths() { return deaths_; }
     bool HasType(std::u16string_view typeName) const;
@@ -92,7 +92,8 @@ protected:
     /// Null when the item has no follower.
     SinkList* Sinks() const { return extras_ ? extras_->sinks.Peek() : nullptr; }
 
-    IHxHostApplication& application_;
+    /// Every item is of the one application of the process, which lasts as long as the process.
+    static inline IHxHostApplication* application_ = nullptr;
     ChildList children_;
     Binding binding_;
     ComPtr<Item> link_;
@@ -117,9 +118,10 @@ private:
 
     SharedMember description_;
     DISPID id_;
-    /// Where the item is in its parent's list of children.
-    std::uint32_t slot_ = 0;
-    bool alive_ = true;
+    /// Where the item is in its parent's list of children; both share one word, since a file may
+    /// make a great many items.
+    std::uint32_t slot_ : 31 = 0;
+    std::uint32_t alive_ : 1 = 1;
     /// The host's tree lives on one thread.
     static inline std::uint64_t deaths_ = 0;
     Item* parent_ = nullptr;

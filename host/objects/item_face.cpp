@@ -123,7 +123,7 @@ public:
 
     HRESULT get_Application(IHxHostApplication** application) override
     {
-        return Guarded(kNoMember, [&] { ComPtr(&application_).CopyTo(application); });
+        return Guarded(kNoMember, [&] { ComPtr(application_).CopyTo(application); });
     }
 
     HRESULT get_Parent(IHxObjMgrItem** parent) override
