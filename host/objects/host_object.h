@@ -8,6 +8,8 @@
 
 namespace hx::host {
 
+class Item;
+
 /// The one engine of the process.
 api::Engine TheEngine();
 
@@ -23,6 +25,11 @@ api::ObjMgrItem AdoptIntoTree(IUnknown* object, REFCLSID coclass, IUnknown* pare
 /// HXU::GetExtendedPropertyObject gives it; for one of the host's declared members it is found
 /// without the interfaces in between, which cost more than the search.
 api::ObjMgrItem MemberItem(IUnknown* object, DISPID id);
+
+/// Links a declared member of one of the host's objects to an item of the host, as MemberItem and
+/// then a link would, where the member links without keeping alive: its item is made only when
+/// the object's children are looked at. False, and nothing done, where the member is not so.
+bool LinkMemberWhenLookedAt(IUnknown* object, DISPID id, Item& linked);
 
 /// Gives an item the name that its object shows, without the interfaces in between where the item
 /// is one of the host's own.

@@ -62,6 +62,34 @@ ComPtr<Item> Item::AddChild(SharedMember description)
     return child;
 }
 
+bool Item::LinkWhenLookedAt(SharedMember member, ComPtr<Item> linked)
+{
+    if (!alive_ || !linked || member->role != Role::WeakLink)
+        return false;
+    if (extras_ && extras_->waitingMember) {
+        if (extras_->waitingMember->id != member->id ||
+            extras_->waitingMember->name != member->name)
+            return false;
+        extras_->waitingLink = std::move(linked);
+        return true;
+    }
+    if (children_.Find({.name = member->name}) || children_.Find({.id = member->id}))
+        return false;
+    Extras& extras = Extra();
+    extras.waitingMember = std::move(member);
+    extras.waitingLink = std::move(linked);
+    return true;
+}
+
+void Item::MakeLinkNow()
+{
+    SharedMember member = std::move(extras_->waitingMember);
+    ComPtr<Item> linked = std::move(extras_->waitingLink);
+    const ComPtr<Item> child = Create(*application_, std::move(member));
+    child->Reparent(this);
+    child->SetLink(std::move(linked));
+}
+
 // Operators keep uncounted pointers to their ancestors and siblings. So every object is first told
 // to disconnect, and only then is any of them released.
 void Item::Discard()
@@ -96,6 +124,7 @@ void Item::Discard()
 
 void Item::DiscardChildren()
 {
+    ForgetWaitingLink();
     // Those that are held by their objects move up a level with each round.
     for (auto children = children_.Snapshot(); !children.empty(); children = children_.Snapshot()) {
         for (auto child = children.rbegin(); child != children.rend(); ++child) {
@@ -239,8 +268,10 @@ void Item::Reparent(Item* parent)
     const ComPtr<Item> self = this;
     if (Item* previous = std::exchange(parent_, parent))
         previous->children_.Remove(*this);
-    if (parent)
+    if (parent) {
+        parent->MakeWaitingLink();
         parent->children_.Add(*this);
+    }
 }
 
 void Item::AnnounceMove()
@@ -303,8 +334,17 @@ void Item::MarkDead(std::vector<ComPtr<Item>>& deepestFirst)
     deepestFirst.emplace_back(this);
 }
 
+void Item::ForgetWaitingLink()
+{
+    if (extras_) {
+        extras_->waitingMember = nullptr;
+        extras_->waitingLink = nullptr;
+    }
+}
+
 void Item::Clear(std::vector<Variant>& contents)
 {
+    ForgetWaitingLink();
     Reparent(nullptr);
     contents.push_back(std::exchange(value_, Variant()));
     link_ = nullptr;

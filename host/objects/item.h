@@ -39,12 +39,25 @@ public:
     bool HasType(std::u16string_view typeName) const;
 
     Item* Parent() const { return parent_; }
-    Item* Child(MemberKey key) const { return children_.Find(key); }
-    std::vector<ComPtr<Item>> Children() const { return children_.Snapshot(); }
+    Item* Child(MemberKey key) const
+    {
+        MakeWaitingLink();
+        return children_.Find(key);
+    }
+    std::vector<ComPtr<Item>> Children() const
+    {
+        MakeWaitingLink();
+        return children_.Snapshot();
+    }
 
     /// Throws hxheNameInUse when a child has the name or the identifier already.
     ComPtr<Item> AddChild(Member description);
     ComPtr<Item> AddChild(SharedMember description);
+    /// Links a declared member of the item's class that links without keeping alive, as
+    /// AddChild(member) and then a link to `linked` would; the child is made only when the
+    /// children are next looked for or listed, which most images of a file's sets never are. False,
+    /// and nothing done, where AddChild would not take the member or another link is waiting.
+    bool LinkWhenLookedAt(SharedMember member, ComPtr<Item> linked);
     /// IHxObjMgrItem::Remove.
     void Discard();
     /// Also takes those that are held by their objects, which live on without an item.
@@ -77,6 +90,9 @@ protected:
         std::u16string kind;
         /// Most items that have a name of their own have no follower.
         MadeOnUse<SinkList> sinks;
+        /// A link that becomes a child when the children are first looked at.
+        SharedMember waitingMember;
+        ComPtr<Item> waitingLink;
     };
 
     Item(IHxHostApplication& application, SharedMember description);
@@ -101,6 +117,16 @@ protected:
 private:
     friend class ChildList;
 
+    /// The children as they are seen include the waiting link, so every look at them makes it
+    /// first, and the order of the children is that of the links made at once.
+    void MakeWaitingLink() const
+    {
+        if (extras_ && extras_->waitingMember)
+            const_cast<Item*>(this)->MakeLinkNow();
+    }
+    void MakeLinkNow();
+    /// An item that dies or loses its children drops its waiting link, as it would the child.
+    void ForgetWaitingLink();
     bool IsLink() const;
     bool IsRoot() const;
     bool IsAtOrBelow(const Item& other) const;

@@ -140,7 +140,7 @@ public:
     {
         return Guarded(kIdNewEnum, [&] {
             std::vector<Variant> children;
-            for (const ComPtr<Item>& child : children_.Snapshot())
+            for (const ComPtr<Item>& child : Children())
                 children.emplace_back(static_cast<IDispatch*>(child.Get()));
             MakeEnumerator(std::move(children)).CopyTo(enumerator);
         });

@@ -124,6 +124,8 @@ public:
             layout_.Place(image, LengthsOf(extents), IndicesOf(location));
             const ComPtr<Item> own =
                 Item::Of(IsAggregated() ? ControllingUnknown() : HostItem().Raw());
+            if (own && LinkMemberWhenLookedAt(image, hxhmImageSet, *own))
+                return;
             MemberItem(image, hxhmImageSet)
                 .SetLinkedItem(own ? api::ObjMgrItem(own.Get())
                                    : TheEngine().ItemOf(ControllingUnknown()));

@@ -379,5 +379,21 @@ TEST_F(ImageSetTest, AnImageKnowsItsSetButDoesNotKeepItAlive)
     EXPECT_FALSE(link.Target());
 }
 
+TEST_F(ImageSetTest, AnImagesLinkToItsSetIsListedInTurnAndFollowsTheSetLastGiven)
+{
+    const api::Image image = NewImage(hxptGray8, 2, 2);
+    const api::ImageSet first = MakeImageSet({image});
+    const api::ImageSet second = MakeImageSet({image});
+    HXU::GetExtendedPropertyObject(image.Get(), hxhmMorphology);
+
+    std::vector<std::u16string> members;
+    for (const Variant& child : Enumerate(HXU::HostItemFromUnknown(image.Get()).Raw()))
+        members.push_back(api::ObjMgrItem::Query(child).Name());
+    EXPECT_THAT(members, ElementsAre(u"ImageSet", u"Morphology"));
+    const api::ObjMgrItem link = HXU::GetExtendedPropertyItem(image.Get(), hxhmImageSet);
+    EXPECT_EQ(link.Target().As<api::ImageSet>().Raw(), second.Raw());
+    EXPECT_EQ(link.LinkedItem().Raw(), HXU::HostItemFromUnknown(second.Get()).Raw());
+}
+
 } // namespace
 } // namespace hx::test
