@@ -66,55 +66,55 @@ public:
 
     HRESULT get_Name(BSTR* value) override
     {
-        return Guarded(kIdName, [&] { Out(value) = AllocBstr(name_); });
+        return Guarded(kIdName, [&] { Out(value) = AllocBstr(name_.View()); });
     }
 
     HRESULT put_Name(BSTR value) override
     {
         return Guarded(kIdName, [&] {
-            name_ = View(value);
-            SetDisplayName(HostItem(), name_);
+            name_ = CompactText(View(value));
+            SetDisplayName(HostItem(), name_.View());
         });
     }
 
     HRESULT get_FileName(BSTR* value) override
     {
-        return Guarded(kIdFileName, [&] { Out(value) = AllocBstr(fileName_); });
+        return Guarded(kIdFileName, [&] { Out(value) = AllocBstr(fileName_.View()); });
     }
 
     HRESULT put_FileName(BSTR value) override
     {
-        return Guarded(kIdFileName, [&] { fileName_ = View(value); });
+        return Guarded(kIdFileName, [&] { fileName_ = CompactText(View(value)); });
     }
 
     HRESULT get_Title(BSTR* value) override
     {
-        return Guarded(kIdTitle, [&] { Out(value) = AllocBstr(Info().title); });
+        return Guarded(kIdTitle, [&] { Out(value) = AllocBstr(Info().title.View()); });
     }
 
     HRESULT put_Title(BSTR value) override
     {
-        return Guarded(kIdTitle, [&] { Info().title = View(value); });
+        return Guarded(kIdTitle, [&] { Info().title = CompactText(View(value)); });
     }
 
     HRESULT get_Artist(BSTR* value) override
     {
-        return Guarded(kIdArtist, [&] { Out(value) = AllocBstr(Info().artist); });
+        return Guarded(kIdArtist, [&] { Out(value) = AllocBstr(Info().artist.View()); });
     }
 
     HRESULT put_Artist(BSTR value) override
     {
-        return Guarded(kIdArtist, [&] { Info().artist = View(value); });
+        return Guarded(kIdArtist, [&] { Info().artist = CompactText(View(value)); });
     }
 
     HRESULT get_Description(BSTR* value) override
     {
-        return Guarded(kIdDescription, [&] { Out(value) = AllocBstr(Info().description); });
+        return Guarded(kIdDescription, [&] { Out(value) = AllocBstr(Info().description.View()); });
     }
 
     HRESULT put_Description(BSTR value) override
     {
-        return Guarded(kIdDescription, [&] { Info().description = View(value); });
+        return Guarded(kIdDescription, [&] { Info().description = CompactText(View(value)); });
     }
 
     HRESULT get_Date(LONG frame, DATE* value) override
@@ -451,7 +451,7 @@ public:
                 .format = Format(),
                 .creationFlags = creationFlags,
                 .area = AreaFrom(area, Store().Bounds()),
-                .name = given.empty() ? name_ : std::u16string(given),
+                .name = std::u16string(given.empty() ? name_.View() : given),
                 .metadata = metadata,
             };
             CopyImage(*this, request, *list_).CopyTo(copy);
@@ -689,8 +689,8 @@ private:
     ComPtr<ImageList> list_;
     LONG creationFlags_;
     bool visible_;
-    std::u16string name_;
-    std::u16string fileName_;
+    CompactText name_;
+    CompactText fileName_;
     std::unique_ptr<StorageSource> source_;
     LONG imageFlags_ = 0;
     /// Of the frames that were given any.

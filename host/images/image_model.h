@@ -6,6 +6,7 @@
 #include "host/images/pixels/frame_store.h"
 #include "host/images/pixels/rendering.h"
 #include "host/images/pixels/statistics.h"
+#include "host/objects/compact_text.h"
 #include "host/objects/made_on_use.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
@@ -16,9 +17,10 @@ namespace hx::host {
 
 /// What is known about an image as a whole. Copies of the image inherit it.
 struct ImageInfo {
-    std::u16string title;
-    std::u16string artist;
-    std::u16string description;
+    /// Most images have a title and a description or none, and no artist.
+    CompactText title;
+    CompactText artist;
+    CompactText description;
     DATE date = 0;
     LONG dotsPerInchX = 0;
     LONG dotsPerInchY = 0;

@@ -20,6 +20,19 @@ public:
         std::memcpy(units_.get() + kLengthUnits, text.data(), text.size() * sizeof(char16_t));
     }
 
+    CompactText(const CompactText& other)
+        : CompactText(other.HasValue() ? CompactText(other.View()) : CompactText())
+    {
+    }
+    CompactText(CompactText&&) noexcept = default;
+    CompactText& operator=(const CompactText& other)
+    {
+        if (this != &other)
+            *this = CompactText(other);
+        return *this;
+    }
+    CompactText& operator=(CompactText&&) noexcept = default;
+
     bool HasValue() const { return units_ != nullptr; }
 
     /// Empty where it is absent.

@@ -46,8 +46,8 @@ public:
     HRESULT put_Name(BSTR value) override
     {
         return Guarded(kIdName, [&] {
-            name_ = std::u16string(View(value));
-            SetDisplayName(HostItem(), *name_);
+            name_ = CompactText(View(value));
+            SetDisplayName(HostItem(), (*name_).View());
         });
     }
 
@@ -340,9 +340,9 @@ private:
 
     const std::vector<api::Image>& Images() const { return layout_.Images(); }
 
-    Stored<std::u16string, kIdName> name_;
-    Stored<std::u16string, kIdDescription> description_;
-    Stored<std::u16string, kIdExperimenter> experimenter_;
+    Stored<CompactText, kIdName> name_;
+    Stored<CompactText, kIdDescription> description_;
+    Stored<CompactText, kIdExperimenter> experimenter_;
     /// Shared with the other sets of the file.
     Stored<SharedText, kIdFileName> fileName_;
     Stored<bool, kIdModified> modified_;

@@ -2,6 +2,7 @@
 
 // A property of a record that gives back what was put, in its type.
 
+#include "host/objects/compact_text.h"
 #include "host/objects/shared_text.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/variant.h"
@@ -23,6 +24,12 @@ template <>
 struct StoredWire<std::u16string> {
     static BSTR Out(const std::u16string& value) { return AllocBstr(value); }
     static std::u16string In(BSTR value) { return std::u16string(View(value)); }
+};
+
+template <>
+struct StoredWire<CompactText> {
+    static BSTR Out(const CompactText& value) { return AllocBstr(value.View()); }
+    static CompactText In(BSTR value) { return CompactText(View(value)); }
 };
 
 template <>
