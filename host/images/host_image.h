@@ -18,6 +18,9 @@ public:
 
     ImageModel& Model() { return model_; }
 
+    /// IHxImage::put_Name.
+    virtual void SetName(std::u16string_view name) = 0;
+
     /// Tells whoever follows the image that pixels of a frame were written.
     void AnnouncePixels(int frame) { AnnouncePixels(std::span(&frame, 1)); }
     void AnnouncePixels(std::span<const int> frames);

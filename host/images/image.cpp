@@ -71,10 +71,13 @@ public:
 
     HRESULT put_Name(BSTR value) override
     {
-        return Guarded(kIdName, [&] {
-            name_ = CompactText(View(value));
-            SetDisplayName(HostItem(), name_.View());
-        });
+        return Guarded(kIdName, [&] { SetName(View(value)); });
+    }
+
+    void SetName(std::u16string_view name) override
+    {
+        name_ = CompactText(name);
+        SetDisplayName(HostItem(), name_.View());
     }
 
     HRESULT get_FileName(BSTR* value) override

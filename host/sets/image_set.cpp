@@ -40,6 +40,7 @@ class ImageSet final : public HXU::CHxOperator<IHxImageSet> {
 
 public:
     ImageSet() : CHxDispatchImpl(CLSID_HxImageSet) {}
+    explicit ImageSet(std::u16string_view name) : ImageSet() { name_ = CompactText(name); }
 
     HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
 
@@ -380,5 +381,11 @@ private:
 
 const HXU::ClassEntry kImageSetClass{CLSID_HxImageSet, u"HxImageSetLib.HxImageSet",
                                      Allocate<ImageSet>};
+
+ComPtr<IHxImageSet> MakeNamedImageSet(std::u16string_view name)
+{
+    // The class is this library's own, so it is made without asking the registry.
+    return Query<IHxImageSet>(ObjectRoot::Start(new ImageSet(name), nullptr).Get());
+}
 
 } // namespace hx::host

@@ -41,11 +41,9 @@ public:
     {
         return Guarded(kIdAdd, [&] {
             Require(HostItem(), hxheNotConnected);
-            // The class is this library's own, so it is made without asking the registry.
-            const api::ImageSet added(
-                Query<IHxImageSet>(ObjectRoot::Start(kImageSetClass.allocate(), nullptr).Get()));
+            const api::ImageSet added(MakeNamedImageSet(View(name)));
             items_.push_back(AdoptIntoTree(added.Get(), CLSID_HxImageSet, TreeParent()));
-            added.SetName(View(name));
+            SetDisplayName(items_.back(), View(name));
             added.CopyTo(set);
         });
     }
