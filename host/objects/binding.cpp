@@ -17,8 +17,10 @@ void Binding::Connect(IUnknown& object, IHxObjMgrItem& item)
     object_ = owned_.Get();
     ++serial_;
 
-    RequireAcceptance(object, item);
-    if (const auto connection = api::ObjConnection::TryQuery(&object)) {
+    const auto connection = api::ObjConnection::TryQuery(&object);
+    Require(!connection || connection.AcceptConnection(&item) == hxcaAccepted,
+            hxheConnectionRefused);
+    if (connection) {
         connection_ = connection.Raw();
         connection.Connect(&item);
     }
