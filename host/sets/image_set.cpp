@@ -292,36 +292,41 @@ public:
 
     HRESULT get_ScanPositions(IHxScanPositions** value) override
     {
-        return Guarded(kIdScanPositions, [&] { scanPositions_.Get().CopyTo(value); });
+        return Guarded(kIdScanPositions, [&] { rare_->scanPositions.Get().CopyTo(value); });
     }
 
     HRESULT get_Sites(IHxSites** value) override
     {
-        return Guarded(kIdSites, [&] { sites_.Get().CopyTo(value); });
+        return Guarded(kIdSites, [&] { rare_->sites.Get().CopyTo(value); });
     }
 
     HRESULT get_TimePhases(IHxTimePhases** value) override
     {
-        return Guarded(kIdTimePhases, [&] { timePhases_.Get().CopyTo(value); });
+        return Guarded(kIdTimePhases, [&] { rare_->timePhases.Get().CopyTo(value); });
     }
 
     HRESULT get_UserPositions(LONG list, IHxUserPositions** value) override
     {
         return Guarded(kIdUserPositions, [&] {
             Require(list == 1 || list == 2, hxheIndexOutOfRange);
-            userPositions_[list - 1].Get().CopyTo(value);
+            rare_->userPositions[list - 1].Get().CopyTo(value);
         });
     }
 
     HRESULT get_Template(IHxImageSetTemplate** value) override
     {
-        return Guarded(kIdTemplate, [&] { template_.CopyTo(value); });
+        return Guarded(kIdTemplate, [&] {
+            const Rare* rare = rare_.Peek();
+            (rare ? rare->setTemplate : nullptr).CopyTo(value);
+        });
     }
 
     HRESULT putref_Template(IHxImageSetTemplate* value) override
     {
-        template_ = value;
-        return S_OK;
+        return Guarded(kIdTemplate, [&] {
+            if (value || rare_.Peek())
+                rare_->setTemplate = value;
+        });
     }
 
 private:
@@ -362,11 +367,15 @@ private:
     MadeWhenAsked<IHxImageChannels, MakeChannels> channels_;
     MadeWhenAsked<IHxZPositions, MakeZPositions> zPositions_;
     MadeWhenAsked<IHxTimePoints, MakeTimePoints> timePoints_;
-    MadeWhenAsked<IHxScanPositions, MakeScanPositions> scanPositions_;
-    MadeWhenAsked<IHxSites, MakeSites> sites_;
-    MadeWhenAsked<IHxTimePhases, MakeTimePhases> timePhases_;
-    std::array<MadeWhenAsked<IHxUserPositions, MakeUserPositions>, 2> userPositions_;
-    ComPtr<IHxImageSetTemplate> template_;
+    /// What few sets are asked for, kept apart so that a file of many sets pays a pointer for it.
+    struct Rare {
+        MadeWhenAsked<IHxScanPositions, MakeScanPositions> scanPositions;
+        MadeWhenAsked<IHxSites, MakeSites> sites;
+        MadeWhenAsked<IHxTimePhases, MakeTimePhases> timePhases;
+        std::array<MadeWhenAsked<IHxUserPositions, MakeUserPositions>, 2> userPositions;
+        ComPtr<IHxImageSetTemplate> setTemplate;
+    };
+    MadeOnUse<Rare> rare_;
     api::SpatialCalib calibration_;
     Stored<bool, kIdIsCompact> compact_;
     Stored<LONG, kIdActiveDimension> activeDimension_;
