@@ -104,6 +104,18 @@ void Item::Discard()
 
     const bool wasMemberObject = description_->role == Role::Object && Id() > 0 &&
                                  (binding_.IsConnected() || !value_.IsEmpty());
+    if (children_.Slots().empty()) {
+        // Most items have no children, and need no lists of what they held.
+        alive_ = 0;
+        ++deaths_;
+        Variant object(binding_.Disconnect(*this));
+        Variant value = TakeContents();
+        if (wasMemberObject && parent)
+            parent->AnnounceMove();
+        object.Clear();
+        value.Clear();
+        return;
+    }
     std::vector<ComPtr<Item>> items;
     items.reserve(SubtreeSize());
     MarkDead(items);
@@ -344,12 +356,18 @@ void Item::ForgetWaitingLink()
 
 void Item::Clear(std::vector<Variant>& contents)
 {
+    contents.push_back(TakeContents());
+}
+
+Variant Item::TakeContents()
+{
     ForgetWaitingLink();
     Reparent(nullptr);
-    contents.push_back(std::exchange(value_, Variant()));
+    Variant value = std::exchange(value_, Variant());
     link_ = nullptr;
     if (SinkList* sinks = Sinks())
         sinks->Clear();
+    return value;
 }
 
 } // namespace hx::host

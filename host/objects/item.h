@@ -141,6 +141,8 @@ private:
     void EvacuateTo(Item& refuge);
     void MarkDead(std::vector<ComPtr<Item>>& deepestFirst);
     void Clear(std::vector<Variant>& contents);
+    /// Takes the item out of its parent's children and gives its value, as a dead item does.
+    Variant TakeContents();
 
     SharedMember description_;
     DISPID id_;
