@@ -262,7 +262,7 @@ void ImageInfoDm3::ReadTags()
         else if (count == 3)
             format_ = u"Spectrum image";
     }
-    microscope_.emplace();
+    microscope_ = std::make_unique<MicroscopeInfo>();
     microscope_->Read(tagsGroup_);
 }
 

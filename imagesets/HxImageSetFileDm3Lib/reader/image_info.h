@@ -87,7 +87,8 @@ protected:
 
     std::shared_ptr<ImagingManager> manager_;
     std::optional<ImageCalibration> calibration_;
-    std::optional<MicroscopeInfo> microscope_;
+    /// Kept apart: the images of a DM2.5 file have none, and such a file may hold many images.
+    std::unique_ptr<MicroscopeInfo> microscope_;
     const DataTypeDescriptor* dataType_ = nullptr;
     std::uint16_t layoutKind_ = kLayoutPlain;
     std::vector<std::uint32_t> dimensions_;
