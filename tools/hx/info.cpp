@@ -185,10 +185,10 @@ Json DescribeFileAsJson(const Session& session, const std::filesystem::path& fil
 }
 
 /// The lines of the file's description.
-std::string DescribeFileAsText(const Session& session, const std::filesystem::path& file,
-                               std::size_t& missed, std::size_t indent)
+TextPieces DescribeFileAsText(const Session& session, const std::filesystem::path& file,
+                              std::size_t& missed, std::size_t indent)
 {
-    std::string text;
+    TextPieces text;
     TextWriter writer(text, indent);
     WriteFile(writer, DescribeFile(session, file, missed));
     return text;
@@ -214,11 +214,11 @@ void Info(const InfoOptions& options)
                                   : std::move(description));
                 continue;
             }
-            const std::string text = Concerning(
+            const TextPieces text = Concerning(
                 file, [&] { return DescribeFileAsText(session, file, missed, several ? 2 : 0); });
             if (several)
                 fmt::print("{}{}:\n", all.empty() && failed == 0 ? "" : "\n", file.string());
-            std::fwrite(text.data(), 1, text.size(), stdout);
+            text.WriteTo(stdout);
             all.push_back(nullptr);
         } catch (const Failure& failure) {
             fmt::print(stderr, "hx: {}\n", failure.what());

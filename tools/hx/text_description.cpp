@@ -42,9 +42,24 @@ void AppendUnquoted(std::string& out, const Json& value)
     }
 }
 
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
 } // namespace
 
-TextWriter::TextWriter(std::string& out, std::size_t indent)
+std::string& TextPieces::Back()
+{
+    if (pieces_.empty() || pieces_.back().size() >= kPieceBytes)
+        pieces_.emplace_back().reserve(kPieceBytes + kPieceBytes / 4);
+    return pieces_.back();
+}
+
+void TextPieces::WriteTo(std::FILE* file) const
+{
+    for (const std::string& piece : pieces_)
+        std::fwrite(piece.data(), 1, piece.size(), file);
+}
+
+TextWriter::TextWriter(TextPieces& out, std::size_t indent)
     : out_(out), levels_{Level{.indent = indent}}
 {
 }
@@ -54,11 +69,12 @@ void TextWriter::Value(std::string_view key, Json value)
     Touch();
     if (value.empty())
         return;
-    out_.append(levels_.back().indent, ' ');
-    AppendUnquotedText(out_, key);
-    out_ += ": ";
-    AppendUnquoted(out_, value);
-    out_ += '\n';
+    std::string& out = out_.Back();
+    out.append(levels_.back().indent, ' ');
+    AppendUnquotedText(out, key);
+    out += ": ";
+    AppendUnquoted(out, value);
+    out += '\n';
 }
 
 void TextWriter::BeginObject(std::string_view key)
@@ -117,9 +133,10 @@ void TextWriter::Close()
 
 void TextWriter::AppendHeading(std::size_t indent, std::string_view heading)
 {
-    out_.append(indent, ' ');
-    out_ += heading;
-    out_ += ":\n";
+    std::string& out = out_.Back();
+    out.append(indent, ' ');
+    out += heading;
+    out += ":\n";
 }
 
 /// An object's fields, or a list's numbered items, lie one step deeper than its heading.

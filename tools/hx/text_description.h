@@ -2,9 +2,23 @@
 
 #include "tools/hx/description_writer.h"
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace hx::cli {
+
+/// Text kept in pieces of about 64 KB, in order: a long description grows piece by piece rather
+/// than by copying all that it holds.
+class TextPieces {
+public:
+    /// The piece to append to, a new one once the last is full.
+    std::string& Back();
+    void WriteTo(std::FILE* file) const;
+
+private:
+    std::vector<std::string> pieces_;
+};
 
 /// Prints a description one field to a line, each nested object and list under a heading of its
 /// key and two spaces deeper, the items of a list numbered from 0 as the options of dump choose
@@ -13,7 +27,7 @@ namespace hx::cli {
 class TextWriter final : public DescriptionWriter {
 public:
     /// Appends to `out`, each line after `indent` spaces.
-    TextWriter(std::string& out, std::size_t indent);
+    TextWriter(TextPieces& out, std::size_t indent);
 
     void Value(std::string_view key, Json value) override;
     void BeginObject(std::string_view key) override;
@@ -38,7 +52,7 @@ private:
     void Open(std::string_view key);
     void Close();
 
-    std::string& out_;
+    TextPieces& out_;
     std::vector<Level> levels_;
     /// How many of the levels wait for their heading.
     std::size_t unheaded_ = 0;
