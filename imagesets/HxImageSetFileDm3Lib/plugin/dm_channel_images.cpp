@@ -91,7 +91,7 @@ api::SpatialCalib CalibrationOf(const api::ImageSet& set, const DmImageRecord& r
     if (set)
         if (const api::SpatialCalib own = set.SpatialCalibration())
             return own;
-    const dm::DmImageDescription& description = file.Description(record.imageIndex);
+    const DmImageFacts& description = file.Description(record.imageIndex);
     if (!description.hasCalibration)
         return nullptr;
     const std::u16string units = file.DimensionUnits(record.imageIndex, 0);
@@ -125,8 +125,7 @@ std::u16string ChannelName(LONG channel)
 
 /// Integer limits follow the raised values and must leave a step within the type; float
 /// limits become the image's value range.
-void SetDisplayRange(const api::Image& image, const dm::DmImageDescription& description,
-                     const HostType& host)
+void SetDisplayRange(const api::Image& image, const DmImageFacts& description, const HostType& host)
 {
     if (!description.hasDisplayRange)
         return;
@@ -225,7 +224,7 @@ std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageR
                                               const DmImageMaking& making)
 {
     Require(file, imagesets::kSetReadFailed, "The file of the set is no longer open.");
-    const dm::DmImageDescription& description = file->Description(record.imageIndex);
+    const DmImageFacts& description = file->Description(record.imageIndex);
     const std::optional<HostType> host = HostTypeOf(description.dataTypeCode);
     Require(host, imagesets::kSetFormatNotSupported, "The host has no type for the image's data.");
     const api::PixelType type =

@@ -56,8 +56,8 @@ void DmFrameReader::ReadFrame(LONG channel, LONG frame, MutableByteSpan destinat
         record_.frameSources[std::size_t(channel) * std::size_t(record_.FramesPerChannel()) +
                              std::size_t(frame)];
     DmSourceFile& file = FileOf(source.path);
-    const dm::DmImageDescription& own = file_->Description(record_.imageIndex);
-    const dm::DmImageDescription& given = file.Description(0);
+    const DmImageFacts& own = file_->Description(record_.imageIndex);
+    const DmImageFacts& given = file.Description(0);
     std::uint64_t planes = 1;
     for (std::uint32_t d = 2; d < given.numDimensions; ++d)
         planes *= given.dimensions[d];

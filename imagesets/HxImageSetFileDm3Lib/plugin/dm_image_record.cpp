@@ -51,7 +51,7 @@ double MicrometresPerUnit(std::u16string_view units)
 }
 
 /// Sizes that the host's 32-bit counts hold, and data whose offsets fit in 63 bits.
-void CheckSizes(const dm::DmImageDescription& description)
+void CheckSizes(const DmImageFacts& description)
 {
     std::uint64_t bytes = description.bytesPerElement;
     for (std::uint32_t d = 0; d < description.numDimensions && d < dm::kDescribedDimensions; ++d) {
@@ -63,7 +63,7 @@ void CheckSizes(const dm::DmImageDescription& description)
     }
 }
 
-LONG SizeOf(const dm::DmImageDescription& description, std::uint32_t dimension)
+LONG SizeOf(const DmImageFacts& description, std::uint32_t dimension)
 {
     return dimension < description.numDimensions ? LONG(description.dimensions[dimension]) : 1;
 }
@@ -71,7 +71,7 @@ LONG SizeOf(const dm::DmImageDescription& description, std::uint32_t dimension)
 /// Plane k lies at (k - origin) x scale, the origin counting planes and the scale in the file's
 /// unit.
 std::vector<double> ZPositionsOf(DmSourceFile& file, std::uint32_t image,
-                                 const dm::DmImageDescription& description, LONG planes)
+                                 const DmImageFacts& description, LONG planes)
 {
     const dm::DmAxisCalibration& z = description.axisCalibration[2];
     if (!description.hasCalibration || description.numDimensions <= 2 || !IsStep(z.scale))
@@ -88,7 +88,7 @@ std::vector<double> ZPositionsOf(DmSourceFile& file, std::uint32_t image,
 
 DmImageRecord RecordOf(DmSourceFile& file, std::uint32_t image)
 {
-    const dm::DmImageDescription& description = file.Description(image);
+    const DmImageFacts& description = file.Description(image);
     CheckSizes(description);
     DmImageRecord record{.imageIndex = image,
                          .width = SizeOf(description, 0),

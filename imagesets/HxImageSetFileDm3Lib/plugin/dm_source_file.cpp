@@ -12,6 +12,19 @@ namespace {
 /// The longest units text that a unit can have; longer ones count as none.
 constexpr std::uint32_t kUnitsCapacity = 259;
 
+DmImageFacts FactsOf(const dm::DmImageDescription& description)
+{
+    return {.numDimensions = description.numDimensions,
+            .dimensions = description.dimensions,
+            .dataTypeCode = description.dataTypeCode,
+            .bytesPerElement = description.bytesPerElement,
+            .hasCalibration = description.hasCalibration,
+            .hasDisplayRange = description.hasDisplayRange,
+            .axisCalibration = description.axisCalibration,
+            .displayLow = description.displayLow,
+            .displayHigh = description.displayHigh};
+}
+
 } // namespace
 
 HRESULT MapReaderStatus(std::int32_t status)
@@ -93,13 +106,15 @@ DmSourceFile::OpenedImage& DmSourceFile::ImageAt(std::uint32_t image)
     CheckReaderStatus(dm::DmOpenImage(handle_, image, handle));
     if (image >= images_.size())
         images_.resize(std::max<std::size_t>(Counts().imageCount, std::size_t{image} + 1));
+    dm::DmImageDescription description;
+    CheckReaderStatus(dm::DmGetImageDescription(handle, description));
     OpenedImage& opened = images_[image];
-    CheckReaderStatus(dm::DmGetImageDescription(handle, opened.description));
+    opened.description = FactsOf(description);
     opened.handle = handle;
     return opened;
 }
 
-const dm::DmImageDescription& DmSourceFile::Description(std::uint32_t image)
+const DmImageFacts& DmSourceFile::Description(std::uint32_t image)
 {
     return ImageAt(image).description;
 }

@@ -3,6 +3,7 @@
 #include "imagesets/HxImageSetFileDm3Lib/reader/dm_reader.h"
 #include "platform/base/hresult.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,20 @@ HRESULT MapReaderStatus(std::int32_t status);
 
 /// Throws the message of a status that is not success.
 void CheckReaderStatus(std::int32_t status);
+
+/// What the plug-in takes of an image's description. The reader's holds more, the microscope's
+/// texts among them, and an open file keeps one of these for each of its images.
+struct DmImageFacts {
+    std::uint32_t numDimensions = 0;
+    std::array<std::uint32_t, dm::kDescribedDimensions> dimensions{};
+    std::uint32_t dataTypeCode = 0;
+    std::uint32_t bytesPerElement = 0;
+    bool hasCalibration = false;
+    bool hasDisplayRange = false;
+    std::array<dm::DmAxisCalibration, dm::kDescribedDimensions> axisCalibration{};
+    double displayLow = 0;
+    double displayHigh = 0;
+};
 
 /// One DM file held open through the reader. Whoever holds it holds a use of the file, which
 /// closes with the last of them: the plug-in object, and every storage that reads from it.
@@ -31,7 +46,7 @@ public:
 
     const std::u16string& Path() const { return path_; }
     dm::DmImageCounts Counts() const;
-    const dm::DmImageDescription& Description(std::uint32_t image);
+    const DmImageFacts& Description(std::uint32_t image);
     /// The units of a dimension, or nothing where the image has none or they are too long.
     std::u16string DimensionUnits(std::uint32_t image, std::uint32_t dimension);
     /// `count` bytes of the image's stored data from `offset`, in native byte order.
@@ -45,7 +60,7 @@ private:
 
     struct OpenedImage {
         std::uint32_t handle = kNotOpened;
-        dm::DmImageDescription description;
+        DmImageFacts description;
     };
     OpenedImage& ImageAt(std::uint32_t image);
 
