@@ -12,12 +12,23 @@ namespace {
 constexpr std::uint64_t kRgbaBytes = 4;
 constexpr std::uint64_t kBgrBytes = 3;
 
+DmRecordPlanes PlanesOf(const DmImageRecord& record)
+{
+    return {.imageIndex = record.imageIndex,
+            .width = record.width,
+            .height = record.height,
+            .zPlanes = record.zPlanes,
+            .channels = record.channels,
+            .planeCount = record.planeCount,
+            .frameSources = record.frameSources};
+}
+
 } // namespace
 
 DmFrameReader::DmFrameReader(std::shared_ptr<DmSourceFile> file, const DmImageRecord& record,
                              PixelConversion conversion)
     : file_(std::move(file)),
-      record_(record),
+      record_(PlanesOf(record)),
       conversion_(conversion),
       fileBytesPerPixel_(file_->Description(record.imageIndex).bytesPerElement)
 {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace hx::dm3 {
 
@@ -17,6 +18,20 @@ enum class PixelConversion : std::uint8_t {
     Signed32,
     /// Four bytes B, G, R, A a pixel, of which the host keeps the first three.
     RgbaToBgr,
+};
+
+/// What the frames of a record are read by: its image in the file and how its planes run, without
+/// the names and positions that the sets show.
+struct DmRecordPlanes {
+    std::uint32_t imageIndex = 0;
+    LONG width = 1;
+    LONG height = 1;
+    LONG zPlanes = 1;
+    LONG channels = 1;
+    LONG planeCount = 1;
+    std::vector<DmFrameSource> frameSources;
+
+    LONG FramesPerChannel() const { return planeCount / channels; }
 };
 
 /// Reads the frames of one record's channel images from its DM file, which it holds open. A
@@ -47,7 +62,7 @@ private:
 
     std::shared_ptr<DmSourceFile> file_;
     std::shared_ptr<DmSourceFile> other_;
-    DmImageRecord record_;
+    DmRecordPlanes record_;
     PixelConversion conversion_;
     std::uint64_t fileBytesPerPixel_;
     std::function<void()> released_;
