@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace hx::tiff {
 namespace {
 
 /// Holds a usual directory and the values that follow it.
 constexpr std::size_t kWindowBytes = 1024;
+/// The most that waits for the writes that continue it.
+constexpr std::size_t kPendingBytes = std::size_t{1} << 20;
 
 } // namespace
 
@@ -50,7 +53,7 @@ struct ClientFile::Callbacks {
             return -1;
         const ByteSpan bytes(static_cast<const std::uint8_t*>(data), size);
         return Transfer(self, [&] {
-            self.WriteAt(self.position_, bytes);
+            self.WriteBehind(self.position_, bytes);
             return bytes.size();
         });
     }
@@ -117,6 +120,7 @@ TIFF* ClientFile::OpenHandle(const char* mode)
 
 std::size_t ClientFile::ReadSomeAt(std::uint64_t offset, MutableByteSpan target)
 {
+    Flush();
     if (offset >= size_)
         return 0;
     if (target.size() >= kWindowBytes)
@@ -145,6 +149,39 @@ void ClientFile::Fail(std::string_view summary) const
 
 void ClientFile::WriteAt(std::uint64_t offset, ByteSpan bytes)
 {
+    Flush();
+    WriteThrough(offset, bytes);
+}
+
+void ClientFile::WriteBehind(std::uint64_t offset, ByteSpan bytes)
+{
+    const bool continues = !pending_.empty() && offset == pendingOffset_ + pending_.size();
+    if (!continues || pending_.size() + bytes.size() > kPendingBytes) {
+        Flush();
+        if (bytes.size() >= kPendingBytes) {
+            WriteThrough(offset, bytes);
+            return;
+        }
+        pendingOffset_ = offset;
+    }
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    size_ = std::max(size_, offset + bytes.size());
+}
+
+void ClientFile::Flush()
+{
+    if (pending_.empty())
+        return;
+    // Nothing waits any more, even if the write fails.
+    Bytes pending = std::exchange(pending_, {});
+    WriteThrough(pendingOffset_, pending);
+    // Its memory serves the next.
+    pending.clear();
+    pending_ = std::move(pending);
+}
+
+void ClientFile::WriteThrough(std::uint64_t offset, ByteSpan bytes)
+{
     file_.WriteAt(offset, bytes);
     size_ = std::max(size_, offset + bytes.size());
     // The windows take what is written over them rather than forget it, since a writer that
@@ -161,6 +198,7 @@ void ClientFile::WriteAt(std::uint64_t offset, ByteSpan bytes)
 
 std::uint64_t ClientFile::Extend(std::uint64_t bytes)
 {
+    Flush();
     const std::uint64_t start = size_;
     file_.Resize(CheckedSum<std::uint64_t>(start, bytes));
     size_ = start + bytes;

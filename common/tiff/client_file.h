@@ -10,7 +10,8 @@ struct tiff;
 namespace hx::tiff {
 
 /// A file as libtiff sees it. Seeking costs no system call, the many small reads of a directory
-/// share one, and libtiff's messages come here in place of standard error.
+/// share one, so do libtiff's writes that follow one another, such as the strips of a row each of
+/// an uncompressed image, and libtiff's messages come here in place of standard error.
 class ClientFile {
 public:
     explicit ClientFile(File file);
@@ -27,6 +28,9 @@ public:
 
     /// Writes beside libtiff, which learns of the new size.
     void WriteAt(std::uint64_t offset, ByteSpan bytes);
+    /// Writes what libtiff has written and still waits in memory, which reads and writes beside
+    /// libtiff do first themselves. A writer calls it when it has written all that it means to.
+    void Flush();
     /// Lengthens the file by `bytes` that read as zeros until they are written; returns where they
     /// start.
     std::uint64_t Extend(std::uint64_t bytes);
@@ -48,6 +52,10 @@ public:
 private:
     struct Callbacks;
 
+    /// Writes after what waits, if the bytes continue it, or else after writing that.
+    void WriteBehind(std::uint64_t offset, ByteSpan bytes);
+    void WriteThrough(std::uint64_t offset, ByteSpan bytes);
+
     /// Bytes of the file held for small reads.
     struct Window {
         Bytes bytes;
@@ -66,6 +74,9 @@ private:
     /// The one read last first. Some writers give every directory of a stack the values that
     /// follow the first one, and so a window stays on them while the other moves along the stack.
     std::array<Window, 2> windows_;
+    /// What libtiff has written at pendingOffset_ and the file does not hold yet.
+    Bytes pending_;
+    std::uint64_t pendingOffset_ = 0;
     std::string message_;
     bool damaged_ = false;
 };

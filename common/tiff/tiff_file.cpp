@@ -177,6 +177,7 @@ void TiffWriter::WriteDirectory()
     client_.ForgetMessage();
     if (!Tags().GiveToHandle() || !TIFFWriteDirectory(Handle()))
         client_.Fail("A directory cannot be written");
+    client_.Flush();
     wroteDirectory_ = true;
     if (runEnd_ != 0)
         EnterPlacedStrips();

@@ -3,7 +3,9 @@
 #include "tests/support/folders.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
+#include <memory>
 #include <random>
 
 namespace hx::tiff {
@@ -39,6 +41,61 @@ TEST(ClientFile, SmallReadsFromAnywhereGiveTheFilesBytes)
     }
     Bytes beyond(10);
     EXPECT_EQ(file.ReadSomeAt(content.size(), beyond), 0u);
+}
+
+/// libtiff's writes of many small strips wait to be written together: a read beside libtiff sees
+/// them, a write beside it lands over them, and once flushed the file holds them all, as libtiff
+/// reads it on its own.
+TEST(ClientFile, WritesThatWaitAreSeenAndOverwrittenInOrder)
+{
+    constexpr std::uint32_t kWidth = 3'001;
+    constexpr std::uint32_t kRows = 700;
+    const test::ScratchFolder folder;
+    const std::filesystem::path path = folder / "rows.tif";
+    std::vector<Bytes> rows(kRows, Bytes(kWidth));
+    std::mt19937 random(11);
+    for (Bytes& row : rows) {
+        for (std::uint8_t& byte : row)
+            byte = static_cast<std::uint8_t>(random());
+    }
+    {
+        ClientFile file{File(path, File::Mode::Create)};
+        const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(file.OpenHandle("wl"), TIFFClose);
+        ASSERT_TRUE(tiff);
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, kWidth);
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, kRows);
+        TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, 1);
+        for (std::uint32_t y = 0; y < kRows; ++y) {
+            Bytes row = rows[y];
+            ASSERT_EQ(TIFFWriteEncodedStrip(tiff.get(), y, row.data(), tmsize_t(kWidth)),
+                      tmsize_t(kWidth));
+            const std::uint64_t at = TIFFGetStrileOffset(tiff.get(), y);
+            if (y % 97 == 3) {
+                Bytes back(kWidth);
+                ASSERT_EQ(file.ReadSomeAt(at, back), kWidth);
+                ASSERT_EQ(back, rows[y]) << "row " << y;
+            }
+            if (y % 89 == 5) {
+                rows[y][7] ^= 0xFF;
+                file.WriteAt(at + 7, ByteSpan(&rows[y][7], 1));
+            }
+        }
+        ASSERT_TRUE(TIFFWriteDirectory(tiff.get()));
+        file.Flush();
+        file.EndWriting();
+    }
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(path.c_str(), "r"), TIFFClose);
+    ASSERT_TRUE(tiff);
+    Bytes row(kWidth);
+    for (std::uint32_t y = 0; y < kRows; ++y) {
+        ASSERT_EQ(TIFFReadEncodedStrip(tiff.get(), y, row.data(), tmsize_t(kWidth)),
+                  tmsize_t(kWidth));
+        ASSERT_EQ(row, rows[y]) << "row " << y;
+    }
 }
 
 } // namespace
