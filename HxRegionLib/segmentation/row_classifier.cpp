@@ -1,10 +1,12 @@
 #include "HxRegionLib/segmentation/row_classifier.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace hx::region {
 namespace {
@@ -48,6 +50,26 @@ template <class T>
         bits |= LaneBits<sizeof(T)>(__m128i(left >= right)) << i;
     }
     return bits;
+}
+
+/// AtLeast() of floats against one bound for every sample, each way at once, eight samples at a
+/// time: bit i of the first says whether samples[i] >= low, of the second whether high >=
+/// samples[i].
+[[gnu::target("avx")]] std::pair<Bits, Bits> AtLeastAndAtMost(const float* samples, float low,
+                                                              float high)
+{
+    const __m256 lows = _mm256_set1_ps(low);
+    const __m256 highs = _mm256_set1_ps(high);
+    Bits aboveLow = 0;
+    Bits belowHigh = 0;
+    for (int i = 0; i < kBlock; i += 8) {
+        const __m256 values = _mm256_loadu_ps(samples + i);
+        aboveLow |= Bits(unsigned(_mm256_movemask_ps(_mm256_cmp_ps(values, lows, _CMP_GE_OQ))))
+                    << i;
+        belowHigh |= Bits(unsigned(_mm256_movemask_ps(_mm256_cmp_ps(highs, values, _CMP_GE_OQ))))
+                     << i;
+    }
+    return {aboveLow, belowHigh};
 }
 
 /// One end of a range, for each sample of a block.
@@ -142,14 +164,29 @@ private:
 
     [[gnu::always_inline]] Bits Test(const T* samples) const
     {
-        const Bits aboveLow = low_.Apply(AtLeast(samples, low_.values.data()));
-        const Bits belowHigh = high_.Apply(AtLeast(high_.values.data(), samples));
+        const auto [aboveLow, belowHigh] = Compare(samples);
         const Bits inRange = (aboveLow & belowHigh) | ((aboveLow | belowHigh) & wraps_);
 
         Bits passing = inRange & firstSamples_;
         for (int channel = std::min(channels_, kMaskableChannels) - 1; channel > 0; --channel)
             passing &= inRange >> channel;
         return passing;
+    }
+
+    /// The samples against each end of their ranges, the bounds applied.
+    [[gnu::always_inline]] std::pair<Bits, Bits> Compare(const T* samples) const
+    {
+        if constexpr (std::is_same_v<T, float>) {
+            // One channel gives every sample the same bounds, and their lanes of a wide register.
+            static const bool hasAvx = __builtin_cpu_supports("avx");
+            if (channels_ == 1 && hasAvx) {
+                const auto [aboveLow, belowHigh] =
+                    AtLeastAndAtMost(samples, low_.values[0], high_.values[0]);
+                return {low_.Apply(aboveLow), high_.Apply(belowHigh)};
+            }
+        }
+        return {low_.Apply(AtLeast(samples, low_.values.data())),
+                high_.Apply(AtLeast(high_.values.data(), samples))};
     }
 
     /// What lies beyond the last sample may not be read.
