@@ -79,7 +79,11 @@ std::int32_t DvHeader::SampleBytes() const
 
 std::int32_t DvHeader::BitDepth() const
 {
-    const auto fits = [](const DvWave& wave) { return wave.maximum <= kLargest12BitValue; };
+    // A wavelength without a range may have samples of all 16 bits, whose high bits a 12-bit
+    // image would lose wherever it is stored in fields of 12.
+    const auto fits = [](const DvWave& wave) {
+        return wave.HasRange() && wave.maximum <= kLargest12BitValue;
+    };
     return SampleBytes() == 2 && !IsSigned() && std::ranges::all_of(waves, fits)
                ? 12
                : 8 * SampleBytes();

@@ -25,6 +25,9 @@ struct DvWave {
     /// The intensities, without their fractions.
     std::int32_t minimum = 0;
     std::int32_t maximum = 0;
+
+    /// Writers that do not measure the intensities leave both at 0.
+    bool HasRange() const { return minimum <= maximum && (minimum != 0 || maximum != 0); }
 };
 
 /// The fixed header of a DeltaVision file.
@@ -67,8 +70,8 @@ struct DvHeader {
     {
         return mode == DvPixelMode::Short || mode == DvPixelMode::AlternateShort;
     }
-    /// 12 for unsigned samples of two bytes whose maxima all fit, and else all the bits of a
-    /// sample.
+    /// 12 for unsigned samples of two bytes whose header gives each wavelength a range that
+    /// fits, and else all the bits of a sample.
     std::int32_t BitDepth() const;
 
     std::uint64_t FirstPlaneOffset() const { return kSize + std::uint64_t{extendedHeaderSize}; }

@@ -13,6 +13,7 @@ namespace {
 struct Header {
     std::int32_t mode = 6;
     float lastMaximum = 4095.9F;
+    float lastMinimum = 40.0F;
     std::int32_t sections = 30;
     std::int16_t times = 2;
     std::int16_t waves = 3;
@@ -29,7 +30,7 @@ struct DeltaVisionTest : PropertiesTest {
         out.I32(8).I32(4).I32(header.sections).I32(header.mode).Zeros(1024 - 16);
         out.Patch(40, 0.25F).Patch(44, 0.5F).Patch(48, 0.75F).Patch(208, 10.0F);
         out.Patch(76, 30.0F).Patch(80, 900.0F).Patch(136, 20.5F).Patch(140, 800.0F);
-        out.Patch(144, 40.0F).Patch(148, header.lastMaximum);
+        out.Patch(144, header.lastMinimum).Patch(148, header.lastMaximum);
         out.Patch(96, header.identifier).Patch(180, header.times).Patch(196, header.waves);
         out.Patch<std::int16_t>(198, 299).Patch<std::int16_t>(200, 525).Patch<std::int16_t>(202,
                                                                                             800);
@@ -66,12 +67,21 @@ TEST_F(DeltaVisionTest, LabelsThePlanesInBothByteOrders)
 
 TEST_F(DeltaVisionTest, TheModeAndTheMaximaGiveTheType)
 {
+    // The last two give the third wavelength no range: both 0, or a maximum below the minimum.
     const std::pair<Header, std::string> cases[] = {
-        {{0}, "Unsigned Char of 8"},   {{1}, "Signed Short of 16"},
-        {{2}, "Float of 32"},          {{3}, "Unsigned Long of 32"},
-        {{4}, "Double of 64"},         {{5, 4096}, "Signed Short of 16"},
-        {{6}, "Unsigned Short of 12"}, {{7}, "Unsigned Long of 32"},
-        {{9}, "Unsigned Char of 8"},   {{-1}, "Unsigned Char of 8"},
+        {{0}, "Unsigned Char of 8"},
+        {{1}, "Signed Short of 16"},
+        {{2}, "Float of 32"},
+        {{3}, "Unsigned Long of 32"},
+        {{4}, "Double of 64"},
+        {{5, 4096}, "Signed Short of 16"},
+        {{6}, "Unsigned Short of 12"},
+        {{7}, "Unsigned Long of 32"},
+        {{9}, "Unsigned Char of 8"},
+        {{-1}, "Unsigned Char of 8"},
+        {{6, 4096}, "Unsigned Short of 16"},
+        {{6, 0, 0}, "Unsigned Short of 16"},
+        {{6, 30, 40}, "Unsigned Short of 16"},
     };
     for (const auto& [header, type] : cases) {
         const api::Stream stream = OpenProperties(FileOf(header));

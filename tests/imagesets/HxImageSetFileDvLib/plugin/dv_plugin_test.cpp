@@ -150,6 +150,28 @@ TEST_F(DvPluginTest, ShowsTheIntensitiesThatTheHeaderGives)
     }
 }
 
+TEST_F(DvPluginTest, ClaimsTwelveBitsOnlyFromARangeInTheHeaderThatFitsThem)
+{
+    struct DepthCase {
+        DvShape shape;
+        LONG bits;
+    };
+    const DepthCase cases[] = {
+        {{.waves = 1, .minimum = 10, .maximum = 4095}, 12},
+        {{.waves = 1, .minimum = 10, .maximum = 4096}, 16},
+        {{.waves = 1, .minimum = 0, .maximum = 0}, 16},
+        {{.waves = 1, .minimum = 200, .maximum = 100}, 16},
+        // The second wavelength's range is left at 0.
+        {{.waves = 2, .minimum = 10, .maximum = 4000}, 16},
+    };
+    for (const DepthCase& test : cases) {
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, Write(FileOf(test.shape)));
+        Load(plugin, set, kOnDemand);
+        EXPECT_EQ(ImagesOf(set)[0].BitsPerChannel(), test.bits) << &test - cases;
+    }
+}
+
 TEST_F(DvPluginTest, CanOpenTellsWhyNot)
 {
     const api::ImageSetFile plugin = NewPlugin();
