@@ -11,6 +11,7 @@
 #include "platform/base/flags.h"
 
 #include <array>
+#include <cstring>
 
 namespace hx::stream {
 namespace {
@@ -31,6 +32,25 @@ DataType DataTypeOf(const api::PixelType& type)
     return bytes == 1   ? DataType::UnsignedChar
            : bytes == 2 ? DataType::UnsignedShort
                         : DataType::UnsignedLong;
+}
+
+/// The bits that any of the 16-bit words is set in, taken eight bytes at a time, as a row of them
+/// begins on an even address.
+std::uint16_t SetBitsOfWords(ByteSpan words)
+{
+    std::uint64_t bits = 0;
+    std::size_t at = 0;
+    for (; at + sizeof(bits) <= words.size(); at += sizeof(bits)) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, &words[at], sizeof(chunk));
+        bits |= chunk;
+    }
+    for (; at + sizeof(std::uint16_t) <= words.size(); at += sizeof(std::uint16_t)) {
+        std::uint16_t word;
+        std::memcpy(&word, &words[at], sizeof(word));
+        bits |= word;
+    }
+    return std::uint16_t(bits | bits >> 16 | bits >> 32 | bits >> 48);
 }
 
 LONG Limited(LONG length, LONG requested)
@@ -114,10 +134,26 @@ ByteSpan WriteSource::Row(LONG y)
     if (!WasUsed())
         SelectFrame(0);
     meter_.StepOrAbort(++rowsTaken_);
-    if (bandRows_ > 0 && (y < bandTop_ || y >= bandTop_ + data_.Height()))
-        data_ = OpenBand(data_.Frame(), y);
-    return {static_cast<const std::uint8_t*>(data_.RowPointer(y - bandTop_, hxdaRead)),
-            std::size_t(layout_.LineSamples() * layout_.SampleBytes())};
+    return RowOfOpenFrame(y);
+}
+
+void WriteSource::KeepEverySampleWhole()
+{
+    // Fields of up to 8 bits hold the bytes that their reader scales them to, which their
+    // packing maps back; only words are narrowed.
+    if (!layout_.packed || layout_.SampleBytes() != sizeof(std::uint16_t))
+        return;
+    const auto largest = std::uint16_t((1u << layout_.bitDepth) - 1);
+    for (LONG position = 0; position < layout_.frames; ++position) {
+        const LONG frame = frames_.IndexAt(frames_.IsSingleFrame() ? 0 : position);
+        if (frame != data_.Frame())
+            data_ = OpenFrame(frame);
+        if (!OpenFrameFits(largest)) {
+            layout_.bitDepth = 8 * layout_.SampleBytes();
+            layout_.packed = false;
+            return;
+        }
+    }
 }
 
 ByteSpan WriteSource::PackedRow(LONG y)
@@ -158,6 +194,23 @@ api::ImageData WriteSource::OpenBand(LONG frame, LONG y)
     return image_.As<api::ImageEx>().CreateScaledDataAccess(Variant(type_), hxiiAllChannels, frame,
                                                             Variant(SafeArray::From(area)),
                                                             Variant(1.0), 0, hxvfReadOnly);
+}
+
+ByteSpan WriteSource::RowOfOpenFrame(LONG y)
+{
+    if (bandRows_ > 0 && (y < bandTop_ || y >= bandTop_ + data_.Height()))
+        data_ = OpenBand(data_.Frame(), y);
+    return {static_cast<const std::uint8_t*>(data_.RowPointer(y - bandTop_, hxdaRead)),
+            std::size_t(layout_.LineSamples() * layout_.SampleBytes())};
+}
+
+bool WriteSource::OpenFrameFits(std::uint16_t largest)
+{
+    for (LONG y = 0; y < layout_.height; ++y) {
+        if ((SetBitsOfWords(RowOfOpenFrame(y)) & ~largest) != 0)
+            return false;
+    }
+    return true;
 }
 
 void WriteSource::DescribePixels()

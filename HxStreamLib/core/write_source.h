@@ -34,6 +34,12 @@ public:
     /// Whether the image is shown over another range than all that its samples can hold.
     bool HasOwnValueRange() const;
 
+    /// Has the layout keep all 16 bits of the samples where any sample of the frames that are
+    /// written has a value beyond the image's bit depth, whose high bits fields of that depth
+    /// would drop. A format that narrows samples to the depth calls it before it takes the layout;
+    /// it reads those frames once more, without showing it.
+    void KeepEverySampleWhole();
+
     /// Moves to one of the frames that are written, and announces that through the image. Returns
     /// its index in the image. A format of one frame need not call it.
     LONG SelectFrame(LONG position);
@@ -58,6 +64,9 @@ private:
     /// The band of rows that holds row `y`.
     api::ImageData OpenBand(LONG frame, LONG y);
     void DescribePixels();
+    /// Row `y` of the open frame, whose band is read first if it is not the one held.
+    ByteSpan RowOfOpenFrame(LONG y);
+    bool OpenFrameFits(std::uint16_t largest);
 
     const StreamState& stream_;
     const api::Image image_;

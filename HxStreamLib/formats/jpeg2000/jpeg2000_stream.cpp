@@ -124,6 +124,8 @@ void CHxStreamJP2::ReadFrameData(FrameTarget& target)
 void CHxStreamJP2::WriteFrameData(WriteSource& source)
 {
     Require(!written_, kInvalidDestination, "A JPEG 2000 file holds one image.");
+    // The codec takes no sample beyond the precision that it is told of.
+    source.KeepEverySampleWhole();
     const FileLayout& image = source.Layout();
     const int bits = image.bitDepth;
     Require(image.channels == 1 ? bits >= 8 && bits <= 16 : image.channels == 3 && bits == 8,

@@ -269,6 +269,9 @@ private:
 void WriteTiffImage(tiff::TiffWriter& file, WriteSource& source, const TiffCompression& compression,
                     const StreamMetadata& ranges)
 {
+    // Fields of 12 bits are kept for the images whose samples fit them, as files written before
+    // and their readers have them.
+    source.KeepEverySampleWhole();
     RequireWritable(source.Layout(), compression.Scheme());
     ImageWriter(file, source, compression, ranges).Write();
 }
