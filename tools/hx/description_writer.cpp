@@ -29,6 +29,14 @@ void JsonWriter::Value(std::string_view key, Json value)
     open_.back()->emplace(key, std::move(value));
 }
 
+void JsonWriter::Numbers(std::string_view key, std::span<const double> values)
+{
+    Json array = Json::array();
+    for (const double value : values)
+        array.push_back(value);
+    Value(key, std::move(array));
+}
+
 void JsonWriter::BeginObject(std::string_view key)
 {
     open_.push_back(&open_.back()->emplace(key, Json::object()).first.value());

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,9 @@ public:
     /// A field that is no object and no list of objects: null, a boolean, a number, a text, or
     /// an array of them.
     virtual void Value(std::string_view key, Json value) = 0;
+    /// A field that holds an array of numbers, as `Value` writes it: a series of millions of
+    /// them is written as it is read rather than made a tree first.
+    virtual void Numbers(std::string_view key, std::span<const double> values) = 0;
     /// A field that holds an object, whose fields follow until `EndObject`.
     virtual void BeginObject(std::string_view key) = 0;
     virtual void EndObject() = 0;
@@ -37,6 +41,7 @@ public:
     explicit JsonWriter(Json& object) : open_{&object} {}
 
     void Value(std::string_view key, Json value) override;
+    void Numbers(std::string_view key, std::span<const double> values) override;
     void BeginObject(std::string_view key) override;
     void EndObject() override;
     void BeginList(std::string_view key) override;

@@ -8,6 +8,7 @@
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_storage.h"
 #include "interfaces/host/set_channels.h"
+#include "interfaces/host/set_location.h"
 #include "interfaces/host/set_positions.h"
 #include "platform/automation/date.h"
 #include "platform/text/encoding.h"
@@ -17,8 +18,10 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace hx::cli {
 namespace {
@@ -107,16 +110,18 @@ std::string IsoDate(DATE date)
 }
 
 /// Seconds after the first time point: libraries give some as dates and others as times of day.
-Json TimePointsOf(const api::ImageSet& set)
+std::vector<double> TimePointsOf(const api::ImageSet& set)
 {
     constexpr double kSecondsPerDay = 86400;
     const api::TimePoints points = set.TimePoints();
     const LONG count = points.Count();
-    Json seconds = Json::array();
-    const double first = count > 0 ? points.Item(0).Time() : 0;
-    for (LONG i = 0; i < count; ++i) {
-        const double elapsed = (points.Item(i).Time() - first) * kSecondsPerDay;
-        seconds.push_back(std::round(elapsed * 1e3) / 1e3);
+    std::vector<double> seconds(std::size_t(std::max(count, LONG(0))));
+    for (LONG i = 0; i < count; ++i)
+        seconds[std::size_t(i)] = points.Item(i).Time();
+    const double first = count > 0 ? seconds.front() : 0;
+    for (double& time : seconds) {
+        const double elapsed = (time - first) * kSecondsPerDay;
+        time = std::round(elapsed * 1e3) / 1e3;
     }
     return seconds;
 }
@@ -142,11 +147,21 @@ void WriteAttributes(DescriptionWriter& writer, const api::ImageSet& set)
     writer.EndObject();
 }
 
-/// The fields of one set.
-void WriteSet(DescriptionWriter& writer, const api::ImageSet& set)
+/// The image of the set's first plane, if it has one. The origin comes first in the order of the
+/// planes, so where it has a plane the host need not list them all.
+api::Image FirstImage(const api::ImageSet& set, const api::ImageSetLocations& origin)
 {
+    if (const api::FrameSource plane = set.FrameSource(origin))
+        return plane.Image();
     const api::FrameSources planes = set.FrameSources();
-    const api::Image first = planes.Count() > 0 ? planes.Item(0).Image() : api::Image();
+    return planes.Count() > 0 ? planes.Item(0).Image() : api::Image();
+}
+
+/// The fields of one set; `origin` is the first location of every set.
+void WriteSet(DescriptionWriter& writer, const api::ImageSet& set,
+              const api::ImageSetLocations& origin)
+{
+    const api::Image first = FirstImage(set, origin);
     // A library may calibrate the set's images rather than the set.
     api::SpatialCalib calibration = set.SpatialCalibration();
     if (!calibration && first)
@@ -168,7 +183,7 @@ void WriteSet(DescriptionWriter& writer, const api::ImageSet& set)
         writer.EndList();
     }
     writer.Value("zSpacing", ZSpacingOf(set));
-    writer.Value("timePoints", TimePointsOf(set));
+    writer.Numbers("timePoints", TimePointsOf(set));
     writer.Value("pixelSize",
                  calibration ? Json{calibration.ScaleX(), calibration.ScaleY()} : Json());
     writer.Value("unit", calibration ? Json(ToUtf8(calibration.UnitAbbrev())) : Json());
@@ -193,10 +208,11 @@ Json IntensityPointsOf(const api::Image& image)
 void WriteSets(DescriptionWriter& writer, const api::ImageSets& sets)
 {
     const LONG count = sets.Count();
+    const auto origin = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
     writer.BeginList("sets");
     for (LONG i = 0; i < count; ++i) {
         writer.BeginItem();
-        WriteSet(writer, sets.Item(Variant(i)));
+        WriteSet(writer, sets.Item(Variant(i)), origin);
         writer.EndItem();
     }
     writer.EndList();

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace hx::cli {
 namespace {
@@ -42,6 +44,20 @@ void AppendUnquoted(std::string& out, const Json& value)
     }
 }
 
+/// A number as JSON writes it: the serializer's own conversion, so that a series written here
+/// reads as the same numbers written through `Value`, down to the last digit.
+void AppendNumber(std::string& out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    std::array<char, 64> digits;
+    char* const end =
+        nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out.append(digits.data(), std::size_t(end - digits.data()));
+}
+
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
 } // namespace
@@ -75,6 +91,25 @@ void TextWriter::Value(std::string_view key, Json value)
     out += ": ";
     AppendUnquoted(out, value);
     out += '\n';
+}
+
+void TextWriter::Numbers(std::string_view key, std::span<const double> values)
+{
+    Touch();
+    if (values.empty())
+        return;
+    std::string* out = &out_.Back();
+    out->append(levels_.back().indent, ' ');
+    AppendUnquotedText(*out, key);
+    *out += ": [";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            *out += ',';
+        AppendNumber(*out, values[i]);
+        if (out->size() >= kPieceBytes)
+            out = &out_.Back();
+    }
+    *out += "]\n";
 }
 
 void TextWriter::BeginObject(std::string_view key)

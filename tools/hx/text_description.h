@@ -30,6 +30,7 @@ public:
     TextWriter(TextPieces& out, std::size_t indent);
 
     void Value(std::string_view key, Json value) override;
+    void Numbers(std::string_view key, std::span<const double> values) override;
     void BeginObject(std::string_view key) override;
     void EndObject() override;
     void BeginList(std::string_view key) override;

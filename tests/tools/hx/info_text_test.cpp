@@ -76,12 +76,25 @@ Bytes TwoLifElements()
                       LifStack("single &quot;plane&quot;&#9;1", "MemBlock_2", 2, 2, 1, 1)}});
 }
 
+/// A time series of one-pixel planes over 1e17 seconds: its time points print in more than one
+/// piece of text, some as decimals and the later ones with an exponent.
+Bytes LongLifSeries()
+{
+    constexpr int kPoints = 20000;
+    LifTestElement series = LifStack("series", "MemBlock_1", 1, 1, 1, 1);
+    series.dimensions.push_back(
+        {.id = 4, .count = kPoints, .length = "1e17", .unit = "s", .bytesInc = 1});
+    series.data.resize(kPoints);
+    return LifBytes({.elements = {series}});
+}
+
 TEST(InfoTextTest, PrintsTheFieldsOfItsJson)
 {
     const ScratchFolder folder;
     const std::pair<std::string, Bytes> files[] = {
         {"images.dm", ThreeDm25Images()},
         {"experiment.lif", TwoLifElements()},
+        {"series.lif", LongLifSeries()},
     };
     std::vector<std::string> paths;
     for (const auto& [name, bytes] : files) {
