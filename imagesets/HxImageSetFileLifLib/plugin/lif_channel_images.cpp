@@ -13,6 +13,7 @@
 #include "interfaces/host/images.h"
 #include "interfaces/host/pixel_type.h"
 #include "platform/text/strings.h"
+#include "platform/typelib/wrapper_support.h"
 
 namespace hx::imagesets {
 namespace {
@@ -117,17 +118,29 @@ struct FrameLabels {
     bool origin = false;
     bool z = false;
     bool time = false;
+    /// Made once for all the frames of a series rather than for each.
+    Bstr timeKey;
 
     explicit FrameLabels(const LifSetLayout& layout)
         : tiles(layout.sizeTiles > 0),
           origin(layout.originX != 0 || layout.originY != 0),
           z(layout.sizeZ > 1 && layout.stepZ != 0),
-          time(layout.sizeT > 1 && layout.stepT > 0)
+          time(layout.sizeT > 1 && layout.stepT > 0),
+          timeKey(time ? Bstr(u"TimePoint") : Bstr())
     {
     }
 
     bool Any() const { return tiles || origin || z || time; }
 };
+
+/// In the empty group, which a null group stands for.
+void SetTimePoint(const api::Frame& frame, const Bstr& key, double days)
+{
+    const api::Attributes attributes = frame.Attributes();
+    const Variant value(days);
+    api::detail::CheckCall(attributes.Get(),
+                           attributes.Get()->put_Value(key.Get(), nullptr, value));
+}
 
 void LabelFrame(const api::Frame& frame, const LifElement& element, const LifSetLayout& layout,
                 const FrameLabels& labels, std::int32_t f)
@@ -145,7 +158,7 @@ void LabelFrame(const api::Frame& frame, const LifElement& element, const LifSet
         frame.SetZ(place.z * layout.stepZ + layout.originZ);
     if (labels.time) {
         const double days = SecondsToDays(place.t * layout.stepT + layout.originT);
-        frame.Attributes().SetValue(u"TimePoint", u"", Variant(days));
+        SetTimePoint(frame, labels.timeKey, days);
     }
 }
 
