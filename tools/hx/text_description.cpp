@@ -25,25 +25,6 @@ void AppendUnquotedText(std::string& out, std::string_view text)
     out.append(quoted, 1, quoted.size() - 2);
 }
 
-/// A value as JSON writes it, a text without its quotes.
-void AppendUnquoted(std::string& out, const Json& value)
-{
-    switch (value.type()) {
-    case Json::value_t::string:
-        AppendUnquotedText(out, value.get_ref<const std::string&>());
-        break;
-    case Json::value_t::number_integer:
-        out += fmt::format_int(value.get<std::int64_t>()).str();
-        break;
-    case Json::value_t::number_unsigned:
-        out += fmt::format_int(value.get<std::uint64_t>()).str();
-        break;
-    default:
-        out += value.dump();
-        break;
-    }
-}
-
 /// A number as JSON writes it: the serializer's own conversion, so that a series written here
 /// reads as the same numbers written through `Value`, down to the last digit.
 void AppendNumber(std::string& out, double value)
@@ -56,6 +37,63 @@ void AppendNumber(std::string& out, double value)
     char* const end =
         nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), value);
     out.append(digits.data(), std::size_t(end - digits.data()));
+}
+
+void AppendDigits(std::string& out, const fmt::format_int& digits)
+{
+    out.append(digits.data(), digits.size());
+}
+
+/// Appends a value that is no text, no object and no array as JSON writes it; says whether it
+/// was one.
+bool AppendScalar(std::string& out, const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::number_integer:
+        AppendDigits(out, fmt::format_int(value.get<std::int64_t>()));
+        return true;
+    case Json::value_t::number_unsigned:
+        AppendDigits(out, fmt::format_int(value.get<std::uint64_t>()));
+        return true;
+    case Json::value_t::number_float:
+        AppendNumber(out, value.get<double>());
+        return true;
+    case Json::value_t::boolean:
+        out += value.get<bool>() ? "true" : "false";
+        return true;
+    case Json::value_t::null:
+        out += "null";
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// An array of numbers, as the pixel size is, without a serializer for each.
+bool AppendNumbers(std::string& out, const Json& value)
+{
+    if (!std::all_of(value.begin(), value.end(), [](const Json& v) { return v.is_number(); }))
+        return false;
+    out += '[';
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        AppendScalar(out, value[i]);
+    }
+    out += ']';
+    return true;
+}
+
+/// A value as JSON writes it, a text without its quotes.
+void AppendUnquoted(std::string& out, const Json& value)
+{
+    if (value.is_string()) {
+        AppendUnquotedText(out, value.get_ref<const std::string&>());
+        return;
+    }
+    if (AppendScalar(out, value) || (value.is_array() && AppendNumbers(out, value)))
+        return;
+    out += value.dump();
 }
 
 constexpr std::size_t kPieceBytes = 64 * 1024;
