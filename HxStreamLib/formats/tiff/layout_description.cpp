@@ -1,5 +1,10 @@
 #include "HxStreamLib/formats/tiff/layout_description.h"
 
+#include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
+
 namespace hx::stream {
 namespace {
 
@@ -7,6 +12,36 @@ std::u16string_view TrimmedFront(std::u16string_view text)
 {
     const std::size_t start = text.find_first_not_of(u" \t\r\n");
     return start == std::u16string_view::npos ? std::u16string_view() : text.substr(start);
+}
+
+bool IsNumpyShape(std::u16string_view text)
+{
+    return text.starts_with(u"{") && text.find(u"\"shape\"") != std::u16string_view::npos;
+}
+
+/// The numbers of the first JSON array after "shape"; empty where it holds anything else.
+std::vector<long long> ShapeOf(std::u16string_view text)
+{
+    const std::size_t open = text.find(u'[', text.find(u"\"shape\""));
+    const std::size_t close = text.find(u']', open);
+    if (open == std::u16string_view::npos || close == std::u16string_view::npos)
+        return {};
+    std::vector<long long> shape;
+    long long number = -1;
+    for (const char16_t c : text.substr(open + 1, close - open - 1)) {
+        if (c >= u'0' && c <= u'9') {
+            number = std::max(number, 0LL) * 10 + (c - u'0');
+            if (number > INT_MAX)
+                return {};
+        } else if (c == u',' && number >= 0) {
+            shape.push_back(std::exchange(number, -1));
+        } else if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') {
+            return {};
+        }
+    }
+    if (number >= 0)
+        shape.push_back(number);
+    return shape;
 }
 
 } // namespace
@@ -20,7 +55,22 @@ bool DescribesLayout(std::u16string_view description)
     if (text.starts_with(u"<"))
         return text.find(u"<OME") != std::u16string_view::npos ||
                text.find(u":OME") != std::u16string_view::npos;
-    return text.starts_with(u"{") && text.find(u"\"shape\"") != std::u16string_view::npos;
+    return IsNumpyShape(text);
+}
+
+bool ShapeFitsPages(std::u16string_view description, int height, int width, int channels)
+{
+    const std::u16string_view text = TrimmedFront(description);
+    if (!IsNumpyShape(text))
+        return true;
+    std::vector<long long> shape = ShapeOf(text);
+    // A page of one sample may be described with or without its axis of samples.
+    if (channels == 1 && shape.size() > 2 && shape.back() == 1)
+        shape.pop_back();
+    const std::vector<long long> page = channels == 1
+                                            ? std::vector<long long>{height, width}
+                                            : std::vector<long long>{height, width, channels};
+    return shape.size() >= page.size() && std::equal(page.rbegin(), page.rend(), shape.rbegin());
 }
 
 } // namespace hx::stream

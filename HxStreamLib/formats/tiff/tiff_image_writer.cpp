@@ -186,9 +186,12 @@ private:
     {
         SetText(TIFFTAG_DOCUMENTNAME, image_.Title());
         // A description of the planes of a stack would tell readers of planes that one frame
-        // does not have.
+        // does not have, and a numpy shape of planes of samples, as a source of separate planes
+        // has it, would have them reshape our interleaved pages.
         const std::u16string description = image_.Description();
-        if (pixels_.frames > 1 || !DescribesLayout(description))
+        const bool fits =
+            ShapeFitsPages(description, pixels_.height, pixels_.width, pixels_.channels);
+        if ((pixels_.frames > 1 && fits) || !DescribesLayout(description))
             SetText(TIFFTAG_IMAGEDESCRIPTION, description);
         SetText(TIFFTAG_ARTIST, image_.Artist());
         SetText(TIFFTAG_COPYRIGHT,

@@ -132,5 +132,43 @@ TEST(StackCopiesTest, ACopiedStackHoldsItsFramesAsOneRunUnderTheDescriptionOfIts
     }
 }
 
+TEST(StackCopiesTest, ACopyKeepsANumpyShapeOnlyWhereItsPagesHaveIt)
+{
+    // Our pages interleave their samples, so a shape of planes of samples, as a source of
+    // separate planes is described, would reshape them wrongly.
+    const PlaneFile grey{.width = 6, .height = 4, .rowsPerStrip = 4};
+    const PlaneFile interleaved{
+        .width = 6, .height = 4, .samples = 3, .photometric = PHOTOMETRIC_RGB, .rowsPerStrip = 4};
+    PlaneFile separate = interleaved;
+    separate.planar = true;
+    const struct {
+        const char* name;
+        PlaneFile page;
+        std::string description;
+        bool kept;
+    } cases[] = {
+        {"grey", grey, R"({"shape": [2, 3, 4, 6]})", true},
+        {"grey with an axis of one sample", grey, R"({"shape": [6, 4, 6, 1]})", true},
+        {"interleaved", interleaved, R"({"shape": [6, 4, 6, 3]})", true},
+        {"separate planes", separate, R"({"shape": [6, 3, 4, 6]})", false},
+        {"another width", grey, R"({"shape": [6, 6, 4]})", false},
+        {"a shape that is no list of numbers", grey, R"({"shape": [6, "4", 6]})", false},
+    };
+    TIFFSetWarningHandler(nullptr);
+    const ScratchFolder folder;
+    for (const auto& [name, page, description, kept] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<PlaneFile> pages(6, page);
+        pages[0].description = description;
+        const fs::path source = folder / "source.tif";
+        WritePlaneFile(source, pages);
+        const fs::path copy = folder / "copy.tif";
+        const ProgramResult convert = Hx({"convert", source, copy, "--force"});
+        ASSERT_EQ(convert.exitCode, 0) << convert.errors;
+        EXPECT_EQ(FirstDescription(copy), kept ? description : "");
+        EXPECT_EQ(Dumped(copy), Dumped(source));
+    }
+}
+
 } // namespace
 } // namespace hx::test
