@@ -84,7 +84,10 @@ std::int32_t DvHeader::BitDepth() const
     const auto fits = [](const DvWave& wave) {
         return wave.HasRange() && wave.maximum <= kLargest12BitValue;
     };
-    return SampleBytes() == 2 && !IsSigned() && std::ranges::all_of(waves, fits)
+    // The header has no room for the range of a sixth wavelength or later.
+    const bool everyWaveDescribed = waves.size() == std::size_t(waveCount);
+    return SampleBytes() == 2 && !IsSigned() && everyWaveDescribed &&
+                   std::ranges::all_of(waves, fits)
                ? 12
                : 8 * SampleBytes();
 }

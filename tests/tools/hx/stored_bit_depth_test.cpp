@@ -4,6 +4,7 @@
 #include "tests/support/folders.h"
 #include "tests/tools/hx/hx_program.h"
 
+#include <bit>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 #include <tiffio.h>
@@ -130,6 +131,33 @@ TEST_F(StoredBitDepthTest, AHeaderWithoutARangeClaimsNoTwelveBits)
         shape.minimum = minimum;
         shape.maximum = maximum;
         EXPECT_EQ(BitsOf(WriteDv(shape, "cells.dv")), bits);
+    }
+}
+
+TEST_F(StoredBitDepthTest, AWavelengthThatTheHeaderHasNoRangeForClaimsNoTwelveBits)
+{
+    // The header has ranges for five wavelengths, here all of 12 bits; samples go beyond them.
+    constexpr std::size_t kLaterRanges[] = {136, 144, 152, 172};
+    for (const auto& [waves, bits] : {std::pair{5, 12}, std::pair{6, 16}}) {
+        SCOPED_TRACE(waves);
+        const DvShape shape{.waves = std::int16_t(waves),
+                            .zs = 1,
+                            .times = 1,
+                            .minimum = 1,
+                            .maximum = 4095,
+                            .firstValue = 3882};
+        Bytes bytes = FileOf(shape);
+        for (const std::size_t offset : kLaterRanges) {
+            for (const auto& [at, value] :
+                 {std::pair{offset, 1.0F}, std::pair{offset + 4, 4095.0F}}) {
+                const auto word = std::bit_cast<std::uint32_t>(value);
+                for (std::size_t i = 0; i < sizeof word; ++i)
+                    bytes[at + i] = std::uint8_t(word >> (8 * i));
+            }
+        }
+        const fs::path source = folder / "cells.dv";
+        File(source, File::Mode::Create).Write(bytes);
+        EXPECT_EQ(BitsOf(source), bits);
     }
 }
 

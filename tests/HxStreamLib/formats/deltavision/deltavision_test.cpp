@@ -31,6 +31,7 @@ struct DeltaVisionTest : PropertiesTest {
         out.Patch(40, 0.25F).Patch(44, 0.5F).Patch(48, 0.75F).Patch(208, 10.0F);
         out.Patch(76, 30.0F).Patch(80, 900.0F).Patch(136, 20.5F).Patch(140, 800.0F);
         out.Patch(144, header.lastMinimum).Patch(148, header.lastMaximum);
+        out.Patch(152, 10.0F).Patch(156, 700.0F).Patch(172, 10.0F).Patch(176, 600.0F);
         out.Patch(96, header.identifier).Patch(180, header.times).Patch(196, header.waves);
         out.Patch<std::int16_t>(198, 299).Patch<std::int16_t>(200, 525).Patch<std::int16_t>(202,
                                                                                             800);
@@ -88,6 +89,15 @@ TEST_F(DeltaVisionTest, TheModeAndTheMaximaGiveTheType)
         EXPECT_EQ(ShapeOf(stream), "8 x 4 x 30, " + type + " bits");
         EXPECT_EQ(stream.Read().FrameCount(), 30);
     }
+}
+
+TEST_F(DeltaVisionTest, AWavelengthBeyondTheFiveOfTheHeaderHasNoRange)
+{
+    // The five ranges of the header fit 12 bits.
+    EXPECT_EQ(ShapeOf(OpenProperties(FileOf({.sections = 60, .waves = 5}))),
+              "8 x 4 x 60, Unsigned Short of 12 bits");
+    EXPECT_EQ(ShapeOf(OpenProperties(FileOf({.sections = 60, .waves = 6}))),
+              "8 x 4 x 60, Unsigned Short of 16 bits");
 }
 
 TEST_F(DeltaVisionTest, SignedSamplesHaveTheirRangeRaisedAndTheirValuesCalibrated)
