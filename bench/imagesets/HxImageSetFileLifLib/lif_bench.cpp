@@ -22,12 +22,12 @@ constexpr std::uint64_t kPixelBytes = kPlaneBytes * kChannels * kZs;
 /// software writes them. Pixels beyond the first `pixelBytes` are a hole in the file.
 class LifStackFile {
 public:
-    explicit LifStackFile(std::uint64_t blockBytes = kPixelBytes, int elements = 1)
+    explicit LifStackFile(std::uint64_t blockBytes = kPixelBytes, int elements = 1, int zs = kZs)
         : file_("bench", ".lif")
     {
         test::LifTestFile description;
         for (int i = 0; i < elements; ++i)
-            description.elements.push_back(Element(fmt::format("MemBlock_{}", i)));
+            description.elements.push_back(Element(fmt::format("MemBlock_{}", i), zs));
         const Bytes head = test::LifBytes(description);
         File out(file_.Path(), File::Mode::Update);
         out.Write(head);
@@ -71,7 +71,7 @@ public:
     }
 
 private:
-    static test::LifTestElement Element(std::string blockId)
+    static test::LifTestElement Element(std::string blockId, int zs)
     {
         test::LifTestElement element{.name = "stack", .blockId = std::move(blockId)};
         for (int c = 0; c < kChannels; ++c)
@@ -80,7 +80,7 @@ private:
             {.id = 1, .count = kSide, .length = "1e-04", .bytesInc = 2},
             {.id = 2, .count = kSide, .length = "1e-04", .bytesInc = 2 * kSide},
             {.id = 3,
-             .count = kZs,
+             .count = zs,
              .length = "3e-05",
              .bytesInc = std::int64_t(kChannels * kPlaneBytes)},
         };
@@ -127,9 +127,15 @@ void LoadLifStack(benchmark::State& state)
 }
 HX_BENCHMARK(LoadLifStack);
 
+/// A stack of a tenth of the Z positions, whose block holds what its element claims.
+LifStackFile TenthOfTheStack()
+{
+    return LifStackFile(kPixelBytes / 10, 1, kZs / 10);
+}
+
 void OpenLifReadsNoPixels(benchmark::State& state)
 {
-    const LifStackFile small(kPixelBytes / 10);
+    const LifStackFile small = TenthOfTheStack();
     const LifStackFile large(kPixelBytes);
     Compare(
         state, {1.2, "opening a tenth of the pixels"}, [&] { LifFile::Read(large.Path()); },
@@ -140,7 +146,7 @@ HX_BENCHMARK(OpenLifReadsNoPixels);
 void OpenLifSetsReadsNoPixels(benchmark::State& state)
 {
     constexpr std::u16string_view kPlugin = u"HxImageSetFileLifLib.HxImageSetFileLif";
-    const LifStackFile small(kPixelBytes / 10);
+    const LifStackFile small = TenthOfTheStack();
     const LifStackFile large(kPixelBytes);
     Compare(
         state, {1.2, "opening a tenth of the pixels"},
