@@ -73,11 +73,16 @@ HRESULT CHxCommandFlagsData::put_CommandData(const VARIANT& data) noexcept
 
 HRESULT CHxCommandFlagsData::DoCommand(ULONG command, const VARIANT& data, VARIANT* result) noexcept
 {
+    // What the three calls of data, command and result do, under one lock and one edge: a storage
+    // is asked this way for each of its users and for its levels.
     const std::scoped_lock lock(lock_);
     const HRESULT code = hx::ToHResult([&] {
-        hx::Check(put_CommandData(data));
-        hx::Check(put_CommandFlags(0, command));
-        hx::Check(get_CommandData(result));
+        SetCommandData(hx::Variant::ValueOf(data));
+        OnCommandDataChanged(state_.data);
+        RunCommand(command);
+        VARIANT& target = hx::Out(result);
+        target =
+            std::exchange(hasResult_, false) ? std::move(state_.data) : hx::Variant(state_.data);
     });
     if (FAILED(code))
         SetCommandData({});

@@ -137,7 +137,10 @@ public:
                           IHxImageSetLocations* locations) override
     {
         return Guarded(kIdDeclareSource, [&] {
-            if (!(Dereferenced(source).vt & VT_ARRAY))
+            const VARIANT& given = Dereferenced(source);
+            if (given.vt == VT_BSTR)
+                return layout_.Declare(View(given.bstrVal), BlockOf(extents, locations));
+            if (!(given.vt & VT_ARRAY))
                 return layout_.Declare(As<std::u16string>(source), BlockOf(extents, locations));
             // Frames of images, one for each scan position from the location on.
             SetVector location = IndicesOf(locations);

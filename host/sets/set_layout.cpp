@@ -149,10 +149,10 @@ void SetLayout::Place(const api::Image& image, const SetVector& extents, const S
     Extend(origin, extents);
 }
 
-void SetLayout::Declare(std::u16string file, const SetBlock& block)
+void SetLayout::Declare(std::u16string_view file, const SetBlock& block)
 {
     const int64_t count = PlanesInBlock(block.extents, block.origin);
-    const std::int32_t index = FileIndex(std::move(file));
+    const std::int32_t index = FileIndex(file);
     AssignBlock(block.origin, block.extents, FullOrder(block.order), count,
                 [&](Entry& entry, LONG frame) {
                     entry.file = index;
@@ -161,11 +161,11 @@ void SetLayout::Declare(std::u16string file, const SetBlock& block)
     Extend(block.origin, block.extents);
 }
 
-void SetLayout::Declare(std::u16string file, LONG fileFrame, const SetVector& location)
+void SetLayout::Declare(std::u16string_view file, LONG fileFrame, const SetVector& location)
 {
     Require(fileFrame >= 0, hxheIndexOutOfRange);
     PlanesInBlock(kOnePlane, location);
-    const std::int32_t index = FileIndex(std::move(file));
+    const std::int32_t index = FileIndex(file);
     Entry& entry = EntryAt(location);
     entry.file = index;
     entry.fileFrame = fileFrame;
@@ -288,6 +288,10 @@ bool SetLayout::WalkWithin(const SetSections& sections, SetPlanes& planes) const
     }
     if (locations == 0)
         return true;
+    std::size_t walkedCount = 0;
+    for (int d = 0; d < kSetDimensionCount; ++d)
+        walkedCount += std::size_t(CountWithin(sections[d], lengths_[d]));
+    planes.walked_.reserve(walkedCount);
     for (int d = 0; d < kSetDimensionCount; ++d) {
         planes.walkedStarts_[d] = planes.walked_.size();
         AppendIndicesWithin(sections[d], lengths_[d], planes.walked_);
@@ -358,7 +362,7 @@ void SetLayout::Extend(const SetVector& origin, const SetVector& extents)
         lengths_[d] = std::max(lengths_[d], origin[d] + extents[d]);
 }
 
-std::int32_t SetLayout::FileIndex(std::u16string file)
+std::int32_t SetLayout::FileIndex(std::u16string_view file)
 {
     if (!files_)
         files_ = std::make_shared<std::vector<std::shared_ptr<const std::u16string>>>();

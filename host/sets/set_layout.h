@@ -86,8 +86,8 @@ public:
     void Place(const api::Image& image, const SetVector& extents, const SetVector& origin);
     /// Declares that the planes of the block are the frames of a file, counted in the block's
     /// order and then the walking order.
-    void Declare(std::u16string file, const SetBlock& block);
-    void Declare(std::u16string file, LONG fileFrame, const SetVector& location);
+    void Declare(std::u16string_view file, const SetBlock& block);
+    void Declare(std::u16string_view file, LONG fileFrame, const SetVector& location);
     /// Lays one frame of an image at a location.
     void PlaceFrame(const api::Image& image, LONG frame, const SetVector& location);
 
@@ -111,7 +111,7 @@ private:
                      std::span<const hxSetDimension> order, int64_t count, Assign&& assign);
     std::int32_t ImageIndex(const api::Image& image);
     void Extend(const SetVector& origin, const SetVector& extents);
-    std::int32_t FileIndex(std::u16string file);
+    std::int32_t FileIndex(std::u16string_view file);
     bool WalkWithin(const SetSections& sections, SetPlanes& planes) const;
 
     /// Both lists are made with their first entry: a layout that is emptied, or never filled,
