@@ -27,8 +27,10 @@ private:
     LONG index_;
 };
 
-class Locations final : public Service<IHxImageSetLocations> {
+class Locations final : public Service<IHxImageSetLocations, Implementation<Locations>> {
 public:
+    static constexpr IID kImplementationIid = Guid("8E1B3C52-6F0A-4D27-B9C4-2A5D7E913F60");
+
     Locations() = default;
 
     explicit Locations(const SetVector& indices)
@@ -73,6 +75,15 @@ public:
         return S_OK;
     }
 
+    /// The origin where no index was given.
+    SetVector Indices() const
+    {
+        SetVector indices{};
+        for (const auto& [slot, index] : indices_)
+            indices[slot] = index;
+        return indices;
+    }
+
 private:
     std::map<std::size_t, LONG> indices_;
 };
@@ -102,6 +113,7 @@ public:
 
     /// The dimensions whose lengths were given, in the order given.
     const std::vector<hxSetDimension>& Given() const { return given_; }
+    const SetVector& Lengths() const { return lengths_; }
 
     HRESULT get_Length(hxSetDimension dimension, LONG* value) override
     {
@@ -173,6 +185,10 @@ ComPtr<IHxImageSetLocations> MakeLocation(const SetVector& indices)
 
 SetVector IndicesOf(const api::ImageSetLocations& location)
 {
+    // The host's own locations, which libraries make for each block, are read without a call for
+    // each dimension.
+    if (const ComPtr<Locations> own = ImplementationOf<Locations>(location.Raw()))
+        return own->Indices();
     SetVector indices{};
     for (int d = 0; location && d < kSetDimensionCount; ++d)
         indices[d] = location.Index(hxSetDimension(d));
@@ -181,6 +197,8 @@ SetVector IndicesOf(const api::ImageSetLocations& location)
 
 SetVector LengthsOf(const api::ImageSetExtents& extents)
 {
+    if (const ComPtr<Extents> own = ImplementationOf<Extents>(extents.Raw()))
+        return own->Lengths();
     SetVector lengths = kOnePlane;
     for (int d = 0; extents && d < kSetDimensionCount; ++d)
         lengths[d] = extents.Length(hxSetDimension(d));
@@ -193,11 +211,15 @@ namespace hx::host {
 
 SetBlock BlockOf(const api::ImageSetExtents& extents, const api::ImageSetLocations& locations)
 {
-    SetBlock block{.origin = IndicesOf(locations), .extents = LengthsOf(extents)};
+    SetBlock block{.origin = IndicesOf(locations)};
     // The host's own extents give their order without an enumerator and an object for each.
     if (const ComPtr<Extents> own = ImplementationOf<Extents>(extents.Raw())) {
+        block.extents = own->Lengths();
         block.order = own->Given();
-    } else if (extents) {
+        return block;
+    }
+    block.extents = LengthsOf(extents);
+    if (extents) {
         for (const Variant& item : Enumerate(extents.Get()))
             block.order.push_back(api::ImageSetExtent::Query(item).Dimension());
     }
