@@ -94,9 +94,10 @@ void AppendIndicesWithin(const SetSection& section, LONG length, std::vector<LON
         indices.erase(std::unique(added, indices.end()), indices.end());
         return;
     }
-    indices.resize(first + std::size_t(CountWithin(section, length)));
-    std::iota(indices.begin() + std::ptrdiff_t(first), indices.end(),
-              std::max<LONG>(section.location, 0));
+    const LONG start = std::max<LONG>(section.location, 0);
+    const LONG end = LONG(start + CountWithin(section, length));
+    for (LONG index = start; index < end; ++index)
+        indices.push_back(index);
 }
 
 /// An entry names an image or a file only where the layout has a list of them.
@@ -281,16 +282,16 @@ bool SetLayout::WalkWithin(const SetSections& sections, SetPlanes& planes) const
 {
     const int64_t most = kLocationsWalkedPerPlane * int64_t(planes_.Size()) + 1;
     int64_t locations = 1;
+    std::size_t walkedCount = 0;
     for (const hxSetDimension d : kFastestFirst) {
-        locations *= CountWithin(sections[d], lengths_[d]);
+        const int64_t count = CountWithin(sections[d], lengths_[d]);
+        locations *= count;
+        walkedCount += std::size_t(count);
         if (locations > most)
             return false;
     }
     if (locations == 0)
         return true;
-    std::size_t walkedCount = 0;
-    for (int d = 0; d < kSetDimensionCount; ++d)
-        walkedCount += std::size_t(CountWithin(sections[d], lengths_[d]));
     planes.walked_.reserve(walkedCount);
     for (int d = 0; d < kSetDimensionCount; ++d) {
         planes.walkedStarts_[d] = planes.walked_.size();
