@@ -55,7 +55,7 @@ HRESULT Describe(const hx::Error& error, REFCLSID source, const hx::api::HostApp
 
 HRESULT CHxSupportErrorInfoImpl::InterfaceSupportsErrorInfo(REFIID iid)
 {
-    return iid == iid_ ? S_OK : S_FALSE;
+    return iid == *iid_ ? S_OK : S_FALSE;
 }
 
 HRESULT CHxSupportErrorInfoImpl::ReportError(const hx::Error& error, DISPID member) noexcept
@@ -65,8 +65,8 @@ HRESULT CHxSupportErrorInfoImpl::ReportError(const hx::Error& error, DISPID memb
     const hx::ScopedValue busy(reporting, true);
 
     const hx::api::HostApplication host = FindHostApplication();
-    hx::ErrorDetails report{.iid = iid_, .helpContext = static_cast<DWORD>(member)};
-    const HRESULT code = Describe(error, clsid_, host, report);
+    hx::ErrorDetails report{.iid = *iid_, .helpContext = static_cast<DWORD>(member)};
+    const HRESULT code = Describe(error, *clsid_, host, report);
 
     // Whatever else fails from here on, the caller still gets the code.
     hx::ToHResult([&] {

@@ -16,8 +16,12 @@ inline constexpr std::u16string_view kHelpFile = u"Vesl.chm";
 /// that the caller and the host see.
 class CHxSupportErrorInfoImpl : public ISupportErrorInfo {
 public:
-    /// Reports for the interface `iid`; the source is the programmatic identifier of `clsid`.
-    CHxSupportErrorInfoImpl(REFIID iid, REFCLSID clsid) : iid_(iid), clsid_(clsid) {}
+    /// Reports for the interface `iid`; the source is the programmatic identifier of `clsid`. Both
+    /// are constants, which every object of a class shares: only where they are is kept.
+    CHxSupportErrorInfoImpl(REFIID iid, REFCLSID clsid) : iid_(&iid), clsid_(&clsid) {}
+    CHxSupportErrorInfoImpl(IID&&, const CLSID&) = delete;
+    CHxSupportErrorInfoImpl(const IID&, CLSID&&) = delete;
+    CHxSupportErrorInfoImpl(IID&&, CLSID&&) = delete;
 
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
 
@@ -38,14 +42,14 @@ protected:
     /// Called for each report, before it is published.
     virtual void LogErrorSource(const hx::ErrorDetails& report, HRESULT code);
 
-    const IID& ErrorInterface() const { return iid_; }
-    const CLSID& ErrorClass() const { return clsid_; }
+    const IID& ErrorInterface() const { return *iid_; }
+    const CLSID& ErrorClass() const { return *clsid_; }
 
 private:
     HRESULT ReportCurrentException(DISPID member) noexcept;
 
-    IID iid_;
-    CLSID clsid_;
+    const IID* iid_;
+    const CLSID* clsid_;
 };
 
 } // namespace HXU

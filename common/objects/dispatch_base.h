@@ -13,8 +13,8 @@ namespace HXU {
 /// What an object tells its plain bases about the dual interface that it presents.
 struct DispatchIdentity {
     const hx::DispatchTable& table;
-    /// The class whose programmatic identifier is the source of the object's errors.
-    CLSID errorClass;
+    /// The class whose programmatic identifier is the source of the object's errors: a constant.
+    const CLSID& errorClass;
 };
 
 /// The body of CHxDispatchImpl. A name or an identifier is looked for in the object's own

@@ -16,6 +16,9 @@ public:
                                           std::forward<Arguments>(arguments)...)
     {
     }
+    /// The class is kept by where it is, so it is a constant, never a temporary.
+    template <class... Arguments>
+    explicit CHxDispatchImpl(CLSID&&, Arguments&&...) = delete;
 
     HRESULT GetTypeInfoCount(UINT* count) override
     {
