@@ -15,9 +15,7 @@ namespace {
 class Channel final
     : public Flagged<Described<Service<IHxImageChannel, DispatchImpl<IHxChannel>>>> {
 public:
-    Channel(std::u16string name, LONG kind) : kind_(kind) { name_ = std::move(name); }
-
-    const std::u16string& Name() const { return *name_; }
+    Channel(std::u16string_view name, LONG kind) : kind_(kind) { SetName(name); }
 
     // IHxChannel
 
@@ -161,9 +159,8 @@ public:
     // Channels are positional: two of one dye are two channels.
     HRESULT Add(BSTR name, LONG kind, IHxImageChannel** channel) override
     {
-        return Guarded(kIdAdd, [&] {
-            channels_.Add(Make<Channel>(std::u16string(View(name)), kind)).CopyTo(channel);
-        });
+        return Guarded(kIdAdd,
+                       [&] { channels_.Add(Make<Channel>(View(name), kind)).CopyTo(channel); });
     }
 
 private:

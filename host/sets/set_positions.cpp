@@ -22,7 +22,7 @@ private:
 
 class TimePhase final : public Described<Service<IHxTimePhase>> {
 public:
-    explicit TimePhase(std::u16string name) { name_ = std::move(name); }
+    explicit TimePhase(std::u16string_view name) { SetName(name); }
 
     HRESULT get_NumberToAcquire(LONG* value) override { return toAcquire_.Get(*this, value); }
     HRESULT put_NumberToAcquire(LONG value) override { return toAcquire_.Put(*this, value); }
@@ -51,9 +51,7 @@ public:
 
     HRESULT Add(BSTR name, IHxTimePhase** phase) override
     {
-        return Guarded(kIdAdd, [&] {
-            phases_.Add(Make<TimePhase>(std::u16string(View(name)))).CopyTo(phase);
-        });
+        return Guarded(kIdAdd, [&] { phases_.Add(Make<TimePhase>(View(name))).CopyTo(phase); });
     }
 
 private:

@@ -61,8 +61,16 @@ public:
     HRESULT put_Description(BSTR value) override { return description_.Put(*this, value); }
 
 protected:
-    Stored<std::u16string, Base::kIdName> name_;
-    Stored<std::u16string, Base::kIdDescription> description_;
+    std::u16string_view Name() const { return (*name_).View(); }
+    void SetName(std::u16string_view name)
+    {
+        name_ = name.empty() ? CompactText() : CompactText(name);
+    }
+
+private:
+    // Most records have a short name or none, and no description.
+    Stored<CompactText, Base::kIdName> name_;
+    Stored<CompactText, Base::kIdDescription> description_;
 };
 
 /// The flags that a record or a list keeps for its user.

@@ -5,9 +5,9 @@ namespace {
 
 class Site final : public Flagged<Described<Service<IHxSite>>> {
 public:
-    explicit Site(std::u16string name) { name_ = std::move(name); }
+    explicit Site(std::u16string_view name) { SetName(name); }
 
-    const std::u16string& Name() const { return *name_; }
+    using Described::Name;
 
     HRESULT get_X(double* value) override { return x_.Get(*this, value); }
     HRESULT put_X(double value) override { return x_.Put(*this, value); }
@@ -43,7 +43,7 @@ public:
             if (found != sites_.end())
                 found->CopyTo(site);
             else
-                sites_.Add(Make<Site>(std::u16string(wanted))).CopyTo(site);
+                sites_.Add(Make<Site>(wanted)).CopyTo(site);
         });
     }
 

@@ -8,7 +8,7 @@ namespace {
 
 class Template final : public Described<Service<IHxImageSetTemplate>> {
 public:
-    explicit Template(std::u16string name) { name_ = std::move(name); }
+    explicit Template(std::u16string_view name) { SetName(name); }
 
     HRESULT get_Experimenter(BSTR* value) override { return experimenter_.Get(*this, value); }
     HRESULT put_Experimenter(BSTR value) override { return experimenter_.Put(*this, value); }
@@ -74,9 +74,7 @@ public:
 
     HRESULT Add(BSTR name, IHxImageSetTemplate** value) override
     {
-        return Guarded(kIdAdd, [&] {
-            templates_.Add(Make<Template>(std::u16string(View(name)))).CopyTo(value);
-        });
+        return Guarded(kIdAdd, [&] { templates_.Add(Make<Template>(View(name))).CopyTo(value); });
     }
 
 private:

@@ -29,7 +29,11 @@ struct StoredWire<std::u16string> {
 template <>
 struct StoredWire<CompactText> {
     static BSTR Out(const CompactText& value) { return AllocBstr(value.View()); }
-    static CompactText In(BSTR value) { return CompactText(View(value)); }
+    /// An empty text is kept as none, which gives the same and costs no allocation.
+    static CompactText In(BSTR value)
+    {
+        return SysStringLen(value) > 0 ? CompactText(View(value)) : CompactText();
+    }
 };
 
 template <>
