@@ -74,6 +74,8 @@ TEST_F(SetRecordTest, RecordsKeepWhatTheyAreGivenInItsType)
                                {u"Description", u"nuclei"},
                                {u"Kind", LONG{2}},
                                {u"UserFlags", LONG{-7}}});
+    // A text that is emptied again reads as an empty text.
+    ExpectKeeps(common.Get(), {{u"Name", u""}, {u"Description", u""}});
 
     ExpectKeeps(set.ZPositions().Get(), {{u"Name", u"Cells Z positions"},
                                          {u"Description", u"Z focus positions for Cells"},
