@@ -111,9 +111,16 @@ CLSID ResolveClass(std::u16string_view className)
 std::shared_ptr<const ClassInfo> ClassCatalog::Describe(REFCLSID clsid)
 {
     Refresh();
+    if (recent_[0] && recent_[0]->clsid == clsid)
+        return recent_[0];
+    if (recent_[1] && recent_[1]->clsid == clsid) {
+        std::swap(recent_[0], recent_[1]);
+        return recent_[0];
+    }
     std::shared_ptr<const ClassInfo>& info = classes_[clsid];
     if (!info)
         info = std::make_shared<ClassInfo>(Read(clsid));
+    recent_[1] = std::exchange(recent_[0], info);
     return info;
 }
 
@@ -151,6 +158,7 @@ void ClassCatalog::Refresh()
     const LibraryView* current = typelib::TryOpenLibrary(HXU::OperatorLibraryPath());
     if (std::exchange(operators_, current) != current) {
         classes_.clear();
+        recent_ = {};
         engineLibrary_.reset();
     }
 }

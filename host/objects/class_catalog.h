@@ -5,6 +5,7 @@
 #include "platform/registry/registry_key.h"
 #include "platform/typelib/library_view.h"
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -39,6 +40,9 @@ private:
     /// Null until a library has registered.
     const typelib::LibraryView* operators_ = nullptr;
     std::map<CLSID, std::shared_ptr<const ClassInfo>> classes_;
+    /// The two described last, most recent first: a file of many sets makes a set and an image in
+    /// turn, and each is described when it joins the tree.
+    std::array<std::shared_ptr<const ClassInfo>, 2> recent_;
     std::shared_ptr<typelib::LibraryView> engineLibrary_;
     std::shared_ptr<const RegistryKey> registry_;
 };
