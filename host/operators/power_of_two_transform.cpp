@@ -1,13 +1,10 @@
 #include "host/operators/power_of_two_transform.h"
+#include "host/operators/spectrum_magnitudes.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace hx::host {
 namespace {
@@ -19,33 +16,6 @@ namespace {
     for (int x = 0; x < count; ++x)
         bits |= std::bit_cast<std::uint32_t>(row[x]) << 1;
     return bits == 0;
-}
-
-/// |re + i im| in double, so that the squares neither overflow nor lose the smaller part.
-float Magnitude(float re, float im)
-{
-    return float(std::sqrt(double(re) * re + double(im) * im));
-}
-
-/// Magnitude() of `count` coefficients, two at a time where the processor takes the square roots of
-/// two doubles at once: the same operations in each lane, and so the same bits, in half the time.
-void Magnitudes(const float* re, const float* im, float* magnitudes, int count)
-{
-    int u = 0;
-#if defined(__SSE2__)
-    const auto pair = [](const float* parts) {
-        return _mm_cvtps_pd(
-            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(parts))));
-    };
-    for (; u + 2 <= count; u += 2) {
-        const __m128d r = pair(re + u);
-        const __m128d i = pair(im + u);
-        const __m128d squares = _mm_add_pd(_mm_mul_pd(r, r), _mm_mul_pd(i, i));
-        _mm_storel_pi(reinterpret_cast<__m64*>(magnitudes + u), _mm_cvtpd_ps(_mm_sqrt_pd(squares)));
-    }
-#endif
-    for (; u < count; ++u)
-        magnitudes[u] = Magnitude(re[u], im[u]);
 }
 
 /// Z(k) of a row's sample pairs from F(k) = x and F(m - k) = y of the row:

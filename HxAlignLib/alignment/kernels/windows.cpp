@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace hx::align {
 namespace {
@@ -42,12 +47,44 @@ Floats Reversed(Floats lanes)
     return __builtin_shuffle(lanes, Order{3, 2, 1, 0});
 }
 
+#if defined(__x86_64__)
+/// WeighHalfRow() eight pixels at a time, where the processor holds eight floats in a vector;
+/// returns how many pixels it weighed.
+template <class Sample, bool kBackwards>
+[[gnu::target("avx2")]] int WeighHalfRowByEights(const Sample* in, float* out, const float* weights,
+                                                 int count, float value)
+{
+    constexpr int kWide = 8;
+    using WideFloats = float __attribute__((vector_size(kWide * sizeof(float))));
+    using Order = std::int32_t __attribute__((vector_size(kWide * sizeof(std::int32_t))));
+    typedef Sample Samples __attribute__((vector_size(kWide * sizeof(Sample))));
+    int x = 0;
+    for (; x + kWide <= count; x += kWide) {
+        WideFloats m;
+        std::memcpy(&m, weights + (kBackwards ? count - kWide - x : x), sizeof m);
+        if constexpr (kBackwards)
+            m = __builtin_shuffle(m, Order{7, 6, 5, 4, 3, 2, 1, 0});
+        Samples lanes;
+        std::memcpy(&lanes, in + x, sizeof lanes);
+        const WideFloats blended =
+            __builtin_convertvector(lanes, WideFloats) * m + (1.0f - m) * value;
+        std::memcpy(out + x, &blended, sizeof blended);
+    }
+    return x;
+}
+#endif
+
 /// One row's half of the window: pixel x weighs `weights[x]`, or from the middle on, where the
 /// weights run backwards, `weights[count - 1 - x]`. As one pixel alone, lane by lane.
 template <class Sample, bool kBackwards>
 void WeighHalfRow(const Sample* in, float* out, const float* weights, int count, float value)
 {
     int x = 0;
+#if defined(__x86_64__)
+    static const bool kByEights = __builtin_cpu_supports("avx2");
+    if (kByEights)
+        x = WeighHalfRowByEights<Sample, kBackwards>(in, out, weights, count, value);
+#endif
     for (; x + kLanes <= count; x += kLanes) {
         const Floats m = kBackwards ? Reversed(LoadFloats(weights + count - kLanes - x))
                                     : LoadFloats(weights + x);
@@ -58,6 +95,51 @@ void WeighHalfRow(const Sample* in, float* out, const float* weights, int count,
         const float m = kBackwards ? weights[count - 1 - x] : weights[x];
         out[x] = float(in[x]) * m + (1.0f - m) * value;
     }
+}
+
+/// The sum of a row of bytes, or of 16-bit samples, in lanes of 32 bits, which a row of at most
+/// 65,537 samples cannot overflow.
+constexpr int kShortRow = 65537;
+
+std::uint32_t ShortRowSum(const std::uint8_t* row, int count)
+{
+    int x = 0;
+    std::uint32_t sum = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time, summed by eights into the two halves of a vector.
+    __m128i sums = _mm_setzero_si128();
+    for (; x + 16 <= count; x += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, _mm_setzero_si128()));
+    }
+    sum =
+        std::uint32_t(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#endif
+    for (; x < count; ++x)
+        sum += row[x];
+    return sum;
+}
+
+[[gnu::target_clones("avx2", "default")]] std::uint32_t ShortRowSum(const std::uint16_t* row,
+                                                                    int count)
+{
+    std::uint32_t sum = 0;
+    for (int x = 0; x < count; ++x)
+        sum += row[x];
+    return sum;
+}
+
+template <class Sample>
+std::int64_t RowSum(const Sample* row, int count)
+{
+    if constexpr (sizeof(Sample) <= sizeof(std::uint16_t) && std::is_unsigned_v<Sample>) {
+        if (count <= kShortRow)
+            return ShortRowSum(row, count);
+    }
+    std::int64_t sum = 0;
+    for (int x = 0; x < count; ++x)
+        sum += std::int64_t(row[x]);
+    return sum;
 }
 
 } // namespace
@@ -75,9 +157,7 @@ float SumOneByOne(const Plane<const Sample>& samples, const FloatPlane* copy)
         const Sample* row = samples.Row(y);
         float* out = copy ? copy->Row(y) : nullptr;
         if (!rounding) {
-            std::int64_t rowSum = 0;
-            for (int x = 0; x < samples.Width(); ++x)
-                rowSum += std::int64_t(row[x]);
+            const std::int64_t rowSum = RowSum(row, samples.Width());
             if (out)
                 std::copy(row, row + samples.Width(), out);
             if (exact + rowSum <= kExactInFloat) {
