@@ -1,7 +1,13 @@
 #include "HxAlignLib/alignment/kernels/log_polar.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <stdexcept>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace hx::align {
 namespace {
@@ -17,6 +23,79 @@ double PowerBySquaring(double base, int exponent)
     return result;
 }
 
+/// One cell of Sample(): its four neighbours at `top` and the row below, `width` on.
+float SampleCell(const float* top, const float* bottom, float fx, float fy, float r)
+{
+    const float upper = top[0] + fx * (top[1] - top[0]);
+    const float lower = bottom[0] + fx * (bottom[1] - bottom[0]);
+    return (upper + fy * (lower - upper)) * r;
+}
+
+#if defined(__x86_64__)
+/// The two neighbours side by side of cells a and b, and of c and d: the lower halves and the
+/// upper halves of the vectors, so that one shuffle puts the left and the right neighbours of
+/// eight cells in order.
+[[gnu::always_inline]] inline void LoadPairs(const float* const* at, int a, int b, int c, int d,
+                                             __m128& low, __m128& high)
+{
+    const __m128 none = _mm_setzero_ps();
+    low = _mm_loadh_pi(_mm_loadl_pi(none, reinterpret_cast<const __m64*>(at[a])),
+                       reinterpret_cast<const __m64*>(at[b]));
+    high = _mm_loadh_pi(_mm_loadl_pi(none, reinterpret_cast<const __m64*>(at[c])),
+                        reinterpret_cast<const __m64*>(at[d]));
+}
+#endif
+
+#if defined(__x86_64__)
+/// The cells of one grid row of a spectrum whose rows follow one another from `first`, eight at a
+/// time, each through the same operations as SampleCell(), and so to the same bits. A cell's two
+/// neighbours side by side are loaded together. Returns how many cells it filled.
+[[gnu::target("avx2")]] int SampleByEights(const float* first, int width,
+                                           const std::int32_t* offsets, const float* fxs,
+                                           const float* fys, float r, float* out, int count)
+{
+    const __m256 radius = _mm256_set1_ps(r);
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256i offset = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + j));
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(offset)) != 0) {
+            // A cell whose neighbours leave the spectrum: these eight one by one.
+            for (int k = j; k < j + 8; ++k) {
+                const float* top = offsets[k] < 0 ? nullptr : first + offsets[k];
+                out[k] = top ? SampleCell(top, top + width, fxs[k], fys[k], r) : 0.0f;
+            }
+            continue;
+        }
+        const float* tops[8];
+        const float* bottoms[8];
+        for (int k = 0; k < 8; ++k) {
+            tops[k] = first + offsets[j + k];
+            bottoms[k] = tops[k] + width;
+        }
+        __m128 top01, top45, top23, top67, bottom01, bottom45, bottom23, bottom67;
+        LoadPairs(tops, 0, 1, 4, 5, top01, top45);
+        LoadPairs(tops, 2, 3, 6, 7, top23, top67);
+        LoadPairs(bottoms, 0, 1, 4, 5, bottom01, bottom45);
+        LoadPairs(bottoms, 2, 3, 6, 7, bottom23, bottom67);
+        const __m256 topA = _mm256_insertf128_ps(_mm256_castps128_ps256(top01), top45, 1);
+        const __m256 topB = _mm256_insertf128_ps(_mm256_castps128_ps256(top23), top67, 1);
+        const __m256 bottomA = _mm256_insertf128_ps(_mm256_castps128_ps256(bottom01), bottom45, 1);
+        const __m256 bottomB = _mm256_insertf128_ps(_mm256_castps128_ps256(bottom23), bottom67, 1);
+        const __m256 t0 = _mm256_shuffle_ps(topA, topB, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 t1 = _mm256_shuffle_ps(topA, topB, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256 b0 = _mm256_shuffle_ps(bottomA, bottomB, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 b1 = _mm256_shuffle_ps(bottomA, bottomB, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256 fx = _mm256_loadu_ps(fxs + j);
+        const __m256 fy = _mm256_loadu_ps(fys + j);
+        const __m256 upper = _mm256_add_ps(t0, _mm256_mul_ps(fx, _mm256_sub_ps(t1, t0)));
+        const __m256 lower = _mm256_add_ps(b0, _mm256_mul_ps(fx, _mm256_sub_ps(b1, b0)));
+        const __m256 across = _mm256_add_ps(upper, _mm256_mul_ps(fy, _mm256_sub_ps(lower, upper)));
+        _mm256_storeu_ps(out + j, _mm256_mul_ps(across, radius));
+    }
+    return j;
+}
+#endif
+
 } // namespace
 
 double LogPolarBase(int scales)
@@ -29,10 +108,12 @@ double LogPolarBase(int scales)
 LogPolarSampler::LogPolarSampler(int width, int height, int angles, int scales)
     : width_(width), height_(height), angles_(angles), scales_(scales)
 {
+    // A cell's place in the spectrum is kept as one offset of 32 bits.
+    if (std::int64_t(width) * height > std::numeric_limits<std::int32_t>::max())
+        throw std::length_error("The spectrum is too large to sample on a log-polar grid.");
     const std::size_t cells = std::size_t(angles) * std::size_t(scales);
     radius_.resize(std::size_t(scales));
-    column_.resize(cells);
-    row_.resize(cells);
+    offset_.resize(cells);
     fx_.resize(cells);
     fy_.resize(cells);
     const double base = LogPolarBase(scales);
@@ -53,8 +134,7 @@ LogPolarSampler::LogPolarSampler(int width, int height, int angles, int scales)
             const int ix = int(x);
             const int iy = int(y);
             const bool inside = ix >= 0 && ix < width - 1 && iy >= 0 && iy < height - 1;
-            column_[cell] = inside ? ix : -1;
-            row_[cell] = inside ? iy : 0;
+            offset_[cell] = inside ? std::int32_t(iy * width + ix) : -1;
             fx_[cell] = inside ? float(x - ix) : 0.0f;
             fy_[cell] = inside ? float(y - iy) : 0.0f;
         }
@@ -64,29 +144,37 @@ LogPolarSampler::LogPolarSampler(int width, int height, int angles, int scales)
 void LogPolarSampler::Sample(const ConstFloatPlane& spectrum, const FloatPlane& grid) const
 {
     const float* const* rows = spectrum.Rows().data();
-    const std::int32_t* columns = column_.data();
-    const std::int32_t* tops = row_.data();
+    // Rows that follow one another at the spectrum's width are read at each cell's offset from
+    // the first, with no row to look up.
+    bool packed = true;
+    for (int y = 1; y < height_ && packed; ++y)
+        packed = rows[y] == rows[y - 1] + width_;
+    const std::int32_t* offsets = offset_.data();
     const float* fxs = fx_.data();
     const float* fys = fy_.data();
+#if defined(__x86_64__)
+    static const bool kByEights = __builtin_cpu_supports("avx2");
+#endif
     for (int i = 0; i < scales_; ++i) {
         const float r = radius_[std::size_t(i)];
         float* out = grid.Row(i);
-        for (int j = 0; j < angles_; ++j) {
-            const int x = columns[j];
-            if (x < 0) {
+        int j = 0;
+#if defined(__x86_64__)
+        if (packed && kByEights)
+            j = SampleByEights(rows[0], width_, offsets, fxs, fys, r, out, angles_);
+#endif
+        for (; j < angles_; ++j) {
+            const std::int32_t offset = offsets[j];
+            if (offset < 0) {
                 out[j] = 0.0f;
                 continue;
             }
-            const float* top = rows[tops[j]] + x;
-            const float* bottom = rows[tops[j] + 1] + x;
-            const float fx = fxs[j];
-            const float fy = fys[j];
-            const float upper = top[0] + fx * (top[1] - top[0]);
-            const float lower = bottom[0] + fx * (bottom[1] - bottom[0]);
-            out[j] = (upper + fy * (lower - upper)) * r;
+            const float* top = packed ? rows[0] + offset : rows[offset / width_] + offset % width_;
+            const float* bottom =
+                packed ? top + width_ : rows[offset / width_ + 1] + offset % width_;
+            out[j] = SampleCell(top, bottom, fxs[j], fys[j], r);
         }
-        columns += angles_;
-        tops += angles_;
+        offsets += angles_;
         fxs += angles_;
         fys += angles_;
     }

@@ -34,10 +34,9 @@ private:
     int angles_;
     int scales_;
     std::vector<float> radius_;
-    /// For each cell, row by row of the grid: the top-left of its four neighbours, -1 for a cell
-    /// whose neighbours leave the spectrum, and its offsets from there.
-    std::vector<std::int32_t> column_;
-    std::vector<std::int32_t> row_;
+    /// For each cell, row by row of the grid: the top-left of its four neighbours as y W + x, -1
+    /// for a cell whose neighbours leave the spectrum, and its offsets from there.
+    std::vector<std::int32_t> offset_;
     std::vector<float> fx_;
     std::vector<float> fy_;
 };

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -167,6 +168,42 @@ TEST(LogPolarTransform, MovesATurnedSpectrumByWholeColumns)
         for (int i = 0; i < 32; ++i)
             columns[std::size_t(j)] += grid.At(j, i);
     EXPECT_EQ(std::max_element(columns.begin(), columns.end()) - columns.begin(), 4);
+}
+
+TEST(LogPolarSampler, ReadsRowsInOneBlockAsRowsApart)
+{
+    // A plane of x + 2y, which bilinear sampling gives exactly up to rounding, laid out once as
+    // one block and once with a gap after each row.
+    constexpr int kSide = 64;
+    constexpr int kGap = 5;
+    std::vector<float> packed(std::size_t(kSide * kSide));
+    std::vector<float> apart(std::size_t(kSide * (kSide + kGap)), -1.0f);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const float value = float(x + 2 * y) + float((x * 7 + y * 3) % 5) * 1e-3f;
+            packed[std::size_t(y * kSide + x)] = value;
+            apart[std::size_t(y * (kSide + kGap) + x)] = value;
+        }
+    }
+    const LogPolarSampler sampler(kSide, kSide, 40, 24);
+    FloatImage fromPacked(40, 24);
+    FloatImage fromApart(40, 24);
+    sampler.Sample(ConstFloatPlane::Block(packed.data(), kSide, kSide, kSide), fromPacked.View());
+    sampler.Sample(ConstFloatPlane::Block(apart.data(), kSide, kSide, kSide + kGap),
+                   fromApart.View());
+    const double base = LogPolarBase(24);
+    for (int i = 0; i < 24; ++i) {
+        const double r = (double(kSide / 2) / 24) * (std::pow(base, i) - 1.0);
+        for (int j = 0; j < 40; ++j) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(fromPacked.At(j, i)),
+                      std::bit_cast<std::uint32_t>(fromApart.At(j, i)))
+                << j << ", " << i;
+            const double angle = j * std::numbers::pi / 40;
+            const double x = kSide / 2 + r * std::cos(angle);
+            const double y = kSide / 2 + r * std::sin(angle);
+            EXPECT_NEAR(fromPacked.At(j, i), (x + 2 * y) * r, 0.01 * (r + 1)) << j << ", " << i;
+        }
+    }
 }
 
 } // namespace
