@@ -4,8 +4,14 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace hx::align {
 namespace {
@@ -106,6 +112,113 @@ bool Interior(double px, double py, double right, double bottom)
     return px >= 0.0 && py >= 0.0 && px < right && py < bottom;
 }
 
+#if defined(__x86_64__)
+/// The distance in bytes from each row of the source to the next where all are the same and
+/// every sample lies within 2^31 bytes of the first, or 0.
+std::ptrdiff_t EvenStride(const std::uint8_t* const* rows, int height)
+{
+    if (height < 2)
+        return 0;
+    const std::ptrdiff_t stride = rows[1] - rows[0];
+    if (stride <= 0 || stride >= (std::ptrdiff_t{1} << 31) / height)
+        return 0;
+    for (int y = 2; y < height; ++y) {
+        if (rows[y] - rows[y - 1] != stride)
+            return 0;
+    }
+    return stride;
+}
+
+/// As InteriorRun() of bytes, four pixels at a time where the source's rows lie `stride` apart:
+/// the positions stepped one pixel at a time, each pixel through the same operations in a lane
+/// of its own. Stops before the first four of which one has a neighbour outside.
+[[gnu::target("avx2")]] int InteriorBytesByFours(const std::uint8_t* first, std::ptrdiff_t stride,
+                                                 double right, double bottom, int x, int width,
+                                                 double& sx, double& sy, Point2 step,
+                                                 std::uint8_t* out)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d rightEdge = _mm256_set1_pd(right);
+    const __m256d bottomEdge = _mm256_set1_pd(bottom);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m128i rowStep = _mm_set1_epi32(std::int32_t(stride));
+    // The pairs of bytes side by side above the four pixels and then below them: the left
+    // neighbours above lie at the even places of the first eight, and so on, each four taken to
+    // the front.
+    const __m128i topLefts =
+        _mm_setr_epi8(0, 2, 4, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i topRights =
+        _mm_setr_epi8(1, 3, 5, 7, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i bottomLefts =
+        _mm_setr_epi8(8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i bottomRights =
+        _mm_setr_epi8(9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    double px = sx;
+    double py = sy;
+    for (; x + 3 < width; x += 4) {
+        const double x1 = px + step.x;
+        const double y1 = py + step.y;
+        const double x2 = x1 + step.x;
+        const double y2 = y1 + step.y;
+        const double x3 = x2 + step.x;
+        const double y3 = y2 + step.y;
+        const __m256d fx0 = _mm256_setr_pd(px, x1, x2, x3);
+        const __m256d fy0 = _mm256_setr_pd(py, y1, y2, y3);
+        const __m256d inside =
+            _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(fx0, zero, _CMP_GE_OQ),
+                                        _mm256_cmp_pd(fy0, zero, _CMP_GE_OQ)),
+                          _mm256_and_pd(_mm256_cmp_pd(fx0, rightEdge, _CMP_LT_OQ),
+                                        _mm256_cmp_pd(fy0, bottomEdge, _CMP_LT_OQ)));
+        if (_mm256_movemask_pd(inside) != 0xF)
+            break;
+        const __m128i ix = _mm256_cvttpd_epi32(fx0);
+        const __m128i iy = _mm256_cvttpd_epi32(fy0);
+        const __m256d fx = _mm256_sub_pd(fx0, _mm256_cvtepi32_pd(ix));
+        const __m256d fy = _mm256_sub_pd(fy0, _mm256_cvtepi32_pd(iy));
+        const __m128i offsets = _mm_add_epi32(_mm_mullo_epi32(iy, rowStep), ix);
+        std::uint16_t pairs[8];
+        const std::uint8_t* p0 = first + _mm_cvtsi128_si32(offsets);
+        const std::uint8_t* p1 = first + _mm_extract_epi32(offsets, 1);
+        const std::uint8_t* p2 = first + _mm_extract_epi32(offsets, 2);
+        const std::uint8_t* p3 = first + _mm_extract_epi32(offsets, 3);
+        std::memcpy(pairs + 0, p0, 2);
+        std::memcpy(pairs + 1, p1, 2);
+        std::memcpy(pairs + 2, p2, 2);
+        std::memcpy(pairs + 3, p3, 2);
+        std::memcpy(pairs + 4, p0 + stride, 2);
+        std::memcpy(pairs + 5, p1 + stride, 2);
+        std::memcpy(pairs + 6, p2 + stride, 2);
+        std::memcpy(pairs + 7, p3 + stride, 2);
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs));
+        const __m256d topLeft =
+            _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, topLefts)));
+        const __m256d topRight =
+            _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, topRights)));
+        const __m256d bottomLeft =
+            _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, bottomLefts)));
+        const __m256d bottomRight =
+            _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, bottomRights)));
+        const __m256d gx = _mm256_sub_pd(one, fx);
+        const __m256d gy = _mm256_sub_pd(one, fy);
+        const __m256d sum = _mm256_add_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(topLeft, _mm256_mul_pd(gx, gy)),
+                                        _mm256_mul_pd(topRight, _mm256_mul_pd(fx, gy))),
+                          _mm256_mul_pd(bottomLeft, _mm256_mul_pd(gx, fy))),
+            _mm256_mul_pd(bottomRight, _mm256_mul_pd(fx, fy)));
+        // A sum of weights that come to one over bytes lies in [0, 256): truncated, it is a byte.
+        const __m128i whole = _mm256_cvttpd_epi32(sum);
+        const __m128i packed = _mm_packus_epi16(_mm_packus_epi32(whole, whole), whole);
+        const std::int32_t four = _mm_cvtsi128_si32(packed);
+        std::memcpy(out + x, &four, sizeof four);
+        px = x3 + step.x;
+        py = y3 + step.y;
+    }
+    sx = px;
+    sy = py;
+    return x;
+}
+#endif
+
 /// The pixels of one destination row from `x` on whose four neighbours all lie inside the source,
 /// one sample each: the common case, with the source's rows and sizes held where no store of a
 /// sample may change them. Pixels go two at a time, each in a lane of its own through the same
@@ -113,10 +226,17 @@ bool Interior(double px, double py, double right, double bottom)
 /// time all the same, since two steps at once would round otherwise. Returns where it stopped.
 template <class Sample>
 int InteriorRun(const Plane<const Sample>& source, int x, int width, double& sx, double& sy,
-                Point2 step, Sample* out)
+                Point2 step, Sample* out, std::ptrdiff_t byteStride)
 {
     const double right = source.Width() - 1;
     const double bottom = source.Height() - 1;
+#if defined(__x86_64__)
+    if constexpr (std::is_same_v<Sample, std::uint8_t>) {
+        if (byteStride != 0)
+            x = InteriorBytesByFours(source.Row(0), byteStride, right, bottom, x, width, sx, sy,
+                                     step, out);
+    }
+#endif
     const Sample* const* rows = source.Rows().data();
     double px = sx;
     double py = sy;
@@ -176,6 +296,15 @@ void ResampleBilinear(const Plane<const Sample>& source, const Plane<Sample>& ta
     const Matrix3 map = SourceMap(placement);
     const Point2 step = TransformPoint(map, {1.0, 0.0});
     const BilinearRow<Sample> row(source);
+    // Rows of bytes one stride apart are read four pixels at a time where the processor allows.
+    std::ptrdiff_t byteStride = 0;
+#if defined(__x86_64__)
+    if constexpr (std::is_same_v<Sample, std::uint8_t>) {
+        static const bool kByFours = __builtin_cpu_supports("avx2");
+        if (kByFours)
+            byteStride = EvenStride(source.Rows().data(), source.Height());
+    }
+#endif
     for (int y = 0; y < target.Height(); ++y) {
         const Point2 first =
             TransformPoint(map, {-placement.shift.x - cx, y - placement.shift.y - cy});
@@ -184,7 +313,7 @@ void ResampleBilinear(const Plane<const Sample>& source, const Plane<Sample>& ta
         Sample* out = target.Row(y);
         for (int x = 0; x < width;) {
             if (samples == 1) {
-                x = InteriorRun(source, x, width, sx, sy, step, out);
+                x = InteriorRun(source, x, width, sx, sy, step, out, byteStride);
                 if (x == width)
                     break;
             }

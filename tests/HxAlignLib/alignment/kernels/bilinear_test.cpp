@@ -114,8 +114,8 @@ TEST(ResampleBilinear, BlendsTheEdgesTowardZeroAndInterpolatesEachSample)
                 testing::ElementsAre(0, 0, 0, 5, 10, 15, 5, 10, 15, 0, 0, 0));
 }
 
-/// Frames of one sample a pixel take a faster way through their interior, pixels two at a time;
-/// a frame of two equal samples a pixel takes the plain one.
+/// Frames of one sample a pixel take a faster way through their interior, pixels two or four at a
+/// time; a frame of two equal samples a pixel takes the plain one.
 template <class Sample>
 void ExpectSameBitsAsEachOfTwoSamples(const Placement& placement)
 {
