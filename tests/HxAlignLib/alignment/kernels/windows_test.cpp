@@ -185,20 +185,22 @@ TEST(LogPolarSampler, ReadsRowsInOneBlockAsRowsApart)
             apart[std::size_t(y * (kSide + kGap) + x)] = value;
         }
     }
-    const LogPolarSampler sampler(kSide, kSide, 40, 24);
-    FloatImage fromPacked(40, 24);
-    FloatImage fromApart(40, 24);
+    // Angles that are no multiple of eight leave a few cells of each row to be taken alone.
+    constexpr int kAngles = 43;
+    const LogPolarSampler sampler(kSide, kSide, kAngles, 24);
+    FloatImage fromPacked(kAngles, 24);
+    FloatImage fromApart(kAngles, 24);
     sampler.Sample(ConstFloatPlane::Block(packed.data(), kSide, kSide, kSide), fromPacked.View());
     sampler.Sample(ConstFloatPlane::Block(apart.data(), kSide, kSide, kSide + kGap),
                    fromApart.View());
     const double base = LogPolarBase(24);
     for (int i = 0; i < 24; ++i) {
         const double r = (double(kSide / 2) / 24) * (std::pow(base, i) - 1.0);
-        for (int j = 0; j < 40; ++j) {
+        for (int j = 0; j < kAngles; ++j) {
             ASSERT_EQ(std::bit_cast<std::uint32_t>(fromPacked.At(j, i)),
                       std::bit_cast<std::uint32_t>(fromApart.At(j, i)))
                 << j << ", " << i;
-            const double angle = j * std::numbers::pi / 40;
+            const double angle = j * std::numbers::pi / kAngles;
             const double x = kSide / 2 + r * std::cos(angle);
             const double y = kSide / 2 + r * std::sin(angle);
             EXPECT_NEAR(fromPacked.At(j, i), (x + 2 * y) * r, 0.01 * (r + 1)) << j << ", " << i;
