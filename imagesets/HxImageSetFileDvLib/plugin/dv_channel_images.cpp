@@ -48,10 +48,11 @@ api::SpatialCalib CalibrationOf(const DvSetFile& file, const SetImageMaking& mak
 }
 
 /// The ranges of signed samples are raised as the samples are. Other integer ranges are moved up
-/// by a negative minimum, while the pixels are not.
+/// by a negative minimum, while the pixels are not. A wavelength whose header gives no range keeps
+/// the whole range of its samples.
 void SetRange(const api::Image& image, const HXU::DvHeader& header, std::int32_t wave)
 {
-    if (std::size_t(wave) >= header.waves.size())
+    if (std::size_t(wave) >= header.waves.size() || !header.waves[std::size_t(wave)].HasRange())
         return;
     const HXU::DvWave& range = header.waves[std::size_t(wave)];
     const api::DisplayRange display = image.DisplayRange();

@@ -139,6 +139,12 @@ TEST_F(DvPluginTest, ShowsTheIntensitiesThatTheHeaderGives)
         {{.mode = 1, .minimum = -100, .maximum = 4095.5F}, 32668, 36863},
         {{.mode = 1, .minimum = -8, .maximum = -1}, 32760, 32767},
         {{.mode = 2, .minimum = -1.5F, .maximum = 2.5F}, -1, 2},
+        // A range left at 0, or reversed, is none: integers are shown over their type's range,
+        // floats over that of the first plane's samples, 0 to 14.
+        {{.mode = 6, .minimum = 0, .maximum = 0}, 0, 65535},
+        {{.mode = 6, .minimum = 200, .maximum = 100}, 0, 65535},
+        {{.mode = 1, .minimum = 0, .maximum = 0}, 0, 65535},
+        {{.mode = 2, .minimum = 0, .maximum = 0}, 0, 14},
     };
     for (const RangeCase& test : cases) {
         const api::ImageSetFile plugin = NewPlugin();
