@@ -112,13 +112,20 @@ void ChannelPlaces::Place(const api::ImageSet& set, const api::Image& image,
 /// Micrometres per metre, the unit of the stage positions of a tile scan.
 constexpr double kMicrometresPerMetre = 1e6;
 
+/// In the empty group, which a null group stands for. The key is made once for all the images or
+/// frames that are given it.
+void SetAttribute(const api::Attributes& attributes, const Bstr& key, const Variant& value)
+{
+    api::detail::CheckCall(attributes.Get(),
+                           attributes.Get()->put_Value(key.Get(), nullptr, value));
+}
+
 /// Which of its positions and times the frames of a channel image are given.
 struct FrameLabels {
     bool tiles = false;
     bool origin = false;
     bool z = false;
     bool time = false;
-    /// Made once for all the frames of a series rather than for each.
     Bstr timeKey;
 
     explicit FrameLabels(const LifSetLayout& layout)
@@ -132,15 +139,6 @@ struct FrameLabels {
 
     bool Any() const { return tiles || origin || z || time; }
 };
-
-/// In the empty group, which a null group stands for.
-void SetTimePoint(const api::Frame& frame, const Bstr& key, double days)
-{
-    const api::Attributes attributes = frame.Attributes();
-    const Variant value(days);
-    api::detail::CheckCall(attributes.Get(),
-                           attributes.Get()->put_Value(key.Get(), nullptr, value));
-}
 
 void LabelFrame(const api::Frame& frame, const LifElement& element, const LifSetLayout& layout,
                 const FrameLabels& labels, std::int32_t f)
@@ -158,7 +156,7 @@ void LabelFrame(const api::Frame& frame, const LifElement& element, const LifSet
         frame.SetZ(place.z * layout.stepZ + layout.originZ);
     if (labels.time) {
         const double days = SecondsToDays(place.t * layout.stepT + layout.originT);
-        SetTimePoint(frame, labels.timeKey, days);
+        SetAttribute(frame.Attributes(), labels.timeKey, Variant(days));
     }
 }
 
@@ -172,37 +170,78 @@ void LabelFrames(const api::Image& image, const LifElement& element, const LifSe
         LabelFrame(image.Frame(f), element, layout, labels, f);
 }
 
-void DescribeChannel(const api::Image& image, const LifSet& lif, const LifChannelLight& light,
-                     std::optional<LONG> tint, const std::u16string& label)
+/// What the channel images of a set share, made once for them all: a sweep has many.
+class ChannelImageTexts {
+public:
+    explicit ChannelImageTexts(std::u16string_view setName);
+
+    /// As the text of the string table with the label and the set's name in place.
+    std::u16string Description(std::u16string_view label) const;
+
+    Bstr nameKey{u"ChannelName"};
+    Bstr emissionKey{u"EmissionWavelength"};
+    Bstr tintKey{u"Tint"};
+
+private:
+    /// The description without the label, and where the label goes: the first conversion.
+    std::u16string unlabelled_;
+    std::size_t labelAt_ = 0;
+};
+
+ChannelImageTexts::ChannelImageTexts(std::u16string_view setName)
+    : unlabelled_(HXU::HxFormatStringResource(kLifChannelImageText, {u"", setName})),
+      labelAt_(HXU::ThisModule().FindString(kLifChannelImageText).find(u'%'))
+{
+}
+
+std::u16string ChannelImageTexts::Description(std::u16string_view label) const
+{
+    std::u16string text;
+    text.reserve(unlabelled_.size() + label.size());
+    text.append(unlabelled_, 0, labelAt_);
+    text += label;
+    text.append(unlabelled_, labelAt_);
+    return text;
+}
+
+void DescribeChannel(const api::Image& image, const ChannelImageTexts& texts,
+                     const LifChannelLight& light, std::optional<LONG> tint,
+                     std::u16string_view label)
 {
     image.SetTitle(label);
-    image.SetDescription(HXU::HxFormatStringResource(kLifChannelImageText, {label, lif.name}));
+    image.SetDescription(texts.Description(label));
     const api::Attributes attributes = image.Attributes();
-    attributes.SetValue(u"ChannelName", u"", Variant(label));
+    SetAttribute(attributes, texts.nameKey, Variant(label));
     if (light.emission)
-        attributes.SetValue(u"EmissionWavelength", u"", Variant(*light.emission));
+        SetAttribute(attributes, texts.emissionKey, Variant(*light.emission));
     if (tint) {
         image.DisplayChannels().As<api::DisplayTint>().SetTint(*tint);
-        attributes.SetValue(u"Tint", u"", Variant(*tint));
+        SetAttribute(attributes, texts.tintKey, Variant(*tint));
     }
 }
 
-api::Image CreateImage(const LifSet& lif, const SetImageMaking& making,
+/// The host's list of images, asked once for all the images of a set.
+struct ImageLists {
+    api::Images images;
+    /// Of images over a storage; only for frames read on demand.
+    api::ImagesEx overStorage;
+};
+
+api::Image CreateImage(const LifSet& lif, const SetImageMaking& making, const ImageLists& lists,
                        const std::shared_ptr<LifFrameReader>& reader, std::int32_t channel,
                        const std::u16string& name, const api::PixelType& type)
 {
     const LifSetLayout& layout = lif.Layout();
-    const api::Images images = making.engine.Images();
-    if (!(making.flags & hxicfFramesOnDemand))
-        return images.Add(name, layout.sizeX, layout.sizeY, layout.planeCount, Variant(type),
-                          making.flags);
+    if (!lists.overStorage)
+        return lists.images.Add(name, layout.sizeX, layout.sizeY, layout.planeCount, Variant(type),
+                                making.flags);
     const auto storage = Make<CHxImageSetStorage>(CLSID_HxImageSetFileLif);
     storage->SetFrameGeometry(layout.sizeX, layout.sizeY, layout.planeCount, type);
     storage->SetSourceObject(ComPtr<IUnknown>(making.plugin), reader, channel);
     storage->AnswerFailedReadsAsStorageCodes();
-    return images.As<api::ImagesEx>().AddOverStorage(name, layout.sizeX, layout.sizeY,
-                                                     layout.planeCount, Variant(type), making.flags,
-                                                     static_cast<IHxImageStorage*>(storage.Get()));
+    return lists.overStorage.AddOverStorage(name, layout.sizeX, layout.sizeY, layout.planeCount,
+                                            Variant(type), making.flags,
+                                            static_cast<IHxImageStorage*>(storage.Get()));
 }
 
 } // namespace
@@ -223,14 +262,18 @@ std::vector<api::Image> CreateLifChannelImages(const api::ImageSet& set, const L
     const std::vector<std::optional<LONG>> tints = LifChannelTints(lif.Element(), layout, lights);
     PixelTypes types(layout.colorModel);
     const ChannelPlaces places(layout);
+    const ChannelImageTexts texts(lif.name);
+    ImageLists lists{.images = making.engine.Images()};
+    if (making.flags & hxicfFramesOnDemand)
+        lists.overStorage = lists.images.As<api::ImagesEx>();
     std::vector<api::Image> images;
     for (std::int32_t c = 0; c < layout.channelCount; ++c) {
-        const std::u16string label = LifChannelLabel(lights[std::size_t(c)], c);
+        const std::u16string_view label = lif.labels[std::size_t(c)];
         const api::PixelType& type = types.Of(layout.BitsOf(c));
         const api::Image image =
-            CreateImage(lif, making, reader, c, ChannelImageName(lif.name, label), type);
+            CreateImage(lif, making, lists, reader, c, ChannelImageName(lif.name, label), type);
         images.push_back(image);
-        DescribeChannel(image, lif, lights[std::size_t(c)], tints[std::size_t(c)], label);
+        DescribeChannel(image, texts, lights[std::size_t(c)], tints[std::size_t(c)], label);
         if (calibration)
             image.SetSpatialCalibration(calibration);
         places.Place(set, image, c);

@@ -2,6 +2,7 @@
 
 #include "imagesets/HxImageSetFileLifLib/container/lif_file.h"
 #include "imagesets/HxImageSetFileLifLib/container/lif_layout.h"
+#include "imagesets/HxImageSetFileLifLib/plugin/lif_channel_labels.h"
 #include "imagesets/common/set_storage.h"
 
 namespace hx::imagesets {
@@ -16,6 +17,8 @@ struct LifSet {
     /// Only compared: the collection keeps the set, and the set the plug-in.
     IUnknown* identity = nullptr;
     std::int32_t loadedFrames = 0;
+    /// Made when the set is described, for the images of its load.
+    LifChannelLabels labels;
 
     const LifElement& Element() const { return file->Elements()[std::size_t(elementIndex)]; }
     const LifSetLayout& Layout() const { return *layout; }

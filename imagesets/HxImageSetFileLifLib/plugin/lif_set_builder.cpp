@@ -25,15 +25,19 @@ void DescribeTimePoints(const api::ImageSet& set, const LifSetLayout& layout)
         times.Add(SecondsToDays(t * layout.stepT));
 }
 
-void DescribeChannels(const api::ImageSet& set, const LifElement& element,
-                      const LifSetLayout& layout)
+/// Labels the set's channels, and keeps the labels in `lif` for its images.
+void DescribeChannels(const api::ImageSet& set, LifSet& lif)
 {
+    const LifElement& element = lif.Element();
+    const LifSetLayout& layout = lif.Layout();
     const std::vector<LifChannelLight> lights = LifChannelLights(element, layout);
     const std::vector<std::optional<LONG>> tints = LifChannelTints(element, layout, lights);
+    for (std::int32_t c = 0; c < layout.channelCount; ++c)
+        lif.labels.Append(LifChannelLabel(lights[std::size_t(c)], c));
     const api::ImageChannels channels = set.Channels();
     for (std::int32_t c = 0; c < layout.channelCount; ++c) {
         const LifChannelLight& light = lights[std::size_t(c)];
-        const api::ImageChannel channel = channels.Add(LifChannelLabel(light, c));
+        const api::ImageChannel channel = channels.Add(lif.labels[std::size_t(c)]);
         if (light.emission)
             channel.SetEmissionWavelength(*light.emission);
         if (const std::optional<LONG> tint = tints[std::size_t(c)])
@@ -92,12 +96,11 @@ std::uint64_t DocumentDataSize(const LifSet& lif)
     return size;
 }
 
-void Describe(const api::ImageSet& set, const LifSet& lif, LifSetDescription description)
+void Describe(const api::ImageSet& set, LifSet& lif, LifSetDescription description)
 {
-    const LifElement& element = lif.Element();
     const LifSetLayout& layout = lif.Layout();
     DescribeTimePoints(set, layout);
-    DescribeChannels(set, element, layout);
+    DescribeChannels(set, lif);
     DescribeZPositions(set, layout, lif.name);
     DeclareSource(set, layout, lif.file->Path());
     set.SetFileName(PathText(lif.file->Path()));
