@@ -32,11 +32,19 @@ Json Wavelength(double nanometres)
     return nanometres > 0 ? Json(nanometres) : Json();
 }
 
+/// "#RRGGBB" of 0x00BBGGRR, written digit by digit: a sweep has a tint for each of its steps.
 Json TintOf(LONG bgr)
 {
     if (bgr == hxTintNone)
         return nullptr;
-    return fmt::format("#{:02X}{:02X}{:02X}", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    std::string text(7, '#');
+    for (std::size_t i = 0; i < 3; ++i) {
+        const ULONG component = (ULONG(bgr) >> (8 * i)) & 0xFF;
+        text[1 + 2 * i] = kDigits[component >> 4];
+        text[2 + 2 * i] = kDigits[component & 0xF];
+    }
+    return text;
 }
 
 /// One for each channel of the set: a library that describes none, as for a folder of grey

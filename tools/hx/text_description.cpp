@@ -169,7 +169,8 @@ void TextWriter::BeginItem()
 {
     Touch();
     Level& list = levels_.back();
-    AppendHeading(list.indent, fmt::format_int(list.items++).str());
+    const fmt::format_int number(list.items++);
+    AppendHeading(list.indent, {number.data(), number.size()});
     levels_.push_back(Level{.indent = list.indent + kStep});
 }
 

@@ -87,6 +87,15 @@ TEST_F(LifSetsTest, ATileScanHasAPositionForEachTileAndASweepAChannelForEachStep
     EXPECT_EQ(channels[1]["name"], "498 nm");
     EXPECT_NEAR(channels[1]["excitation"].get<double>(), 498, 1e-3);
     EXPECT_TRUE(channels[1]["emission"].is_null());
+
+    // A tint, 0x00BBGGRR, is written as #RRGGBB: 530 and 540 nm are 0x00FF48 and 0x00FF6D.
+    LifTestElement emission = LifStack("emission", "MemBlock_1", 4, 3, 1, 1);
+    emission.dimensions.push_back(
+        {.id = 5, .count = 2, .origin = "5.3e-07", .length = "1e-08", .bytesInc = 12});
+    emission.data = Numbered(24);
+    const nlohmann::json tinted = FirstSet(Write(emission, "emission.lif"))["channels"];
+    ASSERT_EQ(tinted.size(), 2u);
+    EXPECT_EQ(std::tuple(tinted[0]["tint"], tinted[1]["tint"]), std::tuple("#48FF00", "#6DFF00"));
 }
 
 TEST_F(LifSetsTest, ATimeSeriesThatListsTimeBeforeZDumpsEachPlaneAtItsPlace)
