@@ -102,6 +102,10 @@ DmImageRecord RecordOf(DmSourceFile& file, std::uint32_t image)
             kCorruptSetHeader, "An image of the file has more than 2^31 - 1 planes.");
     record.planeCount = LONG(planes);
     record.zPositions = ZPositionsOf(file, image, description, record.zPlanes);
+    // The images of the set are calibrated in these units; taken while the image is open, they
+    // stay with the file when it is closed and opened again.
+    if (description.hasCalibration)
+        file.DimensionUnits(image, 0);
     return record;
 }
 

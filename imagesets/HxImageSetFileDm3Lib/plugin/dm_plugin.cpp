@@ -10,6 +10,8 @@
 #include "platform/automation/variant.h"
 #include "platform/files/paths.h"
 
+#include <chrono>
+
 namespace hx::dm3 {
 namespace {
 
@@ -24,6 +26,19 @@ constexpr LONG kDocumentImageFlags = hxicfFromFile | hxicfHidden;
 constexpr LONG kSingleImageDocument = 1;
 constexpr LONG kSeveralPlaneDocument = 2;
 
+/// Whether any later change of the file gets another change time, which the clock's steps would
+/// hide for a file changed a moment ago. Some file systems keep no fractions of a second.
+bool IsSettled(const std::optional<FileVersion>& version)
+{
+    using namespace std::chrono;
+    if (!version)
+        return false;
+    const auto changed =
+        seconds(version->changedSeconds) + nanoseconds(version->changedNanoseconds);
+    const auto age = system_clock::now().time_since_epoch() - changed;
+    return age > (version->changedNanoseconds != 0 ? milliseconds(20) : milliseconds(2000));
+}
+
 } // namespace
 
 CHxImageSetFileDm3::CHxImageSetFileDm3() : Implements(CLSID_HxImageSetFileDm3, kHelpContext) {}
@@ -36,6 +51,11 @@ void CHxImageSetFileDm3::ScanFile(const std::u16string& path)
 HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
 {
     Require(!hold_->file, kCannotOpenSetFile, "The object holds a file open already.");
+    if (const std::shared_ptr<DmSourceFile> probed = TakeProbedFile(path)) {
+        hold_->file = probed;
+        hold_->scanned = probed;
+        return S_OK;
+    }
     records_.clear();
     recordOfSet_.clear();
     pixelTypes_.Clear();
@@ -50,6 +70,18 @@ HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
     return S_OK;
 }
 
+std::shared_ptr<DmSourceFile> CHxImageSetFileDm3::TakeProbedFile(const std::u16string& path)
+{
+    // Nothing has touched the records since the probe: every use of them needs a file held.
+    const ProbedFile probed = std::exchange(probed_, {});
+    if (!probed.file || probed.file->Path() != path || FAILED(probed.file->Reopen()))
+        return nullptr;
+    // Compared with the file open again, so that one put in its place since is another version.
+    if (VersionOf(ToPath(path)) != probed.version)
+        return nullptr;
+    return probed.file;
+}
+
 bool CHxImageSetFileDm3::CanOpenFile(const std::filesystem::path& path)
 {
     bool canOpen = false;
@@ -58,12 +90,20 @@ bool CHxImageSetFileDm3::CanOpenFile(const std::filesystem::path& path)
 }
 
 /// Whatever the reader cannot open is refused, not answered false, and most files of other kinds
-/// end here. The file is let go again unless the object held it before.
+/// end here. The file is let go again unless the object held it before; what the scan found of a
+/// file that it can open is kept for the open that follows.
 HRESULT CHxImageSetFileDm3::ProbeFile(const std::filesystem::path& path, bool& canOpen)
 {
+    const std::optional<FileVersion> version = VersionOf(path);
     const HRESULT code = TryScanFile(PathText(path));
-    hold_->file.reset();
     canOpen = SUCCEEDED(code);
+    const std::shared_ptr<DmSourceFile> file = std::exchange(hold_->file, nullptr);
+    if (!file)
+        return code;
+    hold_->scanned.reset();
+    file->Close();
+    if (IsSettled(version))
+        probed_ = {file, version};
     return code;
 }
 

@@ -3,7 +3,9 @@
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_set.h"
 #include "imagesets/common/set_file_base.h"
 #include "interfaces/HxImageSetFileDm3Lib/dm3.h"
+#include "platform/files/file_version.h"
 
+#include <optional>
 #include <unordered_map>
 
 namespace hx::dm3 {
@@ -51,6 +53,9 @@ private:
     void ScanFile(const std::u16string& path);
     /// The same, with the reader's refusal of the file as a code.
     HRESULT TryScanFile(const std::u16string& path);
+    /// The file of the last probe, open again, where it is the file at `path` and has not changed
+    /// since; the records are then those of its scan. The probe's file goes either way.
+    std::shared_ptr<DmSourceFile> TakeProbedFile(const std::u16string& path);
     /// Makes `set` the record's, by which RecordOfSet finds it.
     void KnowSet(const api::ImageSet& set, DmImageRecord& record);
     DmImageRecord& RecordOfSet(const api::ImageSet& set);
@@ -69,6 +74,15 @@ private:
     DmPlacement placement_;
     /// The place in the records of each set's record, by the set's identity.
     std::unordered_map<IUnknown*, std::size_t> recordOfSet_;
+
+    /// The file of the last probe that found it readable, closed, and its version from before the
+    /// probe read it: the host opens the file that it has just probed, and the probe has
+    /// described every image of it already.
+    struct ProbedFile {
+        std::shared_ptr<DmSourceFile> file;
+        std::optional<FileVersion> version;
+    };
+    ProbedFile probed_;
 };
 
 } // namespace hx::dm3

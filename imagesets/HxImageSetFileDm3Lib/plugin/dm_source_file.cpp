@@ -86,7 +86,28 @@ DmSourceFile::DmSourceFile(std::u16string path, std::uint32_t handle)
 
 DmSourceFile::~DmSourceFile()
 {
+    Close();
+}
+
+void DmSourceFile::Close()
+{
+    if (handle_ == kNotOpened)
+        return;
     dm::DmCloseFile(handle_);
+    handle_ = kNotOpened;
+    for (OpenedImage& image : images_)
+        image.handle = kNotOpened;
+}
+
+HRESULT DmSourceFile::Reopen()
+{
+    if (handle_ != kNotOpened)
+        return S_OK;
+    std::uint32_t handle = kNotOpened;
+    const HRESULT refusal = MapReaderStatus(dm::DmOpenFile(path_, handle));
+    if (SUCCEEDED(refusal))
+        handle_ = handle;
+    return refusal;
 }
 
 dm::DmImageCounts DmSourceFile::Counts() const
@@ -106,30 +127,42 @@ DmSourceFile::OpenedImage& DmSourceFile::ImageAt(std::uint32_t image)
     CheckReaderStatus(dm::DmOpenImage(handle_, image, handle));
     if (image >= images_.size())
         images_.resize(std::max<std::size_t>(Counts().imageCount, std::size_t{image} + 1));
-    dm::DmImageDescription description;
-    CheckReaderStatus(dm::DmGetImageDescription(handle, description));
     OpenedImage& opened = images_[image];
-    opened.description = FactsOf(description);
+    if (!opened.described) {
+        dm::DmImageDescription description;
+        CheckReaderStatus(dm::DmGetImageDescription(handle, description));
+        opened.description = FactsOf(description);
+        opened.described = true;
+    }
     opened.handle = handle;
     return opened;
 }
 
 const DmImageFacts& DmSourceFile::Description(std::uint32_t image)
 {
+    if (image < images_.size() && images_[image].described)
+        return images_[image].description;
     return ImageAt(image).description;
 }
 
 std::u16string DmSourceFile::DimensionUnits(std::uint32_t image, std::uint32_t dimension)
 {
+    if (image < images_.size())
+        for (const auto& [known, units] : images_[image].units)
+            if (known == dimension)
+                return units;
+    OpenedImage& opened = ImageAt(image);
     std::array<char16_t, kUnitsCapacity + 1> buffer{};
     std::uint32_t length = 0;
-    const std::int32_t status =
-        dm::DmGetImageText(ImageAt(image).handle, dm::kTextDimensionUnits, buffer.data(),
-                           kUnitsCapacity, length, dimension);
-    if (status == dm::kDmBufferTooSmall || status == dm::kDmBadDimension)
-        return {};
-    CheckReaderStatus(status);
-    return {buffer.data(), std::min(length, kUnitsCapacity)};
+    const std::int32_t status = dm::DmGetImageText(
+        opened.handle, dm::kTextDimensionUnits, buffer.data(), kUnitsCapacity, length, dimension);
+    std::u16string units;
+    if (status != dm::kDmBufferTooSmall && status != dm::kDmBadDimension) {
+        CheckReaderStatus(status);
+        units.assign(buffer.data(), std::min(length, kUnitsCapacity));
+    }
+    opened.units.emplace_back(dimension, units);
+    return units;
 }
 
 void DmSourceFile::Read(std::uint32_t image, void* destination, std::uint64_t offset,

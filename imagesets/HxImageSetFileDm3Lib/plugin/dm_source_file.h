@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hx::dm3 {
@@ -33,7 +34,8 @@ struct DmImageFacts {
 
 /// One DM file held open through the reader. Whoever holds it holds a use of the file, which
 /// closes with the last of them: the plug-in object, and every storage that reads from it.
-/// Each image is opened once, however often its frames are read.
+/// Each image is opened once, however often its frames are read, and described once, however
+/// often the file is closed and opened again.
 class DmSourceFile {
 public:
     /// 52014 for a file that the reader cannot open, or another mapped status.
@@ -45,6 +47,13 @@ public:
     DmSourceFile& operator=(const DmSourceFile&) = delete;
 
     const std::u16string& Path() const { return path_; }
+    /// Lets the reader's file go, and with it every image opened in it; what was learnt of the
+    /// images stays for an open of the same file again.
+    void Close();
+    /// Opens the path again through the reader, as a file that is known not to have changed: the
+    /// images keep their descriptions and units. The reader's refusal otherwise, and the file
+    /// stays closed.
+    HRESULT Reopen();
     dm::DmImageCounts Counts() const;
     const DmImageFacts& Description(std::uint32_t image);
     /// The units of a dimension, or nothing where the image has none or they are too long.
@@ -60,14 +69,17 @@ private:
 
     struct OpenedImage {
         std::uint32_t handle = kNotOpened;
+        bool described = false;
         DmImageFacts description;
+        /// The units of the dimensions asked for, each once.
+        std::vector<std::pair<std::uint32_t, std::u16string>> units;
     };
     OpenedImage& ImageAt(std::uint32_t image);
 
     std::u16string path_;
     std::uint32_t handle_;
     /// By the image's position in the file, which counts from 0 without gaps; sized for every
-    /// image at the first open.
+    /// image at the first open, and kept while the file is closed.
     std::vector<OpenedImage> images_;
 };
 

@@ -24,10 +24,12 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <limits>
 #include <numeric>
 #include <random>
+#include <thread>
 
 namespace hx::test {
 namespace {
@@ -355,6 +357,44 @@ TEST_F(DmPluginTest, AnObjectScansAnotherFileOnceTheStoragesOfItsImagesClose)
     const api::ImageSet next = Open(plugin, second).at(0);
     Load(plugin, next, kOnDemand);
     EXPECT_EQ(PixelBytes(ImagesOf(next).at(0)), CountingBytes(3, 2));
+}
+
+/// A probe keeps what it found of a file for the open that follows, which must see the file as it
+/// is then: unchanged, as the probe found it, and changed in place, afresh.
+TEST_F(DmPluginTest, AnOpenAfterAProbeReadsTheFileAsItIsThen)
+{
+    const auto stack = [](double zStep, std::size_t firstValue) {
+        DmTestImage image = Counting({2, 2, 3});
+        std::rotate(image.data.begin(), image.data.begin() + std::ptrdiff_t(2 * firstValue),
+                    image.data.end());
+        image.axes = {{0, 0.5, u"nm"}, {0, 0.5, u"nm"}, {0, zStep, u"nm"}};
+        return image;
+    };
+    const DmTestImage before = stack(200, 0);
+    const DmTestImage after = stack(400, 5);
+    const std::filesystem::path path = Write(DmFileBytes({.images = {before}}));
+    // Past the steps of the clock that stamps a change, so that a change after the probe shows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const std::pair<const DmTestImage*, double> cases[] = {{&before, 0.2}, {&after, 0.4}};
+    for (const auto& [image, zStep] : cases) {
+        SCOPED_TRACE(zStep);
+        const api::ImageSetFile plugin = NewPlugin();
+        bool result = false;
+        ASSERT_EQ(CanOpenFailure(plugin, path, result), S_OK);
+        ASSERT_TRUE(result);
+        if (image == &after) {
+            const Bytes bytes = DmFileBytes({.images = {after}});
+            ASSERT_EQ(bytes.size(), std::filesystem::file_size(path));
+            Write(bytes);
+        }
+        const api::ImageSet set = Open(plugin, path).at(0);
+        Load(plugin, set, kOnDemand);
+        const api::Image loaded = ImagesOf(set).at(0);
+        EXPECT_EQ(PixelBytes(loaded, 2), Slice(image->data, 2 * 8, 8));
+        EXPECT_NEAR(loaded.Frame(2).Z(), 2 * zStep, 1e-9);
+        EXPECT_DOUBLE_EQ(loaded.SpatialCalibration().ScaleX(), 0.5);
+        EXPECT_EQ(loaded.SpatialCalibration().Unit(), hxluNanometer);
+    }
 }
 
 TEST_F(DmPluginTest, CanOpenTellsWhyNot)
