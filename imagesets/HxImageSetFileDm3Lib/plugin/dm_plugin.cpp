@@ -74,10 +74,7 @@ std::shared_ptr<DmSourceFile> CHxImageSetFileDm3::TakeProbedFile(const std::u16s
 {
     // Nothing has touched the records since the probe: every use of them needs a file held.
     const ProbedFile probed = std::exchange(probed_, {});
-    if (!probed.file || probed.file->Path() != path || FAILED(probed.file->Reopen()))
-        return nullptr;
-    // Compared with the file open again, so that one put in its place since is another version.
-    if (VersionOf(ToPath(path)) != probed.version)
+    if (!probed.file || probed.file->Path() != path || !probed.file->Resume(*probed.version))
         return nullptr;
     return probed.file;
 }

@@ -1,7 +1,10 @@
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_source_file.h"
 
+#include "imagesets/HxImageSetFileDm3Lib/foundation/file_paths.h"
 #include "imagesets/common/messages.h"
 #include "platform/base/error.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -91,6 +94,7 @@ DmSourceFile::~DmSourceFile()
 
 void DmSourceFile::Close()
 {
+    resumed_ = File();
     if (handle_ == kNotOpened)
         return;
     dm::DmCloseFile(handle_);
@@ -99,19 +103,39 @@ void DmSourceFile::Close()
         image.handle = kNotOpened;
 }
 
-HRESULT DmSourceFile::Reopen()
+bool DmSourceFile::Resume(const FileVersion& version)
 {
     if (handle_ != kNotOpened)
-        return S_OK;
-    std::uint32_t handle = kNotOpened;
-    const HRESULT refusal = MapReaderStatus(dm::DmOpenFile(path_, handle));
-    if (SUCCEEDED(refusal))
-        handle_ = handle;
-    return refusal;
+        return true;
+    try {
+        File file = dm::OpenFileHandle(dm::NormalizeFilePath(path_), false);
+        struct stat status {};
+        if (::fstat(file.Descriptor(), &status) != 0)
+            return false;
+        const FileVersion opened{status.st_ino, status.st_size, status.st_ctim.tv_sec,
+                                 status.st_ctim.tv_nsec};
+        if (opened != version)
+            return false;
+        resumed_ = std::move(file);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
-dm::DmImageCounts DmSourceFile::Counts() const
+void DmSourceFile::ReadResumed()
 {
+    if (handle_ != kNotOpened || !resumed_)
+        return;
+    std::uint32_t handle = kNotOpened;
+    const std::int32_t status = dm::DmOpenFile(std::exchange(resumed_, File()), handle);
+    CheckReaderStatus(status);
+    handle_ = handle;
+}
+
+dm::DmImageCounts DmSourceFile::Counts()
+{
+    ReadResumed();
     dm::DmImageCounts counts;
     CheckReaderStatus(dm::DmGetImageCounts(handle_, counts));
     return counts;
@@ -121,6 +145,7 @@ DmSourceFile::OpenedImage& DmSourceFile::ImageAt(std::uint32_t image)
 {
     if (image < images_.size() && images_[image].handle != kNotOpened)
         return images_[image];
+    ReadResumed();
     // The reader refuses a position beyond its images. Room is made once for them all, so that a
     // description that a caller holds stays where it is.
     std::uint32_t handle = kNotOpened;

@@ -2,6 +2,8 @@
 
 #include "imagesets/HxImageSetFileDm3Lib/reader/dm_reader.h"
 #include "platform/base/hresult.h"
+#include "platform/files/file.h"
+#include "platform/files/file_version.h"
 
 #include <array>
 #include <memory>
@@ -50,11 +52,11 @@ public:
     /// Lets the reader's file go, and with it every image opened in it; what was learnt of the
     /// images stays for an open of the same file again.
     void Close();
-    /// Opens the path again through the reader, as a file that is known not to have changed: the
-    /// images keep their descriptions and units. The reader's refusal otherwise, and the file
-    /// stays closed.
-    HRESULT Reopen();
-    dm::DmImageCounts Counts() const;
+    /// Opens the file at the path again where it is still this version, the one that was
+    /// described: the images keep what was learnt of them, and the reader reads the file only
+    /// when an image is opened in it. False, with the file closed, for any other file.
+    bool Resume(const FileVersion& version);
+    dm::DmImageCounts Counts();
     const DmImageFacts& Description(std::uint32_t image);
     /// The units of a dimension, or nothing where the image has none or they are too long.
     std::u16string DimensionUnits(std::uint32_t image, std::uint32_t dimension);
@@ -75,9 +77,13 @@ private:
         std::vector<std::pair<std::uint32_t, std::u16string>> units;
     };
     OpenedImage& ImageAt(std::uint32_t image);
+    /// Has the reader read a file that was opened again.
+    void ReadResumed();
 
     std::u16string path_;
     std::uint32_t handle_;
+    /// A file opened again, until the reader reads it.
+    File resumed_;
     /// By the image's position in the file, which counts from 0 without gaps; sized for every
     /// image at the first open, and kept while the file is closed.
     std::vector<OpenedImage> images_;

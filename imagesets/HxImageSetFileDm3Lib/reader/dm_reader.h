@@ -3,6 +3,8 @@
 // The DM file reader: DM files opened by path and known by handles, their images and thumbnails,
 // the description of each image, and byte ranges of its stored pixels. Failures are statuses.
 
+#include "platform/files/file.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -108,6 +110,8 @@ enum DmImageTextKind : std::uint32_t {
 
 /// Handles count from 1 and are never used again, also when the open fails.
 std::int32_t DmOpenFile(std::u16string_view path, std::uint32_t& file);
+/// The same, of a file that the caller has opened to read already.
+std::int32_t DmOpenFile(File opened, std::uint32_t& file);
 std::int32_t DmCloseFile(std::uint32_t file);
 std::int32_t DmGetImageCounts(std::uint32_t file, DmImageCounts& counts);
 std::int32_t DmOpenImage(std::uint32_t file, std::uint32_t position, std::uint32_t& image);

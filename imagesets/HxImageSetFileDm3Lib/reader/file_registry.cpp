@@ -90,41 +90,59 @@ std::int32_t ImageFileRegistry::OpenFile(std::u16string_view path, std::uint32_t
     if (path.empty())
         return kDmFileUnreadable;
     try {
-        auto file = std::make_unique<File>(OpenFileHandle(NormalizeFilePath(path), false));
-        auto sink = std::make_shared<FileSinkObj>(*file);
-        auto stream = std::make_shared<RawStream>(sink);
-        stream->Seek(0, 0);
-        std::shared_ptr<FileInfo> info;
-        const bool tagged = HasTagStreamVersion(*file);
-        try {
-            // A file that names no version of a tag stream would fail its read at once: it goes
-            // to DM2.5 without the cost of that failure.
-            if (tagged) {
-                const TagGroupRef root = TagGroup::NewGroup();
-                TagReadResult result;
-                ReadTagFile(*root, *stream, result);
-                info = std::make_shared<FileInfoDm3>(root, result.byteOrder == kLittleEndianOrder);
-            }
-        } catch (const std::exception&) {
-            info = nullptr;
-        }
-        // What is no tag stream may be a DM2.5 file.
-        const bool tagsFailed = tagged && !info;
-        if (!info)
-            info = std::make_shared<FileInfoDm25>(sink);
-        if (!info->ReadFileStructure())
-            return kDmFileUnreadable;
-        // Tags that end early or do not read, where no DM2.5 image is found either, are damaged
-        // tags rather than a file without images.
-        if (tagsFailed && info->imageCount == 0)
-            return kDmInfoUnreadable;
-        info->stream = stream;
-        info->file = std::move(file);
-        files_.emplace(handle, std::move(info));
-        return kDmOk;
+        return ReadFile(OpenFileHandle(NormalizeFilePath(path), false), handle);
     } catch (const std::exception&) {
         return kDmFileUnreadable;
     }
+}
+
+std::int32_t ImageFileRegistry::OpenFile(File opened, std::uint32_t& handle)
+{
+    TagLockGuard lock(TagLock());
+    if (nextFileHandle_ == kNoHandle)
+        return kDmHandlesExhausted;
+    handle = nextFileHandle_++;
+    try {
+        return ReadFile(std::move(opened), handle);
+    } catch (const std::exception&) {
+        return kDmFileUnreadable;
+    }
+}
+
+std::int32_t ImageFileRegistry::ReadFile(File opened, std::uint32_t handle)
+{
+    auto file = std::make_unique<File>(std::move(opened));
+    auto sink = std::make_shared<FileSinkObj>(*file);
+    auto stream = std::make_shared<RawStream>(sink);
+    stream->Seek(0, 0);
+    std::shared_ptr<FileInfo> info;
+    const bool tagged = HasTagStreamVersion(*file);
+    try {
+        // A file that names no version of a tag stream would fail its read at once: it goes to
+        // DM2.5 without the cost of that failure.
+        if (tagged) {
+            const TagGroupRef root = TagGroup::NewGroup();
+            TagReadResult result;
+            ReadTagFile(*root, *stream, result);
+            info = std::make_shared<FileInfoDm3>(root, result.byteOrder == kLittleEndianOrder);
+        }
+    } catch (const std::exception&) {
+        info = nullptr;
+    }
+    // What is no tag stream may be a DM2.5 file.
+    const bool tagsFailed = tagged && !info;
+    if (!info)
+        info = std::make_shared<FileInfoDm25>(sink);
+    if (!info->ReadFileStructure())
+        return kDmFileUnreadable;
+    // Tags that end early or do not read, where no DM2.5 image is found either, are damaged tags
+    // rather than a file without images.
+    if (tagsFailed && info->imageCount == 0)
+        return kDmInfoUnreadable;
+    info->stream = stream;
+    info->file = std::move(file);
+    files_.emplace(handle, std::move(info));
+    return kDmOk;
 }
 
 std::int32_t ImageFileRegistry::CloseFile(std::uint32_t handle)
@@ -191,6 +209,11 @@ ImageInfo* ImageFileRegistry::Image(std::uint32_t handle) const
 std::int32_t DmOpenFile(std::u16string_view path, std::uint32_t& file)
 {
     return ImageFileRegistry::Instance().OpenFile(path, file);
+}
+
+std::int32_t DmOpenFile(File opened, std::uint32_t& file)
+{
+    return ImageFileRegistry::Instance().OpenFile(std::move(opened), file);
 }
 
 std::int32_t DmCloseFile(std::uint32_t file)

@@ -62,6 +62,7 @@ public:
     static ImageFileRegistry& Instance();
 
     std::int32_t OpenFile(std::u16string_view path, std::uint32_t& handle);
+    std::int32_t OpenFile(File opened, std::uint32_t& handle);
     std::int32_t CloseFile(std::uint32_t handle);
     std::int32_t GetImageCounts(std::uint32_t handle, DmImageCounts& counts) const;
     std::int32_t OpenImageEntry(std::uint32_t file, std::uint32_t position, bool thumbnail,
@@ -71,6 +72,9 @@ public:
 
 private:
     static constexpr std::uint32_t kNoHandle = 0xFFFFFFFF;
+
+    /// Reads an open file as the file of `handle`.
+    std::int32_t ReadFile(File opened, std::uint32_t handle);
 
     std::map<std::uint32_t, std::shared_ptr<FileInfo>> files_;
     std::map<std::uint32_t, std::shared_ptr<ImageInfo>> images_;
