@@ -1,5 +1,7 @@
 #include "host/images/attribute_map.h"
 
+#include <array>
+
 namespace hx::host {
 namespace {
 
@@ -7,6 +9,9 @@ namespace {
 constexpr std::size_t kSearchedInOrder = 8;
 
 constexpr std::u16string_view kSeparator = u"::";
+
+/// How many of the keys given last are remembered to be shared.
+constexpr std::size_t kSharedKeys = 16;
 
 /// Whether the key is named in the group already, as "group::key".
 bool IsQualified(std::u16string_view key, std::u16string_view group)
@@ -34,6 +39,24 @@ bool AttributeMap::IsQualifiedAs(std::u16string_view qualified, std::u16string_v
     return qualified.size() == group.size() + kSeparator.size() + key.size() &&
            qualified.starts_with(group) && qualified.ends_with(key) &&
            qualified.substr(group.size()).starts_with(kSeparator);
+}
+
+SharedText AttributeMap::SharedKey(std::u16string_view key, std::u16string_view group)
+{
+    // Only the host's main thread reaches attributes. The keys are held, so that a key given to
+    // one image after another is made once; the oldest gives way to a new one.
+    static std::array<SharedText, kSharedKeys> recent;
+    static std::size_t newest = 0;
+    for (std::size_t age = 0; age < kSharedKeys; ++age) {
+        const SharedText& kept = recent[(newest + kSharedKeys - age) % kSharedKeys];
+        if (!kept)
+            break;
+        if (IsQualifiedAs(*kept, key, group))
+            return kept;
+    }
+    newest = (newest + 1) % kSharedKeys;
+    recent[newest] = std::make_shared<const std::u16string>(Qualify(key, group));
+    return recent[newest];
 }
 
 AttributeMap::AttributeMap() = default;
@@ -67,16 +90,16 @@ void AttributeMap::Set(std::u16string_view key, std::u16string_view group, Varia
         entries_[position].value = std::move(value);
         return;
     }
-    entries_.push_back({Qualify(key, group), std::move(value)});
+    entries_.push_back({SharedKey(key, group), std::move(value)});
     if (index_)
-        index_->emplace(entries_.back().qualifiedKey, entries_.size() - 1);
+        index_->emplace(*entries_.back().qualifiedKey, entries_.size() - 1);
 }
 
 std::size_t AttributeMap::Position(std::u16string_view key, std::u16string_view group) const
 {
     if (!index_ && entries_.size() <= kSearchedInOrder) {
         for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (IsQualifiedAs(entries_[i].qualifiedKey, key, group))
+            if (IsQualifiedAs(*entries_[i].qualifiedKey, key, group))
                 return i;
         }
         return entries_.size();
@@ -84,7 +107,7 @@ std::size_t AttributeMap::Position(std::u16string_view key, std::u16string_view 
     if (!index_) {
         index_ = std::make_unique<Index>();
         for (std::size_t i = 0; i < entries_.size(); ++i)
-            index_->emplace(entries_[i].qualifiedKey, i);
+            index_->emplace(*entries_[i].qualifiedKey, i);
     }
     const auto found = index_->find(Qualify(key, group));
     return found == index_->end() ? entries_.size() : found->second;

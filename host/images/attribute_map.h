@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/objects/shared_text.h"
 #include "platform/automation/variant.h"
 
 #include <memory>
@@ -12,8 +13,9 @@ namespace hx::host {
 class AttributeMap {
 public:
     struct Entry {
-        /// "group::key", or the key alone in the empty group.
-        std::u16string qualifiedKey;
+        /// "group::key", or the key alone in the empty group; shared with the maps that were
+        /// given the same key lately.
+        SharedText qualifiedKey;
         Variant value;
     };
 
@@ -29,6 +31,9 @@ public:
     /// Whether `qualified` is what Qualify makes of the key and the group, without making it.
     static bool IsQualifiedAs(std::u16string_view qualified, std::u16string_view key,
                               std::u16string_view group);
+    /// The qualified key, as one of the keys given lately if it is among them: the images of a
+    /// set, and the frames of an image, are given the same few keys one after the other.
+    static SharedText SharedKey(std::u16string_view key, std::u16string_view group);
 
     /// Null when absent.
     const Variant* Find(std::u16string_view key, std::u16string_view group = {}) const;
@@ -37,7 +42,8 @@ public:
     const std::vector<Entry>& Entries() const { return entries_; }
 
 private:
-    using Index = std::unordered_map<std::u16string, std::size_t>;
+    /// Of the entries' keys, which stay where they are as the entries move.
+    using Index = std::unordered_map<std::u16string_view, std::size_t>;
 
     /// The entry's position, or the number of entries.
     std::size_t Position(std::u16string_view key, std::u16string_view group) const;

@@ -25,7 +25,7 @@ public:
     std::size_t Count() const { return map_.Entries().size(); }
     const std::u16string& KeyAt(std::size_t index) const
     {
-        return map_.Entries()[index].qualifiedKey;
+        return *map_.Entries()[index].qualifiedKey;
     }
 
 private:

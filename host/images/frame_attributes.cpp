@@ -1,20 +1,6 @@
 #include "host/images/frame_attributes.h"
 
 namespace hx::host {
-namespace {
-
-/// The key that frames share. The frames of an image are given their values one after the other,
-/// each the same keys, so remembering the last key shares it among all of them. Only the host's
-/// main thread reaches frames.
-std::shared_ptr<const std::u16string> SharedKey(std::u16string_view key, std::u16string_view group)
-{
-    static std::shared_ptr<const std::u16string> last;
-    if (!last || !AttributeMap::IsQualifiedAs(*last, key, group))
-        last = std::make_shared<const std::u16string>(AttributeMap::Qualify(key, group));
-    return last;
-}
-
-} // namespace
 
 FrameAttributes::FrameAttributes(const FrameAttributes& other)
     : firstKey_(other.firstKey_),
@@ -42,7 +28,7 @@ const Variant* FrameAttributes::Find(std::u16string_view key, std::u16string_vie
 void FrameAttributes::Set(std::u16string_view key, std::u16string_view group, Variant value)
 {
     if (!firstKey_) {
-        firstKey_ = SharedKey(key, group);
+        firstKey_ = AttributeMap::SharedKey(key, group);
         firstValue_ = std::move(value);
     } else if (AttributeMap::IsQualifiedAs(*firstKey_, key, group)) {
         firstValue_ = std::move(value);
@@ -62,7 +48,7 @@ std::size_t FrameAttributes::Count() const
 
 const std::u16string& FrameAttributes::KeyAt(std::size_t index) const
 {
-    return index == 0 ? *firstKey_ : others_->Entries()[index - 1].qualifiedKey;
+    return index == 0 ? *firstKey_ : *others_->Entries()[index - 1].qualifiedKey;
 }
 
 } // namespace hx::host

@@ -9,7 +9,7 @@ namespace hx::host {
 /// The values of one frame by key and group, in the order in which they were first set, as an
 /// AttributeMap keeps them. An image may have millions of frames, and most are given no value or
 /// one, a time point: so the first is kept in place, under a key that it shares with the frames
-/// that were given the same one just before, and only a second value makes a map.
+/// that were given the same one lately, and only a second value makes a map.
 class FrameAttributes {
 public:
     FrameAttributes() = default;
@@ -28,7 +28,7 @@ public:
 
 private:
     /// Null while the frame has no value.
-    std::shared_ptr<const std::u16string> firstKey_;
+    SharedText firstKey_;
     Variant firstValue_;
     std::unique_ptr<AttributeMap> others_;
 };
