@@ -12,10 +12,7 @@ ValueRange RangeSetting::Or(const std::function<ValueRange()>& fallback) const
     return {low.value_or(other.low), high.value_or(other.high)};
 }
 
-ImageModel::ImageModel(FrameStore frames)
-    : frames_(std::move(frames)), displays_(frames_.Format().channels)
-{
-}
+ImageModel::ImageModel(FrameStore frames) : frames_(std::move(frames)) {}
 
 void ImageModel::SetCurrentFrame(int frame)
 {
@@ -81,6 +78,8 @@ ValueScaling ImageModel::ScalingTo(const PixelFormat& format)
 std::span<ChannelDisplay> ImageModel::Displays(int channel)
 {
     Require(channel < Format().channels, hxheIndexOutOfRange);
+    if (displays_.empty())
+        displays_.resize(std::size_t(Format().channels));
     return channel < 0 ? std::span(displays_) : std::span(displays_).subspan(channel, 1);
 }
 

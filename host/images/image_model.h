@@ -116,6 +116,8 @@ private:
     ULONG revision_ = 0;
 
     RangeSetting range_;
+    /// One for each channel, made when the first is asked for: most images are shown as they
+    /// come, if they are shown at all.
     std::vector<ChannelDisplay> displays_;
     /// A summary for each channel, by frame, of the frames that were looked at since they changed.
     MadeOnUse<std::unordered_map<int, std::vector<Summary>>> summaries_;

@@ -205,13 +205,12 @@ std::int32_t SetLayout::ImageIndex(const api::Image& image)
             return std::int32_t(images.size() - 1);
         }
         for (std::size_t i = 0; i < images.size(); ++i)
-            imageIndices_->emplace(images[i].Raw(), std::int32_t(i));
+            imageIndices_->Emplace(images[i].Raw(), std::int32_t(i));
     }
-    const auto [found, added] =
-        imageIndices_->try_emplace(image.Raw(), std::int32_t(images.size()));
+    const auto [index, added] = imageIndices_->Emplace(image.Raw(), std::int32_t(images.size()));
     if (added)
         images.push_back(image);
-    return found->second;
+    return index;
 }
 
 bool SetLayout::IsComplete() const

@@ -2,6 +2,7 @@
 
 #include "host/objects/made_on_use.h"
 #include "host/sets/plane_table.h"
+#include "host/sets/pointer_index.h"
 #include "interfaces/host/image.h"
 
 #include <memory>
@@ -118,7 +119,7 @@ private:
     /// costs no allocation.
     std::shared_ptr<std::vector<api::Image>> images_;
     /// Past the first few images.
-    MadeOnUse<std::unordered_map<IHxImage*, std::int32_t>> imageIndices_;
+    MadeOnUse<PointerIndex> imageIndices_;
     std::shared_ptr<std::vector<std::shared_ptr<const std::u16string>>> files_;
     /// Past the first few: the views are of the strings of `files_`, which stay where they are.
     MadeOnUse<std::unordered_map<std::u16string_view, std::int32_t>> fileIndices_;

@@ -279,8 +279,9 @@ std::u16string FileOf(LONG z)
 
 TEST_F(ImageSetTest, ManyImagesAndFilesEachKeepTheirPlanes)
 {
-    // Enough that the set looks them up otherwise than the first few.
-    constexpr LONG kCount = 20;
+    // Enough that the set looks them up otherwise than the first few, in an index that grows
+    // more than once.
+    constexpr LONG kCount = 100;
     const auto set = Create<api::ImageSet>(u"HxImageSet");
     std::vector<api::Image> images;
     for (LONG z = 0; z < kCount; ++z) {
