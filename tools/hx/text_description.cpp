@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace hx::cli {
@@ -25,6 +26,41 @@ void AppendUnquotedText(std::string& out, std::string_view text)
     out.append(quoted, 1, quoted.size() - 2);
 }
 
+/// A number above 0 and below 1e12 that is the double nearest a whole count of thousandths, as
+/// every time point is, written as JSON writes it, if it is one. Its shortest digits are those of
+/// the count: within the half gaps to its neighbours, narrower than a thousandth, no other number
+/// of as few digits lies. The serializer finds the shortest digits in those gaps less a margin of
+/// its rounding, under 1/128 of them, so the count must lie within 15/16 of them; then only the
+/// serializer's layout of the digits is left, which is the costly search of a long series saved.
+bool AppendThousandths(std::string& out, double magnitude)
+{
+    if (!(magnitude > 0 && magnitude < 1e12))
+        return false;
+    const double count = std::nearbyint(magnitude * 1000);
+    if (count / 1000 != magnitude)
+        return false;
+    // Exact: a few hundred units of the last place of the magnitude.
+    const double excess = std::fma(magnitude, 1000, -count);
+    // The neighbours of a finite double above 0 are those of the next and previous bits.
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const double gap = excess > 0 ? magnitude - std::bit_cast<double>(bits - 1)
+                                  : std::bit_cast<double>(bits + 1) - magnitude;
+    if (std::abs(excess) * 32 > gap * 15000)
+        return false;
+    auto digits = static_cast<std::uint64_t>(count);
+    int exponent = -3;
+    for (; digits % 10 == 0; digits /= 10)
+        ++exponent;
+    const fmt::format_int text(digits);
+    std::array<char, 64> buffer;
+    std::copy_n(text.data(), text.size(), buffer.data());
+    // The serializer's own layout, with the limits of its conversion of a double.
+    char* const end = nlohmann::detail::dtoa_impl::format_buffer(buffer.data(), int(text.size()),
+                                                                 exponent, -4, 15);
+    out.append(buffer.data(), std::size_t(end - buffer.data()));
+    return true;
+}
+
 /// A number as JSON writes it: the serializer's own conversion, so that a series written here
 /// reads as the same numbers written through `Value`, down to the last digit.
 void AppendNumber(std::string& out, double value)
@@ -33,6 +69,12 @@ void AppendNumber(std::string& out, double value)
         out += "null";
         return;
     }
+    const std::size_t start = out.size();
+    if (std::signbit(value))
+        out += '-';
+    if (AppendThousandths(out, std::abs(value)))
+        return;
+    out.resize(start);
     std::array<char, 64> digits;
     char* const end =
         nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), value);

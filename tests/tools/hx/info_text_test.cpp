@@ -88,6 +88,21 @@ Bytes LongLifSeries()
     return LifBytes({.elements = {series}});
 }
 
+/// Two time series whose time points are whole thousandths of a second, of one to fifteen digits.
+Bytes ThousandthsLifSeries()
+{
+    constexpr int kPoints = 20000;
+    std::vector<LifTestElement> elements;
+    for (const std::string length : {"1000", "3.7e11"}) {
+        LifTestElement series = LifStack("series", "MemBlock_" + length, 1, 1, 1, 1);
+        series.dimensions.push_back(
+            {.id = 4, .count = kPoints, .length = length, .unit = "s", .bytesInc = 1});
+        series.data.resize(kPoints);
+        elements.push_back(series);
+    }
+    return LifBytes({.elements = elements});
+}
+
 TEST(InfoTextTest, PrintsTheFieldsOfItsJson)
 {
     const ScratchFolder folder;
@@ -95,6 +110,7 @@ TEST(InfoTextTest, PrintsTheFieldsOfItsJson)
         {"images.dm", ThreeDm25Images()},
         {"experiment.lif", TwoLifElements()},
         {"series.lif", LongLifSeries()},
+        {"thousandths.lif", ThousandthsLifSeries()},
     };
     std::vector<std::string> paths;
     for (const auto& [name, bytes] : files) {
