@@ -46,6 +46,16 @@ double StatusBytes(std::string_view field)
     return 0;
 }
 
+/// The processor takes about a fifth of a second of steady work to reach its full clock, and until
+/// then work of a tenth of a millisecond takes up to twice as long. A peer that runs in another
+/// program has long been busy when it is timed; this program has just started.
+void WarmUp(const Work& work)
+{
+    constexpr double kWarmUpSeconds = 0.25;
+    for (double spent = 0; spent < kWarmUpSeconds;)
+        spent += ProcessorSeconds(work);
+}
+
 /// The framework insists on the loop, once for each benchmark.
 void Iterate(benchmark::State& state, double seconds)
 {
@@ -79,6 +89,7 @@ void Compare(benchmark::State& state, const Target& target, const Work& ours, co
 
 void MeasureAlone(benchmark::State& state, const Work& ours)
 {
+    WarmUp(ours);
     double best = std::numeric_limits<double>::infinity();
     double spent = 0;
     for (int round = 0; !IsEnough(round, spent); ++round) {
