@@ -120,6 +120,15 @@ bool FileSinkObj::Refill()
 
 std::uint64_t FileSinkObj::Read(void* buffer, std::uint64_t count, bool /*exact*/)
 {
+    // Most reads are of a number or a label that the buffer holds whole.
+    const std::uint64_t into = position_ - bufferStart_;
+    if (count == 0)
+        return 0;
+    if (position_ >= bufferStart_ && into < bufferLength_ && count <= bufferLength_ - into) {
+        std::memcpy(buffer, buffer_.get() + into, count);
+        position_ += count;
+        return count;
+    }
     auto* target = static_cast<std::uint8_t*>(buffer);
     std::uint64_t done = 0;
     while (done < count) {
