@@ -219,6 +219,13 @@ void PlaceInSet(const api::ImageSet& set, const api::Image& image, const DmImage
 
 } // namespace
 
+DmImageTexts ImageTextsOf(std::u16string_view baseName)
+{
+    const bool digit = !baseName.empty() && IsDigit(baseName.front());
+    return {.name = (digit ? u"_" : u"") + std::u16string(baseName),
+            .description = HxFormatStringResource(kSetImageText, {baseName})};
+}
+
 std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageRecord& record,
                                               const std::shared_ptr<DmSourceFile>& file,
                                               const DmImageMaking& making)
@@ -232,23 +239,26 @@ std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageR
     const api::SpatialCalib calibration = CalibrationOf(set, record, *file, making);
     const auto reader = std::make_shared<DmFrameReader>(file, record, host->conversion);
     const LONG frames = record.FramesPerChannel();
-    const bool digit = !making.baseName.empty() && IsDigit(making.baseName.front());
+    const DmImageTexts ownTexts = making.texts ? DmImageTexts() : ImageTextsOf(making.baseName);
+    const DmImageTexts& texts = making.texts ? *making.texts : ownTexts;
     std::vector<api::Image> images;
+    images.reserve(std::size_t(record.channels));
     for (LONG c = 0; c < record.channels; ++c) {
-        std::u16string name = (digit ? u"_" : u"") + making.baseName;
-        std::u16string title = making.baseName;
-        if (record.channels > 1) {
-            title = ChannelName(c);
-            name += u" - " + title;
+        if (record.channels == 1) {
+            images.push_back(CreateImage(record, making, reader, c, texts.name, type));
+            Require(images.back(), imagesets::kSetOutOfMemory);
+            images.back().SetTitle(making.baseName);
+            images.back().SetDescription(texts.description);
+        } else {
+            const std::u16string title = ChannelName(c);
+            images.push_back(
+                CreateImage(record, making, reader, c, texts.name + u" - " + title, type));
+            Require(images.back(), imagesets::kSetOutOfMemory);
+            images.back().SetTitle(title);
+            images.back().SetDescription(
+                HxFormatStringResource(kChannelImageText, {title, making.baseName}));
         }
-        const api::Image image = CreateImage(record, making, reader, c, name, type);
-        Require(image, imagesets::kSetOutOfMemory);
-        images.push_back(image);
-        image.SetTitle(title);
-        image.SetDescription(
-            record.channels > 1
-                ? HxFormatStringResource(kChannelImageText, {title, making.baseName})
-                : HxFormatStringResource(kSetImageText, {making.baseName}));
+        const api::Image& image = images.back();
         if (calibration)
             image.SetSpatialCalibration(calibration);
         if (host->conversion != PixelConversion::None && host->intensityOffset != 0)

@@ -8,6 +8,7 @@
 #include "platform/text/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -125,7 +126,12 @@ public:
 
     std::u16string Of(std::uint32_t image) const
     {
-        const std::u16string number = FormatInteger(image + 1);
+        // The decimal digits of the number, from the end of the room for the largest.
+        std::array<char16_t, std::numeric_limits<std::uint32_t>::digits10 + 2> digits{};
+        std::size_t first = digits.size();
+        for (std::uint64_t number = std::uint64_t{image} + 1; number != 0; number /= 10)
+            digits[--first] = char16_t(u'0' + number % 10);
+        const std::u16string_view number(digits.data() + first, digits.size() - first);
         std::u16string name;
         name.reserve(head_.size() + number.size() + tail_.size());
         return name.append(head_).append(number).append(tail_);

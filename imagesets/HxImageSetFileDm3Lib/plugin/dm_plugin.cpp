@@ -59,12 +59,14 @@ HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
     records_.clear();
     recordOfSet_.clear();
     pixelTypes_.Clear();
+    imageTexts_.reset();
     HRESULT refusal = S_OK;
     const std::shared_ptr<DmSourceFile> file = DmSourceFile::TryOpen(path, refusal);
     if (!file)
         return refusal;
     baseName_ = SetBaseName(path);
     records_ = ScanImages(*file, baseName_);
+    recordOfSet_.reserve(records_.size());
     hold_->file = file;
     hold_->scanned = file;
     return S_OK;
@@ -109,6 +111,7 @@ void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollecti
 {
     ScanFile(PathText(path));
     const DmSetMaking making{.path = hold_->file->Path(),
+                             .source = Variant(hold_->file->Path()),
                              .baseName = baseName_,
                              .plugin = ControllingUnknown(),
                              .placement = &placement_};
@@ -180,8 +183,16 @@ std::vector<api::Image> CHxImageSetFileDm3::CreateImages(const api::ImageSet& se
                                .baseName = baseName_,
                                .storagesClosed = storagesClosed,
                                .pixelTypes = &pixelTypes_,
-                               .placement = &placement_};
+                               .placement = &placement_,
+                               .texts = &ImageTexts()};
     return CreateDmChannelImages(set, record, file, making);
+}
+
+const DmImageTexts& CHxImageSetFileDm3::ImageTexts()
+{
+    if (!imageTexts_)
+        imageTexts_ = ImageTextsOf(baseName_);
+    return *imageTexts_;
 }
 
 void CHxImageSetFileDm3::ShowAndCount(const api::ImageSet& set, const DmImageRecord& record,
@@ -258,9 +269,11 @@ HRESULT CHxImageSetFileDm3::OpenDocumentImageSets(BSTR, VARIANT index, LONG flag
         Require(file, kSetReadFailed, "The file of the documents is no longer open.");
         SetCollection sets(nullptr, ParentObject(), Engine());
         const api::ImageSet set = sets.Get().Add(record.setName);
-        DescribeDmImageSet(
-            set, record,
-            {.path = file->Path(), .baseName = baseName_, .plugin = ControllingUnknown()});
+        DescribeDmImageSet(set, record,
+                           {.path = file->Path(),
+                            .source = Variant(file->Path()),
+                            .baseName = baseName_,
+                            .plugin = ControllingUnknown()});
         KnowSet(set, record);
         const std::vector<api::Image> images =
             CreateImages(set, record, flags | kDocumentImageFlags);

@@ -63,12 +63,15 @@ private:
     DmImageRecord& RecordAt(const VARIANT& index);
     std::vector<api::Image> CreateImages(const api::ImageSet& set, DmImageRecord& record,
                                          LONG flags);
+    const DmImageTexts& ImageTexts();
     void ShowAndCount(const api::ImageSet& set, const DmImageRecord& record,
                       const std::vector<api::Image>& images, LONG flags) const;
 
     /// Shared with the storages, which may outlive the object.
     const std::shared_ptr<DmFileHold> hold_ = std::make_shared<DmFileHold>();
     std::u16string baseName_;
+    /// Of the base name, made with the first images of the file.
+    std::optional<DmImageTexts> imageTexts_;
     std::vector<DmImageRecord> records_;
     DmPixelTypes pixelTypes_;
     DmPlacement placement_;

@@ -5,6 +5,7 @@
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_set.h"
+#include "platform/automation/variant.h"
 
 #include <functional>
 #include <vector>
@@ -14,6 +15,8 @@ namespace hx::dm3 {
 /// What a set is described with.
 struct DmSetMaking {
     std::u16string path;
+    /// The path as the source that the set declares, made once for the sets of the file.
+    Variant source;
     std::u16string baseName;
     /// Recorded on the set, so that the host can hand the set back to it.
     IUnknown* plugin = nullptr;
@@ -30,6 +33,15 @@ void DescribeDmImageSet(const api::ImageSet& set, const DmImageRecord& record,
 /// False, and the record unchanged, for a set no larger than the image.
 bool MapSetFrames(const api::ImageSet& set, DmImageRecord& record);
 
+/// The name and description of the image of a set of one channel, which depend on the file's
+/// base name only.
+struct DmImageTexts {
+    std::u16string name;
+    std::u16string description;
+};
+
+DmImageTexts ImageTextsOf(std::u16string_view baseName);
+
 /// What the images of a record are made with.
 struct DmImageMaking {
     api::Engine engine;
@@ -43,6 +55,8 @@ struct DmImageMaking {
     /// Shared by the images of every set of the file; null for objects of the images' own.
     DmPixelTypes* pixelTypes = nullptr;
     DmPlacement* placement = nullptr;
+    /// Of the file's base name; null for texts of the images' own.
+    const DmImageTexts* texts = nullptr;
 };
 
 /// Makes one image for each channel of a record, all of whose frames are read now, or with

@@ -44,8 +44,8 @@ void DescribeZPositions(const api::ImageSet& set, const DmImageRecord& record,
 }
 
 /// The file provides every frame of the set, from its first location on.
-void DeclareSource(const api::ImageSet& set, const DmImageRecord& record,
-                   const std::u16string& path, DmPlacement& placement)
+void DeclareSource(const api::ImageSet& set, const DmImageRecord& record, const DmSetMaking& making,
+                   DmPlacement& placement)
 {
     const auto [extents, locations] = placement.Cleared();
     const std::pair<hxSetDimension, LONG> lengths[] = {
@@ -56,8 +56,8 @@ void DeclareSource(const api::ImageSet& set, const DmImageRecord& record,
             locations.SetIndex(dimension, 0);
         }
     }
-    set.DeclareSource(Variant(path), extents, locations);
-    set.SetFileName(path);
+    set.DeclareSource(making.source, extents, locations);
+    set.SetFileName(making.path);
     set.SetSize(record.planeCount, 0);
     set.SetLoadedSize(0, 0);
 }
@@ -90,7 +90,7 @@ void DescribeDmImageSet(const api::ImageSet& set, const DmImageRecord& record,
         DescribeTimePoints(set, record);
         DescribeChannels(set, record);
         DescribeZPositions(set, record, making.baseName);
-        DeclareSource(set, record, making.path, placement);
+        DeclareSource(set, record, making, placement);
         ShowMiddlePlane(set, record, placement);
         set.SetDates(0.0, 0.0, -1.0);
         set.SetModified(false);

@@ -172,10 +172,9 @@ const DmImageFacts& DmSourceFile::Description(std::uint32_t image)
 
 std::u16string DmSourceFile::DimensionUnits(std::uint32_t image, std::uint32_t dimension)
 {
-    if (image < images_.size())
-        for (const auto& [known, units] : images_[image].units)
-            if (known == dimension)
-                return units;
+    const bool kept = dimension < kKeptUnits;
+    if (kept && image < images_.size() && (images_[image].unitsKnown >> dimension & 1) != 0)
+        return images_[image].units[dimension];
     OpenedImage& opened = ImageAt(image);
     std::array<char16_t, kUnitsCapacity + 1> buffer{};
     std::uint32_t length = 0;
@@ -186,7 +185,10 @@ std::u16string DmSourceFile::DimensionUnits(std::uint32_t image, std::uint32_t d
         CheckReaderStatus(status);
         units.assign(buffer.data(), std::min(length, kUnitsCapacity));
     }
-    opened.units.emplace_back(dimension, units);
+    if (kept) {
+        opened.units[dimension] = units;
+        opened.unitsKnown |= std::uint8_t(1U << dimension);
+    }
     return units;
 }
 

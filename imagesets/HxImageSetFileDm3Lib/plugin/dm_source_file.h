@@ -8,7 +8,6 @@
 #include <array>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace hx::dm3 {
@@ -69,12 +68,17 @@ private:
     /// The reader's handles count from 1.
     static constexpr std::uint32_t kNotOpened = 0;
 
+    /// The dimensions whose units are kept once asked for: the width's, which calibrate the
+    /// images, and Z's.
+    static constexpr std::uint32_t kKeptUnits = 3;
+
     struct OpenedImage {
         std::uint32_t handle = kNotOpened;
         bool described = false;
+        /// Bit d: the units of dimension d are known.
+        std::uint8_t unitsKnown = 0;
         DmImageFacts description;
-        /// The units of the dimensions asked for, each once.
-        std::vector<std::pair<std::uint32_t, std::u16string>> units;
+        std::array<std::u16string, kKeptUnits> units;
     };
     OpenedImage& ImageAt(std::uint32_t image);
     /// Has the reader read a file that was opened again.
