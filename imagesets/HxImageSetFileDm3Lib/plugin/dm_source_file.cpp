@@ -172,9 +172,9 @@ const DmImageFacts& DmSourceFile::Description(std::uint32_t image)
 
 std::u16string DmSourceFile::DimensionUnits(std::uint32_t image, std::uint32_t dimension)
 {
-    const bool kept = dimension < kKeptUnits;
-    if (kept && image < images_.size() && (images_[image].unitsKnown >> dimension & 1) != 0)
-        return images_[image].units[dimension];
+    const bool width = dimension == 0;
+    if (width && image < images_.size() && images_[image].widthUnitsKnown)
+        return images_[image].widthUnits;
     OpenedImage& opened = ImageAt(image);
     std::array<char16_t, kUnitsCapacity + 1> buffer{};
     std::uint32_t length = 0;
@@ -185,9 +185,9 @@ std::u16string DmSourceFile::DimensionUnits(std::uint32_t image, std::uint32_t d
         CheckReaderStatus(status);
         units.assign(buffer.data(), std::min(length, kUnitsCapacity));
     }
-    if (kept) {
-        opened.units[dimension] = units;
-        opened.unitsKnown |= std::uint8_t(1U << dimension);
+    if (width) {
+        opened.widthUnits = units;
+        opened.widthUnitsKnown = true;
     }
     return units;
 }

@@ -68,17 +68,13 @@ private:
     /// The reader's handles count from 1.
     static constexpr std::uint32_t kNotOpened = 0;
 
-    /// The dimensions whose units are kept once asked for: the width's, which calibrate the
-    /// images, and Z's.
-    static constexpr std::uint32_t kKeptUnits = 3;
-
     struct OpenedImage {
         std::uint32_t handle = kNotOpened;
         bool described = false;
-        /// Bit d: the units of dimension d are known.
-        std::uint8_t unitsKnown = 0;
+        /// The units of the width, which calibrate the images, are kept once asked for.
+        bool widthUnitsKnown = false;
         DmImageFacts description;
-        std::array<std::u16string, kKeptUnits> units;
+        std::u16string widthUnits;
     };
     OpenedImage& ImageAt(std::uint32_t image);
     /// Has the reader read a file that was opened again.

@@ -187,13 +187,13 @@ std::int32_t ImageFileRegistry::OpenImageEntry(std::uint32_t file, std::uint32_t
         position >= positions.size())
         return kDmBadPosition;
     try {
-        std::shared_ptr<ImageInfo> opened = info.CreateImage(positions[position], file);
+        std::unique_ptr<ImageInfo> opened = info.CreateImage(positions[position], file);
         opened->ReadInfo();
         // An image larger than its stored data would read what lies beyond it.
         if (!opened->DataFits())
             return kDmNoData;
         opened->SetStream(info.stream);
-        images_.emplace(image, std::move(opened));
+        images_.emplace_hint(images_.end(), image, std::move(opened));
         return kDmOk;
     } catch (const std::exception&) {
         return kDmInfoUnreadable;
