@@ -39,7 +39,7 @@ bool Item::HasType(std::u16string_view typeName) const
 {
     if (typeName.empty())
         return false;
-    return (extras_ && EqualsNoCase(typeName, extras_->kind)) ||
+    return (extras_ && EqualsNoCase(typeName, extras_->kind.View())) ||
            (class_ &&
             (EqualsNoCase(typeName, class_->name) || EqualsNoCase(typeName, class_->hostType)));
 }

@@ -87,7 +87,8 @@ public:
 protected:
     /// What few items have, kept apart so that the others do not pay for it.
     struct Extras {
-        std::u16string kind;
+        /// Few items are given a kind.
+        CompactText kind;
         /// Most items that have a name of their own have no follower.
         MadeOnUse<SinkList> sinks;
         /// A link that becomes a child when the children are first looked at.

@@ -107,13 +107,13 @@ public:
     {
         return Guarded(kIdKind, [&] {
             const Extras* extras = FindExtras();
-            Out(kind) = AllocBstr(extras ? std::u16string_view(extras->kind) : u"");
+            Out(kind) = AllocBstr(extras ? extras->kind.View() : u"");
         });
     }
 
     HRESULT put_Kind(BSTR kind) override
     {
-        return Guarded(kIdKind, [&] { Extra().kind = View(kind); });
+        return Guarded(kIdKind, [&] { Extra().kind = CompactText(View(kind)); });
     }
 
     HRESULT IsOfType(BSTR typeName, VARIANT_BOOL* result) override
