@@ -150,11 +150,11 @@ ComPtr<ITypeInfo> ClassCatalog::EngineTypeInfo()
 void ClassCatalog::Refresh()
 {
     // Only a registration changes the operator library, and each one gives the registry a new
-    // root. Images are made by the thousand, and so each of them is spared a look at the disk.
-    auto registry = Registry::System().Root();
-    if (registry == registry_)
+    // revision. Images are made by the thousand, and so each of them is spared a look at the disk.
+    const std::uint64_t revision = Registry::System().Revision();
+    if (revision_ == revision)
         return;
-    registry_ = std::move(registry);
+    revision_ = revision;
     const LibraryView* current = typelib::TryOpenLibrary(HXU::OperatorLibraryPath());
     if (std::exchange(operators_, current) != current) {
         classes_.clear();

@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 
 struct ITypeInfo;
 
@@ -44,7 +45,8 @@ private:
     /// turn, and each is described when it joins the tree.
     std::array<std::shared_ptr<const ClassInfo>, 2> recent_;
     std::shared_ptr<typelib::LibraryView> engineLibrary_;
-    std::shared_ptr<const RegistryKey> registry_;
+    /// The registry's when the library was last looked for; none before the first look.
+    std::optional<std::uint64_t> revision_;
 };
 
 } // namespace hx::host

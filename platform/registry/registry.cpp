@@ -56,6 +56,7 @@ void Registry::Update(const std::function<void(RegistryKey&)>& change)
 
     const std::lock_guard lock(rootMutex_);
     root_ = after;
+    revision_.fetch_add(1, std::memory_order_release);
 }
 
 std::u16string Registry::RecordedPath(const fs::path& file) const

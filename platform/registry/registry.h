@@ -2,6 +2,8 @@
 
 #include "platform/registry/registry_key.h"
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,6 +24,10 @@ public:
     /// is an empty registry, and a damaged one is REGDB_E_READREGDB.
     std::shared_ptr<const RegistryKey> Root();
 
+    /// Rises with every update made through this object, each of which gives it another root: a
+    /// look that costs neither the lock nor a snapshot.
+    std::uint64_t Revision() const { return revision_.load(std::memory_order_acquire); }
+
     /// Applies `change` to what the file holds now, while other writers wait. Nothing is kept if it
     /// throws, and nothing is written if it changes nothing. It must not call Update itself.
     void Update(const std::function<void(RegistryKey& root)>& change);
@@ -37,6 +43,7 @@ private:
     std::filesystem::path file_;
     std::mutex rootMutex_;
     std::shared_ptr<const RegistryKey> root_;
+    std::atomic<std::uint64_t> revision_ = 0;
 };
 
 } // namespace hx

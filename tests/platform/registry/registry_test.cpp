@@ -60,6 +60,24 @@ TEST(Registry, WritersThatShareOnlyTheFileLoseNothing)
     EXPECT_EQ(Registry(folder / "r.txt").Root()->Value(u"n"), u"75");
 }
 
+TEST(Registry, EachUpdateGivesANewRevisionAndLeavesEarlierSnapshotsAlone)
+{
+    // Whoever keeps what it read from the registry looks at the revision alone to know whether it
+    // must read again.
+    const test::ScratchFolder folder;
+    Registry registry(folder / "r.txt");
+    const auto before = registry.Root();
+    const std::uint64_t first = registry.Revision();
+    registry.Update([](RegistryKey& root) { root.SetValue(u"n", u"1"); });
+    const std::uint64_t second = registry.Revision();
+    registry.Update([](RegistryKey& root) { root.SetValue(u"n", u"2"); });
+
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, registry.Revision());
+    EXPECT_EQ(registry.Root()->Value(u"n"), u"2");
+    EXPECT_FALSE(before->Value(u"n"));
+}
+
 TEST(Registry, ADamagedFileIsAnErrorAndIsNotOverwritten)
 {
     RegistryKey root;
