@@ -97,7 +97,12 @@ api::ImageSetLocations MakeLocations(std::initializer_list<std::pair<hxSetDimens
 
 std::u16string ChannelImageName(std::u16string_view setName, std::u16string_view label)
 {
-    std::u16string name(!setName.empty() && IsDigit(setName.front()) ? u"_" : u"");
+    const bool digit = !setName.empty() && IsDigit(setName.front());
+    // Made for each channel of a set, which a sweep has many of: in one allocation.
+    std::u16string name;
+    name.reserve(std::size_t(digit) + setName.size() + 1 + label.size());
+    if (digit)
+        name += u'_';
     name += setName;
     if (!label.empty())
         name.append(u"_").append(label);
