@@ -171,45 +171,25 @@ void LabelFrames(const api::Image& image, const LifElement& element, const LifSe
 }
 
 /// What the channel images of a set share, made once for them all: a sweep has many.
-class ChannelImageTexts {
-public:
-    explicit ChannelImageTexts(std::u16string_view setName);
+struct ChannelImageTexts {
+    explicit ChannelImageTexts(std::u16string_view setName)
+        : description(kLifChannelImageText, setName)
+    {
+    }
 
-    /// As the text of the string table with the label and the set's name in place.
-    std::u16string Description(std::u16string_view label) const;
-
+    /// With the label in place of the first conversion, the set's name in the second.
+    LifTextPattern description;
     Bstr nameKey{u"ChannelName"};
     Bstr emissionKey{u"EmissionWavelength"};
     Bstr tintKey{u"Tint"};
-
-private:
-    /// The description without the label, and where the label goes: the first conversion.
-    std::u16string unlabelled_;
-    std::size_t labelAt_ = 0;
 };
-
-ChannelImageTexts::ChannelImageTexts(std::u16string_view setName)
-    : unlabelled_(HXU::HxFormatStringResource(kLifChannelImageText, {u"", setName})),
-      labelAt_(HXU::ThisModule().FindString(kLifChannelImageText).find(u'%'))
-{
-}
-
-std::u16string ChannelImageTexts::Description(std::u16string_view label) const
-{
-    std::u16string text;
-    text.reserve(unlabelled_.size() + label.size());
-    text.append(unlabelled_, 0, labelAt_);
-    text += label;
-    text.append(unlabelled_, labelAt_);
-    return text;
-}
 
 void DescribeChannel(const api::Image& image, const ChannelImageTexts& texts,
                      const LifChannelLight& light, std::optional<LONG> tint,
                      std::u16string_view label)
 {
     image.SetTitle(label);
-    image.SetDescription(texts.Description(label));
+    image.SetDescription(texts.description.With(label));
     const api::Attributes attributes = image.Attributes();
     SetAttribute(attributes, texts.nameKey, Variant(label));
     if (light.emission)

@@ -206,6 +206,8 @@ void CHxImageSetFileLif::LoadSet(const api::ImageSet& set, LifSet& lif, LONG fla
         for (const api::Image& image : images)
             image.SetVisible(true);
     lif.loadedFrames = lif.Layout().frameTotal;
+    // The images have them now, and a set is loaded once.
+    lif.labels = LifChannelLabels();
     set.SetLoadedSize(lif.loadedFrames, LONGLONG(LifDataSize(lif)));
 }
 
@@ -317,7 +319,7 @@ HRESULT CHxImageSetFileLif::OpenDocument(BSTR, VARIANT index, LONG flags, IHxIma
         made.SetName(lif.name);
         const std::vector<LifChannelLight> lights = LifChannelLights(element, lif.Layout());
         const LifChannelLight first = lights.empty() ? LifChannelLight{} : lights.front();
-        const std::u16string label = LifChannelLabel(first, 0);
+        const std::u16string label = LifChannelLabeller().Label(first, 0);
         const std::optional<double> wavelength = first.shown;
         if (wavelength) {
             HXU::SetObjectProperty(made.Raw(), u"ChannelName", Variant(label));

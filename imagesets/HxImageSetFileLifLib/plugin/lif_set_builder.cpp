@@ -32,8 +32,9 @@ void DescribeChannels(const api::ImageSet& set, LifSet& lif)
     const LifSetLayout& layout = lif.Layout();
     const std::vector<LifChannelLight> lights = LifChannelLights(element, layout);
     const std::vector<std::optional<LONG>> tints = LifChannelTints(element, layout, lights);
+    const LifChannelLabeller labeller;
     for (std::int32_t c = 0; c < layout.channelCount; ++c)
-        lif.labels.Append(LifChannelLabel(lights[std::size_t(c)], c));
+        lif.labels.Append(labeller.Label(lights[std::size_t(c)], c));
     const api::ImageChannels channels = set.Channels();
     for (std::int32_t c = 0; c < layout.channelCount; ++c) {
         const LifChannelLight& light = lights[std::size_t(c)];
@@ -127,11 +128,16 @@ void AddFrameExtents(const LifSetLayout& layout, const api::ImageSetExtents& ext
     }
 }
 
-std::u16string LifChannelLabel(const LifChannelLight& light, std::int32_t channel)
+LifChannelLabeller::LifChannelLabeller()
+    : wavelength_(kLifWavelengthText), numbered_(kLifChannelText)
+{
+}
+
+std::u16string LifChannelLabeller::Label(const LifChannelLight& light, std::int32_t channel) const
 {
     if (light.shown)
-        return HxFormatStringResource(kLifWavelengthText, {FormatGeneral(*light.shown)});
-    return HxFormatStringResource(kLifChannelText, {FormatInteger(channel + 1)});
+        return wavelength_.With(FormatGeneral(*light.shown));
+    return numbered_.With(FormatInteger(channel + 1));
 }
 
 std::vector<std::optional<LONG>> LifChannelTints(const LifElement& element,

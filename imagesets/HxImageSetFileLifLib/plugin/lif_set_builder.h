@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imagesets/HxImageSetFileLifLib/plugin/lif_set.h"
+#include "imagesets/HxImageSetFileLifLib/plugin/lif_texts.h"
 #include "interfaces/host/image_sets.h"
 #include "interfaces/host/set_location.h"
 
@@ -28,8 +29,17 @@ std::optional<LifSet> BuildLifImageSet(const api::ImageSets& sets,
 void AddFrameExtents(const LifSetLayout& layout, const api::ImageSetExtents& extents,
                      const api::ImageSetLocations& locations);
 
-/// "550 nm" or "Channel 2".
-std::u16string LifChannelLabel(const LifChannelLight& light, std::int32_t channel);
+/// Labels channels "550 nm" or "Channel 2", from texts looked up once for all of them.
+class LifChannelLabeller {
+public:
+    LifChannelLabeller();
+
+    std::u16string Label(const LifChannelLight& light, std::int32_t channel) const;
+
+private:
+    LifTextPattern wavelength_;
+    LifTextPattern numbered_;
+};
 
 /// The tint of each channel, if it has one: from the wavelengths when every channel has one, else
 /// from the look-up tables' names.

@@ -24,4 +24,21 @@ std::span<const HXU::StringResource> LifStrings()
     return kStrings;
 }
 
+LifTextPattern::LifTextPattern(LONG id, std::optional<std::u16string_view> second)
+    : rest_(second ? HXU::HxFormatStringResource(id, {u"", *second})
+                   : HXU::HxFormatStringResource(id, {u""})),
+      at_(HXU::ThisModule().FindString(id).find(u'%'))
+{
+}
+
+std::u16string LifTextPattern::With(std::u16string_view first) const
+{
+    std::u16string text;
+    text.reserve(rest_.size() + first.size());
+    text.append(rest_, 0, at_);
+    text += first;
+    text.append(rest_, at_);
+    return text;
+}
+
 } // namespace hx::imagesets
