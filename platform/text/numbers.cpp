@@ -3,8 +3,10 @@
 #include "platform/text/strings.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -76,6 +78,69 @@ std::u16string ToChars(int precision, Arguments... arguments)
     std::string text(kRoomBesidePrecision + std::max(precision, 0), '\0');
     char* end = std::to_chars(text.data(), text.data() + text.size(), arguments...).ptr;
     return {text.data(), end};
+}
+
+/// The powers of ten that a double holds exactly.
+constexpr std::array<double, 23> kExactPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+/// The significant digits of a number rounded as "%.*e" rounds it, and its exponent there.
+struct RoundedDigits {
+    std::uint64_t digits = 0;
+    int exponent = 0;
+};
+
+/// The rounding, where one product by a power of ten settles it. A halfway between integers
+/// below 2^52 is a double, so the rounded product lies on the exact one's side of every halfway
+/// unless it lands on one; strictly between the least and the greatest of `precision` digits, the
+/// exponent is the magnitude's own. Nothing for the rare rest.
+std::optional<RoundedDigits> RoundInOneStep(double magnitude, int precision)
+{
+    if (precision < 1 || precision > 15 || !(magnitude >= 1e-7 && magnitude < 1e15))
+        return std::nullopt;
+    const int exponent = int(std::floor(std::log10(magnitude)));
+    const int shift = precision - 1 - exponent;
+    if (std::abs(shift) >= int(kExactPowersOfTen.size()))
+        return std::nullopt;
+    const double power = kExactPowersOfTen[std::size_t(std::abs(shift))];
+    const double scaled = shift >= 0 ? magnitude * power : magnitude / power;
+    const double rounded = std::nearbyint(scaled);
+    if (std::abs(scaled - rounded) == 0.5)
+        return std::nullopt;
+    const double least = kExactPowersOfTen[std::size_t(precision - 1)];
+    if (!(rounded > least && rounded < least * 10))
+        return std::nullopt;
+    return RoundedDigits{std::uint64_t(rounded), exponent};
+}
+
+/// As "%.*g" lays out the digits: without an exponent from 1e-4 to below 10 to the precision,
+/// and without the trailing zeros of the fraction.
+std::u16string LayOutGeneral(bool negative, RoundedDigits rounded, int precision)
+{
+    std::array<char16_t, 16> digits{};
+    for (int i = precision - 1; i >= 0; --i, rounded.digits /= 10)
+        digits[std::size_t(i)] = char16_t(u'0' + rounded.digits % 10);
+    const int exponent = rounded.exponent;
+    const bool plain = exponent >= -4 && exponent < precision;
+    const int whole = plain ? std::max(exponent + 1, 0) : 1;
+    int kept = precision;
+    while (kept > whole && digits[std::size_t(kept - 1)] == u'0')
+        --kept;
+    std::u16string text(negative ? u"-" : u"");
+    if (whole == 0)
+        text.append(u"0.").append(std::size_t(-exponent - 1), u'0');
+    text.append(digits.data(), std::size_t(whole));
+    if (whole > 0 && kept > whole)
+        text += u'.';
+    text.append(digits.data() + whole, std::size_t(kept - whole));
+    if (plain)
+        return text;
+    const int magnitude = std::abs(exponent);
+    text += exponent < 0 ? u"e-" : u"e+";
+    text += char16_t(u'0' + magnitude / 10);
+    text += char16_t(u'0' + magnitude % 10);
+    return text;
 }
 
 std::u16string PadWithZeros(std::u16string text, int width)
@@ -186,6 +251,11 @@ std::u16string FormatHex(std::uint64_t value, int width)
 
 std::u16string FormatGeneral(double value, int significantDigits)
 {
+    // Labels of wavelengths and the like are made by the thousand: most need not the exact
+    // conversion.
+    if (const std::optional<RoundedDigits> rounded =
+            RoundInOneStep(std::abs(value), significantDigits))
+        return LayOutGeneral(std::signbit(value), *rounded, significantDigits);
     return ToChars(significantDigits, value, std::chars_format::general, significantDigits);
 }
 

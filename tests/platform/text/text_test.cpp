@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
 
 namespace hx {
 namespace {
@@ -140,6 +143,35 @@ TEST(Numbers, FormattingMatchesPrintf)
     EXPECT_EQ(FormatFixed(1e308, 2).size(), 312u);
     EXPECT_EQ(FormatScientific(0.00125, 2), u"1.25e-03");
     EXPECT_EQ(FormatShortest(0.1), u"0.1");
+}
+
+/// Against printf: numbers near a halfway of their rounding, near powers of ten, short decimals
+/// and the steps of a sweep, at every precision that a double can round to.
+TEST(Numbers, GeneralFormattingMatchesPrintfAtEveryPrecision)
+{
+    std::vector<double> values = {0.000125, 2.5,       0.5,       1234565, 9.9999995, 999999.5,
+                                  1e-5,     0.0001,    1e15,      1e-7,    -42.25,    1e300,
+                                  5e-324,   123456789, 0.1 + 0.2, 1.0 / 3};
+    for (int e = -8; e <= 16; ++e) {
+        const double power = std::pow(10.0, e);
+        values.insert(values.end(), {power, std::nextafter(power, 0.0),
+                                     std::nextafter(power, HUGE_VAL), 9.5 * power, 2.5 * power});
+    }
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 20000; ++i) {
+        const double value = std::pow(10.0, 26 * unit(random) - 9);
+        values.insert(values.end(),
+                      {value, -value, std::round(value * 1e3) / 1e3, 400 + i * 7.6923077e-5F});
+    }
+    for (const double value : values) {
+        for (int precision = 1; precision <= 17; ++precision) {
+            std::array<char, 400> expected;
+            std::snprintf(expected.data(), expected.size(), "%.*g", precision, value);
+            ASSERT_EQ(ToUtf8(FormatGeneral(value, precision)), expected.data())
+                << precision << " digits";
+        }
+    }
 }
 
 } // namespace
