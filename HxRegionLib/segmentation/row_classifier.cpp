@@ -72,6 +72,16 @@ template <class T>
     return {aboveLow, belowHigh};
 }
 
+/// Whether any of a block of floats is at least `low`, eight at a time.
+[[gnu::target("avx")]] bool AnyAtLeast(const float* samples, float low)
+{
+    const __m256 lows = _mm256_set1_ps(low);
+    __m256 any = _mm256_setzero_ps();
+    for (int i = 0; i < kBlock; i += 8)
+        any = _mm256_or_ps(any, _mm256_cmp_ps(_mm256_loadu_ps(samples + i), lows, _CMP_GE_OQ));
+    return _mm256_movemask_ps(any) != 0;
+}
+
 /// One end of a range, for each sample of a block.
 template <class T>
 struct Bounds {
@@ -164,6 +174,8 @@ private:
 
     [[gnu::always_inline]] Bits Test(const T* samples) const
     {
+        if (NoneReachesLow(samples))
+            return 0;
         const auto [aboveLow, belowHigh] = Compare(samples);
         const Bits inRange = (aboveLow & belowHigh) | ((aboveLow | belowHigh) & wraps_);
 
@@ -171,6 +183,19 @@ private:
         for (int channel = std::min(channels_, kMaskableChannels) - 1; channel > 0; --channel)
             passing &= inRange >> channel;
         return passing;
+    }
+
+    /// Whether no sample of the block passes, since none reaches a lower bound that must be
+    /// reached. A correlation searched for its peaks has only a few blocks that do, and this
+    /// test costs a fraction of the whole one.
+    [[gnu::always_inline]] bool NoneReachesLow(const T* samples) const
+    {
+        if constexpr (std::is_same_v<T, float>) {
+            static const bool hasAvx = __builtin_cpu_supports("avx");
+            if (channels_ == 1 && hasAvx && (low_.always | wraps_) == 0)
+                return !AnyAtLeast(samples, low_.values[0]);
+        }
+        return false;
     }
 
     /// The samples against each end of their ranges, the bounds applied.

@@ -117,6 +117,38 @@ TEST_F(ThresholdTest, AgreesWithATestOfEachPixel)
     }
 }
 
+TEST_F(ThresholdTest, FindsTheFewPeaksOfALongRowOfFloats)
+{
+    // Rows of a correlation: low everywhere, NaN here and there, and a few peaks at the edges of
+    // blocks of 64 samples and between them, the last in a part block at the end.
+    constexpr int kWidth = 300;
+    const auto row = [&](std::initializer_list<int> peaks) {
+        std::string picture(kWidth, '.');
+        for (const int x : peaks)
+            picture[std::size_t(x)] = '#';
+        return picture;
+    };
+    const Picture peaks = {row({0, 63, 64, 130, 299}), row({}), row({127, 128, 191, 255, 256})};
+    const api::Image image = PaintImage(hxptGrayFloat, kWidth, 3, 1, [&](SamplePlace p) {
+        if (peaks[std::size_t(p.y)][std::size_t(p.x)] == '#')
+            return 7.5;
+        return p.x % 37 == 5 ? kNaN : -2.0 + 0.001 * p.x;
+    });
+    SetRanges({7.5, 7.5});
+    EXPECT_EQ(Segment(image), peaks);
+    // A range that wraps round and one from below every sample to under the peaks both pass the
+    // rest of the numbers.
+    Picture others = peaks;
+    for (std::string& line : others) {
+        for (int x = 0; x < kWidth; ++x)
+            line[std::size_t(x)] = line[std::size_t(x)] == '#' || x % 37 == 5 ? '.' : '#';
+    }
+    for (const Numbers& range : {Numbers{7.6, 7.4}, Numbers{-1e300, 7.4}}) {
+        SetRanges(range);
+        EXPECT_EQ(Segment(image), others) << range[0];
+    }
+}
+
 TEST_F(ThresholdTest, ARunGoesOnForAsLongAsItsPixelsPass)
 {
     const auto band = [](SamplePlace p) { return p.x >= 63 - 63 * p.y && p.x < 256 ? 200 : 0; };
