@@ -55,38 +55,64 @@ void MultiplyConjugateTwo(float* p, const float* q)
     _mm_storeu_ps(p, _mm_movelh_ps(first, second));
 }
 
-/// Four coefficients of the full product at once, the same way. The widening is what bounds the
-/// product in two lanes, and four take the same instructions as two.
-[[gnu::target("avx")]] void MultiplyConjugateFour(float* p, const float* q)
+/// The parts of four coefficients of each spectrum, in doubles, lane k for coefficient k.
+struct FourCoefficients {
+    __m256d fr;
+    __m256d fi;
+    __m256d gr;
+    __m256d gi;
+};
+
+/// The parts are parted while still floats, where a shuffle of four takes one instruction: the
+/// widening then needs none.
+[[gnu::target("avx")]] inline FourCoefficients LoadFour(const float* p, const float* q)
 {
-    const __m256 f = _mm256_loadu_ps(p);
-    const __m256 g = _mm256_loadu_ps(q);
-    const __m256d f0 = _mm256_cvtps_pd(_mm256_castps256_ps128(f));
-    const __m256d f1 = _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1));
-    const __m256d g0 = _mm256_cvtps_pd(_mm256_castps256_ps128(g));
-    const __m256d g1 = _mm256_cvtps_pd(_mm256_extractf128_ps(g, 1));
-    // Coefficients 0, 2, 1 and 3 in the lanes, the same for both spectra.
-    const __m256d fr = _mm256_unpacklo_pd(f0, f1);
-    const __m256d fi = _mm256_unpackhi_pd(f0, f1);
-    const __m256d gr = _mm256_unpacklo_pd(g0, g1);
-    const __m256d gi = _mm256_unpackhi_pd(g0, g1);
-    const __m256d re = _mm256_add_pd(_mm256_mul_pd(fr, gr), _mm256_mul_pd(fi, gi));
-    const __m256d im = _mm256_sub_pd(_mm256_mul_pd(fi, gr), _mm256_mul_pd(fr, gi));
-    const __m256d defined = _mm256_cmp_pd(re, im, _CMP_ORD_Q);
-    const __m256d real = _mm256_and_pd(re, defined);
-    const __m256d imaginary = _mm256_and_pd(im, defined);
-    // Back in order: coefficients 0 and 1, then 2 and 3.
-    const __m128 first = _mm256_cvtpd_ps(_mm256_unpacklo_pd(real, imaginary));
-    const __m128 second = _mm256_cvtpd_ps(_mm256_unpackhi_pd(real, imaginary));
-    _mm256_storeu_ps(p, _mm256_set_m128(second, first));
+    const __m128 f0 = _mm_loadu_ps(p);
+    const __m128 f1 = _mm_loadu_ps(p + 4);
+    const __m128 g0 = _mm_loadu_ps(q);
+    const __m128 g1 = _mm_loadu_ps(q + 4);
+    constexpr int kReals = _MM_SHUFFLE(2, 0, 2, 0);
+    constexpr int kImaginaries = _MM_SHUFFLE(3, 1, 3, 1);
+    return {_mm256_cvtps_pd(_mm_shuffle_ps(f0, f1, kReals)),
+            _mm256_cvtps_pd(_mm_shuffle_ps(f0, f1, kImaginaries)),
+            _mm256_cvtps_pd(_mm_shuffle_ps(g0, g1, kReals)),
+            _mm256_cvtps_pd(_mm_shuffle_ps(g0, g1, kImaginaries))};
 }
 
-/// Rows of the full product, four coefficients at a time.
+/// Stores four coefficients of the product, both parts +0 where either is NaN.
+[[gnu::target("avx")]] inline void StoreFour(float* p, __m256d re, __m256d im)
+{
+    const __m256d defined = _mm256_cmp_pd(re, im, _CMP_ORD_Q);
+    const __m128 real = _mm256_cvtpd_ps(_mm256_and_pd(re, defined));
+    const __m128 imaginary = _mm256_cvtpd_ps(_mm256_and_pd(im, defined));
+    _mm_storeu_ps(p, _mm_unpacklo_ps(real, imaginary));
+    _mm_storeu_ps(p + 4, _mm_unpackhi_ps(real, imaginary));
+}
+
+/// Rows of the full product, four coefficients at a time, as MultiplyConjugateAt() makes each.
 [[gnu::target("avx")]] void FullProductByFours(float* p, const float* q, int floats)
 {
     int x = 0;
-    for (; x + 8 <= floats; x += 8)
-        MultiplyConjugateFour(p + x, q + x);
+    for (; x + 8 <= floats; x += 8) {
+        const FourCoefficients c = LoadFour(p + x, q + x);
+        StoreFour(p + x, _mm256_add_pd(_mm256_mul_pd(c.fr, c.gr), _mm256_mul_pd(c.fi, c.gi)),
+                  _mm256_sub_pd(_mm256_mul_pd(c.fi, c.gr), _mm256_mul_pd(c.fr, c.gi)));
+    }
+    for (; x < floats; x += 2)
+        MultiplyConjugateAt<true>(p + x, q + x);
+}
+
+/// FullProductByFours() with one of each pair of products fused into the sum. A product of two
+/// floats is exact in a double, so the sum is rounded once either way: the same bits, NaN and
+/// infinity where they were, and the same sign of a zero.
+[[gnu::target("avx,fma")]] void FusedProductByFours(float* p, const float* q, int floats)
+{
+    int x = 0;
+    for (; x + 8 <= floats; x += 8) {
+        const FourCoefficients c = LoadFour(p + x, q + x);
+        StoreFour(p + x, _mm256_fmadd_pd(c.fi, c.gi, _mm256_mul_pd(c.fr, c.gr)),
+                  _mm256_fmsub_pd(c.fi, c.gr, _mm256_mul_pd(c.fr, c.gi)));
+    }
     for (; x < floats; x += 2)
         MultiplyConjugateAt<true>(p + x, q + x);
 }
@@ -115,8 +141,9 @@ using RowProduct = void (*)(float* p, const float* q, int floats);
 RowProduct FullProduct()
 {
 #if defined(__SSE2__)
-    static const RowProduct chosen =
-        __builtin_cpu_supports("avx") ? FullProductByFours : FullProductByTwos;
+    static const RowProduct chosen = __builtin_cpu_supports("fma")   ? FusedProductByFours
+                                     : __builtin_cpu_supports("avx") ? FullProductByFours
+                                                                     : FullProductByTwos;
     return chosen;
 #else
     return FullProductByTwos;

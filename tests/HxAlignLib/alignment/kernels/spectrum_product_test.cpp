@@ -9,8 +9,8 @@
 namespace hx::align {
 namespace {
 
-/// A row of 13 coefficients, more than the vectors take at once, with a NaN, an infinity and a
-/// zero among them.
+/// A row of 13 coefficients, more than the vectors take at once, with a NaN, an infinity, zeros of
+/// both signs, and parts whose products lie beyond the range of a float or below its least value.
 std::vector<float> Coefficients(std::uint32_t seed)
 {
     std::vector<float> row;
@@ -19,6 +19,10 @@ std::vector<float> Coefficients(std::uint32_t seed)
     row[6] = std::numeric_limits<float>::quiet_NaN();
     row[11] = std::numeric_limits<float>::infinity();
     row[16] = row[17] = 0.0f;
+    row[19] = -0.0f;
+    row[20] = 3e30f;
+    row[22] = -2e-30f;
+    row[23] = 7e-25f;
     return row;
 }
 
