@@ -66,11 +66,12 @@ void ScaleRow(float* row, const float* columns, float across, int width)
 }
 
 #if defined(__SSE2__)
-/// ScaleRow() eight samples at a time, each scaled sample taken at once into eight lanes of lowest
-/// and highest samples, sample x into lane x % 8, as the range takes them. The rest of the row is
-/// left to the caller, from the sample returned on.
-[[gnu::target("avx")]] int ScaleAndTakeEights(float* row, const float* columns, float across,
-                                              int width, float* lowest, float* highest)
+/// ScaleRow() eight samples at a time, of `from` into `row`, which may be the same, each scaled
+/// sample taken at once into eight lanes of lowest and highest samples, sample x into lane x % 8,
+/// as the range takes them. The rest of the row is left to the caller, from the sample returned on.
+[[gnu::target("avx")]] int ScaleAndTakeEights(float* row, const float* from, const float* columns,
+                                              float across, int width, float* lowest,
+                                              float* highest)
 {
     const __m256 rowWeight = _mm256_set1_ps(across);
     const __m256 limit = _mm256_set1_ps(10.0f);
@@ -79,7 +80,7 @@ void ScaleRow(float* row, const float* columns, float across, int width)
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const __m256 factor = _mm256_mul_ps(_mm256_loadu_ps(columns + x), rowWeight);
-        const __m256 value = _mm256_loadu_ps(row + x);
+        const __m256 value = _mm256_loadu_ps(from + x);
         // Choices by masks, since the compiler takes a blend of a comparison apart sample by
         // sample.
         const __m256 below = _mm256_cmp_ps(factor, limit, _CMP_LT_OQ);
@@ -136,6 +137,27 @@ public:
         highest_ = lowest_;
     }
 
+    /// A range that has taken no sample: the first that its lanes take replaces each end.
+    static Range Empty()
+    {
+        Range range(std::numeric_limits<float>::infinity());
+        range.highest_.fill(-std::numeric_limits<float>::infinity());
+        return range;
+    }
+
+    /// Takes, lane by lane, what `later` took after what this range took: the lowest sample that
+    /// was first, and the highest that was last, as the lanes would have had them one sample at a
+    /// time.
+    void Continue(const Range& later)
+    {
+        for (int lane = 0; lane < kLanes; ++lane) {
+            const float low = later.lowest_[lane];
+            const float high = later.highest_[lane];
+            lowest_[lane] = low < lowest_[lane] ? low : lowest_[lane];
+            highest_[lane] = high >= highest_[lane] ? high : highest_[lane];
+        }
+    }
+
     void Take(float value, int lane)
     {
         lowest_[lane] = value < lowest_[lane] ? value : lowest_[lane];
@@ -175,20 +197,26 @@ public:
             Take(row[x], 0);
     }
 
-    /// A row scaled by ScaleRow(), each sample taken as TakeRow() takes it.
-    void ScaleAndTakeRow(float* row, const float* columns, float across, int width)
+    /// A row scaled by ScaleRow(), each sample taken as TakeRow() takes it. The row is scaled
+    /// from `from`, which may be the row itself and otherwise lies apart from it.
+    void ScaleAndTakeRow(float* row, const float* from, const float* columns, float across,
+                         int width)
     {
 #if defined(__SSE2__)
         static const bool hasAvx = __builtin_cpu_supports("avx");
         if (hasAvx) {
-            const int x =
-                ScaleAndTakeEights(row, columns, across, width, lowest_.data(), highest_.data());
+            const int x = ScaleAndTakeEights(row, from, columns, across, width, lowest_.data(),
+                                             highest_.data());
+            if (from != row)
+                std::memcpy(row + x, from + x, std::size_t(width - x) * sizeof(float));
             ScaleRow(row + x, columns + x, across, width - x);
             for (int rest = x; rest < width; ++rest)
                 Take(row[rest], 0);
             return;
         }
 #endif
+        if (from != row)
+            std::memcpy(row, from, std::size_t(width) * sizeof(float));
         ScaleRow(row, columns, across, width);
         TakeRow(row, width);
     }
@@ -241,9 +269,52 @@ std::pair<double, double> NormaliseOverlap(const FloatPlane& correlation, bool p
     float* const first = correlation.Row(0);
     const float factor = columns[0] * rows[0];
     Range range(factor < 10.0f ? first[0] * factor : first[0]);
-    for (int y = 0; y < correlation.Height(); ++y)
-        range.ScaleAndTakeRow(correlation.Row(y), columns.data(), rows[std::size_t(y)], width);
+    for (int y = 0; y < correlation.Height(); ++y) {
+        float* row = correlation.Row(y);
+        range.ScaleAndTakeRow(row, row, columns.data(), rows[std::size_t(y)], width);
+    }
     return range.Result();
+}
+
+bool CentresInOnePass(int width, int height)
+{
+    return width % (2 * Range::kLanes) == 0 && height % 2 == 0;
+}
+
+std::pair<double, double> CentreAndNormaliseOverlap(const FloatPlane& correlation, bool padX,
+                                                    bool padY)
+{
+    const int width = correlation.Width();
+    const int height = correlation.Height();
+    Require(CentresInOnePass(width, height), E_INVALIDARG);
+    const int halfWidth = width / 2;
+    const int halfHeight = height / 2;
+    const std::vector<float> columns = OverlapWeights(width, padX);
+    const std::vector<float> rows = OverlapWeights(height, padY);
+    // Row y of the result is row y + H / 2 with its halves exchanged, and the other way round.
+    // Both halves of a result row hold whole groups of lanes, so that each sample goes to the
+    // lane that it would have gone to had the quadrants been exchanged first. The rows of the
+    // lower half are taken into a range of their own, which then continues the upper half's.
+    const auto scaleRow = [&](Range& range, float* target, const float* source, int y) {
+        const float across = rows[std::size_t(y)];
+        range.ScaleAndTakeRow(target, source + halfWidth, columns.data(), across, halfWidth);
+        range.ScaleAndTakeRow(target + halfWidth, source, columns.data() + halfWidth, across,
+                              halfWidth);
+    };
+    const float first = correlation.Row(halfHeight)[halfWidth];
+    const float factor = columns[0] * rows[0];
+    Range upper(factor < 10.0f ? first * factor : first);
+    Range lower = Range::Empty();
+    std::vector<float> saved(static_cast<std::size_t>(width));
+    for (int y = 0; y < halfHeight; ++y) {
+        float* top = correlation.Row(y);
+        float* bottom = correlation.Row(y + halfHeight);
+        std::memcpy(saved.data(), top, saved.size() * sizeof(float));
+        scaleRow(upper, top, bottom, y);
+        scaleRow(lower, bottom, saved.data(), y + halfHeight);
+    }
+    upper.Continue(lower);
+    return upper.Result();
 }
 
 api::FFT& Correlator::Transform()
@@ -409,7 +480,6 @@ void Correlator::CrossCorrelate(const Source& first, const Source& second,
     const ConstFloatPlane other = RowsOf<const float>(AccessImageData(b, ViewMode::Read, 0));
     MultiplyConjugate(product, other, method == hxCorrelationFFTFull);
     fft.Inverse(Variant(a), Variant(target));
-    SwapQuadrants(AccessImageData(target, ViewMode::Write, 0));
     a.Close();
     if (!keepSecond_) {
         spectrum_ = Spectrum{secondKey, b};
@@ -474,6 +544,15 @@ CorrelationPeaks Correlator::Correlate(const api::ImageData& first, const api::I
     };
     CrossCorrelate(source(a, first), source(b, second), keyOf(first), keyOf(second), correlation,
                    request.method);
+    // Unless the correlation is to be seen as it stands, it is centred as it is scaled.
+    if (request.normaliseOverlap && !(kept_.kinds & hxfftimCrossCorrelation) &&
+        CentresInOnePass(correlation.Width(), correlation.Height())) {
+        return FindPeaks(correlation, request,
+                         CentreAndNormaliseOverlap(
+                             RowsOf<float>(AccessImageData(correlation, ViewMode::Write, 0)),
+                             request.padX, request.padY));
+    }
+    SwapQuadrants(AccessImageData(correlation, ViewMode::Write, 0));
     if (Keep(correlation, hxfftimCrossCorrelation, kSuffixCorrelated, namingSource))
         return {.stopped = true};
     if (!request.normaliseOverlap)

@@ -92,8 +92,9 @@ private:
     };
     /// The source as an image of one channel.
     Variant Transformable(const Source& source);
-    /// The correlation of the two sources goes into `target`. The transform of the second is kept:
-    /// in a sequence the second frame of one pair is the first of the next.
+    /// The correlation of the two sources goes into `target`, its zero shift in the corner. The
+    /// transform of the second is kept: in a sequence the second frame of one pair is the first of
+    /// the next.
     void CrossCorrelate(const Source& first, const Source& second, const SourceKey& firstKey,
                         const SourceKey& secondKey, const api::Image& target, std::int16_t method);
     /// Moves the kept transform to the forgotten one.
@@ -132,5 +133,14 @@ private:
 /// Scales a correlation of zero-padded images up by the inverse of the overlap at each shift, where
 /// the overlap is at least a tenth, and gives the lowest and highest of the scaled samples.
 std::pair<double, double> NormaliseOverlap(const FloatPlane& correlation, bool padX, bool padY);
+
+/// Whether CentreAndNormaliseOverlap() takes a correlation of this size: an even height, and a
+/// width of whole groups of lanes in each half.
+bool CentresInOnePass(int width, int height);
+/// Exchanges the quadrants of a correlation diagonally, which moves its zero shift from the corner
+/// to the centre, and scales it as NormaliseOverlap() does, in one pass over the samples: the same
+/// samples, and the same lowest and highest, as the exchange and then NormaliseOverlap().
+std::pair<double, double> CentreAndNormaliseOverlap(const FloatPlane& correlation, bool padX,
+                                                    bool padY);
 
 } // namespace hx::align

@@ -5,6 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
+
 namespace hx::align {
 namespace {
 
@@ -144,6 +148,78 @@ TEST(NormaliseOverlap, ScalesByTheInverseOverlapWhereItIsATenthOrMore)
     EXPECT_EQ(correlation.At(128, 1), 2.0f);
     EXPECT_EQ(correlation.At(256, 1), 1.0f);
     EXPECT_EQ(correlation.At(384, 0), 2.0f);
+}
+
+/// The quadrants exchanged diagonally, one sample at a time.
+FloatImage Centred(const FloatImage& image)
+{
+    const int width = image.Width();
+    const int height = image.Height();
+    FloatImage centred(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            centred.At(x, y) = image.At((x + width / 2) % width, (y + height / 2) % height);
+    }
+    return centred;
+}
+
+TEST(NormaliseOverlap, CentredInOnePassGivesTheBitsOfCentringFirst)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    // The samples once centred. Zeros of both signs, whose order decides which one an end of the
+    // range keeps: the first lowest, and the last highest. A NaN as the first sample that the
+    // range takes, and NaN and infinities among the others.
+    const struct {
+        const char* name;
+        int width;
+        int height;
+        bool padX;
+        bool padY;
+        float (*sample)(int x, int y);
+    } cases[] = {
+        {"signed zeros", 32, 6, true, true,
+         [](int x, int y) { return (x * 7 + y * 3) % 5 ? 0.0f : -0.0f; }},
+        {"the lowest zero is the first", 16, 6, false, false,
+         [](int, int y) { return y == 0  ? 1.0f
+                                 : y < 3 ? 0.0f
+                                         : -0.0f; }},
+        {"the highest zero is the last", 16, 6, false, false,
+         [](int, int y) { return y < 3    ? 0.0f
+                                 : y == 3 ? -0.0f
+                                          : -1.0f; }},
+        {"first is NaN", 16, 4, false, true,
+         [](int x, int y) { return x + y == 0 ? kNaN : float(x - y); }},
+        {"NaN and infinities", 64, 8, true, false,
+         [](int x, int y) {
+             const int k = (x * 31 + y * 17) % 23;
+             return k == 0 ? kNaN : k == 1 ? kInfinity : k == 2 ? -kInfinity : float(k - 11) * 0.5f;
+         }},
+        {"ramps", 48, 10, true, true,
+         [](int x, int y) { return float((x * 13 + y * 29) % 41) - 20.0f; }},
+    };
+    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(CentresInOnePass(c.width, c.height)) << c.name;
+        FloatImage expected(c.width, c.height);
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x)
+                expected.At(x, y) = c.sample(x, y);
+        }
+        FloatImage correlation = Centred(expected);
+        const auto [low, high] = NormaliseOverlap(expected.View(), c.padX, c.padY);
+        const auto [oneLow, oneHigh] =
+            CentreAndNormaliseOverlap(correlation.View(), c.padX, c.padY);
+        EXPECT_EQ(bits(oneLow), bits(low)) << c.name;
+        EXPECT_EQ(bits(oneHigh), bits(high)) << c.name;
+        for (std::size_t i = 0; i < expected.Samples().size(); ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(correlation.Samples()[i]),
+                      std::bit_cast<std::uint32_t>(expected.Samples()[i]))
+                << c.name << " " << i;
+        }
+    }
+    EXPECT_FALSE(CentresInOnePass(24, 4));
+    EXPECT_FALSE(CentresInOnePass(32, 5));
 }
 
 } // namespace
