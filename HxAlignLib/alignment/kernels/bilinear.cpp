@@ -74,6 +74,8 @@ public:
         }
     }
 
+    const Plane<const Sample>& Source() const { return source_; }
+
 private:
     double At(int x, int y, int c) const
     {
@@ -217,6 +219,107 @@ std::ptrdiff_t EvenStride(const std::uint8_t* const* rows, int height)
     sy = py;
     return x;
 }
+
+/// Four pairs of bytes as one number, the first lowest.
+inline std::uint64_t Quad(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d)
+{
+    return (a | b << 16) | (c | d << 16) << 32;
+}
+
+/// Four destination rows of bytes at once, where the source's rows lie `stride` apart: lane j
+/// holds the source position of row j, stepped along that row one pixel at a time as a row alone
+/// steps it, so each pixel meets the same operations in its lane as on its own. Beside the
+/// additions in a row, each of which waits for the last, the rows' own work is small: four of them
+/// side by side keep the processor busy. Where a lane has a neighbour outside, that pixel goes
+/// alone.
+[[gnu::target("avx2")]] void FourRowsOfBytes(const BilinearRow<std::uint8_t>& row,
+                                             std::ptrdiff_t stride, int width, const double* sx,
+                                             const double* sy, Point2 step,
+                                             std::uint8_t* const* out)
+{
+    const std::uint8_t* first = row.Source().Row(0);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d rightEdge = _mm256_set1_pd(row.Source().Width() - 1);
+    const __m256d bottomEdge = _mm256_set1_pd(row.Source().Height() - 1);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d stepX = _mm256_set1_pd(step.x);
+    const __m256d stepY = _mm256_set1_pd(step.y);
+    const __m128i rowStep = _mm_set1_epi32(std::int32_t(stride));
+    // The byte pairs of the four pixels above, then below: left neighbours at the even places.
+    const __m128i topLefts =
+        _mm_setr_epi8(0, 2, 4, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i topRights =
+        _mm_setr_epi8(1, 3, 5, 7, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i bottomLefts =
+        _mm_setr_epi8(8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i bottomRights =
+        _mm_setr_epi8(9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const auto pair = [](const std::uint8_t* at) {
+        std::uint16_t bytes;
+        std::memcpy(&bytes, at, sizeof bytes);
+        return std::uint64_t(bytes);
+    };
+    // Held apart from the rows, which a store of a byte might otherwise have changed.
+    std::uint8_t* const out0 = out[0];
+    std::uint8_t* const out1 = out[1];
+    std::uint8_t* const out2 = out[2];
+    std::uint8_t* const out3 = out[3];
+    __m256d px = _mm256_loadu_pd(sx);
+    __m256d py = _mm256_loadu_pd(sy);
+    for (int x = 0; x < width; ++x) {
+        const __m256d inside = _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(px, zero, _CMP_GE_OQ), _mm256_cmp_pd(py, zero, _CMP_GE_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(px, rightEdge, _CMP_LT_OQ),
+                          _mm256_cmp_pd(py, bottomEdge, _CMP_LT_OQ)));
+        if (_mm256_movemask_pd(inside) != 0xF) {
+            alignas(32) double xs[4];
+            alignas(32) double ys[4];
+            _mm256_store_pd(xs, px);
+            _mm256_store_pd(ys, py);
+            for (int j = 0; j < 4; ++j)
+                row.Pixel(xs[j], ys[j], out[j] + x);
+        } else {
+            const __m128i ix = _mm256_cvttpd_epi32(px);
+            const __m128i iy = _mm256_cvttpd_epi32(py);
+            const __m256d fx = _mm256_sub_pd(px, _mm256_cvtepi32_pd(ix));
+            const __m256d fy = _mm256_sub_pd(py, _mm256_cvtepi32_pd(iy));
+            const __m128i offsets = _mm_add_epi32(_mm_mullo_epi32(iy, rowStep), ix);
+            const std::uint8_t* p0 = first + _mm_cvtsi128_si32(offsets);
+            const std::uint8_t* p1 = first + _mm_extract_epi32(offsets, 1);
+            const std::uint8_t* p2 = first + _mm_extract_epi32(offsets, 2);
+            const std::uint8_t* p3 = first + _mm_extract_epi32(offsets, 3);
+            // Joined in registers: a vector loaded from eight small stores would wait for them.
+            const __m128i bytes =
+                _mm_set_epi64x(std::int64_t(Quad(pair(p0 + stride), pair(p1 + stride),
+                                                 pair(p2 + stride), pair(p3 + stride))),
+                               std::int64_t(Quad(pair(p0), pair(p1), pair(p2), pair(p3))));
+            const __m256d topLeft =
+                _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, topLefts)));
+            const __m256d topRight =
+                _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, topRights)));
+            const __m256d bottomLeft =
+                _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, bottomLefts)));
+            const __m256d bottomRight =
+                _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, bottomRights)));
+            const __m256d gx = _mm256_sub_pd(one, fx);
+            const __m256d gy = _mm256_sub_pd(one, fy);
+            const __m256d sum = _mm256_add_pd(
+                _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(topLeft, _mm256_mul_pd(gx, gy)),
+                                            _mm256_mul_pd(topRight, _mm256_mul_pd(fx, gy))),
+                              _mm256_mul_pd(bottomLeft, _mm256_mul_pd(gx, fy))),
+                _mm256_mul_pd(bottomRight, _mm256_mul_pd(fx, fy)));
+            const __m128i whole = _mm256_cvttpd_epi32(sum);
+            const __m128i packed = _mm_packus_epi16(_mm_packus_epi32(whole, whole), whole);
+            const std::uint32_t four = std::uint32_t(_mm_cvtsi128_si32(packed));
+            out0[x] = std::uint8_t(four);
+            out1[x] = std::uint8_t(four >> 8);
+            out2[x] = std::uint8_t(four >> 16);
+            out3[x] = std::uint8_t(four >> 24);
+        }
+        px = _mm256_add_pd(px, stepX);
+        py = _mm256_add_pd(py, stepY);
+    }
+}
 #endif
 
 /// The pixels of one destination row from `x` on whose four neighbours all lie inside the source,
@@ -305,11 +408,32 @@ void ResampleBilinear(const Plane<const Sample>& source, const Plane<Sample>& ta
             byteStride = EvenStride(source.Rows().data(), source.Height());
     }
 #endif
-    for (int y = 0; y < target.Height(); ++y) {
+    const auto rowStart = [&](int y) {
         const Point2 first =
             TransformPoint(map, {-placement.shift.x - cx, y - placement.shift.y - cy});
-        double sx = cx + first.x;
-        double sy = cy + first.y;
+        return Point2{cx + first.x, cy + first.y};
+    };
+    int y = 0;
+#if defined(__x86_64__)
+    if constexpr (std::is_same_v<Sample, std::uint8_t>) {
+        for (; byteStride != 0 && samples == 1 && y + 3 < target.Height(); y += 4) {
+            double sx[4];
+            double sy[4];
+            std::uint8_t* out[4];
+            for (int j = 0; j < 4; ++j) {
+                const Point2 start = rowStart(y + j);
+                sx[j] = start.x;
+                sy[j] = start.y;
+                out[j] = target.Row(y + j);
+            }
+            FourRowsOfBytes(row, byteStride, width, sx, sy, step, out);
+        }
+    }
+#endif
+    for (; y < target.Height(); ++y) {
+        const Point2 start = rowStart(y);
+        double sx = start.x;
+        double sy = start.y;
         Sample* out = target.Row(y);
         for (int x = 0; x < width;) {
             if (samples == 1) {

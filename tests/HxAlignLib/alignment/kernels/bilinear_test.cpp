@@ -115,7 +115,7 @@ TEST(ResampleBilinear, BlendsTheEdgesTowardZeroAndInterpolatesEachSample)
 }
 
 /// Frames of one sample a pixel take a faster way through their interior, pixels two or four at a
-/// time; a frame of two equal samples a pixel takes the plain one.
+/// time, or bytes four rows at a time; a frame of two equal samples a pixel takes the plain one.
 template <class Sample>
 void ExpectSameBitsAsEachOfTwoSamples(const Placement& placement)
 {
