@@ -32,17 +32,13 @@ float SampleCell(const float* top, const float* bottom, float fx, float fy, floa
 }
 
 #if defined(__x86_64__)
-/// The two neighbours side by side of cells a and b, and of c and d: the lower halves and the
-/// upper halves of the vectors, so that one shuffle puts the left and the right neighbours of
+/// The two neighbours side by side of the cells at offsets a and b from `row`: the lower half and
+/// the upper half of the vector, so that one shuffle puts the left and the right neighbours of
 /// eight cells in order.
-[[gnu::always_inline]] inline void LoadPairs(const float* const* at, int a, int b, int c, int d,
-                                             __m128& low, __m128& high)
+[[gnu::always_inline]] inline __m128 LoadPairs(const float* row, std::int32_t a, std::int32_t b)
 {
-    const __m128 none = _mm_setzero_ps();
-    low = _mm_loadh_pi(_mm_loadl_pi(none, reinterpret_cast<const __m64*>(at[a])),
-                       reinterpret_cast<const __m64*>(at[b]));
-    high = _mm_loadh_pi(_mm_loadl_pi(none, reinterpret_cast<const __m64*>(at[c])),
-                        reinterpret_cast<const __m64*>(at[d]));
+    return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(row + a)),
+                        reinterpret_cast<const __m64*>(row + b));
 }
 #endif
 
@@ -55,6 +51,7 @@ float SampleCell(const float* top, const float* bottom, float fx, float fy, floa
                                            const float* fys, float r, float* out, int count)
 {
     const __m256 radius = _mm256_set1_ps(r);
+    const float* below = first + width;
     int j = 0;
     for (; j + 8 <= count; j += 8) {
         const __m256i offset = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + j));
@@ -66,17 +63,24 @@ float SampleCell(const float* top, const float* bottom, float fx, float fy, floa
             }
             continue;
         }
-        const float* tops[8];
-        const float* bottoms[8];
-        for (int k = 0; k < 8; ++k) {
-            tops[k] = first + offsets[j + k];
-            bottoms[k] = tops[k] + width;
-        }
-        __m128 top01, top45, top23, top67, bottom01, bottom45, bottom23, bottom67;
-        LoadPairs(tops, 0, 1, 4, 5, top01, top45);
-        LoadPairs(tops, 2, 3, 6, 7, top23, top67);
-        LoadPairs(bottoms, 0, 1, 4, 5, bottom01, bottom45);
-        LoadPairs(bottoms, 2, 3, 6, 7, bottom23, bottom67);
+        // Each address from its offset in a register of its own: built in vectors, the addresses
+        // would have to be moved out of them one by one, which costs more than the loads.
+        const std::int32_t o0 = offsets[j];
+        const std::int32_t o1 = offsets[j + 1];
+        const std::int32_t o2 = offsets[j + 2];
+        const std::int32_t o3 = offsets[j + 3];
+        const std::int32_t o4 = offsets[j + 4];
+        const std::int32_t o5 = offsets[j + 5];
+        const std::int32_t o6 = offsets[j + 6];
+        const std::int32_t o7 = offsets[j + 7];
+        const __m128 top01 = LoadPairs(first, o0, o1);
+        const __m128 top45 = LoadPairs(first, o4, o5);
+        const __m128 top23 = LoadPairs(first, o2, o3);
+        const __m128 top67 = LoadPairs(first, o6, o7);
+        const __m128 bottom01 = LoadPairs(below, o0, o1);
+        const __m128 bottom45 = LoadPairs(below, o4, o5);
+        const __m128 bottom23 = LoadPairs(below, o2, o3);
+        const __m128 bottom67 = LoadPairs(below, o6, o7);
         const __m256 topA = _mm256_insertf128_ps(_mm256_castps128_ps256(top01), top45, 1);
         const __m256 topB = _mm256_insertf128_ps(_mm256_castps128_ps256(top23), top67, 1);
         const __m256 bottomA = _mm256_insertf128_ps(_mm256_castps128_ps256(bottom01), bottom45, 1);
