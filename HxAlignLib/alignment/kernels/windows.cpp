@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace hx::align {
@@ -48,6 +48,29 @@ Floats Reversed(Floats lanes)
 }
 
 #if defined(__x86_64__)
+using EightFloatLanes = float __attribute__((vector_size(8 * sizeof(float))));
+
+/// Eight samples as floats. Integers are widened in the vector: converted as a vector of bytes,
+/// they would go one at a time.
+template <class Sample>
+[[gnu::target("avx2"), gnu::always_inline]] inline EightFloatLanes EightFloats(const Sample* in)
+{
+    __m256 floats;
+    if constexpr (std::is_same_v<Sample, std::uint8_t>) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+        floats = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
+    } else if constexpr (std::is_same_v<Sample, std::uint16_t>) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        floats = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(words));
+    } else {
+        static_assert(std::is_same_v<Sample, float>);
+        floats = _mm256_loadu_ps(in);
+    }
+    EightFloatLanes lanes;
+    std::memcpy(&lanes, &floats, sizeof lanes);
+    return lanes;
+}
+
 /// WeighHalfRow() eight pixels at a time, where the processor holds eight floats in a vector;
 /// returns how many pixels it weighed.
 template <class Sample, bool kBackwards>
@@ -55,19 +78,15 @@ template <class Sample, bool kBackwards>
                                                  int count, float value)
 {
     constexpr int kWide = 8;
-    using WideFloats = float __attribute__((vector_size(kWide * sizeof(float))));
+    using WideFloats = EightFloatLanes;
     using Order = std::int32_t __attribute__((vector_size(kWide * sizeof(std::int32_t))));
-    typedef Sample Samples __attribute__((vector_size(kWide * sizeof(Sample))));
     int x = 0;
     for (; x + kWide <= count; x += kWide) {
         WideFloats m;
         std::memcpy(&m, weights + (kBackwards ? count - kWide - x : x), sizeof m);
         if constexpr (kBackwards)
             m = __builtin_shuffle(m, Order{7, 6, 5, 4, 3, 2, 1, 0});
-        Samples lanes;
-        std::memcpy(&lanes, in + x, sizeof lanes);
-        const WideFloats blended =
-            __builtin_convertvector(lanes, WideFloats) * m + (1.0f - m) * value;
+        const WideFloats blended = EightFloats(in + x) * m + (1.0f - m) * value;
         std::memcpy(out + x, &blended, sizeof blended);
     }
     return x;

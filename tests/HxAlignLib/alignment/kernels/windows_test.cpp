@@ -91,24 +91,25 @@ TEST(SumOneByOne, SumsAsSinglePrecisionAddingOneSampleAtATime)
     ExpectTheSumOfEachInTurn<float>(300, 200, [](int i) { return float(i % 17) * 0.37f + 1e3f; });
 }
 
-TEST(ApplyWindow, WeighsSamplesOfAnyTypeIntoFloatsAsInPlace)
+/// Halves of 11 pixels: a run of eight, or two of four, and three alone, forwards and backwards.
+template <class Sample>
+void ExpectWeighedAsInPlace(Sample (*value)(int))
 {
-    // Halves of 11 pixels: two runs of four and three alone, forwards and backwards.
     constexpr int kWidth = 22;
     constexpr int kHeight = 6;
     FloatImage quarter(kWidth / 2, kHeight / 2);
     for (std::size_t i = 0; i < quarter.Samples().size(); ++i)
         quarter.Samples()[i] = float(i) / 40.0f;
-    std::vector<std::uint8_t> bytes(kWidth * kHeight);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = std::uint8_t(i * 37);
+    std::vector<Sample> samples(kWidth * kHeight);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = value(int(i));
     FloatImage weighed(kWidth, kHeight);
-    ASSERT_TRUE(ApplyWindow(Plane<const std::uint8_t>::Block(bytes.data(), kWidth, kHeight, kWidth),
+    ASSERT_TRUE(ApplyWindow(Plane<const Sample>::Block(samples.data(), kWidth, kHeight, kWidth),
                             weighed.View(), quarter, 3.5f));
     FloatImage inPlace(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            inPlace.At(x, y) = bytes[std::size_t(y * kWidth + x)];
+            inPlace.At(x, y) = float(samples[std::size_t(y * kWidth + x)]);
             const float m = quarter.At(x < kWidth / 2 ? x : kWidth - 1 - x,
                                        y < kHeight / 2 ? y : kHeight - 1 - y);
             ASSERT_EQ(weighed.At(x, y), inPlace.At(x, y) * m + (1.0f - m) * 3.5f) << x << "," << y;
@@ -116,6 +117,13 @@ TEST(ApplyWindow, WeighsSamplesOfAnyTypeIntoFloatsAsInPlace)
     }
     ASSERT_TRUE(ApplyWindow(inPlace.View(), quarter, 3.5f));
     EXPECT_EQ(inPlace.Samples(), weighed.Samples());
+}
+
+TEST(ApplyWindow, WeighsSamplesOfAnyTypeIntoFloatsAsInPlace)
+{
+    // Samples over the whole range, the upper half of 16 bits included.
+    ExpectWeighedAsInPlace<std::uint8_t>([](int i) { return std::uint8_t(i * 37); });
+    ExpectWeighedAsInPlace<std::uint16_t>([](int i) { return std::uint16_t(i * 2459 + 30000); });
 }
 
 TEST(SuppressCentre, TakesTheMeanOfTheEightNeighbours)
