@@ -242,6 +242,9 @@ inline std::uint64_t Quad(std::uint64_t a, std::uint64_t b, std::uint64_t c, std
     const __m256d rightEdge = _mm256_set1_pd(row.Source().Width() - 1);
     const __m256d bottomEdge = _mm256_set1_pd(row.Source().Height() - 1);
     const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d minusOne = _mm256_set1_pd(-1.0);
+    const __m256d widthEdge = _mm256_set1_pd(row.Source().Width());
+    const __m256d heightEdge = _mm256_set1_pd(row.Source().Height());
     const __m256d stepX = _mm256_set1_pd(step.x);
     const __m256d stepY = _mm256_set1_pd(step.y);
     const __m128i rowStep = _mm_set1_epi32(std::int32_t(stride));
@@ -272,12 +275,23 @@ inline std::uint64_t Quad(std::uint64_t a, std::uint64_t b, std::uint64_t c, std
             _mm256_and_pd(_mm256_cmp_pd(px, rightEdge, _CMP_LT_OQ),
                           _mm256_cmp_pd(py, bottomEdge, _CMP_LT_OQ)));
         if (_mm256_movemask_pd(inside) != 0xF) {
-            alignas(32) double xs[4];
-            alignas(32) double ys[4];
-            _mm256_store_pd(xs, px);
-            _mm256_store_pd(ys, py);
-            for (int j = 0; j < 4; ++j)
-                row.Pixel(xs[j], ys[j], out[j] + x);
+            // Beyond the ring of pixels that blend toward 0, as in the corners of a turned frame,
+            // every lane is 0.
+            const __m256d near =
+                _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, minusOne, _CMP_GE_OQ),
+                                            _mm256_cmp_pd(py, minusOne, _CMP_GE_OQ)),
+                              _mm256_and_pd(_mm256_cmp_pd(px, widthEdge, _CMP_LT_OQ),
+                                            _mm256_cmp_pd(py, heightEdge, _CMP_LT_OQ)));
+            if (_mm256_movemask_pd(near) == 0) {
+                out0[x] = out1[x] = out2[x] = out3[x] = 0;
+            } else {
+                alignas(32) double xs[4];
+                alignas(32) double ys[4];
+                _mm256_store_pd(xs, px);
+                _mm256_store_pd(ys, py);
+                for (int j = 0; j < 4; ++j)
+                    row.Pixel(xs[j], ys[j], out[j] + x);
+            }
         } else {
             const __m128i ix = _mm256_cvttpd_epi32(px);
             const __m128i iy = _mm256_cvttpd_epi32(py);
