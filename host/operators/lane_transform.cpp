@@ -20,18 +20,6 @@ template <bool kInverse>
     return {cos[k], kInverse ? -sin[k] : sin[k]};
 }
 
-/// Four floats: half the lanes, which is what a processor without registers of eight holds in
-/// one. Without them, vectors of eight floats live in memory, and each operation goes through it.
-using Quad = float __attribute__((vector_size(16)));
-using LooseQuad = float __attribute__((vector_size(16), aligned(4), may_alias));
-
-/// Value k of a sequence of vectors `kStride` vectors apart: 2 for one half of the lanes.
-template <int kStride, class Loose>
-[[gnu::always_inline]] inline Loose& At(Loose* values, int k)
-{
-    return values[kStride * k];
-}
-
 /// x + t and x - t into x and y, where t is y turned by the root.
 template <class V>
 [[gnu::always_inline]] inline void Butterfly(V& xr, V& xi, V& yr, V& yi, Turn root)
@@ -45,7 +33,7 @@ template <class V>
 }
 
 /// The butterflies of one stage, of the pairs `half` apart.
-template <bool kInverse, class V, int kStride, class Loose>
+template <bool kInverse, class V, class Loose>
 [[gnu::always_inline]] inline void Stage(Loose* re, Loose* im, const Roots& roots, int half)
 {
     const int n = roots.Count();
@@ -54,11 +42,11 @@ template <bool kInverse, class V, int kStride, class Loose>
     const float* sin = roots.sin.data();
     for (int start = 0; start < n; start += 2 * half) {
         for (int j = 0; j < half; ++j) {
-            Loose* r = &At<kStride>(re, start + j);
-            Loose* i = &At<kStride>(im, start + j);
-            V r0 = r[0], i0 = i[0], r1 = At<kStride>(r, half), i1 = At<kStride>(i, half);
+            Loose* r = &re[start + j];
+            Loose* i = &im[start + j];
+            V r0 = r[0], i0 = i[0], r1 = r[half], i1 = i[half];
             Butterfly(r0, i0, r1, i1, RootAt<kInverse>(cos, sin, j * step));
-            r[0] = r0, i[0] = i0, At<kStride>(r, half) = r1, At<kStride>(i, half) = i1;
+            r[0] = r0, i[0] = i0, r[half] = r1, i[half] = i1;
         }
     }
 }
@@ -67,26 +55,26 @@ template <bool kInverse, class V, int kStride, class Loose>
 /// `half` apart turned by `first`, and then the pairs 2 `half` apart by `second` and `third`. The
 /// values stay in registers between the stages, and each sees the operations that it would see in
 /// one stage after the other.
-template <class V, int kStride, class Loose>
+template <class V, class Loose>
 [[gnu::always_inline]] inline void FourButterflies(Loose* re, Loose* im, int half, Turn first,
                                                    Turn second, Turn third)
 {
     V r0 = re[0], i0 = im[0];
-    V r1 = At<kStride>(re, half), i1 = At<kStride>(im, half);
-    V r2 = At<kStride>(re, 2 * half), i2 = At<kStride>(im, 2 * half);
-    V r3 = At<kStride>(re, 3 * half), i3 = At<kStride>(im, 3 * half);
+    V r1 = re[half], i1 = im[half];
+    V r2 = re[2 * half], i2 = im[2 * half];
+    V r3 = re[3 * half], i3 = im[3 * half];
     Butterfly(r0, i0, r1, i1, first);
     Butterfly(r2, i2, r3, i3, first);
     Butterfly(r0, i0, r2, i2, second);
     Butterfly(r1, i1, r3, i3, third);
     re[0] = r0, im[0] = i0;
-    At<kStride>(re, half) = r1, At<kStride>(im, half) = i1;
-    At<kStride>(re, 2 * half) = r2, At<kStride>(im, 2 * half) = i2;
-    At<kStride>(re, 3 * half) = r3, At<kStride>(im, 3 * half) = i3;
+    re[half] = r1, im[half] = i1;
+    re[2 * half] = r2, im[2 * half] = i2;
+    re[3 * half] = r3, im[3 * half] = i3;
 }
 
 /// The butterflies of the stages of the pairs `half` apart and of those 2 `half` apart.
-template <bool kInverse, class V, int kStride, class Loose>
+template <bool kInverse, class V, class Loose>
 [[gnu::always_inline]] inline void TwoStages(Loose* re, Loose* im, const Roots& roots, int half)
 {
     const int n = roots.Count();
@@ -105,8 +93,7 @@ template <bool kInverse, class V, int kStride, class Loose>
         for (int j = 0; j < half; ++j) {
             const auto [first, second, third] = turns(j);
             for (int group = j; group < n; group += 4 * half) {
-                FourButterflies<V, kStride>(&At<kStride>(re, group), &At<kStride>(im, group), half,
-                                            first, second, third);
+                FourButterflies<V>(&re[group], &im[group], half, first, second, third);
             }
         }
         return;
@@ -114,51 +101,38 @@ template <bool kInverse, class V, int kStride, class Loose>
     for (int start = 0; start < n; start += 4 * half) {
         for (int j = 0; j < half; ++j) {
             const auto [first, second, third] = turns(j);
-            FourButterflies<V, kStride>(&At<kStride>(re, start + j), &At<kStride>(im, start + j),
-                                        half, first, second, third);
+            FourButterflies<V>(&re[start + j], &im[start + j], half, first, second, third);
         }
     }
 }
 
 /// The butterflies of decimation in time, every stage in turn, two stages a pass.
-template <bool kInverse, class V, int kStride, class Loose>
+template <bool kInverse, class V, class Loose>
 [[gnu::always_inline]] inline void Butterflies(Loose* re, Loose* im, const Roots& roots)
 {
     const int n = roots.Count();
     int half = 1;
     // An odd count of stages starts with one alone.
     if (std::countr_zero(unsigned(n)) % 2 != 0) {
-        Stage<kInverse, V, kStride>(re, im, roots, half);
+        Stage<kInverse, V>(re, im, roots, half);
         half *= 2;
     }
     for (; half < n; half *= 4)
-        TwoStages<kInverse, V, kStride>(re, im, roots, half);
-}
-
-/// The butterflies in vectors of eight floats, where the processor has registers of eight.
-template <bool kInverse>
-[[gnu::target("avx2")]] void EightAtOnce(LooseLanes* re, LooseLanes* im, const Roots& roots)
-{
-    Butterflies<kInverse, Lanes, 1>(re, im, roots);
-}
-
-/// The butterflies of each half of the lanes in turn, in vectors of four floats.
-template <bool kInverse>
-void FourAtOnce(LooseLanes* re, LooseLanes* im, const Roots& roots)
-{
-    for (int half = 0; half < 2; ++half) {
-        Butterflies<kInverse, Quad, 2>(reinterpret_cast<LooseQuad*>(re) + half,
-                                       reinterpret_cast<LooseQuad*>(im) + half, roots);
-    }
-}
-
-bool HasEightWideVectors()
-{
-    static const bool wide = __builtin_cpu_supports("avx2");
-    return wide;
+        TwoStages<kInverse, V>(re, im, roots, half);
 }
 
 } // namespace
+
+bool HasEightWideVectors()
+{
+#if defined(HX_FOUR_WIDE_VECTORS)
+    // A build that takes what processors without them take, on any processor.
+    return false;
+#else
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide;
+#endif
+}
 
 Roots::Roots(int n) : cos(std::size_t(n / 2)), sin(std::size_t(n / 2))
 {
@@ -177,20 +151,24 @@ Roots::Roots(int n) : cos(std::size_t(n / 2)), sin(std::size_t(n / 2))
     }
 }
 
-void ForwardLanes(LooseLanes* re, LooseLanes* im, const Roots& roots)
+[[gnu::target("avx2")]] void ForwardLanes(LooseLanes* re, LooseLanes* im, const Roots& roots)
 {
-    if (HasEightWideVectors())
-        EightAtOnce<false>(re, im, roots);
-    else
-        FourAtOnce<false>(re, im, roots);
+    Butterflies<false, Lanes>(re, im, roots);
 }
 
-void InverseLanes(LooseLanes* re, LooseLanes* im, const Roots& roots)
+[[gnu::target("avx2")]] void InverseLanes(LooseLanes* re, LooseLanes* im, const Roots& roots)
 {
-    if (HasEightWideVectors())
-        EightAtOnce<true>(re, im, roots);
-    else
-        FourAtOnce<true>(re, im, roots);
+    Butterflies<true, Lanes>(re, im, roots);
+}
+
+void ForwardLanes(LooseQuad* re, LooseQuad* im, const Roots& roots)
+{
+    Butterflies<false, Quad>(re, im, roots);
+}
+
+void InverseLanes(LooseQuad* re, LooseQuad* im, const Roots& roots)
+{
+    Butterflies<true, Quad>(re, im, roots);
 }
 
 } // namespace hx::host

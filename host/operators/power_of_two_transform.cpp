@@ -20,16 +20,16 @@ namespace {
 
 /// Z(k) of a row's sample pairs from F(k) = x and F(m - k) = y of the row:
 /// 2E = F(k) + conj F(m - k), 2O = (F(k) - conj F(m - k)) w^-k, and 2Z = 2E + 2i O.
-[[gnu::always_inline]] inline void JoinHalves(const Lanes& xr, const Lanes& xi, const Lanes& yr,
-                                              const Lanes& yi, float c, float s, LooseLanes& zr,
-                                              LooseLanes& zi)
+template <class V>
+[[gnu::always_inline]] inline void JoinHalves(const V& xr, const V& xi, const V& yr, const V& yi,
+                                              float c, float s, V& zr, V& zi)
 {
-    const Lanes er = xr + yr;
-    const Lanes ei = xi - yi;
-    const Lanes dr = xr - yr;
-    const Lanes di = xi + yi;
-    const Lanes orr = dr * c + di * s;
-    const Lanes oi = di * c - dr * s;
+    const V er = xr + yr;
+    const V ei = xi - yi;
+    const V dr = xr - yr;
+    const V di = xi + yi;
+    const V orr = dr * c + di * s;
+    const V oi = di * c - dr * s;
     zr = er - oi;
     zi = ei + orr;
 }
@@ -77,21 +77,23 @@ PowerOfTwoTransform::PowerOfTwoTransform(int width, int height)
 {
 }
 
-// The forward transform: the rows, eight at a time, then the columns, eight at a time.
+// The forward transform: the rows, a vector's lanes of them at a time, then the columns.
 
-[[gnu::target_clones("avx2", "default")]] void
-PowerOfTwoTransform::LoadRowPairs(Grid<const float> samples, int top, int count)
+template <class V>
+[[gnu::always_inline]] inline void PowerOfTwoTransform::LoadRowPairs(Grid<const float> samples,
+                                                                     int top, int count)
 {
+    constexpr int kWidth = kWidthOf<V>;
     const int m = width_ / 2;
     const int* rowOrder = row_.reversed.data();
-    LooseLanes* zr = LanesRe();
-    LooseLanes* zi = LanesIm();
+    Loose<V>* zr = LanesRe<V>();
+    Loose<V>* zi = LanesIm<V>();
     // The pairs of samples as complex numbers, Z = E + i O of the even and odd samples, straight
     // into the bit-reversed order that the transform starts from.
-    if (m % kLanes != 0) {
+    if (m % kWidth != 0) {
         for (int k = 0; k < m; ++k) {
-            Lanes re = {};
-            Lanes im = {};
+            V re = {};
+            V im = {};
             for (int lane = 0; lane < count; ++lane) {
                 re[lane] = samples.Row(top + lane)[2 * k];
                 im[lane] = samples.Row(top + lane)[2 * k + 1];
@@ -101,58 +103,59 @@ PowerOfTwoTransform::LoadRowPairs(Grid<const float> samples, int top, int count)
         }
         return;
     }
-    for (int first = 0; first < m; first += kLanes) {
-        Lanes even[kLanes];
-        Lanes odd[kLanes];
-        for (int lane = 0; lane < kLanes; ++lane) {
+    for (int first = 0; first < m; first += kWidth) {
+        V even[kWidth];
+        V odd[kWidth];
+        for (int lane = 0; lane < kWidth; ++lane) {
             if (lane < count)
                 Deinterleave(samples.Row(top + lane) + 2 * first, even[lane], odd[lane]);
             else
-                even[lane] = odd[lane] = Lanes{};
+                even[lane] = odd[lane] = V{};
         }
         Transpose(even);
         Transpose(odd);
-        for (int j = 0; j < kLanes; ++j) {
+        for (int j = 0; j < kWidth; ++j) {
             zr[rowOrder[first + j]] = even[j];
             zi[rowOrder[first + j]] = odd[j];
         }
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void PowerOfTwoTransform::StoreRowHalves(int top,
-                                                                                   int count)
+template <class V>
+[[gnu::always_inline]] inline void PowerOfTwoTransform::StoreRowHalves(int top, int count)
 {
+    constexpr int kWidth = kWidthOf<V>;
     const HalfRows half = Half();
     const int m = width_ / 2;
     const float* cos = split_.cos.data();
     const float* sin = split_.sin.data();
-    const LooseLanes* zr = LanesRe();
-    const LooseLanes* zi = LanesIm();
-    // F(k) for eight k at a time, turned back into eight rows.
-    for (int first = 0; first <= m; first += kLanes) {
-        const int coefficients = std::min(kLanes, m + 1 - first);
-        Lanes fr[kLanes];
-        Lanes fi[kLanes];
+    const Loose<V>* zr = LanesRe<V>();
+    const Loose<V>* zi = LanesIm<V>();
+    // F(k) for a vector of k at a time, turned back into the rows in the lanes.
+    for (int first = 0; first <= m; first += kWidth) {
+        const int coefficients = std::min(kWidth, m + 1 - first);
+        V fr[kWidth];
+        V fi[kWidth];
         for (int j = 0; j < coefficients; ++j) {
             // E = (Z(k) + conj Z(m - k)) / 2, O = (Z(k) - conj Z(m - k)) / 2i, F = E + w^k O.
             const int k = first + j;
             const int own = k < m ? k : 0;
             const int mirror = k > 0 ? m - k : 0;
-            const Lanes er = (zr[own] + zr[mirror]) * 0.5f;
-            const Lanes ei = (zi[own] - zi[mirror]) * 0.5f;
-            const Lanes orr = (zi[own] + zi[mirror]) * 0.5f;
-            const Lanes oi = (zr[mirror] - zr[own]) * 0.5f;
+            const V er = (zr[own] + zr[mirror]) * 0.5f;
+            const V ei = (zi[own] - zi[mirror]) * 0.5f;
+            const V orr = (zi[own] + zi[mirror]) * 0.5f;
+            const V oi = (zr[mirror] - zr[own]) * 0.5f;
             const float c = k < m ? cos[k] : -1.0f;
             const float s = k < m ? sin[k] : 0.0f;
             fr[j] = er + (orr * c - oi * s);
             fi[j] = ei + (oi * c + orr * s);
         }
-        if (coefficients == kLanes) {
+        if (coefficients == kWidth) {
             Transpose(fr);
             Transpose(fi);
             for (int lane = 0; lane < count; ++lane) {
-                *LanesAt(half.Re(top + lane) + first) = fr[lane];
-                *LanesAt(half.Im(top + lane) + first) = fi[lane];
+                *VectorsAt<V>(half.Re(top + lane) + first) = fr[lane];
+                *VectorsAt<V>(half.Im(top + lane) + first) = fi[lane];
             }
             continue;
         }
@@ -165,31 +168,51 @@ PowerOfTwoTransform::LoadRowPairs(Grid<const float> samples, int top, int count)
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void PowerOfTwoTransform::ForwardColumns(int rows,
-                                                                                   int first)
+template <class V>
+[[gnu::always_inline]] inline void PowerOfTwoTransform::ForwardColumns(int rows, int first)
 {
+    constexpr int kWidth = kWidthOf<V>;
+    constexpr int kParts = kLanes / kWidth;
     const HalfRows half = Half();
     const int* columnOrder = column_.reversed.data();
     const int height = height_;
-    LooseLanes* re = LanesRe();
-    LooseLanes* im = LanesIm();
+    Loose<V>* re[kParts];
+    Loose<V>* im[kParts];
+    for (int part = 0; part < kParts; ++part) {
+        re[part] = LanesRe<V>(part);
+        im[part] = LanesIm<V>(part);
+    }
     for (int k = 0; k < height; ++k) {
         const int v = columnOrder[k];
-        re[k] = v < rows ? *LanesAt(half.Re(v) + first) : Lanes{};
-        im[k] = v < rows ? *LanesAt(half.Im(v) + first) : Lanes{};
+        for (int part = 0; part < kParts; ++part) {
+            const int u = first + part * kWidth;
+            re[part][k] = v < rows ? *VectorsAt<V>(half.Re(v) + u) : V{};
+            im[part][k] = v < rows ? *VectorsAt<V>(half.Im(v) + u) : V{};
+        }
     }
-    ForwardLanes(re, im, column_);
+    for (int part = 0; part < kParts; ++part)
+        ForwardLanes(re[part], im[part], column_);
 }
 
-[[gnu::target_clones("avx2", "default")]] void PowerOfTwoTransform::StoreColumns(int first)
+template <class V>
+[[gnu::always_inline]] inline void PowerOfTwoTransform::StoreColumns(int first)
 {
+    constexpr int kWidth = kWidthOf<V>;
+    constexpr int kParts = kLanes / kWidth;
     const HalfRows half = Half();
-    const LooseLanes* re = LanesRe();
-    const LooseLanes* im = LanesIm();
+    const Loose<V>* re[kParts];
+    const Loose<V>* im[kParts];
+    for (int part = 0; part < kParts; ++part) {
+        re[part] = LanesRe<V>(part);
+        im[part] = LanesIm<V>(part);
+    }
     const int height = height_;
     for (int v = 0; v < height; ++v) {
-        *LanesAt(half.Re(v) + first) = re[v];
-        *LanesAt(half.Im(v) + first) = im[v];
+        for (int part = 0; part < kParts; ++part) {
+            const int u = first + part * kWidth;
+            *VectorsAt<V>(half.Re(v) + u) = re[part][v];
+            *VectorsAt<V>(half.Im(v) + u) = im[part][v];
+        }
     }
 }
 
@@ -201,14 +224,30 @@ int PowerOfTwoTransform::NonZeroRows(Grid<const float> samples) const
     return rows;
 }
 
-void PowerOfTwoTransform::ForwardRows(Grid<const float> samples, int rows)
+template <class V>
+[[gnu::always_inline]] inline void PowerOfTwoTransform::ForwardHalf(Grid<const float> samples,
+                                                                    int rows)
 {
-    for (int top = 0; top < rows; top += kLanes) {
-        const int count = std::min(kLanes, rows - top);
-        LoadRowPairs(samples, top, count);
-        ForwardLanes(LanesRe(), LanesIm(), row_);
-        StoreRowHalves(top, count);
+    constexpr int kWidth = kWidthOf<V>;
+    for (int top = 0; top < rows; top += kWidth) {
+        const int count = std::min(kWidth, rows - top);
+        LoadRowPairs<V>(samples, top, count);
+        ForwardLanes(LanesRe<V>(), LanesIm<V>(), row_);
+        StoreRowHalves<V>(top, count);
     }
+    // The columns past u = W / 2 that fill the last eight are zeros, transformed and unread.
+    const int m = width_ / 2;
+    for (int first = 0; first <= m; first += kLanes) {
+        ForwardColumns<V>(rows, first);
+        StoreColumns<V>(first);
+    }
+}
+
+void PowerOfTwoTransform::ForwardHalf(Grid<const float> samples)
+{
+    const int rows = NonZeroRows(samples);
+    WithProcessorVectors([&]<class V>(std::type_identity<V>)
+                             __attribute__((always_inline)) { ForwardHalf<V>(samples, rows); });
 }
 
 // Plain loops, which the compiler puts into vectors of the processor's own width.
@@ -240,16 +279,6 @@ void PowerOfTwoTransform::Forward(Grid<const float> samples, Grid<Spectrum> coef
     StoreSpectrum(coefficients);
 }
 
-void PowerOfTwoTransform::ForwardHalf(Grid<const float> samples)
-{
-    const int rows = NonZeroRows(samples);
-    ForwardRows(samples, rows);
-    for (std::size_t first = 0; first < stride_; first += kLanes) {
-        ForwardColumns(rows, int(first));
-        StoreColumns(int(first));
-    }
-}
-
 void PowerOfTwoTransform::ShiftedMagnitudes(Grid<const float> samples, Grid<float> magnitudes)
 {
     const HalfRows half = Half();
@@ -273,72 +302,72 @@ void PowerOfTwoTransform::ShiftedMagnitudes(Grid<const float> samples, Grid<floa
     }
 }
 
-// The inverse: the columns, eight at a time, then the rows, eight at a time.
+// The inverse: the columns, a vector's lanes of them at a time, then the rows.
 
-[[gnu::target_clones("avx2", "default")]] void
+template <class V>
+[[gnu::always_inline]] inline void
 PowerOfTwoTransform::LoadColumns(Grid<const Spectrum> coefficients, int first)
 {
+    constexpr int kWidth = kWidthOf<V>;
+    constexpr int kParts = kLanes / kWidth;
     const int m = width_ / 2;
     const int* columnOrder = column_.reversed.data();
     const int height = height_;
-    LooseLanes* re = LanesRe();
-    LooseLanes* im = LanesIm();
+    Loose<V>* re[kParts];
+    Loose<V>* im[kParts];
+    for (int part = 0; part < kParts; ++part) {
+        re[part] = LanesRe<V>(part);
+        im[part] = LanesIm<V>(part);
+    }
     // Only the columns u <= m are read; the lanes beyond stay zeros.
     const bool whole = first + kLanes - 1 <= m;
     for (int k = 0; k < height; ++k) {
         const Spectrum* in = coefficients.Row(columnOrder[k]) + first;
-        if (whole) {
-            // The standard lets a complex number be read as its two parts.
-            Lanes even;
-            Lanes odd;
-            Deinterleave(reinterpret_cast<const float*>(in), even, odd);
-            re[k] = even;
-            im[k] = odd;
-            continue;
-        }
-        re[k] = Lanes{};
-        im[k] = Lanes{};
-        for (int lane = 0; first + lane <= m; ++lane) {
-            re[k][lane] = in[lane].real();
-            im[k][lane] = in[lane].imag();
+        for (int part = 0; part < kParts; ++part) {
+            const Spectrum* partIn = in + part * kWidth;
+            if (whole) {
+                // The standard lets a complex number be read as its two parts.
+                Deinterleave(reinterpret_cast<const float*>(partIn), re[part][k], im[part][k]);
+                continue;
+            }
+            V partRe = {};
+            V partIm = {};
+            for (int lane = 0; lane < kWidth && first + part * kWidth + lane <= m; ++lane) {
+                partRe[lane] = partIn[lane].real();
+                partIm[lane] = partIn[lane].imag();
+            }
+            re[part][k] = partRe;
+            im[part][k] = partIm;
         }
     }
 }
 
-void PowerOfTwoTransform::InverseColumns(Grid<const Spectrum> coefficients)
+template <class V>
+[[gnu::always_inline]] inline void PowerOfTwoTransform::LoadRowHalves(int top, int count)
 {
-    for (std::size_t first = 0; first < stride_; first += kLanes) {
-        LoadColumns(coefficients, int(first));
-        InverseLanes(LanesRe(), LanesIm(), column_);
-        StoreColumns(int(first));
-    }
-}
-
-[[gnu::target_clones("avx2", "default")]] void PowerOfTwoTransform::LoadRowHalves(int top,
-                                                                                  int count)
-{
+    constexpr int kWidth = kWidthOf<V>;
     const HalfRows half = Half();
     const int m = width_ / 2;
-    LooseLanes* fr = LanesRe();
-    LooseLanes* fi = LanesIm();
+    Loose<V>* fr = LanesRe<V>();
+    Loose<V>* fi = LanesIm<V>();
     int k = 0;
-    for (; m % kLanes == 0 && k < m; k += kLanes) {
-        Lanes re[kLanes];
-        Lanes im[kLanes];
-        for (int lane = 0; lane < kLanes; ++lane) {
-            re[lane] = lane < count ? *LanesAt(half.Re(top + lane) + k) : Lanes{};
-            im[lane] = lane < count ? *LanesAt(half.Im(top + lane) + k) : Lanes{};
+    for (; m % kWidth == 0 && k < m; k += kWidth) {
+        V re[kWidth];
+        V im[kWidth];
+        for (int lane = 0; lane < kWidth; ++lane) {
+            re[lane] = lane < count ? *VectorsAt<V>(half.Re(top + lane) + k) : V{};
+            im[lane] = lane < count ? *VectorsAt<V>(half.Im(top + lane) + k) : V{};
         }
         Transpose(re);
         Transpose(im);
-        for (int j = 0; j < kLanes; ++j) {
+        for (int j = 0; j < kWidth; ++j) {
             fr[k + j] = re[j];
             fi[k + j] = im[j];
         }
     }
     for (; k <= m; ++k) {
-        Lanes re = {};
-        Lanes im = {};
+        V re = {};
+        V im = {};
         for (int lane = 0; lane < count; ++lane) {
             re[lane] = half.Re(top + lane)[k];
             im[lane] = half.Im(top + lane)[k];
@@ -348,47 +377,62 @@ void PowerOfTwoTransform::InverseColumns(Grid<const Spectrum> coefficients)
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void PowerOfTwoTransform::JoinRowHalves()
+template <class V>
+[[gnu::always_inline]] inline void PowerOfTwoTransform::JoinRowHalves()
 {
     const int m = width_ / 2;
     const float* cos = split_.cos.data();
     const float* sin = split_.sin.data();
     const int* rowOrder = row_.reversed.data();
-    const LooseLanes* fr = LanesRe();
-    const LooseLanes* fi = LanesIm();
-    LooseLanes* zr = LanesAt(joinedRe_.data());
-    LooseLanes* zi = LanesAt(joinedIm_.data());
-    // Z(k) into the bit-reversed order that the transform starts from.
-    for (int k = 0; k < m; ++k) {
-        const Lanes ar = fr[k];
-        const Lanes ai = fi[k];
-        const Lanes br = fr[m - k];
-        const Lanes bi = fi[m - k];
-        JoinHalves(ar, ai, br, bi, cos[k], sin[k], zr[rowOrder[k]], zi[rowOrder[k]]);
+    const Loose<V>* fr = LanesRe<V>();
+    const Loose<V>* fi = LanesIm<V>();
+    Loose<V>* zr = JoinedRe<V>();
+    Loose<V>* zi = JoinedIm<V>();
+    // Z(k) and Z(m - k), which take the same two coefficients, into the bit-reversed order that
+    // the transform starts from.
+    for (int k = 0; 2 * k <= m; ++k) {
+        const int mirror = m - k;
+        // Copies: a reference to V may take a vector of its own alignment.
+        const V ar = fr[k];
+        const V ai = fi[k];
+        const V br = fr[mirror];
+        const V bi = fi[mirror];
+        V joinedRe;
+        V joinedIm;
+        JoinHalves(ar, ai, br, bi, cos[k], sin[k], joinedRe, joinedIm);
+        zr[rowOrder[k]] = joinedRe;
+        zi[rowOrder[k]] = joinedIm;
+        if (mirror == m || mirror == k)
+            continue;
+        JoinHalves(br, bi, ar, ai, cos[mirror], sin[mirror], joinedRe, joinedIm);
+        zr[rowOrder[mirror]] = joinedRe;
+        zi[rowOrder[mirror]] = joinedIm;
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void
-PowerOfTwoTransform::StoreRowPairs(Grid<float> samples, int top, int count)
+template <class V>
+[[gnu::always_inline]] inline void PowerOfTwoTransform::StoreRowPairs(Grid<float> samples, int top,
+                                                                      int count)
 {
+    constexpr int kWidth = kWidthOf<V>;
     const int m = width_ / 2;
-    const LooseLanes* zr = LanesAt(joinedRe_.data());
-    const LooseLanes* zi = LanesAt(joinedIm_.data());
+    const Loose<V>* zr = JoinedRe<V>();
+    const Loose<V>* zi = JoinedIm<V>();
     // The unscaled inverses give 2 m H = W H times the samples.
     const float scale = 1.0f / (float(width_) * float(height_));
     int k = 0;
-    for (; m % kLanes == 0 && k < m; k += kLanes) {
-        Lanes re[kLanes];
-        Lanes im[kLanes];
-        for (int j = 0; j < kLanes; ++j) {
+    for (; m % kWidth == 0 && k < m; k += kWidth) {
+        V re[kWidth];
+        V im[kWidth];
+        for (int j = 0; j < kWidth; ++j) {
             re[j] = zr[k + j];
             im[j] = zi[k + j];
         }
         Transpose(re);
         Transpose(im);
         for (int lane = 0; lane < count; ++lane) {
-            const Lanes even = re[lane] * scale;
-            const Lanes odd = im[lane] * scale;
+            const V even = re[lane] * scale;
+            const V odd = im[lane] * scale;
             Interleave(even, odd, samples.Row(top + lane) + 2 * k);
         }
     }
@@ -400,19 +444,37 @@ PowerOfTwoTransform::StoreRowPairs(Grid<float> samples, int top, int count)
     }
 }
 
-void PowerOfTwoTransform::InverseRows(Grid<float> samples, int top, int count)
+template <class V>
+[[gnu::always_inline]] inline void PowerOfTwoTransform::InverseRows(Grid<float> samples, int top,
+                                                                    int count)
 {
-    LoadRowHalves(top, count);
-    JoinRowHalves();
-    InverseLanes(LanesAt(joinedRe_.data()), LanesAt(joinedIm_.data()), row_);
-    StoreRowPairs(samples, top, count);
+    LoadRowHalves<V>(top, count);
+    JoinRowHalves<V>();
+    InverseLanes(JoinedRe<V>(), JoinedIm<V>(), row_);
+    StoreRowPairs<V>(samples, top, count);
+}
+
+template <class V>
+[[gnu::always_inline]] inline void
+PowerOfTwoTransform::InverseOfSymmetric(Grid<const Spectrum> coefficients, Grid<float> samples)
+{
+    constexpr int kWidth = kWidthOf<V>;
+    const int m = width_ / 2;
+    for (int first = 0; first <= m; first += kLanes) {
+        LoadColumns<V>(coefficients, first);
+        for (int part = 0; part < kLanes / kWidth; ++part)
+            InverseLanes(LanesRe<V>(part), LanesIm<V>(part), column_);
+        StoreColumns<V>(first);
+    }
+    for (int top = 0; top < height_; top += kWidth)
+        InverseRows<V>(samples, top, std::min(kWidth, height_ - top));
 }
 
 void PowerOfTwoTransform::InverseOfSymmetric(Grid<const Spectrum> coefficients, Grid<float> samples)
 {
-    InverseColumns(coefficients);
-    for (int top = 0; top < height_; top += kLanes)
-        InverseRows(samples, top, std::min(kLanes, height_ - top));
+    WithProcessorVectors([&]<class V>(std::type_identity<V>) __attribute__((always_inline)) {
+        InverseOfSymmetric<V>(coefficients, samples);
+    });
 }
 
 } // namespace hx::host

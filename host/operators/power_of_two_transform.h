@@ -11,8 +11,9 @@ namespace hx::host {
 /// The 2-D transform of real samples whose sides are powers of two, F(u, v) = sum of
 /// a(x, y) exp(-2 pi i (u x / W + v y / H)), and its inverse, with the tables of one size made
 /// once. Only the half of the spectrum that real samples determine is ever transformed. Eight rows
-/// are transformed side by side, and then eight columns, each group in a small buffer that stays in
-/// the processor's nearest cache through every stage of its transforms.
+/// are transformed side by side, and then eight columns, or four where the processor's registers
+/// hold four floats, each group in a small buffer that stays in the processor's nearest cache
+/// through every stage of its transforms.
 class PowerOfTwoTransform {
 public:
     /// Whether sides of this size can be transformed: powers of two, at least 4 wide and 2 high.
@@ -40,30 +41,48 @@ private:
 
     /// How many rows there are above the rows of zeros at the bottom.
     int NonZeroRows(Grid<const float> samples) const;
-    /// The transforms of the rows above `rows`, into the coefficients u <= W / 2 of those rows.
-    void ForwardRows(Grid<const float> samples, int rows);
-    /// Rows `top` to `top + count - 1`, at most eight of them, into the lanes, and back.
-    void LoadRowPairs(Grid<const float> samples, int top, int count);
-    void StoreRowHalves(int top, int count);
-    /// The transforms of columns `first` to `first + 7` into the lanes, where the rows from
-    /// `rows` down are zeros that were never written.
-    void ForwardColumns(int rows, int first);
-    /// The columns in the lanes back into the coefficients u <= W / 2 of every row.
-    void StoreColumns(int first);
-    /// Every coefficient from the coefficients u <= W / 2 of every row.
-    void StoreSpectrum(Grid<Spectrum> coefficients);
     /// The coefficients u <= W / 2 of every row.
     void ForwardHalf(Grid<const float> samples);
+    /// Every coefficient from the coefficients u <= W / 2 of every row.
+    void StoreSpectrum(Grid<Spectrum> coefficients);
 
-    /// The inverse column transforms of the coefficients u <= W / 2 of every row.
-    void InverseColumns(Grid<const Spectrum> coefficients);
+    // The functions of a vector type V take as many rows or columns at a time as V has lanes, one
+    // in each, and are inlined into code for the processors whose registers hold a V.
+
+    /// The coefficients u <= W / 2 of every row, where the rows from `rows` down are zeros.
+    template <class V>
+    void ForwardHalf(Grid<const float> samples, int rows);
+    /// Rows `top` to `top + count - 1`, at most one to a lane, into the lanes, and back into
+    /// their coefficients u <= W / 2.
+    template <class V>
+    void LoadRowPairs(Grid<const float> samples, int top, int count);
+    template <class V>
+    void StoreRowHalves(int top, int count);
+    // Columns go eight at a time, whole lines of memory, as many vectors of V to a row as that
+    // takes: a part of the lanes for each.
+    /// The transforms of the eight columns from `first` into the lanes, where the rows from
+    /// `rows` down are zeros that were never written.
+    template <class V>
+    void ForwardColumns(int rows, int first);
+    /// The columns in the lanes back into the coefficients u <= W / 2 of every row.
+    template <class V>
+    void StoreColumns(int first);
+
+    template <class V>
+    void InverseOfSymmetric(Grid<const Spectrum> coefficients, Grid<float> samples);
+    /// The eight columns from `first` of the coefficients into the lanes.
+    template <class V>
     void LoadColumns(Grid<const Spectrum> coefficients, int first);
-    /// The inverse transforms of rows `top` to `top + count - 1`, at most eight of them.
+    /// The inverse transforms of rows `top` to `top + count - 1`, at most one to a lane.
+    template <class V>
     void InverseRows(Grid<float> samples, int top, int count);
+    template <class V>
     void LoadRowHalves(int top, int count);
     /// The complex numbers of the sample pairs of the rows in hand, from their coefficients, in
     /// the bit-reversed order that the transform starts from.
+    template <class V>
     void JoinRowHalves();
+    template <class V>
     void StoreRowPairs(Grid<float> samples, int top, int count);
 
     /// The rows of the coefficients u <= W / 2 as the loops take them: apart from the members,
@@ -77,8 +96,33 @@ private:
         float* Im(int v) const { return im + std::size_t(v) * stride; }
     };
     HalfRows Half() { return {re_.data(), im_.data(), stride_}; }
-    LooseLanes* LanesRe() { return LanesAt(lanesRe_.data()); }
-    LooseLanes* LanesIm() { return LanesAt(lanesIm_.data()); }
+    /// The rows or columns in hand, as vectors of V: `part` of the eight columns.
+    template <class V>
+    Loose<V>* LanesRe(int part = 0)
+    {
+        return VectorsAt<V>(lanesRe_.data() + PartOffset<V>(part));
+    }
+    template <class V>
+    Loose<V>* LanesIm(int part = 0)
+    {
+        return VectorsAt<V>(lanesIm_.data() + PartOffset<V>(part));
+    }
+    template <class V>
+    std::size_t PartOffset(int part) const
+    {
+        const std::size_t parts = kLanes / kWidthOf<V>;
+        return std::size_t(part) * (lanesRe_.size() / parts);
+    }
+    template <class V>
+    Loose<V>* JoinedRe()
+    {
+        return VectorsAt<V>(joinedRe_.data());
+    }
+    template <class V>
+    Loose<V>* JoinedIm()
+    {
+        return VectorsAt<V>(joinedIm_.data());
+    }
 
     int width_;
     int height_;
@@ -91,7 +135,7 @@ private:
     std::size_t stride_;
     std::vector<float> re_;
     std::vector<float> im_;
-    /// The eight rows or columns in hand, one in each lane.
+    /// The rows or columns in hand, one in each lane, room for eight.
     std::vector<float> lanesRe_;
     std::vector<float> lanesIm_;
     /// The sample pairs that the coefficients of the rows in hand join into.
