@@ -1,5 +1,6 @@
 #include "host/operators/lane_transform.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -32,15 +33,16 @@ template <class V>
     xi += ti;
 }
 
-/// The butterflies of one stage, of the pairs `half` apart.
+/// The butterflies of one stage, of the pairs `half` apart, among the first `count` values.
 template <bool kInverse, class V, class Loose>
-[[gnu::always_inline]] inline void Stage(Loose* re, Loose* im, const Roots& roots, int half)
+[[gnu::always_inline]] inline void Stage(Loose* re, Loose* im, const Roots& roots, int half,
+                                         int count)
 {
     const int n = roots.Count();
     const int step = n / (2 * half);
     const float* cos = roots.cos.data();
     const float* sin = roots.sin.data();
-    for (int start = 0; start < n; start += 2 * half) {
+    for (int start = 0; start < count; start += 2 * half) {
         for (int j = 0; j < half; ++j) {
             Loose* r = &re[start + j];
             Loose* i = &im[start + j];
@@ -73,9 +75,11 @@ template <class V, class Loose>
     re[3 * half] = r3, im[3 * half] = i3;
 }
 
-/// The butterflies of the stages of the pairs `half` apart and of those 2 `half` apart.
+/// The butterflies of the stages of the pairs `half` apart and of those 2 `half` apart, among
+/// the first `count` values.
 template <bool kInverse, class V, class Loose>
-[[gnu::always_inline]] inline void TwoStages(Loose* re, Loose* im, const Roots& roots, int half)
+[[gnu::always_inline]] inline void TwoStages(Loose* re, Loose* im, const Roots& roots, int half,
+                                             int count)
 {
     const int n = roots.Count();
     const int step = n / (2 * half);
@@ -92,13 +96,13 @@ template <bool kInverse, class V, class Loose>
     if (half < kFewRoots) {
         for (int j = 0; j < half; ++j) {
             const auto [first, second, third] = turns(j);
-            for (int group = j; group < n; group += 4 * half) {
+            for (int group = j; group < count; group += 4 * half) {
                 FourButterflies<V>(&re[group], &im[group], half, first, second, third);
             }
         }
         return;
     }
-    for (int start = 0; start < n; start += 4 * half) {
+    for (int start = 0; start < count; start += 4 * half) {
         for (int j = 0; j < half; ++j) {
             const auto [first, second, third] = turns(j);
             FourButterflies<V>(&re[start + j], &im[start + j], half, first, second, third);
@@ -106,19 +110,30 @@ template <bool kInverse, class V, class Loose>
     }
 }
 
-/// The butterflies of decimation in time, every stage in turn, two stages a pass.
+/// The butterflies of decimation in time, every stage in turn, two stages a pass. The stages
+/// whose pairs lie within blocks of a few kilobytes take each block in turn, while it stays in
+/// the nearest cache, and the later ones the whole sequence: each value sees the same operations
+/// in the same order either way.
 template <bool kInverse, class V, class Loose>
 [[gnu::always_inline]] inline void Butterflies(Loose* re, Loose* im, const Roots& roots)
 {
+    constexpr int kBlockBytes = 16384;
     const int n = roots.Count();
-    int half = 1;
+    const int block = std::min(n, int(kBlockBytes / (2 * sizeof(V))));
     // An odd count of stages starts with one alone.
-    if (std::countr_zero(unsigned(n)) % 2 != 0) {
-        Stage<kInverse, V>(re, im, roots, half);
-        half *= 2;
+    const bool single = std::countr_zero(unsigned(n)) % 2 != 0;
+    int half = 1;
+    for (int start = 0; start < n; start += block) {
+        half = 1;
+        if (single) {
+            Stage<kInverse, V>(re + start, im + start, roots, half, block);
+            half *= 2;
+        }
+        for (; 4 * half <= block; half *= 4)
+            TwoStages<kInverse, V>(re + start, im + start, roots, half, block);
     }
     for (; half < n; half *= 4)
-        TwoStages<kInverse, V>(re, im, roots, half);
+        TwoStages<kInverse, V>(re, im, roots, half, n);
 }
 
 } // namespace

@@ -45,8 +45,7 @@ bool PowerOfTwoTransform::Fits(int width, int height)
 std::size_t PowerOfTwoTransform::WorkBytes(int width, int height)
 {
     const std::size_t half = Stride(width) * std::size_t(height);
-    return 2 * (half + (LaneCount(width, height) + std::size_t(width / 2)) * kLanes) *
-           sizeof(float);
+    return 2 * (half + LaneCount(width, height) * kLanes) * sizeof(float);
 }
 
 std::size_t PowerOfTwoTransform::LaneCount(int width, int height)
@@ -71,9 +70,7 @@ PowerOfTwoTransform::PowerOfTwoTransform(int width, int height)
       re_(stride_ * std::size_t(height)),
       im_(stride_ * std::size_t(height)),
       lanesRe_(LaneCount(width, height) * kLanes),
-      lanesIm_(lanesRe_.size()),
-      joinedRe_(std::size_t(width / 2) * kLanes),
-      joinedIm_(joinedRe_.size())
+      lanesIm_(lanesRe_.size())
 {
 }
 
@@ -321,8 +318,10 @@ PowerOfTwoTransform::LoadColumns(Grid<const Spectrum> coefficients, int first)
     }
     // Only the columns u <= m are read; the lanes beyond stay zeros.
     const bool whole = first + kLanes - 1 <= m;
-    for (int k = 0; k < height; ++k) {
-        const Spectrum* in = coefficients.Row(columnOrder[k]) + first;
+    // Row by row, which lie one stride apart, into the bit-reversed order.
+    for (int v = 0; v < height; ++v) {
+        const int k = columnOrder[v];
+        const Spectrum* in = coefficients.Row(v) + first;
         for (int part = 0; part < kParts; ++part) {
             const Spectrum* partIn = in + part * kWidth;
             if (whole) {
@@ -343,71 +342,78 @@ PowerOfTwoTransform::LoadColumns(Grid<const Spectrum> coefficients, int first)
 }
 
 template <class V>
-[[gnu::always_inline]] inline void PowerOfTwoTransform::LoadRowHalves(int top, int count)
+[[gnu::always_inline]] inline void PowerOfTwoTransform::JoinRowHalves(int top, int count)
 {
     constexpr int kWidth = kWidthOf<V>;
     const HalfRows half = Half();
     const int m = width_ / 2;
-    Loose<V>* fr = LanesRe<V>();
-    Loose<V>* fi = LanesIm<V>();
-    int k = 0;
-    for (; m % kWidth == 0 && k < m; k += kWidth) {
-        V re[kWidth];
-        V im[kWidth];
-        for (int lane = 0; lane < kWidth; ++lane) {
-            re[lane] = lane < count ? *VectorsAt<V>(half.Re(top + lane) + k) : V{};
-            im[lane] = lane < count ? *VectorsAt<V>(half.Im(top + lane) + k) : V{};
-        }
-        Transpose(re);
-        Transpose(im);
-        for (int j = 0; j < kWidth; ++j) {
-            fr[k + j] = re[j];
-            fi[k + j] = im[j];
-        }
-    }
-    for (; k <= m; ++k) {
-        V re = {};
-        V im = {};
+    const float* cos = split_.cos.data();
+    const float* sin = split_.sin.data();
+    const int* rowOrder = row_.reversed.data();
+    Loose<V>* zr = LanesRe<V>();
+    Loose<V>* zi = LanesIm<V>();
+    // Z(k) and Z(m - k), which take the same two coefficients F(k) = a and F(m - k) = b, into
+    // the bit-reversed order that the transform starts from.
+    const auto join = [&](int k, const V& ar, const V& ai, const V& br, const V& bi)
+        __attribute__((always_inline))
+    {
+        V re;
+        V im;
+        JoinHalves(ar, ai, br, bi, cos[k], sin[k], re, im);
+        zr[rowOrder[k]] = re;
+        zi[rowOrder[k]] = im;
+        const int mirror = m - k;
+        if (mirror == m || mirror == k)
+            return;
+        JoinHalves(br, bi, ar, ai, cos[mirror], sin[mirror], re, im);
+        zr[rowOrder[mirror]] = re;
+        zi[rowOrder[mirror]] = im;
+    };
+    // F(k) of the rows in hand, one to a lane, taken one by one.
+    const auto gather = [&](int k, V& re, V& im) __attribute__((always_inline))
+    {
+        re = V{};
+        im = V{};
         for (int lane = 0; lane < count; ++lane) {
             re[lane] = half.Re(top + lane)[k];
             im[lane] = half.Im(top + lane)[k];
         }
-        fr[k] = re;
-        fi[k] = im;
+    };
+    if (m % (2 * kWidth) != 0) {
+        for (int k = 0; 2 * k <= m; ++k) {
+            V ar, ai, br, bi;
+            gather(k, ar, ai);
+            gather(m - k, br, bi);
+            join(k, ar, ai, br, bi);
+        }
+        return;
     }
-}
-
-template <class V>
-[[gnu::always_inline]] inline void PowerOfTwoTransform::JoinRowHalves()
-{
-    const int m = width_ / 2;
-    const float* cos = split_.cos.data();
-    const float* sin = split_.sin.data();
-    const int* rowOrder = row_.reversed.data();
-    const Loose<V>* fr = LanesRe<V>();
-    const Loose<V>* fi = LanesIm<V>();
-    Loose<V>* zr = JoinedRe<V>();
-    Loose<V>* zi = JoinedIm<V>();
-    // Z(k) and Z(m - k), which take the same two coefficients, into the bit-reversed order that
-    // the transform starts from.
-    for (int k = 0; 2 * k <= m; ++k) {
-        const int mirror = m - k;
-        // Copies: a reference to V may take a vector of its own alignment.
-        const V ar = fr[k];
-        const V ai = fi[k];
-        const V br = fr[mirror];
-        const V bi = fi[mirror];
-        V joinedRe;
-        V joinedIm;
-        JoinHalves(ar, ai, br, bi, cos[k], sin[k], joinedRe, joinedIm);
-        zr[rowOrder[k]] = joinedRe;
-        zi[rowOrder[k]] = joinedIm;
-        if (mirror == m || mirror == k)
-            continue;
-        JoinHalves(br, bi, ar, ai, cos[mirror], sin[mirror], joinedRe, joinedIm);
-        zr[rowOrder[mirror]] = joinedRe;
-        zi[rowOrder[mirror]] = joinedIm;
+    // A vector's width of k from the start at a time, with their mirrors m - k, which lie
+    // backwards in the vectors that start at m - k for the last of them.
+    for (int first = 0; first < m / 2; first += kWidth) {
+        const int mirrors = m - first - kWidth + 1;
+        V ar[kWidth];
+        V ai[kWidth];
+        V br[kWidth];
+        V bi[kWidth];
+        for (int lane = 0; lane < kWidth; ++lane) {
+            const bool used = lane < count;
+            ar[lane] = used ? *VectorsAt<V>(half.Re(top + lane) + first) : V{};
+            ai[lane] = used ? *VectorsAt<V>(half.Im(top + lane) + first) : V{};
+            br[lane] = used ? *VectorsAt<V>(half.Re(top + lane) + mirrors) : V{};
+            bi[lane] = used ? *VectorsAt<V>(half.Im(top + lane) + mirrors) : V{};
+        }
+        Transpose(ar);
+        Transpose(ai);
+        Transpose(br);
+        Transpose(bi);
+        for (int j = 0; j < kWidth; ++j)
+            join(first + j, ar[j], ai[j], br[kWidth - 1 - j], bi[kWidth - 1 - j]);
     }
+    V middleRe;
+    V middleIm;
+    gather(m / 2, middleRe, middleIm);
+    join(m / 2, middleRe, middleIm, middleRe, middleIm);
 }
 
 template <class V>
@@ -416,8 +422,8 @@ template <class V>
 {
     constexpr int kWidth = kWidthOf<V>;
     const int m = width_ / 2;
-    const Loose<V>* zr = JoinedRe<V>();
-    const Loose<V>* zi = JoinedIm<V>();
+    const Loose<V>* zr = LanesRe<V>();
+    const Loose<V>* zi = LanesIm<V>();
     // The unscaled inverses give 2 m H = W H times the samples.
     const float scale = 1.0f / (float(width_) * float(height_));
     int k = 0;
@@ -448,9 +454,8 @@ template <class V>
 [[gnu::always_inline]] inline void PowerOfTwoTransform::InverseRows(Grid<float> samples, int top,
                                                                     int count)
 {
-    LoadRowHalves<V>(top, count);
-    JoinRowHalves<V>();
-    InverseLanes(JoinedRe<V>(), JoinedIm<V>(), row_);
+    JoinRowHalves<V>(top, count);
+    InverseLanes(LanesRe<V>(), LanesIm<V>(), row_);
     StoreRowPairs<V>(samples, top, count);
 }
 

@@ -76,12 +76,10 @@ private:
     /// The inverse transforms of rows `top` to `top + count - 1`, at most one to a lane.
     template <class V>
     void InverseRows(Grid<float> samples, int top, int count);
+    /// The complex numbers of the sample pairs of the rows, one to a lane, from their
+    /// coefficients, in the bit-reversed order that the transform starts from.
     template <class V>
-    void LoadRowHalves(int top, int count);
-    /// The complex numbers of the sample pairs of the rows in hand, from their coefficients, in
-    /// the bit-reversed order that the transform starts from.
-    template <class V>
-    void JoinRowHalves();
+    void JoinRowHalves(int top, int count);
     template <class V>
     void StoreRowPairs(Grid<float> samples, int top, int count);
 
@@ -113,16 +111,6 @@ private:
         const std::size_t parts = kLanes / kWidthOf<V>;
         return std::size_t(part) * (lanesRe_.size() / parts);
     }
-    template <class V>
-    Loose<V>* JoinedRe()
-    {
-        return VectorsAt<V>(joinedRe_.data());
-    }
-    template <class V>
-    Loose<V>* JoinedIm()
-    {
-        return VectorsAt<V>(joinedIm_.data());
-    }
 
     int width_;
     int height_;
@@ -138,9 +126,6 @@ private:
     /// The rows or columns in hand, one in each lane, room for eight.
     std::vector<float> lanesRe_;
     std::vector<float> lanesIm_;
-    /// The sample pairs that the coefficients of the rows in hand join into.
-    std::vector<float> joinedRe_;
-    std::vector<float> joinedIm_;
 };
 
 } // namespace hx::host
