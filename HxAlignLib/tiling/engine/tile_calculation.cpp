@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <immintrin.h>
+#include <type_traits>
 
 namespace hx::tiling {
 namespace {
@@ -38,6 +40,35 @@ PixelArea InView(const TileRect& strip, const api::ImageData& frame)
                                                                              frame.Top());
 }
 
+/// Eight integers of 8 or 16 bits at a time as floats, which hold each exactly; the rest of the
+/// row is left to the caller, from the sample returned on.
+template <class Sample>
+[[gnu::target("avx2")]] int EightToFloats(const Sample* in, float* out, int width)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const auto* at = reinterpret_cast<const __m128i*>(in + x);
+        const __m256i wide = sizeof(Sample) == 1 ? _mm256_cvtepu8_epi32(_mm_loadl_epi64(at))
+                                                 : _mm256_cvtepu16_epi32(_mm_loadu_si128(at));
+        _mm256_storeu_ps(out + x, _mm256_cvtepi32_ps(wide));
+    }
+    return x;
+}
+
+/// A row of grey samples as floats.
+template <class Sample>
+void RowToFloats(const Sample* in, float* out, int width)
+{
+    int x = 0;
+    if constexpr (std::is_integral_v<Sample>) {
+        static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+        if (hasAvx2)
+            x = EightToFloats(in, out, width);
+    }
+    for (; x < width; ++x)
+        out[x] = static_cast<float>(in[x]);
+}
+
 void Append(PairList& list, const align::Candidates& candidates)
 {
     list.shifts.insert(list.shifts.end(), candidates.shifts.begin(), candidates.shifts.end());
@@ -50,6 +81,9 @@ void Append(PairList& list, const align::Candidates& candidates)
 class TileEngine::Measurement {
 public:
     Measurement(TileEngine& engine, std::int32_t width, std::int32_t height);
+    ~Measurement();
+    Measurement(const Measurement&) = delete;
+    Measurement& operator=(const Measurement&) = delete;
 
     /// Whether the strips of a correlation are parts of the tiles.
     bool StripsFit() const;
@@ -72,7 +106,12 @@ private:
     void SearchPattern(const Pass& pass, const api::ImageData& a, const api::ImageData& b,
                        const TileRect& stripB, PairList& list);
     /// The strip as a float image, filtered as the prefilter says: the image that is correlated.
-    api::Image Prefiltered(const api::ImageData& strip);
+    /// That of a strip of grey integers or floats is the work image of the slot, the first or
+    /// second strip of a pair, and stays open; that of any other strip is new.
+    api::Image Prefiltered(const api::ImageData& strip, int slot);
+    /// The strip's samples as floats in the slot's work image, where floats hold them as they
+    /// are; null where they do not.
+    api::Image CopiedToWorkImage(const api::ImageData& strip, int slot);
 
     TileEngine& engine_;
     const std::int32_t tiles_;
@@ -88,6 +127,9 @@ private:
     std::int32_t counter_ = -1;
     double maxRank_ = 0.0;
     api::Edges edges_;
+    /// The float images that the strips of pair after pair are copied into: the host's copy of an
+    /// image clears new memory before it overwrites it.
+    api::Image work_[2];
 };
 
 TileEngine::Measurement::Measurement(TileEngine& engine, std::int32_t width, std::int32_t height)
@@ -120,6 +162,14 @@ TileEngine::Measurement::Measurement(TileEngine& engine, std::int32_t width, std
         {PairAxis::Vertical, MaxDeviation(overlapX, radii.x), overlapY, radii.y}};
     horizontal_.limits.stripSize = horizontal_.strips.size;
     vertical_.limits.stripSize = vertical_.strips.size;
+}
+
+TileEngine::Measurement::~Measurement()
+{
+    for (const api::Image& work : work_) {
+        if (work)
+            ToHResult([&] { work.Close(); });
+    }
 }
 
 bool TileEngine::Measurement::StripsFit() const
@@ -225,13 +275,13 @@ std::int32_t TileEngine::Measurement::MeasurePair(const Pass& pass, std::int32_t
 std::int32_t TileEngine::Measurement::Correlate(const api::ImageData& a, const api::ImageData& b,
                                                 std::int32_t index, PairList& list)
 {
-    const api::Image first = Prefiltered(a);
-    const api::Image second = Prefiltered(b);
+    const api::Image first = Prefiltered(a, 0);
+    const api::Image second = Prefiltered(b, 1);
     ScopeExit close([&] {
-        if (first)
-            first.Close();
-        if (second)
-            second.Close();
+        for (const api::Image& image : {first, second}) {
+            if (image && image.Raw() != work_[0].Raw() && image.Raw() != work_[1].Raw())
+                image.Close();
+        }
     });
     Require(first && second, E_POINTER);
     align::AlignAlgorithm& aligner = engine_.Current();
@@ -269,9 +319,37 @@ void TileEngine::Measurement::SearchPattern(const Pass& pass, const api::ImageDa
     list.ranks.push_back(float(rankValues.front()));
 }
 
-api::Image TileEngine::Measurement::Prefiltered(const api::ImageData& strip)
+api::Image TileEngine::Measurement::CopiedToWorkImage(const api::ImageData& strip, int slot)
 {
-    const api::Image work = align::ConvertImageData(strip, hxptGrayFloat);
+    const LONG type = strip.Image().TypeCode();
+    if (type != hxptGray8 && type != hxptGray16 && type != hxptGrayFloat)
+        return nullptr;
+    const LONG width = strip.Width();
+    const LONG height = strip.Height();
+    api::Image& work = work_[slot];
+    if (work && (work.Width() != width || work.Height() != height)) {
+        work.Close();
+        work = nullptr;
+    }
+    if (!work) {
+        work = align::NewHostImage(engine_.Context().HostEngine(), width, height, hxptGrayFloat,
+                                   hxicfTemporary);
+    }
+    const align::FloatPlane target =
+        align::RowsOf<float>(align::AccessImageData(work, ViewMode::Write, 0));
+    // Floats hold integers of 16 bits exactly, as the host's conversion gives them.
+    align::WithGreySamples(strip, align::AreaOf(strip), [&](const auto& samples) {
+        for (int y = 0; y < samples.Height(); ++y)
+            RowToFloats(samples.Row(y), target.Row(y), samples.Width());
+    });
+    return work;
+}
+
+api::Image TileEngine::Measurement::Prefiltered(const api::ImageData& strip, int slot)
+{
+    api::Image work = CopiedToWorkImage(strip, slot);
+    if (!work)
+        work = align::ConvertImageData(strip, hxptGrayFloat);
     const std::int32_t filter = engine_.Settings().prefilter;
     if (!work || filter < kSobel || filter > kVariance5)
         return work;

@@ -6,7 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
 #include <random>
+#include <string>
 
 namespace hx::test {
 namespace {
@@ -79,21 +81,29 @@ TEST_F(MicrographMosaic, RecoversEveryOffsetOfJitteredTiles)
         int columns;
         int step;
         int spread;
-        bool grey;
+        /// The type of the tiles: the picture's own, or grey of its values.
+        std::optional<hxPixelTypeCode> grey;
     } kCases[] = {
         // Overlaps of 30 to 42, which 512 pixels hold.
-        {"micrographs/stained-tissue.png", 3, 156, 3, false},
-        {"micrographs/stained-tissue.png", 3, 156, 3, true},
+        {"micrographs/stained-tissue.png", 3, 156, 3, std::nullopt},
+        {"micrographs/stained-tissue.png", 3, 156, 3, hxptGray8},
+        {"micrographs/stained-tissue.png", 3, 156, 3, hxptGray16},
         // Overlaps of 20 to 44.
-        {"micrographs/yeast-colonies.jpg", 5, 160, 6, false},
-        {"micrographs/yeast-colonies.jpg", 5, 160, 6, true},
+        {"micrographs/yeast-colonies.jpg", 5, 160, 6, std::nullopt},
+        {"micrographs/yeast-colonies.jpg", 5, 160, 6, hxptGray8},
+        {"micrographs/yeast-colonies.jpg", 5, 160, 6, hxptGrayFloat},
     };
     unsigned seed = 1;
     for (const auto& c : kCases) {
-        SCOPED_TRACE(std::string(c.name) + (c.grey ? ", grey" : ", RGB"));
+        SCOPED_TRACE(std::string(c.name) +
+                     (c.grey ? ", grey " + std::to_string(*c.grey) : ", RGB"));
         api::Image picture = Read(Sample(c.name));
-        if (c.grey)
+        if (c.grey) {
+            // Grey of 8 bits first, whose values wider types keep.
             picture = picture.ConvertedCopy(Variant(hxptGray8), hxicfTemporary);
+            if (*c.grey != hxptGray8)
+                picture = picture.ConvertedCopy(Variant(*c.grey), hxicfTemporary);
+        }
         const std::vector<Offset> cut = JitteredGrid(c.columns, c.step, c.spread, seed++);
         const auto tiling = Create<api::Tiling>(u"HxAlignLib.HxTiling");
         tiling.SetSourceForTiling(Variant(TilesOf(picture, cut)));
