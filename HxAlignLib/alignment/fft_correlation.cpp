@@ -124,6 +124,16 @@ void CopyRows(const api::ImageData& from, const api::ImageData& to, LONG width, 
         std::memcpy(to.RowPointer(y, hxdaWrite), from.RowPointer(y, hxdaRead), bytes);
 }
 
+/// CopyRows() into a view of the image's own samples.
+void CopyRowsToOwn(const api::ImageData& from, const api::ImageData& to, LONG width, LONG height)
+{
+    const std::size_t bytes = std::size_t(width) * sizeof(float);
+    const ConstFloatPlane source = BlockRowsOf<const float>(from);
+    const FloatPlane target = BlockRowsOf<float>(to);
+    for (LONG y = 0; y < height; ++y)
+        std::memcpy(target.Row(y), source.Row(y), bytes);
+}
+
 /// The lowest and highest samples of the plane, as std::minmax_element compares, NaN taking part
 /// only as the first sample, but without a branch for each sample, in eight lanes that do not
 /// wait for one another: sample x of a row goes to lane x % 8, and the rest of a row to lane 0.
@@ -353,10 +363,10 @@ api::Image Correlator::Padded(const api::ImageData& view, bool padX, bool padY, 
         kept->image = WorkImage(padX ? 2 * width : width, padY ? 2 * height : height);
     }
     const PixelArea corner{0, 0, width - 1, height - 1};
-    CopyRows(view.Image().CreateDataAccess(Variant(LONG(hxptGrayFloat)), hxiiAllChannels,
-                                           view.Frame(), view.Left(), view.Top(), view.Right(),
-                                           view.Bottom()),
-             AccessImageData(kept->image, ViewMode::Write, 0, &corner), width, height);
+    CopyRowsToOwn(view.Image().CreateDataAccess(Variant(LONG(hxptGrayFloat)), hxiiAllChannels,
+                                                view.Frame(), view.Left(), view.Top(), view.Right(),
+                                                view.Bottom()),
+                  AccessImageData(kept->image, ViewMode::Write, 0, &corner), width, height);
     return kept->image;
 }
 
@@ -476,8 +486,8 @@ void Correlator::CrossCorrelate(const Source& first, const Source& second,
     const bool reused = second_ && second_->source.Matches(secondKey);
     const api::Image b = reused ? second_->transform
                                 : fft.Forward(hxfoComplex, kWorkImageFlags, Transformable(second));
-    const FloatPlane product = RowsOf<float>(AccessImageData(a, ViewMode::Write, 0));
-    const ConstFloatPlane other = RowsOf<const float>(AccessImageData(b, ViewMode::Read, 0));
+    const FloatPlane product = BlockRowsOf<float>(AccessImageData(a, ViewMode::Write, 0));
+    const ConstFloatPlane other = BlockRowsOf<const float>(AccessImageData(b, ViewMode::Read, 0));
     MultiplyConjugate(product, other, method == hxCorrelationFFTFull);
     fft.Inverse(Variant(a), Variant(target));
     a.Close();
@@ -549,7 +559,7 @@ CorrelationPeaks Correlator::Correlate(const api::ImageData& first, const api::I
         CentresInOnePass(correlation.Width(), correlation.Height())) {
         return FindPeaks(correlation, request,
                          CentreAndNormaliseOverlap(
-                             RowsOf<float>(AccessImageData(correlation, ViewMode::Write, 0)),
+                             BlockRowsOf<float>(AccessImageData(correlation, ViewMode::Write, 0)),
                              request.padX, request.padY));
     }
     SwapQuadrants(AccessImageData(correlation, ViewMode::Write, 0));

@@ -60,6 +60,25 @@ Plane<Sample> RowsOf(const api::ImageData& view)
     return Plane<Sample>(std::move(rows), view.Width(), view.PixelType().Channels());
 }
 
+/// RowsOf() for a view whose rows the host keeps in one block, one stride apart: any view to be
+/// read, and a view of the image's own samples, as AccessImageData() makes it, to be written. Only
+/// the first row is asked for, which for writing marks the view as written.
+template <class Sample>
+Plane<Sample> BlockRowsOf(const api::ImageData& view)
+{
+    const LONG height = view.Height();
+    std::vector<Sample*> rows(static_cast<std::size_t>(height));
+    if (height > 0) {
+        const hxDataAccess access = std::is_const_v<Sample> ? hxdaRead : hxdaWrite;
+        using Byte = std::conditional_t<std::is_const_v<Sample>, const std::byte, std::byte>;
+        auto* const first = static_cast<Byte*>(view.RowPointer(0, access));
+        const auto stride = std::ptrdiff_t(view.RowStride());
+        for (LONG y = 0; y < height; ++y)
+            rows[std::size_t(y)] = reinterpret_cast<Sample*>(first + y * stride);
+    }
+    return Plane<Sample>(std::move(rows), view.Width(), view.PixelType().Channels());
+}
+
 /// Gives `use` the rows of an area of the view's frame, one sample a pixel: grey of 8 and 16 bits
 /// as it is, whose values floats hold exactly, and every other type as floats through the host's
 /// conversion.

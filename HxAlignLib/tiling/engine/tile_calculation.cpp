@@ -336,7 +336,7 @@ api::Image TileEngine::Measurement::CopiedToWorkImage(const api::ImageData& stri
                                    hxicfTemporary);
     }
     const align::FloatPlane target =
-        align::RowsOf<float>(align::AccessImageData(work, ViewMode::Write, 0));
+        align::BlockRowsOf<float>(align::AccessImageData(work, ViewMode::Write, 0));
     // Floats hold integers of 16 bits exactly, as the host's conversion gives them.
     align::WithGreySamples(strip, align::AreaOf(strip), [&](const auto& samples) {
         for (int y = 0; y < samples.Height(); ++y)

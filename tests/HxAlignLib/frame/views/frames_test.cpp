@@ -108,6 +108,39 @@ TEST_F(Frames, SwapQuadrantsOfEvenViewsOnly)
     EXPECT_EQ(align::SwapQuadrants(nullptr), -117);
 }
 
+TEST_F(Frames, BlockRowsOfAnAreaAreItsRows)
+{
+    // An area narrower than its frame, of the image's own floats and as floats of bytes.
+    const auto value = [](const SamplePlace& p) { return p.frame * 100.0 + p.y * 10.0 + p.x; };
+    const PixelArea area{1, 1, 4, 3};
+    for (const hxPixelTypeCode type : {hxptGrayFloat, hxptGray8}) {
+        const api::Image image = PaintImage(type, 7, 5, 2, value);
+        const api::ImageData view =
+            image.CreateDataAccess(Variant(LONG(hxptGrayFloat)), hxiiAllChannels, 1, area.left,
+                                   area.top, area.right, area.bottom);
+        const align::ConstFloatPlane rows = align::BlockRowsOf<const float>(view);
+        ASSERT_EQ(rows.Height(), 3);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(rows.Row(y)[x], float(100 + (y + 1) * 10 + x + 1)) << type;
+        }
+    }
+    // Written through the rows of a view of the image's own samples, the frame holds them.
+    const api::Image image = PaintImage(hxptGrayFloat, 7, 5, 2, value);
+    const align::FloatPlane rows =
+        align::BlockRowsOf<float>(align::AccessImageData(image, ViewMode::Write, 1, &area));
+    for (int y = 0; y < 3; ++y)
+        rows.Row(y)[3] = -1.0f;
+    const std::vector<double> samples = Samples(image);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            const bool written = x == 4 && y >= 1 && y <= 3;
+            EXPECT_EQ(samples[std::size_t(35 + y * 7 + x)], written ? -1.0 : value({x, y, 0, 1}))
+                << x << ", " << y;
+        }
+    }
+}
+
 TEST_F(Frames, ViewsOfTheSameFrameAndTheirMean)
 {
     const api::Image image = PaintImage(hxptGrayFloat, 6, 4, 2,
