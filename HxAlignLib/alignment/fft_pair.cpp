@@ -106,7 +106,11 @@ const api::Image& FftAlgorithm::TurnedFrame(const api::ImageData& view, const Pl
 {
     const api::Image image = view.Image();
     const api::ImageData frame = AccessImageData(image, ViewMode::Read, view.Frame());
-    const LONG type = image.TypeCode();
+    // Grey of 8 or 16 bits is turned into floats of the same numbers, which the correlation then
+    // reads in place rather than copying.
+    const LONG sourceType = image.TypeCode();
+    const LONG type =
+        sourceType == hxptGray8 || sourceType == hxptGray16 ? LONG(hxptGrayFloat) : sourceType;
     if (!turned_ || turned_.Width() != frame.Width() || turned_.Height() != frame.Height() ||
         turned_.TypeCode() != type) {
         if (turned_)

@@ -7,11 +7,18 @@
 namespace hx::align {
 namespace {
 
-template <class Sample>
+template <class Sample, class Out = Sample>
 void Bilinear(const api::ImageData& source, const api::ImageData& target,
               const Placement& placement)
 {
-    ResampleBilinear(RowsOf<const Sample>(source), RowsOf<Sample>(target), placement);
+    ResampleBilinear(RowsOf<const Sample>(source), RowsOf<Out>(target), placement);
+}
+
+/// Whether the target holds floats for a source of one short integer sample a pixel.
+bool IntoFloats(const api::PixelType& source, const api::PixelType& target)
+{
+    return target.SampleClass() == hxpsFloat && source.SampleClass() != hxpsFloat &&
+           source.BytesPerSample() <= 2 && source.Channels() == 1 && target.Channels() == 1;
 }
 
 void ResampleBySampleType(const api::ImageData& source, const api::ImageData& target,
@@ -19,6 +26,11 @@ void ResampleBySampleType(const api::ImageData& source, const api::ImageData& ta
 {
     const api::PixelType type = source.PixelType();
     const bool floats = type.SampleClass() == hxpsFloat;
+    if (IntoFloats(type, target.PixelType())) {
+        return type.BytesPerSample() == 1
+                   ? Bilinear<std::uint8_t, float>(source, target, placement)
+                   : Bilinear<std::uint16_t, float>(source, target, placement);
+    }
     switch (type.BytesPerSample()) {
     case 1:
         return Bilinear<std::uint8_t>(source, target, placement);
@@ -83,8 +95,11 @@ void ResampleFrame(const api::ImageData& source, const api::ImageData& target,
                    const Placement& placement, const std::optional<ShiftBounds>& bounds,
                    Shift offset)
 {
-    if (placement.angle == 0.0f && placement.scale == 1.0f)
+    // Rows are copied as they are only onto pixels of their own type.
+    if (placement.angle == 0.0f && placement.scale == 1.0f &&
+        !IntoFloats(source.PixelType(), target.PixelType())) {
         return ShiftFrame(source, target, placement.shift, bounds, offset);
+    }
     // The target's top-left pixel lies at the canvas's offset, and the canvas's at the lowest
     // shift: moving the frame's content by the difference puts it where its transform says.
     const Shift origin{offset.x + (bounds ? bounds->lowest.x : 0),

@@ -16,7 +16,8 @@ struct ShiftBounds {
 /// Writes every pixel of `target`, of whole bytes, with `source` moved by `placement`, black where
 /// nothing lands, so that the target may start as any bytes. A pure shift copies rows: onto a
 /// target of the source's size the pixels shifted out are lost; onto the canvas of `bounds` none
-/// are. `offset` is where the target's top-left pixel lies on that canvas.
+/// are. `offset` is where the target's top-left pixel lies on that canvas. The target has the
+/// source's type, or for a grey source of 8 or 16 bits may be grey floats of the same numbers.
 void ResampleFrame(const api::ImageData& source, const api::ImageData& target,
                    const Placement& placement, const std::optional<ShiftBounds>& bounds,
                    Shift offset = {});

@@ -38,14 +38,15 @@ public:
     BilinearRow(const Plane<const Sample>& source) : source_(source) {}
 
     /// Interpolates all samples of one destination pixel whose source position is (sx, sy).
-    void Pixel(double sx, double sy, Sample* out) const
+    template <class Out>
+    void Pixel(double sx, double sy, Out* out) const
     {
         const int width = source_.Width();
         const int height = source_.Height();
         const int samples = source_.SamplesPerPixel();
         if (!(sx >= -1.0 && sx < width && sy >= -1.0 && sy < height)) {
             for (int c = 0; c < samples; ++c)
-                out[c] = Sample(0);
+                out[c] = Out(0);
             return;
         }
         // Within [-1, size) truncation floors once the negative fractions are stepped down.
@@ -63,14 +64,14 @@ public:
             const Sample* p0 = source_.Row(iy) + std::ptrdiff_t(ix) * samples;
             const Sample* p1 = source_.Row(iy + 1) + std::ptrdiff_t(ix) * samples;
             for (int c = 0; c < samples; ++c) {
-                out[c] = FromSum<Sample>(p0[c] * w00 + p0[c + samples] * w10 + p1[c] * w01 +
-                                         p1[c + samples] * w11);
+                out[c] = Out(FromSum<Sample>(p0[c] * w00 + p0[c + samples] * w10 + p1[c] * w01 +
+                                             p1[c + samples] * w11));
             }
             return;
         }
         for (int c = 0; c < samples; ++c) {
-            out[c] = FromSum<Sample>(At(ix, iy, c) * w00 + At(ix + 1, iy, c) * w10 +
-                                     At(ix, iy + 1, c) * w01 + At(ix + 1, iy + 1, c) * w11);
+            out[c] = Out(FromSum<Sample>(At(ix, iy, c) * w00 + At(ix + 1, iy, c) * w10 +
+                                         At(ix, iy + 1, c) * w01 + At(ix + 1, iy + 1, c) * w11));
         }
     }
 
@@ -232,10 +233,10 @@ inline std::uint64_t Quad(std::uint64_t a, std::uint64_t b, std::uint64_t c, std
 /// additions in a row, each of which waits for the last, the rows' own work is small: four of them
 /// side by side keep the processor busy. Where a lane has a neighbour outside, that pixel goes
 /// alone.
+template <class Out>
 [[gnu::target("avx2")]] void FourRowsOfBytes(const BilinearRow<std::uint8_t>& row,
                                              std::ptrdiff_t stride, int width, const double* sx,
-                                             const double* sy, Point2 step,
-                                             std::uint8_t* const* out)
+                                             const double* sy, Point2 step, Out* const* out)
 {
     const std::uint8_t* first = row.Source().Row(0);
     const __m256d zero = _mm256_setzero_pd();
@@ -262,11 +263,11 @@ inline std::uint64_t Quad(std::uint64_t a, std::uint64_t b, std::uint64_t c, std
         std::memcpy(&bytes, at, sizeof bytes);
         return std::uint64_t(bytes);
     };
-    // Held apart from the rows, which a store of a byte might otherwise have changed.
-    std::uint8_t* const out0 = out[0];
-    std::uint8_t* const out1 = out[1];
-    std::uint8_t* const out2 = out[2];
-    std::uint8_t* const out3 = out[3];
+    // Held apart from the rows, which a store of a sample might otherwise have changed.
+    Out* const out0 = out[0];
+    Out* const out1 = out[1];
+    Out* const out2 = out[2];
+    Out* const out3 = out[3];
     __m256d px = _mm256_loadu_pd(sx);
     __m256d py = _mm256_loadu_pd(sy);
     for (int x = 0; x < width; ++x) {
@@ -323,12 +324,21 @@ inline std::uint64_t Quad(std::uint64_t a, std::uint64_t b, std::uint64_t c, std
                               _mm256_mul_pd(bottomLeft, _mm256_mul_pd(gx, fy))),
                 _mm256_mul_pd(bottomRight, _mm256_mul_pd(fx, fy)));
             const __m128i whole = _mm256_cvttpd_epi32(sum);
-            const __m128i packed = _mm_packus_epi16(_mm_packus_epi32(whole, whole), whole);
-            const std::uint32_t four = std::uint32_t(_mm_cvtsi128_si32(packed));
-            out0[x] = std::uint8_t(four);
-            out1[x] = std::uint8_t(four >> 8);
-            out2[x] = std::uint8_t(four >> 16);
-            out3[x] = std::uint8_t(four >> 24);
+            if constexpr (std::is_same_v<Out, float>) {
+                alignas(16) float four[4];
+                _mm_store_ps(four, _mm_cvtepi32_ps(whole));
+                out0[x] = four[0];
+                out1[x] = four[1];
+                out2[x] = four[2];
+                out3[x] = four[3];
+            } else {
+                const __m128i packed = _mm_packus_epi16(_mm_packus_epi32(whole, whole), whole);
+                const std::uint32_t four = std::uint32_t(_mm_cvtsi128_si32(packed));
+                out0[x] = std::uint8_t(four);
+                out1[x] = std::uint8_t(four >> 8);
+                out2[x] = std::uint8_t(four >> 16);
+                out3[x] = std::uint8_t(four >> 24);
+            }
         }
         px = _mm256_add_pd(px, stepX);
         py = _mm256_add_pd(py, stepY);
@@ -341,14 +351,14 @@ inline std::uint64_t Quad(std::uint64_t a, std::uint64_t b, std::uint64_t c, std
 /// sample may change them. Pixels go two at a time, each in a lane of its own through the same
 /// operations as one alone, and so to the same bits; the positions are stepped one pixel at a
 /// time all the same, since two steps at once would round otherwise. Returns where it stopped.
-template <class Sample>
+template <class Sample, class Out>
 int InteriorRun(const Plane<const Sample>& source, int x, int width, double& sx, double& sy,
-                Point2 step, Sample* out, std::ptrdiff_t byteStride)
+                Point2 step, Out* out, std::ptrdiff_t byteStride)
 {
     const double right = source.Width() - 1;
     const double bottom = source.Height() - 1;
 #if defined(__x86_64__)
-    if constexpr (std::is_same_v<Sample, std::uint8_t>) {
+    if constexpr (std::is_same_v<Sample, std::uint8_t> && std::is_same_v<Out, std::uint8_t>) {
         if (byteStride != 0)
             x = InteriorBytesByFours(source.Row(0), byteStride, right, bottom, x, width, sx, sy,
                                      step, out);
@@ -378,8 +388,8 @@ int InteriorRun(const Plane<const Sample>& source, int x, int width, double& sx,
         const Pair bottomRight = {AsDouble(a1[1]), AsDouble(b1[1])};
         const Pair sum = topLeft * ((1 - fx) * (1 - fy)) + topRight * (fx * (1 - fy)) +
                          bottomLeft * ((1 - fx) * fy) + bottomRight * (fx * fy);
-        out[x] = FromSum<Sample>(sum[0]);
-        out[x + 1] = FromSum<Sample>(sum[1]);
+        out[x] = Out(FromSum<Sample>(sum[0]));
+        out[x + 1] = Out(FromSum<Sample>(sum[1]));
         px = nextX + step.x;
         py = nextY + step.y;
     }
@@ -390,8 +400,8 @@ int InteriorRun(const Plane<const Sample>& source, int x, int width, double& sx,
         const double fy = py - iy;
         const Sample* p0 = rows[iy] + ix;
         const Sample* p1 = rows[iy + 1] + ix;
-        out[x] = FromSum<Sample>(p0[0] * ((1 - fx) * (1 - fy)) + p0[1] * (fx * (1 - fy)) +
-                                 p1[0] * ((1 - fx) * fy) + p1[1] * (fx * fy));
+        out[x] = Out(FromSum<Sample>(p0[0] * ((1 - fx) * (1 - fy)) + p0[1] * (fx * (1 - fy)) +
+                                     p1[0] * ((1 - fx) * fy) + p1[1] * (fx * fy)));
         px += step.x;
         py += step.y;
     }
@@ -402,8 +412,8 @@ int InteriorRun(const Plane<const Sample>& source, int x, int width, double& sx,
 
 } // namespace
 
-template <class Sample>
-void ResampleBilinear(const Plane<const Sample>& source, const Plane<Sample>& target,
+template <class Sample, class Out>
+void ResampleBilinear(const Plane<const Sample>& source, const Plane<Out>& target,
                       const Placement& placement)
 {
     const int width = target.Width();
@@ -433,7 +443,7 @@ void ResampleBilinear(const Plane<const Sample>& source, const Plane<Sample>& ta
         for (; byteStride != 0 && samples == 1 && y + 3 < target.Height(); y += 4) {
             double sx[4];
             double sy[4];
-            std::uint8_t* out[4];
+            Out* out[4];
             for (int j = 0; j < 4; ++j) {
                 const Point2 start = rowStart(y + j);
                 sx[j] = start.x;
@@ -448,7 +458,7 @@ void ResampleBilinear(const Plane<const Sample>& source, const Plane<Sample>& ta
         const Point2 start = rowStart(y);
         double sx = start.x;
         double sy = start.y;
-        Sample* out = target.Row(y);
+        Out* out = target.Row(y);
         for (int x = 0; x < width;) {
             if (samples == 1) {
                 x = InteriorRun(source, x, width, sx, sy, step, out, byteStride);
@@ -471,5 +481,9 @@ template void ResampleBilinear(const Plane<const std::uint32_t>&, const Plane<st
                                const Placement&);
 template void ResampleBilinear(const Plane<const float>&, const Plane<float>&, const Placement&);
 template void ResampleBilinear(const Plane<const double>&, const Plane<double>&, const Placement&);
+template void ResampleBilinear(const Plane<const std::uint8_t>&, const Plane<float>&,
+                               const Placement&);
+template void ResampleBilinear(const Plane<const std::uint16_t>&, const Plane<float>&,
+                               const Placement&);
 
 } // namespace hx::align

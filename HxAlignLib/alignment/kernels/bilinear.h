@@ -18,9 +18,10 @@ struct Placement {
 /// Fills `target` (of the source's size and samples per pixel) by bilinear interpolation: the
 /// destination pixel p takes the source at c + (1/scale) R(angle) (p - shift - c), c the centre.
 /// Neighbours outside the source read as 0, so the edges blend toward 0. Integer samples are
-/// truncated, floats rounded.
-template <class Sample>
-void ResampleBilinear(const Plane<const Sample>& source, const Plane<Sample>& target,
+/// truncated, floats rounded. A target of floats may take bytes or 16-bit samples: it holds the
+/// numbers that a target of the source's type would.
+template <class Sample, class Out = Sample>
+void ResampleBilinear(const Plane<const Sample>& source, const Plane<Out>& target,
                       const Placement& placement);
 
 extern template void ResampleBilinear(const Plane<const std::uint8_t>&, const Plane<std::uint8_t>&,
@@ -32,6 +33,10 @@ extern template void ResampleBilinear(const Plane<const std::uint32_t>&,
 extern template void ResampleBilinear(const Plane<const float>&, const Plane<float>&,
                                       const Placement&);
 extern template void ResampleBilinear(const Plane<const double>&, const Plane<double>&,
+                                      const Placement&);
+extern template void ResampleBilinear(const Plane<const std::uint8_t>&, const Plane<float>&,
+                                      const Placement&);
+extern template void ResampleBilinear(const Plane<const std::uint16_t>&, const Plane<float>&,
                                       const Placement&);
 
 } // namespace hx::align

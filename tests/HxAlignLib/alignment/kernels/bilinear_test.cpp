@@ -133,15 +133,37 @@ void ExpectSameBitsAsEachOfTwoSamples(const Placement& placement)
         ASSERT_EQ(fast[i], plain[2 * i]) << "pixel " << i << " turned by " << placement.angle;
 }
 
+/// Integers resampled into floats are the numbers that they are resampled into as themselves.
+template <class Sample>
+void ExpectTheSameNumbersAsFloats(const Placement& placement)
+{
+    constexpr int kWidth = 67;
+    constexpr int kHeight = 45;
+    std::vector<Sample> samples(std::size_t(kWidth * kHeight));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = Sample(i * 7919 % 251 * (sizeof(Sample) == 1 ? 1 : 257));
+    const std::vector<Sample> plain = Resampled(samples, kWidth, kHeight, placement);
+    std::vector<float> floats(samples.size(), 77.5f);
+    ResampleBilinear(Plane<const Sample>::Block(samples.data(), kWidth, kHeight, kWidth),
+                     Plane<float>::Block(floats.data(), kWidth, kHeight, kWidth), placement);
+    for (std::size_t i = 0; i < floats.size(); ++i)
+        ASSERT_EQ(floats[i], float(plain[i])) << "pixel " << i << " turned by " << placement.angle;
+}
+
 TEST(ResampleBilinear, GivesFramesOfOneSampleThePlainBits)
 {
-    const Placement kPlacements[] = {
-        {0.3f, 1.2f, {2, -1}}, {-1.0f, 0.7f, {0, 0}}, {0.05f, 1.0f, {-7, 3}}, {3.0f, 0.9f, {1, 1}}};
+    const Placement kPlacements[] = {{0.3f, 1.2f, {2, -1}},
+                                     {-1.0f, 0.7f, {0, 0}},
+                                     {0.05f, 1.0f, {-7, 3}},
+                                     {3.0f, 0.9f, {1, 1}},
+                                     {0.0f, 1.0f, {4, -2}}};
     for (const Placement& placement : kPlacements) {
         ExpectSameBitsAsEachOfTwoSamples<std::uint8_t>(placement);
         ExpectSameBitsAsEachOfTwoSamples<std::uint16_t>(placement);
         ExpectSameBitsAsEachOfTwoSamples<float>(placement);
         ExpectSameBitsAsEachOfTwoSamples<double>(placement);
+        ExpectTheSameNumbersAsFloats<std::uint8_t>(placement);
+        ExpectTheSameNumbersAsFloats<std::uint16_t>(placement);
     }
 }
 
