@@ -77,7 +77,7 @@ public:
     void SetName(std::u16string_view name) override
     {
         name_ = CompactText(name);
-        SetDisplayName(HostItem(), name_.View());
+        SetDisplayName(HostItem(), name_);
     }
 
     HRESULT get_FileName(BSTR* value) override

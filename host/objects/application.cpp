@@ -393,6 +393,14 @@ void SetDisplayName(const api::ObjMgrItem& item, std::u16string_view name)
         item.SetDisplayName(name);
 }
 
+void SetDisplayName(const api::ObjMgrItem& item, const CompactText& name)
+{
+    if (const ComPtr<Item> own = Item::Of(item.Raw()))
+        own->SetDisplayName(name);
+    else if (item)
+        item.SetDisplayName(name.View());
+}
+
 ComPtr<IUnknown> MemberObject(IHxObjMgrItem* item, std::u16string_view name)
 {
     const ComPtr<Item> owner = Item::Of(item);

@@ -1,54 +1,62 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 
 namespace hx::host {
 
 /// A text that may be absent, kept in one allocation of its length and its units, so that a
-/// pointer is all it costs where it is absent. An empty text is not an absent one.
+/// pointer is all it costs where it is absent. An empty text is not an absent one. The text never
+/// changes, so copies share the allocation: an image's name is its item's display name too.
 class CompactText {
 public:
     CompactText() = default;
     explicit CompactText(std::u16string_view text)
-        : units_(std::make_unique_for_overwrite<char16_t[]>(kLengthUnits + text.size()))
+        : block_(new (::operator new(sizeof(Block) + text.size() * sizeof(char16_t)))
+                     Block{1, std::uint32_t(text.size())})
     {
-        const auto length = std::uint32_t(text.size());
-        std::memcpy(units_.get(), &length, sizeof length);
-        std::memcpy(units_.get() + kLengthUnits, text.data(), text.size() * sizeof(char16_t));
+        std::memcpy(Units(), text.data(), text.size() * sizeof(char16_t));
     }
 
-    CompactText(const CompactText& other)
-        : CompactText(other.HasValue() ? CompactText(other.View()) : CompactText())
+    CompactText(const CompactText& other) noexcept : block_(other.block_)
     {
+        if (block_)
+            block_->owners.fetch_add(1, std::memory_order_relaxed);
     }
-    CompactText(CompactText&&) noexcept = default;
-    CompactText& operator=(const CompactText& other)
+    CompactText(CompactText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    CompactText& operator=(CompactText other) noexcept
     {
-        if (this != &other)
-            *this = CompactText(other);
+        std::swap(block_, other.block_);
         return *this;
     }
-    CompactText& operator=(CompactText&&) noexcept = default;
+    ~CompactText()
+    {
+        if (block_ && block_->owners.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            ::operator delete(block_);
+    }
 
-    bool HasValue() const { return units_ != nullptr; }
+    bool HasValue() const { return block_ != nullptr; }
 
     /// Empty where it is absent.
     std::u16string_view View() const
     {
-        if (!units_)
-            return {};
-        std::uint32_t length = 0;
-        std::memcpy(&length, units_.get(), sizeof length);
-        return {units_.get() + kLengthUnits, length};
+        return block_ ? std::u16string_view(Units(), block_->length) : std::u16string_view();
     }
 
 private:
-    static constexpr std::size_t kLengthUnits = sizeof(std::uint32_t) / sizeof(char16_t);
+    /// The units follow it.
+    struct Block {
+        std::atomic<std::uint32_t> owners;
+        std::uint32_t length;
+    };
 
-    std::unique_ptr<char16_t[]> units_;
+    char16_t* Units() const { return reinterpret_cast<char16_t*>(block_ + 1); }
+
+    Block* block_ = nullptr;
 };
 
 } // namespace hx::host

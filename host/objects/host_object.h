@@ -4,6 +4,7 @@
 // operator base, like any library's: that gives it an item to notify through, and an IDispatch
 // that exposes the extended properties which libraries add to its interface.
 
+#include "host/objects/compact_text.h"
 #include "interfaces/host/engine.h"
 
 namespace hx::host {
@@ -34,6 +35,8 @@ bool LinkMemberWhenLookedAt(IUnknown* object, DISPID id, Item& linked);
 /// Gives an item the name that its object shows, without the interfaces in between where the item
 /// is one of the host's own.
 void SetDisplayName(const api::ObjMgrItem& item, std::u16string_view name);
+/// As above, sharing the object's own text where the item is one of the host's.
+void SetDisplayName(const api::ObjMgrItem& item, const CompactText& name);
 
 /// The object of an item's member, found as IHxHostApplication::FindItem finds it, but without the
 /// interfaces in between, which cost more than the search. Null when there is no item, or it has no

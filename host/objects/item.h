@@ -78,6 +78,8 @@ public:
     /// Absent where the item was given none.
     const CompactText& DisplayName() const { return displayName_; }
     void SetDisplayName(std::u16string_view name) { displayName_ = CompactText(name); }
+    /// Shares the text with whoever else keeps it.
+    void SetDisplayName(CompactText name) { displayName_ = std::move(name); }
 
     Variant Value() const;
     /// Null unless the item, or the one that it links to, keeps a value.

@@ -40,7 +40,7 @@ class ImageSet final : public HXU::CHxOperator<IHxImageSet> {
 
 public:
     ImageSet() : CHxDispatchImpl(CLSID_HxImageSet) {}
-    explicit ImageSet(std::u16string_view name) : ImageSet() { name_ = CompactText(name); }
+    explicit ImageSet(CompactText name) : ImageSet() { name_ = std::move(name); }
 
     HRESULT get_Name(BSTR* value) override { return name_.Get(*this, value); }
 
@@ -48,7 +48,7 @@ public:
     {
         return Guarded(kIdName, [&] {
             name_ = CompactText(View(value));
-            SetDisplayName(HostItem(), (*name_).View());
+            SetDisplayName(HostItem(), *name_);
         });
     }
 
@@ -394,7 +394,7 @@ private:
 const HXU::ClassEntry kImageSetClass{CLSID_HxImageSet, u"HxImageSetLib.HxImageSet",
                                      Allocate<ImageSet>};
 
-ComPtr<IHxImageSet> MakeNamedImageSet(std::u16string_view name)
+ComPtr<IHxImageSet> MakeNamedImageSet(const CompactText& name)
 {
     // The class is this library's own, so it is made without asking the registry.
     return Query<IHxImageSet>(ObjectRoot::Start(new ImageSet(name), nullptr).Get());

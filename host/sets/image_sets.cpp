@@ -41,9 +41,10 @@ public:
     {
         return Guarded(kIdAdd, [&] {
             Require(HostItem(), hxheNotConnected);
-            const api::ImageSet added(MakeNamedImageSet(View(name)));
+            const CompactText shared(View(name));
+            const api::ImageSet added(MakeNamedImageSet(shared));
             items_.push_back(AdoptIntoTree(added.Get(), CLSID_HxImageSet, TreeParent()));
-            SetDisplayName(items_.back(), View(name));
+            SetDisplayName(items_.back(), shared);
             added.CopyTo(set);
         });
     }

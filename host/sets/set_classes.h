@@ -3,6 +3,7 @@
 // What image sets add to the host's server.
 
 #include "common/module/module.h"
+#include "host/objects/compact_text.h"
 #include "interfaces/host/image_set.h"
 
 #include <string_view>
@@ -12,7 +13,7 @@ namespace hx::host {
 extern const HXU::ClassEntry kImageSetClass;
 
 /// A set of the host's own class that already has its name, for a collection to give its item.
-ComPtr<IHxImageSet> MakeNamedImageSet(std::u16string_view name);
+ComPtr<IHxImageSet> MakeNamedImageSet(const CompactText& name);
 extern const HXU::ClassEntry kImageSetsClass;
 extern const HXU::ClassEntry kSetResolutionsClass;
 extern const HXU::ClassEntry kImageSetTemplatesClass;

@@ -105,6 +105,17 @@ TEST_F(ImageTest, IsListedUntilItIsClosedOrReleased)
     EXPECT_REPORTED(hxheNoFrames, second.CreateDataAccess());
 }
 
+TEST_F(ImageTest, ItsItemShowsItsNameUntilTheItemIsGivenOneOfItsOwn)
+{
+    const api::Image image = engine.Images().Add(u"first", 1, 1, 1, hxptGray8);
+    const api::ObjMgrItem item = engine.ItemOf(image);
+    EXPECT_EQ(item.DisplayName(), u"first");
+    image.SetName(u"second");
+    EXPECT_EQ(item.DisplayName(), u"second");
+    item.SetDisplayName(u"shown");
+    EXPECT_EQ(image.Name(), u"second");
+}
+
 TEST_F(ImageTest, AClosedImageThatIsGivenAnItemAgainTakesThatAlongToo)
 {
     api::Image image = NewImage(hxptGray8, 1, 1);

@@ -77,6 +77,12 @@ TEST_F(ImageSetsTest, OneCollectionPerParentHoldsItsSetsInOrder)
     const api::ObjMgrItem item = engine.ItemOf(first.Get());
     EXPECT_EQ(item.Parent(), engine.ItemOf(sets.Get()));
     EXPECT_TRUE(item.IsOfType(u"HxImageSet"));
+    // The item shows the set's name until it is given one of its own.
+    EXPECT_EQ(item.DisplayName(), u"first");
+    first.SetName(u"renamed");
+    EXPECT_EQ(item.DisplayName(), u"renamed");
+    item.SetDisplayName(u"shown");
+    EXPECT_EQ(first.Name(), u"renamed");
 }
 
 TEST_F(ImageSetsTest, ASetOfTheCollectionHasTheMembersAndEventsOfASet)
