@@ -1,6 +1,7 @@
 #include "host/images/attribute_map.h"
 
 #include <array>
+#include <cstring>
 
 namespace hx::host {
 namespace {
@@ -20,6 +21,13 @@ bool IsQualified(std::u16string_view key, std::u16string_view group)
            (key.starts_with(group) && key.substr(group.size()).starts_with(kSeparator));
 }
 
+/// Equality by comparing the memory at once, which the character traits do one unit at a time.
+bool SameUnits(std::u16string_view one, std::u16string_view other)
+{
+    return one.size() == other.size() &&
+           std::memcmp(one.data(), other.data(), one.size() * sizeof(char16_t)) == 0;
+}
+
 } // namespace
 
 std::u16string AttributeMap::Qualify(std::u16string_view key, std::u16string_view group)
@@ -35,7 +43,7 @@ bool AttributeMap::IsQualifiedAs(std::u16string_view qualified, std::u16string_v
                                  std::u16string_view group)
 {
     if (IsQualified(key, group))
-        return qualified == key;
+        return SameUnits(qualified, key);
     return qualified.size() == group.size() + kSeparator.size() + key.size() &&
            qualified.starts_with(group) && qualified.ends_with(key) &&
            qualified.substr(group.size()).starts_with(kSeparator);
@@ -44,19 +52,28 @@ bool AttributeMap::IsQualifiedAs(std::u16string_view qualified, std::u16string_v
 SharedText AttributeMap::SharedKey(std::u16string_view key, std::u16string_view group)
 {
     // Only the host's main thread reaches attributes. The keys are held, so that a key given to
-    // one image after another is made once; the oldest gives way to a new one.
+    // one image after another is made once; the one made longest ago gives way to a new one. The
+    // images of a set are given their keys in one order, and the frames of an image one key after
+    // another, so the key after the one found last is tried first, and then that one.
     static std::array<SharedText, kSharedKeys> recent;
-    static std::size_t newest = 0;
-    for (std::size_t age = 0; age < kSharedKeys; ++age) {
-        const SharedText& kept = recent[(newest + kSharedKeys - age) % kSharedKeys];
-        if (!kept)
-            break;
-        if (IsQualifiedAs(*kept, key, group))
-            return kept;
+    static std::size_t filled = 0;
+    static std::size_t found = 0;
+    static std::size_t replaced = 0;
+    for (std::size_t step = 0; step < filled; ++step) {
+        const std::size_t at = (found + (step == 0 ? 1 : step == 1 ? 0 : step)) % filled;
+        if (IsQualifiedAs(*recent[at], key, group)) {
+            found = at;
+            return recent[at];
+        }
     }
-    newest = (newest + 1) % kSharedKeys;
-    recent[newest] = std::make_shared<const std::u16string>(Qualify(key, group));
-    return recent[newest];
+    if (filled < kSharedKeys) {
+        found = filled++;
+    } else {
+        found = replaced;
+        replaced = (replaced + 1) % kSharedKeys;
+    }
+    recent[found] = std::make_shared<const std::u16string>(Qualify(key, group));
+    return recent[found];
 }
 
 AttributeMap::AttributeMap() = default;
