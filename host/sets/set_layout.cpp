@@ -143,7 +143,8 @@ void SetLayout::Place(const api::Image& image, const SetVector& extents, const S
     const int64_t count = PlanesInBlock(extents, origin);
     Require(count <= image.FrameCount(), hxheTooFewFrames);
     const std::int32_t index = ImageIndex(image);
-    AssignBlock(origin, extents, FullOrder({}), count, [&](Entry& entry, LONG frame) {
+    // The frames of an image run in walking order.
+    AssignBlock(origin, extents, kFastestFirst, count, [&](Entry& entry, LONG frame) {
         entry.image = index;
         entry.frame = frame;
     });
