@@ -14,6 +14,13 @@ ValueRange RangeSetting::Or(const std::function<ValueRange()>& fallback) const
 
 ImageModel::ImageModel(FrameStore frames) : frames_(std::move(frames)) {}
 
+const ImageModel::Settings& ImageModel::Given() const
+{
+    static const Settings kDefaults;
+    const Settings* given = settings_.Peek();
+    return given ? *given : kDefaults;
+}
+
 void ImageModel::SetCurrentFrame(int frame)
 {
     Require(frame >= 0, hxheIndexOutOfRange);
@@ -39,7 +46,7 @@ void ImageModel::SetSelection(const VARIANT& selector)
     // Only numbers are kept: an object would be asked again at every use, and might ask back.
     const HXU::CHxSelector selected(selector, frames_.Count(), hxiiAllFrames);
     Require(selected.ValidCount() > 0, E_INVALIDARG, "The selection holds no frame.");
-    selection_ = selected.SelectionAsVariant();
+    settings_->selection = selected.SelectionAsVariant();
     ++revision_;
 }
 
@@ -52,7 +59,7 @@ void ImageModel::SetUsesSelection(bool uses)
 std::vector<int> ImageModel::SelectedFrames() const
 {
     const int current = ResolveFrame(hxiiCurrentFrame);
-    return usesSelection_ ? FramesOf(selection_) : std::vector{current};
+    return usesSelection_ ? FramesOf(Given().selection) : std::vector{current};
 }
 
 void ImageModel::NotePixelsChanged()
@@ -63,7 +70,7 @@ void ImageModel::NotePixelsChanged()
 
 ValueRange ImageModel::Range()
 {
-    return range_.Or([&] {
+    return Given().range.Or([&] {
         // A default must not cost reading a whole file that was left on disk.
         return Format().IsFloat() ? PresentRange(hxiiAllChannels, frames_.IsOnDemand())
                                   : Format().Limits();
@@ -78,9 +85,10 @@ ValueScaling ImageModel::ScalingTo(const PixelFormat& format)
 std::span<ChannelDisplay> ImageModel::Displays(int channel)
 {
     Require(channel < Format().channels, hxheIndexOutOfRange);
-    if (displays_.empty())
-        displays_.resize(std::size_t(Format().channels));
-    return channel < 0 ? std::span(displays_) : std::span(displays_).subspan(channel, 1);
+    std::vector<ChannelDisplay>& displays = settings_->displays;
+    if (displays.empty())
+        displays.resize(std::size_t(Format().channels));
+    return channel < 0 ? std::span(displays) : std::span(displays).subspan(channel, 1);
 }
 
 ToneCurve ImageModel::CurveOf(int channel)
@@ -97,7 +105,7 @@ void ImageModel::EndBestFit(int channel)
     for (ChannelDisplay& display : Displays(channel)) {
         if (!HasAny(display.bestFit, hxbfMinMax))
             continue;
-        const ValueRange found = DisplayEnds(int(&display - displays_.data()));
+        const ValueRange found = DisplayEnds(int(&display - settings_->displays.data()));
         display.ends = {found.low, found.high};
         display.bestFit = hxbfNone;
     }
@@ -105,7 +113,7 @@ void ImageModel::EndBestFit(int channel)
 
 ValueRange ImageModel::DisplayEnds(int channel)
 {
-    const ChannelDisplay& display = displays_[channel];
+    const ChannelDisplay& display = settings_->displays[std::size_t(channel)];
     if (!HasAny(display.bestFit, hxbfMinMax))
         return display.ends.Or([&] { return Range(); });
     return PresentRange(display.fitsAllChannels ? hxiiAllChannels : channel,

@@ -75,7 +75,7 @@ public:
 
     /// The frames that a frame selector names, in its order.
     std::vector<int> FramesOf(const VARIANT& selector) const;
-    const Variant& Selection() const { return selection_; }
+    const Variant& Selection() const { return Given().selection; }
     void SetSelection(const VARIANT& selector);
     bool UsesSelection() const { return usesSelection_; }
     void SetUsesSelection(bool uses);
@@ -87,7 +87,7 @@ public:
     /// Rises with every change of pixels, and of which frames are current or selected.
     LONG Revision() const { return static_cast<LONG>(revision_); }
 
-    RangeSetting& RangeSettings() { return range_; }
+    RangeSetting& RangeSettings() { return settings_->range; }
     /// The values that the pixels are meant to span.
     ValueRange Range();
     /// How values change in a view or a copy of another format.
@@ -110,15 +110,21 @@ private:
     /// Of the frames that something is known about.
     MadeOnUse<FrameInfos> frameInfos_;
 
+    /// What an image is given only where it is not shown as it comes, which most images never
+    /// are: a file may make a great many.
+    struct Settings {
+        Variant selection = hxiiAllFrames;
+        RangeSetting range;
+        /// One for each channel, made when the first is asked for.
+        std::vector<ChannelDisplay> displays;
+    };
+    /// The settings given, or else the defaults.
+    const Settings& Given() const;
+
     int currentFrame_ = 0;
-    Variant selection_ = hxiiAllFrames;
     bool usesSelection_ = true;
     ULONG revision_ = 0;
-
-    RangeSetting range_;
-    /// One for each channel, made when the first is asked for: most images are shown as they
-    /// come, if they are shown at all.
-    std::vector<ChannelDisplay> displays_;
+    MadeOnUse<Settings> settings_;
     /// A summary for each channel, by frame, of the frames that were looked at since they changed.
     MadeOnUse<std::unordered_map<int, std::vector<Summary>>> summaries_;
 };
