@@ -373,12 +373,11 @@ api::ObjMgrItem MemberItem(IUnknown* object, DISPID id)
     return HXU::GetExtendedPropertyObject(object, id);
 }
 
-bool LinkMemberWhenLookedAt(IUnknown* object, DISPID id, Item& linked)
+bool LinkMemberWhenLookedAt(const ComPtr<Item>& owner, DISPID id, Item& linked)
 {
     // As ObjectTree::Find would find the member: not a user's measurement, declared by the
     // object's own class.
     ObjectTree& tree = Application::Instance().Tree();
-    const ComPtr<Item> owner = Item::Of(object);
     if (!owner || id <= 0 || !owner->Class() || tree.Measures().Find({id}))
         return false;
     const Member* member = owner->Class()->Find({id});

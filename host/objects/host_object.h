@@ -27,10 +27,11 @@ api::ObjMgrItem AdoptIntoTree(IUnknown* object, REFCLSID coclass, IUnknown* pare
 /// without the interfaces in between, which cost more than the search.
 api::ObjMgrItem MemberItem(IUnknown* object, DISPID id);
 
-/// Links a declared member of one of the host's objects to an item of the host, as MemberItem and
-/// then a link would, where the member links without keeping alive: its item is made only when
-/// the object's children are looked at. False, and nothing done, where the member is not so.
-bool LinkMemberWhenLookedAt(IUnknown* object, DISPID id, Item& linked);
+/// Links a declared member of the object of one of the host's items, `owner`, to an item of the
+/// host, as MemberItem and then a link would, where the member links without keeping alive: its
+/// item is made only when the object's children are looked at. False, and nothing done, where the
+/// owner is null or the member is not so.
+bool LinkMemberWhenLookedAt(const ComPtr<Item>& owner, DISPID id, Item& linked);
 
 /// Gives an item the name that its object shows, without the interfaces in between where the item
 /// is one of the host's own.

@@ -1,5 +1,6 @@
 #include "common/objects/operator.h"
 #include "common/values/arrays.h"
+#include "host/images/host_image.h"
 #include "host/objects/host_object.h"
 #include "host/objects/item.h"
 #include "host/sets/frame_sources.h"
@@ -16,6 +17,14 @@
 
 namespace hx::host {
 namespace {
+
+/// The item of an image, found without asking the image for it where it is one of the host's.
+ComPtr<Item> ItemOfImage(IHxImage* image)
+{
+    if (const ComPtr<HostImage> own = ImplementationOf<HostImage>(image))
+        return Item::Of(own->HostItem().Raw());
+    return Item::Of(image);
+}
 
 /// The frames of an array of dispatch pointers, or of VARIANTs that hold them; null stays null.
 std::vector<ComPtr<IHxFrame>> FramesIn(const VARIANT& source)
@@ -125,7 +134,7 @@ public:
             layout_.Place(image, LengthsOf(extents), IndicesOf(location));
             const ComPtr<Item> own =
                 Item::Of(IsAggregated() ? ControllingUnknown() : HostItem().Raw());
-            if (own && LinkMemberWhenLookedAt(image, hxhmImageSet, *own))
+            if (own && LinkMemberWhenLookedAt(ItemOfImage(image), hxhmImageSet, *own))
                 return;
             MemberItem(image, hxhmImageSet)
                 .SetLinkedItem(own ? api::ObjMgrItem(own.Get())
