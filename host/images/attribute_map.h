@@ -38,6 +38,8 @@ public:
     /// Null when absent.
     const Variant* Find(std::u16string_view key, std::u16string_view group = {}) const;
     void Set(std::u16string_view key, std::u16string_view group, Variant value);
+    /// Makes room for `count` entries in all.
+    void Reserve(std::size_t count) { entries_.reserve(count); }
 
     const std::vector<Entry>& Entries() const { return entries_; }
 

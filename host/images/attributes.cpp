@@ -7,6 +7,9 @@
 namespace hx::host {
 namespace {
 
+/// How many values an image or a list that is given any has room for at first.
+constexpr std::size_t kFirstRoom = 4;
+
 /// The values of an image or a list, in a map that its owner keeps.
 class MapValues {
 public:
@@ -19,6 +22,10 @@ public:
 
     void Set(std::u16string_view key, std::u16string_view group, Variant value)
     {
+        // An image or a list that is given values is given a few, one after the other: room for
+        // them at once spares moving the first ones as the list grows.
+        if (map_.Entries().empty())
+            map_.Reserve(kFirstRoom);
         map_.Set(key, group, std::move(value));
     }
 
