@@ -69,16 +69,22 @@ void AppendNumber(std::string& out, double value)
         out += "null";
         return;
     }
+    std::array<char, 64> digits;
+    char* const end =
+        nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out.append(digits.data(), std::size_t(end - digits.data()));
+}
+
+/// A number of a series, which times and the like are: as AppendNumber writes it.
+void AppendSeriesNumber(std::string& out, double value)
+{
     const std::size_t start = out.size();
     if (std::signbit(value))
         out += '-';
     if (AppendThousandths(out, std::abs(value)))
         return;
     out.resize(start);
-    std::array<char, 64> digits;
-    char* const end =
-        nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), value);
-    out.append(digits.data(), std::size_t(end - digits.data()));
+    AppendNumber(out, value);
 }
 
 void AppendDigits(std::string& out, const fmt::format_int& digits)
@@ -185,7 +191,7 @@ void TextWriter::Numbers(std::string_view key, std::span<const double> values)
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
             *out += ',';
-        AppendNumber(*out, values[i]);
+        AppendSeriesNumber(*out, values[i]);
         if (out->size() >= kPieceBytes)
             out = &out_.Back();
     }
