@@ -203,8 +203,9 @@ void WriteSet(DescriptionWriter& writer, const api::ImageSet& set,
 
 std::string SampleTypeOf(const api::Image& image)
 {
-    return fmt::format("{}{}", image.SampleClass() == hxpsFloat ? "float" : "uint",
-                       image.BytesPerSample() * 8);
+    std::string type = image.SampleClass() == hxpsFloat ? "float" : "uint";
+    const fmt::format_int bits(image.BytesPerSample() * 8);
+    return type.append(bits.data(), bits.size());
 }
 
 Json IntensityPointsOf(const api::Image& image)

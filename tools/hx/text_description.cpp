@@ -87,6 +87,15 @@ void AppendSeriesNumber(std::string& out, double value)
     AppendNumber(out, value);
 }
 
+/// A single number: sizes and factors are often whole, which is quickly seen.
+void AppendWholeOrNumber(std::string& out, double value)
+{
+    if (value == std::trunc(value))
+        AppendSeriesNumber(out, value);
+    else
+        AppendNumber(out, value);
+}
+
 void AppendDigits(std::string& out, const fmt::format_int& digits)
 {
     out.append(digits.data(), digits.size());
@@ -104,7 +113,7 @@ bool AppendScalar(std::string& out, const Json& value)
         AppendDigits(out, fmt::format_int(value.get<std::uint64_t>()));
         return true;
     case Json::value_t::number_float:
-        AppendNumber(out, value.get<double>());
+        AppendWholeOrNumber(out, value.get<double>());
         return true;
     case Json::value_t::boolean:
         out += value.get<bool>() ? "true" : "false";
