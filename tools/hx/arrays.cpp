@@ -29,6 +29,12 @@ std::vector<Variant> ElementsOf(const Variant& array)
 
 std::vector<double> NumbersOf(const Variant& array)
 {
+    // An array of doubles, as the levels of every image are, needs no conversion.
+    const SAFEARRAY* elements = ArrayOf(array);
+    if (elements && array.Type() == (VT_ARRAY | VT_R8)) {
+        const auto* first = static_cast<const double*>(elements->pvData);
+        return {first, first + ElementCount(elements)};
+    }
     return ConvertElements(array,
                            [](const VARIANT& value) { return As<double>(Dereferenced(value)); });
 }
