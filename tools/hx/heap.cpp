@@ -9,7 +9,7 @@
 
 namespace hx::cli {
 
-void UseHugePagesForHeap()
+void SetUpHeap()
 {
     // Address space only: a page counts when it is touched.
     constexpr int kReserve = 256 << 20;
@@ -19,6 +19,7 @@ void UseHugePagesForHeap()
 
     mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
     mallopt(M_TRIM_THRESHOLD, 2 * kReserve);
+    mallopt(M_MXFAST, 0);
 
     // A block that does not fit makes the heap grow by the reserve. It is kept, untouched, so that
     // whatever follows lies in the huge pages.

@@ -424,7 +424,7 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    hx::cli::UseHugePagesForHeap();
+    hx::cli::SetUpHeap();
     const int status = hx::cli::Run(argc, argv);
     // A loop over files in the shell stops at a Ctrl-C, whatever the command made of it.
     if (hx::cli::Interrupted())
