@@ -18,9 +18,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <numeric>
 #include <random>
+#include <thread>
 
 namespace hx::bench {
 namespace {
@@ -356,6 +358,33 @@ void OpenDmFileOfManyDisplayedImages(benchmark::State& state)
     CompareOpeningGrowth(state, DisplayedImagesDm4, 10000);
 }
 HX_BENCHMARK(OpenDmFileOfManyDisplayedImages);
+
+/// Probes the file and opens it through the same object, as the host does.
+void ProbeAndOpenManySets(const std::filesystem::path& path)
+{
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const auto plugin = api::ImageSetFile::Create(kPlugin);
+    plugin.SetParent(engine);
+    bool readable = false;
+    plugin.CanOpen(PathText(path), readable);
+    auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
+    plugin.Open(PathText(path), sets);
+    benchmark::DoNotOptimize(sets.Count());
+}
+
+/// The probe reads the file's tags and describes every image, and the open that follows takes up
+/// what it found rather than reading and describing them again.
+void ProbeAndOpenDmFileOfManyImages(benchmark::State& state)
+{
+    const TemporaryFile file = DisplayedImagesDm4(5000);
+    // A file changed a moment ago is described afresh, since a change within the clock's step
+    // would not show.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    Compare(
+        state, {1.15, "the open alone"}, [&] { ProbeAndOpenManySets(file.Path()); },
+        [&] { OpenManySets(file.Path()); });
+}
+HX_BENCHMARK(ProbeAndOpenDmFileOfManyImages);
 
 /// A DM2.5 file of `images` image records of 2 x 2 bytes, each with a scale of its own.
 TemporaryFile ImagesDm25(std::uint32_t images)
