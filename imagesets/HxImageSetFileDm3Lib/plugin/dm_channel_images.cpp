@@ -105,7 +105,8 @@ api::SpatialCalib CalibrationOf(const api::ImageSet& set, const DmImageRecord& r
     const double scaleY = description.numDimensions > 1 ? description.axisCalibration[1].scale : 1;
     if (!IsStep(scaleX) || !IsStep(scaleY))
         return nullptr;
-    calibration.SetName(record.setName);
+    calibration.SetName(making.setNames ? making.setNames->Of(record.imageIndex)
+                                        : std::u16string(making.baseName));
     calibration.SetScaleX(scaleX);
     calibration.SetScaleY(scaleY);
     if (const std::optional<hxLengthUnit> unit = HXU::FindLengthUnit(units))
@@ -271,7 +272,7 @@ std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageR
     }
     // Only a load that made its storages lets the plug-in give the file up.
     if (making.flags & hxicfFramesOnDemand)
-        reader->WhenReleased(making.storagesClosed);
+        reader->ReleaseWith(making.hold);
     record.planesLoaded = record.planeCount;
     if (!set)
         return images;

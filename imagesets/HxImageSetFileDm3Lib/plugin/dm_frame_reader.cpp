@@ -36,8 +36,8 @@ DmFrameReader::DmFrameReader(std::shared_ptr<DmSourceFile> file, const DmImageRe
 
 DmFrameReader::~DmFrameReader()
 {
-    if (released_)
-        released_();
+    if (const std::shared_ptr<DmFileHold> held = hold_.lock(); held && held->file == file_)
+        held->file.reset();
 }
 
 void DmFrameReader::ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames)

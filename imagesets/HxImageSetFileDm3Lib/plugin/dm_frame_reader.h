@@ -3,7 +3,6 @@
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_image_record.h"
 #include "imagesets/common/set_storage.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,9 +45,9 @@ public:
     DmFrameReader& operator=(const DmFrameReader&) = delete;
     ~DmFrameReader();
 
-    /// Runs `released` when the reader goes, which is when the last storage that shares it has
-    /// closed.
-    void WhenReleased(std::function<void()> released) { released_ = std::move(released); }
+    /// When the reader goes, which is when the last storage that shares it has closed, the
+    /// plug-in of `hold` lets the file go too, unless it holds another by then.
+    void ReleaseWith(std::weak_ptr<DmFileHold> hold) { hold_ = std::move(hold); }
 
     void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
 
@@ -65,7 +64,7 @@ private:
     DmRecordPlanes record_;
     PixelConversion conversion_;
     std::uint64_t fileBytesPerPixel_;
-    std::function<void()> released_;
+    std::weak_ptr<DmFileHold> hold_;
 };
 
 } // namespace hx::dm3

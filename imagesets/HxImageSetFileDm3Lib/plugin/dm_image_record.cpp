@@ -110,38 +110,6 @@ DmImageRecord RecordOf(DmSourceFile& file, std::uint32_t image)
     return record;
 }
 
-/// The names of the sets of a file of several images, the base name, " - " and "Set %d" of the
-/// string table: its text is split once around the number rather than formatted for every set.
-class SetNames {
-public:
-    explicit SetNames(std::u16string_view baseName)
-    {
-        constexpr std::size_t kConversionLength = 2;
-        const std::u16string_view text = HXU::ThisModule().FindString(kSetNumberText);
-        const std::size_t number = text.find(u'%');
-        Require(number != text.npos, E_FAIL);
-        head_.append(baseName).append(u" - ").append(text.substr(0, number));
-        tail_ = text.substr(std::min(number + kConversionLength, text.size()));
-    }
-
-    std::u16string Of(std::uint32_t image) const
-    {
-        // The decimal digits of the number, from the end of the room for the largest.
-        std::array<char16_t, std::numeric_limits<std::uint32_t>::digits10 + 2> digits{};
-        std::size_t first = digits.size();
-        for (std::uint64_t number = std::uint64_t{image} + 1; number != 0; number /= 10)
-            digits[--first] = char16_t(u'0' + number % 10);
-        const std::u16string_view number(digits.data() + first, digits.size() - first);
-        std::u16string name;
-        name.reserve(head_.size() + number.size() + tail_.size());
-        return name.append(head_).append(number).append(tail_);
-    }
-
-private:
-    std::u16string head_;
-    std::u16string tail_;
-};
-
 } // namespace
 
 bool IsStep(double scale)
@@ -159,21 +127,44 @@ std::u16string SetBaseName(std::u16string_view path)
     return dot < slash ? std::u16string() : std::u16string(path.substr(slash + 1, dot - slash - 1));
 }
 
-std::vector<DmImageRecord> ScanImages(DmSourceFile& file, std::u16string_view baseName)
+DmSetNames::DmSetNames(std::u16string_view baseName, std::size_t images)
+    : numbered_(images > 1), head_(baseName)
+{
+    if (!numbered_)
+        return;
+    constexpr std::size_t kConversionLength = 2;
+    const std::u16string_view text = HXU::ThisModule().FindString(kSetNumberText);
+    const std::size_t number = text.find(u'%');
+    Require(number != text.npos, E_FAIL);
+    head_.append(u" - ").append(text.substr(0, number));
+    tail_ = text.substr(std::min(number + kConversionLength, text.size()));
+}
+
+std::u16string DmSetNames::Of(std::uint32_t image) const
+{
+    if (!numbered_)
+        return head_;
+    // The decimal digits of the number, from the end of the room for the largest.
+    std::array<char16_t, std::numeric_limits<std::uint32_t>::digits10 + 2> digits{};
+    std::size_t first = digits.size();
+    for (std::uint64_t number = std::uint64_t{image} + 1; number != 0; number /= 10)
+        digits[--first] = char16_t(u'0' + number % 10);
+    const std::u16string_view number(digits.data() + first, digits.size() - first);
+    std::u16string name;
+    name.reserve(head_.size() + number.size() + tail_.size());
+    return name.append(head_).append(number).append(tail_);
+}
+
+DmFileScan ScanImages(DmSourceFile& file, std::u16string_view baseName)
 {
     const dm::DmImageCounts counts = file.Counts();
     Require(counts.imageCount > 0 || counts.thumbnailCount > 0, kCannotOpenSetFile,
             "The file holds neither images nor thumbnails.");
-    std::vector<DmImageRecord> records;
-    records.reserve(counts.imageCount);
-    const std::optional<SetNames> names =
-        counts.imageCount > 1 ? std::optional<SetNames>(baseName) : std::nullopt;
-    for (std::uint32_t i = 0; i < counts.imageCount; ++i) {
-        DmImageRecord record = RecordOf(file, i);
-        record.setName = names ? names->Of(i) : std::u16string(baseName);
-        records.push_back(std::move(record));
-    }
-    return records;
+    DmFileScan scan{.names = DmSetNames(baseName, counts.imageCount)};
+    scan.records.reserve(counts.imageCount);
+    for (std::uint32_t i = 0; i < counts.imageCount; ++i)
+        scan.records.push_back(RecordOf(file, i));
+    return scan;
 }
 
 } // namespace hx::dm3

@@ -30,7 +30,6 @@ struct DmImageRecord {
     LONG planeCount = 1;
     /// -1 until the record's images are made, then the plane count.
     LONG planesLoaded = -1;
-    std::u16string setName;
     /// In micrometres, one for each Z plane, or none.
     std::vector<double> zPositions;
     /// Of a set that holds more frames than the image: the set's length in each dimension, and
@@ -49,8 +48,30 @@ bool IsStep(double scale);
 /// folder's name. 52015 without a '.'.
 std::u16string SetBaseName(std::u16string_view path);
 
+/// The names of the sets of a file: its base name alone for a file of one image, else the base
+/// name, " - " and "Set %d" of the string table for each, numbered from 1. The table's text is
+/// split once around the number rather than formatted for every set.
+class DmSetNames {
+public:
+    DmSetNames() = default;
+    DmSetNames(std::u16string_view baseName, std::size_t images);
+
+    std::u16string Of(std::uint32_t image) const;
+
+private:
+    bool numbered_ = false;
+    std::u16string head_;
+    std::u16string tail_;
+};
+
+/// A record of each image of a file, in the file's order, and the names of their sets.
+struct DmFileScan {
+    std::vector<DmImageRecord> records;
+    DmSetNames names;
+};
+
 /// Describes every image of the file. A size of 0, or one beyond 2^31 - 1, or frames whose bytes
 /// exceed 2^63, is a corrupt header (52008). A file of neither images nor thumbnails is 52014.
-std::vector<DmImageRecord> ScanImages(DmSourceFile& file, std::u16string_view baseName);
+DmFileScan ScanImages(DmSourceFile& file, std::u16string_view baseName);
 
 } // namespace hx::dm3

@@ -65,7 +65,9 @@ HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
     if (!file)
         return refusal;
     baseName_ = SetBaseName(path);
-    records_ = ScanImages(*file, baseName_);
+    DmFileScan scan = ScanImages(*file, baseName_);
+    records_ = std::move(scan.records);
+    setNames_ = std::move(scan.names);
     recordOfSet_.reserve(records_.size());
     hold_->file = file;
     hold_->scanned = file;
@@ -117,7 +119,7 @@ void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollecti
                              .placement = &placement_};
     for (DmImageRecord& record : records_) {
         const api::ImageSets list = sets.Get();
-        const api::ImageSet set = list.Add(record.setName);
+        const api::ImageSet set = list.Add(setNames_.Of(record.imageIndex));
         const HRESULT code = ToHResult([&] { DescribeDmImageSet(set, record, making); });
         if (FAILED(code))
             list.Remove(Variant(ComPtr<IUnknown>(set.Raw())));
@@ -171,20 +173,16 @@ std::vector<api::Image> CHxImageSetFileDm3::CreateImages(const api::ImageSet& se
                                                          DmImageRecord& record, LONG flags)
 {
     const std::shared_ptr<DmSourceFile> file = hold_->Current();
-    const auto storagesClosed = [hold = std::weak_ptr(hold_), released = file.get()] {
-        const std::shared_ptr<DmFileHold> held = hold.lock();
-        if (held && held->file.get() == released)
-            held->file.reset();
-    };
     const DmImageMaking making{.engine = Engine(),
                                .parent = ParentObject(),
                                .plugin = ControllingUnknown(),
                                .flags = flags,
                                .baseName = baseName_,
-                               .storagesClosed = storagesClosed,
+                               .hold = hold_,
                                .pixelTypes = &pixelTypes_,
                                .placement = &placement_,
-                               .texts = &ImageTexts()};
+                               .texts = &ImageTexts(),
+                               .setNames = &setNames_};
     return CreateDmChannelImages(set, record, file, making);
 }
 
@@ -268,7 +266,7 @@ HRESULT CHxImageSetFileDm3::OpenDocumentImageSets(BSTR, VARIANT index, LONG flag
         const std::shared_ptr<DmSourceFile> file = hold_->Current();
         Require(file, kSetReadFailed, "The file of the documents is no longer open.");
         SetCollection sets(nullptr, ParentObject(), Engine());
-        const api::ImageSet set = sets.Get().Add(record.setName);
+        const api::ImageSet set = sets.Get().Add(setNames_.Of(record.imageIndex));
         DescribeDmImageSet(set, record,
                            {.path = file->Path(),
                             .source = Variant(file->Path()),

@@ -10,16 +10,6 @@
 
 namespace hx::dm3 {
 
-/// The plug-in's own use of the file of its last scan, which lasts until the storages of the
-/// images made from it close; whatever still reads from the file keeps it open.
-struct DmFileHold {
-    std::shared_ptr<DmSourceFile> file;
-    std::weak_ptr<DmSourceFile> scanned;
-
-    /// The file of the last scan while anything holds it.
-    std::shared_ptr<DmSourceFile> Current() const { return file ? file : scanned.lock(); }
-};
-
 /// The DM plug-in: DM3 and DM4 tag-stream files and DM2.5 record files, each image of which is
 /// one image set. The object holds the file of its last scan, and can scan no other, until the
 /// storages of its images close or a probe lets it go; it knows its sets by identity.
@@ -73,6 +63,7 @@ private:
     /// Of the base name, made with the first images of the file.
     std::optional<DmImageTexts> imageTexts_;
     std::vector<DmImageRecord> records_;
+    DmSetNames setNames_;
     DmPixelTypes pixelTypes_;
     DmPlacement placement_;
     /// The place in the records of each set's record, by the set's identity.

@@ -7,7 +7,6 @@
 #include "interfaces/host/image_set.h"
 #include "platform/automation/variant.h"
 
-#include <functional>
 #include <vector>
 
 namespace hx::dm3 {
@@ -50,13 +49,15 @@ struct DmImageMaking {
     IUnknown* plugin = nullptr;
     LONG flags = 0;
     std::u16string baseName;
-    /// Run when every storage of the images has closed.
-    std::function<void()> storagesClosed;
+    /// Whose file the plug-in lets go when every storage of the images has closed.
+    std::weak_ptr<DmFileHold> hold;
     /// Shared by the images of every set of the file; null for objects of the images' own.
     DmPixelTypes* pixelTypes = nullptr;
     DmPlacement* placement = nullptr;
     /// Of the file's base name; null for texts of the images' own.
     const DmImageTexts* texts = nullptr;
+    /// The names of the file's sets, which name the calibrations that the images bring.
+    const DmSetNames* setNames = nullptr;
 };
 
 /// Makes one image for each channel of a record, all of whose frames are read now, or with

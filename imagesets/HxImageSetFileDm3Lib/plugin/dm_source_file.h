@@ -19,6 +19,18 @@ HRESULT MapReaderStatus(std::int32_t status);
 /// Throws the message of a status that is not success.
 void CheckReaderStatus(std::int32_t status);
 
+class DmSourceFile;
+
+/// The plug-in's own use of the file of its last scan, which lasts until the storages of the
+/// images made from it close; whatever still reads from the file keeps it open.
+struct DmFileHold {
+    std::shared_ptr<DmSourceFile> file;
+    std::weak_ptr<DmSourceFile> scanned;
+
+    /// The file of the last scan while anything holds it.
+    std::shared_ptr<DmSourceFile> Current() const { return file ? file : scanned.lock(); }
+};
+
 /// What the plug-in takes of an image's description. The reader's holds more, the microscope's
 /// texts among them, and an open file keeps one of these for each of its images.
 struct DmImageFacts {

@@ -266,7 +266,8 @@ TEST_F(DmPluginTest, ScalesThatAreNoStepGiveNoCalibrationAndUnitsEndAtTheirNul)
 
 TEST_F(DmPluginTest, SetsAndImagesAreNamedForTheFile)
 {
-    const DmTestImage stack = Counting({4, 2, 2, 3});
+    DmTestImage stack = Counting({4, 2, 2, 3});
+    stack.axes = {{0, 0.5, u"nm"}, {0, 0.5, u"nm"}, {}, {}};
     const std::filesystem::path path =
         Write(DmFileBytes({.images = {Counting({2, 2}), stack}}), "2017run.dm3");
     const api::ImageSetFile plugin = NewPlugin();
@@ -283,6 +284,7 @@ TEST_F(DmPluginTest, SetsAndImagesAreNamedForTheFile)
     Load(plugin, sets[0], kOnDemand);
     EXPECT_EQ(ImagesOf(sets[0]).at(0).Name(), u"_2017run");
     EXPECT_EQ(ImagesOf(sets[0]).at(0).Title(), u"2017run");
+    EXPECT_EQ(ImagesOf(sets[0]).at(0).Description(), u"Image for set '2017run'");
 
     Load(plugin, sets[1], kOnDemand);
     const std::vector<api::Image> channels = ImagesOf(sets[1]);
@@ -290,6 +292,8 @@ TEST_F(DmPluginTest, SetsAndImagesAreNamedForTheFile)
     EXPECT_EQ(channels[1].Name(), u"_2017run - Channel 2");
     EXPECT_EQ(channels[1].Title(), u"Channel 2");
     EXPECT_EQ(channels[1].Description(), u"Image for channel 'Channel 2' for set '2017run'");
+    // The calibration that the image brings is named for its set.
+    EXPECT_EQ(channels[1].SpatialCalibration().Name(), u"2017run - Set 2");
     // Planes are stored Z fastest, then channel: frame z of channel c is plane c x 2 + z.
     const std::size_t plane = 4 * 2 * 2;
     EXPECT_EQ(PixelBytes(channels[2], 1), Slice(stack.data, (2 * 2 + 1) * plane, plane));
