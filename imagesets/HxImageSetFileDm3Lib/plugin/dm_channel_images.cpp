@@ -227,7 +227,7 @@ DmImageTexts ImageTextsOf(std::u16string_view baseName)
             .description = HxFormatStringResource(kSetImageText, {baseName})};
 }
 
-std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageRecord& record,
+std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, const DmImageRecord& record,
                                               const std::shared_ptr<DmSourceFile>& file,
                                               const DmImageMaking& making)
 {
@@ -273,7 +273,6 @@ std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageR
     // Only a load that made its storages lets the plug-in give the file up.
     if (making.flags & hxicfFramesOnDemand)
         reader->ReleaseWith(making.hold);
-    record.planesLoaded = record.planeCount;
     if (!set)
         return images;
     DmPlacement own;

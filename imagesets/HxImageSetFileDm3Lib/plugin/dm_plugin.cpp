@@ -144,12 +144,15 @@ void CHxImageSetFileDm3::LoadSet(const api::ImageSet& set, LONG flags)
     HXU::ProgressLevel level(Progress(), file ? file->Path() : std::u16string());
     // Only the one image of a file can be part of a larger set. The record keeps its own sizes,
     // so that a load that fails can be tried again.
-    DmImageRecord mapped = record;
-    if (records_.size() == 1)
-        MapSetFrames(set, mapped);
-    const std::vector<api::Image> images = CreateImages(set, mapped, flags | kSetImageFlags);
+    std::optional<DmImageRecord> mapped;
+    if (records_.size() == 1) {
+        mapped = record;
+        MapSetFrames(set, *mapped);
+    }
+    const DmImageRecord& loaded = mapped ? *mapped : record;
+    const std::vector<api::Image> images = CreateImages(set, loaded, flags | kSetImageFlags);
     record.planesLoaded = record.planeCount;
-    ShowAndCount(set, mapped, images, flags);
+    ShowAndCount(set, loaded, images, flags);
 }
 
 void CHxImageSetFileDm3::KnowSet(const api::ImageSet& set, DmImageRecord& record)
@@ -170,7 +173,7 @@ DmImageRecord& CHxImageSetFileDm3::RecordOfSet(const api::ImageSet& set)
 }
 
 std::vector<api::Image> CHxImageSetFileDm3::CreateImages(const api::ImageSet& set,
-                                                         DmImageRecord& record, LONG flags)
+                                                         const DmImageRecord& record, LONG flags)
 {
     const std::shared_ptr<DmSourceFile> file = hold_->Current();
     const DmImageMaking making{.engine = Engine(),
@@ -249,6 +252,7 @@ HRESULT CHxImageSetFileDm3::OpenDocument(BSTR, VARIANT index, LONG flags, IHxIma
             return;
         const std::vector<api::Image> images =
             CreateImages({}, record, flags | kDocumentImageFlags);
+        record.planesLoaded = record.planeCount;
         if (images.empty())
             return;
         if (!(flags & kSetLoadHidden))
@@ -275,6 +279,7 @@ HRESULT CHxImageSetFileDm3::OpenDocumentImageSets(BSTR, VARIANT index, LONG flag
         KnowSet(set, record);
         const std::vector<api::Image> images =
             CreateImages(set, record, flags | kDocumentImageFlags);
+        record.planesLoaded = record.planeCount;
         ShowAndCount(set, record, images, flags);
         set.CopyTo(imageSet);
     });

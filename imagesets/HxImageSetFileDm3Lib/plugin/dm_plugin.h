@@ -51,7 +51,7 @@ private:
     DmImageRecord& RecordOfSet(const api::ImageSet& set);
     /// The record of a document's index, E_INVALIDARG outside the records.
     DmImageRecord& RecordAt(const VARIANT& index);
-    std::vector<api::Image> CreateImages(const api::ImageSet& set, DmImageRecord& record,
+    std::vector<api::Image> CreateImages(const api::ImageSet& set, const DmImageRecord& record,
                                          LONG flags);
     const DmImageTexts& ImageTexts();
     void ShowAndCount(const api::ImageSet& set, const DmImageRecord& record,

@@ -63,7 +63,7 @@ struct DmImageMaking {
 /// Makes one image for each channel of a record, all of whose frames are read now, or with
 /// hxicfFramesOnDemand when the host asks for them; with a set, lays them over it. 52013 for a
 /// DM data type that the host cannot take.
-std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, DmImageRecord& record,
+std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, const DmImageRecord& record,
                                               const std::shared_ptr<DmSourceFile>& file,
                                               const DmImageMaking& making);
 
