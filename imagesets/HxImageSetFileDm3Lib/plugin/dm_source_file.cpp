@@ -176,7 +176,7 @@ std::u16string DmSourceFile::DimensionUnits(std::uint32_t image, std::uint32_t d
     if (width && image < images_.size() && images_[image].widthUnitsKnown)
         return images_[image].widthUnits;
     OpenedImage& opened = ImageAt(image);
-    std::array<char16_t, kUnitsCapacity + 1> buffer{};
+    std::array<char16_t, kUnitsCapacity + 1> buffer;
     std::uint32_t length = 0;
     const std::int32_t status = dm::DmGetImageText(
         opened.handle, dm::kTextDimensionUnits, buffer.data(), kUnitsCapacity, length, dimension);

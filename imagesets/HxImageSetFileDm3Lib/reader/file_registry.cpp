@@ -193,7 +193,7 @@ std::int32_t ImageFileRegistry::OpenImageEntry(std::uint32_t file, std::uint32_t
         if (!opened->DataFits())
             return kDmNoData;
         opened->SetStream(info.stream);
-        images_.emplace_hint(images_.end(), image, std::move(opened));
+        images_.emplace(image, std::move(opened));
         return kDmOk;
     } catch (const std::exception&) {
         return kDmInfoUnreadable;

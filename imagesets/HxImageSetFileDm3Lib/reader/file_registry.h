@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace hx::dm {
@@ -77,7 +78,7 @@ private:
     std::int32_t ReadFile(File opened, std::uint32_t handle);
 
     std::map<std::uint32_t, std::shared_ptr<FileInfo>> files_;
-    std::map<std::uint32_t, std::unique_ptr<ImageInfo>> images_;
+    std::unordered_map<std::uint32_t, std::unique_ptr<ImageInfo>> images_;
     std::uint32_t nextFileHandle_ = 1;
     std::uint32_t nextImageHandle_ = 1;
 };
