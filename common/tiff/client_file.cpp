@@ -125,7 +125,45 @@ std::size_t ClientFile::ReadSomeAt(std::uint64_t offset, MutableByteSpan target)
         return 0;
     if (target.size() >= kWindowBytes)
         return file_.ReadSomeAt(offset, target);
+    if (!keeping_ && TakeKeptValue(offset, target))
+        return target.size();
+    const std::size_t count = ReadThroughWindows(offset, target);
+    if (keeping_ && count == target.size() && count <= sizeof(KeptValue::bytes)) {
+        KeptValue value{.offset = offset, .bytes = {}, .size = std::uint8_t(count)};
+        std::ranges::copy(target, value.bytes.begin());
+        kept_.push_back(value);
+    }
+    return count;
+}
 
+void ClientFile::KeepValues()
+{
+    kept_.clear();
+    keeping_ = true;
+}
+
+void ClientFile::StopKeeping()
+{
+    keeping_ = false;
+    std::ranges::stable_sort(kept_, {}, &KeptValue::offset);
+}
+
+void ClientFile::ForgetValues()
+{
+    kept_ = {};
+}
+
+bool ClientFile::TakeKeptValue(std::uint64_t offset, MutableByteSpan target) const
+{
+    const auto found = std::ranges::lower_bound(kept_, offset, {}, &KeptValue::offset);
+    if (found == kept_.end() || found->offset != offset || found->size < target.size())
+        return false;
+    std::copy_n(found->bytes.begin(), target.size(), target.begin());
+    return true;
+}
+
+std::size_t ClientFile::ReadThroughWindows(std::uint64_t offset, MutableByteSpan target)
+{
     if (!windows_[0].Holds(offset, target.size())) {
         std::swap(windows_[0], windows_[1]);
         if (!windows_[0].Holds(offset, target.size())) {
@@ -184,6 +222,7 @@ void ClientFile::WriteThrough(std::uint64_t offset, ByteSpan bytes)
 {
     file_.WriteAt(offset, bytes);
     size_ = std::max(size_, offset + bytes.size());
+    ForgetValues();
     // The windows take what is written over them rather than forget it, since a writer that
     // places strips reads each directory's link just after libtiff has written it.
     for (Window& window : windows_) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 struct tiff;
 
@@ -25,6 +26,13 @@ public:
 
     /// Reads less than `target` holds only at the end of the file.
     std::size_t ReadSomeAt(std::uint64_t offset, MutableByteSpan target);
+
+    /// Every value of a few bytes that is read between KeepValues and StopKeeping stays in memory,
+    /// and is read from there until ForgetValues: the counts and the links of the directories,
+    /// which libtiff reads again when it walks the chain.
+    void KeepValues();
+    void StopKeeping();
+    void ForgetValues();
 
     /// Writes beside libtiff, which learns of the new size.
     void WriteAt(std::uint64_t offset, ByteSpan bytes);
@@ -67,6 +75,18 @@ private:
         }
     };
 
+    /// A value of a few bytes, read while they are kept.
+    struct KeptValue {
+        std::uint64_t offset;
+        std::array<std::uint8_t, 8> bytes;
+        std::uint8_t size;
+    };
+
+    /// A small read, which one of the windows serves.
+    std::size_t ReadThroughWindows(std::uint64_t offset, MutableByteSpan target);
+    /// Copies the kept value at `offset` to `target`, if it has as many bytes.
+    bool TakeKeptValue(std::uint64_t offset, MutableByteSpan target) const;
+
     File file_;
     std::uint64_t size_;
     std::uint64_t position_ = 0;
@@ -74,6 +94,9 @@ private:
     /// The one read last first. Some writers give every directory of a stack the values that
     /// follow the first one, and so a window stays on them while the other moves along the stack.
     std::array<Window, 2> windows_;
+    /// In the order read while they are kept, and then by offset.
+    std::vector<KeptValue> kept_;
+    bool keeping_ = false;
     /// What libtiff has written at pendingOffset_ and the file does not hold yet.
     Bytes pending_;
     std::uint64_t pendingOffset_ = 0;

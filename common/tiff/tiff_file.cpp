@@ -20,6 +20,23 @@ constexpr char kWriteMode[] = "wl";
 constexpr std::uint64_t kFirstDirectoryLink = 4;
 constexpr std::uint64_t kEntryBytes = 12;
 
+/// The index of the chain, which libtiff is made to number as well. libtiff walks the whole chain
+/// the first time that it is asked for a directory it has not read, and the read of one frame would
+/// then read every directory of the file again and fill tables of about a hundred bytes for each.
+/// Here its walk takes the counts and the links that the index has just read from memory.
+DirectoryIndex IndexChain(ClientFile& client, TIFF* handle)
+{
+    client.KeepValues();
+    DirectoryIndex index = IndexDirectories(client);
+    client.StopKeeping();
+    if (index.directories.size() > 1)
+        TIFFNumberOfDirectories(handle);
+    client.ForgetValues();
+    // What libtiff may say of a chain that the index ends early is said again where it matters.
+    client.ForgetMessage();
+    return index;
+}
+
 } // namespace
 
 TiffFile::TiffFile(File file, const char* mode)
@@ -30,7 +47,7 @@ TiffFile::TiffFile(File file, const char* mode)
 }
 
 TiffReader::TiffReader(const std::filesystem::path& path)
-    : TiffFile(File(path), kReadMode), index_(IndexDirectories(client_))
+    : TiffFile(File(path), kReadMode), index_(IndexChain(client_, Handle()))
 {
     Require(!index_.frames.empty(), E_FAIL, "No directory of the file describes an image.");
     SelectFrame(0);

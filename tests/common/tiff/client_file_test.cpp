@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace hx::tiff {
 namespace {
@@ -41,6 +42,56 @@ TEST(ClientFile, SmallReadsFromAnywhereGiveTheFilesBytes)
     }
     Bytes beyond(10);
     EXPECT_EQ(file.ReadSomeAt(content.size(), beyond), 0u);
+}
+
+/// Values read while they are kept come from memory afterwards, even once the file has changed
+/// beneath it, but only at their own offsets and up to their own sizes, and only until they are
+/// forgotten or the file is written through it.
+TEST(ClientFile, KeptValuesAreReadFromMemoryAtTheirOwnOffsetsAlone)
+{
+    Bytes content(20'000);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<std::uint8_t>(i * 7);
+    const test::ScratchFolder folder;
+    WriteWholeFile(folder / "a.tif", content);
+    ClientFile file{File(folder / "a.tif")};
+    const auto read = [&](std::uint64_t offset, std::size_t size) {
+        Bytes got(size);
+        got.resize(file.ReadSomeAt(offset, got));
+        return got;
+    };
+    const auto original = [&](std::uint64_t offset, std::size_t size) {
+        return Bytes(content.begin() + std::ptrdiff_t(offset),
+                     content.begin() + std::ptrdiff_t(offset + size));
+    };
+
+    file.KeepValues();
+    read(100, 2);
+    read(9'000, 4);
+    read(4'000, 8);
+    file.StopKeeping();
+    // Far from the windows, which would otherwise still hold the old bytes too.
+    read(15'000, 4);
+    read(18'000, 4);
+    File(folder / "a.tif", File::Mode::Update).WriteAt(0, Bytes(content.size(), 0xEE));
+
+    using Read = std::pair<std::uint64_t, std::size_t>;
+    for (const auto& [offset, size] : {Read{100, 2}, Read{100, 1}, Read{9'000, 4}, Read{4'000, 8}})
+        EXPECT_EQ(read(offset, size), original(offset, size)) << "kept at " << offset;
+    for (const auto& [offset, size] : {Read{100, 4}, Read{101, 1}, Read{9'002, 2}})
+        EXPECT_EQ(read(offset, size), Bytes(size, 0xEE)) << "not kept at " << offset;
+
+    file.ForgetValues();
+    EXPECT_EQ(read(9'000, 4), Bytes(4, 0xEE));
+
+    ClientFile written{File(folder / "a.tif", File::Mode::Update)};
+    Bytes value(2);
+    written.KeepValues();
+    written.ReadSomeAt(300, value);
+    written.StopKeeping();
+    written.WriteAt(300, Bytes{1, 2});
+    written.ReadSomeAt(300, value);
+    EXPECT_EQ(value, (Bytes{1, 2}));
 }
 
 /// libtiff's writes of many small strips wait to be written together: a read beside libtiff sees
