@@ -60,11 +60,23 @@ CASES = [
 ]
 
 
+# A processor that has been idle runs short work at a lower clock for a while. Our benchmark runs
+# its work untimed for this long before it times it, and so does the peer here.
+WARM_UP_SECONDS = 0.25
+
+
+def warm_up(peer):
+    spent_ms = 0
+    while spent_ms < WARM_UP_SECONDS * 1000:
+        spent_ms += milliseconds(peer)
+
+
 def figures(programs, pattern):
     for name, target, peer_name, prepare, rounds in CASES:
         if not re.search(pattern, name):
             continue
         peer = prepare()
+        warm_up(peer)
         peer_ms = min(milliseconds(peer) for _ in range(rounds))
         ours_ms = alone_ms(programs / "bench_host_operators", name)
         yield figure_row(name, peer_name, ours_ms, peer_ms, target)
