@@ -26,22 +26,32 @@ using LooseQuad = float __attribute__((vector_size(16), aligned(4), may_alias));
 template <class V>
 inline constexpr int kWidthOf = int(sizeof(V) / sizeof(float));
 
+using LanePlaces = std::int32_t __attribute__((vector_size(32)));
+using QuadPlaces = std::int32_t __attribute__((vector_size(16)));
+
+/// The types that go with a vector of floats.
 template <class V>
-struct LooseOf;
+struct VectorTypes;
 
 template <>
-struct LooseOf<Lanes> {
-    using Type = LooseLanes;
+struct VectorTypes<Lanes> {
+    using Loose = LooseLanes;
+    using Integers = LanePlaces;
 };
 
 template <>
-struct LooseOf<Quad> {
-    using Type = LooseQuad;
+struct VectorTypes<Quad> {
+    using Loose = LooseQuad;
+    using Integers = QuadPlaces;
 };
 
 /// A vector of type V anywhere in memory.
 template <class V>
-using Loose = typename LooseOf<V>::Type;
+using Loose = typename VectorTypes<V>::Loose;
+
+/// As many 32-bit integers as V has floats, its bits.
+template <class V>
+using IntegersOf = typename VectorTypes<V>::Integers;
 
 /// The vectors of type V that start at `values`.
 template <class V>
@@ -66,9 +76,6 @@ template <class V>
 {
     return VectorsAt<Lanes>(values);
 }
-
-using LanePlaces = std::int32_t __attribute__((vector_size(32)));
-using QuadPlaces = std::int32_t __attribute__((vector_size(16)));
 
 // The vectors go by reference: these functions are inlined into code for each processor, and by
 // value a vector of eight floats passes in other registers where the processor has them.

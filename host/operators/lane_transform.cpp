@@ -33,8 +33,25 @@ template <class V>
     xi += ti;
 }
 
-/// The butterflies of one stage, of the pairs `half` apart, among the first `count` values.
-template <bool kInverse, class V, class Loose>
+/// Butterfly(), or where y is known to be +0 + i (+0), what it gives then: t is +0 + i (+0) for
+/// any root, and x + t and x - t take no product.
+template <bool kZeroY, class V>
+[[gnu::always_inline]] inline void FirstButterfly(V& xr, V& xi, V& yr, V& yi, Turn root)
+{
+    if constexpr (!kZeroY) {
+        Butterfly(xr, xi, yr, yi, root);
+    } else {
+        const V zero = {};
+        yr = xr - zero;
+        yi = xi - zero;
+        xr += zero;
+        xi += zero;
+    }
+}
+
+/// The butterflies of one stage, of the pairs `half` apart, among the first `count` values; with
+/// kZeroY, of pairs whose second value is +0 + i (+0).
+template <bool kInverse, bool kZeroY, class V, class Loose>
 [[gnu::always_inline]] inline void Stage(Loose* re, Loose* im, const Roots& roots, int half,
                                          int count)
 {
@@ -47,7 +64,7 @@ template <bool kInverse, class V, class Loose>
             Loose* r = &re[start + j];
             Loose* i = &im[start + j];
             V r0 = r[0], i0 = i[0], r1 = r[half], i1 = i[half];
-            Butterfly(r0, i0, r1, i1, RootAt<kInverse>(cos, sin, j * step));
+            FirstButterfly<kZeroY>(r0, i0, r1, i1, RootAt<kInverse>(cos, sin, j * step));
             r[0] = r0, i[0] = i0, r[half] = r1, i[half] = i1;
         }
     }
@@ -56,17 +73,17 @@ template <bool kInverse, class V, class Loose>
 /// The butterflies of two stages on the four values `half` apart at `re` and `im`: the pairs
 /// `half` apart turned by `first`, and then the pairs 2 `half` apart by `second` and `third`. The
 /// values stay in registers between the stages, and each sees the operations that it would see in
-/// one stage after the other.
-template <class V, class Loose>
+/// one stage after the other. With kZeroY, the values `half` and 3 `half` along are +0 + i (+0).
+template <bool kZeroY, class V, class Loose>
 [[gnu::always_inline]] inline void FourButterflies(Loose* re, Loose* im, int half, Turn first,
                                                    Turn second, Turn third)
 {
     V r0 = re[0], i0 = im[0];
-    V r1 = re[half], i1 = im[half];
+    V r1 = kZeroY ? V{} : re[half], i1 = kZeroY ? V{} : im[half];
     V r2 = re[2 * half], i2 = im[2 * half];
-    V r3 = re[3 * half], i3 = im[3 * half];
-    Butterfly(r0, i0, r1, i1, first);
-    Butterfly(r2, i2, r3, i3, first);
+    V r3 = kZeroY ? V{} : re[3 * half], i3 = kZeroY ? V{} : im[3 * half];
+    FirstButterfly<kZeroY>(r0, i0, r1, i1, first);
+    FirstButterfly<kZeroY>(r2, i2, r3, i3, first);
     Butterfly(r0, i0, r2, i2, second);
     Butterfly(r1, i1, r3, i3, third);
     re[0] = r0, im[0] = i0;
@@ -76,8 +93,9 @@ template <class V, class Loose>
 }
 
 /// The butterflies of the stages of the pairs `half` apart and of those 2 `half` apart, among
-/// the first `count` values.
-template <bool kInverse, class V, class Loose>
+/// the first `count` values; with kZeroY, where the second of each pair of the first stage is
+/// +0 + i (+0).
+template <bool kInverse, bool kZeroY, class V, class Loose>
 [[gnu::always_inline]] inline void TwoStages(Loose* re, Loose* im, const Roots& roots, int half,
                                              int count)
 {
@@ -97,7 +115,7 @@ template <bool kInverse, class V, class Loose>
         for (int j = 0; j < half; ++j) {
             const auto [first, second, third] = turns(j);
             for (int group = j; group < count; group += 4 * half) {
-                FourButterflies<V>(&re[group], &im[group], half, first, second, third);
+                FourButterflies<kZeroY, V>(&re[group], &im[group], half, first, second, third);
             }
         }
         return;
@@ -105,7 +123,7 @@ template <bool kInverse, class V, class Loose>
     for (int start = 0; start < count; start += 4 * half) {
         for (int j = 0; j < half; ++j) {
             const auto [first, second, third] = turns(j);
-            FourButterflies<V>(&re[start + j], &im[start + j], half, first, second, third);
+            FourButterflies<kZeroY, V>(&re[start + j], &im[start + j], half, first, second, third);
         }
     }
 }
@@ -113,8 +131,10 @@ template <bool kInverse, class V, class Loose>
 /// The butterflies of decimation in time, every stage in turn, two stages a pass. The stages
 /// whose pairs lie within blocks of a few kilobytes take each block in turn, while it stays in
 /// the nearest cache, and the later ones the whole sequence: each value sees the same operations
-/// in the same order either way.
-template <bool kInverse, class V, class Loose>
+/// in the same order either way. With kZeroOdd, the values at the odd places are +0 + i (+0),
+/// the second half of the sequence before its bit-reversed order, which the first stage needs
+/// no product for.
+template <bool kInverse, bool kZeroOdd, class V, class Loose>
 [[gnu::always_inline]] inline void Butterflies(Loose* re, Loose* im, const Roots& roots)
 {
     constexpr int kBlockBytes = 16384;
@@ -126,14 +146,17 @@ template <bool kInverse, class V, class Loose>
     for (int start = 0; start < n; start += block) {
         half = 1;
         if (single) {
-            Stage<kInverse, V>(re + start, im + start, roots, half, block);
+            Stage<kInverse, kZeroOdd, V>(re + start, im + start, roots, half, block);
             half *= 2;
+        } else {
+            TwoStages<kInverse, kZeroOdd, V>(re + start, im + start, roots, half, block);
+            half *= 4;
         }
         for (; 4 * half <= block; half *= 4)
-            TwoStages<kInverse, V>(re + start, im + start, roots, half, block);
+            TwoStages<kInverse, false, V>(re + start, im + start, roots, half, block);
     }
     for (; half < n; half *= 4)
-        TwoStages<kInverse, V>(re, im, roots, half, n);
+        TwoStages<kInverse, false, V>(re, im, roots, half, n);
 }
 
 } // namespace
@@ -166,24 +189,31 @@ Roots::Roots(int n) : cos(std::size_t(n / 2)), sin(std::size_t(n / 2))
     }
 }
 
-[[gnu::target("avx2")]] void ForwardLanes(LooseLanes* re, LooseLanes* im, const Roots& roots)
+[[gnu::target("avx2")]] void ForwardLanes(LooseLanes* re, LooseLanes* im, const Roots& roots,
+                                          bool zeroOdd)
 {
-    Butterflies<false, Lanes>(re, im, roots);
+    if (zeroOdd)
+        Butterflies<false, true, Lanes>(re, im, roots);
+    else
+        Butterflies<false, false, Lanes>(re, im, roots);
 }
 
 [[gnu::target("avx2")]] void InverseLanes(LooseLanes* re, LooseLanes* im, const Roots& roots)
 {
-    Butterflies<true, Lanes>(re, im, roots);
+    Butterflies<true, false, Lanes>(re, im, roots);
 }
 
-void ForwardLanes(LooseQuad* re, LooseQuad* im, const Roots& roots)
+void ForwardLanes(LooseQuad* re, LooseQuad* im, const Roots& roots, bool zeroOdd)
 {
-    Butterflies<false, Quad>(re, im, roots);
+    if (zeroOdd)
+        Butterflies<false, true, Quad>(re, im, roots);
+    else
+        Butterflies<false, false, Quad>(re, im, roots);
 }
 
 void InverseLanes(LooseQuad* re, LooseQuad* im, const Roots& roots)
 {
-    Butterflies<true, Quad>(re, im, roots);
+    Butterflies<true, false, Quad>(re, im, roots);
 }
 
 } // namespace hx::host

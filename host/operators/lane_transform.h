@@ -24,11 +24,12 @@ struct Roots {
 /// The complex transforms of eight sequences of `roots.Count()` values side by side, one in each
 /// lane, whose values lie in bit-reversed order: the radix-2 butterflies of decimation in time,
 /// turned by the roots, or by their conjugates for the inverse, which is not divided by n. Only a
-/// processor with registers of eight floats runs them.
-void ForwardLanes(LooseLanes* re, LooseLanes* im, const Roots& roots);
+/// processor with registers of eight floats runs them. With `zeroOdd`, the caller knows that the
+/// values at the odd places, the second half of each sequence, are +0 + i (+0) in every lane.
+void ForwardLanes(LooseLanes* re, LooseLanes* im, const Roots& roots, bool zeroOdd = false);
 void InverseLanes(LooseLanes* re, LooseLanes* im, const Roots& roots);
 /// The same for four sequences side by side, in vectors of four floats, on any processor.
-void ForwardLanes(LooseQuad* re, LooseQuad* im, const Roots& roots);
+void ForwardLanes(LooseQuad* re, LooseQuad* im, const Roots& roots, bool zeroOdd = false);
 void InverseLanes(LooseQuad* re, LooseQuad* im, const Roots& roots);
 
 /// Whether the processor has registers of eight floats.

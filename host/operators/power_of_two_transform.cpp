@@ -77,7 +77,7 @@ PowerOfTwoTransform::PowerOfTwoTransform(int width, int height)
 // The forward transform: the rows, a vector's lanes of them at a time, then the columns.
 
 template <class V>
-[[gnu::always_inline]] inline void PowerOfTwoTransform::LoadRowPairs(Grid<const float> samples,
+[[gnu::always_inline]] inline bool PowerOfTwoTransform::LoadRowPairs(Grid<const float> samples,
                                                                      int top, int count)
 {
     constexpr int kWidth = kWidthOf<V>;
@@ -98,8 +98,11 @@ template <class V>
             zr[rowOrder[k]] = re;
             zi[rowOrder[k]] = im;
         }
-        return;
+        return false;
     }
+    // Whether no bit is set in any sample of the second halves of the rows.
+    using Bits = IntegersOf<V>;
+    Bits secondHalf = {};
     for (int first = 0; first < m; first += kWidth) {
         V even[kWidth];
         V odd[kWidth];
@@ -108,6 +111,8 @@ template <class V>
                 Deinterleave(samples.Row(top + lane) + 2 * first, even[lane], odd[lane]);
             else
                 even[lane] = odd[lane] = V{};
+            if (2 * first >= m)
+                secondHalf |= Bits(even[lane]) | Bits(odd[lane]);
         }
         Transpose(even);
         Transpose(odd);
@@ -116,6 +121,13 @@ template <class V>
             zi[rowOrder[first + j]] = odd[j];
         }
     }
+    // Below two vectors a row, the second half lies within the vector of the first.
+    if (m < 2 * kWidth)
+        return false;
+    for (int lane = 0; lane < kWidth; ++lane)
+        if (secondHalf[lane] != 0)
+            return false;
+    return true;
 }
 
 template <class V>
@@ -187,8 +199,10 @@ template <class V>
             im[part][k] = v < rows ? *VectorsAt<V>(half.Im(v) + u) : V{};
         }
     }
+    // The rows from H / 2 down come at the odd places of the bit-reversed order.
+    const bool zeroOdd = 2 * rows <= height;
     for (int part = 0; part < kParts; ++part)
-        ForwardLanes(re[part], im[part], column_);
+        ForwardLanes(re[part], im[part], column_, zeroOdd);
 }
 
 template <class V>
@@ -228,8 +242,8 @@ template <class V>
     constexpr int kWidth = kWidthOf<V>;
     for (int top = 0; top < rows; top += kWidth) {
         const int count = std::min(kWidth, rows - top);
-        LoadRowPairs<V>(samples, top, count);
-        ForwardLanes(LanesRe<V>(), LanesIm<V>(), row_);
+        const bool zeroOdd = LoadRowPairs<V>(samples, top, count);
+        ForwardLanes(LanesRe<V>(), LanesIm<V>(), row_, zeroOdd);
         StoreRowHalves<V>(top, count);
     }
     // The columns past u = W / 2 that fill the last eight are zeros, transformed and unread.

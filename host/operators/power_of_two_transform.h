@@ -53,9 +53,9 @@ private:
     template <class V>
     void ForwardHalf(Grid<const float> samples, int rows);
     /// Rows `top` to `top + count - 1`, at most one to a lane, into the lanes, and back into
-    /// their coefficients u <= W / 2.
+    /// their coefficients u <= W / 2. Whether the second half of every row is +0.
     template <class V>
-    void LoadRowPairs(Grid<const float> samples, int top, int count);
+    bool LoadRowPairs(Grid<const float> samples, int top, int count);
     template <class V>
     void StoreRowHalves(int top, int count);
     // Columns go eight at a time, whole lines of memory, as many vectors of V to a row as that

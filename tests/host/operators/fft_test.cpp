@@ -200,6 +200,7 @@ TEST_F(FourierOperator, TransformsAndInvertsZeroPaddedCornersAsTheDefiningSum)
 {
     // Rows and columns go eight at a time: these sizes leave groups of every kind part full,
     // and the samples of the corner leave rows of zeros below them, as a padded correlation has.
+    // Corners of at most half of each side leave the second half of every row and column zero.
     struct PaddedCase {
         int width;
         int height;
@@ -207,7 +208,8 @@ TEST_F(FourierOperator, TransformsAndInvertsZeroPaddedCornersAsTheDefiningSum)
         int dataHeight;
     };
     const PaddedCase kCases[] = {{32, 8, 32, 5},   {64, 16, 40, 11}, {16, 64, 9, 64},
-                                 {128, 4, 100, 4}, {8, 32, 8, 19},   {4, 16, 3, 9}};
+                                 {128, 4, 100, 4}, {8, 32, 8, 19},   {4, 16, 3, 9},
+                                 {64, 32, 32, 16}, {32, 16, 5, 3}};
     const auto fft = Create<api::FFT>(u"HxFFT");
     for (const auto& [width, height, dataWidth, dataHeight] : kCases) {
         const auto sample = [&](int x, int y) {
