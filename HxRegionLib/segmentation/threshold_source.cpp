@@ -109,13 +109,16 @@ ThresholdSource::Classified ThresholdSource::Classify(const CHxThresholdOneSecti
     const HXU::ProgressLevel level(meter, u"", 0, height);
     ScanListBuilder builder(bounds_, connect8, ScanListBuilder::RowOrder::BottomUp);
     builder.Runs().reserve(RunsToReserve(bounds_));
+    // The view's rows lie one stride apart: only the first is asked for.
+    const auto* const firstRow =
+        height > 0 ? static_cast<const std::byte*>(view_.RowPointer(0, hxdaRead)) : nullptr;
+    const int64_t stride = height > 0 ? view_.RowStride() : 0;
     for (int32_t done = 0; done < height; ++done) {
         if (done % kRowsPerProgressStep == 0 && meter.StepProgress(done))
             return {std::move(builder).Finish(), true};
 
         const int32_t y = bounds_.bottom - done;
-        const auto* row =
-            static_cast<const std::byte*>(view_.RowPointer(y - bounds_.top, hxdaRead));
+        const std::byte* row = firstRow + (y - bounds_.top) * stride;
         for (const Run segment : RunsMeeting(area_.Row(y), columns)) {
             const Run part = segment.ClippedTo(columns);
             classifier.ClassifyRow(row + (part.x0 - columns.x0) * bytesPerPixel, part,
