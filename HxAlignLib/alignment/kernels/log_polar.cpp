@@ -46,6 +46,7 @@ float SampleCell(const float* top, const float* bottom, float fx, float fy, floa
 /// The cells of one grid row of a spectrum whose rows follow one another from `first`, eight at a
 /// time, each through the same operations as SampleCell(), and so to the same bits. A cell's two
 /// neighbours side by side are loaded together. Returns how many cells it filled.
+template <bool kAllInside>
 [[gnu::target("avx2")]] int SampleByEights(const float* first, int width,
                                            const std::int32_t* offsets, const float* fxs,
                                            const float* fys, float r, float* out, int count)
@@ -55,7 +56,7 @@ float SampleCell(const float* top, const float* bottom, float fx, float fy, floa
     int j = 0;
     for (; j + 8 <= count; j += 8) {
         const __m256i offset = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + j));
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(offset)) != 0) {
+        if (!kAllInside && _mm256_movemask_ps(_mm256_castsi256_ps(offset)) != 0) {
             // A cell whose neighbours leave the spectrum: these eight one by one.
             for (int k = j; k < j + 8; ++k) {
                 const float* top = offsets[k] < 0 ? nullptr : first + offsets[k];
@@ -117,6 +118,7 @@ LogPolarSampler::LogPolarSampler(int width, int height, int angles, int scales)
         throw std::length_error("The spectrum is too large to sample on a log-polar grid.");
     const std::size_t cells = std::size_t(angles) * std::size_t(scales);
     radius_.resize(std::size_t(scales));
+    allInside_.assign(std::size_t(scales), true);
     offset_.resize(cells);
     fx_.resize(cells);
     fy_.resize(cells);
@@ -139,6 +141,7 @@ LogPolarSampler::LogPolarSampler(int width, int height, int angles, int scales)
             const int iy = int(y);
             const bool inside = ix >= 0 && ix < width - 1 && iy >= 0 && iy < height - 1;
             offset_[cell] = inside ? std::int32_t(iy * width + ix) : -1;
+            allInside_[std::size_t(i)] = allInside_[std::size_t(i)] && inside;
             fx_[cell] = inside ? float(x - ix) : 0.0f;
             fy_[cell] = inside ? float(y - iy) : 0.0f;
         }
@@ -164,8 +167,12 @@ void LogPolarSampler::Sample(const ConstFloatPlane& spectrum, const FloatPlane& 
         float* out = grid.Row(i);
         int j = 0;
 #if defined(__x86_64__)
-        if (packed && kByEights)
-            j = SampleByEights(rows[0], width_, offsets, fxs, fys, r, out, angles_);
+        if (packed && kByEights) {
+            // Most rows lie wholly inside, and are spared the look at each eight.
+            j = allInside_[std::size_t(i)]
+                    ? SampleByEights<true>(rows[0], width_, offsets, fxs, fys, r, out, angles_)
+                    : SampleByEights<false>(rows[0], width_, offsets, fxs, fys, r, out, angles_);
+        }
 #endif
         for (; j < angles_; ++j) {
             const std::int32_t offset = offsets[j];

@@ -34,6 +34,8 @@ private:
     int angles_;
     int scales_;
     std::vector<float> radius_;
+    /// For each grid row, whether all its cells have their neighbours inside the spectrum.
+    std::vector<bool> allInside_;
     /// For each cell, row by row of the grid: the top-left of its four neighbours as y W + x, -1
     /// for a cell whose neighbours leave the spectrum, and its offsets from there.
     std::vector<std::int32_t> offset_;

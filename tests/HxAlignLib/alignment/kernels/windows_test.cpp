@@ -178,42 +178,52 @@ TEST(LogPolarTransform, MovesATurnedSpectrumByWholeColumns)
     EXPECT_EQ(std::max_element(columns.begin(), columns.end()) - columns.begin(), 4);
 }
 
-TEST(LogPolarSampler, ReadsRowsInOneBlockAsRowsApart)
+/// A plane of x + 2y, which bilinear sampling gives exactly up to rounding, laid out once as one
+/// block and once with a gap after each row, sampled on a grid of `angles` and `scales`. Samples
+/// before and after the block would show in a cell that read them.
+void ExpectBlockSampledAsRowsApart(int side, int angles, int scales)
 {
-    // A plane of x + 2y, which bilinear sampling gives exactly up to rounding, laid out once as
-    // one block and once with a gap after each row.
-    constexpr int kSide = 64;
     constexpr int kGap = 5;
-    std::vector<float> packed(std::size_t(kSide * kSide));
-    std::vector<float> apart(std::size_t(kSide * (kSide + kGap)), -1.0f);
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
+    constexpr int kGuard = 16;
+    std::vector<float> guarded(std::size_t(side * side + 2 * kGuard), 1e4f);
+    float* packed = guarded.data() + kGuard;
+    std::vector<float> apart(std::size_t(side * (side + kGap)), -1.0f);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
             const float value = float(x + 2 * y) + float((x * 7 + y * 3) % 5) * 1e-3f;
-            packed[std::size_t(y * kSide + x)] = value;
-            apart[std::size_t(y * (kSide + kGap) + x)] = value;
+            packed[std::size_t(y * side + x)] = value;
+            apart[std::size_t(y * (side + kGap) + x)] = value;
         }
     }
-    // Angles that are no multiple of eight leave a few cells of each row to be taken alone.
-    constexpr int kAngles = 43;
-    const LogPolarSampler sampler(kSide, kSide, kAngles, 24);
-    FloatImage fromPacked(kAngles, 24);
-    FloatImage fromApart(kAngles, 24);
-    sampler.Sample(ConstFloatPlane::Block(packed.data(), kSide, kSide, kSide), fromPacked.View());
-    sampler.Sample(ConstFloatPlane::Block(apart.data(), kSide, kSide, kSide + kGap),
-                   fromApart.View());
-    const double base = LogPolarBase(24);
-    for (int i = 0; i < 24; ++i) {
-        const double r = (double(kSide / 2) / 24) * (std::pow(base, i) - 1.0);
-        for (int j = 0; j < kAngles; ++j) {
+    const LogPolarSampler sampler(side, side, angles, scales);
+    FloatImage fromPacked(angles, scales);
+    FloatImage fromApart(angles, scales);
+    sampler.Sample(ConstFloatPlane::Block(packed, side, side, side), fromPacked.View());
+    sampler.Sample(ConstFloatPlane::Block(apart.data(), side, side, side + kGap), fromApart.View());
+    const double base = LogPolarBase(scales);
+    for (int i = 0; i < scales; ++i) {
+        const double r = (double(side / 2) / scales) * (std::pow(base, i) - 1.0);
+        for (int j = 0; j < angles; ++j) {
             ASSERT_EQ(std::bit_cast<std::uint32_t>(fromPacked.At(j, i)),
                       std::bit_cast<std::uint32_t>(fromApart.At(j, i)))
                 << j << ", " << i;
-            const double angle = j * std::numbers::pi / kAngles;
-            const double x = kSide / 2 + r * std::cos(angle);
-            const double y = kSide / 2 + r * std::sin(angle);
-            EXPECT_NEAR(fromPacked.At(j, i), (x + 2 * y) * r, 0.01 * (r + 1)) << j << ", " << i;
+            const double angle = j * std::numbers::pi / angles;
+            const double x = side / 2 + r * std::cos(angle);
+            const double y = side / 2 + r * std::sin(angle);
+            // A cell whose neighbours leave the plane reads 0.
+            const bool inside = x < side - 1 && y < side - 1;
+            EXPECT_NEAR(fromPacked.At(j, i), inside ? (x + 2 * y) * r : 0.0, 0.01 * (r + 1))
+                << j << ", " << i;
         }
     }
+}
+
+TEST(LogPolarSampler, ReadsRowsInOneBlockAsRowsApart)
+{
+    // Angles that are no multiple of eight leave a few cells of each row to be taken alone; on
+    // a small plane with many scales the outermost rows leave the plane in part.
+    ExpectBlockSampledAsRowsApart(64, 43, 24);
+    ExpectBlockSampledAsRowsApart(8, 40, 64);
 }
 
 } // namespace
