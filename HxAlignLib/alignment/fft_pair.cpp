@@ -19,21 +19,32 @@ bool IsPowerOfTwoSide(LONG side)
     return LargestPowerOfTwo(side, 0) == side;
 }
 
-/// The samples blended toward their mean by the window, into `target`.
+/// The samples blended toward their mean by the window, into `target`; with `copy`, the samples
+/// themselves as floats too, in the same pass.
 template <class Sample>
 void WindowTowardMean(const Plane<const Sample>& samples, const FloatImage& window,
-                      const FloatPlane& target)
+                      const FloatPlane& target, const FloatPlane* copy)
 {
-    const float mean = SumOneByOne(samples) / float(samples.Width() * samples.Height());
+    const float mean = SumOneByOne(samples, copy) / float(samples.Width() * samples.Height());
     ApplyWindow(samples, target, window, mean);
 }
 
 /// The square of the view's frame as floats, windowed toward its mean, in `target`.
 void WindowSquare(const api::ImageData& view, const PixelArea& square, const FloatImage& window,
-                  const FloatPlane& target)
+                  const FloatPlane& target, const FloatPlane* copy)
 {
     WithGreySamples(view, square,
-                    [&](const auto& samples) { WindowTowardMean(samples, window, target); });
+                    [&](const auto& samples) { WindowTowardMean(samples, window, target, copy); });
+}
+
+/// Whether the view is grey of 8 or 16 bits and the square is all of it: its samples, read for
+/// the window, may be kept as floats for the correlation that finds its shift.
+bool CopiedWithItsWindow(const api::ImageData& view, const PixelArea& square)
+{
+    const LONG type = view.Image().TypeCode();
+    return (type == hxptGray8 || type == hxptGray16) && square.left == view.Left() &&
+           square.top == view.Top() && square.Width() == view.Width() &&
+           square.Height() == view.Height();
 }
 
 } // namespace
@@ -77,6 +88,7 @@ void FftAlgorithm::ForgetFrames()
     if (lastGrid_)
         KeepGrid(lastGrid_->grid);
     lastGrid_.reset();
+    referenceCopied_ = false;
     correlator_.ForgetSpectrum();
     gridCorrelator_.ForgetSpectrum();
 }
@@ -133,6 +145,9 @@ void FftAlgorithm::ReleaseWorkImages() noexcept
     if (windowed_)
         ToHResult([&] { windowed_.Close(); });
     windowed_ = {};
+    if (frameCopy_)
+        ToHResult([&] { frameCopy_.Close(); });
+    frameCopy_ = {};
 }
 
 const FloatImage& FftAlgorithm::RadialWindow(int size)
@@ -148,13 +163,20 @@ const FloatImage& FftAlgorithm::RadialWindow(int size)
 }
 
 api::Image FftAlgorithm::LogPolarSpectrum(const api::ImageData& view, const PixelArea& square,
-                                          int angles, int scales)
+                                          int angles, int scales, bool copyFrame)
 {
     const int side = square.Width();
     if (!windowed_ || windowed_.Width() != side || windowed_.Height() != side)
         windowed_ = correlator_.WorkImage(side, side);
+    std::optional<FloatPlane> copy;
+    if (copyFrame) {
+        if (!frameCopy_ || frameCopy_.Width() != side || frameCopy_.Height() != side)
+            frameCopy_ = correlator_.WorkImage(side, side);
+        copy = RowsOf<float>(AccessImageData(frameCopy_, ViewMode::Write, 0));
+    }
     WindowSquare(view, square, RadialWindow(side),
-                 RowsOf<float>(AccessImageData(windowed_, ViewMode::Write, 0)));
+                 RowsOf<float>(AccessImageData(windowed_, ViewMode::Write, 0)),
+                 copy ? &*copy : nullptr);
     const api::Image spectrum =
         correlator_.Transform().Forward(hxfoMagnitude, kTurnFlags, Variant(windowed_));
     const api::ImageData magnitudes = AccessImageData(spectrum, ViewMode::Write, 0);
@@ -187,10 +209,14 @@ bool FftAlgorithm::FindRotationAndScale(const api::ImageData& reference,
                kept.square.right == firstSquare.right && kept.square.bottom == firstSquare.bottom &&
                kept.angles == angles && kept.scales == scales;
     };
-    const api::Image first = lastGrid_ && matches(*lastGrid_)
-                                 ? lastGrid_->grid
-                                 : LogPolarSpectrum(reference, firstSquare, angles, scales);
-    const api::Image second = LogPolarSpectrum(image, square, angles, scales);
+    const bool gridKept = lastGrid_ && matches(*lastGrid_);
+    // The first frame read for its window is kept as floats where it can be, which the shift's
+    // correlation of a turned pair then reads in place rather than copying the frame again.
+    referenceCopied_ = !gridKept && CopiedWithItsWindow(reference, firstSquare);
+    const api::Image first =
+        gridKept ? lastGrid_->grid
+                 : LogPolarSpectrum(reference, firstSquare, angles, scales, referenceCopied_);
+    const api::Image second = LogPolarSpectrum(image, square, angles, scales, false);
     lastGrid_.reset();
     if (Cancelled(2))
         return false;
@@ -232,7 +258,10 @@ bool FftAlgorithm::FindShift(const api::ImageData& reference, const api::ImageDa
 {
     if (Cancelled(4))
         return false;
+    api::ImageData first = reference;
     api::ImageData second = image;
+    if (turned && referenceCopied_)
+        first = AccessImageData(frameCopy_, ViewMode::Read, 0);
     if (turned) {
         const PixelArea window = AreaOf(image);
         const Placement placement{results_.angles.front(), results_.scales.front(), {}};
@@ -250,7 +279,7 @@ bool FftAlgorithm::FindShift(const api::ImageData& reference, const api::ImageDa
                                      .filterWidth = settings_.peakFilterWidth,
                                      .filterHeight = settings_.peakFilterHeight};
     // The correlation goes into a new image, never into the caller's frame.
-    CorrelationPeaks peaks = correlator_.Correlate(reference, second, request, NamingSource());
+    CorrelationPeaks peaks = correlator_.Correlate(first, second, request, NamingSource());
     if (Cancelled(6))
         return false;
     correlationRange_ = {peaks.lowest, peaks.highest};

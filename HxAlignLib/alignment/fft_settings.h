@@ -117,9 +117,10 @@ private:
     /// Angle and scale candidates from the log-polar spectra of the centred squares.
     bool FindRotationAndScale(const api::ImageData& reference, const api::ImageData& image,
                               bool rotation, bool scaling);
-    /// The log-polar grid of a square's windowed magnitude spectrum.
+    /// The log-polar grid of a square's windowed magnitude spectrum; with `copyFrame`, the square's
+    /// samples are kept as floats in the frame copy too.
     api::Image LogPolarSpectrum(const api::ImageData& view, const PixelArea& square, int angles,
-                                int scales);
+                                int scales, bool copyFrame);
     const FloatImage& RadialWindow(int size);
     /// The frame of `view` moved by `placement`, in the work image of its size and type.
     const api::Image& TurnedFrame(const api::ImageData& view, const Placement& placement);
@@ -140,12 +141,15 @@ private:
     std::optional<CachedWindow> radialWindow_;
     /// Work images that every sample of is written before it is read, kept from one calculation to
     /// the next so that none pays again for its memory: the windowed square whose spectrum is
-    /// taken, the grids that no pair holds, and the turned frame. The turned frame is never the
-    /// first image of a correlation, whose kept transform alone is taken again; the searches that
-    /// take second images again turn nothing.
+    /// taken, the grids that no pair holds, the turned frame and the copy of the first frame. The
+    /// turned frame is never the first image of a correlation, whose kept transform alone is taken
+    /// again; the searches that take second images again turn nothing.
     api::Image windowed_;
     std::vector<api::Image> spareGrids_;
     api::Image turned_;
+    /// The first frame of the pair in hand as floats, where `referenceCopied_` says so.
+    api::Image frameCopy_;
+    bool referenceCopied_ = false;
     /// Where the log-polar grid reads the spectrum, for the size of the last pair.
     std::optional<LogPolarSampler> logPolar_;
     std::optional<CachedGrid> lastGrid_;

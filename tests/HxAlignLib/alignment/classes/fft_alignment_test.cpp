@@ -217,15 +217,18 @@ TEST_F(FftAlignment, FindsTurnsAndMagnificationsWithinAStepOfTheGrid)
         {5.0 * std::numbers::pi / 180, 1.05, 4, -6},
         {-12.0 * std::numbers::pi / 180, 0.92, -9, 3},
     };
-    for (const Motion& m : kMotions) {
-        SCOPED_TRACE(m.angle);
-        const api::Alignment alignment = Aligned(Pair(m, Variant(LONG(hxptGrayFloat))), true);
-        const std::vector<double> found = SecondTransform(alignment);
-        // Frames of 256 with 512 angles and scales: within 0.9 degrees, 4% and 1.5 pixels.
-        EXPECT_NEAR(found[2], m.angle, 0.9 * std::numbers::pi / 180);
-        EXPECT_NEAR(found[3], m.scale, 0.04 * m.scale);
-        EXPECT_NEAR(found[0], m.tx, 1.5);
-        EXPECT_NEAR(found[1], m.ty, 1.5);
+    // Integer frames are turned into floats, and the first is kept as floats from its window.
+    for (const LONG type : {hxptGrayFloat, hxptGray8, hxptGray16}) {
+        for (const Motion& m : kMotions) {
+            SCOPED_TRACE(testing::Message() << m.angle << " of type " << type);
+            const api::Alignment alignment = Aligned(Pair(m, Variant(type)), true);
+            const std::vector<double> found = SecondTransform(alignment);
+            // Frames of 256 with 512 angles and scales: within 0.9 degrees, 4% and 1.5 pixels.
+            EXPECT_NEAR(found[2], m.angle, 0.9 * std::numbers::pi / 180);
+            EXPECT_NEAR(found[3], m.scale, 0.04 * m.scale);
+            EXPECT_NEAR(found[0], m.tx, 1.5);
+            EXPECT_NEAR(found[1], m.ty, 1.5);
+        }
     }
 }
 
