@@ -101,8 +101,8 @@ hx::Bytes CHxCommandFlagsData::SaveCommandState()
     hx::ByteWriter out;
     out.U32(kMagic).U32(kVersion).U32(state_.flags);
     saveSucceeded_ = WriteRecord(out, state_.data);
-    out.U32(static_cast<std::uint32_t>(state_.elements.size()));
-    for (const auto& [number, element] : state_.elements) {
+    out.U32(static_cast<std::uint32_t>(state_.Held().size()));
+    for (const auto& [number, element] : state_.Held()) {
         out.I32(number);
         saveSucceeded_ &= WriteRecord(out, element);
     }
@@ -150,12 +150,36 @@ CHxCommandFlagsData::State CHxCommandFlagsData::ParseState(hx::ByteSpan bytes)
 {
     hx::ByteReader in(bytes, hx::ByteOrder::Little, E_INVALIDARG);
     hx::Require(in.U32() == kMagic && in.U32() == kVersion, E_INVALIDARG);
-    State state{.flags = in.U32(), .data = ReadRecord(in)};
+    State state;
+    state.flags = in.U32();
+    state.data = ReadRecord(in);
     for (std::uint32_t count = in.U32(); count > 0; --count) {
         const LONG number = in.I32();
-        state.elements.emplace(number, ReadRecord(in));
+        if (!state.elements)
+            state.elements = std::make_unique<Elements>();
+        state.elements->emplace(number, ReadRecord(in));
     }
     return state;
+}
+
+CHxCommandFlagsData::State::State(const State& other)
+    : flags(other.flags),
+      data(other.data),
+      elements(other.elements ? std::make_unique<Elements>(*other.elements) : nullptr)
+{
+}
+
+CHxCommandFlagsData::State& CHxCommandFlagsData::State::operator=(const State& other)
+{
+    if (this != &other)
+        *this = State(other);
+    return *this;
+}
+
+const CHxCommandFlagsData::Elements& CHxCommandFlagsData::State::Held() const
+{
+    static const Elements kNone;
+    return elements ? *elements : kNone;
 }
 
 /// Returns whether the command is one that carries an element number.
@@ -164,15 +188,18 @@ bool CHxCommandFlagsData::RunElementCommand(ULONG command)
     const auto number = static_cast<LONG>(command & DataElementMask);
     switch (command & ~DataElementMask) {
     case DataGet: {
-        const auto element = state_.elements.find(number);
-        SetCommandResult(element != state_.elements.end() ? element->second : hx::Variant());
+        const auto element = state_.Held().find(number);
+        SetCommandResult(element != state_.Held().end() ? element->second : hx::Variant());
         return true;
     }
     case DataSet:
-        state_.elements[number] = std::move(state_.data);
+        if (!state_.elements)
+            state_.elements = std::make_unique<Elements>();
+        (*state_.elements)[number] = std::move(state_.data);
         return true;
     case DataClear:
-        state_.elements.erase(number);
+        if (state_.elements)
+            state_.elements->erase(number);
         return true;
     default:
         return false;
@@ -185,9 +212,9 @@ void CHxCommandFlagsData::RunCommand(ULONG command)
         return;
     switch (command) {
     case DataClearAll:
-        return state_.elements.clear();
+        return state_.elements.reset();
     case DataList:
-        return SetCommandResult(hx::SafeArray::From(state_.elements | std::views::keys));
+        return SetCommandResult(hx::SafeArray::From(state_.Held() | std::views::keys));
     case SaveAsBytes:
         return SetCommandData(MakeArray(SaveCommandState()));
     case SaveAsBytesSucceeded:

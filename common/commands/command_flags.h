@@ -4,6 +4,7 @@
 #include "platform/base/byte_order.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace HXU {
@@ -68,10 +69,24 @@ protected:
     void SetCommandData(hx::Variant data);
 
 private:
+    using Elements = std::map<LONG, hx::Variant>;
+
     struct State {
         ULONG flags = 0;
         hx::Variant data;
-        std::map<LONG, hx::Variant> elements;
+        /// Made when the first is set: most stores never hold one, and a file may open a great
+        /// many image storages.
+        std::unique_ptr<Elements> elements;
+
+        State() = default;
+        State(const State& other);
+        State& operator=(const State& other);
+        State(State&&) noexcept = default;
+        State& operator=(State&&) noexcept = default;
+        ~State() = default;
+
+        /// Empty where none was ever set.
+        const Elements& Held() const;
     };
 
     static State ParseState(hx::ByteSpan bytes);

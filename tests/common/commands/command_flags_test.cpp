@@ -64,8 +64,14 @@ TEST(CommandFlags, KeepNumberedElements)
     EXPECT_EQ(store.Run(DataGet + 7).As<int>(), 7);
     EXPECT_TRUE(store.Run(DataGet + 5, 1).IsEmpty());
     EXPECT_THAT(ToVector<LONG>(store.Run(DataList)), ElementsAre(2, 7, 4095));
+    Store copy;
+    EXPECT_TRUE(ToVector<LONG>(copy.Run(DataList)).empty());
+    EXPECT_TRUE(copy.Run(DataGet + 7).IsEmpty());
+    copy.CopyCommandState(store);
     store.Run(DataClearAll);
     EXPECT_TRUE(ToVector<LONG>(store.Run(DataList)).empty());
+    EXPECT_THAT(ToVector<LONG>(copy.Run(DataList)), ElementsAre(2, 7, 4095));
+    EXPECT_EQ(copy.Run(DataGet + 4095).As<int>(), 4095);
 }
 
 TEST(CommandFlags, SurviveTheirByteFormAndADamagedOneChangesNothing)
