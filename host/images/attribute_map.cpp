@@ -49,19 +49,19 @@ bool AttributeMap::IsQualifiedAs(std::u16string_view qualified, std::u16string_v
            qualified.substr(group.size()).starts_with(kSeparator);
 }
 
-SharedText AttributeMap::SharedKey(std::u16string_view key, std::u16string_view group)
+CompactText AttributeMap::SharedKey(std::u16string_view key, std::u16string_view group)
 {
     // Only the host's main thread reaches attributes. The keys are held, so that a key given to
     // one image after another is made once; the one made longest ago gives way to a new one. The
     // images of a set are given their keys in one order, and the frames of an image one key after
     // another, so the key after the one found last is tried first, and then that one.
-    static std::array<SharedText, kSharedKeys> recent;
+    static std::array<CompactText, kSharedKeys> recent;
     static std::size_t filled = 0;
     static std::size_t found = 0;
     static std::size_t replaced = 0;
     for (std::size_t step = 0; step < filled; ++step) {
         const std::size_t at = (found + (step == 0 ? 1 : step == 1 ? 0 : step)) % filled;
-        if (IsQualifiedAs(*recent[at], key, group)) {
+        if (IsQualifiedAs(recent[at].View(), key, group)) {
             found = at;
             return recent[at];
         }
@@ -72,7 +72,7 @@ SharedText AttributeMap::SharedKey(std::u16string_view key, std::u16string_view 
         found = replaced;
         replaced = (replaced + 1) % kSharedKeys;
     }
-    recent[found] = std::make_shared<const std::u16string>(Qualify(key, group));
+    recent[found] = CompactText(Qualify(key, group));
     return recent[found];
 }
 
@@ -109,14 +109,14 @@ void AttributeMap::Set(std::u16string_view key, std::u16string_view group, Varia
     }
     entries_.push_back({SharedKey(key, group), std::move(value)});
     if (index_)
-        index_->emplace(*entries_.back().qualifiedKey, entries_.size() - 1);
+        index_->emplace(entries_.back().qualifiedKey.View(), entries_.size() - 1);
 }
 
 std::size_t AttributeMap::Position(std::u16string_view key, std::u16string_view group) const
 {
     if (!index_ && entries_.size() <= kSearchedInOrder) {
         for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (IsQualifiedAs(*entries_[i].qualifiedKey, key, group))
+            if (IsQualifiedAs(entries_[i].qualifiedKey.View(), key, group))
                 return i;
         }
         return entries_.size();
@@ -124,7 +124,7 @@ std::size_t AttributeMap::Position(std::u16string_view key, std::u16string_view 
     if (!index_) {
         index_ = std::make_unique<Index>();
         for (std::size_t i = 0; i < entries_.size(); ++i)
-            index_->emplace(*entries_[i].qualifiedKey, i);
+            index_->emplace(entries_[i].qualifiedKey.View(), i);
     }
     const auto found = index_->find(Qualify(key, group));
     return found == index_->end() ? entries_.size() : found->second;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/objects/shared_text.h"
+#include "host/objects/compact_text.h"
 #include "platform/automation/variant.h"
 
 #include <memory>
@@ -15,7 +15,7 @@ public:
     struct Entry {
         /// "group::key", or the key alone in the empty group; shared with the maps that were
         /// given the same key lately.
-        SharedText qualifiedKey;
+        CompactText qualifiedKey;
         Variant value;
     };
 
@@ -33,7 +33,7 @@ public:
                               std::u16string_view group);
     /// The qualified key, as one of the keys given lately if it is among them: the images of a
     /// set, and the frames of an image, are given the same few keys one after the other.
-    static SharedText SharedKey(std::u16string_view key, std::u16string_view group);
+    static CompactText SharedKey(std::u16string_view key, std::u16string_view group);
 
     /// Null when absent.
     const Variant* Find(std::u16string_view key, std::u16string_view group = {}) const;

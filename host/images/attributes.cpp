@@ -30,9 +30,9 @@ public:
     }
 
     std::size_t Count() const { return map_.Entries().size(); }
-    const std::u16string& KeyAt(std::size_t index) const
+    std::u16string_view KeyAt(std::size_t index) const
     {
-        return *map_.Entries()[index].qualifiedKey;
+        return map_.Entries()[index].qualifiedKey.View();
     }
 
 private:
@@ -63,7 +63,7 @@ public:
         return info ? info->attributes.Count() : 0;
     }
 
-    const std::u16string& KeyAt(std::size_t index) const { return Info()->attributes.KeyAt(index); }
+    std::u16string_view KeyAt(std::size_t index) const { return Info()->attributes.KeyAt(index); }
 
 private:
     const FrameInfo* Info() const { return image_->Model().FindInfo(frame_); }

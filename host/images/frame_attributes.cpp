@@ -18,19 +18,19 @@ FrameAttributes& FrameAttributes::operator=(const FrameAttributes& other)
 
 const Variant* FrameAttributes::Find(std::u16string_view key, std::u16string_view group) const
 {
-    if (!firstKey_)
+    if (!firstKey_.HasValue())
         return nullptr;
-    if (AttributeMap::IsQualifiedAs(*firstKey_, key, group))
+    if (AttributeMap::IsQualifiedAs(firstKey_.View(), key, group))
         return &firstValue_;
     return others_ ? others_->Find(key, group) : nullptr;
 }
 
 void FrameAttributes::Set(std::u16string_view key, std::u16string_view group, Variant value)
 {
-    if (!firstKey_) {
+    if (!firstKey_.HasValue()) {
         firstKey_ = AttributeMap::SharedKey(key, group);
         firstValue_ = std::move(value);
-    } else if (AttributeMap::IsQualifiedAs(*firstKey_, key, group)) {
+    } else if (AttributeMap::IsQualifiedAs(firstKey_.View(), key, group)) {
         firstValue_ = std::move(value);
     } else {
         if (!others_)
@@ -41,14 +41,14 @@ void FrameAttributes::Set(std::u16string_view key, std::u16string_view group, Va
 
 std::size_t FrameAttributes::Count() const
 {
-    if (!firstKey_)
+    if (!firstKey_.HasValue())
         return 0;
     return 1 + (others_ ? others_->Entries().size() : 0);
 }
 
-const std::u16string& FrameAttributes::KeyAt(std::size_t index) const
+std::u16string_view FrameAttributes::KeyAt(std::size_t index) const
 {
-    return index == 0 ? *firstKey_ : *others_->Entries()[index - 1].qualifiedKey;
+    return index == 0 ? firstKey_.View() : others_->Entries()[index - 1].qualifiedKey.View();
 }
 
 } // namespace hx::host

@@ -24,11 +24,11 @@ public:
 
     std::size_t Count() const;
     /// "group::key", or the key alone in the empty group.
-    const std::u16string& KeyAt(std::size_t index) const;
+    std::u16string_view KeyAt(std::size_t index) const;
 
 private:
     /// Null while the frame has no value.
-    SharedText firstKey_;
+    CompactText firstKey_;
     Variant firstValue_;
     std::unique_ptr<AttributeMap> others_;
 };
