@@ -6,19 +6,22 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace hx::cli {
 
 void SetUpHeap()
 {
-    // Address space only: a page counts when it is touched.
-    constexpr int kReserve = 256 << 20;
+    constexpr int kHugePage = 2 << 20;
+    // Address space only: a page counts when it is touched. As much as the allocator takes, since
+    // a description of millions of objects grows the heap past a gigabyte, and what grows beyond
+    // the reserve is not in huge pages.
+    constexpr int kReserve = std::numeric_limits<int>::max() / kHugePage * kHugePage;
     constexpr int kLargestHeapBlock = 32 << 20;
-    constexpr std::uintptr_t kHugePage = 2 << 20;
     constexpr int kUsualStep = 128 << 10;
 
     mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
-    mallopt(M_TRIM_THRESHOLD, 2 * kReserve);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     mallopt(M_MXFAST, 0);
 
     // A block that does not fit makes the heap grow by the reserve. It is kept, untouched, so that
