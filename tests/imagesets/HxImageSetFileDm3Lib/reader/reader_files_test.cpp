@@ -106,6 +106,14 @@ TEST_F(ReaderFiles, HandlesCountOnAndAreNeverReused)
     EXPECT_EQ(DmOpenFile(PathText(Write(*TagGroup::NewGroup())), third), kDmOk);
     EXPECT_EQ(second, first + 1);
     EXPECT_EQ(third, second + 1);
+    // A file that the caller opened counts on the same handles, and one not open is unreadable.
+    std::uint32_t opened = 0;
+    std::uint32_t closed = 0;
+    EXPECT_EQ(DmOpenFile(File(Write(*TagGroup::NewGroup())), opened), kDmOk);
+    EXPECT_EQ(DmOpenFile(File(), closed), kDmFileUnreadable);
+    EXPECT_EQ(opened, third + 1);
+    EXPECT_EQ(closed, opened + 1);
+    EXPECT_EQ(DmCloseFile(opened), kDmOk);
     EXPECT_EQ(Counts(third).imageCount, 0u);
     std::uint32_t image = 0;
     std::uint32_t next = 0;
