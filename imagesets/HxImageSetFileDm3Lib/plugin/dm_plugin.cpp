@@ -141,7 +141,7 @@ void CHxImageSetFileDm3::LoadSet(const api::ImageSet& set, LONG flags)
     if (record.planesLoaded == record.planeCount)
         return;
     const std::shared_ptr<DmSourceFile> file = hold_->Current();
-    HXU::ProgressLevel level(Progress(), file ? file->Path() : std::u16string());
+    HXU::ProgressLevel level(Progress(), file ? std::u16string_view(file->Path()) : u"");
     // Only the one image of a file can be part of a larger set. The record keeps its own sizes,
     // so that a load that fails can be tried again.
     std::optional<DmImageRecord> mapped;
