@@ -145,7 +145,9 @@ void ClientFile::KeepValues()
 void ClientFile::StopKeeping()
 {
     keeping_ = false;
-    std::ranges::stable_sort(kept_, {}, &KeptValue::offset);
+    // A chain usually runs on through the file, and then they are in order already.
+    if (!std::ranges::is_sorted(kept_, {}, &KeptValue::offset))
+        std::ranges::stable_sort(kept_, {}, &KeptValue::offset);
 }
 
 void ClientFile::ForgetValues()

@@ -20,20 +20,12 @@ constexpr char kWriteMode[] = "wl";
 constexpr std::uint64_t kFirstDirectoryLink = 4;
 constexpr std::uint64_t kEntryBytes = 12;
 
-/// The index of the chain, which libtiff is made to number as well. libtiff walks the whole chain
-/// the first time that it is asked for a directory it has not read, and the read of one frame would
-/// then read every directory of the file again and fill tables of about a hundred bytes for each.
-/// Here its walk takes the counts and the links that the index has just read from memory.
-DirectoryIndex IndexChain(ClientFile& client, TIFF* handle)
+/// The index of the chain, whose counts and links stay in memory for libtiff to number it from.
+DirectoryIndex IndexChain(ClientFile& client)
 {
     client.KeepValues();
     DirectoryIndex index = IndexDirectories(client);
     client.StopKeeping();
-    if (index.directories.size() > 1)
-        TIFFNumberOfDirectories(handle);
-    client.ForgetValues();
-    // What libtiff may say of a chain that the index ends early is said again where it matters.
-    client.ForgetMessage();
     return index;
 }
 
@@ -47,8 +39,11 @@ TiffFile::TiffFile(File file, const char* mode)
 }
 
 TiffReader::TiffReader(const std::filesystem::path& path)
-    : TiffFile(File(path), kReadMode), index_(IndexChain(client_, Handle()))
+    : TiffFile(File(path), kReadMode), index_(IndexChain(client_))
 {
+    // One directory needs no number, nor any value kept for it.
+    if (index_.directories.size() < 2)
+        NumberDirectories();
     Require(!index_.frames.empty(), E_FAIL, "No directory of the file describes an image.");
     SelectFrame(0);
     FindPlanes();
@@ -116,10 +111,26 @@ std::uint64_t TiffReader::StrileOffset(std::uint32_t strile) const
     return CheckedSum<std::uint64_t>(TIFFGetStrileOffset(Handle(), strile), planeOffset_);
 }
 
+void TiffReader::NumberDirectories()
+{
+    if (numbered_)
+        return;
+    numbered_ = true;
+    if (index_.directories.size() > 1)
+        TIFFNumberOfDirectories(Handle());
+    client_.ForgetValues();
+    // What libtiff may say of a chain that the index ends early is said again where it matters.
+    client_.ForgetMessage();
+}
+
 void TiffReader::SelectDirectory(std::uint64_t offset)
 {
     if (offset == selected_)
         return;
+    if (firstSelected_ == 0)
+        firstSelected_ = offset;
+    else if (offset != firstSelected_)
+        NumberDirectories();
     selected_ = 0;
     client_.ForgetMessage();
     // libtiff walks the chain from the start for every TIFFSetDirectory, so seek by offset.

@@ -55,6 +55,13 @@ public:
     /// Whether no frame is compressed, so that those bytes are all that the file holds.
     bool IsUncompressed() const;
 
+    /// Has libtiff number the directories of the chain now. It numbers them by itself the first
+    /// time that it is asked for a directory beside the one it read first, reading every directory
+    /// again and filling tables of about a hundred bytes for each; this reader has it take the
+    /// counts and the links that the index read from memory, then or now, for a caller that would
+    /// rather pay for it before it reads any frame.
+    void NumberDirectories();
+
     /// Where a strip or a tile of the selected frame starts in the file.
     std::uint64_t StrileOffset(std::uint32_t strile) const;
     ClientFile& Source() { return client_; }
@@ -66,6 +73,9 @@ private:
     DirectoryIndex index_;
     /// 0 while libtiff holds no usable directory.
     std::uint64_t selected_ = 0;
+    /// The one directory that libtiff knows before it numbers the chain.
+    std::uint64_t firstSelected_ = 0;
+    bool numbered_ = false;
     std::size_t planeCount_ = 0;
     std::uint64_t planeSize_ = 0;
     std::uint64_t planeOffset_ = 0;

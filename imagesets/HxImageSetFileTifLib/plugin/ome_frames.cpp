@@ -57,6 +57,9 @@ OmeDocumentFrames::OmeDocumentFrames(std::shared_ptr<TiffSetSource> source, std:
     if (!plane || plane->directory < 0)
         return;
     CHxBigTiffReader& reader = ReaderOf(plane->path);
+    // Planes are read by directory, in any order: the chain is numbered now, not within the first
+    // read of a plane.
+    reader.File().NumberDirectories();
     if (std::size_t(plane->directory) >= reader.DirectoryCount())
         return;
     reader.SelectDirectory(std::size_t(plane->directory));
