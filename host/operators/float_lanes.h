@@ -77,6 +77,16 @@ template <class V>
     return VectorsAt<Lanes>(values);
 }
 
+/// Whether no bit is set in any lane.
+template <class I>
+[[gnu::always_inline]] inline bool NoBitSet(const I& bits)
+{
+    for (int lane = 0; lane < int(sizeof(I) / sizeof(bits[0])); ++lane)
+        if (bits[lane] != 0)
+            return false;
+    return true;
+}
+
 // The vectors go by reference: these functions are inlined into code for each processor, and by
 // value a vector of eight floats passes in other registers where the processor has them.
 

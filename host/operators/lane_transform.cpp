@@ -63,7 +63,8 @@ template <bool kInverse, bool kZeroY, class V, class Loose>
         for (int j = 0; j < half; ++j) {
             Loose* r = &re[start + j];
             Loose* i = &im[start + j];
-            V r0 = r[0], i0 = i[0], r1 = r[half], i1 = i[half];
+            V r0 = r[0], i0 = i[0];
+            V r1 = kZeroY ? V{} : r[half], i1 = kZeroY ? V{} : i[half];
             FirstButterfly<kZeroY>(r0, i0, r1, i1, RootAt<kInverse>(cos, sin, j * step));
             r[0] = r0, i[0] = i0, r[half] = r1, i[half] = i1;
         }

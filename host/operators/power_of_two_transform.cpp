@@ -100,19 +100,29 @@ template <class V>
         }
         return false;
     }
-    // Whether no bit is set in any sample of the second halves of the rows.
-    using Bits = IntegersOf<V>;
-    Bits secondHalf = {};
+    // While no bit is set in any sample of the second halves of the rows, their values are
+    // left unwritten, since the first stage takes them as +0 unread; from the first that is not
+    // zero, they are written, the zeros before it too. Below two vectors a row, the second half
+    // lies within the vector of the first.
+    const int second = m >= 2 * kWidth ? m / 2 : m;
+    bool zero = second < m;
     for (int first = 0; first < m; first += kWidth) {
         V even[kWidth];
         V odd[kWidth];
+        IntegersOf<V> bits = {};
         for (int lane = 0; lane < kWidth; ++lane) {
             if (lane < count)
                 Deinterleave(samples.Row(top + lane) + 2 * first, even[lane], odd[lane]);
             else
                 even[lane] = odd[lane] = V{};
-            if (2 * first >= m)
-                secondHalf |= Bits(even[lane]) | Bits(odd[lane]);
+            bits |= IntegersOf<V>(even[lane]) | IntegersOf<V>(odd[lane]);
+        }
+        if (first >= second && zero) {
+            if (NoBitSet(bits))
+                continue;
+            for (int k = second; k < first; ++k)
+                zr[rowOrder[k]] = zi[rowOrder[k]] = V{};
+            zero = false;
         }
         Transpose(even);
         Transpose(odd);
@@ -121,13 +131,7 @@ template <class V>
             zi[rowOrder[first + j]] = odd[j];
         }
     }
-    // Below two vectors a row, the second half lies within the vector of the first.
-    if (m < 2 * kWidth)
-        return false;
-    for (int lane = 0; lane < kWidth; ++lane)
-        if (secondHalf[lane] != 0)
-            return false;
-    return true;
+    return zero;
 }
 
 template <class V>
@@ -191,16 +195,19 @@ template <class V>
         re[part] = LanesRe<V>(part);
         im[part] = LanesIm<V>(part);
     }
+    // The rows from H / 2 down come at the odd places of the bit-reversed order, which the
+    // first stage takes as +0 unread where all of them are zeros.
+    const bool zeroOdd = 2 * rows <= height;
     for (int k = 0; k < height; ++k) {
         const int v = columnOrder[k];
+        if (zeroOdd && 2 * v >= height)
+            continue;
         for (int part = 0; part < kParts; ++part) {
             const int u = first + part * kWidth;
             re[part][k] = v < rows ? *VectorsAt<V>(half.Re(v) + u) : V{};
             im[part][k] = v < rows ? *VectorsAt<V>(half.Im(v) + u) : V{};
         }
     }
-    // The rows from H / 2 down come at the odd places of the bit-reversed order.
-    const bool zeroOdd = 2 * rows <= height;
     for (int part = 0; part < kParts; ++part)
         ForwardLanes(re[part], im[part], column_, zeroOdd);
 }

@@ -200,20 +200,23 @@ TEST_F(FourierOperator, TransformsAndInvertsZeroPaddedCornersAsTheDefiningSum)
 {
     // Rows and columns go eight at a time: these sizes leave groups of every kind part full,
     // and the samples of the corner leave rows of zeros below them, as a padded correlation has.
-    // Corners of at most half of each side leave the second half of every row and column zero.
+    // Corners of at most half of each side leave the second half of every row and column zero;
+    // samples from `left` on leave zeros first and then samples in that half.
     struct PaddedCase {
         int width;
         int height;
         int dataWidth;
         int dataHeight;
+        int left = 0;
     };
     const PaddedCase kCases[] = {{32, 8, 32, 5},   {64, 16, 40, 11}, {16, 64, 9, 64},
                                  {128, 4, 100, 4}, {8, 32, 8, 19},   {4, 16, 3, 9},
-                                 {64, 32, 32, 16}, {32, 16, 5, 3}};
+                                 {64, 32, 32, 16}, {32, 16, 5, 3},   {64, 16, 8, 11, 48}};
     const auto fft = Create<api::FFT>(u"HxFFT");
-    for (const auto& [width, height, dataWidth, dataHeight] : kCases) {
+    for (const auto& [width, height, dataWidth, dataHeight, left] : kCases) {
         const auto sample = [&](int x, int y) {
-            return x < dataWidth && y < dataHeight ? (x * 7 + y * 13 + x * y) % 17 - 8 : 0;
+            const bool inside = x >= left && x < left + dataWidth && y < dataHeight;
+            return inside ? (x * 7 + y * 13 + x * y) % 17 - 8 : 0;
         };
         const api::Image image =
             PaintImage(hxptGrayFloat, width, height, 1,
@@ -223,7 +226,7 @@ TEST_F(FourierOperator, TransformsAndInvertsZeroPaddedCornersAsTheDefiningSum)
             for (int u = 0; u < width; ++u) {
                 std::complex<double> sum;
                 for (int y = 0; y < dataHeight; ++y) {
-                    for (int x = 0; x < dataWidth; ++x) {
+                    for (int x = left; x < left + dataWidth; ++x) {
                         const double turns =
                             double(u * x % width) / width + double(v * y % height) / height;
                         sum +=
