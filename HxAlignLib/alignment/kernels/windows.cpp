@@ -71,6 +71,18 @@ template <class Sample>
     return lanes;
 }
 
+/// A row of samples as floats, eight at a time; returns how many it took.
+template <class Sample>
+[[gnu::target("avx2")]] int EightsAsFloats(const Sample* in, float* out, int count)
+{
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const EightFloatLanes floats = EightFloats(in + x);
+        std::memcpy(out + x, &floats, sizeof floats);
+    }
+    return x;
+}
+
 /// WeighHalfRow() eight pixels at a time, where the processor holds eight floats in a vector;
 /// returns how many pixels it weighed.
 template <class Sample, bool kBackwards>
@@ -114,6 +126,20 @@ void WeighHalfRow(const Sample* in, float* out, const float* weights, int count,
         const float m = kBackwards ? weights[count - 1 - x] : weights[x];
         out[x] = float(in[x]) * m + (1.0f - m) * value;
     }
+}
+
+/// A row of samples as floats. The compiler would convert bytes one at a time.
+template <class Sample>
+void CopyAsFloats(const Sample* in, float* out, int count)
+{
+    int x = 0;
+#if defined(__x86_64__)
+    static const bool kByEights = __builtin_cpu_supports("avx2");
+    if (kByEights)
+        x = EightsAsFloats(in, out, count);
+#endif
+    for (; x < count; ++x)
+        out[x] = float(in[x]);
 }
 
 /// The sum of a row of bytes, or of 16-bit samples, in lanes of 32 bits, which a row of at most
@@ -178,7 +204,7 @@ float SumOneByOne(const Plane<const Sample>& samples, const FloatPlane* copy)
         if (!rounding) {
             const std::int64_t rowSum = RowSum(row, samples.Width());
             if (out)
-                std::copy(row, row + samples.Width(), out);
+                CopyAsFloats(row, out, samples.Width());
             if (exact + rowSum <= kExactInFloat) {
                 exact += rowSum;
                 continue;
@@ -187,10 +213,9 @@ float SumOneByOne(const Plane<const Sample>& samples, const FloatPlane* copy)
             rounding = true;
         }
         if (out) {
-            for (int x = 0; x < samples.Width(); ++x) {
-                out[x] = float(row[x]);
+            CopyAsFloats(row, out, samples.Width());
+            for (int x = 0; x < samples.Width(); ++x)
                 sum += out[x];
-            }
         } else {
             for (int x = 0; x < samples.Width(); ++x)
                 sum += float(row[x]);
