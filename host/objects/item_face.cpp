@@ -161,9 +161,11 @@ public:
     {
         return Guarded(kIdHeldByTarget, [&] {
             // Any other object would die unnoticed, and leave the item pointing at it.
-            const auto link = api::HasObject::TryQuery(binding_.Object());
-            Require(!held || (link && (link.StateFlags() & ~LONG{hxosPinned}) != hxosNotHeld),
-                    hxheWrongState, "The object does not hold its item.");
+            if (held != VARIANT_FALSE) {
+                const auto link = api::HasObject::TryQuery(binding_.Object());
+                Require(link && (link.StateFlags() & ~LONG{hxosPinned}) != hxosNotHeld,
+                        hxheWrongState, "The object does not hold its item.");
+            }
             binding_.SetHeldByObject(held != VARIANT_FALSE);
         });
     }
