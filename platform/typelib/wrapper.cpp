@@ -1,8 +1,11 @@
 #include "platform/typelib/wrapper_support.h"
 
 #include "platform/automation/error_info.h"
+#include "platform/base/byte_order.h"
 #include "platform/com/activation.h"
 #include "platform/text/encoding.h"
+
+#include <cstring>
 
 namespace hx::api {
 
@@ -53,9 +56,20 @@ void ThrowCallFailure(IUnknown* callee, HRESULT code)
     Throw(code, ToUtf8(details->description));
 }
 
-Bstr ToBstr(std::u16string_view text)
+ArgumentBstr::ArgumentBstr(std::u16string_view text)
 {
-    return text.data() ? Bstr(text) : Bstr();
+    if (!text.data())
+        return;
+    if (text.size() > kInPlaceLength) {
+        allocated_ = Bstr(text);
+        text_ = allocated_.Get();
+        return;
+    }
+    const auto bytes = static_cast<std::uint32_t>(text.size() * sizeof(char16_t));
+    Store(inPlace_ + kHeaderUnits - sizeof bytes / sizeof(char16_t), bytes);
+    text_ = inPlace_ + kHeaderUnits;
+    std::memcpy(text_, text.data(), bytes);
+    text_[text.size()] = 0;
 }
 
 Receiver<bool>::Receiver(bool* target, bool isInput)

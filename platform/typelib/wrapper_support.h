@@ -14,8 +14,32 @@ inline void CheckCall(IUnknown* callee, HRESULT code)
         ThrowCallFailure(callee, code);
 }
 
-/// A view of nothing at all, `{}`, gives the null BSTR.
-Bstr ToBstr(std::u16string_view text);
+/// A text passed in as a BSTR for the length of one call. The callee only reads an argument, so
+/// a short one is laid out in place, with the BSTR's length before it, rather than allocated.
+class ArgumentBstr {
+public:
+    /// A view of nothing at all, `{}`, gives the null BSTR.
+    explicit ArgumentBstr(std::u16string_view text);
+    ArgumentBstr(const ArgumentBstr&) = delete;
+    ArgumentBstr& operator=(const ArgumentBstr&) = delete;
+
+    BSTR Get() const { return text_; }
+
+private:
+    static constexpr std::size_t kInPlaceLength = 120;
+    /// The byte count takes the last four bytes of the first eight, as in an allocated BSTR.
+    static constexpr std::size_t kHeaderUnits = 4;
+
+    alignas(8) char16_t inPlace_[kHeaderUnits + kInPlaceLength + 1];
+    Bstr allocated_;
+    BSTR text_ = nullptr;
+};
+
+/// Made where the argument is, and gone when the call's statement ends.
+inline ArgumentBstr ToBstr(std::u16string_view text)
+{
+    return ArgumentBstr(text);
+}
 
 /// Stands in for a client's variable during a call: converts to the pointer that an out parameter
 /// wants, and stores what arrives when the statement ends. `target` may be null; with `isInput`,
