@@ -10,8 +10,9 @@ namespace hx::cli {
 
 using Json = nlohmann::ordered_json;
 
-/// Where a description goes, field by field in order: as a JSON tree, or as the lines of text
-/// that print it. A file of many sets is described as it is written, with no tree of them all.
+/// Where a description goes, field by field in order: as a JSON tree, as the JSON text of one, or
+/// as the lines of text that print it. A file of many sets is described as it is written, with no
+/// tree of them all.
 class DescriptionWriter {
 public:
     virtual ~DescriptionWriter() = default;

@@ -175,13 +175,61 @@ void WriteFile(DescriptionWriter& writer, const FileDescription& described)
         WriteSets(writer, *described.sets);
 }
 
-Json DescribeFileAsJson(const Session& session, const std::filesystem::path& file,
-                        std::size_t& missed)
+/// The JSON of the files described, as the serializer wrote the tree of them all: an object, or
+/// for several files a list of objects that name them. A file that fails adds nothing.
+class JsonDescriptions {
+public:
+    explicit JsonDescriptions(bool several) : several_(several) {}
+
+    void Add(const Session& session, const std::filesystem::path& file, std::size_t& missed);
+    bool Empty() const { return count_ == 0; }
+    /// Once every file is described: a text that JSON cannot hold fails the whole, as the
+    /// serializer did.
+    void Print() const;
+
+private:
+    bool several_;
+    std::size_t count_ = 0;
+    TextPieces text_;
+    std::exception_ptr unwritable_;
+};
+
+void JsonDescriptions::Add(const Session& session, const std::filesystem::path& file,
+                           std::size_t& missed)
 {
-    Json all = Json::object();
-    JsonWriter writer(all);
-    WriteFile(writer, DescribeFile(session, file, missed));
-    return all;
+    const FileDescription described = DescribeFile(session, file, missed);
+    constexpr std::size_t kFileDepth = 2;
+    TextPieces text;
+    if (several_) {
+        std::string& out = text.Back();
+        out += count_ > 0 ? ",\n  {\n    \"file\": " : "\n  {\n    \"file\": ";
+        try {
+            AppendJsonText(out, file.string());
+        } catch (const Json::exception&) {
+            if (!unwritable_)
+                unwritable_ = std::current_exception();
+        }
+        out += ",\n    \"info\": ";
+    }
+    JsonTextWriter writer(text, several_ ? kFileDepth : 0);
+    WriteFile(writer, described);
+    writer.Finish();
+    if (several_)
+        text.Back() += "\n  }";
+    if (!unwritable_)
+        unwritable_ = writer.Unwritable();
+    text_.Append(std::move(text));
+    ++count_;
+}
+
+void JsonDescriptions::Print() const
+{
+    if (unwritable_)
+        std::rethrow_exception(unwritable_);
+    if (several_)
+        std::fputs("[", stdout);
+    text_.WriteTo(stdout);
+    std::fputs(several_ ? "\n]\n" : "\n", stdout);
 }
 
 /// The lines of the file's description.
@@ -201,32 +249,29 @@ void Info(const InfoOptions& options)
     const Session session;
     session.Use(options.read);
     const bool several = options.files.size() > 1;
-    Json all = Json::array();
+    JsonDescriptions json(several);
+    std::size_t written = 0;
     std::size_t failed = 0;
     std::size_t missed = 0;
     for (const std::filesystem::path& file : options.files) {
         try {
             if (options.json) {
-                Json description =
-                    Concerning(file, [&] { return DescribeFileAsJson(session, file, missed); });
-                all.push_back(several
-                                  ? Json{{"file", file.string()}, {"info", std::move(description)}}
-                                  : std::move(description));
+                Concerning(file, [&] { json.Add(session, file, missed); });
                 continue;
             }
             const TextPieces text = Concerning(
                 file, [&] { return DescribeFileAsText(session, file, missed, several ? 2 : 0); });
             if (several)
-                fmt::print("{}{}:\n", all.empty() && failed == 0 ? "" : "\n", file.string());
+                fmt::print("{}{}:\n", written == 0 && failed == 0 ? "" : "\n", file.string());
             text.WriteTo(stdout);
-            all.push_back(nullptr);
+            ++written;
         } catch (const Failure& failure) {
             fmt::print(stderr, "hx: {}\n", failure.what());
             ++failed;
         }
     }
-    if (options.json && !all.empty())
-        fmt::print("{}\n", several ? all.dump(2) : all.front().dump(2));
+    if (options.json && !json.Empty())
+        json.Print();
     if (failed > 0 && several)
         throw std::runtime_error(
             fmt::format("{} of {} files could not be described", failed, options.files.size()));

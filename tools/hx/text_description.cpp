@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <iterator>
 
 namespace hx::cli {
 namespace {
@@ -14,11 +15,15 @@ constexpr std::size_t kStep = 2;
 
 /// Texts come from the file; JSON's escapes keep their control codes off the terminal. Only a
 /// text that JSON would escape, or check as UTF-8, needs its writer.
+bool IsPlainText(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c >= 0x20 && c != '"' && c != '\\'; });
+}
+
 void AppendUnquotedText(std::string& out, std::string_view text)
 {
-    const bool plain = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return c >= 0x20 && c != '"' && c != '\\'; });
-    if (plain) {
+    if (IsPlainText(text)) {
         out += text;
         return;
     }
@@ -155,13 +160,63 @@ void AppendUnquoted(std::string& out, const Json& value)
 
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
+/// A value as the serializer's dump with an indent of two spaces writes it, its first line where
+/// the text has got to and its last `indent` spaces in.
+void AppendJson(std::string& out, const Json& value, std::size_t indent)
+{
+    const bool object = value.is_object();
+    if (!object && !value.is_array()) {
+        if (value.is_string())
+            AppendJsonText(out, value.get_ref<const std::string&>());
+        else if (!AppendScalar(out, value))
+            out += value.dump();
+        return;
+    }
+    if (value.empty()) {
+        out += object ? "{}" : "[]";
+        return;
+    }
+    out += object ? "{\n" : "[\n";
+    bool first = true;
+    for (const auto& [key, member] : value.items()) {
+        out += first ? "" : ",\n";
+        first = false;
+        out.append(indent + kStep, ' ');
+        if (object) {
+            AppendJsonText(out, key);
+            out += ": ";
+        }
+        AppendJson(out, member, indent + kStep);
+    }
+    out += '\n';
+    out.append(indent, ' ');
+    out += object ? '}' : ']';
+}
+
 } // namespace
+
+void AppendJsonText(std::string& out, std::string_view text)
+{
+    if (!IsPlainText(text)) {
+        out += Json(text).dump();
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
 
 std::string& TextPieces::Back()
 {
     if (pieces_.empty() || pieces_.back().size() >= kPieceBytes)
         pieces_.emplace_back().reserve(kPieceBytes + kPieceBytes / 4);
     return pieces_.back();
+}
+
+void TextPieces::Append(TextPieces&& text)
+{
+    std::move(text.pieces_.begin(), text.pieces_.end(), std::back_inserter(pieces_));
+    text.pieces_.clear();
 }
 
 void TextPieces::WriteTo(std::FILE* file) const
@@ -277,6 +332,123 @@ void TextWriter::Open(std::string_view key)
     const std::size_t indent = levels_.back().indent + kStep;
     levels_.push_back(Level{.indent = indent, .heading = std::string(key), .headed = false});
     ++unheaded_;
+}
+
+} // namespace hx::cli
+
+namespace hx::cli {
+
+JsonTextWriter::JsonTextWriter(TextPieces& out, std::size_t depth) : out_(out), depth_(depth)
+{
+    Open('{');
+}
+
+void JsonTextWriter::Finish()
+{
+    Close('}');
+}
+
+void JsonTextWriter::Value(std::string_view key, Json value)
+{
+    const std::size_t indent = StartMember(key);
+    Keeping([&] { AppendJson(out_.Back(), value, indent); });
+}
+
+void JsonTextWriter::Numbers(std::string_view key, std::span<const double> values)
+{
+    const std::size_t indent = StartMember(key);
+    std::string* out = &out_.Back();
+    if (values.empty()) {
+        *out += "[]";
+        return;
+    }
+    *out += "[\n";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        *out += i > 0 ? ",\n" : "";
+        out->append(indent + kStep, ' ');
+        AppendSeriesNumber(*out, values[i]);
+        if (out->size() >= kPieceBytes)
+            out = &out_.Back();
+    }
+    *out += '\n';
+    out->append(indent, ' ');
+    *out += ']';
+}
+
+void JsonTextWriter::BeginObject(std::string_view key)
+{
+    StartMember(key);
+    Open('{');
+}
+
+void JsonTextWriter::EndObject()
+{
+    Close('}');
+}
+
+void JsonTextWriter::BeginList(std::string_view key)
+{
+    StartMember(key);
+    Open('[');
+}
+
+void JsonTextWriter::BeginItem()
+{
+    StartMember(std::nullopt);
+    Open('{');
+}
+
+void JsonTextWriter::EndItem()
+{
+    Close('}');
+}
+
+void JsonTextWriter::EndList()
+{
+    Close(']');
+}
+
+std::size_t JsonTextWriter::StartMember(std::optional<std::string_view> key)
+{
+    std::string& out = out_.Back();
+    out += filled_.back() ? ",\n" : "\n";
+    filled_.back() = true;
+    const std::size_t indent = kStep * (depth_ + filled_.size());
+    out.append(indent, ' ');
+    if (key) {
+        Keeping([&] { AppendJsonText(out, *key); });
+        out += ": ";
+    }
+    return indent;
+}
+
+template <class Write>
+void JsonTextWriter::Keeping(Write&& write)
+{
+    try {
+        write();
+    } catch (const Json::exception&) {
+        if (!unwritable_)
+            unwritable_ = std::current_exception();
+    }
+}
+
+void JsonTextWriter::Open(char bracket)
+{
+    out_.Back() += bracket;
+    filled_.push_back(false);
+}
+
+/// An object or list that holds something closes on a line of its own, an empty one at once.
+void JsonTextWriter::Close(char bracket)
+{
+    std::string& out = out_.Back();
+    if (filled_.back()) {
+        out += '\n';
+        out.append(kStep * (depth_ + filled_.size() - 1), ' ');
+    }
+    out += bracket;
+    filled_.pop_back();
 }
 
 } // namespace hx::cli

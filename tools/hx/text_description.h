@@ -3,6 +3,8 @@
 #include "tools/hx/description_writer.h"
 
 #include <cstdio>
+#include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@ class TextPieces {
 public:
     /// The piece to append to, a new one once the last is full.
     std::string& Back();
+    /// Takes the pieces of `text` after its own.
+    void Append(TextPieces&& text);
     void WriteTo(std::FILE* file) const;
 
 private:
@@ -58,5 +62,49 @@ private:
     /// How many of the levels wait for their heading.
     std::size_t unheaded_ = 0;
 };
+
+/// Writes a description as the JSON text that the serializer's dump with an indent of two spaces
+/// gives its tree, field by field and without the tree, which for a file of many sets would take
+/// several times the memory of its text. The object opens at once; Finish closes it.
+class JsonTextWriter final : public DescriptionWriter {
+public:
+    /// Appends to `out` an object whose closing brace lies `depth` steps in, as that of a value
+    /// nested so deep in a tree would.
+    JsonTextWriter(TextPieces& out, std::size_t depth);
+
+    void Finish();
+
+    /// The first text that JSON cannot hold, which the serializer would have thrown for; what
+    /// follows is written all the same.
+    std::exception_ptr Unwritable() const { return unwritable_; }
+
+    void Value(std::string_view key, Json value) override;
+    void Numbers(std::string_view key, std::span<const double> values) override;
+    void BeginObject(std::string_view key) override;
+    void EndObject() override;
+    void BeginList(std::string_view key) override;
+    void BeginItem() override;
+    void EndItem() override;
+    void EndList() override;
+
+private:
+    /// Begins the next member of the innermost object or list, after its key if it has one, and
+    /// gives its indent.
+    std::size_t StartMember(std::optional<std::string_view> key);
+    /// Writes a part of a member, and keeps the first failure of the serializer.
+    template <class Write>
+    void Keeping(Write&& write);
+    void Open(char bracket);
+    void Close(char bracket);
+
+    TextPieces& out_;
+    std::size_t depth_;
+    /// Of each object or list that is open, innermost last: whether it holds a member yet.
+    std::vector<bool> filled_;
+    std::exception_ptr unwritable_;
+};
+
+/// A text as a JSON string, in its quotes, as the serializer writes it.
+void AppendJsonText(std::string& out, std::string_view text);
 
 } // namespace hx::cli

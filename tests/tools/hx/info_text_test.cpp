@@ -117,7 +117,9 @@ TEST(InfoTextTest, PrintsTheFieldsOfItsJson)
         const fs::path path = folder / name;
         File(path, File::Mode::Create).Write(bytes);
         paths.push_back(path.string());
-        const Json json = Json::parse(Output({"info", path.string(), "--json"}));
+        const std::string jsonText = Output({"info", path.string(), "--json"});
+        const Json json = Json::parse(jsonText);
+        EXPECT_EQ(json.dump(2) + "\n", jsonText) << name << ": laid out as the serializer does";
         ASSERT_FALSE(json["sets"].empty()) << name;
         std::string expected;
         AppendLines(json, "", expected);
@@ -126,7 +128,9 @@ TEST(InfoTextTest, PrintsTheFieldsOfItsJson)
     // Several files: each under its name, one step deeper, with a blank line between them.
     std::vector<std::string> arguments = {"info", "--json"};
     arguments.insert(arguments.end(), paths.begin(), paths.end());
-    const Json all = Json::parse(Output(arguments));
+    const std::string allText = Output(arguments);
+    const Json all = Json::parse(allText);
+    EXPECT_EQ(all.dump(2) + "\n", allText);
     std::string expected;
     for (const Json& file : all) {
         expected += (expected.empty() ? "" : "\n") + file["file"].get<std::string>() + ":\n";
