@@ -319,7 +319,7 @@ HRESULT CHxImageSetFileLif::OpenDocument(BSTR, VARIANT index, LONG flags, IHxIma
         made.SetName(lif.name);
         const std::vector<LifChannelLight> lights = LifChannelLights(element, lif.Layout());
         const LifChannelLight first = lights.empty() ? LifChannelLight{} : lights.front();
-        const std::u16string label = LifChannelLabeller().Label(first, 0);
+        const std::u16string label = LifChannelLabeller::Instance().Label(first, 0);
         const std::optional<double> wavelength = first.shown;
         if (wavelength) {
             HXU::SetObjectProperty(made.Raw(), u"ChannelName", Variant(label));

@@ -32,7 +32,7 @@ void DescribeChannels(const api::ImageSet& set, LifSet& lif)
     const LifSetLayout& layout = lif.Layout();
     const std::vector<LifChannelLight> lights = LifChannelLights(element, layout);
     const std::vector<std::optional<LONG>> tints = LifChannelTints(element, layout, lights);
-    const LifChannelLabeller labeller;
+    const LifChannelLabeller& labeller = LifChannelLabeller::Instance();
     for (std::int32_t c = 0; c < layout.channelCount; ++c)
         lif.labels.Append(labeller.Label(lights[std::size_t(c)], c));
     const api::ImageChannels channels = set.Channels();
@@ -63,8 +63,7 @@ void DescribeZPositions(const api::ImageSet& set, const LifSetLayout& layout,
     z.SetRange(HXU::MakeArray(std::vector<double>{layout.originZ, end}));
 }
 
-void DeclareSource(const api::ImageSet& set, const LifSetLayout& layout,
-                   const std::filesystem::path& path)
+void DeclareSource(const api::ImageSet& set, const LifSetLayout& layout, std::u16string_view path)
 {
     const auto extents = api::ImageSetExtents::Create(CLSID_HxImageSetExtents);
     const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
@@ -73,7 +72,7 @@ void DeclareSource(const api::ImageSet& set, const LifSetLayout& layout,
         extents.SetLength(hxsdChannel, std::max(layout.channelCount, 1));
         locations.SetIndex(hxsdChannel, 0);
     }
-    set.DeclareSource(Variant(PathText(path)), extents, locations);
+    set.DeclareSource(Variant(path), extents, locations);
 
     if (layout.sizeZ > 1) {
         const auto middle = MakeLocations({{hxsdTime, 0},
@@ -103,8 +102,9 @@ void Describe(const api::ImageSet& set, LifSet& lif, LifSetDescription descripti
     DescribeTimePoints(set, layout);
     DescribeChannels(set, lif);
     DescribeZPositions(set, layout, lif.name);
-    DeclareSource(set, layout, lif.file->Path());
-    set.SetFileName(PathText(lif.file->Path()));
+    const std::u16string path = PathText(lif.file->Path());
+    DeclareSource(set, layout, path);
+    set.SetFileName(path);
     const std::uint64_t size =
         description == LifSetDescription::Open ? LifDataSize(lif) : DocumentDataSize(lif);
     set.SetSize(layout.frameTotal, LONGLONG(size));
@@ -126,6 +126,12 @@ void AddFrameExtents(const LifSetLayout& layout, const api::ImageSetExtents& ext
         extents.SetLength(dimension, axis.count);
         locations.SetIndex(dimension, 0);
     }
+}
+
+const LifChannelLabeller& LifChannelLabeller::Instance()
+{
+    static const LifChannelLabeller labeller;
+    return labeller;
 }
 
 LifChannelLabeller::LifChannelLabeller()

@@ -32,11 +32,14 @@ void AddFrameExtents(const LifSetLayout& layout, const api::ImageSetExtents& ext
 /// Labels channels "550 nm" or "Channel 2", from texts looked up once for all of them.
 class LifChannelLabeller {
 public:
-    LifChannelLabeller();
+    /// Made on first use: its texts are the module's own, the same for every set.
+    static const LifChannelLabeller& Instance();
 
     std::u16string Label(const LifChannelLight& light, std::int32_t channel) const;
 
 private:
+    LifChannelLabeller();
+
     LifTextPattern wavelength_;
     LifTextPattern numbered_;
 };
