@@ -15,7 +15,8 @@ RawStream::RawStream(std::shared_ptr<AbstractSink> sink) : sink_(std::move(sink)
 template <class Number>
 RawStream& RawStream::ReadNumber(Number& value)
 {
-    ReadBytes(&value, sizeof value, true);
+    if (!sink_->TakeHeld(&value, sizeof value))
+        ReadBytes(&value, sizeof value, true);
     if (swapBytes_)
         value = ByteSwapped(value);
     return *this;
@@ -74,6 +75,8 @@ RawStream& RawStream::WriteU64(std::uint64_t value)
 
 std::uint64_t RawStream::ReadBytes(void* target, std::uint64_t count, bool exact)
 {
+    if (sink_->TakeHeld(target, count))
+        return count;
     const std::uint64_t got = sink_->Read(target, count, exact);
     if (got < count && exact)
         throw StreamShortfall(kShortReadText);

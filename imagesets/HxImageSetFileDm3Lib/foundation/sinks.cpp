@@ -73,6 +73,28 @@ FileSinkObj::FileSinkObj(const File& file) : file_(&file) {}
 
 FileSinkObj::FileSinkObj(File&& file) : owned_(std::move(file)), file_(&owned_) {}
 
+void FileSinkObj::SyncPosition()
+{
+    if (held_ != nullptr)
+        position_ = bufferStart_ + static_cast<std::uint64_t>(held_ - buffer_.get());
+}
+
+void FileSinkObj::HoldFromPosition()
+{
+    if (position_ < bufferStart_ || position_ - bufferStart_ >= bufferLength_) {
+        HoldNothing();
+        return;
+    }
+    held_ = buffer_.get() + (position_ - bufferStart_);
+    heldEnd_ = buffer_.get() + bufferLength_;
+}
+
+std::uint64_t FileSinkObj::GetPosition()
+{
+    SyncPosition();
+    return position_;
+}
+
 std::uint64_t FileSinkObj::GetSize()
 {
     if (!sizeKnown_) {
@@ -113,12 +135,24 @@ bool FileSinkObj::Refill()
     } else {
         refillSize_ = std::min(refillSize_ * 2, kBufferSize);
     }
+    // A read that fails leaves nothing in the buffer rather than the old bytes at a new place.
+    bufferLength_ = 0;
     bufferStart_ = position_;
     bufferLength_ = static_cast<std::size_t>(ReadDirect(buffer_.get(), position_, refillSize_));
     return bufferLength_ > 0;
 }
 
 std::uint64_t FileSinkObj::Read(void* buffer, std::uint64_t count, bool /*exact*/)
+{
+    SyncPosition();
+    // The buffer may be refilled, and a failure leave the position where it is.
+    HoldNothing();
+    const std::uint64_t done = ReadAtPosition(buffer, count);
+    HoldFromPosition();
+    return done;
+}
+
+std::uint64_t FileSinkObj::ReadAtPosition(void* buffer, std::uint64_t count)
 {
     // Most reads are of a number or a label that the buffer holds whole.
     const std::uint64_t into = position_ - bufferStart_;
@@ -156,6 +190,7 @@ std::uint64_t FileSinkObj::Read(void* buffer, std::uint64_t count, bool /*exact*
 
 void FileSinkObj::Seek(std::int32_t origin, std::int64_t offset)
 {
+    SyncPosition();
     const std::uint64_t base = origin == 0 ? 0 : origin == 1 ? position_ : GetSize();
     const std::uint64_t target = base + static_cast<std::uint64_t>(offset);
     const bool wrapped = offset < 0 ? target > base : target < base;
@@ -165,10 +200,13 @@ void FileSinkObj::Seek(std::int32_t origin, std::int64_t offset)
     if (target > GetSize())
         RaiseError(kSeekPastEnd, 0);
     position_ = target;
+    HoldFromPosition();
 }
 
 void FileSinkObj::SetSize(std::uint64_t size)
 {
+    SyncPosition();
+    HoldNothing();
     if (::ftruncate(file_->Descriptor(), static_cast<off_t>(size)) != 0)
         RaiseLastOsError();
     size_ = size;
@@ -178,6 +216,8 @@ void FileSinkObj::SetSize(std::uint64_t size)
 
 std::uint64_t FileSinkObj::Write(const void* buffer, std::uint64_t count, bool /*exact*/)
 {
+    SyncPosition();
+    HoldNothing();
     const auto* source = static_cast<const std::uint8_t*>(buffer);
     bufferLength_ = 0;
     std::uint64_t done = 0;

@@ -5,6 +5,7 @@
 #include "platform/files/file.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace hx::dm {
@@ -27,6 +28,25 @@ public:
 
     /// Writes the smaller of `maximum` and the buffer's size from the buffer's data.
     std::uint64_t WriteBuffer(const std::shared_ptr<I_Buffer>& buffer, std::uint64_t maximum);
+
+    /// Reads `count` bytes from the position on without a call, where the sink holds them all in
+    /// memory already: false, with nothing read, otherwise. A number or a label of a file is
+    /// read this way.
+    bool TakeHeld(void* target, std::size_t count)
+    {
+        if (count == 0 || count > static_cast<std::size_t>(heldEnd_ - held_))
+            return false;
+        std::memcpy(target, held_, count);
+        held_ += count;
+        return true;
+    }
+
+protected:
+    /// The bytes that the sink holds in memory from its position on, which TakeHeld reads: a
+    /// sink that offers them counts the position from where they begin. Both null where it holds
+    /// none.
+    const std::uint8_t* held_ = nullptr;
+    const std::uint8_t* heldEnd_ = nullptr;
 };
 
 /// A file as a sink. Reads go through a buffer of its own, so that reading a field costs no
@@ -38,7 +58,7 @@ public:
     /// Owns the file.
     explicit FileSinkObj(File&& file);
 
-    std::uint64_t GetPosition() override { return position_; }
+    std::uint64_t GetPosition() override;
     std::uint64_t GetSize() override;
     std::uint64_t Read(void* buffer, std::uint64_t count, bool exact) override;
     void Seek(std::int32_t origin, std::int64_t offset) override;
@@ -51,6 +71,12 @@ public:
 private:
     std::uint64_t ReadDirect(std::uint8_t* target, std::uint64_t offset, std::uint64_t count);
     bool Refill();
+    std::uint64_t ReadAtPosition(void* buffer, std::uint64_t count);
+    /// Takes into the position what TakeHeld has read since.
+    void SyncPosition();
+    /// Offers the rest of the buffer from the position on to TakeHeld.
+    void HoldFromPosition();
+    void HoldNothing() { held_ = heldEnd_ = nullptr; }
 
     File owned_;
     const File* file_;

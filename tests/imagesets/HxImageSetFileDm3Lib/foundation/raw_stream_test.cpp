@@ -104,6 +104,32 @@ TEST_F(FileStream, WritesAndReadsBack)
     EXPECT_THROW(stream.WriteShortString(huge.data(), huge.data() + huge.size()), FoundationError);
 }
 
+/// Values read from what the sink holds move its position, which a second stream over the same
+/// sink, a write and a seek then start from; a write leaves no stale bytes to read.
+TEST_F(FileStream, ReadsFromTheBufferMoveTheSinksPosition)
+{
+    const auto path = folder_ / "shared.bin";
+    std::ofstream(path, std::ios::binary).write("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    const auto sink = std::make_shared<FileSinkObj>(File(path, File::Mode::Update));
+    RawStream first(sink);
+    RawStream second(sink);
+    std::uint16_t pair = 0;
+    std::uint8_t byte = 0;
+    first.ReadU16(pair).ReadU8(byte);
+    EXPECT_EQ(pair, 0x0201);
+    EXPECT_EQ(byte, 3);
+    EXPECT_EQ(second.GetPosition(), 3u);
+    second.ReadU8(byte);
+    EXPECT_EQ(byte, 4);
+    first.WriteU8(0xEE);
+    EXPECT_EQ(second.GetPosition(), 5u);
+    first.Seek(0, 4);
+    first.ReadU8(byte).ReadU16(pair);
+    EXPECT_EQ(byte, 0xEE);
+    EXPECT_EQ(pair, 0x0706);
+    EXPECT_EQ(second.GetPosition(), 7u);
+}
+
 TEST_F(FileStream, ShortStringsFitTheirCapacityOrAreSkipped)
 {
     Bytes bytes = {0, 63};
