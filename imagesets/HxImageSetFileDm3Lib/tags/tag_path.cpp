@@ -1,6 +1,7 @@
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_group.h"
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_lock.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace hx::dm {
@@ -13,17 +14,20 @@ public:
     /// False, with the failure noted, when the path cannot be followed.
     bool Walk(std::string_view path)
     {
+        // The label takes each run of characters between separators whole.
+        std::size_t run = 0;
         for (std::size_t at = 0; at < path.size(); ++at) {
             const char c = path[at];
-            if (c != ':' && c != '[') {
-                label_ += c;
+            if (c != ':' && c != '[')
                 continue;
-            }
+            label_.append(path.substr(run, at - run));
             if (!Descend(c))
                 return false;
             if (c == '[' && !ReadIndex(path, at))
                 return false;
+            run = at + 1;
         }
+        label_.append(path.substr(std::min(run, path.size())));
         return true;
     }
 
