@@ -378,10 +378,21 @@ bool LinkMemberWhenLookedAt(const ComPtr<Item>& owner, DISPID id, Item& linked)
     // As ObjectTree::Find would find the member: not a user's measurement, declared by the
     // object's own class.
     ObjectTree& tree = Application::Instance().Tree();
-    if (!owner || id <= 0 || !owner->Class() || tree.Measures().Find({id}))
+    const ClassInfo* info = owner ? owner->Class() : nullptr;
+    if (!info || id <= 0 || tree.Measures().Find({id}))
         return false;
-    const Member* member = owner->Class()->Find({id});
-    return member && owner->LinkWhenLookedAt(owner->ClassMember(*member), &linked);
+    // The images of a set are linked to it one after the other, each by the same member of the
+    // same class. The member kept holds its class, so another cannot take the class's place.
+    static Item::SharedMember last;
+    static const ClassInfo* lastClass = nullptr;
+    if (!last || lastClass != info || last->id != id) {
+        const Member* member = info->Find({id});
+        if (!member)
+            return false;
+        last = owner->ClassMember(*member);
+        lastClass = info;
+    }
+    return owner->LinkWhenLookedAt(last, &linked);
 }
 
 void SetDisplayName(const api::ObjMgrItem& item, std::u16string_view name)
