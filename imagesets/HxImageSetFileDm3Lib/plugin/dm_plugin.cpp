@@ -204,8 +204,13 @@ void CHxImageSetFileDm3::ShowAndCount(const api::ImageSet& set, const DmImageRec
             image.SetVisible(true);
     if (images.empty())
         return;
-    const LONGLONG rowBytes =
-        LONGLONG(images.front().PixelType().BitsPerPixel() / 8) * LONGLONG(record.width);
+    // The images are of the file's shared type of their data, whose size the host gave once.
+    const std::shared_ptr<DmSourceFile> file = hold_->Current();
+    LONG bits =
+        file ? pixelTypes_.BitsPerPixel(file->Description(record.imageIndex).dataTypeCode) : 0;
+    if (bits == 0)
+        bits = images.front().PixelType().BitsPerPixel();
+    const LONGLONG rowBytes = LONGLONG(bits / 8) * LONGLONG(record.width);
     set.SetLoadedSize(record.planeCount, LONGLONG(record.planeCount) * record.height * rowBytes);
 }
 

@@ -4,15 +4,24 @@ namespace hx::dm3 {
 
 const api::PixelType* DmPixelTypes::Find(std::uint32_t dataType) const
 {
-    for (const auto& [code, type] : made_)
-        if (code == dataType)
-            return &type;
+    for (const Made& made : made_)
+        if (made.dataType == dataType)
+            return &made.type;
     return nullptr;
 }
 
 const api::PixelType& DmPixelTypes::Add(std::uint32_t dataType, api::PixelType type)
 {
-    return made_.emplace_back(dataType, std::move(type)).second;
+    const LONG bits = type.BitsPerPixel();
+    return made_.emplace_back(Made{dataType, std::move(type), bits}).type;
+}
+
+LONG DmPixelTypes::BitsPerPixel(std::uint32_t dataType) const
+{
+    for (const Made& made : made_)
+        if (made.dataType == dataType)
+            return made.bitsPerPixel;
+    return 0;
 }
 
 std::pair<api::ImageSetExtents, api::ImageSetLocations> DmPlacement::Cleared()

@@ -16,10 +16,18 @@ public:
     /// The type made for a data type before, or null.
     const api::PixelType* Find(std::uint32_t dataType) const;
     const api::PixelType& Add(std::uint32_t dataType, api::PixelType type);
+    /// The bits of a pixel of the type made for a data type, asked of the host once; 0 for a data
+    /// type that has none.
+    LONG BitsPerPixel(std::uint32_t dataType) const;
     void Clear() { made_.clear(); }
 
 private:
-    std::vector<std::pair<std::uint32_t, api::PixelType>> made_;
+    struct Made {
+        std::uint32_t dataType;
+        api::PixelType type;
+        LONG bitsPerPixel;
+    };
+    std::vector<Made> made_;
 };
 
 /// One pair of extents and locations for placing every set and image of a file: the host takes

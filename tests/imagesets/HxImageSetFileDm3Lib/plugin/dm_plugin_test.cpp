@@ -111,6 +111,7 @@ TEST_F(DmPluginTest, EveryDataTypeArrivesAsTheHostHoldsIt)
                 EXPECT_EQ(loaded.PixelType().ColorClass(), type.colorClass);
                 EXPECT_EQ(loaded.FrameCount(), 2);
                 EXPECT_EQ(PixelBytes(loaded), HostBytes(type, image.data));
+                EXPECT_EQ(set.LoadedBytes(), LONGLONG(HostBytes(type, image.data).size()));
             }
         }
     }
