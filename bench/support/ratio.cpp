@@ -46,14 +46,12 @@ double StatusBytes(std::string_view field)
     return 0;
 }
 
-/// The processor takes about a fifth of a second of steady work to reach its full clock, and until
-/// then work of a tenth of a millisecond takes up to twice as long. A peer that runs in another
-/// program has long been busy when it is timed; this program has just started.
-void WarmUp(const Work& work)
+/// Work timed alone is repeated for a second at least, as its peer in another program is: a
+/// processor that has been idle runs work of a tenth of a millisecond at up to half speed for its
+/// first fifth of a second, and on a busy machine a process may run at half speed for a while.
+bool IsEnoughAlone(int rounds, double seconds)
 {
-    constexpr double kWarmUpSeconds = 0.25;
-    for (double spent = 0; spent < kWarmUpSeconds;)
-        spent += ProcessorSeconds(work);
+    return IsEnough(rounds, 2 * seconds) && seconds >= 1;
 }
 
 /// The framework insists on the loop, once for each benchmark.
@@ -89,13 +87,12 @@ void Compare(benchmark::State& state, const Target& target, const Work& ours, co
 
 void MeasureAlone(benchmark::State& state, const Work& ours)
 {
-    WarmUp(ours);
     double best = std::numeric_limits<double>::infinity();
     double spent = 0;
-    for (int round = 0; !IsEnough(round, spent); ++round) {
+    for (int round = 0; !IsEnoughAlone(round, spent); ++round) {
         const double seconds = ProcessorSeconds(ours);
         best = std::min(best, seconds);
-        spent += 2 * seconds;
+        spent += seconds;
     }
     Iterate(state, best);
     state.counters["ours_ms"] = best * 1000;

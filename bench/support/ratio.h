@@ -30,8 +30,7 @@ inline constexpr Target kLinearGrowth{12, "a tenth of the input"};
 void Compare(benchmark::State& state, const Target& target, const Work& ours, const Work& peer);
 
 /// Reports the least processor time of `ours` alone, for a peer that runs in another program; the
-/// benchmark's name starts with "Alone". The work runs for a while untimed first, since the peer's
-/// program is long under way when it is timed.
+/// benchmark's name starts with "Alone". Short work is repeated for a second, as the peer is.
 void MeasureAlone(benchmark::State& state, const Work& ours);
 
 /// Reports by how much `work` raises the resident memory of the process at its peak, beside the

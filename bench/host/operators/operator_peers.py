@@ -49,7 +49,7 @@ def subtract(image, _):
 
 
 # Our benchmark, the most that our time may be as a multiple of the peer's, the peer, its work,
-# and how often it runs.
+# and how often at least it runs.
 CASES = [
     ("AloneMedian31", 0.1, "scipy median_filter 31", median_31, 1),
     ("AloneFirstBinPopulation", 1.5, "numpy histogram 1000", histogram, 5),
@@ -60,23 +60,23 @@ CASES = [
 ]
 
 
-# A processor that has been idle runs short work at a lower clock for a while. Our benchmark runs
-# its work untimed for this long before it times it, and so does the peer here.
-WARM_UP_SECONDS = 0.25
+# A processor that has been idle runs short work at a lower clock for a while, and on a busy
+# machine a process may run at half speed for a while: each side repeats its work for a second.
+SECONDS = 1
 
 
-def warm_up(peer):
-    spent_ms = 0
-    while spent_ms < WARM_UP_SECONDS * 1000:
-        spent_ms += milliseconds(peer)
+def best_ms(peer, rounds):
+    """The least time of `rounds` runs of the peer, or of as many as take a second."""
+    times = []
+    while len(times) < rounds or sum(times) < SECONDS * 1000:
+        times.append(milliseconds(peer))
+    return min(times)
 
 
 def figures(programs, pattern):
     for name, target, peer_name, prepare, rounds in CASES:
         if not re.search(pattern, name):
             continue
-        peer = prepare()
-        warm_up(peer)
-        peer_ms = min(milliseconds(peer) for _ in range(rounds))
+        peer_ms = best_ms(prepare(), rounds)
         ours_ms = alone_ms(programs / "bench_host_operators", name)
         yield figure_row(name, peer_name, ours_ms, peer_ms, target)
