@@ -217,7 +217,8 @@ std::u16string FromUtf16Le(ByteSpan bytes)
     std::u16string text(bytes.size() / 2, u'\0');
     // A LIF description holds megabytes of it.
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(text.data(), bytes.data(), 2 * text.size());
+        if (!text.empty())
+            std::memcpy(text.data(), bytes.data(), 2 * text.size());
     } else {
         for (std::size_t i = 0; i < text.size(); ++i)
             text[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
