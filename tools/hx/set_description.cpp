@@ -102,8 +102,10 @@ namespace {
 Json ZSpacingOf(const api::ImageSet& set)
 {
     const LONG planes = set.Length(hxsdZ);
+    if (planes < 2)
+        return nullptr;
     const Variant range = set.ZPositions().Range();
-    if (planes < 2 || range.IsMissing())
+    if (range.IsMissing())
         return nullptr;
     // The host keeps a range as one DOUBLERANGE record.
     const auto [low, high] = HXU::ToRecord<DOUBLERANGE>(range);
