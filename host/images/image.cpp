@@ -122,7 +122,15 @@ public:
 
     HRESULT get_Date(LONG frame, DATE* value) override
     {
-        return Guarded(kIdDate, [&] { Out(value) = DateOf(frame); });
+        return Guarded(kIdDate, [&] {
+            if (frame == hxiiWholeImage) {
+                Out(value) = Info().date;
+                return;
+            }
+            // A frame that nothing is known about has no date, and reading it keeps nothing.
+            const FrameInfo* info = Model().FindInfo(Model().ResolveFrame(frame));
+            Out(value) = info ? info->time : DATE{0};
+        });
     }
 
     HRESULT put_Date(LONG frame, DATE value) override
@@ -475,8 +483,10 @@ public:
             const int first = to.Frames().Count();
             const int count = Store().Count();
             to.Frames().TakeFrames(Store());
-            for (int frame = 0; frame < count; ++frame)
-                to.InfoOf(first + frame) = std::move(Model().InfoOf(frame));
+            for (int frame = 0; frame < count; ++frame) {
+                if (Model().FindInfo(frame) || to.FindInfo(first + frame))
+                    to.InfoOf(first + frame) = std::move(Model().InfoOf(frame));
+            }
             to.NotePixelsChanged();
             other->AnnounceFrameCount();
             Close();

@@ -30,13 +30,20 @@ void CopyMetadata(ImageModel& source, const CopyRequest& request, bool keepsValu
                   ImageModel& copy)
 {
     copy.Info() = source.Info();
-    for (int index = 0; const int frame : request.frames)
-        copy.InfoOf(index++) = source.InfoOf(frame);
+    // The copy is new, so a frame that nothing is known about is left so in it.
+    for (int index = 0; const int frame : request.frames) {
+        if (const FrameInfo* info = source.FindInfo(frame))
+            copy.InfoOf(index) = *info;
+        ++index;
+    }
 
     if (keepsValues) {
-        copy.RangeSettings() = source.RangeSettings();
-        if (source.Format().SameLayout(request.format))
-            std::ranges::copy(source.Displays(), copy.Displays().begin());
+        const RangeSetting& range = source.GivenRange();
+        if (range.low || range.high)
+            copy.RangeSettings() = range;
+        const std::span<const ChannelDisplay> displays = source.GivenDisplays();
+        if (!displays.empty() && source.Format().SameLayout(request.format))
+            std::ranges::copy(displays, copy.Displays().begin());
     } else {
         copy.Info().intensityCalibration = nullptr;
     }

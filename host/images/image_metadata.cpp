@@ -40,9 +40,14 @@ void CopyImageGroups(ImageModel& from, ImageModel& to, LONG mask)
         target.dotsPerInchY = source.dotsPerInchY;
     }
     if (HasAny(mask, hximRangeAndDisplay)) {
-        to.RangeSettings() = from.RangeSettings();
-        if (from.Format().channels == to.Format().channels)
-            std::ranges::copy(from.Displays(), to.Displays().begin());
+        to.RangeSettings() = from.GivenRange();
+        const std::span<const ChannelDisplay> displays = from.GivenDisplays();
+        if (from.Format().channels == to.Format().channels) {
+            if (!displays.empty())
+                std::ranges::copy(displays, to.Displays().begin());
+            else if (!to.GivenDisplays().empty())
+                std::ranges::fill(to.Displays(), ChannelDisplay());
+        }
     }
     if (HasAny(mask, hximAttributes))
         target.attributes = source.attributes;
@@ -75,8 +80,14 @@ void CopyMetadataGroups(HostImage& source, HostImage& target, LONG mask,
     ImageModel& from = source.Model();
     ImageModel& to = target.Model();
     CopyImageGroups(from, to, mask);
-    for (int frame = 0; const int sourceFrame : sourceFrames)
-        CopyFrameGroups(from.InfoOf(sourceFrame), to.InfoOf(frame++), mask);
+    // Nothing is kept for a frame that nothing is known about on either side.
+    static const FrameInfo kNothing;
+    for (int frame = 0; const int sourceFrame : sourceFrames) {
+        const FrameInfo* known = from.FindInfo(sourceFrame);
+        if (known || to.FindInfo(frame))
+            CopyFrameGroups(known ? *known : kNothing, to.InfoOf(frame), mask);
+        ++frame;
+    }
 
     // Through the image, which announces the change.
     const api::Image image(&target);

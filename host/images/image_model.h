@@ -88,6 +88,10 @@ public:
     LONG Revision() const { return static_cast<LONG>(revision_); }
 
     RangeSetting& RangeSettings() { return settings_->range; }
+    /// As set, without keeping anything for an image that was given none.
+    const RangeSetting& GivenRange() const { return Given().range; }
+    /// Empty where none was asked for, which leaves every channel as it comes.
+    std::span<const ChannelDisplay> GivenDisplays() const { return Given().displays; }
     /// The values that the pixels are meant to span.
     ValueRange Range();
     /// How values change in a view or a copy of another format.

@@ -99,6 +99,13 @@ TEST_F(ImageServices, CopyMetadataGroupByGroup)
     const api::Image target = NewImage(hxptGray8, 4, 3, 2);
     target.CopyMetadataFrom(source, hximIntensityCalibration);
     EXPECT_EQ(target.IntensityCalibration(), source.IntensityCalibration());
+
+    // The groups of an image that was told nothing take what was told back to nothing.
+    const LONG kFrameGroups =
+        hximDates | hximRangeAndDisplay | hximFramePositions | hximAttributes | hximColors;
+    const api::Image told = Described();
+    told.CopyMetadataFrom(NewImage(hxptGray8, 4, 3, 2), kFrameGroups);
+    EXPECT_EQ(GroupsOf(told), hximAll & ~kFrameGroups);
 }
 
 TEST_F(ImageServices, DuplicateCutsTheChosenFramesWithTheChosenMetadata)
