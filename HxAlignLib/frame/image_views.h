@@ -93,11 +93,11 @@ decltype(auto) WithGreySamples(const api::ImageData& view, const PixelArea& area
     // Each view lives until its rows have been used.
     switch (image.TypeCode()) {
     case hxptGray8:
-        return use(RowsOf<const std::uint8_t>(read(Variant::Missing())));
+        return use(BlockRowsOf<const std::uint8_t>(read(Variant::Missing())));
     case hxptGray16:
-        return use(RowsOf<const std::uint16_t>(read(Variant::Missing())));
+        return use(BlockRowsOf<const std::uint16_t>(read(Variant::Missing())));
     default:
-        return use(RowsOf<const float>(read(Variant(LONG(hxptGrayFloat)))));
+        return use(BlockRowsOf<const float>(read(Variant(LONG(hxptGrayFloat)))));
     }
 }
 
