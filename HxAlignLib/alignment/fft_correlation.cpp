@@ -97,6 +97,57 @@ void ScaleRow(float* row, const float* columns, float across, int width)
     _mm256_storeu_ps(highest, high);
     return x;
 }
+
+/// Eight samples scaled as ScaleAndTakeEights() scales them.
+[[gnu::target("avx"), gnu::always_inline]] inline __m256
+ScaledEight(__m256 value, const float* columns, __m256 across, __m256 limit)
+{
+    const __m256 factor = _mm256_mul_ps(_mm256_loadu_ps(columns), across);
+    const __m256 below = _mm256_cmp_ps(factor, limit, _CMP_LT_OQ);
+    return _mm256_or_ps(_mm256_and_ps(below, _mm256_mul_ps(value, factor)),
+                        _mm256_andnot_ps(below, value));
+}
+
+/// Eight samples taken into eight lanes as ScaleAndTakeEights() takes them.
+[[gnu::target("avx"), gnu::always_inline]] inline void TakeEight(__m256 value, __m256& low,
+                                                                 __m256& high)
+{
+    low = _mm256_min_ps(value, low);
+    const __m256 higher = _mm256_cmp_ps(value, high, _CMP_GE_OQ);
+    high = _mm256_or_ps(_mm256_and_ps(higher, value), _mm256_andnot_ps(higher, high));
+}
+
+/// Exchanges `count` samples of `a` and `b`, eight at a time, each scaled as ScaleRow() scales it
+/// for its new place: the columns and the row weight of a, then of b. The samples that land in a
+/// are taken into the first lanes as ScaleAndTakeEights() takes them, those in b into the second.
+/// The rest is left to the caller, from the sample returned on.
+[[gnu::target("avx")]] int ExchangeScaleAndTakeEights(float* a, float* b, const float* columnsA,
+                                                      const float* columnsB, float acrossA,
+                                                      float acrossB, int count, float* lanesA[2],
+                                                      float* lanesB[2])
+{
+    const __m256 limit = _mm256_set1_ps(10.0f);
+    const __m256 rowA = _mm256_set1_ps(acrossA);
+    const __m256 rowB = _mm256_set1_ps(acrossB);
+    __m256 lowA = _mm256_loadu_ps(lanesA[0]);
+    __m256 highA = _mm256_loadu_ps(lanesA[1]);
+    __m256 lowB = _mm256_loadu_ps(lanesB[0]);
+    __m256 highB = _mm256_loadu_ps(lanesB[1]);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256 fromB = ScaledEight(_mm256_loadu_ps(b + x), columnsA + x, rowA, limit);
+        const __m256 fromA = ScaledEight(_mm256_loadu_ps(a + x), columnsB + x, rowB, limit);
+        _mm256_storeu_ps(a + x, fromB);
+        _mm256_storeu_ps(b + x, fromA);
+        TakeEight(fromB, lowA, highA);
+        TakeEight(fromA, lowB, highB);
+    }
+    _mm256_storeu_ps(lanesA[0], lowA);
+    _mm256_storeu_ps(lanesA[1], highA);
+    _mm256_storeu_ps(lanesB[0], lowB);
+    _mm256_storeu_ps(lanesB[1], highB);
+    return x;
+}
 #endif
 
 /// Whether the view's pixels are more than one value each, or stand for colours of a palette.
@@ -231,6 +282,37 @@ public:
         TakeRow(row, width);
     }
 
+    /// Exchanges `count` samples of `a` and `b`, each scaled by ScaleRow() for its new place, the
+    /// columns and row weight of a, then of b, and takes those that land in a into `intoA` and
+    /// those in b into `intoB` as ScaleAndTakeRow() would, the rest of each in lane 0.
+    static void Exchange(Range& intoA, Range& intoB, float* a, float* b, const float* columnsA,
+                         const float* columnsB, float acrossA, float acrossB, int count)
+    {
+        int x = 0;
+#if defined(__SSE2__)
+        static const bool hasAvx = __builtin_cpu_supports("avx");
+        if (hasAvx) {
+            float* lanesA[2] = {intoA.lowest_.data(), intoA.highest_.data()};
+            float* lanesB[2] = {intoB.lowest_.data(), intoB.highest_.data()};
+            x = ExchangeScaleAndTakeEights(a, b, columnsA, columnsB, acrossA, acrossB, count,
+                                           lanesA, lanesB);
+        }
+#endif
+        if (x == 0) {
+            std::swap_ranges(a, a + count, b);
+            intoA.ScaleAndTakeRow(a, a, columnsA, acrossA, count);
+            intoB.ScaleAndTakeRow(b, b, columnsB, acrossB, count);
+            return;
+        }
+        std::swap_ranges(a + x, a + count, b + x);
+        ScaleRow(a + x, columnsA + x, acrossA, count - x);
+        ScaleRow(b + x, columnsB + x, acrossB, count - x);
+        for (int rest = x; rest < count; ++rest) {
+            intoA.Take(a[rest], 0);
+            intoB.Take(b[rest], 0);
+        }
+    }
+
     std::pair<double, double> Result()
     {
         for (int lane = 1; lane < kLanes; ++lane) {
@@ -301,27 +383,30 @@ std::pair<double, double> CentreAndNormaliseOverlap(const FloatPlane& correlatio
     const int halfHeight = height / 2;
     const std::vector<float> columns = OverlapWeights(width, padX);
     const std::vector<float> rows = OverlapWeights(height, padY);
-    // Row y of the result is row y + H / 2 with its halves exchanged, and the other way round.
-    // Both halves of a result row hold whole groups of lanes, so that each sample goes to the
-    // lane that it would have gone to had the quadrants been exchanged first. The rows of the
-    // lower half are taken into a range of their own, which then continues the upper half's.
-    const auto scaleRow = [&](Range& range, float* target, const float* source, int y) {
-        const float across = rows[std::size_t(y)];
-        range.ScaleAndTakeRow(target, source + halfWidth, columns.data(), across, halfWidth);
-        range.ScaleAndTakeRow(target + halfWidth, source, columns.data() + halfWidth, across,
-                              halfWidth);
-    };
+    // Row y of the result is row y + H / 2 with its halves exchanged, and the other way round:
+    // the left quarter of an upper row and the right quarter of its lower row trade places, and
+    // so do the other two. Both halves of a row hold whole groups of lanes, so that each sample
+    // goes to the lane that it would have gone to had the quadrants been exchanged first. The
+    // rows of the lower half are taken into a range of their own, which then continues the
+    // upper half's, and the right half of each lower row, which is made first, into one that
+    // continues its left half's.
     const float first = correlation.Row(halfHeight)[halfWidth];
     const float factor = columns[0] * rows[0];
     Range upper(factor < 10.0f ? first * factor : first);
     Range lower = Range::Empty();
-    std::vector<float> saved(static_cast<std::size_t>(width));
+    const float* const left = columns.data();
+    const float* const right = left + halfWidth;
     for (int y = 0; y < halfHeight; ++y) {
         float* top = correlation.Row(y);
         float* bottom = correlation.Row(y + halfHeight);
-        std::memcpy(saved.data(), top, saved.size() * sizeof(float));
-        scaleRow(upper, top, bottom, y);
-        scaleRow(lower, bottom, saved.data(), y + halfHeight);
+        const float above = rows[std::size_t(y)];
+        const float below = rows[std::size_t(y + halfHeight)];
+        Range lowerRight = Range::Empty();
+        Range::Exchange(upper, lowerRight, top, bottom + halfWidth, left, right, above, below,
+                        halfWidth);
+        Range::Exchange(upper, lower, top + halfWidth, bottom, right, left, above, below,
+                        halfWidth);
+        lower.Continue(lowerRight);
     }
     upper.Continue(lower);
     return upper.Result();

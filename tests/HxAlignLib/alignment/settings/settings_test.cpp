@@ -188,6 +188,15 @@ TEST(NormaliseOverlap, CentredInOnePassGivesTheBitsOfCentringFirst)
          [](int, int y) { return y < 3    ? 0.0f
                                  : y == 3 ? -0.0f
                                           : -1.0f; }},
+        // In the lower half, the right half of each row after its left.
+        {"lower rows, lowest", 32, 4, true, false,
+         [](int x, int y) { return y < 2    ? 1.0f
+                                   : x < 16 ? 0.0f
+                                            : -0.0f; }},
+        {"lower rows, highest", 32, 4, false, true,
+         [](int x, int y) { return y < 2    ? -1.0f
+                                   : x < 16 ? 0.0f
+                                            : -0.0f; }},
         {"first is NaN", 16, 4, false, true,
          [](int x, int y) { return x + y == 0 ? kNaN : float(x - y); }},
         {"NaN and infinities", 64, 8, true, false,
