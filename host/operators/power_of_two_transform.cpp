@@ -186,6 +186,7 @@ template <class V>
 {
     constexpr int kWidth = kWidthOf<V>;
     constexpr int kParts = kLanes / kWidth;
+    const int parts = ColumnParts<V>();
     const HalfRows half = Half();
     const int* columnOrder = column_.reversed.data();
     const int height = height_;
@@ -202,13 +203,13 @@ template <class V>
         const int v = columnOrder[k];
         if (zeroOdd && 2 * v >= height)
             continue;
-        for (int part = 0; part < kParts; ++part) {
+        for (int part = 0; part < parts; ++part) {
             const int u = first + part * kWidth;
             re[part][k] = v < rows ? *VectorsAt<V>(half.Re(v) + u) : V{};
             im[part][k] = v < rows ? *VectorsAt<V>(half.Im(v) + u) : V{};
         }
     }
-    for (int part = 0; part < kParts; ++part)
+    for (int part = 0; part < parts; ++part)
         ForwardLanes(re[part], im[part], column_, zeroOdd);
 }
 
@@ -217,6 +218,7 @@ template <class V>
 {
     constexpr int kWidth = kWidthOf<V>;
     constexpr int kParts = kLanes / kWidth;
+    const int parts = ColumnParts<V>();
     const HalfRows half = Half();
     const Loose<V>* re[kParts];
     const Loose<V>* im[kParts];
@@ -226,7 +228,7 @@ template <class V>
     }
     const int height = height_;
     for (int v = 0; v < height; ++v) {
-        for (int part = 0; part < kParts; ++part) {
+        for (int part = 0; part < parts; ++part) {
             const int u = first + part * kWidth;
             *VectorsAt<V>(half.Re(v) + u) = re[part][v];
             *VectorsAt<V>(half.Im(v) + u) = im[part][v];
@@ -255,7 +257,7 @@ template <class V>
     }
     // The columns past u = W / 2 that fill the last eight are zeros, transformed and unread.
     const int m = width_ / 2;
-    for (int first = 0; first <= m; first += kLanes) {
+    for (int first = 0; first <= m; first += ColumnParts<V>() * kWidthOf<V>) {
         ForwardColumns<V>(rows, first);
         StoreColumns<V>(first);
     }
@@ -328,6 +330,7 @@ PowerOfTwoTransform::LoadColumns(Grid<const Spectrum> coefficients, int first)
 {
     constexpr int kWidth = kWidthOf<V>;
     constexpr int kParts = kLanes / kWidth;
+    const int parts = ColumnParts<V>();
     const int m = width_ / 2;
     const int* columnOrder = column_.reversed.data();
     const int height = height_;
@@ -338,12 +341,12 @@ PowerOfTwoTransform::LoadColumns(Grid<const Spectrum> coefficients, int first)
         im[part] = LanesIm<V>(part);
     }
     // Only the columns u <= m are read; the lanes beyond stay zeros.
-    const bool whole = first + kLanes - 1 <= m;
+    const bool whole = first + parts * kWidth - 1 <= m;
     // Row by row, which lie one stride apart, into the bit-reversed order.
     for (int v = 0; v < height; ++v) {
         const int k = columnOrder[v];
         const Spectrum* in = coefficients.Row(v) + first;
-        for (int part = 0; part < kParts; ++part) {
+        for (int part = 0; part < parts; ++part) {
             const Spectrum* partIn = in + part * kWidth;
             if (whole) {
                 // The standard lets a complex number be read as its two parts.
@@ -486,9 +489,9 @@ PowerOfTwoTransform::InverseOfSymmetric(Grid<const Spectrum> coefficients, Grid<
 {
     constexpr int kWidth = kWidthOf<V>;
     const int m = width_ / 2;
-    for (int first = 0; first <= m; first += kLanes) {
+    for (int first = 0; first <= m; first += ColumnParts<V>() * kWidth) {
         LoadColumns<V>(coefficients, first);
-        for (int part = 0; part < kLanes / kWidth; ++part)
+        for (int part = 0; part < ColumnParts<V>(); ++part)
             InverseLanes(LanesRe<V>(part), LanesIm<V>(part), column_);
         StoreColumns<V>(first);
     }

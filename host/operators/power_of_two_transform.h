@@ -58,9 +58,18 @@ private:
     bool LoadRowPairs(Grid<const float> samples, int top, int count);
     template <class V>
     void StoreRowHalves(int top, int count);
-    // Columns go eight at a time, whole lines of memory, as many vectors of V to a row as that
-    // takes: a part of the lanes for each.
-    /// The transforms of the eight columns from `first` into the lanes, where the rows from
+    /// How many vectors of V the columns in hand take, a part of the lanes for each: eight
+    /// columns, whole lines of memory, unless their parts together would outgrow the nearest
+    /// cache, where columns go one vector at a time.
+    template <class V>
+    int ColumnParts() const
+    {
+        constexpr std::size_t kNearestCache = 32 << 10;
+        constexpr int kParts = kLanes / kWidthOf<V>;
+        const std::size_t bytes = 2 * std::size_t(height_) * kLanes * sizeof(float);
+        return bytes <= kNearestCache ? kParts : 1;
+    }
+    /// The transforms of the columns in hand from `first` into the lanes, where the rows from
     /// `rows` down are zeros that were never written.
     template <class V>
     void ForwardColumns(int rows, int first);
@@ -70,7 +79,7 @@ private:
 
     template <class V>
     void InverseOfSymmetric(Grid<const Spectrum> coefficients, Grid<float> samples);
-    /// The eight columns from `first` of the coefficients into the lanes.
+    /// The columns in hand from `first` of the coefficients into the lanes.
     template <class V>
     void LoadColumns(Grid<const Spectrum> coefficients, int first);
     /// The inverse transforms of rows `top` to `top + count - 1`, at most one to a lane.

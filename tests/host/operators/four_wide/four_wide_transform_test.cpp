@@ -65,8 +65,9 @@ struct PaddedCase {
 
 TEST_F(FourWideTransform, GivesTheLibrarysCoefficientsMagnitudesAndInversesToTheBit)
 {
-    // Sizes below, at and above a vector of each width, zero-padded corners whose rows of zeros
-    // are skipped, and the values whose signs and specials every operation must carry alike.
+    // Sizes below, at and above a vector of each width, columns long enough to go one vector at
+    // a time, zero-padded corners whose rows of zeros are skipped, and the values whose signs and
+    // specials every operation must carry alike.
     const PaddedCase kCases[] = {
         {4, 2, 4, 2, {}},
         {8, 4, 8, 3, -0.0},
@@ -74,6 +75,7 @@ TEST_F(FourWideTransform, GivesTheLibrarysCoefficientsMagnitudesAndInversesToThe
         {64, 16, 40, 11, std::numeric_limits<double>::infinity()},
         {32, 8, 32, 8, std::numeric_limits<double>::quiet_NaN()},
         {1024, 256, 512, 128, {}},
+        {32, 1024, 20, 600, {}},
     };
     const auto fft = Create<api::FFT>(u"HxFFT");
     for (const PaddedCase& test : kCases) {
