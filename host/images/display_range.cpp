@@ -47,7 +47,7 @@ public:
 
     HRESULT get_Brightness(double* value) override
     {
-        return Guarded(kIdBrightness, [&] { Out(value) = Displays().front().response.brightness; });
+        return Guarded(kIdBrightness, [&] { Out(value) = Shown().response.brightness; });
     }
 
     HRESULT put_Brightness(double value) override
@@ -60,7 +60,7 @@ public:
 
     HRESULT get_Contrast(double* value) override
     {
-        return Guarded(kIdContrast, [&] { Out(value) = Displays().front().response.contrast; });
+        return Guarded(kIdContrast, [&] { Out(value) = Shown().response.contrast; });
     }
 
     HRESULT put_Contrast(double value) override
@@ -73,7 +73,7 @@ public:
 
     HRESULT get_Gamma(double* value) override
     {
-        return Guarded(kIdGamma, [&] { Out(value) = Displays().front().response.gamma; });
+        return Guarded(kIdGamma, [&] { Out(value) = Shown().response.gamma; });
     }
 
     HRESULT put_Gamma(double value) override
@@ -87,8 +87,7 @@ public:
 
     HRESULT get_IsSigned(VARIANT_BOOL* value) override
     {
-        return Guarded(kIdIsSigned,
-                       [&] { Out(value) = ToVariantBool(Displays().front().isSigned); });
+        return Guarded(kIdIsSigned, [&] { Out(value) = ToVariantBool(Shown().isSigned); });
     }
 
     HRESULT put_IsSigned(VARIANT_BOOL value) override
@@ -101,7 +100,7 @@ public:
 
     HRESULT get_BestFit(LONG* value) override
     {
-        return Guarded(kIdBestFit, [&] { Out(value) = Displays().front().bestFit; });
+        return Guarded(kIdBestFit, [&] { Out(value) = Shown().bestFit; });
     }
 
     HRESULT put_BestFit(LONG value) override
@@ -122,7 +121,7 @@ public:
     HRESULT get_ResponseCurve(VARIANT* value) override
     {
         return Guarded(kIdResponseCurve, [&] {
-            Out(value) = Tabulate<SHORT>({kLevels, Displays().front().response}, kLevels);
+            Out(value) = Tabulate<SHORT>({kLevels, Shown().response}, kLevels);
         });
     }
 
@@ -134,6 +133,8 @@ public:
 
 private:
     std::span<ChannelDisplay> Displays() { return image_->Model().Displays(channel_); }
+    /// What is read of the settings, which keeps nothing for an image shown as it comes.
+    const ChannelDisplay& Shown() const { return image_->Model().DisplayOf(channel_); }
     ToneCurve Curve() { return image_->Model().CurveOf(channel_); }
 
     void SetEnd(std::optional<double> RangeSetting::*end, double value)

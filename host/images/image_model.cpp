@@ -91,13 +91,21 @@ std::span<ChannelDisplay> ImageModel::Displays(int channel)
     return channel < 0 ? std::span(displays) : std::span(displays).subspan(channel, 1);
 }
 
+const ChannelDisplay& ImageModel::DisplayOf(int channel) const
+{
+    Require(channel < Format().channels, hxheIndexOutOfRange);
+    static const ChannelDisplay kAsItComes;
+    const std::span<const ChannelDisplay> given = GivenDisplays();
+    return given.empty() ? kAsItComes : given[std::size_t(std::max(channel, 0))];
+}
+
 ToneCurve ImageModel::CurveOf(int channel)
 {
-    const std::span<const ChannelDisplay> displays = Displays(channel);
+    const ChannelDisplay& shown = DisplayOf(channel);
     ValueRange ends = DisplayEnds(std::max(channel, 0));
-    for (int other = 1; other < std::ssize(displays); ++other)
+    for (int other = 1; channel < 0 && other < Format().channels; ++other)
         ends = ends.Including(DisplayEnds(other));
-    return {ends, displays.front().response};
+    return {ends, shown.response};
 }
 
 void ImageModel::EndBestFit(int channel)
@@ -113,7 +121,7 @@ void ImageModel::EndBestFit(int channel)
 
 ValueRange ImageModel::DisplayEnds(int channel)
 {
-    const ChannelDisplay& display = settings_->displays[std::size_t(channel)];
+    const ChannelDisplay& display = DisplayOf(channel);
     if (!HasAny(display.bestFit, hxbfMinMax))
         return display.ends.Or([&] { return Range(); });
     return PresentRange(display.fitsAllChannels ? hxiiAllChannels : channel,

@@ -99,6 +99,9 @@ public:
 
     /// The settings of one channel, or of all for a negative one.
     std::span<ChannelDisplay> Displays(int channel = hxiiAllChannels);
+    /// How a channel is meant to be shown, or the first for a negative one, without keeping
+    /// anything for an image that is shown as it comes.
+    const ChannelDisplay& DisplayOf(int channel) const;
     /// How a channel is shown; for a negative one, ends that include those of every channel.
     ToneCurve CurveOf(int channel);
     /// Keeps the ends that a best fit has found, of one channel or of all, as if they were set.

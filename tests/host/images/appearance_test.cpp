@@ -57,6 +57,8 @@ TEST_F(AppearanceTest, EachChannelHasItsOwnResponse)
 {
     const api::Image image = MakeImage(hxptRGB8, 1, 1, {64, 64, 64});
     const api::DisplayChannels channels = image.DisplayChannels();
+    // Read before any is set, then each as it was set.
+    EXPECT_EQ(channels.Item(2).Brightness(), 50);
     channels.Item(1).SetGamma(2);
     channels.Item(2).SetContrast(100);
     channels.Item(2).SetBrightness(60);
@@ -64,6 +66,10 @@ TEST_F(AppearanceTest, EachChannelHasItsOwnResponse)
     // 255 sqrt(64 / 255) = 127.7, and 127.5 + 2 (64 - 127.5) + 25.5 = 26.
     EXPECT_THAT(Samples(DisplayOf(image).Render(false)), ElementsAre(64, 128, 26));
     EXPECT_EQ(ToVector<int>(channels.Item(1).LookupTable())[64], 128);
+    EXPECT_EQ(channels.Item(1).Gamma(), 2);
+    EXPECT_EQ(channels.Item(2).Gamma(), 1);
+    EXPECT_EQ(channels.Item(2).Brightness(), 60);
+    EXPECT_EQ(channels.Item(0).Brightness(), 50);
     const std::vector<int> neutral = ToVector<int>(channels.Item(0).ResponseCurve());
     ASSERT_EQ(neutral.size(), 256);
     for (int level = 0; level < 256; ++level)
