@@ -1,7 +1,8 @@
 #include "host/images/attribute_map.h"
 
+#include "host/objects/shared_text.h"
+
 #include <array>
-#include <cstring>
 
 namespace hx::host {
 namespace {
@@ -21,13 +22,6 @@ bool IsQualified(std::u16string_view key, std::u16string_view group)
            (key.starts_with(group) && key.substr(group.size()).starts_with(kSeparator));
 }
 
-/// Equality by comparing the memory at once, which the character traits do one unit at a time.
-bool SameUnits(std::u16string_view one, std::u16string_view other)
-{
-    return one.size() == other.size() &&
-           std::memcmp(one.data(), other.data(), one.size() * sizeof(char16_t)) == 0;
-}
-
 } // namespace
 
 std::u16string AttributeMap::Qualify(std::u16string_view key, std::u16string_view group)
@@ -43,7 +37,7 @@ bool AttributeMap::IsQualifiedAs(std::u16string_view qualified, std::u16string_v
                                  std::u16string_view group)
 {
     if (IsQualified(key, group))
-        return SameUnits(qualified, key);
+        return SameText(qualified, key);
     return qualified.size() == group.size() + kSeparator.size() + key.size() &&
            qualified.starts_with(group) && qualified.ends_with(key) &&
            qualified.substr(group.size()).starts_with(kSeparator);

@@ -371,7 +371,7 @@ std::int32_t SetLayout::FileIndex(std::u16string_view file)
     if (files.size() <= kSearchedInTurn) {
         const auto found =
             std::ranges::find_if(files, [&](const std::shared_ptr<const std::u16string>& kept) {
-                return *kept == file;
+                return SameText(*kept, file);
             });
         if (found != files.end())
             return std::int32_t(found - files.begin());
