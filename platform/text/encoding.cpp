@@ -71,6 +71,45 @@ std::size_t AsciiRunOf(std::string_view text)
     return run;
 }
 
+/// The length of the ASCII that a wide text starts with, looked at four units at a time.
+std::size_t AsciiRunOf(std::u16string_view text)
+{
+    constexpr std::uint64_t kHighBits = 0xFF80FF80FF80FF80;
+    std::size_t run = 0;
+    for (std::uint64_t word; run + 4 <= text.size(); run += 4) {
+        std::memcpy(&word, text.data() + run, sizeof word);
+        if (word & kHighBits)
+            break;
+    }
+    while (run < text.size() && text[run] < 0x80)
+        ++run;
+    return run;
+}
+
+/// Appends ASCII units as bytes, four at a time: the low byte of each unit of a word, in order.
+void AppendNarrowed(std::string& out, std::u16string_view ascii)
+{
+    const std::size_t start = out.size();
+    out.resize(start + ascii.size());
+    char* to = out.data() + start;
+    std::size_t i = 0;
+    for (; i + 4 <= ascii.size(); i += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, ascii.data() + i, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) {
+            const auto packed =
+                static_cast<std::uint32_t>((word & 0xFF) | (word >> 8 & 0xFF00) |
+                                           (word >> 16 & 0xFF0000) | (word >> 24 & 0xFF000000));
+            std::memcpy(to + i, &packed, sizeof packed);
+            continue;
+        }
+        for (std::size_t j = i; j < i + 4; ++j)
+            to[j] = static_cast<char>(ascii[j]);
+    }
+    for (; i < ascii.size(); ++i)
+        to[i] = static_cast<char>(ascii[i]);
+}
+
 /// Takes one sequence, or one byte when the sequence is malformed.
 std::optional<char32_t> TakeUtf8(std::string_view& text)
 {
@@ -148,9 +187,9 @@ std::string ToUtf8(std::u16string_view text)
     result.reserve(text.size());
     while (!text.empty()) {
         // Runs of ASCII, which most texts are made of, need no decoding.
-        const auto other = std::ranges::find_if(text, [](char16_t c) { return c >= 0x80; });
-        result.append(text.begin(), other);
-        text.remove_prefix(std::size_t(other - text.begin()));
+        const std::size_t ascii = AsciiRunOf(text);
+        AppendNarrowed(result, text.substr(0, ascii));
+        text.remove_prefix(ascii);
         if (!text.empty())
             AppendUtf8(result, TakeUtf16(text));
     }

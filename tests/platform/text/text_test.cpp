@@ -33,8 +33,12 @@ TEST(Encoding, Utf8SequencesAreFoundAnywhereInRunsOfAscii)
         std::u16string wide(ascii.begin(), ascii.end());
         wide.insert(at, 1, u'\u00B5');
         EXPECT_EQ(FromUtf8(narrow), wide) << at;
+        EXPECT_EQ(ToUtf8(wide), narrow) << at;
         EXPECT_TRUE(IsValidUtf8(narrow)) << at;
         EXPECT_FALSE(IsValidUtf8(narrow.substr(0, at + 1))) << at;
+        // A unit whose low byte is ASCII is not.
+        wide[at] = u'\u0141';
+        EXPECT_EQ(ToUtf8(wide), ascii.substr(0, at) + "\xC5\x81" + ascii.substr(at)) << at;
     }
 }
 
