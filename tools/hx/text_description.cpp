@@ -17,8 +17,10 @@ constexpr std::size_t kStep = 2;
 /// text that JSON would escape, or check as UTF-8, needs its writer.
 bool IsPlainText(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return c >= 0x20 && c != '"' && c != '\\'; });
+    for (const char c : text)
+        if (c < 0x20 || c == '"' || c == '\\')
+            return false;
+    return true;
 }
 
 void AppendUnquotedText(std::string& out, std::string_view text)
