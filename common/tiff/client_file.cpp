@@ -125,7 +125,7 @@ std::size_t ClientFile::ReadSomeAt(std::uint64_t offset, MutableByteSpan target)
         return 0;
     if (target.size() >= kWindowBytes)
         return file_.ReadSomeAt(offset, target);
-    if (!keeping_ && TakeKeptValue(offset, target))
+    if (usingKept_ && TakeKeptValue(offset, target))
         return target.size();
     const std::size_t count = ReadThroughWindows(offset, target);
     if (keeping_ && count == target.size() && count <= sizeof(KeptValue::bytes)) {
@@ -153,6 +153,7 @@ void ClientFile::StopKeeping()
 void ClientFile::ForgetValues()
 {
     kept_ = {};
+    usingKept_ = false;
 }
 
 bool ClientFile::TakeKeptValue(std::uint64_t offset, MutableByteSpan target) const

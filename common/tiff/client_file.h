@@ -28,10 +28,11 @@ public:
     std::size_t ReadSomeAt(std::uint64_t offset, MutableByteSpan target);
 
     /// Every value of a few bytes that is read between KeepValues and StopKeeping stays in memory,
-    /// and is read from there until ForgetValues: the counts and the links of the directories,
-    /// which libtiff reads again when it walks the chain.
+    /// and after UseKeptValues is read from there until ForgetValues: the counts and the links of
+    /// the directories, which libtiff reads again when it walks the chain.
     void KeepValues();
     void StopKeeping();
+    void UseKeptValues() { usingKept_ = true; }
     void ForgetValues();
 
     /// Writes beside libtiff, which learns of the new size.
@@ -97,6 +98,7 @@ private:
     /// In the order read while they are kept, and then by offset.
     std::vector<KeptValue> kept_;
     bool keeping_ = false;
+    bool usingKept_ = false;
     /// What libtiff has written at pendingOffset_ and the file does not hold yet.
     Bytes pending_;
     std::uint64_t pendingOffset_ = 0;

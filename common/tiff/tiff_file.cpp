@@ -116,6 +116,7 @@ void TiffReader::NumberDirectories()
     if (numbered_)
         return;
     numbered_ = true;
+    client_.UseKeptValues();
     if (index_.directories.size() > 1)
         TIFFNumberOfDirectories(Handle());
     client_.ForgetValues();

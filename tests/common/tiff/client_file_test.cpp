@@ -44,9 +44,9 @@ TEST(ClientFile, SmallReadsFromAnywhereGiveTheFilesBytes)
     EXPECT_EQ(file.ReadSomeAt(content.size(), beyond), 0u);
 }
 
-/// Values read while they are kept come from memory afterwards, even once the file has changed
-/// beneath it, but only at their own offsets and up to their own sizes, and only until they are
-/// forgotten or the file is written through it.
+/// Values read while they are kept come from memory once they are used, even when the file has
+/// changed beneath it, but only at their own offsets and up to their own sizes, and only until they
+/// are forgotten or the file is written through it.
 TEST(ClientFile, KeptValuesAreReadFromMemoryAtTheirOwnOffsetsAlone)
 {
     Bytes content(20'000);
@@ -74,6 +74,8 @@ TEST(ClientFile, KeptValuesAreReadFromMemoryAtTheirOwnOffsetsAlone)
     read(15'000, 4);
     read(18'000, 4);
     File(folder / "a.tif", File::Mode::Update).WriteAt(0, Bytes(content.size(), 0xEE));
+    EXPECT_EQ(read(9'000, 4), Bytes(4, 0xEE)) << "before they are used";
+    file.UseKeptValues();
 
     using Read = std::pair<std::uint64_t, std::size_t>;
     for (const auto& [offset, size] : {Read{100, 2}, Read{100, 1}, Read{9'000, 4}, Read{4'000, 8}})
@@ -89,6 +91,7 @@ TEST(ClientFile, KeptValuesAreReadFromMemoryAtTheirOwnOffsetsAlone)
     written.KeepValues();
     written.ReadSomeAt(300, value);
     written.StopKeeping();
+    written.UseKeptValues();
     written.WriteAt(300, Bytes{1, 2});
     written.ReadSomeAt(300, value);
     EXPECT_EQ(value, (Bytes{1, 2}));
