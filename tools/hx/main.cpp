@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cstdio>
 #include <fmt/format.h>
 #include <limits>
 
@@ -414,7 +415,8 @@ int Run(int argc, char** argv)
     } catch (const AlreadyReported&) {
         return kFailure;
     } catch (const std::exception& error) {
-        fmt::print(stderr, "hx: {}\n", error.what());
+        // Where standard error is as broken as the output that failed, the status tells alone.
+        std::fprintf(stderr, "hx: %s\n", error.what());
         return dynamic_cast<const UsageError*>(&error) ? kBadUsage : kFailure;
     }
 }

@@ -1,5 +1,7 @@
 #include "tools/hx/text_description.h"
 
+#include "tools/hx/failure.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -224,7 +226,7 @@ void TextPieces::Append(TextPieces&& text)
 void TextPieces::WriteTo(std::FILE* file) const
 {
     for (const std::string& piece : pieces_)
-        std::fwrite(piece.data(), 1, piece.size(), file);
+        RequireSystem(std::fwrite(piece.data(), 1, piece.size(), file) == piece.size());
 }
 
 TextWriter::TextWriter(TextPieces& out, std::size_t indent)

@@ -18,6 +18,7 @@ public:
     std::string& Back();
     /// Takes the pieces of `text` after its own.
     void Append(TextPieces&& text);
+    /// Stops at the first piece that `file` does not take whole, with the system's reason.
     void WriteTo(std::FILE* file) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/base/byte_writer.h"
 #include "platform/files/file.h"
 #include "platform/files/replacement.h"
+#include "tests/imagesets/HxImageSetFileLifLib/lif_builder.h"
 #include "tests/support/samples.h"
 #include "tests/support/streams.h"
 #include "tests/tools/hx/hx_program.h"
@@ -521,7 +522,10 @@ TEST_F(CommandLineTest, CalibratesFromResolutionTagsWhenAsked)
 }
 
 /// Starts hx, and gives its process.
-pid_t StartHx(const std::vector<std::string>& arguments)
+/// Which of a child's standard streams cannot be written; its errors go nowhere otherwise.
+enum class FullStreams { None, Output, OutputAndErrors };
+
+pid_t StartHx(const std::vector<std::string>& arguments, FullStreams full = FullStreams::None)
 {
     std::vector<char*> argv;
     std::string program = CommandLineTest::Program();
@@ -532,7 +536,9 @@ pid_t StartHx(const std::vector<std::string>& arguments)
     argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        freopen("/dev/null", "w", stderr);
+        if (full != FullStreams::None)
+            freopen("/dev/full", "w", stdout);
+        freopen(full == FullStreams::OutputAndErrors ? "/dev/full" : "/dev/null", "w", stderr);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -647,6 +653,20 @@ TEST_F(CommandLineTest, RemovesWhatAKilledProcessLeftBehind)
 
     Output({"convert", cells, folder / "a.tif"});
     EXPECT_THAT(NamesIn(folder.Path()), UnorderedElementsAre("a.tif", live.filename().string()));
+}
+
+TEST_F(CommandLineTest, AnOutputOrErrorsThatCannotBeWrittenEndInFailure)
+{
+    // A sweep over 2,000 wavelengths is described at far greater length than an output's buffer.
+    LifTestElement sweep = LifStack("sweep", "MemBlock_1", 4, 3, 1, 1);
+    sweep.dimensions.push_back(
+        {.id = 5, .count = 2000, .origin = "4e-07", .length = "3e-07", .bytesInc = 12});
+    sweep.data.resize(12 * 2000);
+    const fs::path file = MakeFile("sweep.lif", LifBytes(LifTestFile{.elements = {sweep}}));
+    for (const FullStreams full : {FullStreams::Output, FullStreams::OutputAndErrors}) {
+        EXPECT_EQ(StatusOf(StartHx({"info", file}, full)), 1);
+        EXPECT_EQ(StatusOf(StartHx({"info", "--json", file}, full)), 1);
+    }
 }
 
 TEST_F(CommandLineTest, BadUsageIsToldFromFailure)
