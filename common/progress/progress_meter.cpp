@@ -34,9 +34,13 @@ void CHxProgressMeter::BeginProgress(std::u16string_view title, std::u16string_v
     progress_.Start();
     ++nesting_;
     progress_.SetOptions(hxpoAll, hxpoDefault);
-    if (!title.empty())
-        progress_.SetTitle(library.empty() ? std::u16string(title)
-                                           : GetHostMessageText(title, library));
+    if (title.empty())
+        return;
+    // A plug-in opens a level for every set that it loads: pass the title on without a copy.
+    if (library.empty())
+        progress_.SetTitle(title);
+    else
+        progress_.SetTitle(GetHostMessageText(title, library));
 }
 
 void CHxProgressMeter::BeginProgressWithStringId(LONG id)

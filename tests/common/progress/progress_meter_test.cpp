@@ -3,6 +3,8 @@
 #include "common/module/module.h"
 #include "tests/support/host.h"
 
+#include <algorithm>
+
 namespace HXU {
 
 constexpr StringResource kStrings[] = {{403, u"Computing"}};
@@ -35,6 +37,21 @@ TEST_F(ProgressMeter, NestsLevelsAndEndsThemAllHoweverItIsLeft)
     EXPECT_EQ(progress.Count(hxpeStepped), 10 + 6);
     EXPECT_EQ(progress.Count(hxpeStarted), 3);
     EXPECT_EQ(progress.Count(hxpeStopped), 3);
+}
+
+TEST_F(ProgressMeter, ShowsATitleWithoutALibraryAsItIsGiven)
+{
+    const ProgressRecorder progress([](const auto&) { return false; });
+    CHxProgressMeter meter(engine.Progress());
+    {
+        const ProgressLevel level(meter, u"Loading cells.dm3");
+        EXPECT_FALSE(meter.StepProgress(1));
+    }
+    const auto& reports = progress.Reports();
+    const auto step = std::ranges::find(reports, hxpeStepped, &ProgressRecorder::Report::event);
+    ASSERT_NE(step, reports.end());
+    EXPECT_EQ(step->title, u"Loading cells.dm3");
+    EXPECT_EQ(progress.Count(hxpeStopped), 1);
 }
 
 TEST_F(ProgressMeter, DoesNothingWithoutAnObjectOrALevel)
