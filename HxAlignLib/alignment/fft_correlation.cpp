@@ -458,6 +458,7 @@ api::Image Correlator::Padded(const api::ImageData& view, bool padX, bool padY, 
 const api::Image& Correlator::CorrelationTarget(LONG width, LONG height)
 {
     if (correlation_ && (correlation_.Width() != width || correlation_.Height() != height)) {
+        peakSearch_.reset();
         correlation_.Close();
         correlation_ = nullptr;
     }
@@ -471,6 +472,7 @@ Correlator::~Correlator()
     ReleaseWorkImages();
     if (luminance_)
         ToHResult([&] { luminance_.Close(); });
+    peakSearch_.reset();
     if (correlation_)
         ToHResult([&] { correlation_.Close(); });
 }
@@ -660,6 +662,17 @@ CorrelationPeaks Correlator::Correlate(const api::ImageData& first, const api::I
                          request.padX, request.padY));
 }
 
+Correlator::PeakSearch& Correlator::PeakSearchOf(const api::Image& correlation)
+{
+    if (peakSearch_ && peakSearch_->correlation.Raw() == correlation.Raw())
+        return *peakSearch_;
+    const api::Engine& engine = context_.HostEngine();
+    const auto points =
+        engine.MemberObject(Variant(correlation), u"PointFeatures").As<api::Points>();
+    const auto threshold = engine.MemberObject(Variant(points), u"Threshold").As<api::Threshold>();
+    return peakSearch_.emplace(PeakSearch{correlation, points, threshold, nullptr});
+}
+
 CorrelationPeaks Correlator::FindPeaks(const api::Image& correlation,
                                        const CorrelationRequest& request,
                                        std::pair<double, double> range)
@@ -682,18 +695,22 @@ CorrelationPeaks Correlator::FindPeaks(const api::Image& correlation,
     }
     const double level = PeakLevel(request.threshold, low, high);
 
-    const auto points =
-        engine.MemberObject(Variant(correlation), u"PointFeatures").As<api::Points>();
-    const auto threshold = engine.MemberObject(Variant(points), u"Threshold").As<api::Threshold>();
+    PeakSearch& search = PeakSearchOf(correlation);
+    const api::Points& points = search.points;
+    const api::Threshold& threshold = search.threshold;
     threshold.SetAutoFindPhase(hxfpBrightest);
     threshold.SetIntensityRange(0, HXU::MakeArray(std::vector<double>{level, high}));
     threshold.Execute();
     const LONG count = points.Count();
     CorrelationPeaks peaks{.lowest = low, .highest = high};
     if (count > 0) {
-        const auto measures = engine.MemberObject(Variant(points), u"Measures").As<api::Measures>();
-        const std::vector<double> densities = HXU::ToVector<double>(
-            measures.Item(Variant(u"mPtDensity")).value(), std::size_t(count));
+        if (!search.density) {
+            const auto measures =
+                engine.MemberObject(Variant(points), u"Measures").As<api::Measures>();
+            search.density = measures.Item(Variant(u"mPtDensity"));
+        }
+        const std::vector<double> densities =
+            HXU::ToVector<double>(search.density.value(), std::size_t(count));
         for (LONG i = 0; i < count; ++i) {
             Variant place;
             points.GetFeaturePoints(i, &place);

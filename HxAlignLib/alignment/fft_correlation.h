@@ -4,6 +4,9 @@
 #include "HxAlignLib/alignment/kept_images.h"
 #include "HxAlignLib/frame/image_views.h"
 #include "HxAlignLib/frame/operator_context.h"
+#include "interfaces/HxRegionLib/features.h"
+#include "interfaces/HxRegionLib/measure.h"
+#include "interfaces/HxRegionLib/threshold.h"
 #include "interfaces/host/fft.h"
 
 #include <optional>
@@ -105,6 +108,16 @@ private:
     /// The peaks of the correlation, whose lowest and highest samples are `range`.
     CorrelationPeaks FindPeaks(const api::Image& correlation, const CorrelationRequest& request,
                                std::pair<double, double> range);
+    /// The members of a correlation image that its peaks are found through, looked up once for
+    /// the image that serves pair after pair.
+    struct PeakSearch {
+        api::Image correlation;
+        api::Points points;
+        api::Threshold threshold;
+        /// The density of each point, looked up once there are points.
+        api::Measure density;
+    };
+    PeakSearch& PeakSearchOf(const api::Image& correlation);
 
     OperatorContext& context_;
     KeptImages& kept_;
@@ -128,6 +141,7 @@ private:
     /// The target of the correlations, kept for the next pair of its size, across sequences: the
     /// inverse writes each of its samples.
     api::Image correlation_;
+    std::optional<PeakSearch> peakSearch_;
 };
 
 /// Scales a correlation of zero-padded images up by the inverse of the overlap at each shift, where
