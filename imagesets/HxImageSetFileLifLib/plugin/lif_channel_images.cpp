@@ -235,8 +235,7 @@ std::vector<api::Image> CreateLifChannelImages(const api::ImageSet& set, const L
     const LifPlanesInFile inFile = (making.flags & hxicfFramesOnDemand) != 0
                                        ? LifPlanesInFile::AllButTheLast
                                        : LifPlanesInFile::All;
-    CheckLifPlanes(lif.Element(), layout, lif.file->FindMemoryBlock(lif.Element()),
-                   lif.file->Size(), inFile);
+    CheckLifPlanes(lif.Element(), layout, lif.block, lif.file->Size(), inFile);
     const api::SpatialCalib calibration = CalibrationOf(lif, making);
     const std::vector<LifChannelLight> lights = LifChannelLights(lif.Element(), layout);
     const std::vector<std::optional<LONG>> tints = LifChannelTints(lif.Element(), layout, lights);

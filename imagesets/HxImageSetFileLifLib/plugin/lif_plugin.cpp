@@ -283,8 +283,7 @@ api::Image CHxImageSetFileLif::MakeDocumentImage(const LifSet& lif, LONG flags)
 {
     const LifSetLayout& layout = lif.Layout();
     lif.file->Data();
-    CheckLifPlanes(lif.Element(), layout, lif.file->FindMemoryBlock(lif.Element()),
-                   lif.file->Size());
+    CheckLifPlanes(lif.Element(), layout, lif.block, lif.file->Size());
     const bool gray = layout.colorModel == LifColorModel::Gray;
     const auto type = api::PixelType::Create(CLSID_HxImageType);
     type.Define(hxpsUnsigned,
@@ -314,6 +313,7 @@ HRESULT CHxImageSetFileLif::OpenDocument(BSTR, VARIANT index, LONG flags, IHxIma
         LifSet lif{.file = parsed_,
                    .elementIndex = position,
                    .layout = std::make_shared<const LifSetLayout>(MakeLifSetLayout(element)),
+                   .block = parsed_->FindMemoryBlock(element),
                    .name = Parsed().Title() + u"_" + elementName};
         api::Image made = MakeDocumentImage(lif, flags);
         made.SetName(lif.name);

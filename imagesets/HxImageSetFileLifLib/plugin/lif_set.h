@@ -13,6 +13,8 @@ struct LifSet {
     std::int32_t elementIndex = 0;
     /// Shared with the set's frame reader.
     std::shared_ptr<const LifSetLayout> layout;
+    /// The element's memory block, looked up once when the set is built; null without one.
+    const LifMemoryBlock* block = nullptr;
     std::u16string name;
     /// Only compared: the collection keeps the set, and the set the plug-in.
     IUnknown* identity = nullptr;

@@ -172,8 +172,7 @@ std::vector<std::optional<LONG>> LifChannelTints(const LifElement& element,
 
 std::uint64_t LifDataSize(const LifSet& lif)
 {
-    const LifMemoryBlock* block = lif.file->FindMemoryBlock(lif.Element());
-    return block ? block->size : lif.Layout().DataSize();
+    return lif.block ? lif.block->size : lif.Layout().DataSize();
 }
 
 std::u16string LifSetName(const LifFile& file, std::int32_t index)
@@ -195,8 +194,9 @@ std::optional<LifSet> BuildLifImageSet(const api::ImageSets& sets,
         return std::nullopt;
     LifSet lif{.file = file,
                .elementIndex = index,
-               .layout = std::make_shared<const LifSetLayout>(MakeLifSetLayout(element))};
-    CheckLifClaims(element, lif.Layout(), file->FindMemoryBlock(element), file->Size());
+               .layout = std::make_shared<const LifSetLayout>(MakeLifSetLayout(element)),
+               .block = file->FindMemoryBlock(element)};
+    CheckLifClaims(element, lif.Layout(), lif.block, file->Size());
     lif.name = LifSetName(*file, index);
     const api::ImageSet set = sets.Add(lif.name);
     lif.identity = set.As<api::Unknown>().Raw();
