@@ -105,7 +105,7 @@ public:
         for (LONG position = 0; position < pixels_.frames; ++position) {
             const LONG frame = source_.SelectFrame(position);
             SetLayoutTags();
-            SetDescriptiveTags();
+            SetDescriptiveTags(position == 0);
             SetRangeTags();
             WritePrivateMetadata(file_, image_, frame, position == 0);
             WriteStrips();
@@ -182,17 +182,10 @@ private:
     }
 
     /// Asked for anew with each frame, since those who hear of a frame may change them.
-    void SetDescriptiveTags()
+    void SetDescriptiveTags(bool first)
     {
         SetText(TIFFTAG_DOCUMENTNAME, image_.Title());
-        // A description of the planes of a stack would tell readers of planes that one frame
-        // does not have, and a numpy shape of planes of samples, as a source of separate planes
-        // has it, would have them reshape our interleaved pages.
-        const std::u16string description = image_.Description();
-        const bool fits =
-            ShapeFitsPages(description, pixels_.height, pixels_.width, pixels_.channels);
-        if ((pixels_.frames > 1 && fits) || !DescribesLayout(description))
-            SetText(TIFFTAG_IMAGEDESCRIPTION, description);
+        SetDescription(first);
         SetText(TIFFTAG_ARTIST, image_.Artist());
         SetText(TIFFTAG_COPYRIGHT,
                 ValueOr(ExtendedProperty(image_, DISPID_IMAGE_COPYRIGHT), std::u16string()));
@@ -206,6 +199,23 @@ private:
         const double rate = FrameRateOf(image_);
         if (rate != 0)
             tags_.SetPrivate(hxttFramesPerSecond, TiffTagEntry::OfDoubles({rate}));
+    }
+
+    /// A description of the planes of a stack would tell readers of planes that one frame does
+    /// not have, and a numpy shape of planes of samples, as a source of separate planes has it,
+    /// would have them reshape our interleaved pages. Readers take a description of the layout
+    /// from the first page alone, and one on every page would grow the file with the square of
+    /// its planes.
+    void SetDescription(bool first)
+    {
+        const std::u16string description = image_.Description();
+        if (!DescribesLayout(description)) {
+            SetText(TIFFTAG_IMAGEDESCRIPTION, description);
+            return;
+        }
+        if (first && pixels_.frames > 1 &&
+            ShapeFitsPages(description, pixels_.height, pixels_.width, pixels_.channels))
+            SetText(TIFFTAG_IMAGEDESCRIPTION, description);
     }
 
     void SetText(std::uint32_t tag, std::u16string_view text)

@@ -80,6 +80,18 @@ std::string FirstDescription(const fs::path& file)
     return text;
 }
 
+/// How many directories carry an ImageDescription.
+int DescribedPages(const fs::path& file)
+{
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(file.c_str(), "r"), TIFFClose);
+    int described = 0;
+    do {
+        const char* text = nullptr;
+        described += tiff && TIFFGetField(tiff.get(), TIFFTAG_IMAGEDESCRIPTION, &text);
+    } while (tiff && TIFFReadDirectory(tiff.get()));
+    return described;
+}
+
 struct StackCase {
     Shape shape;
     PlaneFile page;
@@ -125,6 +137,9 @@ TEST(StackCopiesTest, ACopiedStackHoldsItsFramesAsOneRunUnderTheDescriptionOfIts
         ASSERT_EQ(convert.exitCode, 0) << convert.errors;
         EXPECT_EQ(SamplesAsOneRun(copy), planes);
         EXPECT_EQ(FirstDescription(copy), description);
+        // Readers look for it there alone; on every page it would grow the copy with the square
+        // of its frames.
+        EXPECT_EQ(DescribedPages(copy), 1);
         EXPECT_EQ(Dumped(copy), Dumped(source));
         if (shape == Shape::Ome) {
             EXPECT_EQ(Dumped(copy, {"--set", "0"}), Dumped(source, {"--set", "0"}));

@@ -94,7 +94,20 @@ TEST_F(TiffTest, ImageValuesGoIntoTheFirstDirectoryAndComeBack)
                 ElementsAre(u"Title", u"5 µm", u"Artist"));
 }
 
-TEST_F(TiffTest, OneFrameKeepsNoDescriptionOfAStacksPlanes)
+/// The ImageDescription of each directory, empty where a directory has none.
+std::vector<std::string> DescriptionsOf(const std::filesystem::path& file)
+{
+    const TiffHandle tiff(TIFFOpen(file.c_str(), "r"), TIFFClose);
+    std::vector<std::string> descriptions;
+    do {
+        const char* text = nullptr;
+        descriptions.push_back(TIFFGetField(tiff.get(), TIFFTAG_IMAGEDESCRIPTION, &text) ? text
+                                                                                         : "");
+    } while (TIFFReadDirectory(tiff.get()));
+    return descriptions;
+}
+
+TEST_F(TiffTest, OnlyTheFirstPageOfAStackDescribesItsPlanes)
 {
     // Descriptions as OME files, ImageJ and tifffile write them for stacks of 7 planes.
     const std::u16string_view kLayouts[] = {
@@ -109,15 +122,22 @@ TEST_F(TiffTest, OneFrameKeepsNoDescriptionOfAStacksPlanes)
         const api::Image one = NoiseImage(hxptGray8, 5, 4, 1);
         one.SetDescription(layout);
         EXPECT_EQ(Read(Write("one.tif", one)).Description(), u"");
-        // A stack's planes are its own.
+        // A stack's planes are its own, and its first page tells their layout for all.
         const api::Image stack = NoiseImage(hxptGray8, 5, 4, 7);
         stack.SetDescription(layout);
-        EXPECT_EQ(Read(Write("stack.tif", stack)).Description(), layout);
+        const std::filesystem::path written = Write("stack.tif", stack);
+        EXPECT_EQ(Read(written).Description(), layout);
+        EXPECT_THAT(DescriptionsOf(written), ElementsAre(ToUtf8(layout), "", "", "", "", "", ""));
     }
     const api::Image plain = NoiseImage(hxptGray8, 5, 4, 1);
+    const api::Image plainStack = NoiseImage(hxptGray8, 5, 4, 3);
     for (const std::u16string_view text : {u"{focused at 3 um}", u"<b>stained</b>"}) {
         plain.SetDescription(text);
         EXPECT_EQ(Read(Write("plain.tif", plain)).Description(), text);
+        plainStack.SetDescription(text);
+        const std::string bytes = ToUtf8(text);
+        EXPECT_THAT(DescriptionsOf(Write("plain stack.tif", plainStack)),
+                    ElementsAre(bytes, bytes, bytes));
     }
 }
 
