@@ -55,7 +55,9 @@ public:
         next_ = IntegerAt(offsetSize_, offsetSize_).value_or(0);
     }
 
-    /// Nothing at the end of the chain. A directory without pixels has no width.
+    /// Nothing at the end of the chain. A directory that describes no image ends it: a link that
+    /// is odd or leads into the samples finds them in place of a directory, and what they give
+    /// for the next link is no more to be trusted, while the pages before it are sound.
     std::optional<DirectoryInfo> Next()
     {
         DirectoryInfo info{.offset = next_};
@@ -70,8 +72,8 @@ public:
             hasPixels |= tag == TIFFTAG_STRIPOFFSETS || tag == TIFFTAG_TILEOFFSETS;
             TakeEntry(info, tag, entry);
         }
-        if (!hasPixels || info.length == 0)
-            info.width = 0;
+        if (!hasPixels || info.width == 0 || info.length == 0)
+            return std::nullopt;
         return info;
     }
 
@@ -186,13 +188,9 @@ DirectoryIndex IndexDirectories(ClientFile& file)
     DirectoryIndex index;
     ChainWalker chain(file);
     DirectoryInfo previous;
-    bool intact = true;
     while (const std::optional<DirectoryInfo> directory = chain.Next()) {
         index.directories.push_back(*directory);
-        intact = intact && directory->width != 0;
-        if (intact)
-            (IsThumbnail(*directory, previous) ? index.thumbnails : index.frames)
-                .push_back(*directory);
+        (IsThumbnail(*directory, previous) ? index.thumbnails : index.frames).push_back(*directory);
         previous = *directory;
     }
     // A file of reduced images alone has nothing better to show than the first of them.

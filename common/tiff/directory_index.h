@@ -32,11 +32,10 @@ struct DirectoryInfo {
 
 /// The directories of a file, told apart into frames and thumbnails.
 struct DirectoryIndex {
-    /// Both in file order. They end before the first directory that describes no image.
+    /// Both in file order.
     std::vector<DirectoryInfo> frames;
     std::vector<DirectoryInfo> thumbnails;
-    /// Every directory of the chain, in file order, whatever it holds. One without pixels has no
-    /// width.
+    /// Every directory of the chain, in file order, frames and thumbnails alike.
     std::vector<DirectoryInfo> directories;
 
     /// Whether every directory is a frame like the first.
@@ -44,7 +43,8 @@ struct DirectoryIndex {
 };
 
 /// Walks the chain of a file whose header libtiff has accepted. The chain ends at a link that
-/// leads outside the file or back into the chain.
+/// leads outside the file or back into the chain, and before a directory that describes no image,
+/// so that the pages before a broken link are kept, whatever the link holds.
 DirectoryIndex IndexDirectories(ClientFile& file);
 
 } // namespace hx::tiff

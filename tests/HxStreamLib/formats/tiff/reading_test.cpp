@@ -275,6 +275,66 @@ TEST_F(TiffTest, SurvivesDamagedFiles)
     });
 }
 
+/// Where each directory of a little-endian file lies, where its link to the next one lies, and
+/// where its first strip lies.
+struct ChainPlaces {
+    std::vector<std::uint64_t> directories;
+    std::vector<std::uint64_t> links;
+    std::vector<std::uint64_t> strips;
+};
+
+ChainPlaces PlacesOf(const std::filesystem::path& file)
+{
+    const Bytes bytes = ReadWholeFile(file);
+    const TiffHandle tiff(TIFFOpen(file.c_str(), "r"), TIFFClose);
+    ChainPlaces places;
+    do {
+        const std::uint64_t directory = TIFFCurrentDirOffset(tiff.get());
+        places.directories.push_back(directory);
+        places.links.push_back(directory + 2 + 12 * Load<std::uint16_t>(&bytes.at(directory)));
+        places.strips.push_back(TIFFGetStrileOffset(tiff.get(), 0));
+    } while (TIFFReadDirectory(tiff.get()));
+    return places;
+}
+
+TEST_F(TiffTest, PagesBeforeABrokenLinkOfTheChainAreKept)
+{
+    const Page page{.width = 7, .height = 6, .bits = 16, .rowsPerStrip = 6};
+    const auto sound = Build(std::vector<Page>(6, page));
+    const ChainPlaces places = PlacesOf(sound);
+    const std::uint64_t size = ReadWholeFile(sound).size();
+    // Samples of the last page that read as a directory of two entries without an image, and as
+    // one of none.
+    const std::array<std::uint16_t, 15> lookAlike{2,          7, TIFF_SHORT, 1, 0, 0, 0, 9,
+                                                  TIFF_SHORT, 1, 0,          0, 0, 0, 0};
+    const Bytes lookingAlike(AsBytes(lookAlike).begin(), AsBytes(lookAlike).end());
+    const Bytes empty(6, 0);
+    const struct {
+        const char* name;
+        std::uint64_t link;
+        /// Written where the link leads, into the samples of the last page.
+        Bytes samples;
+    } cases[] = {
+        {"odd, onto a directory of none", places.strips[5] + 1, empty},
+        {"odd, onto samples that read as a directory", places.strips[5] + 1, lookingAlike},
+        {"odd, onto a count of more entries than the file holds", places.directories[3] + 1, {}},
+        {"into the samples", places.strips[0], {}},
+        {"into samples that read as a directory", places.strips[5], lookingAlike},
+        {"past the end", size + 100, {}},
+        {"back to the first", places.directories[0], {}},
+        {"back to itself", places.directories[2], {}},
+    };
+    for (const auto& [name, link, samples] : cases) {
+        SCOPED_TRACE(name);
+        const auto broken = Build(std::vector<Page>(6, page), "wl", "broken.tif");
+        File out(broken, File::Mode::Update);
+        out.WriteAt(places.links[2], AsBytes(std::array{std::uint32_t(link)}));
+        out.WriteAt(link, samples);
+        out.Close();
+        EXPECT_TRUE(SameImage(Read(broken), ExpectedImage(page, 3)));
+    }
+}
+
 TEST_F(TiffTest, BrokenSamplesOpenAndThenFailTheRead)
 {
     SKIP_WITHOUT_SAMPLES();
