@@ -2,6 +2,9 @@
 #include "host/objects/service.h"
 #include "host/objects/services.h"
 
+#include <utility>
+#include <vector>
+
 namespace hx::host {
 namespace {
 
@@ -21,7 +24,7 @@ public:
     {
         return Guarded(kNoMember, [&] {
             const LONG depth = levels_.Depth();
-            levels_.Pop();
+            Retire(levels_.Pop());
             Report(hxpeStopped, depth);
             cancelSpent_ = levels_.Depth() == 0;
         });
@@ -29,7 +32,12 @@ public:
 
     HRESULT SetTitle(BSTR title) override
     {
-        return Guarded(kNoMember, [&] { levels_.Innermost().title = View(title); });
+        return Guarded(kNoMember, [&] {
+            Bstr& present = levels_.Innermost().title;
+            Bstr next(View(title));
+            Retire(std::move(present));
+            present = std::move(next);
+        });
     }
 
     HRESULT SetRangeStart(LONG position) override
@@ -101,12 +109,26 @@ private:
             return;
         const double fraction = levels_.Depth() == 0 ? 1 : levels_.Fraction();
         VARIANT_BOOL cancel = VARIANT_FALSE;
-        observer->OnProgress(event, depth, Bstr(levels_.Title()).Get(), fraction, &cancel);
+        ++reporting_;
+        observer->OnProgress(event, depth, levels_.Title(), fraction, &cancel);
+        if (--reporting_ == 0)
+            retired_.clear();
         cancelled_ = cancelled_ || cancel != VARIANT_FALSE;
+    }
+
+    // Observers are lent the level's own title, so one that retitles or stops a level while it is
+    // told of progress must not free the text that it was lent.
+    void Retire(Bstr title)
+    {
+        if (reporting_ > 0 && title.Get())
+            retired_.push_back(std::move(title));
     }
 
     ProgressStack levels_;
     ComPtr<IHxProgressObserver> observer_;
+    /// Reports in progress, which may nest.
+    int reporting_ = 0;
+    std::vector<Bstr> retired_;
     bool cancelled_ = false;
     /// The operation that the cancel flag belongs to has ended.
     bool cancelSpent_ = false;

@@ -5,6 +5,7 @@
 #include "platform/base/flags.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace hx::host {
 
@@ -20,12 +21,13 @@ double ProgressStack::Level::Fraction(double inner) const
     return hasRange ? std::min(stepped + inner / span, 1.0) : inner;
 }
 
-void ProgressStack::Pop()
+Bstr ProgressStack::Pop()
 {
-    Innermost();
+    Bstr title = std::move(Innermost().title);
     levels_.pop_back();
     if (!levels_.empty() && levels_.back().passesDone < levels_.back().passCount)
         ++levels_.back().passesDone;
+    return title;
 }
 
 void ProgressStack::Step(LONG position)
@@ -42,11 +44,13 @@ ProgressStack::Level& ProgressStack::Innermost()
     return levels_.back();
 }
 
-std::u16string_view ProgressStack::Title() const
+BSTR ProgressStack::Title() const
 {
+    // Observers have always been given text, not null, where no level has a title.
+    static const Bstr kUntitled(u"");
     const auto titled = std::find_if(levels_.rbegin(), levels_.rend(),
-                                     [](const Level& level) { return !level.title.empty(); });
-    return titled == levels_.rend() ? std::u16string_view() : titled->title;
+                                     [](const Level& level) { return !level.title.Empty(); });
+    return titled == levels_.rend() ? kUntitled.Get() : titled->title.Get();
 }
 
 double ProgressStack::Fraction() const

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "interfaces/host/progress.h"
+#include "platform/automation/bstr.h"
 
-#include <string>
 #include <vector>
 
 namespace hx::host {
@@ -11,7 +11,9 @@ namespace hx::host {
 class ProgressStack {
 public:
     struct Level {
-        std::u16string title;
+        /// Kept in the form in which observers are given it, which a set plug-in's level is at its
+        /// start and at its stop.
+        Bstr title;
         LONG start = 0;
         LONG end = 0;
         LONG position = 0;
@@ -25,16 +27,17 @@ public:
 
     LONG Depth() const { return static_cast<LONG>(levels_.size()); }
     void Push() { levels_.emplace_back(); }
-    /// Ends the innermost level, which counts as a pass of the one around it.
-    void Pop();
+    /// Ends the innermost level, which counts as a pass of the one around it, and gives its title.
+    Bstr Pop();
     /// Stepping back starts the level's next pass.
     void Step(LONG position);
 
     /// Throws hxheWrongState when no level is open.
     Level& Innermost();
 
-    /// The innermost title that is not empty.
-    std::u16string_view Title() const;
+    /// The innermost title that is not empty, never null; it lasts until its level changes title
+    /// or ends.
+    BSTR Title() const;
     double Fraction() const;
 
 private:
