@@ -38,6 +38,8 @@ private:
     std::shared_ptr<LifFile> file_;
     std::int32_t elementIndex_;
     std::shared_ptr<const LifSetLayout> layout_;
+    /// Looked up once for the reads of many frames; null without one.
+    const LifMemoryBlock* block_;
 };
 
 } // namespace hx::imagesets
