@@ -132,6 +132,41 @@ std::ptrdiff_t EvenStride(const std::uint8_t* const* rows, int height)
     return stride;
 }
 
+/// The bilinear sums of four pixels, truncated, from the pairs of bytes side by side above them
+/// (the first eight bytes) and below them (the last eight) and the pixels' fractions. A sum of
+/// weights that come to one over bytes lies in [0, 256), so each sum truncated is a byte.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i WeighBytePairs(__m128i bytes, __m256d fx,
+                                                                          __m256d fy)
+{
+    // The left neighbours above lie at the even places of the first eight, and so on, each four
+    // taken to the front.
+    const __m128i topLefts =
+        _mm_setr_epi8(0, 2, 4, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i topRights =
+        _mm_setr_epi8(1, 3, 5, 7, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i bottomLefts =
+        _mm_setr_epi8(8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i bottomRights =
+        _mm_setr_epi8(9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d topLeft =
+        _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, topLefts)));
+    const __m256d topRight =
+        _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, topRights)));
+    const __m256d bottomLeft =
+        _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, bottomLefts)));
+    const __m256d bottomRight =
+        _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, bottomRights)));
+    const __m256d gx = _mm256_sub_pd(one, fx);
+    const __m256d gy = _mm256_sub_pd(one, fy);
+    const __m256d sum =
+        _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(topLeft, _mm256_mul_pd(gx, gy)),
+                                                  _mm256_mul_pd(topRight, _mm256_mul_pd(fx, gy))),
+                                    _mm256_mul_pd(bottomLeft, _mm256_mul_pd(gx, fy))),
+                      _mm256_mul_pd(bottomRight, _mm256_mul_pd(fx, fy)));
+    return _mm256_cvttpd_epi32(sum);
+}
+
 /// As InteriorRun() of bytes, four pixels at a time where the source's rows lie `stride` apart:
 /// the positions stepped one pixel at a time, each pixel through the same operations in a lane
 /// of its own. Stops before the first four of which one has a neighbour outside.
@@ -143,19 +178,7 @@ std::ptrdiff_t EvenStride(const std::uint8_t* const* rows, int height)
     const __m256d zero = _mm256_setzero_pd();
     const __m256d rightEdge = _mm256_set1_pd(right);
     const __m256d bottomEdge = _mm256_set1_pd(bottom);
-    const __m256d one = _mm256_set1_pd(1.0);
     const __m128i rowStep = _mm_set1_epi32(std::int32_t(stride));
-    // The pairs of bytes side by side above the four pixels and then below them: the left
-    // neighbours above lie at the even places of the first eight, and so on, each four taken to
-    // the front.
-    const __m128i topLefts =
-        _mm_setr_epi8(0, 2, 4, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i topRights =
-        _mm_setr_epi8(1, 3, 5, 7, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i bottomLefts =
-        _mm_setr_epi8(8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i bottomRights =
-        _mm_setr_epi8(9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     double px = sx;
     double py = sy;
     for (; x + 3 < width; x += 4) {
@@ -193,23 +216,7 @@ std::ptrdiff_t EvenStride(const std::uint8_t* const* rows, int height)
         std::memcpy(pairs + 6, p2 + stride, 2);
         std::memcpy(pairs + 7, p3 + stride, 2);
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs));
-        const __m256d topLeft =
-            _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, topLefts)));
-        const __m256d topRight =
-            _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, topRights)));
-        const __m256d bottomLeft =
-            _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, bottomLefts)));
-        const __m256d bottomRight =
-            _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, bottomRights)));
-        const __m256d gx = _mm256_sub_pd(one, fx);
-        const __m256d gy = _mm256_sub_pd(one, fy);
-        const __m256d sum = _mm256_add_pd(
-            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(topLeft, _mm256_mul_pd(gx, gy)),
-                                        _mm256_mul_pd(topRight, _mm256_mul_pd(fx, gy))),
-                          _mm256_mul_pd(bottomLeft, _mm256_mul_pd(gx, fy))),
-            _mm256_mul_pd(bottomRight, _mm256_mul_pd(fx, fy)));
-        // A sum of weights that come to one over bytes lies in [0, 256): truncated, it is a byte.
-        const __m128i whole = _mm256_cvttpd_epi32(sum);
+        const __m128i whole = WeighBytePairs(bytes, fx, fy);
         const __m128i packed = _mm_packus_epi16(_mm_packus_epi32(whole, whole), whole);
         const std::int32_t four = _mm_cvtsi128_si32(packed);
         std::memcpy(out + x, &four, sizeof four);
@@ -242,22 +249,12 @@ template <class Out>
     const __m256d zero = _mm256_setzero_pd();
     const __m256d rightEdge = _mm256_set1_pd(row.Source().Width() - 1);
     const __m256d bottomEdge = _mm256_set1_pd(row.Source().Height() - 1);
-    const __m256d one = _mm256_set1_pd(1.0);
     const __m256d minusOne = _mm256_set1_pd(-1.0);
     const __m256d widthEdge = _mm256_set1_pd(row.Source().Width());
     const __m256d heightEdge = _mm256_set1_pd(row.Source().Height());
     const __m256d stepX = _mm256_set1_pd(step.x);
     const __m256d stepY = _mm256_set1_pd(step.y);
     const __m128i rowStep = _mm_set1_epi32(std::int32_t(stride));
-    // The byte pairs of the four pixels above, then below: left neighbours at the even places.
-    const __m128i topLefts =
-        _mm_setr_epi8(0, 2, 4, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i topRights =
-        _mm_setr_epi8(1, 3, 5, 7, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i bottomLefts =
-        _mm_setr_epi8(8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i bottomRights =
-        _mm_setr_epi8(9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     const auto pair = [](const std::uint8_t* at) {
         std::uint16_t bytes;
         std::memcpy(&bytes, at, sizeof bytes);
@@ -308,22 +305,7 @@ template <class Out>
                 _mm_set_epi64x(std::int64_t(Quad(pair(p0 + stride), pair(p1 + stride),
                                                  pair(p2 + stride), pair(p3 + stride))),
                                std::int64_t(Quad(pair(p0), pair(p1), pair(p2), pair(p3))));
-            const __m256d topLeft =
-                _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, topLefts)));
-            const __m256d topRight =
-                _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, topRights)));
-            const __m256d bottomLeft =
-                _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, bottomLefts)));
-            const __m256d bottomRight =
-                _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, bottomRights)));
-            const __m256d gx = _mm256_sub_pd(one, fx);
-            const __m256d gy = _mm256_sub_pd(one, fy);
-            const __m256d sum = _mm256_add_pd(
-                _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(topLeft, _mm256_mul_pd(gx, gy)),
-                                            _mm256_mul_pd(topRight, _mm256_mul_pd(fx, gy))),
-                              _mm256_mul_pd(bottomLeft, _mm256_mul_pd(gx, fy))),
-                _mm256_mul_pd(bottomRight, _mm256_mul_pd(fx, fy)));
-            const __m128i whole = _mm256_cvttpd_epi32(sum);
+            const __m128i whole = WeighBytePairs(bytes, fx, fy);
             if constexpr (std::is_same_v<Out, float>) {
                 alignas(16) float four[4];
                 _mm_store_ps(four, _mm_cvtepi32_ps(whole));
