@@ -62,7 +62,7 @@ std::int32_t NamedFileIndex(OmeDocument& document, std::string_view fileName, st
 
 struct PhysicalSizes {
     std::optional<double> x, y;
-    std::string_view xUnit, zUnit;
+    std::string_view xUnit, yUnit, zUnit;
 };
 
 /// The unit of a length that the description names, micrometres where it names none.
@@ -155,6 +155,8 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
             sizes.y = OmeReal(value);
         } else if (OmeNameIs(name, "PhysicalSizeXUnit")) {
             sizes.xUnit = value;
+        } else if (OmeNameIs(name, "PhysicalSizeYUnit")) {
+            sizes.yUnit = value;
         } else if (OmeNameIs(name, "PhysicalSizeZ")) {
             document->PhysicalSizeZ = OmeReal(value);
         } else if (OmeNameIs(name, "PhysicalSizeZUnit")) {
@@ -185,7 +187,12 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
     if (sizes.x && sizes.y && !document->HasCalibration) {
         document->HasCalibration = true;
         document->PixelSizeX = *sizes.x;
-        document->PixelSizeY = *sizes.y;
+        // The calibration has one unit, the X size's; a Y size without a unit of its own is
+        // taken to be in it, as writers that name only the first unit mean.
+        document->PixelSizeY =
+            sizes.yUnit.empty()
+                ? *sizes.y
+                : *sizes.y * imagesets::LengthUnitRatio(OmeText(sizes.yUnit), lengthUnit);
         document->CalibrationUnit = ReadLengthUnit(sizes.xUnit);
     }
     return status;

@@ -196,14 +196,15 @@ TEST(OmeTiffSetsTest, DescribeTheStartExperimenterAndZStepThatTheFileGives)
     EXPECT_EQ(set["attributes"]["Experimenter"], "Ada  Byron");
 }
 
-TEST(OmeTiffSetsTest, DescribeZStepsAndWavelengthsInTheUnitsThatTheSetKeeps)
+TEST(OmeTiffSetsTest, DescribeLengthsAndWavelengthsInTheUnitsThatTheSetKeeps)
 {
-    // Z lengths in the unit of the pixel size, whatever units the file gives either in;
-    // wavelengths in nanometres.
+    // The Y pixel size and Z lengths in the unit of the X pixel size, whatever units the file
+    // gives them in; wavelengths in nanometres.
     struct Case {
         const char* pixels;
         const char* plane;
         double zSpacing;
+        std::array<double, 2> pixelSize = {0.2, 0.2};
     };
     const Case kCases[] = {
         {"PhysicalSizeX=\"0.2\" PhysicalSizeY=\"0.2\" PhysicalSizeZ=\"500\" "
@@ -211,8 +212,15 @@ TEST(OmeTiffSetsTest, DescribeZStepsAndWavelengthsInTheUnitsThatTheSetKeeps)
          "", 0.5},
         {"PhysicalSizeX=\"200\" PhysicalSizeXUnit=\"nm\" PhysicalSizeY=\"200\" "
          "PhysicalSizeYUnit=\"nm\" PhysicalSizeZ=\"0.5\"",
-         "", 500},
+         "",
+         500,
+         {200, 200}},
         {"PhysicalSizeX=\"0.2\" PhysicalSizeY=\"0.2\"", "PositionZUnit=\"nm\"", 0.25},
+        {"PhysicalSizeX=\"0.25\" PhysicalSizeY=\"500\" PhysicalSizeYUnit=\"nm\" "
+         "PhysicalSizeZ=\"1\"",
+         "",
+         1,
+         {0.25, 0.5}},
     };
     const ScratchFolder folder;
     for (const Case& each : kCases) {
@@ -234,6 +242,7 @@ TEST(OmeTiffSetsTest, DescribeZStepsAndWavelengthsInTheUnitsThatTheSetKeeps)
         const auto set = nlohmann::json::parse(
             Output({"info", (folder / "units.ome.tif").string(), "--json"}))["sets"][0];
         EXPECT_EQ(set["zSpacing"], each.zSpacing);
+        EXPECT_EQ(set["pixelSize"], nlohmann::json(each.pixelSize));
         EXPECT_EQ(set["channels"][0]["emission"], 509.0);
     }
 }

@@ -217,14 +217,21 @@ TEST(OmePixels, CalibratesInTheUnitTheFileNames)
         bool calibrated;
         std::int32_t unit;
         const char16_t* unitName;
+        double sizeX, sizeY;
     };
     const Case kCases[] = {
-        {"PhysicalSizeX='0.5' PhysicalSizeY='0.25'", true, hxluMicrometer, u""},
+        {"PhysicalSizeX='0.5' PhysicalSizeY='0.25'", true, hxluMicrometer, u"", 0.5, 0.25},
         {"PhysicalSizeX='0.5' PhysicalSizeY='0.25' PhysicalSizeXUnit='nm'", true, hxluNanometer,
-         u""},
-        {"PhysicalSizeX='0.5' PhysicalSizeY='0.25' PhysicalSizeXUnit='pc'", true, hxluCustom,
-         u"pc"},
-        {"PhysicalSizeX='0.5'", false, hxluMicrometer, u""},
+         u"", 0.5, 0.25},
+        {"PhysicalSizeX='0.5' PhysicalSizeY='0.25' PhysicalSizeXUnit='pc'", true, hxluCustom, u"pc",
+         0.5, 0.25},
+        // A Y size in a unit of its own is given in the X size's.
+        {"PhysicalSizeX='0.25' PhysicalSizeY='500' PhysicalSizeYUnit='nm'", true, hxluMicrometer,
+         u"", 0.25, 0.5},
+        {"PhysicalSizeX='250' PhysicalSizeXUnit='nm' PhysicalSizeY='0.0005' "
+         "PhysicalSizeYUnit='mm'",
+         true, hxluNanometer, u"", 250, 500},
+        {"PhysicalSizeX='0.5'", false, hxluMicrometer, u"", 0, 0},
     };
     for (const Case& c : kCases) {
         const PixelsRead read = ReadPixels(fmt::format("<Pixels {}/>", c.attributes));
@@ -232,8 +239,8 @@ TEST(OmePixels, CalibratesInTheUnitTheFileNames)
         EXPECT_EQ(read.document.CalibrationUnit.code, c.unit) << c.attributes;
         EXPECT_EQ(read.document.CalibrationUnit.name, c.unitName);
         if (c.calibrated) {
-            EXPECT_DOUBLE_EQ(read.document.PixelSizeX, 0.5);
-            EXPECT_DOUBLE_EQ(read.document.PixelSizeY, 0.25);
+            EXPECT_DOUBLE_EQ(read.document.PixelSizeX, c.sizeX) << c.attributes;
+            EXPECT_DOUBLE_EQ(read.document.PixelSizeY, c.sizeY) << c.attributes;
         }
     }
     PixelsRead twice = ReadPixels("<Pixels PhysicalSizeX='1' PhysicalSizeY='1'/>");
