@@ -131,12 +131,15 @@ private:
     /// Returns the offset of the next series' directory, or 0.
     std::uint32_t ReadDirectory(ByteReader& in, bool isFirstSeries)
     {
+        // A block that the directory names again is read once: each reading could cost as much
+        // as the whole file, and the settings of a block read twice would name the channels twice.
+        std::set<std::uint32_t> read;
         for (std::int32_t left = in.I32(); left > 0; --left) {
             const std::uint32_t id = in.U32();
             const std::uint32_t offset = in.U32();
             if (id == kEndOfDirectory)
                 return offset;
-            if (isFirstSeries || id == kExperimentBlock)
+            if ((isFirstSeries || id == kExperimentBlock) && read.insert(id).second)
                 ReadBlock(id, offset);
         }
         return 0;

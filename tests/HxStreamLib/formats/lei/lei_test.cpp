@@ -40,6 +40,8 @@ struct Series {
     std::u16string extension = u"TIF";
     int nameLength = 10;
     std::uint32_t nextDirectory = 0;
+    /// The id of a block that the directory names a second time, after all the others.
+    std::uint32_t repeatedBlock = 0;
 };
 
 ByteWriter& Fixed(ByteWriter& out, std::u16string text, std::size_t length)
@@ -64,13 +66,15 @@ void WriteDimensions(ByteWriter& out, std::vector<Dimension> dimensions)
 
 Bytes LeiOf(const Series& series)
 {
-    constexpr int kEntries = 7;
+    const int entries = series.repeatedBlock ? 8 : 7;
     ByteWriter out;
-    out.Text("IIII").U32(0x016033F0).U32(series.version).U32(16).U32(kEntries);
+    out.Text("IIII").U32(0x016033F0).U32(series.version).U32(16).U32(entries);
     std::size_t entry = out.Size();
-    out.Zeros(8 * kEntries - 4).U32(series.nextDirectory);
+    out.Zeros(8 * entries - 4).U32(series.nextDirectory);
+    std::map<std::uint32_t, std::uint32_t> offsets;
     const auto block = [&](std::uint32_t id) -> ByteWriter& {
-        out.Patch(entry, id).Patch(entry + 4, std::uint32_t(out.Size()));
+        offsets[id] = std::uint32_t(out.Size());
+        out.Patch(entry, id).Patch(entry + 4, offsets[id]);
         entry += 8;
         return out.U32(id).Zeros(12);
     };
@@ -87,6 +91,8 @@ Bytes LeiOf(const Series& series)
     for (const std::u16string& stamp : series.stamps)
         Fixed(out, stamp, 32);
     block(60).Zeros(8 + 4 * 4);
+    if (series.repeatedBlock)
+        out.Patch(entry, series.repeatedBlock).Patch(entry + 4, offsets.at(series.repeatedBlock));
     return out.Release();
 }
 
@@ -176,6 +182,18 @@ TEST_F(LeiTest, SettingsNameTheChannelsAndStampsTimeThePlanes)
     EXPECT_EQ(TimeText(image.Date(hxiiWholeImage)), "2004-03-05 14:30:00.123");
     EXPECT_EQ(TimeText(image.Frame(1).Time()), "2004-03-05 14:30:01.000");
     EXPECT_EQ(image.Frame(2).Time(), 0);
+}
+
+TEST_F(LeiTest, ABlockThatTheDirectoryNamesTwiceIsReadOnce)
+{
+    const api::Image image = Label({
+        .planes = 2,
+        .dimensions = {{kChannel, 2}},
+        .settings = {{u"SP Mirror 1 (right)", 5, 535}, {u"SP Mirror 1 Stain", 8, 0, u"FITC"}},
+        .repeatedBlock = 30,
+    });
+    EXPECT_EQ(LabelsOf(image, 0), "FITC, em=535");
+    EXPECT_EQ(LabelsOf(image, 1), "Channel 2");
 }
 
 TEST_F(LeiTest, RefusesOtherSeriesAndSurvivesALoop)
