@@ -17,6 +17,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace hx::cli {
 namespace {
 
@@ -163,6 +165,10 @@ void PrintSummary(LONG regionCount, const std::string& range, const MeasureOptio
 
 void Measure(const MeasureOptions& options)
 {
+    // No value passes a range that has NaN at an end, so it would find nothing and say no more.
+    if (options.range && (std::isnan(options.range->first) || std::isnan(options.range->second)))
+        throw UsageError(fmt::format("--range: {}:{} is not a range of numbers",
+                                     options.range->first, options.range->second));
     if (IsSameFile(options.file, options.mask))
         throw UsageError("--mask must not be the file that is measured");
 

@@ -694,6 +694,8 @@ TEST_F(CommandLineTest, UsageErrorsSayHowItIsDone)
     const std::pair<std::vector<std::string>, std::string_view> kCases[] = {
         {{"measure", cells, "--range", "7"}, "hx: --range: "},
         {{"measure", cells, "--range", "7"}, "(--range LOW:HIGH, e.g. 40:255)\n"},
+        {{"measure", cells, "--range", "nan:255"}, "hx: --range: nan:255 is not a range of"},
+        {{"measure", cells, "--range", "0:-nan"}, "hx: --range: 0:-nan is not a range of"},
         {{"measure", cells, "--connect", "6"}, "e.g. --connect 8"},
         {{"measure"}, "hx: FILE is required (hx measure "},
         {{"convert", cells}, "hx: SOURCE"},
