@@ -12,6 +12,7 @@
 #include "interfaces/host/image_classes.h"
 #include "interfaces/host/image_ex.h"
 #include "interfaces/host/images.h"
+#include "platform/base/numeric.h"
 #include "platform/text/encoding.h"
 
 #include <cmath>
@@ -57,9 +58,10 @@ api::SpatialCalib NewCalibration(const api::Engine& engine, std::u16string_view 
     return calibration;
 }
 
+/// A resolution beyond what a LONG holds, as a damaged rational gives, keeps the largest.
 LONG WholeDots(double perUnit, bool centimetre)
 {
-    return static_cast<LONG>(centimetre ? perUnit * kCentimetresPerInch : perUnit);
+    return Saturate<LONG>(centimetre ? perUnit * kCentimetresPerInch : perUnit);
 }
 
 } // namespace

@@ -182,6 +182,9 @@ TEST_F(StreamTest, GivesResolutionAsDotsPerInchAndHighResolutionAsACalibration)
         {300, RESUNIT_INCH, 300, 0},
         {40000, RESUNIT_INCH, 40000, 0.635},
         {20000, RESUNIT_CENTIMETER, 50800, 0.5},
+        // Beyond what a LONG holds.
+        {4e9F, RESUNIT_INCH, INT32_MAX, 25400 / 4e9},
+        {1e9F, RESUNIT_CENTIMETER, INT32_MAX, 1e-5},
     };
     for (const ResolutionCase& test : cases) {
         test::WritePyramid(folder / "pyramid.tif", {});
