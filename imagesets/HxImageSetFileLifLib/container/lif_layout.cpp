@@ -244,11 +244,12 @@ std::uint64_t SmallestPlaneBytes(const LifElement& element, const LifSetLayout& 
     return std::max<std::uint64_t>(smallest, 1);
 }
 
-/// Whether the frames of all channel images could lie apart from each other in `available`
-/// bytes, of which the last may lack a part.
-bool FramesFit(const LifElement& element, const LifSetLayout& layout, std::uint64_t available)
+/// Whether `frameCount` frames could lie apart from each other in `available` bytes, of which the
+/// last may lack a part.
+bool FramesFit(const LifElement& element, const LifSetLayout& layout, std::int32_t frameCount,
+               std::uint64_t available)
 {
-    const auto frames = std::uint64_t(std::max(layout.frameTotal, 0));
+    const auto frames = std::uint64_t(std::max(frameCount, 0));
     return frames <= 1 || frames - 1 <= available / SmallestPlaneBytes(element, layout);
 }
 
@@ -322,21 +323,26 @@ LifSetLayout MakeLifSetLayout(const LifElement& element)
     for (const LifChannel& channel : element.channels)
         Require(channel.bytesInc >= 0, kCorruptSetHeader,
                 "A channel has a negative byte increment.");
-    std::int64_t planes = 1;
+    // An axis of no elements makes the product 0 whatever the others claim, so the limits are
+    // those of the claims.
+    std::int64_t claimed = 1;
     for (const LifFrameAxis& axis : layout.frameAxes) {
-        planes *= axis.count;
-        Require(planes <= std::numeric_limits<std::int32_t>::max(), kCorruptSetHeader,
+        claimed *= std::max(axis.count, 1);
+        Require(claimed <= std::numeric_limits<std::int32_t>::max(), kCorruptSetHeader,
                 "The element has more planes than an image can have.");
     }
-    layout.planeCount = std::int32_t(planes);
+    const bool noPlanes = std::ranges::any_of(
+        layout.frameAxes, [](const LifFrameAxis& axis) { return axis.count == 0; });
+    layout.planeCount = noPlanes ? 0 : std::int32_t(claimed);
     ApplyChannels(layout, element.channels);
     layout.channelCount = CountChannels(layout, element);
-    const auto frames = std::int64_t{layout.planeCount} * std::max(layout.channelCount, 1);
-    Require(frames <= std::numeric_limits<std::int32_t>::max(), kCorruptSetHeader,
+    const std::int64_t claimedFrames = claimed * std::max(layout.channelCount, 1);
+    Require(claimedFrames <= std::numeric_limits<std::int32_t>::max(), kCorruptSetHeader,
             "The element has more planes than a set can have.");
-    Require(frames <= kSetPlaneLimit, kSetOptionsNotSupported,
+    Require(claimedFrames <= kSetPlaneLimit, kSetOptionsNotSupported,
             "A set holds at most 16,777,216 planes.");
-    layout.frameTotal = std::int32_t(frames);
+    layout.claimedFrames = std::int32_t(claimedFrames);
+    layout.frameTotal = layout.planeCount * std::max(layout.channelCount, 1);
     return layout;
 }
 
@@ -418,10 +424,10 @@ LifPlane LocateLifPlane(const LifElement& element, const LifSetLayout& layout, s
 void CheckLifClaims(const LifElement& element, const LifSetLayout& layout,
                     const LifMemoryBlock* block, std::uint64_t fileSize)
 {
-    Require(layout.frameTotal <= kSetPlaneLimit, kSetOptionsNotSupported,
+    Require(layout.claimedFrames <= kSetPlaneLimit, kSetOptionsNotSupported,
             "A set holds at most 16,777,216 planes.");
     const std::uint64_t available = block ? BytesInFile(*block, fileSize) : fileSize;
-    Require(FramesFit(element, layout, available), kCorruptSetHeader,
+    Require(FramesFit(element, layout, layout.claimedFrames, available), kCorruptSetHeader,
             "The element claims more planes than its memory block holds.");
 }
 
@@ -447,7 +453,7 @@ void CheckLifPlanes(const LifElement& element, const LifSetLayout& layout,
                 all ? "A plane of the element ends past the file."
                     : "A plane of the element ends past its memory block.");
     }
-    Require(FramesFit(element, layout, available), kCorruptSetData,
+    Require(FramesFit(element, layout, layout.frameTotal, available), kCorruptSetData,
             "The element has more planes than its memory block holds.");
 }
 

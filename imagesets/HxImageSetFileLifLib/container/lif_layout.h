@@ -68,6 +68,10 @@ struct LifSetLayout {
     std::int32_t channelRecords = 0;
     /// The frames of all channel images.
     std::int32_t frameTotal = 0;
+    /// The frames that the counts claim, a count of none taken as one: an axis of no elements
+    /// leaves a set without frames, but the times, channels and positions of the others are still
+    /// described.
+    std::int32_t claimedFrames = 0;
     /// In the order of the frames, fastest first: Z, then tiles, then time, as the set lays them.
     std::vector<LifFrameAxis> frameAxes;
 

@@ -543,11 +543,16 @@ TEST_F(LifPluginTest, AnExcitationSweepHasAChannelForEachStep)
 
 TEST_F(LifPluginTest, RefusesWhatAnElementClaimsBeyondItsFileBeforeDescribingIt)
 {
-    const auto withDimension = [](LifTestDimension dimension) {
+    const auto withDimension = [](LifTestDimension dimension,
+                                  std::optional<LifTestDimension> before = std::nullopt) {
         LifTestElement element = LifStack("claim", "MemBlock_1", 4, 3, 1, 1);
+        if (before)
+            element.dimensions.push_back(*before);
         element.dimensions.push_back(dimension);
         return element;
     };
+    // A stack of no planes, which takes none of the claims after it out of the count.
+    const LifTestDimension noZ{.id = 3, .count = 0, .bytesInc = 12};
     const std::pair<LifTestElement, HRESULT> cases[] = {
         {withDimension({.id = 4, .count = 200000000, .length = "10", .unit = "s"}),
          kSetOptionsNotSupported},
@@ -556,6 +561,12 @@ TEST_F(LifPluginTest, RefusesWhatAnElementClaimsBeyondItsFileBeforeDescribingIt)
         {withDimension({.id = 4, .count = 1000, .length = "10", .unit = "s", .bytesInc = 12}),
          imagesets::kCorruptSetHeader},
         {withDimension({.id = 3, .count = 2, .bytesInc = -12}), imagesets::kCorruptSetHeader},
+        {withDimension({.id = 4, .count = 200000000, .length = "10", .unit = "s"}, noZ),
+         kSetOptionsNotSupported},
+        {withDimension({.id = 5, .count = 100000000, .origin = "5e-07", .bytesInc = 12}, noZ),
+         kSetOptionsNotSupported},
+        {withDimension({.id = 4, .count = 1000, .length = "10", .unit = "s", .bytesInc = 12}, noZ),
+         imagesets::kCorruptSetHeader},
         // The host refuses it once the set has been added.
         {withDimension({.id = 4, .count = 0, .unit = "s"}), E_INVALIDARG},
     };
