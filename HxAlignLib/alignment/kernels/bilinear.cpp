@@ -25,6 +25,18 @@ Sample FromSum(double sum)
         return Sample(std::int64_t(sum));
 }
 
+/// The bilinear sum of four neighbours, as a blend along each row and then down: four equal
+/// neighbours give their own value exactly, as weights that are summed would not, so truncation
+/// keeps an even area of integers as it is. Each number of `T` (a double, or a vector of them) is
+/// one pixel.
+template <class T>
+T Blend(T topLeft, T topRight, T bottomLeft, T bottomRight, T fx, T fy)
+{
+    const T top = topLeft + fx * (topRight - topLeft);
+    const T bottom = bottomLeft + fx * (bottomRight - bottomLeft);
+    return top + fy * (bottom - top);
+}
+
 /// The map from a destination offset about the centre to a source offset.
 Matrix3 SourceMap(const Placement& placement)
 {
@@ -56,22 +68,18 @@ public:
         iy -= sy < iy;
         const double fx = sx - ix;
         const double fy = sy - iy;
-        const double w00 = (1 - fx) * (1 - fy);
-        const double w10 = fx * (1 - fy);
-        const double w01 = (1 - fx) * fy;
-        const double w11 = fx * fy;
         if (ix >= 0 && iy >= 0 && ix < width - 1 && iy < height - 1) {
             const Sample* p0 = source_.Row(iy) + std::ptrdiff_t(ix) * samples;
             const Sample* p1 = source_.Row(iy + 1) + std::ptrdiff_t(ix) * samples;
             for (int c = 0; c < samples; ++c) {
-                out[c] = Out(FromSum<Sample>(p0[c] * w00 + p0[c + samples] * w10 + p1[c] * w01 +
-                                             p1[c + samples] * w11));
+                out[c] = Out(FromSum<Sample>(
+                    Blend<double>(p0[c], p0[c + samples], p1[c], p1[c + samples], fx, fy)));
             }
             return;
         }
         for (int c = 0; c < samples; ++c) {
-            out[c] = Out(FromSum<Sample>(At(ix, iy, c) * w00 + At(ix + 1, iy, c) * w10 +
-                                         At(ix, iy + 1, c) * w01 + At(ix + 1, iy + 1, c) * w11));
+            out[c] = Out(FromSum<Sample>(Blend(At(ix, iy, c), At(ix + 1, iy, c), At(ix, iy + 1, c),
+                                               At(ix + 1, iy + 1, c), fx, fy)));
         }
     }
 
@@ -133,8 +141,8 @@ std::ptrdiff_t EvenStride(const std::uint8_t* const* rows, int height)
 }
 
 /// The bilinear sums of four pixels, truncated, from the pairs of bytes side by side above them
-/// (the first eight bytes) and below them (the last eight) and the pixels' fractions. A sum of
-/// weights that come to one over bytes lies in [0, 256), so each sum truncated is a byte.
+/// (the first eight bytes) and below them (the last eight) and the pixels' fractions. A blend of
+/// bytes lies between them, so each truncated is a byte.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m128i WeighBytePairs(__m128i bytes, __m256d fx,
                                                                           __m256d fy)
 {
@@ -148,7 +156,6 @@ std::ptrdiff_t EvenStride(const std::uint8_t* const* rows, int height)
         _mm_setr_epi8(8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     const __m128i bottomRights =
         _mm_setr_epi8(9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m256d one = _mm256_set1_pd(1.0);
     const __m256d topLeft =
         _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, topLefts)));
     const __m256d topRight =
@@ -157,13 +164,11 @@ std::ptrdiff_t EvenStride(const std::uint8_t* const* rows, int height)
         _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, bottomLefts)));
     const __m256d bottomRight =
         _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, bottomRights)));
-    const __m256d gx = _mm256_sub_pd(one, fx);
-    const __m256d gy = _mm256_sub_pd(one, fy);
-    const __m256d sum =
-        _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(topLeft, _mm256_mul_pd(gx, gy)),
-                                                  _mm256_mul_pd(topRight, _mm256_mul_pd(fx, gy))),
-                                    _mm256_mul_pd(bottomLeft, _mm256_mul_pd(gx, fy))),
-                      _mm256_mul_pd(bottomRight, _mm256_mul_pd(fx, fy)));
+    // The operations of Blend(), in its order.
+    const __m256d top = _mm256_add_pd(topLeft, _mm256_mul_pd(fx, _mm256_sub_pd(topRight, topLeft)));
+    const __m256d bottom =
+        _mm256_add_pd(bottomLeft, _mm256_mul_pd(fx, _mm256_sub_pd(bottomRight, bottomLeft)));
+    const __m256d sum = _mm256_add_pd(top, _mm256_mul_pd(fy, _mm256_sub_pd(bottom, top)));
     return _mm256_cvttpd_epi32(sum);
 }
 
@@ -368,8 +373,7 @@ int InteriorRun(const Plane<const Sample>& source, int x, int width, double& sx,
         const Pair topRight = {AsDouble(a0[1]), AsDouble(b0[1])};
         const Pair bottomLeft = {AsDouble(a1[0]), AsDouble(b1[0])};
         const Pair bottomRight = {AsDouble(a1[1]), AsDouble(b1[1])};
-        const Pair sum = topLeft * ((1 - fx) * (1 - fy)) + topRight * (fx * (1 - fy)) +
-                         bottomLeft * ((1 - fx) * fy) + bottomRight * (fx * fy);
+        const Pair sum = Blend(topLeft, topRight, bottomLeft, bottomRight, fx, fy);
         out[x] = Out(FromSum<Sample>(sum[0]));
         out[x + 1] = Out(FromSum<Sample>(sum[1]));
         px = nextX + step.x;
@@ -382,8 +386,8 @@ int InteriorRun(const Plane<const Sample>& source, int x, int width, double& sx,
         const double fy = py - iy;
         const Sample* p0 = rows[iy] + ix;
         const Sample* p1 = rows[iy + 1] + ix;
-        out[x] = Out(FromSum<Sample>(p0[0] * ((1 - fx) * (1 - fy)) + p0[1] * (fx * (1 - fy)) +
-                                     p1[0] * ((1 - fx) * fy) + p1[1] * (fx * fy)));
+        out[x] = Out(FromSum<Sample>(
+            Blend(AsDouble(p0[0]), AsDouble(p0[1]), AsDouble(p1[0]), AsDouble(p1[1]), fx, fy)));
         px += step.x;
         py += step.y;
     }

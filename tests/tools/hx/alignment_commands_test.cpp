@@ -114,6 +114,27 @@ TEST_F(AlignmentCommandsTest, AlignPrintsEachFramesShiftFromTheReference)
     EXPECT_FALSE(fs::exists(folder / "past.tif"));
 }
 
+TEST_F(AlignmentCommandsTest, AnEvenFrameTurnedOrMagnifiedKeepsItsValueInside)
+{
+    // As scipy's affine_transform of it does, in every sample type.
+    const fs::path shifts = folder / "turns.csv";
+    std::ofstream(shifts) << "frame,dx,dy,angle,scale\n0,0,0,0,1\n1,0,0,0.1,1\n2,0,0,0,1.3\n";
+    const std::pair<LONG, double> kEven[] = {{hxptGray8, 100}, {hxptGray16, 1000}};
+    for (const auto& [type, value] : kEven) {
+        const api::Image even =
+            PaintImage(Variant(type), 96, 64, 3, [&](const SamplePlace&) { return value; });
+        Output({"align", Write("even.tif", even), folder / "turned.tif", "--shifts", shifts,
+                "--force"});
+        const api::Image turned = Read(folder / "turned.tif");
+        for (int k = 1; k < 3; ++k) {
+            const std::vector<double> frame = Samples(turned, k);
+            for (int y = 10; y < 54; ++y)
+                for (int x = 10; x < 86; ++x)
+                    ASSERT_EQ(frame[y * 96 + x], value) << k << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST_F(AlignmentCommandsTest, AlignsAColourStackAndMovesEveryChannel)
 {
     SKIP_WITHOUT_SAMPLES();

@@ -103,6 +103,44 @@ TEST(ResampleBilinear, TruncatesIntegersAndKeepsTheirFullRange)
                 testing::ElementsAre(1.25f, 1.75f, 1.25f, 1.75f));
 }
 
+/// An even frame turned or magnified keeps its value wherever a pixel's four neighbours lie inside,
+/// as scipy.ndimage.affine_transform(order=1) of it does; a sum of weights a little under one
+/// truncated it to one less.
+template <class Sample, class Out = Sample>
+void ExpectAnEvenFrameKeptInside(Sample value, int samples)
+{
+    constexpr int kWidth = 67;
+    constexpr int kHeight = 45;
+    const std::vector<Sample> source(std::size_t(kWidth * kHeight * samples), value);
+    const Placement kPlacements[] = {
+        {0.1f, 1.0f, {0, 0}}, {0.0f, 1.3f, {0, 0}}, {-0.37f, 0.8f, {3, -2}}, {2.0f, 1.1f, {-1, 4}}};
+    for (const Placement& placement : kPlacements) {
+        std::vector<Out> target(source.size());
+        ResampleBilinear(
+            Plane<const Sample>::Block(source.data(), kWidth, kHeight, kWidth * samples, samples),
+            Plane<Out>::Block(target.data(), kWidth, kHeight, kWidth * samples, samples),
+            placement);
+        // The pixels of the middle see the inside of the frame after every placement above.
+        for (int y = 15; y < 30; ++y) {
+            for (int i = 22 * samples; i < 45 * samples; ++i)
+                ASSERT_EQ(target[std::size_t(y * kWidth * samples + i)], Out(value))
+                    << "sample " << i << " of row " << y << " turned by " << placement.angle
+                    << ", magnified by " << placement.scale;
+        }
+    }
+}
+
+TEST(ResampleBilinear, KeepsAnEvenAreaOfIntegersAsItIs)
+{
+    for (const int samples : {1, 3}) {
+        ExpectAnEvenFrameKeptInside<std::uint8_t>(100, samples);
+        ExpectAnEvenFrameKeptInside<std::uint16_t>(1000, samples);
+        ExpectAnEvenFrameKeptInside<std::uint32_t>(100000, samples);
+    }
+    ExpectAnEvenFrameKeptInside<std::uint8_t, float>(100, 1);
+    ExpectAnEvenFrameKeptInside<std::uint16_t, float>(1000, 1);
+}
+
 TEST(ResampleBilinear, BlendsTheEdgesTowardZeroAndInterpolatesEachSample)
 {
     // Shrinking 4 x 2 by half reads columns -1.5, 0.5, 2.5 and 4.5 and rows -0.5 and 1.5: the
