@@ -52,10 +52,12 @@ std::vector<Transform> ReadTransforms(const fs::path& file, LONG frames)
         if ((values.size() != 3 && values.size() != 5) || frame < 0 || frame >= frames ||
             frame != std::floor(frame))
             throw bad();
+        // The library keeps whole pixels of each frame's step from the one before and cuts off a
+        // fraction, so a fraction given would be lost again at every frame after it.
         Transform& transform = transforms[std::size_t(frame)];
-        transform = {values[1], values[2]};
+        transform = {std::round(values[1]), std::round(values[2])};
         if (values.size() == 5)
-            transform = {values[1], values[2], values[3], values[4]};
+            transform = {transform.dx, transform.dy, values[3], values[4]};
         given[std::size_t(frame)] = true;
     }
     const auto missing = std::ranges::find(given, false);

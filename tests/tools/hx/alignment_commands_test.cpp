@@ -114,6 +114,32 @@ TEST_F(AlignmentCommandsTest, AlignPrintsEachFramesShiftFromTheReference)
     EXPECT_FALSE(fs::exists(folder / "past.tif"));
 }
 
+TEST_F(AlignmentCommandsTest, AlignPutsEachFrameWhereATableOfShiftsPutsIt)
+{
+    // Five equal frames, each moved by the table's shift rounded to whole pixels: a fraction
+    // does not carry over to the frames after it.
+    const api::Image stack = PaintImage(
+        hxptGray8, 96, 64, 5, [](const SamplePlace& p) { return PlaceTexture(p.x, p.y); });
+    const fs::path file = Write("stack.tif", stack);
+    const fs::path shifts = folder / "shifts.csv";
+    std::ofstream(shifts) << "frame,dx,dy\n0,0,0\n1,2.4,-1.6\n2,-0.5,0.5\n3,0.6,2.5\n4,0,0\n";
+    const auto rows = Rows(Output({"align", file, folder / "moved.tif", "--shifts", shifts}),
+                           "frame,dx,dy,angle,scale");
+    const int kMoved[5][2] = {{0, 0}, {2, -2}, {-1, 1}, {1, 3}, {0, 0}};
+    ASSERT_EQ(rows.size(), 5u);
+    const api::Image moved = Read(folder / "moved.tif");
+    const std::vector<double> source = Samples(stack, 0);
+    for (int k = 0; k < 5; ++k) {
+        const auto [dx, dy] = kMoved[k];
+        EXPECT_EQ(rows[k], (std::vector<double>{double(k), double(dx), double(dy), 0, 1})) << k;
+        const std::vector<double> frame = Samples(moved, k);
+        for (int y = 4; y < 60; ++y)
+            for (int x = 4; x < 92; ++x)
+                ASSERT_EQ(frame[y * 96 + x], source[(y - dy) * 96 + x - dx])
+                    << k << " at " << x << "," << y;
+    }
+}
+
 TEST_F(AlignmentCommandsTest, AnEvenFrameTurnedOrMagnifiedKeepsItsValueInside)
 {
     // As scipy's affine_transform of it does, in every sample type.
