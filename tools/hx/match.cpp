@@ -16,13 +16,16 @@ void Match(const MatchOptions& options)
     const api::Image image = ReadSource(session, options.image, options.planes, first).image;
     const api::Image pattern = ReadSource(session, options.pattern, {}, first).image;
     const auto matcher = session.Create<api::PatternMatching>(u"HxAlignLib.HxPatternMatching");
-    // One match is searched by its shift alone unless asked, by the phase of the spectra, whose
-    // peak a bright region does not outweigh; several are searched as the library does.
+    // Matches are searched by the phase of the spectra, whose peak a bright region outweighs less,
+    // and without fading the borders, which would hide a match that lies along them. One match is
+    // searched by its shift alone unless asked; several by their shifts alone, as the library
+    // searches them.
+    const api::AlignAlgFFT method = matcher.CorrelationMethodFFT();
+    method.SetCorrelationMethod(hxCorrelationFFTPhase);
+    matcher.SetDoApodization(false);
     if (options.count == 1) {
-        const api::AlignAlgFFT method = matcher.CorrelationMethodFFT();
         method.SetDoRotation(options.rotation);
         method.SetDoScaling(options.scaling);
-        method.SetCorrelationMethod(hxCorrelationFFTPhase);
     }
     // The library answers for each frame of the image; the first is searched.
     Variant ranks;

@@ -275,10 +275,22 @@ TEST_F(AlignmentCommandsTest, MatchFindsPatternsCutFromMicrographsWhereTheyWereC
         int x;
         int y;
     } kCuts[] = {
-        {"micrographs/coins.png", 225, 205},        {"micrographs/coins.png", 7, 206},
-        {"micrographs/coins.png", 157, 131},        {"micrographs/stained-tissue.png", 265, 189},
-        {"micrographs/stained-tissue.png", 60, 21}, {"micrographs/stained-tissue.png", 0, 22},
-        {"micrographs/nuclei-dna.tif", 454, 25},    {"micrographs/yeast-colonies.jpg", 798, 250},
+        {"micrographs/coins.png", 225, 205},
+        {"micrographs/coins.png", 7, 206},
+        {"micrographs/coins.png", 157, 131},
+        {"micrographs/stained-tissue.png", 265, 189},
+        {"micrographs/stained-tissue.png", 60, 21},
+        {"micrographs/stained-tissue.png", 0, 22},
+        {"micrographs/nuclei-dna.tif", 454, 25},
+        {"micrographs/yeast-colonies.jpg", 798, 250},
+        // Along the borders, which a search that fades them misses.
+        {"micrographs/coins.png", 336, 206},
+        {"micrographs/coins.png", 0, 12},
+        {"micrographs/nuclei-dna.tif", 457, 28},
+        {"micrographs/nuclei-dna.tif", 4, 105},
+        {"micrographs/yeast-colonies.jpg", 9, 251},
+        {"micrographs/yeast-colonies.jpg", 851, 1},
+        {"micrographs/yeast-colonies.jpg", 992, 1065},
     };
     for (const auto& cut : kCuts) {
         SCOPED_TRACE(testing::Message() << cut.picture << " at " << cut.x << "," << cut.y);
@@ -290,6 +302,33 @@ TEST_F(AlignmentCommandsTest, MatchFindsPatternsCutFromMicrographsWhereTheyWereC
         EXPECT_NEAR(rows[0][1], cut.y, 1);
         EXPECT_EQ(std::pair(rows[0][2], rows[0][3]), std::pair(0.0, 1.0));
     }
+}
+
+TEST_F(AlignmentCommandsTest, MatchFindsSeveralCopiesOfAPatternPastedIntoAMicrograph)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // A part of the coins pasted twice more, beside the left border and over the bottom one.
+    const api::Image coins = Read(Sample("micrographs/coins.png"));
+    const int width = coins.Width();
+    const std::vector<double> samples = Samples(coins);
+    const std::pair<int, int> kPasted[] = {{4, 75}, {39, coins.Height() - 43}};
+    const int kLeft = 147, kTop = 190, kSide = 40;
+    const api::Image image =
+        PaintImage(hxptGray8, width, coins.Height(), 1, [&](const SamplePlace& p) {
+            for (const auto& [x, y] : kPasted) {
+                if (p.x >= x && p.x < x + kSide && p.y >= y && p.y < y + kSide)
+                    return samples[std::size_t((kTop + p.y - y) * width + kLeft + p.x - x)];
+            }
+            return samples[std::size_t(p.y * width + p.x)];
+        });
+    const fs::path pattern = Write("pattern.tif", Cut(coins, kLeft, kTop, kSide, kSide));
+    const auto rows = Rows(Output({"match", Write("pasted.tif", image), pattern, "--count", "3"}),
+                           "x,y,angle,scale,score");
+    std::vector<std::pair<double, double>> found;
+    for (const auto& row : rows)
+        found.emplace_back(row[0], row[1]);
+    EXPECT_THAT(found, testing::UnorderedElementsAre(std::pair(147.0, 190.0), std::pair(4.0, 75.0),
+                                                     std::pair(39.0, coins.Height() - 43.0)));
 }
 
 TEST_F(AlignmentCommandsTest, FocusTakesEachPixelFromItsSharpestFrame)
