@@ -1,5 +1,6 @@
 #include "HxRegionLib/measures/engine/intensity_measures.h"
 
+#include <cmath>
 #include <numeric>
 
 namespace hx::region {
@@ -149,7 +150,9 @@ double Margination(const RunRows& region, PixelReader& reader, const ImageArea& 
         moment += fromCentre * fromCentre * mean;
         --fromCentre;
     }
-    return total < kLeastIntensity || radius == 0 ? kEven : moment / (radius * total * radius);
+    // The ratio is the same for values below zero, which are no want of intensity.
+    const bool isEven = std::abs(total) < kLeastIntensity || radius == 0;
+    return isEven ? kEven : moment / (radius * total * radius);
 }
 
 DeviationTest::DeviationTest(PixelReader& reader, ImageRange rawRange, int32_t percent)

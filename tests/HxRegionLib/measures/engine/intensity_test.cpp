@@ -107,6 +107,10 @@ TEST_F(RegionIntensities, MarginationWeighsTheRingsByTheirRadius)
     for (const auto& [isBright, expected] : kCases) {
         ExpectValues(RegionsOn(PaintScene(hxptGray8, isBright), square),
                      {{ID_mRgnMargination, expected}});
+        // Values below zero lie in the same rings as their opposites.
+        const auto isDark = [&](int x, int y) { return isBright(x, y) ? -2.5 : 0.0; };
+        ExpectValues(RegionsOn(PaintScene(hxptGrayFloat, isDark), square),
+                     {{ID_mRgnMargination, expected}});
     }
 }
 
