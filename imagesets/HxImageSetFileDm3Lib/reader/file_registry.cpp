@@ -189,8 +189,9 @@ std::int32_t ImageFileRegistry::OpenImageEntry(std::uint32_t file, std::uint32_t
     try {
         std::unique_ptr<ImageInfo> opened = info.CreateImage(positions[position], file);
         opened->ReadInfo();
-        // An image larger than its stored data would read what lies beyond it.
-        if (!opened->DataFits())
+        // An image larger than its stored data would read what lies beyond it, and one that
+        // claims more pixels than the file has bytes would cost more than the file to describe.
+        if (!opened->DataFits() || !opened->ClaimFits(info.file->Size()))
             return kDmNoData;
         opened->SetStream(info.stream);
         images_.emplace(image, std::move(opened));

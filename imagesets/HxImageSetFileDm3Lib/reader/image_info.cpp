@@ -100,6 +100,15 @@ std::optional<std::uint64_t> ImageInfo::PixelBytes() const
     return bytes;
 }
 
+bool ImageInfo::ClaimFits(std::uint64_t fileSize) const
+{
+    std::uint64_t pixels = 1;
+    for (const std::uint32_t dimension : dimensions_)
+        if (__builtin_mul_overflow(pixels, std::uint64_t{dimension}, &pixels))
+            return false;
+    return pixels <= fileSize;
+}
+
 void ImageInfo::BuildDescription(DmImageDescription& out) const
 {
     out = {};

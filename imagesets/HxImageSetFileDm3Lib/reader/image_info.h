@@ -73,6 +73,10 @@ public:
                                        std::uint64_t count);
     /// Whether the stored data holds what the dimensions and the type need.
     virtual bool DataFits() const { return true; }
+    /// Whether a file of `fileSize` bytes could hold the pixels that the dimensions claim, at a
+    /// byte each at least: an image without stored data, or of a packed layout, has no data to
+    /// measure them by.
+    bool ClaimFits(std::uint64_t fileSize) const;
 
     void BuildDescription(DmImageDescription& description) const;
     std::int32_t GetText(std::uint32_t kind, char16_t* buffer, std::uint32_t capacity,

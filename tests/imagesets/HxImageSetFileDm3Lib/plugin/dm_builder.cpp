@@ -76,6 +76,8 @@ void AddImage(TagGroup& list, const DmTestImage& image)
     for (const std::uint32_t size : image.dimensions)
         AddNumber(*dimensions, "", Predefined::ULong, size);
     AddCalibrations(*data, image);
+    if (!image.stored)
+        return;
     const auto [element, size] = ElementOf(image.dataType);
     auto pixels = std::make_unique<TagEntry>("Data");
     pixels->type =

@@ -24,6 +24,8 @@ struct DmTestImage {
     std::int32_t dataType = 10;
     /// The stored values, little-endian; the file holds them in its own order.
     Bytes data;
+    /// Without a Data entry at all when false.
+    bool stored = true;
     /// A calibration of every dimension, or none.
     std::vector<DmTestAxis> axes;
     std::optional<double> displayLow;

@@ -525,6 +525,9 @@ TEST_F(DmPluginTest, SizesThatCannotBeTrueAreRefused)
         {{.dimensions = {4, 0x80000000U}}, kCorruptSetData},
         {{.dimensions = {65536, 65536, 65536, 65536}}, kCorruptSetData},
         {shortData, kCorruptSetData},
+        // Without stored data, or of a packed layout, nothing else bounds the planes claimed.
+        {{.dimensions = {1, 1, 2000000}, .dataType = 27}, kCorruptSetData},
+        {{.dimensions = {1, 1, 2000000}, .stored = false}, kCorruptSetData},
     };
     for (const auto& [image, code] : cases) {
         const std::filesystem::path path = Write(DmFileBytes({.images = {image}}));
