@@ -118,7 +118,8 @@ struct TileOptions {
     SetSelection planes;
     std::filesystem::path out;
     std::optional<long> columns;
-    std::optional<double> overlapPercent;
+    /// Always given: no overlap suits tiles in general, and one too small misplaces them silently.
+    double overlapPercent = 0;
     std::string blend;
     /// How the strips are correlated, "phase" or "full"; empty for the library's way.
     std::string method;

@@ -331,6 +331,7 @@ void AddTile(CLI::App& command)
     command
         .add_option("--overlap", options.overlapPercent,
                     "The expected overlap of neighbours, in percent of a tile")
+        ->required()
         ->check(Between(0.0, 100.0))
         ->type_name("PERCENT");
     command

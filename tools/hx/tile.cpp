@@ -240,11 +240,9 @@ LONG Configure(const api::Tiling& tiling, const TileOptions& options, const Tile
     }
     tiling.SetTilingLayout(columns, rows);
     const api::TileAlgFFT method = tiling.TilingMethodFFT();
-    if (options.overlapPercent) {
-        // The library takes the expected overlaps in pixels of a tile.
-        method.SetOverlapX(float(*options.overlapPercent / 100 * tiles.width));
-        method.SetOverlapY(float(*options.overlapPercent / 100 * tiles.height));
-    }
+    // The library takes the expected overlaps in pixels of a tile.
+    method.SetOverlapX(float(options.overlapPercent / 100 * tiles.width));
+    method.SetOverlapY(float(options.overlapPercent / 100 * tiles.height));
     if (!options.method.empty())
         method.SetCorrelationMethod(options.method == "full" ? hxCorrelationFFTFull
                                                              : hxCorrelationFFTPhase);

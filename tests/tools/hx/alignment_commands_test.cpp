@@ -399,7 +399,8 @@ TEST_F(AlignmentCommandsTest, TilePlacesTilesCutFromOneImage)
             ASSERT_EQ(samples[std::size_t(y * mosaic.Width() + x)], PlaceTexture(x, y))
                 << x << "," << y;
 
-    const ProgramResult blend = Hx({"tile", tiles, folder / "x.tif", "--blend", "feather"});
+    const ProgramResult blend =
+        Hx({"tile", tiles, folder / "x.tif", "--overlap", "25", "--blend", "feather"});
     EXPECT_EQ(blend.exitCode, 2);
     EXPECT_THAT(blend.errors, HasSubstr("--blend feather: no such method"));
 }
@@ -471,7 +472,8 @@ TEST_F(AlignmentCommandsTest, TileRefusesTilesOfSeveralSampleTypes)
     Write("tiles/3.tif", PaintImage(hxptGray16, 64, 64, 1, [](const SamplePlace& p) {
               return 100 * PlaceTexture(p.x + 144, p.y);
           }));
-    const ProgramResult mixed = Hx({"tile", tiles, folder / "mixed.tif", "--columns", "4"});
+    const ProgramResult mixed =
+        Hx({"tile", tiles, folder / "mixed.tif", "--columns", "4", "--overlap", "25"});
     EXPECT_EQ(mixed.exitCode, 1);
     EXPECT_THAT(mixed.errors, HasSubstr("Tile 3 holds 16-bit integers, tile 0 8-bit integers: the "
                                         "tiles of a mosaic share one sample type."));

@@ -706,7 +706,8 @@ TEST_F(CommandLineTest, UsageErrorsSayHowItIsDone)
          "hx: --min-score: Value nan not in range 0 to 1 ("},
         {{"tile", cells, folder / "m.tif", "--overlap", "nan"},
          "hx: --overlap: Value nan not in range 0 to 100 ("},
-        {{"tile", cells, folder / "m.tif", "--prefilter", "blur"},
+        {{"tile", cells, folder / "m.tif"}, "hx: --overlap is required (hx tile "},
+        {{"tile", cells, folder / "m.tif", "--overlap", "20", "--prefilter", "blur"},
          "hx: --prefilter blur: no such filter; e.g. --prefilter none, sobel, "},
         {{"align", cells, folder / "a.tif", "--method", "best"}, "hx: --method: best not in"},
     };

@@ -205,14 +205,17 @@ TEST_F(SetSourcesTest, RefuseASelectionThatLeavesMoreThanOneSequence)
     const struct {
         std::string command;
         std::string_view choice;
+        std::vector<std::string> options;
     } kRefusals[] = {
-        {"focus", "choose one time point with --time"},
-        {"align", "choose one Z plane with --z"},
-        {"tile", "choose all but one of them with --time or --z"},
+        {"focus", "choose one time point with --time", {}},
+        {"align", "choose one Z plane with --z", {}},
+        {"tile", "choose all but one of them with --time or --z", {"--overlap", "20"}},
     };
-    for (const auto& [command, choice] : kRefusals) {
+    for (const auto& [command, choice, options] : kRefusals) {
         const fs::path out = folder / (command + ".tif");
-        const ProgramResult refused = Hx({command, lif, out});
+        std::vector<std::string> arguments = {command, lif.string(), out.string()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const ProgramResult refused = Hx(arguments);
         EXPECT_EQ(refused.exitCode, 1) << command;
         EXPECT_EQ(refused.errors,
                   fmt::format("hx: {}: {} takes one sequence of planes, and the selection has 2 "
