@@ -7,6 +7,7 @@
 #include "platform/base/scope.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace hx::align {
@@ -127,8 +128,9 @@ CorrelationInput PatternSearch::Prepare(const api::ImageData& view, const PixelA
     if (apodise)
         ApplyWindow(RowsOf<float>(AccessImageData(copy, ViewMode::Write, 0)),
                     Window(work.window, w, h), 0.0f);
+    const bool finite = std::isfinite(sum);
     if (w >= width && h >= height)
-        return {copy, 0, 0};
+        return {copy, 0, 0, finite};
     const LONG x = centred ? (width - w) / 2 : 0;
     const LONG y = centred ? (height - h) / 2 : 0;
     // A block is black but where the area was written, which only the same place may take.
@@ -142,7 +144,7 @@ CorrelationInput PatternSearch::Prepare(const api::ImageData& view, const PixelA
     work.placed = placed;
     CopyRows(AccessImageData(copy, ViewMode::Read, 0), AccessImageData(block, ViewMode::Write, 0),
              w, h, x, y);
-    return {block, x, y};
+    return {block, x, y, finite};
 }
 
 void PatternSearch::KeepCut(const CorrelationInput& search, const PixelArea& area)
@@ -213,6 +215,11 @@ std::int32_t PatternSearch::Locate(const api::ImageData& search, const api::Imag
         KeepCut(searchInput, areas.search);
     if (code != 0)
         return code;
+    // Such a correlation has no peak to find, whatever place its search ends on.
+    if (!searchInput.finite || !patternInput.finite) {
+        count = status::kNoCandidate;
+        return 0;
+    }
     FillRecords(records, count, areas, searchInput, patternInput, rotation, scaling, translation,
                 several);
     return 0;

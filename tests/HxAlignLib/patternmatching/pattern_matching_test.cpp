@@ -196,6 +196,33 @@ TEST_F(PatternMatching, AFrameWithoutAPeakGivesTheMatchAtZeroShiftRankedOne)
     EXPECT_THAT(HXU::ToVector<double>(Elements(ranks)[0]), testing::ElementsAre(1.0));
 }
 
+TEST_F(PatternMatching, SamplesThatAreNoNumberGiveTheirFrameNoMatch)
+{
+    // Float frames of the texture, the second with a NaN, and a pattern with an infinity: a
+    // correlation of either is no number everywhere, and names no place.
+    const api::Image searched = PaintImage(hxptGrayFloat, 200, 160, 3, [](const SamplePlace& p) {
+        return p.frame == 1 && p.x == 150 && p.y == 20 ? NAN : Texture(p.x, p.y);
+    });
+    const api::Image infinite = PaintImage(hxptGrayFloat, 40, 30, 1, [](const SamplePlace& p) {
+        return p.x == 5 && p.y == 5 ? INFINITY : Texture(60 + p.x, 40 + p.y);
+    });
+    for (const LONG expected : {1, 3}) {
+        SCOPED_TRACE(expected);
+        Variant ranks;
+        const std::vector<Variant> frames = Elements(
+            matcher.FindPattern(Variant(Pattern()), expected, 0.0, Variant(searched), &ranks));
+        ASSERT_EQ(frames.size(), 3u);
+        EXPECT_EQ(Records(frames[0]).at(0), 80);
+        EXPECT_THAT(Records(frames[1]), testing::IsEmpty());
+        EXPECT_THAT(HXU::ToVector<double>(Elements(ranks)[1]), testing::IsEmpty());
+        EXPECT_EQ(Records(frames[2]).at(1), 55);
+        const std::vector<Variant> none =
+            Elements(matcher.FindPattern(Variant(infinite), expected, 0.0, Variant(searched)));
+        for (const Variant& frame : none)
+            EXPECT_THAT(Records(frame), testing::IsEmpty());
+    }
+}
+
 TEST_F(PatternMatching, FindsSeveralCopiesRankedFromZeroToOne)
 {
     // Three copies of one cut planted in a flat ground, found by their centres.

@@ -267,6 +267,24 @@ TEST_F(AlignmentCommandsTest, MatchPrintsTheTopLeftCornerOfEachMatch)
                 testing::StartsWith("x,y,angle,scale,score\n0,0,0,1,"));
 }
 
+TEST_F(AlignmentCommandsTest, MatchOfSamplesThatAreNoNumberEndsWithItsReason)
+{
+    const auto texture = [](const SamplePlace& p) { return PlaceTexture(p.x, p.y); };
+    const api::Image image = PaintImage(hxptGrayFloat, 96, 64, 1, [&](const SamplePlace& p) {
+        return p.x == 50 && p.y == 7 ? NAN : texture(p);
+    });
+    const fs::path pattern = Write("mark.tif", PaintImage(hxptGrayFloat, 24, 16, 1, texture));
+    for (const char* count : {"1", "3"}) {
+        SCOPED_TRACE(count);
+        const ProgramResult result =
+            Hx({"match", Write("image.tif", image), pattern, "--count", count});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_THAT(result.errors, HasSubstr("image.tif: No match: the image or the pattern holds "
+                                             "samples that are no finite number"));
+        EXPECT_EQ(result.output, "");
+    }
+}
+
 TEST_F(AlignmentCommandsTest, MatchFindsPatternsCutFromMicrographsWhereTheyWereCut)
 {
     SKIP_WITHOUT_SAMPLES();
