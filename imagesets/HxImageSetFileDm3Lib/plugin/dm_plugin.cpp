@@ -108,7 +108,8 @@ HRESULT CHxImageSetFileDm3::ProbeFile(const std::filesystem::path& path, bool& c
     return code;
 }
 
-/// A set that cannot be described costs only itself.
+/// A set that cannot be described costs only itself, and the user is told why it was left out;
+/// when none is described, the first failure is the Open's.
 void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollection& sets)
 {
     ScanFile(PathText(path));
@@ -117,15 +118,26 @@ void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollecti
                              .baseName = baseName_,
                              .plugin = ControllingUnknown(),
                              .placement = &placement_};
+    std::vector<std::pair<std::u16string, std::exception_ptr>> leftOut;
     for (DmImageRecord& record : records_) {
         const api::ImageSets list = sets.Get();
-        const api::ImageSet set = list.Add(setNames_.Of(record.imageIndex));
-        const HRESULT code = ToHResult([&] { DescribeDmImageSet(set, record, making); });
-        if (FAILED(code))
-            list.Remove(Variant(ComPtr<IUnknown>(set.Raw())));
-        else
+        std::u16string name = setNames_.Of(record.imageIndex);
+        const api::ImageSet set = list.Add(name);
+        try {
+            DescribeDmImageSet(set, record, making);
             KnowSet(set, record);
+        } catch (...) {
+            leftOut.emplace_back(std::move(name), std::current_exception());
+            list.Remove(Variant(ComPtr<IUnknown>(set.Raw())));
+        }
     }
+    if (!leftOut.empty() && leftOut.size() == records_.size()) {
+        // An Open that fails holds no file, so that the object can open another.
+        hold_->file.reset();
+        std::rethrow_exception(leftOut.front().second);
+    }
+    for (const auto& [name, reason] : leftOut)
+        LogLeftOut(name, reason);
 }
 
 /// Every set of a collection, each found by identity; those already loaded are passed over.

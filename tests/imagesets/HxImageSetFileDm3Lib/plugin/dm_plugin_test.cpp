@@ -4,6 +4,7 @@
 #include "imagesets/common/messages.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
+#include "interfaces/host/error_log.h"
 #include "interfaces/host/frame.h"
 #include "interfaces/host/pixel_type.h"
 #include "interfaces/host/set_channels.h"
@@ -300,6 +301,33 @@ TEST_F(DmPluginTest, SetsAndImagesAreNamedForTheFile)
     EXPECT_EQ(PixelBytes(channels[2], 1), Slice(stack.data, (2 * 2 + 1) * plane, plane));
     EXPECT_EQ(sets[1].LoadedFrames(), 6);
     EXPECT_EQ(sets[1].LoadedBytes(), 6 * plane);
+}
+
+TEST_F(DmPluginTest, ASetThatCannotBeDescribedIsLeftOutAndToldOf)
+{
+    // Stored whole, but more planes than the host holds in a set.
+    const DmTestImage tooDeep = Counting({1, 1, 17000000}, 6, 1);
+    const api::ErrorLog log = engine.ErrorLog();
+    log.Clear();
+    const std::filesystem::path both = Write(DmFileBytes({.images = {Counting({2, 2}), tooDeep}}));
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::vector<api::ImageSet> sets = Open(plugin, both);
+    ASSERT_EQ(sets.size(), 1U);
+    EXPECT_EQ(sets[0].Name(), u"grid - Set 1");
+    // The host logs its own refusal first.
+    ASSERT_GE(log.Count(), 1);
+    const LONG last = log.Count() - 1;
+    EXPECT_EQ(std::tuple(log.Severity(last), log.Audience(last), log.Code(last)),
+              std::tuple(hxlsWarning, hxlaUser, HXU::ReportedCode(E_INVALIDARG)));
+    EXPECT_THAT(ToUtf8(log.Text(last)),
+                testing::StartsWith("Image set \"grid - Set 2\" of " + ToUtf8(PathText(both)) +
+                                    " was left out: "));
+
+    // With no set left, the Open fails for the reason, and the object can open another file.
+    const std::filesystem::path alone = Write(DmFileBytes({.images = {tooDeep}}), "deep.dm4");
+    const api::ImageSetFile another = NewPlugin();
+    EXPECT_REPORTED(E_INVALIDARG, Open(another, alone));
+    EXPECT_EQ(Open(another, both).size(), 1U);
 }
 
 TEST_F(DmPluginTest, LoadsOnlyItsOwnSetsAndEachOnce)
