@@ -5,6 +5,7 @@
 #include "platform/text/strings.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace hx::imagesets {
 namespace {
@@ -45,15 +46,16 @@ std::uint16_t Milliseconds(std::string_view fraction)
     return Field(digits);
 }
 
-/// Minutes east of UTC, from the sign on: "+02:00", "+0200" or "-05".
-int ZoneOffset(std::string_view zone)
+/// Minutes east of UTC, from the sign on: "+02:00", "+0200" or "-05". In 64 bits, since a file
+/// may give any number of hours.
+std::int64_t ZoneOffset(std::string_view zone)
 {
     const int sign = zone.front() == '-' ? -1 : 1;
     zone.remove_prefix(1);
     const std::size_t digits =
         std::ranges::find_if_not(zone, [](char c) { return IsDigit(c); }) - zone.begin();
-    int hours = LeadingInt(zone);
-    int minutes = 0;
+    std::int64_t hours = LeadingInt(zone);
+    std::int64_t minutes = 0;
     if (digits == 4) {
         minutes = hours % 100;
         hours /= 100;
@@ -64,7 +66,7 @@ int ZoneOffset(std::string_view zone)
 }
 
 /// Reads the time of day, its fraction and its zone; nothing without the two colons.
-std::optional<int> ReadTime(std::string_view text, TimeFields& fields)
+std::optional<std::int64_t> ReadTime(std::string_view text, TimeFields& fields)
 {
     const std::optional<std::string_view> hour = TakeUpTo(text, ':');
     const std::optional<std::string_view> minute = hour ? TakeUpTo(text, ':') : std::nullopt;
@@ -100,14 +102,18 @@ bool IsValid(const TimeFields& t)
 }
 
 /// Moves the fields to UTC as a system time would, through its 100-nanosecond ticks.
-bool MoveToUtc(TimeFields& t, int offsetMinutes)
+bool MoveToUtc(TimeFields& t, std::int64_t offsetMinutes)
 {
     const CalendarTime local{t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond};
     const std::optional<DATE> date = DateFromCalendar(local);
     const std::optional<FILETIME> ticks = date ? FileTimeFromDate(*date) : std::nullopt;
-    if (!ticks)
-        return false;
     constexpr std::int64_t kTicksPerMinute = 600'000'000;
+    // Dates up to the year 9999 take fewer than a quarter of the 64-bit ticks, so that an offset
+    // of up to half of them moves any date out of their range without overflowing.
+    constexpr std::int64_t kMostMinutes =
+        std::numeric_limits<std::int64_t>::max() / 2 / kTicksPerMinute;
+    if (!ticks || offsetMinutes > kMostMinutes || offsetMinutes < -kMostMinutes)
+        return false;
     const std::int64_t moved = std::int64_t(TicksOf(*ticks)) - offsetMinutes * kTicksPerMinute;
     const std::optional<DATE> utc =
         moved < 0 ? std::nullopt : DateFromFileTime(FileTimeFromTicks(moved));
@@ -146,10 +152,10 @@ DATE ParseXmlDateTime(std::string_view text)
         return kNoDate;
     fields.year = Field(*year);
     fields.month = Field(*month);
-    int offsetMinutes = 0;
+    std::int64_t offsetMinutes = 0;
     if (const std::optional<std::string_view> day = TakeUpTo(text, 'T')) {
         fields.day = Field(*day);
-        const std::optional<int> offset = ReadTime(text, fields);
+        const std::optional<std::int64_t> offset = ReadTime(text, fields);
         if (!offset)
             return kNoDate;
         offsetMinutes = *offset;

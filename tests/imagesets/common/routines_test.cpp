@@ -88,8 +88,12 @@ TEST(XmlDates, BecomeUtcOleDates)
 TEST(XmlDates, RefuseTextsThatAreNoDate)
 {
     constexpr std::string_view kTexts[] = {
-        "2001-02-29T00:00:00", "2000-01-0",           "20000101T12:00:00", "2000-01-01T12-00",
-        "2000-13-01",          "2000-01-01T24:00:00", "10000-01-01",       "1900-02-29"};
+        "2001-02-29T00:00:00", "2000-01-0", "20000101T12:00:00", "2000-01-01T12-00", "2000-13-01",
+        "2000-01-01T24:00:00", "10000-01-01", "1900-02-29",
+        // Zones so far off that they move the date out of every calendar, in 32 bits of minutes
+        // or beyond them.
+        "2000-01-01T12:00:00+35791394:20", "2000-01-01T12:00:00-2147483647:00",
+        "2000-01-01T12:00:00+2147483647:59", "2000-01-01T12:00:00-99999999999999"};
     for (const std::string_view text : kTexts)
         EXPECT_EQ(ParseXmlDateTime(text), -1.0) << text;
     EXPECT_EQ(ParseXmlDateTime(std::string(256, '1')), -1.0);

@@ -108,6 +108,17 @@ TEST_F(SetFilePluginTest, DescribesAHandWrittenSetAsItsTablesSay)
     EXPECT_EQ(source.FileFrame(), 5);
 }
 
+TEST_F(SetFilePluginTest, ADateWhoseZoneMovesItOutOfTheCalendarIsNone)
+{
+    // In 32-bit minutes the offset would wrap round to one that moves the date 4,000 years on.
+    std::string text = SetDocumentText({});
+    const std::string start = R"(startDate="2000-01-01T14:00:00+02:00")";
+    text.replace(text.find(start), start.size(), R"(startDate="2000-01-01T14:00:00+35791394:20")");
+    const api::ImageSet set = Open(NewPlugin(), Write(text));
+    EXPECT_EQ(set.StartDate(), -1.0);
+    EXPECT_DOUBLE_EQ(set.CreationDate(), 36526.5);
+}
+
 TEST_F(SetFilePluginTest, LoadsEveryFrameInItsPlaceOnDemandOrAtOnce)
 {
     // The frame left out stays empty, and the frames after it keep their places.
