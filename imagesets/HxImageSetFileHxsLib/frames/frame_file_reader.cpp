@@ -372,7 +372,13 @@ private:
 void FrameFileReader::SelectShaped(std::int32_t frame, const FrameShape& shape)
 {
     Select(frame);
-    const FrameShape stored = ShapeOfSelected();
+    FrameShape stored = ShapeOfSelected();
+    // A set of palette images is saved as the indices and the map of each frame, and a set file
+    // that gives a colour-mapped frame one sample reads it as its indices again.
+    if (!colours_.Empty() && shape.samplesPerPixel == 1) {
+        colours_ = {};
+        stored = ShapeOfDirectory(file_->Current(), colours_);
+    }
     Require(stored.width == shape.width && stored.height == shape.height &&
                 stored.samplesPerPixel == shape.samplesPerPixel &&
                 stored.bytesPerSample == shape.bytesPerSample,

@@ -72,6 +72,30 @@ TEST(TiffSetsTest, APlainStackThatNoSetLibraryReadsIsSavedAsASetOfItsPagesInZ)
     EXPECT_FALSE(fs::exists(folder / "notes.xml"));
 }
 
+/// The stream reads a colour-mapped page as its indices, and so must the set file saved from it.
+TEST(TiffSetsTest, AStackOfColourMappedPagesIsSavedAsASetOfItsIndices)
+{
+    const ScratchFolder folder;
+    for (const int bits : {8, 16}) {
+        SCOPED_TRACE(bits);
+        const PlaneFile page{.width = 5,
+                             .height = 4,
+                             .bits = bits,
+                             .photometric = PHOTOMETRIC_PALETTE,
+                             .map = ColourMap::Colours};
+        const fs::path source = folder / fmt::format("palette{}.tif", bits);
+        WritePlaneFile(source, {page, page});
+        const std::string indices = Text(StoredSamples(page, 0)) + Text(StoredSamples(page, 1));
+        const ProgramResult frames = Hx({"dump", source, "-"});
+        ASSERT_EQ(frames.exitCode, 0) << frames.errors;
+        EXPECT_EQ(frames.output, indices);
+        const fs::path setFile = folder / fmt::format("palette{}.xml", bits);
+        const ProgramResult convert = Hx({"convert", source, setFile});
+        ASSERT_EQ(convert.exitCode, 0) << convert.errors;
+        EXPECT_EQ(DumpedSet(setFile), indices);
+    }
+}
+
 TEST(TiffSetsTest, AnAcquisitionCutShortGivesEachChannelItsPagesAndFailsThoseNeverWritten)
 {
     const ScratchFolder folder;
