@@ -554,16 +554,19 @@ public:
         return Guarded(kNoMember, [&] {
             Require(storage, E_POINTER);
             Require(Store().IsOnDemand(), hxheWrongState);
-            source_ = std::make_unique<StorageSource>(storage, Store());
+            // A storage that takes another's place is open before the other is let go.
+            StorageSource opened(storage, Store());
+            source_.reset();
+            source_.emplace(std::move(opened));
             if (source_->ReadsAreas() || HasAny(creationFlags_, hxicfNeverLoadWhole)) {
-                Store().SetAreaReader([source = source_.get(), format = Format()](
+                Store().SetAreaReader([source = &*source_, format = Format()](
                                           int frame, const PixelRect& area, SizeRatio ratio) {
                     return source->ReadArea(frame, area, ratio, format);
                 });
             } else {
                 // One pointer is held in the function itself, without an allocation.
                 Store().SetLoader(
-                    [source = source_.get()](int frame, const Plane& target) {
+                    [source = &*source_](int frame, const Plane& target) {
                         source->ReadFrame(frame, target);
                     },
                     source_->WritesWholeFrames());
@@ -704,7 +707,8 @@ private:
     bool visible_;
     CompactText name_;
     CompactText fileName_;
-    std::unique_ptr<StorageSource> source_;
+    /// Held in the image itself, since a file may give a great many images a storage each.
+    std::optional<StorageSource> source_;
     LONG imageFlags_ = 0;
     /// Of the frames that were given any.
     MadeOnUse<std::unordered_map<int, LONG>> frameFlags_;

@@ -29,8 +29,18 @@ StorageSource::StorageSource(api::ImageStorage storage, const FrameStore& frames
     }
 }
 
+StorageSource::StorageSource(StorageSource&& other) noexcept
+    : storage_(std::move(other.storage_)),
+      capabilities_(other.capabilities_),
+      bounds_(other.bounds_),
+      frameCount_(other.frameCount_)
+{
+}
+
 StorageSource::~StorageSource()
 {
+    if (!storage_)
+        return;
     // Nothing was written, so a failure to close loses nothing.
     ToHResult([&] { storage_.DoCommand(hxiscfReleaseUser, Variant()); });
 }

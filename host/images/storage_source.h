@@ -12,6 +12,8 @@ class StorageSource {
 public:
     /// Throws unless the storage opens and can deliver frames of the store's size.
     StorageSource(api::ImageStorage storage, const FrameStore& frames);
+    /// The storage's use passes to the new source; the old one then holds none.
+    StorageSource(StorageSource&& other) noexcept;
     StorageSource(const StorageSource&) = delete;
     StorageSource& operator=(const StorageSource&) = delete;
     ~StorageSource();

@@ -66,25 +66,23 @@ bool Item::LinkWhenLookedAt(SharedMember member, ComPtr<Item> linked)
 {
     if (!alive_ || !linked || member->role != Role::WeakLink)
         return false;
-    if (extras_ && extras_->waitingMember) {
-        if (extras_->waitingMember->id != member->id ||
-            extras_->waitingMember->name != member->name)
+    if (waitingMember_) {
+        if (waitingMember_->id != member->id || waitingMember_->name != member->name)
             return false;
-        extras_->waitingLink = std::move(linked);
+        waitingLink_ = std::move(linked);
         return true;
     }
     if (children_.Find({.name = member->name}) || children_.Find({.id = member->id}))
         return false;
-    Extras& extras = Extra();
-    extras.waitingMember = std::move(member);
-    extras.waitingLink = std::move(linked);
+    waitingMember_ = std::move(member);
+    waitingLink_ = std::move(linked);
     return true;
 }
 
 void Item::MakeLinkNow()
 {
-    SharedMember member = std::move(extras_->waitingMember);
-    ComPtr<Item> linked = std::move(extras_->waitingLink);
+    SharedMember member = std::move(waitingMember_);
+    ComPtr<Item> linked = std::move(waitingLink_);
     const ComPtr<Item> child = Create(*application_, std::move(member));
     child->Reparent(this);
     child->SetLink(std::move(linked));
@@ -348,10 +346,8 @@ void Item::MarkDead(std::vector<ComPtr<Item>>& deepestFirst)
 
 void Item::ForgetWaitingLink()
 {
-    if (extras_) {
-        extras_->waitingMember = nullptr;
-        extras_->waitingLink = nullptr;
-    }
+    waitingMember_ = nullptr;
+    waitingLink_ = nullptr;
 }
 
 void Item::Clear(std::vector<Variant>& contents)

@@ -93,9 +93,6 @@ protected:
         CompactText kind;
         /// Most items that have a name of their own have no follower.
         MadeOnUse<SinkList> sinks;
-        /// A link that becomes a child when the children are first looked at.
-        SharedMember waitingMember;
-        ComPtr<Item> waitingLink;
     };
 
     Item(IHxHostApplication& application, SharedMember description);
@@ -124,7 +121,7 @@ private:
     /// first, and the order of the children is that of the links made at once.
     void MakeWaitingLink() const
     {
-        if (extras_ && extras_->waitingMember)
+        if (waitingMember_)
             const_cast<Item*>(this)->MakeLinkNow();
     }
     void MakeLinkNow();
@@ -161,6 +158,10 @@ private:
     /// object that its children may still point to.
     Variant value_;
     std::unique_ptr<Extras> extras_;
+    /// A link that becomes a child when the children are first looked at. Every image of a set
+    /// has one, so it is not among the extras, which would cost each image an allocation.
+    SharedMember waitingMember_;
+    ComPtr<Item> waitingLink_;
     /// The items of the host's sets and images have one, and little else that is rare.
     CompactText displayName_;
 };
