@@ -196,6 +196,9 @@ std::int32_t SetLayout::ImageIndex(const api::Image& image)
     if (!images_)
         images_ = std::make_shared<std::vector<api::Image>>();
     std::vector<api::Image>& images = *images_;
+    const auto pointerOf = [&](std::int32_t number) {
+        return static_cast<const void*>(images[std::size_t(number)].Raw());
+    };
     if (images.size() <= kSearchedInTurn) {
         const auto found = std::ranges::find_if(
             images, [&](const api::Image& kept) { return kept.Raw() == image.Raw(); });
@@ -206,9 +209,10 @@ std::int32_t SetLayout::ImageIndex(const api::Image& image)
             return std::int32_t(images.size() - 1);
         }
         for (std::size_t i = 0; i < images.size(); ++i)
-            imageIndices_->Emplace(images[i].Raw(), std::int32_t(i));
+            imageIndices_->Emplace(images[i].Raw(), std::int32_t(i), pointerOf);
     }
-    const auto [index, added] = imageIndices_->Emplace(image.Raw(), std::int32_t(images.size()));
+    const auto [index, added] =
+        imageIndices_->Emplace(image.Raw(), std::int32_t(images.size()), pointerOf);
     if (added)
         images.push_back(image);
     return index;

@@ -11,7 +11,7 @@ namespace hx::host {
 
 FrameStore::FrameStore(int width, int height, int count, const PixelFormat& format,
                        Residence residence)
-    : width_(width), height_(height), format_(format), residence_(residence)
+    : width_(width), height_(height), residence_(residence), format_(format)
 {
     format.Validate();
     Require(width >= 1 && height >= 1, E_INVALIDARG, "An image has at least one pixel.");

@@ -2,6 +2,7 @@
 
 #include "host/images/pixels/plane.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,7 +22,7 @@ public:
     using AreaReader =
         std::function<Plane(int frame, const PixelRect& area, HXU::tCHxPoint<double> ratio)>;
 
-    enum class Residence { InMemory, OnDemand };
+    enum class Residence : std::uint8_t { InMemory, OnDemand };
 
     /// How many loaded frames are kept while nothing refers to them, and what they may take.
     static constexpr std::size_t kCacheFrames = 8;
@@ -84,11 +85,13 @@ private:
     PixelMemory Load(int frame);
     void Cache(int frame, const PixelMemory& memory);
 
+    // The small members come first, together, since a file may make a great many images.
     int width_;
     int height_;
     int count_ = 0;
-    PixelFormat format_;
     Residence residence_;
+    bool loaderWritesEveryPixel_ = false;
+    PixelFormat format_;
 
     struct Block {
         PixelMemory memory;
@@ -118,7 +121,6 @@ private:
     Holdings& Held();
 
     Loader loader_;
-    bool loaderWritesEveryPixel_ = false;
     AreaReader areaReader_;
     /// Null before anything is held.
     std::unique_ptr<Holdings> holdings_;
