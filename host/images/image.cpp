@@ -102,12 +102,12 @@ public:
 
     HRESULT get_Artist(BSTR* value) override
     {
-        return Guarded(kIdArtist, [&] { Out(value) = AllocBstr(Info().artist.View()); });
+        return Guarded(kIdArtist, [&] { Out(value) = AllocBstr(Info().Given().artist.View()); });
     }
 
     HRESULT put_Artist(BSTR value) override
     {
-        return Guarded(kIdArtist, [&] { Info().artist = CompactText(View(value)); });
+        return Guarded(kIdArtist, [&] { Info().rare->artist = CompactText(View(value)); });
     }
 
     HRESULT get_Description(BSTR* value) override
@@ -124,7 +124,7 @@ public:
     {
         return Guarded(kIdDate, [&] {
             if (frame == hxiiWholeImage) {
-                Out(value) = Info().date;
+                Out(value) = Info().Given().date;
                 return;
             }
             // A frame that nothing is known about has no date, and reading it keeps nothing.
@@ -140,22 +140,22 @@ public:
 
     HRESULT get_DotsPerInchX(LONG* value) override
     {
-        return Guarded(kIdDotsPerInchX, [&] { Out(value) = Info().dotsPerInchX; });
+        return Guarded(kIdDotsPerInchX, [&] { Out(value) = Info().Given().dotsPerInchX; });
     }
 
     HRESULT put_DotsPerInchX(LONG value) override
     {
-        return Guarded(kIdDotsPerInchX, [&] { Info().dotsPerInchX = value; });
+        return Guarded(kIdDotsPerInchX, [&] { Info().rare->dotsPerInchX = value; });
     }
 
     HRESULT get_DotsPerInchY(LONG* value) override
     {
-        return Guarded(kIdDotsPerInchY, [&] { Out(value) = Info().dotsPerInchY; });
+        return Guarded(kIdDotsPerInchY, [&] { Out(value) = Info().Given().dotsPerInchY; });
     }
 
     HRESULT put_DotsPerInchY(LONG value) override
     {
-        return Guarded(kIdDotsPerInchY, [&] { Info().dotsPerInchY = value; });
+        return Guarded(kIdDotsPerInchY, [&] { Info().rare->dotsPerInchY = value; });
     }
 
     HRESULT get_Attributes(IHxAttributes** value) override
@@ -404,7 +404,8 @@ public:
 
     HRESULT get_IntensityCalibration(IHxIntensityCalib** value) override
     {
-        return Guarded(kIdIntensityCalibration, [&] { Info().intensityCalibration.CopyTo(value); });
+        return Guarded(kIdIntensityCalibration,
+                       [&] { Info().Given().intensityCalibration.CopyTo(value); });
     }
 
     HRESULT put_IntensityCalibration(IHxIntensityCalib* value) override
@@ -412,7 +413,7 @@ public:
         return Guarded(kIdIntensityCalibration, [&] {
             if (value)
                 Engine().IntensityCalibrations().Add(value);
-            const auto previous = std::exchange(Info().intensityCalibration, value);
+            const auto previous = std::exchange(Info().rare->intensityCalibration, value);
             FireObjectNotify(kIdIntensityCalibration);
         });
     }
@@ -665,7 +666,7 @@ private:
 
     DATE& DateOf(LONG frame)
     {
-        return frame == hxiiWholeImage ? Info().date
+        return frame == hxiiWholeImage ? Info().rare->date
                                        : Model().InfoOf(Model().ResolveFrame(frame)).time;
     }
 

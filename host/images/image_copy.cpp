@@ -45,7 +45,8 @@ void CopyMetadata(ImageModel& source, const CopyRequest& request, bool keepsValu
         if (!displays.empty() && source.Format().SameLayout(request.format))
             std::ranges::copy(displays, copy.Displays().begin());
     } else {
-        copy.Info().intensityCalibration = nullptr;
+        if (ImageInfo::Rare* rare = copy.Info().rare.Peek())
+            rare->intensityCalibration = nullptr;
     }
     if (const std::optional<ValueRange> range = RequestedRange(request))
         copy.RangeSettings() = {range->low, range->high};

@@ -285,7 +285,8 @@ private:
         }
 
         Variant values = HXU::MakeArray(raw);
-        const api::IntensityCalib& calibration = image_->Model().Info().intensityCalibration;
+        const api::IntensityCalib& calibration =
+            image_->Model().Info().Given().intensityCalibration;
         if (calibrated && calibration && !raw.empty()) {
             values = calibration.ConvertValues(values);
             for (const std::size_t index : outside)

@@ -28,16 +28,19 @@ void CopyImageGroups(ImageModel& from, ImageModel& to, LONG mask)
 {
     ImageInfo& source = from.Info();
     ImageInfo& target = to.Info();
+    // Where neither has any, the target is left without, as it would be given the defaults.
+    const bool rare = source.rare.Peek() || target.rare.Peek();
     if (HasAny(mask, hximTexts)) {
         target.title = source.title;
-        target.artist = source.artist;
+        if (rare)
+            target.rare->artist = source.Given().artist;
         target.description = source.description;
     }
-    if (HasAny(mask, hximDates))
-        target.date = source.date;
-    if (HasAny(mask, hximDotsPerInch)) {
-        target.dotsPerInchX = source.dotsPerInchX;
-        target.dotsPerInchY = source.dotsPerInchY;
+    if (rare && HasAny(mask, hximDates))
+        target.rare->date = source.Given().date;
+    if (rare && HasAny(mask, hximDotsPerInch)) {
+        target.rare->dotsPerInchX = source.Given().dotsPerInchX;
+        target.rare->dotsPerInchY = source.Given().dotsPerInchY;
     }
     if (HasAny(mask, hximRangeAndDisplay)) {
         to.RangeSettings() = from.GivenRange();
@@ -92,7 +95,7 @@ void CopyMetadataGroups(HostImage& source, HostImage& target, LONG mask,
     // Through the image, which announces the change.
     const api::Image image(&target);
     if (HasAny(mask, hximIntensityCalibration))
-        image.SetIntensityCalibration(from.Info().intensityCalibration);
+        image.SetIntensityCalibration(from.Info().Given().intensityCalibration);
     if (HasAny(mask, hximSpatialCalibration))
         image.SetSpatialCalibration(from.Info().spatialCalibration);
     if (HasAny(mask, hximValueMembers))

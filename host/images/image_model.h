@@ -17,18 +17,31 @@ namespace hx::host {
 
 /// What is known about an image as a whole. Copies of the image inherit it.
 struct ImageInfo {
-    /// Most images have a title and a description or none, and no artist.
+    /// What few images are given, kept apart so that the many images of a file's sets, which
+    /// have a title and a description or none, do not pay for it.
+    struct Rare {
+        CompactText artist;
+        DATE date = 0;
+        LONG dotsPerInchX = 0;
+        LONG dotsPerInchY = 0;
+        api::IntensityCalib intensityCalibration;
+    };
+
     CompactText title;
-    CompactText artist;
     CompactText description;
-    DATE date = 0;
-    LONG dotsPerInchX = 0;
-    LONG dotsPerInchY = 0;
     AttributeMap attributes;
     LONG tint = hxTintNone;
     api::PseudoColor pseudoColor;
     api::SpatialCalib spatialCalibration;
-    api::IntensityCalib intensityCalibration;
+    MadeOnUse<Rare> rare;
+
+    /// What was given, or else the defaults.
+    const Rare& Given() const
+    {
+        static const Rare kNone;
+        const Rare* given = rare.Peek();
+        return given ? *given : kNone;
+    }
 };
 
 /// Either end of a range, where it was set.

@@ -106,6 +106,14 @@ TEST_F(ImageServices, CopyMetadataGroupByGroup)
     const api::Image told = Described();
     told.CopyMetadataFrom(NewImage(hxptGray8, 4, 3, 2), kFrameGroups);
     EXPECT_EQ(GroupsOf(told), hximAll & ~kFrameGroups);
+    // So do the whole image's texts, date and resolution, which few images are given.
+    const LONG kImageGroups = hximTexts | hximDates | hximDotsPerInch;
+    const api::Image retold = Described();
+    retold.SetArtist(u"Ada");
+    retold.CopyMetadataFrom(NewImage(hxptGray8, 4, 3, 2), kImageGroups);
+    EXPECT_EQ(GroupsOf(retold), hximAll & ~kImageGroups);
+    EXPECT_EQ(retold.Artist(), u"");
+    EXPECT_EQ(retold.Date(hxiiWholeImage), 0);
 }
 
 TEST_F(ImageServices, DuplicateCutsTheChosenFramesWithTheChosenMetadata)
