@@ -9,6 +9,8 @@
 #include "platform/text/encoding.h"
 #include "platform/text/strings.h"
 
+#include <cmath>
+
 namespace hx::stream {
 namespace {
 
@@ -113,15 +115,38 @@ void ApplyPixelSize(const tiff::PixelSize& size, StreamCalibrations& calibration
         calibrations.SetPixelSize(size.x, size.y, FromWindows1252(size.unit));
 }
 
-void CalibrateFromResolution(const tiff::DirectoryTags& tags, const StreamMetadata& metadata,
-                             StreamCalibrations& calibrations)
+void CalibrateFromResolution(const tiff::DirectoryTags& tags, StreamCalibrations& calibrations)
 {
     if (calibrations.Spatial() || !ReadSetting(u"FileOpen", u"CalibrateFromResolution", false))
         return;
-    const bool inInches = !IsMetric(tags) && metadata.dotsPerInchX <= kFinestPrintResolution;
-    const double inch = inInches ? 1 : kMicrometersPerInch;
-    calibrations.SetPixelSize(inch / metadata.dotsPerInchX, inch / metadata.dotsPerInchY,
-                              inInches ? hxluInch : hxluMicrometer);
+    // A resolution without a unit gives no length.
+    const auto unit = tags.Field<std::uint16_t>(TIFFTAG_RESOLUTIONUNIT);
+    if (unit == RESUNIT_NONE)
+        return;
+    // The tags' own values: the whole dots per inch that the stream keeps would put a coarse
+    // pixel off by the fraction that they cut.
+    const auto pixelsPerUnit = [&](std::uint32_t tag) {
+        const double resolution = tags.Field<float>(tag);
+        return std::isfinite(resolution) && resolution > 0 ? resolution : 0.0;
+    };
+    const double perUnitX = pixelsPerUnit(TIFFTAG_XRESOLUTION);
+    if (perUnitX == 0) {
+        const double inch = 1.0 / kDefaultDotsPerInch;
+        calibrations.SetPixelSize(inch, inch, hxluInch);
+        return;
+    }
+    const double perUnitY = pixelsPerUnit(TIFFTAG_YRESOLUTION);
+    const auto calibrate = [&](double length, hxLengthUnit lengthUnit) {
+        calibrations.SetPixelSize(length / perUnitX, length / (perUnitY > 0 ? perUnitY : perUnitX),
+                                  lengthUnit);
+    };
+    constexpr double kMicrometersPerCentimeter = 1e4;
+    if (unit == RESUNIT_CENTIMETER)
+        calibrate(kMicrometersPerCentimeter, hxluMicrometer);
+    else if (perUnitX <= kFinestPrintResolution)
+        calibrate(1, hxluInch);
+    else
+        calibrate(kMicrometersPerInch, hxluMicrometer);
 }
 
 } // namespace hx::stream

@@ -17,9 +17,7 @@ void ReadOwnCalibrations(const tiff::DirectoryTags& tags, StreamCalibrations& ca
 
 void ApplyPixelSize(const tiff::PixelSize& size, StreamCalibrations& calibrations);
 
-/// Makes a spatial calibration of the dots per inch, if there is none and the user has asked for
-/// it.
-void CalibrateFromResolution(const tiff::DirectoryTags& tags, const StreamMetadata& metadata,
-                             StreamCalibrations& calibrations);
+/// Makes a spatial calibration of the resolution, if there is none and the user has asked for it.
+void CalibrateFromResolution(const tiff::DirectoryTags& tags, StreamCalibrations& calibrations);
 
 } // namespace hx::stream

@@ -53,7 +53,7 @@ FileLayout TiffSource::ReadHeader(std::size_t directory)
     expected_ = file_.Current();
 
     ReadTiffMetadata(file_.Tags(), layout, stream_.metadata);
-    CalibrateFromResolution(file_.Tags(), stream_.metadata, stream_.calibrations);
+    CalibrateFromResolution(file_.Tags(), stream_.calibrations);
     return layout;
 }
 

@@ -113,6 +113,12 @@ TEST_F(TiffTest, CalibratesFromTheResolutionOnlyWhenAsked)
     ExpectPixelSize(read(100, RESUNIT_CENTIMETER), 100, hxluMicrometer);
     ExpectPixelSize(read(20000, RESUNIT_INCH), 1.27, hxluMicrometer);
     ExpectPixelSize(Read(Build({{}})), 0.01, hxluInch);
+    // From the resolution itself, not the whole dots per inch kept of it: 4 pixels a centimetre
+    // are 10.16 to the inch.
+    ExpectPixelSize(read(4, RESUNIT_CENTIMETER), 2500, hxluMicrometer);
+    ExpectPixelSize(read(1.5, RESUNIT_INCH), 1 / 1.5, hxluInch);
+    // A resolution of no unit gives no length.
+    EXPECT_FALSE(read(2, RESUNIT_NONE).SpatialCalibration());
 }
 
 TEST_F(TiffTest, SurvivesDamagedCalibrations)
