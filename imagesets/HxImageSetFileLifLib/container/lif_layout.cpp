@@ -422,13 +422,17 @@ LifPlane LocateLifPlane(const LifElement& element, const LifSetLayout& layout, s
 }
 
 void CheckLifClaims(const LifElement& element, const LifSetLayout& layout,
-                    const LifMemoryBlock* block, std::uint64_t fileSize)
+                    const LifMemoryBlock* block, std::uint64_t fileSize, std::uint64_t framesBefore)
 {
     Require(layout.claimedFrames <= kSetPlaneLimit, kSetOptionsNotSupported,
             "A set holds at most 16,777,216 planes.");
     const std::uint64_t available = block ? BytesInFile(*block, fileSize) : fileSize;
     Require(FramesFit(element, layout, layout.claimedFrames, available), kCorruptSetHeader,
             "The element claims more planes than its memory block holds.");
+    // Every plane takes a byte of the file at least, whichever element it is described for.
+    Require(framesBefore <= fileSize &&
+                std::uint64_t(layout.claimedFrames) <= fileSize - framesBefore,
+            kCorruptSetHeader, "The elements claim more planes than the file holds.");
 }
 
 void CheckLifPlanes(const LifElement& element, const LifSetLayout& layout,

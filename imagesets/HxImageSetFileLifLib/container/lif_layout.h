@@ -152,9 +152,12 @@ LifPlane LocateLifPlane(const LifElement& element, const LifSetLayout& layout, s
 
 /// Refuses what the claims of an element would cost more than its file: more frames than a set
 /// can hold (kSetOptionsNotSupported), or than the memory block, or a file of `fileSize` bytes
-/// without it, has room for apart from each other (kCorruptSetHeader).
+/// without it, has room for apart from each other, or more than the file has bytes with the
+/// `framesBefore` that the file's other elements claim, which may name the same block
+/// (kCorruptSetHeader).
 void CheckLifClaims(const LifElement& element, const LifSetLayout& layout,
-                    const LifMemoryBlock* block, std::uint64_t fileSize);
+                    const LifMemoryBlock* block, std::uint64_t fileSize,
+                    std::uint64_t framesBefore = 0);
 
 /// How much of an element's planes must lie in the file before its images are made.
 enum class LifPlanesInFile {

@@ -581,6 +581,30 @@ TEST_F(LifPluginTest, RefusesWhatAnElementClaimsBeyondItsFileBeforeDescribingIt)
     }
 }
 
+TEST_F(LifPluginTest, ElementsThatShareABlockClaimNoMorePlanesThanTheFileHolds)
+{
+    // Each claims 10,000 planes of one byte in the one block, which holds them once.
+    const auto claiming = [](const char* name, bool withData) {
+        LifTestElement element = LifStack(name, "MemBlock_1", 1, 1, 1, 1);
+        element.dimensions.push_back(
+            {.id = 4, .count = 10000, .length = "10", .unit = "s", .bytesInc = 1});
+        element.data = withData ? Numbered(10000) : Bytes();
+        return element;
+    };
+    const LifTestFile file{
+        .elements = {{.name = "folder",
+                      .children = {claiming("first", true), claiming("again", false),
+                                   claiming("more", false)}}}};
+    const api::ErrorLog log = engine.ErrorLog();
+    log.Clear();
+    const std::vector<api::ImageSet> sets = Open(NewPlugin(), Write(LifBytes(file)));
+    ASSERT_EQ(sets.size(), 1U);
+    EXPECT_EQ(sets[0].Name(), u"cells - first");
+    EXPECT_EQ(sets[0].TimePoints().Count(), 10000);
+    ASSERT_EQ(log.Count(), 2);
+    EXPECT_EQ(log.Code(1), HXU::ReportedCode(kCorruptSetHeader));
+}
+
 TEST_F(LifPluginTest, TheZRangeIsInMicrometresAsTheFramesAre)
 {
     LifTestElement stack = LifStack("stack", "MemBlock_1", 4, 3, 1, 3);
