@@ -17,6 +17,7 @@
 #include "platform/text/encoding.h"
 #include "tests/imagesets/HxImageSetFileDm3Lib/plugin/dm_builder.h"
 #include "tests/imagesets/HxImageSetFileDm3Lib/plugin/dm_plugin_fixture.h"
+#include "tests/support/errors.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
 #include "tests/support/mutations.h"
@@ -563,7 +564,12 @@ TEST_F(DmPluginTest, SizesThatCannotBeTrueAreRefused)
         EXPECT_EQ(CanOpenFailure(NewPlugin(), path, result), HXU::ReportedCode(code))
             << image.dimensions[1];
         EXPECT_FALSE(result);
-        EXPECT_REPORTED(code, Open(NewPlugin(), path));
+        const std::string detail =
+            DetailOfFailure(HXU::ReportedCode(code), [&] { Open(NewPlugin(), path); });
+        // Data that falls short is told of as such.
+        if (code == kCorruptSetData) {
+            EXPECT_THAT(detail, testing::HasSubstr("claims more pixels than the file stores"));
+        }
     }
 }
 
