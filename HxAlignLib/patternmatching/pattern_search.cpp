@@ -26,6 +26,20 @@ void CopyRows(const api::ImageData& from, const api::ImageData& to, LONG width, 
     }
 }
 
+/// Whether some two samples of the plane differ; a NaN differs from everything.
+bool Varies(const FloatPlane& samples)
+{
+    const float first = samples.Row(0)[0];
+    for (int y = 0; y < samples.Height(); ++y) {
+        const float* row = samples.Row(y);
+        for (int x = 0; x < samples.Width(); ++x) {
+            if (!(row[x] == first))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool SameArea(const PixelArea& a, const PixelArea& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -124,13 +138,13 @@ CorrelationInput PatternSearch::Prepare(const api::ImageData& view, const PixelA
     const FloatPlane target = RowsOf<float>(AccessImageData(copy, ViewMode::Write, 0));
     const float sum = WithGreySamples(
         view, area, [&](const auto& samples) { return SumOneByOne(samples, &target); });
+    const bool correlates = std::isfinite(sum) && Varies(target);
     SubtractConstant(copy, sum / float(w * h));
     if (apodise)
         ApplyWindow(RowsOf<float>(AccessImageData(copy, ViewMode::Write, 0)),
                     Window(work.window, w, h), 0.0f);
-    const bool finite = std::isfinite(sum);
     if (w >= width && h >= height)
-        return {copy, 0, 0, finite};
+        return {copy, 0, 0, correlates};
     const LONG x = centred ? (width - w) / 2 : 0;
     const LONG y = centred ? (height - h) / 2 : 0;
     // A block is black but where the area was written, which only the same place may take.
@@ -144,7 +158,7 @@ CorrelationInput PatternSearch::Prepare(const api::ImageData& view, const PixelA
     work.placed = placed;
     CopyRows(AccessImageData(copy, ViewMode::Read, 0), AccessImageData(block, ViewMode::Write, 0),
              w, h, x, y);
-    return {block, x, y, finite};
+    return {block, x, y, correlates};
 }
 
 void PatternSearch::KeepCut(const CorrelationInput& search, const PixelArea& area)
@@ -216,7 +230,7 @@ std::int32_t PatternSearch::Locate(const api::ImageData& search, const api::Imag
     if (code != 0)
         return code;
     // Such a correlation has no peak to find, whatever place its search ends on.
-    if (!searchInput.finite || !patternInput.finite) {
+    if (!searchInput.correlates || !patternInput.correlates) {
         count = status::kNoCandidate;
         return 0;
     }

@@ -19,13 +19,14 @@ struct PatternMatch {
 };
 
 /// A frame's area made ready for the correlation: mean-free floats, padded with zeros to the
-/// working size, and where the area lies in the padded block. The area's samples summed to no
-/// finite number where one of them is none, which then spreads over the whole correlation.
+/// working size, and where the area lies in the padded block. An area of one value is all zeros
+/// then, and a sample that is no finite number spreads over the whole correlation: neither
+/// correlates with anything.
 struct CorrelationInput {
     api::Image image;
     LONG x = 0;
     LONG y = 0;
-    bool finite = true;
+    bool correlates = true;
 };
 
 /// Finds a pattern in frames with the FFT aligner of an engine. The pattern may be kept, and so
@@ -38,10 +39,10 @@ public:
     PatternSearch& operator=(const PatternSearch&) = delete;
 
     /// Up to `records.size()` matches, best first, and their count; 0 or the aligner's code, when
-    /// the records keep their preset values and `count` is not written. A search or pattern that
-    /// holds a sample that is no finite number has no match: the count is kNoCandidate. With
-    /// `keepCut`, the last correlation image that the aligner keeps is followed by its part over
-    /// the searched area.
+    /// the records keep their preset values and `count` is not written. A search or pattern of one
+    /// value, or with a sample that is no finite number, has no match: the count is kNoCandidate.
+    /// With `keepCut`, the last correlation image that the aligner keeps is followed by its part
+    /// over the searched area.
     std::int32_t Locate(const api::ImageData& search, const api::ImageData& pattern,
                         std::span<PatternMatch> records, LONG& count, bool several, bool keepCut);
 

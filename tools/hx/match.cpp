@@ -38,8 +38,9 @@ void Match(const MatchOptions& options)
     // The library finds a match in every frame and pattern whose correlation has a peak.
     if (matches.empty()) {
         throw Failure(options.image,
-                      Error(E_FAIL, "No match: the image or the pattern holds samples that are no "
-                                    "finite number, and cannot be correlated."));
+                      Error(E_FAIL,
+                            "No match: the image or the pattern is of one value, or holds "
+                            "samples that are no finite number, and cannot be correlated."));
     }
     // The library places the centre of the pattern, whose odd last column and row it drops.
     const LONG halfWidth = (pattern.Width() & ~1) / 2;

@@ -196,30 +196,37 @@ TEST_F(PatternMatching, AFrameWithoutAPeakGivesTheMatchAtZeroShiftRankedOne)
     EXPECT_THAT(HXU::ToVector<double>(Elements(ranks)[0]), testing::ElementsAre(1.0));
 }
 
-TEST_F(PatternMatching, SamplesThatAreNoNumberGiveTheirFrameNoMatch)
+TEST_F(PatternMatching, SamplesOfOneValueOrThatAreNoNumberGiveTheirFrameNoMatch)
 {
-    // Float frames of the texture, the second with a NaN, and a pattern with an infinity: a
-    // correlation of either is no number everywhere, and names no place.
-    const api::Image searched = PaintImage(hxptGrayFloat, 200, 160, 3, [](const SamplePlace& p) {
+    // Float frames of the texture, the second with a NaN, the last of one value, and patterns
+    // with an infinity and of one value: a correlation of any of them is no number or the same
+    // everywhere, and names no place.
+    const api::Image searched = PaintImage(hxptGrayFloat, 200, 160, 4, [](const SamplePlace& p) {
+        if (p.frame == 3)
+            return 90.0;
         return p.frame == 1 && p.x == 150 && p.y == 20 ? NAN : Texture(p.x, p.y);
     });
     const api::Image infinite = PaintImage(hxptGrayFloat, 40, 30, 1, [](const SamplePlace& p) {
         return p.x == 5 && p.y == 5 ? INFINITY : Texture(60 + p.x, 40 + p.y);
     });
+    const api::Image even =
+        PaintImage(hxptGray8, 40, 30, 1, [](const SamplePlace&) { return 90.0; });
     for (const LONG expected : {1, 3}) {
         SCOPED_TRACE(expected);
         Variant ranks;
         const std::vector<Variant> frames = Elements(
             matcher.FindPattern(Variant(Pattern()), expected, 0.0, Variant(searched), &ranks));
-        ASSERT_EQ(frames.size(), 3u);
+        ASSERT_EQ(frames.size(), 4u);
         EXPECT_EQ(Records(frames[0]).at(0), 80);
         EXPECT_THAT(Records(frames[1]), testing::IsEmpty());
         EXPECT_THAT(HXU::ToVector<double>(Elements(ranks)[1]), testing::IsEmpty());
         EXPECT_EQ(Records(frames[2]).at(1), 55);
-        const std::vector<Variant> none =
-            Elements(matcher.FindPattern(Variant(infinite), expected, 0.0, Variant(searched)));
-        for (const Variant& frame : none)
-            EXPECT_THAT(Records(frame), testing::IsEmpty());
+        EXPECT_THAT(Records(frames[3]), testing::IsEmpty());
+        for (const api::Image& pattern : {infinite, even}) {
+            for (const Variant& frame :
+                 Elements(matcher.FindPattern(Variant(pattern), expected, 0.0, Variant(searched))))
+                EXPECT_THAT(Records(frame), testing::IsEmpty());
+        }
     }
 }
 

@@ -267,21 +267,28 @@ TEST_F(AlignmentCommandsTest, MatchPrintsTheTopLeftCornerOfEachMatch)
                 testing::StartsWith("x,y,angle,scale,score\n0,0,0,1,"));
 }
 
-TEST_F(AlignmentCommandsTest, MatchOfSamplesThatAreNoNumberEndsWithItsReason)
+TEST_F(AlignmentCommandsTest, MatchOfSamplesOfOneValueOrThatAreNoNumberEndsWithItsReason)
 {
     const auto texture = [](const SamplePlace& p) { return PlaceTexture(p.x, p.y); };
     const api::Image image = PaintImage(hxptGrayFloat, 96, 64, 1, [&](const SamplePlace& p) {
         return p.x == 50 && p.y == 7 ? NAN : texture(p);
     });
-    const fs::path pattern = Write("mark.tif", PaintImage(hxptGrayFloat, 24, 16, 1, texture));
-    for (const char* count : {"1", "3"}) {
-        SCOPED_TRACE(count);
-        const ProgramResult result =
-            Hx({"match", Write("image.tif", image), pattern, "--count", count});
-        EXPECT_EQ(result.exitCode, 1);
-        EXPECT_THAT(result.errors, HasSubstr("image.tif: No match: the image or the pattern holds "
-                                             "samples that are no finite number"));
-        EXPECT_EQ(result.output, "");
+    const api::Image mark = PaintImage(hxptGrayFloat, 24, 16, 1, texture);
+    // A pattern of one value, which a phase correlation took for the image's brightest place.
+    const api::Image even =
+        PaintImage(hxptGray8, 24, 16, 1, [](const SamplePlace&) { return 7.0; });
+    const std::pair<api::Image, api::Image> kCases[] = {{image, mark}, {mark, even}};
+    for (const auto& [searched, pattern] : kCases) {
+        for (const char* count : {"1", "3"}) {
+            SCOPED_TRACE(count);
+            const ProgramResult result = Hx({"match", Write("image.tif", searched),
+                                             Write("mark.tif", pattern), "--count", count});
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_THAT(result.errors,
+                        HasSubstr("image.tif: No match: the image or the pattern is of one value, "
+                                  "or holds samples that are no finite number"));
+            EXPECT_EQ(result.output, "");
+        }
     }
 }
 
