@@ -7,18 +7,7 @@
 namespace hx::stream {
 namespace {
 
-std::string ReadUpToNul(const std::filesystem::path& path)
-{
-    File file(path);
-    std::string text;
-    std::uint8_t block[16384];
-    for (;;) {
-        const std::string_view read = UpToNul(AsText({block, file.ReadSome(block)}));
-        text += read;
-        if (read.size() < sizeof block)
-            return text;
-    }
-}
+constexpr std::size_t kBlockBytes = 16384;
 
 } // namespace
 
@@ -47,12 +36,43 @@ std::string PropertiesOnlyScript(std::string_view name, std::string_view descrip
     });
 }
 
-std::vector<std::string> ReadHeaderLines(const std::filesystem::path& path)
+std::optional<std::string_view> HeaderLines::Next()
 {
-    std::string text = ReadUpToNul(path);
-    text.resize(text.find_last_of("\r\n") + 1);
-    const std::vector<std::string_view> lines = SplitLines(text);
-    return {lines.begin(), lines.end()};
+    for (;;) {
+        const std::string_view rest = std::string_view(text_).substr(start_);
+        const std::size_t end = rest.find_first_of("\r\n", scanned_);
+        // A carriage return that ends what has been read may be followed by its line feed.
+        if (end != rest.npos && (rest[end] == '\n' || end + 1 < rest.size() || ended_)) {
+            start_ += end + (rest.substr(end).starts_with("\r\n") ? 2 : 1);
+            scanned_ = 0;
+            return rest.substr(0, end);
+        }
+        if (ended_ || std::min(end, rest.size()) > longestLine_)
+            return std::nullopt;
+        scanned_ = std::min(end, rest.size());
+        ReadMore();
+    }
+}
+
+std::vector<std::string> HeaderLines::Take(std::size_t count)
+{
+    std::vector<std::string> lines;
+    while (lines.size() < count) {
+        const std::optional<std::string_view> line = Next();
+        if (!line)
+            break;
+        lines.emplace_back(*line);
+    }
+    return lines;
+}
+
+void HeaderLines::ReadMore()
+{
+    text_.erase(0, std::exchange(start_, 0));
+    std::uint8_t block[kBlockBytes];
+    const std::string_view read = UpToNul(AsText({block, file_.ReadSome(block)}));
+    text_ += read;
+    ended_ = read.size() < sizeof block;
 }
 
 std::vector<std::string_view> SplitFields(std::string_view line)

@@ -267,12 +267,13 @@ bool StartsAsHeader(const std::vector<std::string>& lines)
 
 IcsHeader ReadIcsHeader(const std::filesystem::path& path)
 {
-    const std::vector<std::string> lines = ReadHeaderLines(path);
-    Require(StartsAsHeader(lines), kInvalidSource,
+    // The keywords end at a line that is too long, so nothing after one need be read.
+    HeaderLines lines(path, kLongestLine + 1);
+    Require(StartsAsHeader(lines.Take(kLeadingLines)), kInvalidSource,
             "The file is no Image Cytometry Standard header.");
     KeywordParser parser;
-    for (const std::string& line : std::span(lines).subspan(kLeadingLines)) {
-        if (!parser.ParseLine(line))
+    while (const std::optional<std::string_view> line = lines.Next()) {
+        if (!parser.ParseLine(*line))
             break;
     }
     return std::move(parser.header);

@@ -18,6 +18,8 @@ using Fields = std::vector<std::string_view>;
 /// The counts, the width and the height come before the entries.
 constexpr std::size_t kLeadingLines = 3;
 constexpr std::size_t kDateDigits = 14;
+/// The lists of the Z file, each of a line for every plane of a stack.
+constexpr std::size_t kZLists = 4;
 
 TimFile::PixelSize PixelSizeAt(const Fields& fields, std::size_t first)
 {
@@ -74,12 +76,15 @@ void ReadZFile(TimFile& file, std::filesystem::path path)
     const auto found = FindCompanion(path.replace_extension().concat("zpo"));
     if (!found || !FileExists(*found))
         return;
-    const std::vector<std::string> lines = ReadHeaderLines(*found);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    HeaderLines lines(*found);
+    for (std::size_t i = 0; i < kZLists * std::size_t(file.zCount); ++i) {
+        const std::optional<std::string_view> line = lines.Next();
+        if (!line)
+            return;
         if (const std::size_t list = i / file.zCount; list == 0)
-            file.zPositions.push_back(LeadingDouble(lines[i]));
-        else if (list == 3)
-            file.zDelays.push_back(LeadingDouble(lines[i]));
+            file.zPositions.push_back(LeadingDouble(*line));
+        else if (list == kZLists - 1)
+            file.zDelays.push_back(LeadingDouble(*line));
     }
 }
 
@@ -129,16 +134,19 @@ FrameLabels TimFile::LabelsOf(std::int32_t plane) const
 
 TimFile ReadTimFile(const std::filesystem::path& path)
 {
-    const std::vector<std::string> lines = ReadHeaderLines(path);
-    Require(lines.size() >= kLeadingLines, kInvalidSource, "The file is no timing file.");
+    HeaderLines lines(path);
+    const std::vector<std::string> leading = lines.Take(kLeadingLines);
+    Require(leading.size() == kLeadingLines, kInvalidSource, "The file is no timing file.");
     TimFile file;
-    const std::size_t entries = ParseCountLine(file, SplitFields(lines[0]));
-    file.width = LeadingInt(lines[1]);
-    file.height = LeadingInt(lines[2]);
+    const std::size_t entries = ParseCountLine(file, SplitFields(leading[0]));
+    file.width = LeadingInt(leading[1]);
+    file.height = LeadingInt(leading[2]);
 
-    Require(entries <= lines.size() - kLeadingLines, kInvalidSource, "Entries are missing.");
-    for (const std::string& line : std::span(lines).subspan(kLeadingLines, entries))
-        ParseEntry(file, SplitFields(line));
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::optional<std::string_view> line = lines.Next();
+        Require(line.has_value(), kInvalidSource, "Entries are missing.");
+        ParseEntry(file, SplitFields(*line));
+    }
     Require(file.channelCount >= 1, kInvalidSource, "The file declares no channel.");
     file.timeCount = static_cast<std::int32_t>(entries) / file.channelCount - 1;
 

@@ -4,6 +4,10 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace hx::test {
 namespace {
 
@@ -37,6 +41,8 @@ TEST_F(IcsTest, DescribesTheSamples)
 
 TEST_F(IcsTest, TheRepresentationGivesTheType)
 {
+    std::string afterLongLine(1024, 'A');
+    afterLongLine += "\nrepresentation format real\n";
     const std::tuple<std::string, std::string_view, std::string> cases[] = {
         {"10", "", "Unsigned Short of 12"},
         {"16", "representation sign signed\n", "Unsigned Short of 16"},
@@ -49,6 +55,7 @@ TEST_F(IcsTest, TheRepresentationGivesTheType)
          "Unsigned Long of 32"},
         {"32", "representation byte_order 1\nrepresentation format real\n", "Unsigned Long of 32"},
         {"32", "representation format real", "Unsigned Long of 32"},
+        {"32", afterLongLine, "Unsigned Long of 32"},
     };
     for (const auto& [bits, lines, type] : cases) {
         EXPECT_EQ(ShapeOf(OpenProperties(FileOf("bits x y z p", bits + " 8 4 3 2", lines))),
@@ -141,6 +148,32 @@ TEST_F(IcsTest, SurvivesDamagedFiles)
                "layout significant_bits 32\nrepresentation format real\n"
                "representation byte_order 1 2 3 4\nend\n"),
     });
+}
+
+using IcsDeathTest = IcsTest;
+
+TEST_F(IcsDeathTest, ManyLinesTakeNoMemoryByTheirNumber)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "The sanitizer's shadow memory exceeds any limit of address space.";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Sixteen million empty lines before the last keyword: held as a list of lines, each would take
+    // some 48 bytes.
+    std::string lines(16 << 20, '\n');
+    lines += "representation format real\n";
+    const auto file = FileOf("bits x y", "32 8 4", lines);
+    const auto open = [&] {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        constexpr rlim_t kAllowance = rlim_t{256} << 20;
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + kAllowance;
+        const rlimit space{limit, limit};
+        setrlimit(RLIMIT_AS, &space);
+        _exit(ShapeOf(OpenProperties(file)) == "8 x 4 x 1, Float of 32 bits" ? 0 : 1);
+    };
+    EXPECT_EXIT(open(), testing::ExitedWithCode(0), "");
+#endif
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 #include "platform/text/strings.h"
 #include "tests/support/frame_labels.h"
 
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace hx::test {
 namespace {
 
@@ -91,6 +95,34 @@ TEST_F(TimTest, SurvivesDamagedZFiles)
 {
     ReadDamagedCopies({MakeFile("a20040305143000ZPO", AsBytes(std::string("1.5\n2.5\n9\n0.25\n")))},
                       FileOf("8 0 0 2 1 um 1 1", kEntries, "a20040305143000.tim"));
+}
+
+using TimDeathTest = TimTest;
+
+TEST_F(TimDeathTest, ManyLinesTakeNoMemoryByTheirNumber)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "The sanitizer's shadow memory exceeds any limit of address space.";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Sixteen million empty lines after the entries, and in the Z file after its lists: held as a
+    // list of lines, each would take some 48 bytes.
+    const std::string tail(16 << 20, '\n');
+    MakeFile("a20040305143000ZPO", AsBytes("1.5\n2.5\n9\n9\n9\n9\n0\n0.25\n" + tail));
+    const auto file =
+        FileOf("8 0 0 2 1 um 1 1", std::string(kEntries) + tail, "a20040305143000.tim");
+    const auto read = [&] {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        constexpr rlim_t kAllowance = rlim_t{256} << 20;
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + kAllowance;
+        const rlimit space{limit, limit};
+        setrlimit(RLIMIT_AS, &space);
+        const api::Image image = ReadProperties(file);
+        _exit(image.FrameCount() == 12 && LabelsOf(image, 11) == "DIC, z=2.5, t=120" ? 0 : 1);
+    };
+    EXPECT_EXIT(read(), testing::ExitedWithCode(0), "");
+#endif
 }
 
 } // namespace
