@@ -3,6 +3,7 @@
 #include "common/host_access/extended_properties.h"
 #include "common/pixels/signed_samples.h"
 #include "interfaces/host/host_members.types.h"
+#include "platform/files/paths.h"
 #include "platform/text/strings.h"
 
 namespace hx::imagesets {
@@ -11,7 +12,7 @@ namespace {
 /// "cells.01.tif" gives "cells.01".
 std::u16string FileTitle(const std::filesystem::path& path)
 {
-    const std::u16string name = path.filename().u16string();
+    const std::u16string name = PathText(path.filename());
     return name.substr(0, name.rfind(u'.'));
 }
 

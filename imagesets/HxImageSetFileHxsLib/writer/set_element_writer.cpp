@@ -4,6 +4,7 @@
 #include "imagesets/HxImageSetFileHxsLib/document/set_record.h"
 #include "imagesets/HxImageSetFileHxsLib/document/value_texts.h"
 #include "imagesets/HxImageSetFileHxsLib/writer/layout_text.h"
+#include "imagesets/common/messages.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/frame.h"
@@ -616,10 +617,17 @@ void SetElementWriter::WriteFrameSource(const std::optional<std::pair<double, do
     const api::Image image = source.Image();
     if (path.size() <= 2 && !image)
         return;
+    // A set file is UTF-8 text, which has no room for other bytes of a name: a frame saved under
+    // such a name could not be found again.
+    const std::filesystem::path file = ToPath(path);
+    Require(IsValidUtf8(file.native()), kSetWriteFailed,
+            fmt::format("The frame file {} has a name that is not UTF-8, which a set file cannot "
+                        "hold.",
+                        file.string()));
     if (!located)
         AppendLineBreaks(parent, 1);
     XmlNode item = AppendItemElement(parent, u"FrameSource", level);
-    SetText(item, "filePath", path.empty() ? path : StoredFramePath(ToPath(path), folder_));
+    SetText(item, "filePath", path.empty() ? path : StoredFramePath(file, folder_));
     SetInt(item, "fileFrame", source.FileFrame());
     if (image) {
         const api::PixelType type = image.PixelType();

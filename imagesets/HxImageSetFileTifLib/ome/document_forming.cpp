@@ -2,6 +2,7 @@
 
 #include "imagesets/HxImageSetFileTifLib/ome/plate_readers.h"
 #include "imagesets/HxImageSetFileTifLib/ome/xml_access.h"
+#include "platform/files/paths.h"
 
 #include <algorithm>
 #include <limits>
@@ -97,13 +98,13 @@ void NamePlateFile(OmeFile& file)
     const std::filesystem::path folder = file.state.FilePath.parent_path();
     if (!folder.has_relative_path())
         return;
-    file.baseName = folder.filename().u16string();
+    file.baseName = PathText(folder.filename());
     if (!OmeNameIs(file.baseName, u"Image"))
         return;
     const std::filesystem::path above = folder.parent_path();
     if (!above.has_relative_path())
         return;
-    file.baseName = above.filename().u16string();
+    file.baseName = PathText(above.filename());
     file.folder = above.parent_path();
 }
 

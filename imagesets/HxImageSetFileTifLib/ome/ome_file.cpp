@@ -71,7 +71,7 @@ std::optional<XmlDocument> ResolveOmeMetadataSource(OmeReadHost& host, XmlDocume
 void ReadNames(const std::filesystem::path& path, OmeFile& file)
 {
     file.folder = path.parent_path();
-    std::u16string name = path.filename().u16string();
+    std::u16string name = PathText(path.filename());
     const std::size_t dot = name.rfind(u'.');
     // "a.tif" keeps its extension: a dot so near the start is taken for part of the name.
     file.baseName = dot != std::u16string::npos && dot >= 2 ? name.substr(0, dot) : name;

@@ -41,7 +41,7 @@ void TakeColoursOfSubfolders(const api::Engine& engine, const FolderSet& set,
         std::array<std::uint32_t, 3> colours{};
         for (const std::u16string& name : channel.sampleFiles) {
             const auto stream = engine.CreateObject(u"HxStreamLib.HxStream").As<api::Stream>();
-            stream.Open(Variant(PathText(set.folder / std::filesystem::path(name))));
+            stream.Open(Variant(PathText(set.folder / ToPath(name))));
             const api::Image image = stream.Read(0xE);
             stream.Close();
             if (description.setStartDate == 0)

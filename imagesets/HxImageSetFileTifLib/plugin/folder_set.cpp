@@ -152,7 +152,7 @@ std::filesystem::path FolderSetDescription::FileOf(std::int32_t channel, std::in
     Require(channel >= 0 && frame >= 0 && frame < framesPerChannel &&
                 std::size_t(entry) < tileFileNames.size(),
             E_INVALIDARG, "The set has no such frame.");
-    return tileFolder / std::filesystem::path(tileFileNames[entry]);
+    return tileFolder / ToPath(tileFileNames[entry]);
 }
 
 FolderSetSource::FolderSetSource(FolderSetDescription description)

@@ -81,7 +81,7 @@ api::Image OpenOmeDocumentImage(const ImageMaking& making,
     const api::PixelType type = PixelTypeOf(layout);
     if (!document.Images.empty())
         ApplyOmeBitDepth(type, document.Images.front());
-    const std::u16string title = path.filename().u16string();
+    const std::u16string title = PathText(path.filename());
     // Every frame of the document's first channel, whatever else the file of its first plane holds.
     const ChannelImages images{title,
                                std::int32_t(layout.width),

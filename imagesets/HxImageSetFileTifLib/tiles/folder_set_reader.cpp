@@ -78,7 +78,7 @@ int ZPosition(const FolderRecord& record, int from, std::int64_t largestCount)
 
 bool IsHidden(const std::filesystem::path& entry)
 {
-    return entry.filename().u16string().starts_with(u'.');
+    return PathText(entry.filename()).starts_with(u'.');
 }
 
 /// What a set's files are matched by, as the names tell it.
@@ -108,11 +108,11 @@ Listing ListFolder(const std::filesystem::path& folder)
             FolderRecord& record = listing.records.emplace_back();
             listing.subfolders.push_back(entry);
             for (const std::filesystem::path& file : ListEntries(entry)) {
-                const std::u16string name = file.filename().u16string();
+                const std::u16string name = PathText(file.filename());
                 if (!IsHidden(file) && GetTileImageKind(name) != kTileNone)
                     record.Add(ParseNameNumbers(name));
             }
-        } else if (const std::u16string name = entry.filename().u16string();
+        } else if (const std::u16string name = PathText(entry.filename());
                    GetTileImageKind(name) != kTileNone) {
             listing.top.Add(ParseNameNumbers(name));
         }
@@ -148,7 +148,7 @@ bool PlanChannelsInSubfolders(const Listing& listing, std::int64_t largest, Fold
     plan.set.inSubfolders = true;
     plan.set.framesPerChannel = std::int32_t(largest);
     for (const std::filesystem::path& subfolder : plan.channelFolders)
-        plan.set.channels.push_back({.name = subfolder.filename().u16string()});
+        plan.set.channels.push_back({.name = PathText(subfolder.filename())});
     return true;
 }
 
@@ -177,7 +177,7 @@ std::optional<FolderPlan> PlanFolderSet(const std::filesystem::path& folder)
 
     FolderPlan plan;
     plan.set.folder = folder;
-    plan.set.name = folder.filename().u16string();
+    plan.set.name = PathText(folder.filename());
     if (!PlanChannelsInSubfolders(listing, largest, plan)) {
         plan = FolderPlan{.set = {.name = plan.set.name, .folder = folder}};
         if (!PlanOneChannel(listing, largest, plan))
@@ -217,7 +217,7 @@ bool ReadChannel(FolderPlan& plan, std::size_t c, std::vector<std::int32_t>& zNu
     // The kind of the first file listed, should none have a header that reads.
     TileImageKind listedKind = kTileNone;
     for (const std::filesystem::path& entry : ListEntries(folder)) {
-        const std::u16string name = entry.filename().u16string();
+        const std::u16string name = PathText(entry.filename());
         TileImageKind kind = GetTileImageKind(name);
         const NameNumbers numbers = ParseNameNumbers(name);
         if (IsHidden(entry) || kind == kTileNone || numbers.count != plan.classes[c] ||

@@ -1,5 +1,6 @@
 #include "imagesets/HxImageSetFileTifLib/tiles/montage_info.h"
 
+#include "platform/files/paths.h"
 #include "platform/text/numbers.h"
 
 #include <fmt/format.h>
@@ -55,7 +56,7 @@ FindTsunagiInfoFile(const std::vector<std::filesystem::path>& iniFiles,
     std::optional<std::filesystem::path> found;
     std::size_t longest = 0;
     for (const std::filesystem::path& file : iniFiles) {
-        const std::u16string name = file.filename().u16string();
+        const std::u16string name = PathText(file.filename());
         const std::u16string_view stem = std::u16string_view(name).substr(0, name.size() - 4);
         if ((!found || stem.size() > longest) && StemFitsTile(stem, tileFileName)) {
             found = file;

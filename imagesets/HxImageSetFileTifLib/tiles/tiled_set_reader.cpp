@@ -33,7 +33,7 @@ public:
     explicit FolderFiles(const std::filesystem::path& folder) : folder_(folder)
     {
         for (std::filesystem::path& path : ListFiles(folder)) {
-            std::u16string name = path.filename().u16string();
+            std::u16string name = PathText(path.filename());
             files_.push_back({std::move(path), std::move(name)});
         }
     }
@@ -70,7 +70,7 @@ public:
     /// A tile's side-car: its name with the extension ".txt".
     std::filesystem::path SidecarOf(const std::filesystem::path& tile)
     {
-        return folder_ / Spelling(tile.stem().u16string() + u".txt");
+        return folder_ / ToPath(Spelling(PathText(tile.stem()) + u".txt"));
     }
 
 private:
@@ -144,7 +144,7 @@ void SetZPositions(TiledSet& set, const std::vector<std::int64_t>& numbers)
 void Finish(TiledSet& set)
 {
     if (set.comment.empty())
-        set.comment = set.folder.filename().u16string();
+        set.comment = PathText(set.folder.filename());
     set.zCount = set.isTiledSet ? 1 : set.frameCount;
 }
 
@@ -155,10 +155,10 @@ std::optional<MontageInfo> FindMontage(TiledSet& set, const FolderFiles& files,
                                        std::optional<HXU::CHxIniFile>& file)
 {
     const std::optional<std::filesystem::path> found =
-        FindTsunagiInfoFile(files.Matching(u"*.ini"), tile.filename().u16string());
+        FindTsunagiInfoFile(files.Matching(u"*.ini"), PathText(tile.filename()));
     if (!found)
         return std::nullopt;
-    stem = found->stem().u16string();
+    stem = PathText(found->stem());
     file.emplace();
     if (file->Load(*found) != HXU::CHxIniFile::kOk)
         return std::nullopt;
@@ -214,8 +214,8 @@ void ReadSidecarSet(TiledSet& set, FolderFiles& files, const std::filesystem::pa
     std::u16string stem;
     std::optional<HXU::CHxIniFile> montageFile;
     const std::optional<MontageInfo> montage = FindMontage(set, files, tile, stem, montageFile);
-    Require(set.isTiledSet || ParseNameNumbers(tile.stem().u16string()).count >= 2,
-            kCorruptSetHeader, "The tile's name numbers no series.");
+    Require(set.isTiledSet || ParseNameNumbers(PathText(tile.stem())).count >= 2, kCorruptSetHeader,
+            "The tile's name numbers no series.");
     NameNumberLists numbers;
     std::size_t n = 0;
     for (const std::filesystem::path& text : files.Matching(stem + u"*.txt")) {
@@ -229,7 +229,7 @@ void ReadSidecarSet(TiledSet& set, FolderFiles& files, const std::filesystem::pa
         if (!read && set.isTiledSet)
             continue;
         const std::u16string name =
-            files.Spelling(TileFileNameFromSidecar(text.filename().u16string(), set.kind));
+            files.Spelling(TileFileNameFromSidecar(PathText(text.filename()), set.kind));
         if (read)
             set.fileNames.push_back(name);
         if (!set.isTiledSet)
@@ -343,7 +343,7 @@ void ReadTaggedTiles(TiledSet& set, const std::vector<std::filesystem::path>& ti
         if (!ownStage)
             std::tie(x, y) = std::pair(frame.stageX, frame.stageY);
         if (read) {
-            set.fileNames.push_back(tiles[i].filename().u16string());
+            set.fileNames.push_back(PathText(tiles[i].filename()));
             set.xPositions.push_back(x);
             set.yPositions.push_back(y);
             AddFrameDate(set, frame.datedOtherwise ? TaggedTileDate(tags, tiles[i]) : frame.date);
@@ -390,7 +390,7 @@ void ReadTaggedSet(TiledSet& set, const FolderFiles& files, const std::filesyste
     Require(ReadTaggedFirstTile(set, tile, overlapSupplied), kCorruptSetHeader,
             "The tile is none of a tiled set.");
     // A name of digits alone leaves every TIFF file of the folder.
-    std::u16string prefix = tile.stem().u16string();
+    std::u16string prefix = PathText(tile.stem());
     while (!prefix.empty() && IsDigit(prefix.back()))
         prefix.pop_back();
     ReadTaggedTiles(set, files.Matching(prefix + u"*.tif"), read, !overlapSupplied);
@@ -398,7 +398,7 @@ void ReadTaggedSet(TiledSet& set, const FolderFiles& files, const std::filesyste
 
 TileImageKind FirstTileKind(const std::filesystem::path& tile)
 {
-    const TileImageKind kind = GetTileImageKind(tile.filename().u16string());
+    const TileImageKind kind = GetTileImageKind(PathText(tile.filename()));
     // PNG files make folder sets only.
     return kind == kTilePng ? kTileNone : kind;
 }
@@ -473,7 +473,7 @@ void ReadSidecarList(TiledSet& set, FolderFiles& files,
         Require(images.size() <= std::size_t(std::max(montage->viewCount, 0)), kCorruptSetHeader,
                 "The list holds more tiles than the montage.");
     } else {
-        Require(ParseNameNumbers(images.front().stem().u16string()).count >= 2, kCorruptSetHeader,
+        Require(ParseNameNumbers(PathText(images.front().stem())).count >= 2, kCorruptSetHeader,
                 "The tile's name numbers no series.");
     }
     StageScales scales(montage ? montage->xPitch : 0, montage ? montage->yPitch : 0);
@@ -488,9 +488,9 @@ void ReadSidecarList(TiledSet& set, FolderFiles& files,
         } else {
             scales.Add(frame.stageX, frame.stageY);
         }
-        numbers.Add(images[i].filename().u16string());
+        numbers.Add(PathText(images[i].filename()));
         if (read)
-            set.fileNames.push_back(images[i].filename().u16string());
+            set.fileNames.push_back(PathText(images[i].filename()));
     }
     set.frameCount = std::int32_t(images.size());
     set.flipTopBottom = true;
@@ -522,7 +522,7 @@ ListedTiles(const std::vector<std::filesystem::path>& names, TileImageKind& kind
         return std::nullopt;
     std::vector<std::filesystem::path> images;
     for (const std::filesystem::path& name : names) {
-        const std::u16string text = name.filename().u16string();
+        const std::u16string text = PathText(name.filename());
         if (EndsWithNoCase(text, u".txt"))
             continue;
         const TileImageKind named = FirstTileKind(name);

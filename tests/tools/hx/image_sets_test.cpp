@@ -94,18 +94,22 @@ TEST(ImageSetCommandsTest, DescribeTheOneChannelOfAFolderOfNumberedImages)
 
 TEST(ImageSetCommandsTest, DescribeASeriesOfSidecarTilesBesideANoteAsItsZPlanes)
 {
-    // A scanning microscope's tiles, each with its side-car, and a note that is none.
-    const ScratchFolder folder;
-    for (int z = 100; z <= 140; z += 20) {
-        WritePlaneFile(folder / fmt::format("S_1_{}.tif", z), {{.width = 8, .height = 6}});
-        std::ofstream(folder / fmt::format("S_1_{}.txt", z))
-            << "[SemImageFile]\r\nInstructName=S-4800\r\nPixelSize=12.5\r\nDataSize=8x6\r\n";
+    // A scanning microscope's tiles, each with its side-car, and a note that is none; their names
+    // in UTF-8, or in Latin-1 as another system may have left them.
+    for (const std::string_view stem : {"S_1_", "S\xe9_1_"}) {
+        SCOPED_TRACE(stem);
+        const ScratchFolder folder;
+        for (int z = 100; z <= 140; z += 20) {
+            WritePlaneFile(folder / fmt::format("{}{}.tif", stem, z), {{.width = 8, .height = 6}});
+            std::ofstream(folder / fmt::format("{}{}.txt", stem, z))
+                << "[SemImageFile]\r\nInstructName=S-4800\r\nPixelSize=12.5\r\nDataSize=8x6\r\n";
+        }
+        std::ofstream(folder / "readme.txt") << "Taken on Monday.\r\n";
+        const fs::path first = folder / fmt::format("{}100.tif", stem);
+        const auto info = nlohmann::json::parse(Output({"info", first.string(), "--json"}));
+        ASSERT_EQ(info["sets"].size(), 1u);
+        EXPECT_EQ(info["sets"][0]["z"], 3);
     }
-    std::ofstream(folder / "readme.txt") << "Taken on Monday.\r\n";
-    const auto info =
-        nlohmann::json::parse(Output({"info", (folder / "S_1_100.tif").string(), "--json"}));
-    ASSERT_EQ(info["sets"].size(), 1u);
-    EXPECT_EQ(info["sets"][0]["z"], 3);
 }
 
 TEST(ImageSetCommandsTest, NameASetAfterItsFileWhenThePathHasNoFolder)

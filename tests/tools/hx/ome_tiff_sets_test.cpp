@@ -93,6 +93,30 @@ TEST(OmeTiffSetsTest, DumpThePlanesWhereTiffDataOfTheFileItselfPutsThem)
     }
 }
 
+TEST(OmeTiffSetsTest, AFileWhoseNameIsNotUtf8IsReadButNotNamedInASetFile)
+{
+    // A name in Latin-1, as another system may have left it.
+    const ScratchFolder folder;
+    const fs::path file = folder / "c\xe9lls.ome.tif";
+    std::vector<PlaneFile> pages(2, kPage);
+    pages[0].description = OmeDescription(
+        "<Image ID=\"Image:0\"><Pixels ID=\"Pixels:0\" DimensionOrder=\"XYZCT\" Type=\"uint8\" "
+        "SizeX=\"4\" SizeY=\"2\" SizeZ=\"2\" SizeC=\"1\" SizeT=\"1\"><Channel "
+        "ID=\"Channel:0:0\" SamplesPerPixel=\"1\"/><TiffData IFD=\"0\" PlaneCount=\"2\"/>"
+        "</Pixels></Image>");
+    WritePlaneFile(file, pages);
+    const nlohmann::json info = nlohmann::json::parse(Output({"info", file.string(), "--json"}));
+    EXPECT_EQ(info["sets"][0]["z"], 2);
+    EXPECT_EQ(Output({"dump", "--set", "0", file.string(), "-"}),
+              Text(StoredSamples(kPage, 0)) + Text(StoredSamples(kPage, 1)));
+
+    // A set file is UTF-8, and its frame would be lost under a name spelt otherwise.
+    const ProgramResult saved = Hx({"convert", file, folder / "cells.xml"});
+    EXPECT_EQ(saved.exitCode, 1);
+    EXPECT_THAT(saved.errors, testing::HasSubstr("has a name that is not UTF-8"));
+    EXPECT_FALSE(fs::exists(folder / "cells.xml"));
+}
+
 TEST(OmeTiffSetsTest, DumpEachInterleavedGreySampleAsAChannel)
 {
     // As tifffile writes axes ZYXS of 3 samples, min-is-black and contiguous.
