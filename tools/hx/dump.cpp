@@ -5,6 +5,7 @@
 #include "platform/files/paths.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
+#include "tools/hx/image_sets.h"
 #include "tools/hx/plane_dump.h"
 #include "tools/hx/source_frames.h"
 #include "tools/hx/staging_folder.h"
@@ -135,6 +136,7 @@ SampleWriter ChooseSamples(const Session& session, const DumpOptions& options)
     }
     const OpenedSource opened = OpenSource(session, options.file, choice, preferred);
     if (opened.sets) {
+        RequireNotReadBySets(*opened.sets, options.out, "OUT");
         const auto planes =
             std::make_shared<const ChosenPlanes>(*opened.sets, options.file, choice, true);
         return [&session, planes, &options](std::FILE* out) {

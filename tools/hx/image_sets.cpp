@@ -76,6 +76,28 @@ OpenImageSets(const Session& session, const std::filesystem::path& source, std::
     return sets;
 }
 
+void RequireNotReadBySets(const api::ImageSets& sets, const std::filesystem::path& file,
+                          std::string_view option)
+{
+    std::error_code ignored;
+    if (!std::filesystem::exists(file, ignored))
+        return;
+    // The planes of a file follow each other, so that each file is compared once or little more.
+    std::u16string last;
+    for (LONG s = 0; s < sets.Count(); ++s) {
+        const api::FrameSources planes = sets.Item(Variant(s)).FrameSources();
+        for (LONG p = 0; p < planes.Count(); ++p) {
+            const std::u16string path = planes.Item(p).FilePath();
+            if (path.empty() || path == last)
+                continue;
+            last = path;
+            if (IsSameFile(ToPath(path), file))
+                throw UsageError(fmt::format("{} must not be a file that the set reads: {}", option,
+                                             file.string()));
+        }
+    }
+}
+
 api::ImageSetLocations SetLocation(LONG channel, LONG z, LONG time, LONG position, LONG site)
 {
     const auto location = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);

@@ -21,6 +21,11 @@ std::optional<api::ImageSets> OpenImageSets(const Session& session,
 std::optional<api::ImageSets>
 OpenImageSets(const Session& session, const std::filesystem::path& source, std::size_t& leftOut);
 
+/// Refuses to replace a file that a plane of the sets is read from, which would leave the source
+/// without it; `option` names the output in the message.
+void RequireNotReadBySets(const api::ImageSets& sets, const std::filesystem::path& file,
+                          std::string_view option);
+
 /// The place of a plane in a set.
 api::ImageSetLocations SetLocation(LONG channel, LONG z, LONG time, LONG position, LONG site);
 

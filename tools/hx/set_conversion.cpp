@@ -128,6 +128,7 @@ void WriteStackFile(const Session& session, const api::ImageSets& sets,
             file.string(), source.string(), stacks, source.string(),
             fs::path(file).replace_extension().string(), ExtensionOf(file)));
     RequireWritable(file, options.write.overwrite);
+    RequireNotReadBySets(sets, file, "DESTINATION");
     const api::ImageSet set = sets.Item(Variant(LONG{0}));
     const api::ImageChannels channels = set.Channels();
     const api::Image image = Concerning(source, [&] { return ChannelImage(set, 0); });

@@ -72,6 +72,26 @@ TEST(TiffSetsTest, APlainStackThatNoSetLibraryReadsIsSavedAsASetOfItsPagesInZ)
     EXPECT_FALSE(fs::exists(folder / "notes.xml"));
 }
 
+TEST(TiffSetsTest, NoOutputTakesThePlaceOfAFileThatTheSetReads)
+{
+    const ScratchFolder folder;
+    WritePlaneFile(folder / "plain.tif", std::vector<PlaneFile>(3, {.width = 5, .height = 4}));
+    const fs::path setFile = folder / "plain.xml";
+    const ProgramResult convert = Hx({"convert", folder / "plain.tif", setFile});
+    ASSERT_EQ(convert.exitCode, 0) << convert.errors;
+    const fs::path frame = folder / "plain_2.tif";
+    const Bytes kept = ReadWholeFile(frame);
+    const std::string planes = DumpedSet(setFile);
+    for (const char* command : {"dump", "convert"}) {
+        SCOPED_TRACE(command);
+        const ProgramResult refused = Hx({command, setFile, frame, "--force"});
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_THAT(refused.errors, HasSubstr("must not be a file that the set reads"));
+        EXPECT_EQ(ReadWholeFile(frame), kept);
+    }
+    EXPECT_EQ(DumpedSet(setFile), planes);
+}
+
 /// The stream reads a colour-mapped page as its indices, and so must the set file saved from it.
 TEST(TiffSetsTest, AStackOfColourMappedPagesIsSavedAsASetOfItsIndices)
 {
