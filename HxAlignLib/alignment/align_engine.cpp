@@ -190,18 +190,25 @@ std::int32_t AlignEngine::AlignAll(bool rotation, bool scaling, bool translation
     api::ImageData reference = windowOf(0);
     if (correlates && !AllFinite(reference))
         return status::kBadArgument;
+    // A frame of one value shows no motion, and the rounding noise of its spectrum would pass for
+    // a turn and a scale: its pairs keep the identity.
+    bool referenceShows = !correlates || !OfOneValue(reference);
     for (LONG i = 1; i < FrameCount(); ++i) {
         api::ImageData current = windowOf(i);
         if (correlates && !AllFinite(current))
             return status::kBadArgument;
-        const std::int32_t code =
-            current_->AlignPair(reference, current, rotation, scaling, translation, i);
-        if (code != 0)
-            return code;
-        StoreCandidates(results_[std::size_t(i)], rotation, scaling, translation);
+        const bool shows = !correlates || !OfOneValue(current);
+        if (referenceShows && shows) {
+            const std::int32_t code =
+                current_->AlignPair(reference, current, rotation, scaling, translation, i);
+            if (code != 0)
+                return code;
+            StoreCandidates(results_[std::size_t(i)], rotation, scaling, translation);
+        }
         if (context_.StepProgress(i, -1))
             return status::kCancelled;
         reference = std::move(current);
+        referenceShows = shows;
     }
     return 0;
 }

@@ -85,6 +85,23 @@ bool AllFinite(const api::ImageData& view)
     });
 }
 
+bool OfOneValue(const api::ImageData& view)
+{
+    const LONG bits = view.PixelType().BitsPerPixel();
+    if (bits % 8 != 0 || view.Width() < 1 || view.Height() < 1)
+        return false;
+    const auto bytes = std::size_t(bits / 8);
+    const auto* first = static_cast<const std::byte*>(view.RowPointer(0, hxdaRead));
+    for (LONG y = 0; y < view.Height(); ++y) {
+        const auto* row = static_cast<const std::byte*>(view.RowPointer(y, hxdaRead));
+        for (LONG x = 0; x < view.Width(); ++x) {
+            if (std::memcmp(row + std::size_t(x) * bytes, first, bytes) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 float MeanOfFloatFrame(const api::ImageData& view)
 {
     if (view.Image().TypeCode() != hxptGrayFloat)

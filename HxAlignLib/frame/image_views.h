@@ -104,6 +104,10 @@ decltype(auto) WithGreySamples(const api::ImageData& view, const PixelArea& area
 /// Whether every sample of the view is a finite number; integers always are.
 bool AllFinite(const api::ImageData& view);
 
+/// Whether every pixel of the view holds the bytes of its first, as a frame of one value does.
+/// Pixels of a part of a byte are taken to differ.
+bool OfOneValue(const api::ImageData& view);
+
 /// The mean of a float view, summed in single precision row by row; 0 for any other type.
 float MeanOfFloatFrame(const api::ImageData& view);
 

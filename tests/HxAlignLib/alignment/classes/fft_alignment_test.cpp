@@ -374,6 +374,26 @@ TEST_F(FftAlignment, CopesWithFlatFramesAndFailsOnSamplesThatAreNoNumber)
     }
 }
 
+TEST_F(FftAlignment, AFrameOfOneValueLeavesItsPairsUnmoved)
+{
+    // Frames 0, 1 and 3 of blobs moved by (5, -2) each time, frame 2 of one value: the pairs
+    // beside it show no motion, with turns and without, where rounding noise in its spectrum
+    // passed for a turn and a scale.
+    const Blobs blobs(kSize, 77);
+    for (const LONG type : {hxptGrayFloat, hxptGray8, hxptRGB8}) {
+        const api::Image sequence =
+            PaintImage(Variant(type), kSize, kSize, 4, [&](const SamplePlace& p) {
+                return p.frame == 2 ? 60.0
+                                    : blobs.MovedAt(p.x, p.y, 0, 1, 5 * p.frame, -2 * p.frame);
+            });
+        for (const bool turns : {false, true}) {
+            SCOPED_TRACE(testing::Message() << type << (turns ? " with turns" : ""));
+            EXPECT_THAT(HXU::ToVector<double>(Aligned(sequence, turns).GetAlignTransforms()),
+                        testing::ElementsAre(0, 0, 0, 1, 5, -2, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1));
+        }
+    }
+}
+
 TEST_F(FftAlignment, RefusesFramesTooNarrowForAWindow)
 {
     const auto alignment = Create<api::Alignment>(u"HxAlignLib.HxAlignment");
