@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -214,9 +215,10 @@ double SweepWavelength(const LifDimension& dimension, std::int32_t step)
     return position * FactorOf(dimension.unit, kNanometresPer);
 }
 
+/// A wavelength beyond the file's single precision reads as infinite, which is none.
 std::optional<double> Positive(double nanometres)
 {
-    return nanometres > 0 ? std::optional(nanometres) : std::nullopt;
+    return nanometres > 0 && std::isfinite(nanometres) ? std::optional(nanometres) : std::nullopt;
 }
 
 std::optional<double> EmissionOf(const LifElement& element, const LifDimension* lambda,

@@ -939,6 +939,21 @@ TEST_F(LifPluginTest, AnElementOpenedAsOneImageIsTintedByItsFirstChannel)
     EXPECT_EQ(sets[0].Channels().Item(0).As<api::Channel>().Name(), u"440 nm");
 }
 
+TEST_F(LifPluginTest, AWavelengthBeyondSinglePrecisionIsNone)
+{
+    LifTestElement element = LifStack("far", "MemBlock_5", 4, 3, 1, 1);
+    element.extraXml =
+        R"(<FilterSettingRecord ObjectName="Emission" ClassName="CSpectrophotometer" )"
+        R"(Attribute="Wavelength" Description="Emission right" Data="0" Variant="1e39" )"
+        R"(VariantType="5"/>)";
+    const std::vector<api::ImageSet> sets =
+        Open(NewPlugin(), Write(LifBytes({.elements = {element}})));
+    ASSERT_EQ(sets.size(), 1U);
+    const api::ImageChannel channel = sets[0].Channels().Item(0);
+    EXPECT_EQ(channel.As<api::Channel>().Name(), u"Channel 1");
+    EXPECT_EQ(channel.EmissionWavelength(), 0);
+}
+
 TEST_F(LifPluginTest, AnotherFileForgetsTheDocumentsOfTheLast)
 {
     // The experiment's current element is its third, which a file of two elements lacks.
