@@ -11,6 +11,8 @@
 #include "interfaces/host/pixel_type.h"
 #include "platform/text/strings.h"
 
+#include <cmath>
+
 namespace hx::imagesets {
 namespace {
 
@@ -32,8 +34,16 @@ api::PixelType PixelTypeOf(const HXU::DvHeader& header)
     return type;
 }
 
+/// A pixel size of 0, or one that is not a number, calibrates nothing.
+bool IsPixelSize(float size)
+{
+    return std::isfinite(size) && size != 0;
+}
+
 api::SpatialCalib CalibrationOf(const DvSetFile& file, const SetImageMaking& making)
 {
+    if (!IsPixelSize(file.Header().pixelWidth) || !IsPixelSize(file.Header().pixelHeight))
+        return nullptr;
     const api::SpatialCalib calibration = CreateSpatialCalibration(making.engine, making.parent);
     if (!calibration)
         return nullptr;

@@ -19,6 +19,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
+#include <limits>
+
 namespace hx::test {
 namespace {
 
@@ -122,6 +125,20 @@ TEST_F(DvPluginTest, LabelsTheImagesAndTheirFrames)
     const api::Frame first = ImagesOf(set)[0].Frame(0);
     EXPECT_EQ(first.X(), 0);
     EXPECT_EQ(first.Z(), 0);
+}
+
+TEST_F(DvPluginTest, APixelSizeOfNoneOrNoNumberGivesNoCalibration)
+{
+    for (const float size :
+         {0.0F, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(size);
+        Bytes bytes = FileOf({});
+        std::memcpy(bytes.data() + 40, &size, sizeof size);
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, Write(bytes));
+        Load(plugin, set, kOnDemand);
+        EXPECT_FALSE(ImagesOf(set)[0].SpatialCalibration());
+    }
 }
 
 TEST_F(DvPluginTest, ShowsTheIntensitiesThatTheHeaderGives)
