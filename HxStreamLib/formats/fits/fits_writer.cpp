@@ -9,6 +9,8 @@
 #include "platform/files/paths.h"
 #include "platform/text/strings.h"
 
+#include <fmt/format.h>
+
 namespace hx::stream {
 namespace {
 
@@ -115,12 +117,25 @@ std::unique_ptr<FitsFile> FitsWriter::OpenOrigin(const WriteSource& source) cons
 bool FitsWriter::CopyAroundImage(FitsFile& origin, WriteSource& source)
 {
     bool written = false;
-    for (int hdu = 0; origin.MoveTo(hdu); ++hdu) {
-        if (!written && origin.Image().value_or(FitsImage()).HasData()) {
+    int hdu = 0;
+    // The image has been read, so a failure here most likely lies in the rest of its file.
+    const auto fromOrigin = [&](auto step) {
+        try {
+            return step();
+        } catch (const Error& error) {
+            Throw(error.Code(),
+                  fmt::format("HDU {} of the file that the image was read from cannot "
+                              "be copied. {}",
+                              hdu, error.Detail()));
+        }
+    };
+    for (; fromOrigin([&] { return origin.MoveTo(hdu); }); ++hdu) {
+        if (!written &&
+            fromOrigin([&] { return origin.Image().value_or(FitsImage()).HasData(); })) {
             WriteImage(source);
             written = true;
         } else {
-            file_->AppendCopy(origin);
+            fromOrigin([&] { file_->AppendCopy(origin); });
         }
     }
     return written;

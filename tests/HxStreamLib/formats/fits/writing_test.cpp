@@ -72,6 +72,10 @@ TEST_F(FitsTest, ARefusedImageLeavesNoFile)
         EXPECT_REPORTED(kWriteRefused, Write("out.fits", image));
         EXPECT_THAT(entries(), ElementsAre(origin));
     }
+    EXPECT_THAT(
+        DetailOfFailure(HXU::ReportedCode(kWriteRefused), [&] { Write("out.fits", refused[1]); }),
+        testing::HasSubstr("HDU 1 of the file that the image was read from cannot be "
+                           "copied. FITS error"));
     EXPECT_REPORTED(stream::kInvalidDestination, Open(folder / "missing/out.fits", hxSTREAM_WRITE));
 
     const auto earlier = MakeFile("out.fits", Bytes{1, 2, 3});
