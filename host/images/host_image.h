@@ -27,12 +27,18 @@ public:
     /// Tells whoever follows the image that it has more or fewer frames.
     void AnnounceFrameCount() { FireObjectNotify(kIdFrameCount); }
 
+    /// Notes that a set that keeps an index of its many images places this one, and tells whether
+    /// such a set had placed it before. One that none had is in none of them, and need not be
+    /// looked for.
+    bool NotePlacedAmongMany() { return std::exchange(placedAmongMany_, true); }
+
 protected:
     explicit HostImage(FrameStore frames);
 
     bool modified_ = false;
 
 private:
+    bool placedAmongMany_ = false;
     friend class ImageList;
     static constexpr std::uint32_t kUnlisted = std::uint32_t(-1);
 

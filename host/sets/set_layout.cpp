@@ -1,5 +1,6 @@
 #include "host/sets/set_layout.h"
 
+#include "host/images/host_image.h"
 #include "host/objects/shared_text.h"
 #include "interfaces/host/errors.h"
 
@@ -191,14 +192,23 @@ const std::vector<api::Image>& SetLayout::Images() const
     return images_ ? *images_ : kNone;
 }
 
+namespace {
+
+/// Whether no set that keeps an index of its images has placed the image, which it notes has now
+/// been placed by one. Of an image that is not the host's, nothing is known.
+bool IsFirstPlacementAmongMany(const api::Image& image)
+{
+    const ComPtr<HostImage> own = ImplementationOf<HostImage>(image.Raw());
+    return own && !own->NotePlacedAmongMany();
+}
+
+} // namespace
+
 std::int32_t SetLayout::ImageIndex(const api::Image& image)
 {
     if (!images_)
         images_ = std::make_shared<std::vector<api::Image>>();
     std::vector<api::Image>& images = *images_;
-    const auto pointerOf = [&](std::int32_t number) {
-        return static_cast<const void*>(images[std::size_t(number)].Raw());
-    };
     if (images.size() <= kSearchedInTurn) {
         const auto found = std::ranges::find_if(
             images, [&](const api::Image& kept) { return kept.Raw() == image.Raw(); });
@@ -208,13 +218,28 @@ std::int32_t SetLayout::ImageIndex(const api::Image& image)
             images.push_back(image);
             return std::int32_t(images.size() - 1);
         }
-        for (std::size_t i = 0; i < images.size(); ++i)
-            imageIndices_->Emplace(images[i].Raw(), std::int32_t(i), pointerOf);
+        // From now on the set's images are told that a set of many holds them.
+        for (const api::Image& kept : images)
+            IsFirstPlacementAmongMany(kept);
     }
+    // Most sets of many images place each of them once, and the images of a file's sets are
+    // placed by one set: those need no index.
+    if (IsFirstPlacementAmongMany(image)) {
+        images.push_back(image);
+        return std::int32_t(images.size() - 1);
+    }
+    const auto pointerOf = [&](std::int32_t number) {
+        return static_cast<const void*>(images[std::size_t(number)].Raw());
+    };
+    for (; indexedImages_ < images.size(); ++indexedImages_)
+        imageIndices_->Emplace(images[indexedImages_].Raw(), std::int32_t(indexedImages_),
+                               pointerOf);
     const auto [index, added] =
         imageIndices_->Emplace(image.Raw(), std::int32_t(images.size()), pointerOf);
-    if (added)
+    if (added) {
         images.push_back(image);
+        ++indexedImages_;
+    }
     return index;
 }
 

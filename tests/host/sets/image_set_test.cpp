@@ -305,6 +305,39 @@ TEST_F(ImageSetTest, ManyImagesAndFilesEachKeepTheirPlanes)
     }
 }
 
+TEST_F(ImageSetTest, ImagesThatAnotherSetOfManyPlacedAreCountedOnce)
+{
+    // Each set holds more than the few that it looks over in turn; the second set places the
+    // first set's images among new ones of its own, and then all of them again.
+    constexpr LONG kCount = 20;
+    const auto first = Create<api::ImageSet>(u"HxImageSet");
+    const auto second = Create<api::ImageSet>(u"HxImageSet");
+    std::vector<api::Image> images;
+    for (LONG z = 0; z < kCount; ++z) {
+        images.push_back(NewImage(hxptGray8, 2, 2));
+        first.AddImage(images.back(), nullptr, SetLocation({{hxsdZ, z}}));
+    }
+    for (LONG z = 0; z < kCount; ++z) {
+        const api::Image own = NewImage(hxptGray8, 2, 2);
+        second.AddImage(images[z], nullptr, SetLocation({{hxsdZ, 2 * z}}));
+        second.AddImage(own, nullptr, SetLocation({{hxsdZ, 2 * z + 1}}));
+        images.push_back(own);
+    }
+    for (LONG z = 0; z < 2 * kCount; ++z) {
+        const api::Image& image = images[z % 2 == 0 ? z / 2 : kCount + z / 2];
+        second.AddImage(image, nullptr, SetLocation({{hxsdChannel, 1}, {hxsdZ, z}}));
+    }
+    EXPECT_EQ(first.ImageCount(), kCount);
+    EXPECT_EQ(second.ImageCount(), 2 * kCount);
+    for (LONG z = 0; z < 2 * kCount; ++z) {
+        const api::Image& image = images[z % 2 == 0 ? z / 2 : kCount + z / 2];
+        EXPECT_EQ(second.FrameSource(SetLocation({{hxsdZ, z}})).Image().Raw(), image.Raw()) << z;
+        EXPECT_EQ(second.FrameSource(SetLocation({{hxsdChannel, 1}, {hxsdZ, z}})).Image().Raw(),
+                  image.Raw())
+            << z;
+    }
+}
+
 TEST_F(ImageSetTest, RefusesBlocksThatCannotBeLaidOut)
 {
     const auto set = Create<api::ImageSet>(u"HxImageSet");
