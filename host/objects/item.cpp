@@ -117,19 +117,25 @@ void Item::Discard()
     std::vector<ComPtr<Item>> items;
     items.reserve(SubtreeSize());
     MarkDead(items);
-    // Each item gives its object and then its value.
-    std::vector<Variant> contents;
-    contents.reserve(2 * items.size());
+    // Each item gives its object, and then each its value, which few items keep: a file's sets
+    // have a great many items, and these lists add to the most memory that the file takes.
+    std::vector<ComPtr<IUnknown>> objects;
+    objects.reserve(items.size());
     for (const ComPtr<Item>& item : items)
-        contents.emplace_back(item->binding_.Disconnect(*item));
-    for (const ComPtr<Item>& item : items)
-        item->Clear(contents);
+        objects.push_back(item->binding_.Disconnect(*item));
+    std::vector<Variant> values;
+    for (const ComPtr<Item>& item : items) {
+        if (Variant value = item->TakeContents(); !value.IsEmpty())
+            values.push_back(std::move(value));
+    }
 
     // The siblings may have been working with the member, as they do with an area of interest.
     if (wasMemberObject && parent)
         parent->AnnounceMove();
-    for (Variant& content : contents)
-        content.Clear();
+    for (ComPtr<IUnknown>& object : objects)
+        object = nullptr;
+    for (Variant& value : values)
+        value.Clear();
 }
 
 void Item::DiscardChildren()
@@ -348,11 +354,6 @@ void Item::ForgetWaitingLink()
 {
     waitingMember_ = nullptr;
     waitingLink_ = nullptr;
-}
-
-void Item::Clear(std::vector<Variant>& contents)
-{
-    contents.push_back(TakeContents());
 }
 
 Variant Item::TakeContents()

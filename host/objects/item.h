@@ -140,7 +140,6 @@ private:
     bool HasHeldDescendant() const;
     void EvacuateTo(Item& refuge);
     void MarkDead(std::vector<ComPtr<Item>>& deepestFirst);
-    void Clear(std::vector<Variant>& contents);
     /// Takes the item out of its parent's children and gives its value, as a dead item does.
     Variant TakeContents();
 

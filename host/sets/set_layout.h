@@ -118,15 +118,16 @@ private:
     /// Both lists are made with their first entry: a layout that is emptied, or never filled,
     /// costs no allocation.
     std::shared_ptr<std::vector<api::Image>> images_;
-    /// Past the first few images, of those up to `indexedImages_`: it is brought up to date
+    /// Past the first few images, of those before `indexedImages_`: it is brought up to date
     /// only when an image that another set of many has placed must be looked for.
     MadeOnUse<PointerIndex> imageIndices_;
-    std::size_t indexedImages_ = 0;
     std::shared_ptr<std::vector<std::shared_ptr<const std::u16string>>> files_;
     /// Past the first few: the views are of the strings of `files_`, which stay where they are.
     MadeOnUse<std::unordered_map<std::u16string_view, std::int32_t>> fileIndices_;
     PlaneTable planes_;
     SetVector lengths_ = kOnePlane;
+    /// Last, where the lengths leave room for it.
+    std::uint32_t indexedImages_ = 0;
 };
 
 } // namespace hx::host
