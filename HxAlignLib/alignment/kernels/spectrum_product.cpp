@@ -116,6 +116,27 @@ struct FourCoefficients {
     for (; x < floats; x += 2)
         MultiplyConjugateAt<true>(p + x, q + x);
 }
+
+/// Rows of the phase product, four coefficients at a time, as MultiplyConjugateAt() makes each:
+/// square roots and quotients of doubles are rounded as they are one at a time. Each quotient is
+/// worked out, and kept only where the magnitude is above 0.
+[[gnu::target("avx")]] void PhaseProductByFours(float* p, const float* q, int floats)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    int x = 0;
+    for (; x + 8 <= floats; x += 8) {
+        const FourCoefficients c = LoadFour(p + x, q + x);
+        const __m256d re = _mm256_add_pd(_mm256_mul_pd(c.fr, c.gr), _mm256_mul_pd(c.fi, c.gi));
+        const __m256d im = _mm256_sub_pd(_mm256_mul_pd(c.fi, c.gr), _mm256_mul_pd(c.fr, c.gi));
+        const __m256d magnitude =
+            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(c.gr, c.gr), _mm256_mul_pd(c.gi, c.gi)));
+        const __m256d positive = _mm256_cmp_pd(magnitude, zero, _CMP_GT_OQ);
+        StoreFour(p + x, _mm256_blendv_pd(c.fr, _mm256_div_pd(re, magnitude), positive),
+                  _mm256_blendv_pd(c.fi, _mm256_div_pd(im, magnitude), positive));
+    }
+    for (; x < floats; x += 2)
+        MultiplyConjugateAt<false>(p + x, q + x);
+}
 #endif
 
 /// Rows of the full product, two coefficients at a time where the processor has vectors.
@@ -130,13 +151,24 @@ void FullProductByTwos(float* p, const float* q, int floats)
         MultiplyConjugateAt<true>(p + x, q + x);
 }
 
-void PhaseProduct(float* p, const float* q, int floats)
+void PhaseProductOneByOne(float* p, const float* q, int floats)
 {
     for (int x = 0; x < floats; x += 2)
         MultiplyConjugateAt<false>(p + x, q + x);
 }
 
 using RowProduct = void (*)(float* p, const float* q, int floats);
+
+RowProduct PhaseProduct()
+{
+#if defined(__SSE2__)
+    static const RowProduct chosen =
+        __builtin_cpu_supports("avx") ? PhaseProductByFours : PhaseProductOneByOne;
+    return chosen;
+#else
+    return PhaseProductOneByOne;
+#endif
+}
 
 RowProduct FullProduct()
 {
@@ -154,7 +186,7 @@ RowProduct FullProduct()
 
 void MultiplyConjugate(const FloatPlane& f, const ConstFloatPlane& g, bool full)
 {
-    const RowProduct product = full ? FullProduct() : PhaseProduct;
+    const RowProduct product = full ? FullProduct() : PhaseProduct();
     for (int y = 0; y < f.Height(); ++y)
         product(f.Row(y), g.Row(y), 2 * f.Width());
 }
