@@ -52,6 +52,12 @@ std::vector<Transform> ReadTransforms(const fs::path& file, LONG frames)
         if ((values.size() != 3 && values.size() != 5) || frame < 0 || frame >= frames ||
             frame != std::floor(frame))
             throw bad();
+        if (values.size() == 5 && !(values[4] > 0)) {
+            throw Failure(
+                file, Error(E_INVALIDARG, fmt::format("Line {} gives the scale {}: a scale is a "
+                                                      "magnification, above 0.",
+                                                      number, values[4])));
+        }
         // The library keeps whole pixels of each frame's step from the one before and cuts off a
         // fraction, so a fraction given would be lost again at every frame after it.
         Transform& transform = transforms[std::size_t(frame)];

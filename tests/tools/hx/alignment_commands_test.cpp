@@ -101,11 +101,20 @@ TEST_F(AlignmentCommandsTest, AlignPrintsEachFramesShiftFromTheReference)
         for (int x = 10; x < 110; ++x)
             ASSERT_EQ(moved[y * 128 + x], third[y * 128 + x]) << x << "," << y;
 
-    std::ofstream(shifts) << "frame,dx,dy\n0,0,0\n1,3,x\n";
-    const ProgramResult bad = Hx({"align", file, folder / "bad.tif", "--shifts", shifts});
-    EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_THAT(bad.errors, HasSubstr("Line 3 is no row frame,dx,dy,angle,scale"));
-    EXPECT_FALSE(fs::exists(folder / "bad.tif"));
+    const std::pair<const char*, const char*> kBadTables[] = {
+        {"frame,dx,dy\n0,0,0\n1,3,x\n", "Line 3 is no row frame,dx,dy,angle,scale"},
+        // A magnification of 0 would leave the frame black.
+        {"frame,dx,dy,angle,scale\n0,0,0,0,1\n1,3,2,0,0\n",
+         "Line 3 gives the scale 0: a scale is a magnification, above 0."},
+        {"0,0,0,0,1\n1,3,2,0,-1.5\n", "Line 2 gives the scale -1.5"},
+    };
+    for (const auto& [table, reason] : kBadTables) {
+        std::ofstream(shifts) << table;
+        const ProgramResult bad = Hx({"align", file, folder / "bad.tif", "--shifts", shifts});
+        EXPECT_EQ(bad.exitCode, 1);
+        EXPECT_THAT(bad.errors, HasSubstr(reason));
+        EXPECT_FALSE(fs::exists(folder / "bad.tif"));
+    }
 
     const ProgramResult past = Hx({"align", file, folder / "past.tif", "--reference", "4"});
     EXPECT_EQ(past.exitCode, 1);
