@@ -6,6 +6,8 @@
 #include "platform/xml/xml.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace hx::imagesets {
@@ -22,10 +24,12 @@ std::int64_t ToInteger(std::string_view text)
     return ScanInteger(text).value;
 }
 
-/// Stored as the file's single precision, whatever digits the text has.
+/// Stored as the file's single precision, whatever digits the text has. A value that single
+/// precision cannot hold, or no number, is none: 0.
 float ToFloat(std::string_view text)
 {
-    return static_cast<float>(LeadingDouble(text));
+    const double value = LeadingDouble(text);
+    return std::abs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value) : 0;
 }
 
 /// The first attribute of the name, as the document holds it; empty when there is none.

@@ -939,19 +939,23 @@ TEST_F(LifPluginTest, AnElementOpenedAsOneImageIsTintedByItsFirstChannel)
     EXPECT_EQ(sets[0].Channels().Item(0).As<api::Channel>().Name(), u"440 nm");
 }
 
-TEST_F(LifPluginTest, AWavelengthBeyondSinglePrecisionIsNone)
+TEST_F(LifPluginTest, NumbersBeyondSinglePrecisionAreNone)
 {
+    // The width's length and the filter's wavelength are stored as floats, which cannot hold them.
     LifTestElement element = LifStack("far", "MemBlock_5", 4, 3, 1, 1);
+    element.dimensions[0].length = "1e39";
     element.extraXml =
         R"(<FilterSettingRecord ObjectName="Emission" ClassName="CSpectrophotometer" )"
         R"(Attribute="Wavelength" Description="Emission right" Data="0" Variant="1e39" )"
         R"(VariantType="5"/>)";
-    const std::vector<api::ImageSet> sets =
-        Open(NewPlugin(), Write(LifBytes({.elements = {element}})));
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::vector<api::ImageSet> sets = Open(plugin, Write(LifBytes({.elements = {element}})));
     ASSERT_EQ(sets.size(), 1U);
     const api::ImageChannel channel = sets[0].Channels().Item(0);
     EXPECT_EQ(channel.As<api::Channel>().Name(), u"Channel 1");
     EXPECT_EQ(channel.EmissionWavelength(), 0);
+    Load(plugin, sets[0], kOnDemand);
+    EXPECT_FALSE(ImagesOf(sets[0]).at(0).SpatialCalibration());
 }
 
 TEST_F(LifPluginTest, AnotherFileForgetsTheDocumentsOfTheLast)
