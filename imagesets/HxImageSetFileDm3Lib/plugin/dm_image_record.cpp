@@ -70,12 +70,13 @@ LONG SizeOf(const DmImageFacts& description, std::uint32_t dimension)
 }
 
 /// Plane k lies at (k - origin) x scale, the origin counting planes and the scale in the file's
-/// unit.
+/// unit. An origin that is no number places no plane.
 std::vector<double> ZPositionsOf(DmSourceFile& file, std::uint32_t image,
                                  const DmImageFacts& description, LONG planes)
 {
     const dm::DmAxisCalibration& z = description.axisCalibration[2];
-    if (!description.hasCalibration || description.numDimensions <= 2 || !IsStep(z.scale))
+    if (!description.hasCalibration || description.numDimensions <= 2 || !IsStep(z.scale) ||
+        !std::isfinite(z.origin))
         return {};
     const std::u16string units = file.DimensionUnits(image, 2);
     if (units.empty())

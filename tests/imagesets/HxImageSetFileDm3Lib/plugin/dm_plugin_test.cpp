@@ -265,6 +265,13 @@ TEST_F(DmPluginTest, ScalesThatAreNoStepGiveNoCalibrationAndUnitsEndAtTheirNul)
         EXPECT_DOUBLE_EQ(loaded.SpatialCalibration().ScaleX(), 0.5);
         EXPECT_NEAR(loaded.Frame(2).Z(), 0.001, 1e-12);
     }
+    // A stack whose origin is no number has no place for its planes, and keeps its pixel size.
+    for (const double origin : {nan, infinity}) {
+        DmTestImage image = Counting({2, 2, 3});
+        image.axes = {{0, 0.5, u"nm"}, {0, 0.5, u"nm"}, {origin, 0.5, u"nm"}};
+        const api::ImageSet set = Open(NewPlugin(), Write(DmFileBytes({.images = {image}}))).at(0);
+        EXPECT_EQ(set.ZPositions().Range().vt, VT_EMPTY) << origin;
+    }
 }
 
 TEST_F(DmPluginTest, SetsAndImagesAreNamedForTheFile)
