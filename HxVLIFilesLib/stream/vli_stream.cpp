@@ -233,13 +233,16 @@ void CHxStreamVLITIF::AlignRegion(HXU::StorageRegion& region,
     const VLILevelRecord& level = levels_.levels[currentLevel_];
     if (level.tileCount == 0)
         return;
+    // The end of the last tile may lie beyond a LONG, where a tile is far larger than its level.
+    const auto tileEnd = [](LONG last, LONG tile, LONG limit) {
+        const std::int64_t end = (std::int64_t{last} + tile) / tile * tile - 1;
+        return static_cast<LONG>(std::min<std::int64_t>(end, limit));
+    };
     HXU::tCHxRect<LONG>& area = region.area;
     area.left = std::max(area.left / level.tileWidth * level.tileWidth, limit.left);
     area.top = std::max(area.top / level.tileHeight * level.tileHeight, limit.top);
-    area.right = std::min((area.right + level.tileWidth) / level.tileWidth * level.tileWidth - 1,
-                          limit.right);
-    area.bottom = std::min(
-        (area.bottom + level.tileHeight) / level.tileHeight * level.tileHeight - 1, limit.bottom);
+    area.right = tileEnd(area.right, level.tileWidth, limit.right);
+    area.bottom = tileEnd(area.bottom, level.tileHeight, limit.bottom);
 }
 
 void CHxStreamVLITIF::ReadRegionData(void* data, const HXU::StorageRegion& region)

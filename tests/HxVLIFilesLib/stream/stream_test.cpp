@@ -98,6 +98,51 @@ TEST_F(StreamTest, DeliversTileAlignedRegionsOfTheLevelThatFitsTheScale)
     }
 }
 
+/// A pyramid whose reduced level claims tiles wider than any level: only its tag knows them.
+void WriteLevelOfATileTooWide(const std::filesystem::path& path)
+{
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(path.c_str(), "w"), TIFFClose);
+    const auto directory = [&](std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth,
+                               std::uint32_t subfileType) {
+        TIFF* t = tiff.get();
+        TIFFSetField(t, TIFFTAG_SUBFILETYPE, subfileType);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, tileWidth);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
+        std::vector<std::uint8_t> tile(std::min<std::size_t>(3 * 16 * tileWidth, 1024), 7);
+        for (std::uint32_t i = 0; i < TIFFNumberOfTiles(t); ++i)
+            TIFFWriteRawTile(t, i, tile.data(), tmsize_t(tile.size()));
+        TIFFWriteDirectory(t);
+    };
+    directory(128, 32, 16, 0);
+    directory(64, 16, 0x7FFFFFF0, FILETYPE_REDUCEDIMAGE);
+}
+
+TEST_F(StreamTest, AlignsRegionsToTilesWiderThanTheirLevelAndRefusesToReadThem)
+{
+    const hx::test::ScratchFolder folder;
+    WriteLevelOfATileTooWide(folder / "pyramid.tif");
+    const auto storage = OpenStream(folder / "pyramid.tif").As<api::ImageStorage>();
+    ASSERT_TRUE(storage.Open());
+
+    LONG frames = 1, left = 40, top = 4, right = 119, bottom = 13, width = 0, height = 0;
+    double scaleX = 2, scaleY = 2;
+    ASSERT_TRUE(storage.QueryRegion(0, frames, left, top, right, bottom, 1, 0, 0, 127, 31, scaleX,
+                                    scaleY, width, height));
+    // The one tile across ends far beyond the level, whose edge ends the area.
+    EXPECT_EQ(scaleX, 2);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 16);
+    std::vector<std::uint8_t> pixels(3 * width * height);
+    EXPECT_ERROR(OwnCode(kReadingFailed),
+                 storage.ReadRegion(pixels.data(), 0, 1, left, top, right, bottom, scaleX, scaleY));
+}
+
 TEST_F(StreamTest, TellsWhatItCannotOpenOrRead)
 {
     const hx::test::ScratchFolder folder;
