@@ -44,6 +44,34 @@ std::vector<long long> ShapeOf(std::u16string_view text)
     return shape;
 }
 
+bool IsOmeXml(std::u16string_view text)
+{
+    return text.starts_with(u"<") && (text.find(u"<OME") != std::u16string_view::npos ||
+                                      text.find(u":OME") != std::u16string_view::npos);
+}
+
+/// A name as an attribute value holds it, with the characters that XML escapes there escaped.
+std::u16string AsAttributeValue(std::u16string_view name)
+{
+    std::u16string value;
+    for (const char16_t c : name) {
+        switch (c) {
+        case u'&':
+            value += u"&amp;";
+            break;
+        case u'<':
+            value += u"&lt;";
+            break;
+        case u'"':
+            value += u"&quot;";
+            break;
+        default:
+            value += c;
+        }
+    }
+    return value;
+}
+
 } // namespace
 
 bool DescribesLayout(std::u16string_view description)
@@ -53,8 +81,7 @@ bool DescribesLayout(std::u16string_view description)
         return true;
     // The root element may carry a namespace prefix.
     if (text.starts_with(u"<"))
-        return text.find(u"<OME") != std::u16string_view::npos ||
-               text.find(u":OME") != std::u16string_view::npos;
+        return IsOmeXml(text);
     return IsNumpyShape(text);
 }
 
@@ -71,6 +98,24 @@ bool ShapeFitsPages(std::u16string_view description, int height, int width, int 
                                             ? std::vector<long long>{height, width}
                                             : std::vector<long long>{height, width, channels};
     return shape.size() >= page.size() && std::equal(page.rbegin(), page.rend(), shape.rbegin());
+}
+
+std::u16string OmeDescriptionOfCopy(std::u16string_view description, std::u16string_view source,
+                                    std::u16string_view copy)
+{
+    if (source.empty() || source == copy || !IsOmeXml(TrimmedFront(description)))
+        return std::u16string(description);
+    const std::u16string from = u" FileName=\"" + AsAttributeValue(source) + u"\"";
+    const std::u16string to = u" FileName=\"" + AsAttributeValue(copy) + u"\"";
+    // A document of thousands of planes names the file in each of their blocks.
+    std::u16string text;
+    std::size_t start = 0;
+    for (std::size_t at = description.find(from); at != std::u16string_view::npos;
+         at = description.find(from, start)) {
+        text.append(description.substr(start, at - start)).append(to);
+        start = at + from.size();
+    }
+    return text.append(description.substr(start));
 }
 
 } // namespace hx::stream

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace hx::stream {
@@ -13,5 +14,12 @@ bool DescribesLayout(std::u16string_view description);
 /// pixels of `channels` interleaved samples, as readers reshape the pages by it. A description
 /// of another kind fits any pages.
 bool ShapeFitsPages(std::u16string_view description, int height, int width, int channels);
+
+/// An OME description for a copy of the file named `source`, as `copy`: the blocks of planes that
+/// name the source by its file name name the copy, whose pages are the source's in their order,
+/// so that readers take them from the copy rather than from the source or from no file. Other
+/// descriptions stay as they are.
+std::u16string OmeDescriptionOfCopy(std::u16string_view description, std::u16string_view source,
+                                    std::u16string_view copy);
 
 } // namespace hx::stream

@@ -82,8 +82,9 @@ std::optional<tiff::DisplayRangeRecord> DisplayRangeOf(const StreamMetadata& ran
 class ImageWriter {
 public:
     ImageWriter(tiff::TiffWriter& file, WriteSource& source, const TiffCompression& compression,
-                const StreamMetadata& ranges)
-        : file_(file),
+                const StreamMetadata& ranges, std::u16string_view fileName)
+        : fileName_(fileName),
+          file_(file),
           tags_(file.Tags()),
           source_(source),
           image_(source.Image()),
@@ -213,9 +214,11 @@ private:
             SetText(TIFFTAG_IMAGEDESCRIPTION, description);
             return;
         }
+        // An image read from a file is named after it.
         if (first && pixels_.frames > 1 &&
             ShapeFitsPages(description, pixels_.height, pixels_.width, pixels_.channels))
-            SetText(TIFFTAG_IMAGEDESCRIPTION, description);
+            SetText(TIFFTAG_IMAGEDESCRIPTION,
+                    OmeDescriptionOfCopy(description, image_.Name(), fileName_));
     }
 
     void SetText(std::uint32_t tag, std::u16string_view text)
@@ -260,6 +263,8 @@ private:
             file_.WriteStrip(strip, lines_);
     }
 
+    /// The name of the file written, which a description of the layout of its source names.
+    const std::u16string fileName_;
     tiff::TiffWriter& file_;
     tiff::DirectoryTags& tags_;
     WriteSource& source_;
@@ -280,13 +285,13 @@ private:
 } // namespace
 
 void WriteTiffImage(tiff::TiffWriter& file, WriteSource& source, const TiffCompression& compression,
-                    const StreamMetadata& ranges)
+                    const StreamMetadata& ranges, std::u16string_view fileName)
 {
     // Fields of 12 bits are kept for the images whose samples fit them, as files written before
     // and their readers have them.
     source.KeepEverySampleWhole();
     RequireWritable(source.Layout(), compression.Scheme());
-    ImageWriter(file, source, compression, ranges).Write();
+    ImageWriter(file, source, compression, ranges, fileName).Write();
 }
 
 } // namespace hx::stream

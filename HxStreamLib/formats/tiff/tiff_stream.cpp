@@ -8,6 +8,7 @@
 #include "interfaces/HxStreamLib/tiff.h"
 #include "platform/base/flags.h"
 #include "platform/base/scope.h"
+#include "platform/files/paths.h"
 #include "platform/files/replacement.h"
 #include "platform/text/encoding.h"
 
@@ -258,7 +259,8 @@ void CHxStreamtif::WriteFrameData(WriteSource& source)
         if (source.WasUsed())
             destination_.reset();
     });
-    WriteTiffImage(destination_->file, source, compression_, Metadata());
+    WriteTiffImage(destination_->file, source, compression_, Metadata(),
+                   PathText(Path().filename()));
     abandon.Dismiss();
     // The handle stays on the file under its new name, so a further write adds to it.
     if (destination_->draft)

@@ -147,6 +147,43 @@ TEST(StackCopiesTest, ACopiedStackHoldsItsFramesAsOneRunUnderTheDescriptionOfIts
     }
 }
 
+TEST(StackCopiesTest, ACopyOfAnOmeStackIsTheFileThatItsBlocksOfPlanesName)
+{
+    // The blocks name the source by its file name alone, as some microscopes write them.
+    const PlaneFile page{.width = 5, .height = 3};
+    const auto description = [](std::string_view name) {
+        return fmt::format(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            "<OME xmlns=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\">"
+            "<Image ID=\"Image:0\"><Pixels ID=\"Pixels:0\" DimensionOrder=\"XYZCT\" "
+            "Type=\"uint8\" SizeX=\"5\" SizeY=\"3\" SizeC=\"1\" SizeZ=\"3\" SizeT=\"1\">"
+            "<Channel ID=\"Channel:0:0\" SamplesPerPixel=\"1\"/><TiffData IFD=\"0\" "
+            "PlaneCount=\"3\"><UUID FileName=\"{}\">urn:uuid:2</UUID></TiffData></Pixels>"
+            "</Image></OME>",
+            name);
+    };
+    TIFFSetWarningHandler(nullptr);
+    const ScratchFolder folder;
+    std::vector<PlaneFile> pages(3, page);
+    pages[0].description = description("cells.ome.tif");
+    const fs::path source = folder / "cells.ome.tif";
+    WritePlaneFile(source, pages);
+    const std::string planes = Dumped(source, {"--set", "0"});
+    fs::create_directory(folder / "copies");
+    for (const fs::path& copy : {folder / "copies" / "copy.ome.tif", folder / "beside.ome.tif"}) {
+        SCOPED_TRACE(copy);
+        const ProgramResult convert = Hx({"convert", source, copy});
+        ASSERT_EQ(convert.exitCode, 0) << convert.errors;
+        EXPECT_EQ(FirstDescription(copy), description(copy.filename().string()));
+        EXPECT_EQ(Dumped(copy, {"--set", "0"}), planes);
+    }
+    // The copy beside it reads its own planes, not those of the source.
+    for (PlaneFile& changed : pages)
+        changed.patternOffset = 7;
+    WritePlaneFile(source, pages);
+    EXPECT_EQ(Dumped(folder / "beside.ome.tif", {"--set", "0"}), planes);
+}
+
 TEST(StackCopiesTest, ACopyKeepsANumpyShapeOnlyWhereItsPagesHaveIt)
 {
     // Our pages interleave their samples, so a shape of planes of samples, as a source of
