@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 namespace hx::cli {
 namespace {
@@ -51,6 +52,15 @@ std::string StackName(const std::string& set, const std::string& channel, LONG s
     std::ranges::replace_if(
         name, [](char c) { return c == '/' || c == '\\' || c == '\0'; }, '_');
     return name;
+}
+
+/// Channels, or sets, of one name would write one file: each after the first takes a number.
+std::string UniqueName(const std::string& name, std::set<std::string>& names)
+{
+    std::string unique = name;
+    for (int n = 2; !names.insert(unique).second; ++n)
+        unique = fmt::format("{}_{}", name, n);
+    return unique;
 }
 
 /// The image that holds every plane of a channel, in the order of the set.
@@ -148,15 +158,16 @@ void WriteChannelStacks(const Session& session, const api::ImageSets& sets,
     if (write.format.empty())
         write.format = "tif";
     std::size_t converted = 0, failed = 0;
+    std::set<std::string> names;
     for (LONG s = 0; s < sets.Count(); ++s) {
         const api::ImageSet set = sets.Item(Variant(s));
         const api::ImageChannels channels = set.Channels();
         for (LONG c = 0; c < set.Length(hxsdChannel); ++c) {
             const std::string channel =
                 c < channels.Count() ? ToUtf8(channels.Item(c).As<api::Channel>().Name()) : "";
-            const fs::path file =
-                options.destination /
-                (StackName(ToUtf8(set.Name()), channel, s, c) + "." + write.format);
+            const fs::path file = options.destination /
+                                  (UniqueName(StackName(ToUtf8(set.Name()), channel, s, c), names) +
+                                   "." + write.format);
             try {
                 RequireWritable(file, write.overwrite);
                 const api::Image image = Concerning(source, [&] { return ChannelImage(set, c); });

@@ -203,6 +203,19 @@ TEST(TiffSetsTest, ChannelsOfOneDyeAreTwoChannelsAndAreSavedAsTwo)
         planes += Text(StoredSamples(file.page, page));
     ExpectSavedAsItReads(folder / "dyes.tif", planes);
     EXPECT_EQ(SetInfo(folder / "dyes.xml")["channels"], channels);
+
+    // Each channel is a stack of its own, those of one name too.
+    const ProgramResult stacks = Hx({"convert", folder / "dyes.xml", folder / "stacks/"});
+    ASSERT_EQ(stacks.exitCode, 0) << stacks.errors;
+    const char* kStacks[] = {"dyes_GFP.tif", "dyes_GFP_2.tif", "dyes_DAPI.tif"};
+    for (int c = 0; c < 3; ++c) {
+        std::string stack;
+        for (int page = 10 * c; page < 10 * (c + 1); ++page)
+            stack += Text(StoredSamples(file.page, page));
+        const ProgramResult dump = Hx({"dump", folder / "stacks" / kStacks[c], "-"});
+        EXPECT_EQ(dump.exitCode, 0) << dump.errors;
+        EXPECT_EQ(dump.output, stack) << kStacks[c];
+    }
 }
 
 TEST(TiffSetsTest, ALongDescriptionGivesNoMoreChannelsThanThePagesHold)
