@@ -15,6 +15,16 @@ void Match(const MatchOptions& options)
     const FrameUse first = {.frames = Frames::First};
     const api::Image image = ReadSource(session, options.image, options.planes, first).image;
     const api::Image pattern = ReadSource(session, options.pattern, {}, first).image;
+    // The library takes an image or a pattern of one pixel's width or height for no area at all.
+    for (const auto& [file, picture] :
+         {std::pair(options.image, image), std::pair(options.pattern, pattern)}) {
+        if (picture.Width() < 2 || picture.Height() < 2) {
+            throw Failure(file, Error(E_INVALIDARG,
+                                      fmt::format("{} x {} pixels cannot be searched: an image or "
+                                                  "a pattern needs two pixels each way at least.",
+                                                  picture.Width(), picture.Height())));
+        }
+    }
     const auto matcher = session.Create<api::PatternMatching>(u"HxAlignLib.HxPatternMatching");
     // Matches are searched by the phase of the spectra, whose peak a bright region outweighs less,
     // and without fading the borders, which would hide a match that lies along them. One match is

@@ -276,7 +276,7 @@ TEST_F(AlignmentCommandsTest, MatchPrintsTheTopLeftCornerOfEachMatch)
                 testing::StartsWith("x,y,angle,scale,score\n0,0,0,1,"));
 }
 
-TEST_F(AlignmentCommandsTest, MatchOfSamplesOfOneValueOrThatAreNoNumberEndsWithItsReason)
+TEST_F(AlignmentCommandsTest, MatchOfWhatCannotBeCorrelatedEndsWithItsReason)
 {
     const auto texture = [](const SamplePlace& p) { return PlaceTexture(p.x, p.y); };
     const api::Image image = PaintImage(hxptGrayFloat, 96, 64, 1, [&](const SamplePlace& p) {
@@ -286,16 +286,28 @@ TEST_F(AlignmentCommandsTest, MatchOfSamplesOfOneValueOrThatAreNoNumberEndsWithI
     // A pattern of one value, which a phase correlation took for the image's brightest place.
     const api::Image even =
         PaintImage(hxptGray8, 24, 16, 1, [](const SamplePlace&) { return 7.0; });
-    const std::pair<api::Image, api::Image> kCases[] = {{image, mark}, {mark, even}};
-    for (const auto& [searched, pattern] : kCases) {
+    const api::Image row = PaintImage(hxptGray8, 24, 1, 1, texture);
+    const struct {
+        api::Image searched;
+        api::Image pattern;
+        const char* reason;
+    } kCases[] = {
+        {image, mark,
+         "image.tif: No match: the image or the pattern is of one value, or holds samples that "
+         "are no finite number"},
+        {mark, even, "image.tif: No match: the image or the pattern is of one value"},
+        {mark, row,
+         "mark.tif: 24 x 1 pixels cannot be searched: an image or a pattern needs two "
+         "pixels each way at least."},
+        {row, mark, "image.tif: 24 x 1 pixels cannot be searched"},
+    };
+    for (const auto& c : kCases) {
         for (const char* count : {"1", "3"}) {
-            SCOPED_TRACE(count);
-            const ProgramResult result = Hx({"match", Write("image.tif", searched),
-                                             Write("mark.tif", pattern), "--count", count});
+            SCOPED_TRACE(testing::Message() << c.reason << ", " << count);
+            const ProgramResult result = Hx({"match", Write("image.tif", c.searched),
+                                             Write("mark.tif", c.pattern), "--count", count});
             EXPECT_EQ(result.exitCode, 1);
-            EXPECT_THAT(result.errors,
-                        HasSubstr("image.tif: No match: the image or the pattern is of one value, "
-                                  "or holds samples that are no finite number"));
+            EXPECT_THAT(result.errors, HasSubstr(c.reason));
             EXPECT_EQ(result.output, "");
         }
     }
