@@ -19,6 +19,22 @@ constexpr int kProgressDepth = 7;
 constexpr int kCountedDepth = 6;
 constexpr std::int32_t kRealVariantType = 5;
 
+/// The names of a set and of each of its channel images repeat the name of its element, so a
+/// sweep of many channels would cost as many copies of a long name.
+constexpr std::size_t kLongestElementName = 255;
+
+/// The name kept to its first characters, a pair of surrogates whole.
+std::u16string ElementName(std::string_view stored)
+{
+    std::u16string name = FromUtf8(stored);
+    if (name.size() <= kLongestElementName)
+        return name;
+    const char16_t last = name[kLongestElementName - 1];
+    const bool cutsPair = last >= 0xD800 && last <= 0xDBFF;
+    name.resize(kLongestElementName - (cutsPair ? 1 : 0));
+    return name;
+}
+
 std::int64_t ToInteger(std::string_view text)
 {
     return ScanInteger(text).value;
@@ -218,7 +234,7 @@ bool DescriptionWalk::Enter(const XmlNode& node, std::ptrdiff_t element, int dep
         return false;
     }
     if (isElement)
-        elements_[element].name = FromUtf8(FirstAttribute(node, "Name"));
+        elements_[element].name = ElementName(FirstAttribute(node, "Name"));
     levels_.push_back({.next = first, .element = element, .depth = depth});
     return true;
 }

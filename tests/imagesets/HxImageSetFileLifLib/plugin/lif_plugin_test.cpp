@@ -605,6 +605,24 @@ TEST_F(LifPluginTest, ElementsThatShareABlockClaimNoMorePlanesThanTheFileHolds)
     EXPECT_EQ(log.Code(1), HXU::ReportedCode(kCorruptSetHeader));
 }
 
+TEST_F(LifPluginTest, ALongElementNameIsKeptToItsFirst255Characters)
+{
+    // Each image of a sweep repeats the set's name, so that 2,000 images would repeat all of it.
+    LifTestElement sweep = LifStack(std::string(300, 'n'), "MemBlock_1", 1, 1, 1, 1);
+    sweep.dimensions.push_back(
+        {.id = 5, .count = 2000, .origin = "4e-07", .length = "3e-07", .bytesInc = 1});
+    sweep.data = Numbered(2000);
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::vector<api::ImageSet> sets = Open(plugin, Write(LifBytes({.elements = {sweep}})));
+    ASSERT_EQ(sets.size(), 1U);
+    EXPECT_EQ(sets[0].Name(), u"cells - " + std::u16string(255, u'n'));
+    Load(plugin, sets[0], kOnDemand);
+    const std::vector<api::Image> images = ImagesOf(sets[0]);
+    ASSERT_EQ(images.size(), 2000U);
+    EXPECT_EQ(images[1999].Name().size(), images[0].Name().size());
+    EXPECT_LT(images[1999].Name().size(), 300U);
+}
+
 TEST_F(LifPluginTest, TheZRangeIsInMicrometresAsTheFramesAre)
 {
     LifTestElement stack = LifStack("stack", "MemBlock_1", 4, 3, 1, 3);
