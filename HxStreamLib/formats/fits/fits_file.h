@@ -19,7 +19,7 @@ namespace hx::stream {
 struct FitsImage {
     std::int32_t bitpix = 0;
     std::int32_t axisCount = 0;
-    /// Those beyond `axisCount` are 1.
+    /// Those beyond `axisCount` are 1, and the last takes the lengths of any further axes too.
     std::array<std::int64_t, 9> axes{};
     /// Its pixels lie as compressed tiles in a table.
     bool isCompressed = false;

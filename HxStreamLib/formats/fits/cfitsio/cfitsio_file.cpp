@@ -1,5 +1,6 @@
 #include "HxStreamLib/formats/fits/cfitsio/table_header.h"
 #include "HxStreamLib/formats/fits/fits_file.h"
+#include "platform/base/numeric.h"
 #include "platform/base/scope.h"
 #include "platform/base/types.h"
 #include "platform/text/strings.h"
@@ -98,9 +99,16 @@ public:
             return std::nullopt;
 
         FitsImage image;
-        image.axes.fill(1);
-        Call(fits_get_img_paramll, file_, static_cast<int>(image.axes.size()), &image.bitpix,
-             &image.axisCount, image.axes.data());
+        int axisCount = 0;
+        Call(fits_get_img_dim, file_, &axisCount);
+        std::vector<LONGLONG> axes(std::max<std::size_t>(axisCount, image.axes.size()), 1);
+        Call(fits_get_img_paramll, file_, static_cast<int>(axes.size()), &image.bitpix,
+             &image.axisCount, axes.data());
+        // Axes beyond those that the image keeps lengthen its last one, so that their frames count.
+        const auto kept = std::span(axes).first(image.axes.size());
+        std::ranges::copy(kept, image.axes.begin());
+        for (const LONGLONG length : std::span(axes).subspan(kept.size()))
+            image.axes.back() = CheckedProduct(image.axes.back(), std::int64_t{length});
         Call(fits_get_hduaddrll, file_, nullptr, &image.dataOffset, nullptr);
         int status = 0;
         image.isCompressed = fits_is_compressed_image(file_, &status) != 0;

@@ -102,6 +102,11 @@ TEST_F(FitsTest, TakesTheFirstImageWithDataAndItsFurtherAxesAsFrames)
     EXPECT_THAT(Samples(image), ElementsAre(3, 4, 5, 6));
     EXPECT_FALSE(image.Attributes().HasValue(u"OBJECT  ", u"FITS"));
     EXPECT_EQ(image.Attributes().Value(u"SourceFullPath").As<std::u16string>(), PathText(file));
+
+    // The standard allows 999 axes, and the frames of every one count.
+    const std::vector<int> axes = {1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 3};
+    const api::Image deep = Read(FileOf({ImageHdu(true, 8, axes, {}, {1, 2, 3, 4, 5, 6})}));
+    EXPECT_THAT(Samples(deep), ElementsAre(1, 2, 3, 4, 5, 6));
 }
 
 TEST_F(FitsTest, CardsBecomeTextsAndAttributes)
