@@ -1,3 +1,4 @@
+#include "HxStreamLib/formats/fits/cfitsio/rice_tile.h"
 #include "HxStreamLib/formats/fits/cfitsio/table_header.h"
 #include "HxStreamLib/formats/fits/fits_file.h"
 #include "platform/base/numeric.h"
@@ -58,6 +59,64 @@ void Call(Function function, Arguments... arguments)
     CheckStatus(status);
 }
 
+/// Along one axis of a tiled image.
+std::int64_t TilesAlong(const FITSfile& image, int axis)
+{
+    const std::int64_t tile = std::max<std::int64_t>(image.tilesize[axis], 1);
+    return std::max<std::int64_t>((image.znaxis[axis] + tile - 1) / tile, 1);
+}
+
+/// The pixels of the tile at `index`, counted from 0 with the first axis fastest. Tiles at the far
+/// edges are cut there.
+std::int64_t TilePixels(const FITSfile& image, std::int64_t index)
+{
+    std::int64_t pixels = 1;
+    for (int axis = 0; axis < image.zndim; ++axis) {
+        const std::int64_t tile = std::max<std::int64_t>(image.tilesize[axis], 1);
+        const std::int64_t start = index % TilesAlong(image, axis) * tile;
+        pixels =
+            CheckedProduct(pixels, std::clamp<std::int64_t>(image.znaxis[axis] - start, 0, tile));
+        index /= TilesAlong(image, axis);
+    }
+    return pixels;
+}
+
+std::int64_t TileCount(const FITSfile& image)
+{
+    std::int64_t count = 1;
+    for (int axis = 0; axis < image.zndim; ++axis)
+        count = CheckedProduct(count, TilesAlong(image, axis));
+    return count;
+}
+
+/// Refuses an image of Rice-coded tiles whose codes run on past a tile. The parameters are those
+/// that CFITSIO read from the header, which its public header lays open.
+void CheckRiceTiles(fitsfile* file, std::uint64_t fileSize)
+{
+    const FITSfile& image = *file->Fptr;
+    if (!image.compressimg || image.compress_type != RICE_1 || image.cn_compressed <= 0)
+        return;
+    const RiceCoding coding{.blockSize = image.rice_blocksize, .pixelBytes = image.rice_bytepix};
+    LONGLONG rows = 0;
+    Call(fits_get_num_rowsll, file, &rows);
+    Bytes tile;
+    for (LONGLONG row = 1; row <= std::min<LONGLONG>(rows, TileCount(image)); ++row) {
+        LONGLONG length = 0;
+        LONGLONG offset = 0;
+        Call(fits_read_descriptll, file, image.cn_compressed, row, &length, &offset);
+        // Without codes, the tile is stored another way.
+        if (length == 0)
+            continue;
+        Require(std::cmp_less_equal(length, fileSize), E_FAIL, "A tile is longer than the file.");
+        tile.resize(static_cast<std::size_t>(length));
+        int anyNull = 0;
+        Call(fits_read_col, file, TBYTE, image.cn_compressed, row, LONGLONG{1}, length, nullptr,
+             tile.data(), &anyNull);
+        Require(RiceCodesFit(tile, TilePixels(image, row - 1), coding), E_FAIL,
+                fmt::format("The codes of tile {} run on past it.", row));
+    }
+}
+
 class CfitsioFile final : public FitsFile {
 public:
     CfitsioFile(const char* path, bool create) : path_(path), isNew_(create)
@@ -77,6 +136,7 @@ public:
 
     bool MoveTo(int hdu) override
     {
+        tilesChecked_ = false;
         if (int currentFromOne = 0; hdu == fits_get_hdu_num(file_, &currentFromOne)) {
             LONGLONG nextHeader = 0;
             Call(fits_get_hduaddrll, file_, nullptr, nullptr, &nextHeader);
@@ -133,6 +193,10 @@ public:
 
     void ReadSamples(DataType type, std::int64_t first, MutableByteSpan samples) override
     {
+        if (!tilesChecked_) {
+            CheckRiceTiles(file_, file_size(path_));
+            tilesChecked_ = true;
+        }
         int anyNull = 0;
         Call(fits_read_img, file_, CodesOf(type).transfer, first + 1, CountOf(type, samples),
              nullptr, samples.data(), &anyNull);
@@ -191,6 +255,8 @@ private:
     const std::filesystem::path path_;
     const bool isNew_;
     fitsfile* file_ = nullptr;
+    /// Those of the HDU that it is at.
+    bool tilesChecked_ = false;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 namespace hx::stream {
@@ -62,9 +63,15 @@ void CheckTableHeader(const File& file, std::uint64_t offset)
         RequireNumber(cards[place++], 0, most);
     }
 
-    // Those of a table that holds an image as compressed tiles.
+    // Those of a table that holds an image as compressed tiles. Of Rice codes, the first
+    // parameter is the number of pixels of a block, by which the library divides.
+    const bool isRiceCoded = std::ranges::any_of(cards, [](const Card& card) {
+        return card.keyword == "ZCMPTYPE" &&
+               (card.value.starts_with("'RICE_1") || card.value.starts_with("'RICE_ONE"));
+    });
     for (const Card& card : cards) {
-        if (card.keyword.starts_with("ZTILE") || card.keyword.starts_with("ZNAXIS"))
+        if (card.keyword.starts_with("ZTILE") || card.keyword.starts_with("ZNAXIS") ||
+            (isRiceCoded && card.keyword == "ZVAL1"))
             RequireNumber(card, 1, INT32_MAX);
     }
 }

@@ -177,31 +177,37 @@ TEST_F(FitsTest, RefusesWhatItCannotRead)
     EXPECT_REPORTED(kInvalidSource, empty.Read());
 }
 
-/// One row of four pixels in one tile, whose Rice code is its first value and "no differences".
-Hdu CompressedHdu()
+/// One row of pixels in one tile of Rice codes of 16 bits; by default four pixels, whose codes are
+/// the first value and "no differences".
+Hdu CompressedHdu(const Bytes& codes = {0, 7, 0}, int pixels = 4, int blockSize = 32)
 {
-    Hdu tiles{.data = {0, 0, 0, 3, 0, 0, 0, 0, 0, 7, 0}};
+    Hdu tiles{.data = BigEndian<std::int32_t>({std::int32_t(codes.size()), 0})};
+    tiles.data.insert(tiles.data.end(), codes.begin(), codes.end());
+    const std::string length = std::to_string(codes.size());
+    const std::string width = std::to_string(pixels);
+    const std::string block = std::to_string(blockSize);
+    const std::string form = "'1PB(" + length + ")'";
     const std::pair<std::string_view, std::string_view> kTable[] = {
         {"XTENSION", "'BINTABLE'"},
         {"BITPIX", "8"},
         {"NAXIS", "2"},
         {"NAXIS1", "8"},
         {"NAXIS2", "1"},
-        {"PCOUNT", "3"},
+        {"PCOUNT", length},
         {"GCOUNT", "1"},
         {"TFIELDS", "1"},
         {"TTYPE1", "'COMPRESSED_DATA'"},
-        {"TFORM1", "'1PB(3)'"},
+        {"TFORM1", form},
         {"ZIMAGE", "T"},
         {"ZCMPTYPE", "'RICE_1'"},
         {"ZBITPIX", "16"},
         {"ZNAXIS", "2"},
-        {"ZNAXIS1", "4"},
+        {"ZNAXIS1", width},
         {"ZNAXIS2", "1"},
-        {"ZTILE1", "4"},
+        {"ZTILE1", width},
         {"ZTILE2", "1"},
         {"ZNAME1", "'BLOCKSIZE'"},
-        {"ZVAL1", "32"},
+        {"ZVAL1", block},
         {"ZNAME2", "'BYTEPIX'"},
         {"ZVAL2", "2"},
     };
@@ -214,13 +220,41 @@ TEST_F(FitsTest, RefusesATableThatWouldMisleadTheLibrary)
 {
     const Hdu empty = ImageHdu(true, 8, {});
     EXPECT_THAT(CalibratedSamples(Read(FileOf({empty, CompressedHdu()}))), ElementsAre(7, 7, 7, 7));
-    for (const std::string card : {"NAXIS2  = one", "TFIELDS = 2000000000", "ZTILE1  = 0"}) {
+    for (const std::string card :
+         {"NAXIS2  = one", "TFIELDS = 2000000000", "ZTILE1  = 0", "ZVAL1   = 0"}) {
         Hdu table = CompressedHdu();
         std::ranges::replace_if(
             table.cards, [&](auto& old) { return old.starts_with(card.substr(0, 8)); }, card);
         ExpectSurvives([&] {
             EXPECT_REPORTED(kInvalidSource, Open(FileOf({empty, table}))) << card;
         });
+    }
+}
+
+TEST_F(FitsTest, RiceCodesAreReadOnlyWithinTheirTile)
+{
+    // The first value, then a block code of four bits, one more than the low bits of each pixel
+    // stored plainly after as many zeros as the differences from the pixel before have high bits.
+    const Hdu empty = ImageHdu(true, 8, {});
+    const std::tuple<std::string_view, Bytes, std::vector<double>> read[] = {
+        {"one low bit", {0, 5, 0x29, 0x34}, {5, 6, 4, 5}},
+        {"whole pixels", {0, 5, 0xF0, 0, 0, 0, 0x20}, {5, 6}},
+    };
+    for (const auto& [name, codes, pixels] : read) {
+        const api::Image image = Read(FileOf({empty, CompressedHdu(codes, int(pixels.size()))}));
+        EXPECT_EQ(CalibratedSamples(image), pixels) << name;
+    }
+
+    const std::tuple<std::string_view, Bytes, int> refused[] = {
+        {"zeros to the end", {0, 5, 0x20, 0}, 4},
+        {"whole pixels cut short", {0, 5, 0xF0, 0}, 2},
+        {"no block code", {0, 5}, 4},
+    };
+    for (const auto& [name, codes, pixels] : refused) {
+        const auto file = FileOf({empty, CompressedHdu(codes, pixels)});
+        EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(stream::kReadFailed), [&] { Read(file); }),
+                    testing::EndsWith("The codes of tile 1 run on past it."))
+            << name;
     }
 }
 
