@@ -89,29 +89,56 @@ std::int64_t TileCount(const FITSfile& image)
     return count;
 }
 
-/// Refuses an image of Rice-coded tiles whose codes run on past a tile. The parameters are those
-/// that CFITSIO read from the header, which its public header lays open.
-void CheckRiceTiles(fitsfile* file, std::uint64_t fileSize)
+/// Where a tile's stored elements lie in the heap.
+struct TileElements {
+    LONGLONG offset = 0;
+    LONGLONG count = 0;
+};
+
+/// Throws unless the tile of the row lies within the heap, where a column holds one.
+TileElements TileElementsOf(fitsfile* file, int column, LONGLONG row)
+{
+    TileElements elements;
+    if (column <= 0)
+        return elements;
+    Call(fits_read_descriptll, file, column, row, &elements.count, &elements.offset);
+    int type = 0;
+    LONGLONG repeat = 0;
+    LONGLONG width = 0;
+    Call(fits_get_coltypell, file, column, &type, &repeat, &width);
+    const LONGLONG heap = file->Fptr->heapsize;
+    const LONGLONG count = elements.count;
+    const bool fits = count >= 0 && elements.offset >= 0 && width >= 1 && count <= heap / width &&
+                      elements.offset <= heap - count * width;
+    Require(fits, E_FAIL, fmt::format("Tile {} lies outside the heap of its table.", row));
+    return elements;
+}
+
+/// Refuses an image of tiles that lie outside their table's heap, which CFITSIO would allocate
+/// for before it reads them, and Rice codes that run on past their tile. What the library read of
+/// the header comes from its public header.
+void CheckTiles(fitsfile* file)
 {
     const FITSfile& image = *file->Fptr;
-    if (!image.compressimg || image.compress_type != RICE_1 || image.cn_compressed <= 0)
+    if (!image.compressimg)
         return;
+    const bool isRiceCoded = image.compress_type == RICE_1;
     const RiceCoding coding{.blockSize = image.rice_blocksize, .pixelBytes = image.rice_bytepix};
     LONGLONG rows = 0;
     Call(fits_get_num_rowsll, file, &rows);
     Bytes tile;
     for (LONGLONG row = 1; row <= std::min<LONGLONG>(rows, TileCount(image)); ++row) {
-        LONGLONG length = 0;
-        LONGLONG offset = 0;
-        Call(fits_read_descriptll, file, image.cn_compressed, row, &length, &offset);
-        // Without codes, the tile is stored another way.
-        if (length == 0)
+        TileElementsOf(file, image.cn_uncompressed, row);
+        TileElementsOf(file, image.cn_gzip_data, row);
+        const TileElements codes = TileElementsOf(file, image.cn_compressed, row);
+        // Without codes, the tile is stored another way. Codes are read as bytes, as CFITSIO
+        // reads them.
+        if (!isRiceCoded || codes.count == 0)
             continue;
-        Require(std::cmp_less_equal(length, fileSize), E_FAIL, "A tile is longer than the file.");
-        tile.resize(static_cast<std::size_t>(length));
+        tile.resize(static_cast<std::size_t>(codes.count));
         int anyNull = 0;
-        Call(fits_read_col, file, TBYTE, image.cn_compressed, row, LONGLONG{1}, length, nullptr,
-             tile.data(), &anyNull);
+        Call(fits_read_col, file, TBYTE, image.cn_compressed, row, LONGLONG{1}, codes.count,
+             nullptr, tile.data(), &anyNull);
         Require(RiceCodesFit(tile, TilePixels(image, row - 1), coding), E_FAIL,
                 fmt::format("The codes of tile {} run on past it.", row));
     }
@@ -194,7 +221,7 @@ public:
     void ReadSamples(DataType type, std::int64_t first, MutableByteSpan samples) override
     {
         if (!tilesChecked_) {
-            CheckRiceTiles(file_, file_size(path_));
+            CheckTiles(file_);
             tilesChecked_ = true;
         }
         int anyNull = 0;

@@ -231,7 +231,7 @@ TEST_F(FitsTest, RefusesATableThatWouldMisleadTheLibrary)
     }
 }
 
-TEST_F(FitsTest, RiceCodesAreReadOnlyWithinTheirTile)
+TEST_F(FitsTest, TilesAreReadOnlyWithinTheirPlace)
 {
     // The first value, then a block code of four bits, one more than the low bits of each pixel
     // stored plainly after as many zeros as the differences from the pixel before have high bits.
@@ -256,6 +256,13 @@ TEST_F(FitsTest, RiceCodesAreReadOnlyWithinTheirTile)
                     testing::EndsWith("The codes of tile 1 run on past it."))
             << name;
     }
+
+    // The library would take as much memory as a tile claims before it finds the heap too short.
+    Hdu claiming = CompressedHdu();
+    std::ranges::copy(BigEndian<std::int32_t>({1 << 30}), claiming.data.begin());
+    const auto file = FileOf({empty, claiming});
+    EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(stream::kReadFailed), [&] { Read(file); }),
+                testing::EndsWith("Tile 1 lies outside the heap of its table."));
 }
 
 TEST_F(FitsTest, SurvivesDamagedFiles)
