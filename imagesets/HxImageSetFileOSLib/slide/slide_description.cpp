@@ -1,9 +1,12 @@
 #include "imagesets/HxImageSetFileOSLib/slide/slide_description.h"
 
+#include "imagesets/common/messages.h"
+#include "platform/base/error.h"
 #include "platform/text/numbers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace hx::slides {
 namespace {
@@ -51,8 +54,13 @@ SlideSetRecord DescribeSlide(std::string path, std::string title, const SlideFac
     // A size that no area can have falls back like a missing one.
     set.boundsWidth = boundsWidth > 0 ? boundsWidth : width;
     set.boundsHeight = boundsHeight > 0 ? boundsHeight : height;
-    set.boundsRight = set.boundsLeft + set.boundsWidth - 1;
-    set.boundsBottom = set.boundsTop + set.boundsHeight - 1;
+    // Bounds far from the origin may end beyond what the edges of an image can hold.
+    const std::int64_t right = std::int64_t{set.boundsLeft} + set.boundsWidth - 1;
+    const std::int64_t bottom = std::int64_t{set.boundsTop} + set.boundsHeight - 1;
+    Require(std::in_range<std::int32_t>(right) && std::in_range<std::int32_t>(bottom),
+            imagesets::kCorruptSetData, "The scanned area of the slide ends beyond any image.");
+    set.boundsRight = static_cast<std::int32_t>(right);
+    set.boundsBottom = static_cast<std::int32_t>(bottom);
 
     for (const double downsample : facts.downsamples) {
         SlideLevelRecord level;

@@ -60,7 +60,8 @@ struct SlideFacts {
 std::optional<std::string> SlideTitle(std::string_view path);
 
 /// The set of a slide. Bounds that the slide does not give are those of level 0; each level
-/// spans exactly the bounds, in a whole number of its pixels.
+/// spans exactly the bounds, in a whole number of its pixels. Bounds that end beyond 32 bits are
+/// corrupt set data.
 SlideSetRecord DescribeSlide(std::string path, std::string title, const SlideFacts& facts);
 
 } // namespace hx::slides

@@ -76,6 +76,18 @@ TEST(SlideDescriptionTest, TakesTheBoundsOrElseLevelZero)
     EXPECT_EQ(bounded.pixelSizeY, 1);
 }
 
+TEST(SlideDescriptionTest, RefusesBoundsThatEndBeyond32Bits)
+{
+    const std::map<std::string, std::string> cases[] = {
+        {{"openslide.bounds-x", "2147483000"}, {"openslide.bounds-width", "5000"}},
+        {{"openslide.bounds-y", "2147482000"}},
+    };
+    for (const auto& properties : cases)
+        EXPECT_ERROR(imagesets::kCorruptSetData, Describe({.properties = properties}));
+    const SlideSetRecord last = Describe({.properties = {{"openslide.bounds-x", "2147473648"}}});
+    EXPECT_EQ(last.boundsRight, INT32_MAX);
+}
+
 TEST(SlideDescriptionTest, TitlesAreTheNameWithoutItsLastExtension)
 {
     EXPECT_THAT(SlideTitle("/slides/case.12.mrxs"), Optional(std::string("case.12")));
