@@ -5,6 +5,7 @@
 #include "platform/automation/error_info.h"
 #include "platform/base/flags.h"
 #include "platform/text/encoding.h"
+#include "platform/typelib/wrapper_support.h"
 
 namespace HXU {
 
@@ -284,12 +285,13 @@ void CHxHasObjectImpl::HoldItem(bool hold)
 {
     if (!item_ || hold == bool(heldItem_))
         return;
-    const api::ObjMgrItem item = item_;
-    heldItem_ = hold ? item : nullptr;
+    // An item that is let go is kept until it has been told, since it may have no other owner.
+    IHxObjMgrItem* const item = item_;
+    const api::ObjMgrItem released = std::exchange(heldItem_, hold ? item : nullptr);
     // An object that was closed and is taken in again has another item to take out of the tree.
     if (hold)
         cleanedUp_ = false;
-    item.SetHeldByTarget(hold);
+    api::detail::CheckCall(item, item->put_HeldByTarget(hx::ToVariantBool(hold)));
 }
 
 /// Leaves the present item, and takes what is filed under it along in place of what `item` has.

@@ -281,9 +281,12 @@ void Item::ReplaceObject(const VARIANT& value)
 
 void Item::Reparent(Item* parent)
 {
-    const ComPtr<Item> self = this;
-    if (Item* previous = std::exchange(parent_, parent))
+    // Leaving a parent may let go of the last reference to the item, which a new item has not.
+    ComPtr<Item> self;
+    if (Item* previous = std::exchange(parent_, parent)) {
+        self = this;
         previous->children_.Remove(*this);
+    }
     if (parent) {
         parent->MakeWaitingLink();
         parent->children_.Add(*this);
