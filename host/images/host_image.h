@@ -36,6 +36,8 @@ protected:
     explicit HostImage(FrameStore frames);
 
     bool modified_ = false;
+    /// Beside the other flags, where the layout leaves room: a file may make a great many images.
+    bool visible_ = true;
 
 private:
     bool placedAmongMany_ = false;

@@ -55,11 +55,9 @@ double FractionFor(double targetSize, LONG flags, const ViewRequest& request)
 class Image final : public Implements<HostImage, IHxImageEx> {
 public:
     Image(ImageList& list, FrameStore frames, LONG creationFlags)
-        : Implements(std::move(frames)),
-          list_(&list),
-          creationFlags_(creationFlags),
-          visible_(!HasAny(creationFlags, hxicfHidden))
+        : Implements(std::move(frames)), list_(&list), creationFlags_(creationFlags)
     {
+        visible_ = !HasAny(creationFlags, hxicfHidden);
     }
 
     // IHxImage
@@ -449,7 +447,7 @@ public:
             list_->Unlist(*this);
             CleanupNotify();
             Store().Clear();
-            source_.reset();
+            source_ = StorageSource();
         });
     }
 
@@ -557,20 +555,19 @@ public:
             Require(Store().IsOnDemand(), hxheWrongState);
             // A storage that takes another's place is open before the other is let go.
             StorageSource opened(storage, Store());
-            source_.reset();
-            source_.emplace(std::move(opened));
-            if (source_->ReadsAreas() || HasAny(creationFlags_, hxicfNeverLoadWhole)) {
-                Store().SetAreaReader([source = &*source_, format = Format()](
+            source_ = std::move(opened);
+            if (source_.ReadsAreas() || HasAny(creationFlags_, hxicfNeverLoadWhole)) {
+                Store().SetAreaReader([source = &source_, format = Format()](
                                           int frame, const PixelRect& area, SizeRatio ratio) {
                     return source->ReadArea(frame, area, ratio, format);
                 });
             } else {
                 // One pointer is held in the function itself, without an allocation.
                 Store().SetLoader(
-                    [source = &*source_](int frame, const Plane& target) {
+                    [source = &source_](int frame, const Plane& target) {
                         source->ReadFrame(frame, target);
                     },
-                    source_->WritesWholeFrames());
+                    source_.WritesWholeFrames());
             }
             Model().NotePixelsChanged();
             FireObjectNotify(kIdFrameCount);
@@ -580,11 +577,11 @@ public:
     HRESULT DoCommand(ULONG command, VARIANT data, VARIANT* result) override
     {
         return Guarded(kNoMember, [&] {
-            if (command == hxiscfLevelForScale && !(source_ && source_->HasLevels())) {
+            if (command == hxiscfLevelForScale && !(source_ && source_.HasLevels())) {
                 Out(result) = LevelFor(NaturalRatio(RatioFrom(data)));
                 return;
             }
-            Variant answer = source_ ? source_->Storage().DoCommand(command, data) : Variant();
+            Variant answer = source_ ? source_.Storage().DoCommand(command, data) : Variant();
             if (command == hxiscfOwner && !HoldsObject(answer))
                 answer = OwningSet();
             Out(result) = std::move(answer);
@@ -674,8 +671,8 @@ private:
     /// it, where the storage has levels, or else a whole number.
     SizeRatio OfferedRatio(SizeRatio wanted) const
     {
-        if (source_ && source_->HasLevels()) {
-            if (const auto level = source_->LevelScale(hxiscfLevelForScale, wanted))
+        if (source_ && source_.HasLevels()) {
+            if (const auto level = source_.LevelScale(hxiscfLevelForScale, wanted))
                 return *level;
         }
         return NaturalRatio(wanted);
@@ -685,9 +682,9 @@ private:
     /// storage so coarse, or else a whole number, which the host reduces to from the levels.
     SizeRatio OfferedRatioAtLeast(SizeRatio wanted) const
     {
-        if (source_ && source_->HasLevels()) {
+        if (source_ && source_.HasLevels()) {
             const SizeRatio least = {wanted.x - kRatioTolerance, wanted.y - kRatioTolerance};
-            const auto level = source_->LevelScale(hxiscfFirstLevelAtLeast, least);
+            const auto level = source_.LevelScale(hxiscfFirstLevelAtLeast, least);
             if (level && level->x >= least.x && level->y >= least.y)
                 return *level;
         }
@@ -705,12 +702,11 @@ private:
 
     ComPtr<ImageList> list_;
     LONG creationFlags_;
-    bool visible_;
+    LONG imageFlags_ = 0;
     CompactText name_;
     CompactText fileName_;
     /// Held in the image itself, since a file may give a great many images a storage each.
-    std::optional<StorageSource> source_;
-    LONG imageFlags_ = 0;
+    StorageSource source_;
     /// Of the frames that were given any.
     MadeOnUse<std::unordered_map<int, LONG>> frameFlags_;
 };

@@ -37,6 +37,18 @@ StorageSource::StorageSource(StorageSource&& other) noexcept
 {
 }
 
+StorageSource& StorageSource::operator=(StorageSource&& other) noexcept
+{
+    if (this != &other) {
+        const StorageSource ended(std::move(*this));
+        storage_ = std::move(other.storage_);
+        capabilities_ = other.capabilities_;
+        bounds_ = other.bounds_;
+        frameCount_ = other.frameCount_;
+    }
+    return *this;
+}
+
 StorageSource::~StorageSource()
 {
     if (!storage_)

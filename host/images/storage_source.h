@@ -10,13 +10,20 @@ namespace hx::host {
 /// An image's use of a storage, which stays open for as long as this lives.
 class StorageSource {
 public:
+    /// Of no storage.
+    StorageSource() = default;
     /// Throws unless the storage opens and can deliver frames of the store's size.
     StorageSource(api::ImageStorage storage, const FrameStore& frames);
     /// The storage's use passes to the new source; the old one then holds none.
     StorageSource(StorageSource&& other) noexcept;
+    /// Ends the use of this source's storage first.
+    StorageSource& operator=(StorageSource&& other) noexcept;
     StorageSource(const StorageSource&) = delete;
     StorageSource& operator=(const StorageSource&) = delete;
     ~StorageSource();
+
+    /// Whether it uses a storage.
+    explicit operator bool() const { return bool(storage_); }
 
     const api::ImageStorage& Storage() const { return storage_; }
 

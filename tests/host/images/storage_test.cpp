@@ -77,6 +77,23 @@ TEST_F(StorageTest, ReadsAFrameOnceWhenItIsNeededAndClosesWithTheImage)
     EXPECT_FALSE(storage->IsOpen());
 }
 
+TEST_F(StorageTest, AStorageThatTakesAnothersPlaceIsTheOneReadAndClosesWithTheImage)
+{
+    const api::Image image = NewImage(hxptGray8, 2, 1, 2, hxicfFramesOnDemand);
+    const auto first = AttachFrames(image);
+    const auto second = Make<NumberedFrames>(HXU::StorageDimensions{2, 1, 1});
+    image.As<api::ImageEx>().AttachStorage(second);
+    EXPECT_FALSE(first->IsOpen());
+    EXPECT_TRUE(second->IsOpen());
+    // The second has one frame; the other is black.
+    EXPECT_THAT(Samples(image), ElementsAre(10, 0, 0, 0));
+    EXPECT_THAT(first->reads, IsEmpty());
+    EXPECT_THAT(second->reads, ElementsAre(0));
+
+    image.Close();
+    EXPECT_FALSE(second->IsOpen());
+}
+
 TEST_F(StorageTest, DropsOldFramesButNoneThatIsWrittenOrInAView)
 {
     // Two of these frames fit the cache. Their pages are never touched, so they cost no memory.
