@@ -64,7 +64,8 @@ ComPtr<Item> Item::AddChild(SharedMember description)
 
 bool Item::LinkWhenLookedAt(SharedMember member, ComPtr<Item> linked)
 {
-    if (!alive_ || !linked || member->role != Role::WeakLink)
+    const bool ofClass = !member.owner_before(class_) && !class_.owner_before(member);
+    if (!alive_ || !linked || member->role != Role::WeakLink || !class_ || !ofClass)
         return false;
     if (waitingMember_) {
         if (waitingMember_->id != member->id || waitingMember_->name != member->name)
@@ -74,14 +75,14 @@ bool Item::LinkWhenLookedAt(SharedMember member, ComPtr<Item> linked)
     }
     if (children_.Find({.name = member->name}) || children_.Find({.id = member->id}))
         return false;
-    waitingMember_ = std::move(member);
+    waitingMember_ = member.get();
     waitingLink_ = std::move(linked);
     return true;
 }
 
 void Item::MakeLinkNow()
 {
-    SharedMember member = std::move(waitingMember_);
+    SharedMember member = ClassMember(*std::exchange(waitingMember_, nullptr));
     ComPtr<Item> linked = std::move(waitingLink_);
     const ComPtr<Item> child = Create(*application_, std::move(member));
     child->Reparent(this);
@@ -157,10 +158,17 @@ IUnknown* Item::Target() const
     return description_->role == Role::Object ? binding_.Object() : ObjectOf(value_);
 }
 
+void Item::SetClass(std::shared_ptr<const ClassInfo> info)
+{
+    if (waitingMember_ && info != class_)
+        MakeLinkNow();
+    class_ = std::move(info);
+}
+
 void Item::Connect(IUnknown& object, std::shared_ptr<const ClassInfo> info)
 {
     ScopeExit undo([self = ComPtr(this)] { self->Discard(); });
-    class_ = std::move(info);
+    SetClass(std::move(info));
     binding_.Connect(object, *this);
     undo.Dismiss();
 }

@@ -56,7 +56,8 @@ public:
     /// Links a declared member of the item's class that links without keeping alive, as
     /// AddChild(member) and then a link to `linked` would; the child is made only when the
     /// children are next looked for or listed, which most images of a file's sets never are. False,
-    /// and nothing done, where AddChild would not take the member or another link is waiting.
+    /// and nothing done, where AddChild would not take the member, another link is waiting, or
+    /// the member is not one that ClassMember gave.
     bool LinkWhenLookedAt(SharedMember member, ComPtr<Item> linked);
     /// IHxObjMgrItem::Remove.
     void Discard();
@@ -69,7 +70,7 @@ public:
     const ClassInfo* Class() const { return class_.get(); }
     /// A declared member of the item's class, as a description that items can share.
     SharedMember ClassMember(const Member& member) const { return {class_, &member}; }
-    void SetClass(std::shared_ptr<const ClassInfo> info) { class_ = std::move(info); }
+    void SetClass(std::shared_ptr<const ClassInfo> info);
     /// Gives the item its object, which it then owns. A failure discards the item.
     void Connect(IUnknown& object, std::shared_ptr<const ClassInfo> info);
     /// Changes whenever an object is connected or disconnected.
@@ -158,8 +159,10 @@ private:
     Variant value_;
     std::unique_ptr<Extras> extras_;
     /// A link that becomes a child when the children are first looked at. Every image of a set
-    /// has one, so it is not among the extras, which would cost each image an allocation.
-    SharedMember waitingMember_;
+    /// has one, so it is not among the extras, which would cost each image an allocation. The
+    /// member is one of the class's, which the class keeps: the link is made before the class
+    /// gives way to another.
+    const Member* waitingMember_ = nullptr;
     ComPtr<Item> waitingLink_;
     /// The items of the host's sets and images have one, and little else that is rare.
     CompactText displayName_;
