@@ -107,6 +107,7 @@ void ApplyDimension(LifSetLayout& layout, const LifDimension& dimension, bool is
     RequireCount(dimension);
     if (dimension.Is(LifDimensionKind::X)) {
         layout.hasX = true;
+        layout.pixelBytes = dimension.bytesInc;
         layout.originX = dimension.origin;
         layout.stepX = dimension.Step();
         layout.sizeX = dimension.numberOfElements;
@@ -287,6 +288,29 @@ void ReadSpacedRows(const File& file, std::uint64_t position, const LifPlane& pl
     }
 }
 
+/// Each row through a buffer of its span in the file, from which its pixels are taken.
+void ReadSpacedPixels(const File& file, std::uint64_t position, const LifPlane& plane,
+                      MutableByteSpan target)
+{
+    const std::uint64_t pixels = plane.imageRowBytes / plane.pixelBytes;
+    const std::uint64_t span = plane.FileRowSpan();
+    // The room for a row is no larger than the file, whatever the block claims.
+    const std::uint64_t size = file.Size();
+    Require(position <= size && span <= size - position, kCorruptSetData,
+            "The file ends inside a plane.");
+    Bytes row(span);
+    std::uint8_t* out = target.data();
+    for (std::int32_t y = 0; y < plane.rows; ++y) {
+        const std::uint64_t start = position + std::uint64_t(y) * plane.fileRowBytes;
+        Require(file.ReadSomeAt(start, row) == row.size(), kCorruptSetData,
+                "The file ends inside a plane.");
+        for (std::uint64_t x = 0; x < pixels; ++x)
+            std::memcpy(out + x * plane.pixelBytes, row.data() + x * plane.filePixelBytes,
+                        plane.pixelBytes);
+        out += plane.imageRowBytes;
+    }
+}
+
 } // namespace
 
 std::int32_t LifSetLayout::BitsOf(std::int32_t channel) const
@@ -387,13 +411,22 @@ LifFramePlace LifPlaceOfFrame(const LifSetLayout& layout, std::int32_t frame)
     return place;
 }
 
+std::uint64_t LifPlane::FileRowSpan() const
+{
+    if (filePixelBytes == 0 || imageRowBytes == 0)
+        return imageRowBytes;
+    const std::uint64_t pixels = imageRowBytes / pixelBytes;
+    return CheckedSum<std::uint64_t>(CheckedProduct<std::uint64_t>(filePixelBytes, pixels - 1),
+                                     pixelBytes);
+}
+
 std::uint64_t LifPlane::Extent() const
 {
     if (rows <= 0)
         return 0;
     try {
         return CheckedSum<std::uint64_t>(
-            CheckedProduct<std::uint64_t>(fileRowBytes, std::uint64_t(rows - 1)), imageRowBytes);
+            CheckedProduct<std::uint64_t>(fileRowBytes, std::uint64_t(rows - 1)), FileRowSpan());
     } catch (const Error& error) {
         Throw(error.Code() == kArithmeticOverflow ? kCorruptSetData : error.Code(), error.Detail());
     }
@@ -414,10 +447,15 @@ LifPlane LocateLifPlane(const LifElement& element, const LifSetLayout& layout, s
         const std::int64_t sizeX = std::max(layout.sizeX, 0);
         const std::int64_t samples = layout.colorModel == LifColorModel::Gray ? 1 : 3;
         const std::int64_t fileRow = layout.rowBytes != 0 ? layout.rowBytes : bits * sizeX / 8;
+        const std::int64_t pixel = CheckedProduct((bits + 7) / 8, samples);
+        // Pixels further apart than their bytes leave room for those of other channels.
+        const bool spaced = layout.pixelBytes > pixel && pixel > 0;
         return {.offset = std::uint64_t(offset),
                 .fileRowBytes = std::uint64_t(fileRow),
-                .imageRowBytes = std::uint64_t(CheckedProduct(sizeX, (bits + 7) / 8, samples)),
-                .rows = std::max(layout.sizeY, 0)};
+                .imageRowBytes = std::uint64_t(CheckedProduct(sizeX, pixel)),
+                .rows = std::max(layout.sizeY, 0),
+                .pixelBytes = std::uint64_t(pixel),
+                .filePixelBytes = spaced ? std::uint64_t(layout.pixelBytes) : 0};
     } catch (const Error& error) {
         Throw(error.Code() == kArithmeticOverflow ? kCorruptSetData : error.Code(), error.Detail());
     }
@@ -473,6 +511,8 @@ void ReadLifPlane(const File& file, const LifMemoryBlock& block, const LifPlane&
     Require(plane.offset <= block.size && extent <= block.size - plane.offset, kCorruptSetData,
             "A plane does not lie inside its memory block.");
     const std::uint64_t position = block.offset + plane.offset;
+    if (plane.filePixelBytes != 0 && plane.imageRowBytes != 0)
+        return ReadSpacedPixels(file, position, plane, target);
     if (plane.rows > 1 && plane.fileRowBytes != plane.imageRowBytes)
         return ReadSpacedRows(file, position, plane, target);
     Require(file.ReadSomeAt(position, target) == target.size(), kCorruptSetData,

@@ -59,6 +59,8 @@ struct LifSetLayout {
     std::vector<std::int32_t> channelBits;
     /// From one row to the next; 0 when the element has no dimension for its rows.
     std::int64_t rowBytes = 0;
+    /// From one pixel to the next, as the X dimension gives it.
+    std::int64_t pixelBytes = 0;
     /// The frames of each channel image: the product of its frame axes.
     std::int32_t planeCount = 1;
     /// The channel images of the set: each channel record at each emission and excitation
@@ -134,13 +136,20 @@ struct LifFramePlace {
 LifFramePlace LifPlaceOfFrame(const LifSetLayout& layout, std::int32_t frame);
 
 /// Where a plane of one channel image lies in the memory block, and the rows that it makes: each
-/// row of `imageRowBytes` begins `fileRowBytes` after the one before.
+/// row of `imageRowBytes` begins `fileRowBytes` after the one before. The pixels of a row lie side
+/// by side, or `filePixelBytes` apart when the channels of an element alternate pixel by pixel.
 struct LifPlane {
     std::uint64_t offset = 0;
     std::uint64_t fileRowBytes = 0;
     std::uint64_t imageRowBytes = 0;
     std::int32_t rows = 0;
+    /// The bytes of one pixel of the image.
+    std::uint64_t pixelBytes = 0;
+    /// From one pixel to the next in the file; 0 when they lie side by side.
+    std::uint64_t filePixelBytes = 0;
 
+    /// From the first byte of a row to just past its last pixel in the file.
+    std::uint64_t FileRowSpan() const;
     /// From the plane's first byte to just past its last; kCorruptSetData beyond 64 bits.
     std::uint64_t Extent() const;
     std::uint64_t ImageBytes() const { return imageRowBytes * std::uint64_t(rows); }

@@ -541,6 +541,30 @@ TEST_F(LifPluginTest, AnExcitationSweepHasAChannelForEachStep)
         EXPECT_EQ(PixelBytes(images[c], 0), RowsAt(sweep.data, std::size_t(c) * 12, 4, 4, 3));
 }
 
+TEST_F(LifPluginTest, ChannelsThatAlternatePixelByPixelAreReadApart)
+{
+    // Two channels of 4 x 3: pixel x of row y of channel c is byte c + 2 x + 8 y of the block.
+    LifTestElement element = LifStack("alternate", "MemBlock_1", 4, 3, 2, 1);
+    element.channels[1].bytesInc = 1;
+    element.dimensions[0].bytesInc = 2;
+    element.dimensions[1].bytesInc = 8;
+    element.data = Numbered(24);
+    for (const LONG flags : {kOnDemand, LONG{0}}) {
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, Write(LifBytes({.elements = {element}}))).at(0);
+        Load(plugin, set, flags);
+        const std::vector<api::Image> images = ImagesOf(set);
+        ASSERT_EQ(images.size(), 2U);
+        for (int c = 0; c < 2; ++c) {
+            Bytes expected;
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 4; ++x)
+                    expected.push_back(element.data[std::size_t(c + 2 * x + 8 * y)]);
+            EXPECT_EQ(PixelBytes(images[std::size_t(c)], 0), expected) << c << " " << flags;
+        }
+    }
+}
+
 TEST_F(LifPluginTest, RefusesWhatAnElementClaimsBeyondItsFileBeforeDescribingIt)
 {
     const auto withDimension = [](LifTestDimension dimension,
