@@ -1,6 +1,8 @@
 #include "host/operators/value_bins.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace hx::host {
 namespace {
@@ -16,6 +18,35 @@ ValueRange SpanOf(const PixelSet& pixels)
     return summary.range;
 }
 
+/// The bin of a value, as numpy finds it: by scaling, then corrected against the edges
+/// themselves, which are kept as Edge() gives them.
+class BinFinder {
+public:
+    BinFinder(const ValueRange& range, int binCount)
+        : low_(range.low), scale_(binCount / range.Span()), last_(binCount - 1), edges_(binCount)
+    {
+        const double step = range.Span() / binCount;
+        for (int bin = 0; bin < binCount; ++bin)
+            edges_[std::size_t(bin)] = range.low + bin * step;
+    }
+
+    int operator()(double value) const
+    {
+        int bin = std::clamp(int((value - low_) * scale_), 0, last_);
+        if (value < edges_[std::size_t(bin)])
+            --bin;
+        else if (bin != last_ && value >= edges_[std::size_t(bin) + 1])
+            ++bin;
+        return bin;
+    }
+
+private:
+    double low_;
+    double scale_;
+    int last_;
+    std::vector<double> edges_;
+};
+
 } // namespace
 
 ValueBins::ValueBins(const PixelSet& pixels, const PixelFormat& format, int binCount)
@@ -26,31 +57,26 @@ ValueBins::ValueBins(const PixelSet& pixels, const PixelFormat& format, int binC
 {
     if (range_.Span() == 0)
         return;
+    const BinFinder binOf(range_, binCount);
+    const int channels = channels_;
+    std::uint64_t* const counts = counts_.data();
     pixels([&](const Plane& plane) {
         const std::size_t count = plane.SamplesPerRow();
         WithSampleType(plane.format, [&]<class Sample>(Sample) {
             for (int y = 0; y < plane.height; ++y) {
                 const Sample* row = plane.Row<Sample>(y);
+                // The channels of a pixel lie side by side, so the channel of a sample goes round.
+                int channel = 0;
                 for (std::size_t i = 0; i < count; ++i) {
                     const double value = double(row[i]);
                     if (std::isfinite(value))
-                        ++counts_[std::size_t(BinFor(value)) * channels_ + i % channels_];
+                        ++counts[std::size_t(binOf(value)) * channels + channel];
+                    if (++channel == channels)
+                        channel = 0;
                 }
             }
         });
     });
-}
-
-int ValueBins::BinFor(double value) const
-{
-    // As numpy finds it: by scaling, then corrected against the edges themselves.
-    const double scale = binCount_ / range_.Span();
-    int bin = std::clamp(int((value - range_.low) * scale), 0, binCount_ - 1);
-    if (value < Edge(bin))
-        --bin;
-    else if (bin != binCount_ - 1 && value >= Edge(bin + 1))
-        ++bin;
-    return bin;
 }
 
 double ValueBins::Edge(int bin) const

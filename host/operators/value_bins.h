@@ -20,8 +20,6 @@ public:
     double Edge(int bin) const;
 
 private:
-    int BinFor(double value) const;
-
     int binCount_;
     int channels_;
     ValueRange range_;
