@@ -1,3 +1,4 @@
+#include "HxStreamLib/formats/fits/cfitsio/line_list.h"
 #include "HxStreamLib/formats/fits/cfitsio/rice_tile.h"
 #include "HxStreamLib/formats/fits/cfitsio/table_header.h"
 #include "HxStreamLib/formats/fits/fits_file.h"
@@ -114,33 +115,44 @@ TileElements TileElementsOf(fitsfile* file, int column, LONGLONG row)
     return elements;
 }
 
+/// The codes of a tile, read as CFITSIO reads them for its decoder.
+template <class Code>
+std::vector<Code> CodesOf(fitsfile* file, LONGLONG row, LONGLONG count)
+{
+    constexpr int kType = sizeof(Code) == 1 ? TBYTE : TSHORT;
+    std::vector<Code> codes(static_cast<std::size_t>(count));
+    int anyNull = 0;
+    Call(fits_read_col, file, kType, file->Fptr->cn_compressed, row, LONGLONG{1}, count, nullptr,
+         codes.data(), &anyNull);
+    return codes;
+}
+
 /// Refuses an image of tiles that lie outside their table's heap, which CFITSIO would allocate
-/// for before it reads them, and Rice codes that run on past their tile. What the library read of
-/// the header comes from its public header.
+/// for before it reads them, and codes whose decoders CFITSIO would let read on past their tile.
+/// What the library read of the header comes from its public header.
 void CheckTiles(fitsfile* file)
 {
     const FITSfile& image = *file->Fptr;
     if (!image.compressimg)
         return;
-    const bool isRiceCoded = image.compress_type == RICE_1;
     const RiceCoding coding{.blockSize = image.rice_blocksize, .pixelBytes = image.rice_bytepix};
     LONGLONG rows = 0;
     Call(fits_get_num_rowsll, file, &rows);
-    Bytes tile;
     for (LONGLONG row = 1; row <= std::min<LONGLONG>(rows, TileCount(image)); ++row) {
         TileElementsOf(file, image.cn_uncompressed, row);
         TileElementsOf(file, image.cn_gzip_data, row);
         const TileElements codes = TileElementsOf(file, image.cn_compressed, row);
-        // Without codes, the tile is stored another way. Codes are read as bytes, as CFITSIO
-        // reads them.
-        if (!isRiceCoded || codes.count == 0)
+        // Without codes, the tile is stored another way.
+        if (codes.count == 0)
             continue;
-        tile.resize(static_cast<std::size_t>(codes.count));
-        int anyNull = 0;
-        Call(fits_read_col, file, TBYTE, image.cn_compressed, row, LONGLONG{1}, codes.count,
-             nullptr, tile.data(), &anyNull);
-        Require(RiceCodesFit(tile, TilePixels(image, row - 1), coding), E_FAIL,
-                fmt::format("The codes of tile {} run on past it.", row));
+        if (image.compress_type == RICE_1) {
+            const std::vector<std::uint8_t> tile = CodesOf<std::uint8_t>(file, row, codes.count);
+            Require(RiceCodesFit(tile, TilePixels(image, row - 1), coding), E_FAIL,
+                    fmt::format("The codes of tile {} run on past it.", row));
+        } else if (image.compress_type == PLIO_1) {
+            Require(LineListFits(CodesOf<std::int16_t>(file, row, codes.count)), E_FAIL,
+                    fmt::format("The line list of tile {} is longer than the tile.", row));
+        }
     }
 }
 

@@ -216,6 +216,25 @@ Hdu CompressedHdu(const Bytes& codes = {0, 7, 0}, int pixels = 4, int blockSize 
     return tiles;
 }
 
+/// The tile of `CompressedHdu` as a PLIO line list: a header, then 16-bit words that each give an
+/// operation in their high four bits.
+Hdu LineListHdu(std::initializer_list<std::int16_t> words, int pixels)
+{
+    Hdu tiles = CompressedHdu(BigEndian(words), pixels);
+    std::erase_if(tiles.cards, [](const std::string& card) {
+        return card.starts_with("ZNAME") || card.starts_with("ZVAL");
+    });
+    for (std::string& card : tiles.cards) {
+        if (card.starts_with("ZCMPTYPE"))
+            card = fmt::format("{:8}= {:>20}", "ZCMPTYPE", "'PLIO_1'");
+        else if (card.starts_with("TFORM1"))
+            card = fmt::format("{:8}= {:>20}", "TFORM1", fmt::format("'1PI({})'", words.size()));
+    }
+    // The descriptor counts words.
+    std::ranges::copy(BigEndian<std::int32_t>({std::int32_t(words.size())}), tiles.data.begin());
+    return tiles;
+}
+
 TEST_F(FitsTest, RefusesATableThatWouldMisleadTheLibrary)
 {
     const Hdu empty = ImageHdu(true, 8, {});
@@ -255,6 +274,18 @@ TEST_F(FitsTest, TilesAreReadOnlyWithinTheirPlace)
         EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(stream::kReadFailed), [&] { Read(file); }),
                     testing::EndsWith("The codes of tile 1 run on past it."))
             << name;
+    }
+
+    // A header of seven words, the fourth the length of the list; then the value is raised by 6,
+    // and 4 pixels have it.
+    const auto list = [](std::int16_t length) {
+        return LineListHdu({0, 7, -100, length, 0, 0, 0, 0x2006, 0x4004}, 4);
+    };
+    EXPECT_THAT(CalibratedSamples(Read(FileOf({empty, list(9)}))), ElementsAre(7, 7, 7, 7));
+    for (const Hdu& claiming : {list(100), LineListHdu({0, 0, 50}, 4), LineListHdu({0, 7}, 4)}) {
+        const auto file = FileOf({empty, claiming});
+        EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(stream::kReadFailed), [&] { Read(file); }),
+                    testing::EndsWith("The line list of tile 1 is longer than the tile."));
     }
 
     // The library would take as much memory as a tile claims before it finds the heap too short.
