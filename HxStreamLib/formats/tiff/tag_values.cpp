@@ -83,7 +83,10 @@ Variant GetTagValue(const tiff::DirectoryTags& tags, LONG key)
         return FromWindows1252(*entry->Text());
     Require(entry->Count() != 1 || !IsRational(entry->type), kInvalidTag);
 
-    return VisitNumberType(type, [&]<class Number>(Number) -> Variant {
+    // Rationals are held as the floats that libtiff gives, which integers would give as bits; they
+    // are put as floats too.
+    const VARTYPE elements = IsRational(entry->type) ? VT_R4 : type;
+    return VisitNumberType(elements, [&]<class Number>(Number) -> Variant {
         if (entry->Count() == 1)
             return Load<Number>(entry->data.data());
         Variant array = HXU::NewArray<Number>(entry->Count());

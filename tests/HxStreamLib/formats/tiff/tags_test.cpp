@@ -29,6 +29,8 @@ TEST_F(TiffTest, TagsComeInTheTypeThatTheFileGivesThem)
                         TIFFSetField(t, TIFFTAG_PAGENUMBER, 1, 2);
                         TIFFSetField(t, TIFFTAG_XMLPACKET, 2, "ab");
                         TIFFSetField(t, TIFFTAG_DOCUMENTNAME, "Title");
+                        const float white[] = {0.3125f, 0.375f};
+                        TIFFSetField(t, TIFFTAG_WHITEPOINT, white);
                     }};
     const api::Stream stream = Open(Build({page}, "wb"));
     const std::pair<LONG, Variant> cases[] = {
@@ -45,6 +47,8 @@ TEST_F(TiffTest, TagsComeInTheTypeThatTheFileGivesThem)
         {hxttOrientation, std::int16_t{1}},
         {hxttDocumentName, u"Title"},
         {TIFFTAG_XMLPACKET, Array<std::uint8_t>({'a', 'b'})},
+        // Rationals come as their values, not as the bits of the floats that hold them.
+        {hxttWhitePoint, Array<float>({0.3125f, 0.375f})},
     };
     for (const auto& [key, value] : cases)
         EXPECT_TRUE(SameValue(stream.TagValue(key), value)) << key;
