@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace hx::host {
 namespace {
@@ -23,12 +29,22 @@ ValueRange SpanOf(const PixelSet& pixels)
 class BinFinder {
 public:
     BinFinder(const ValueRange& range, int binCount)
-        : low_(range.low), scale_(binCount / range.Span()), last_(binCount - 1), edges_(binCount)
+        : low_(range.low),
+          scale_(binCount / range.Span()),
+          last_(binCount - 1),
+          edges_(std::size_t(binCount) + 1)
     {
         const double step = range.Span() / binCount;
         for (int bin = 0; bin < binCount; ++bin)
             edges_[std::size_t(bin)] = range.low + bin * step;
+        // Read with the last bin's edge by four samples at a time, which then pass it by.
+        edges_.back() = range.high;
     }
+
+    double Low() const { return low_; }
+    double Scale() const { return scale_; }
+    int Last() const { return last_; }
+    const double* Edges() const { return edges_.data(); }
 
     int operator()(double value) const
     {
@@ -46,6 +62,52 @@ private:
     int last_;
     std::vector<double> edges_;
 };
+
+#if defined(__SSE2__)
+/// Counts the bins of a row of floats of one channel four at a time, each found as BinFinder finds
+/// it: the same operations on doubles, and the same edges. Returns where the rest of the row
+/// starts.
+[[gnu::target("avx2")]] std::size_t CountFloatsByFours(const float* row, std::size_t count,
+                                                       const BinFinder& binOf,
+                                                       std::uint64_t* counts)
+{
+    const __m256d low = _mm256_set1_pd(binOf.Low());
+    const __m256d scale = _mm256_set1_pd(binOf.Scale());
+    const __m256d infinity = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    const __m256d magnitudeBits = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+    const __m128i first = _mm_setzero_si128();
+    const __m128i last = _mm_set1_epi32(binOf.Last());
+    const double* edges = binOf.Edges();
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d value = _mm256_cvtps_pd(_mm_loadu_ps(row + i));
+        const int finite = _mm256_movemask_pd(
+            _mm256_cmp_pd(_mm256_and_pd(value, magnitudeBits), infinity, _CMP_LT_OQ));
+        // A sample that is not finite lands anywhere in the bins, and is not counted.
+        const __m128i estimate =
+            _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(value, low), scale));
+        const __m128i bin = _mm_min_epi32(_mm_max_epi32(estimate, first), last);
+        const __m256d below = _mm256_cmp_pd(value, _mm256_i32gather_pd(edges, bin, 8), _CMP_LT_OQ);
+        const __m256d beyond =
+            _mm256_cmp_pd(value, _mm256_i32gather_pd(edges + 1, bin, 8), _CMP_GE_OQ);
+        const int lower = _mm256_movemask_pd(below);
+        const int higher = _mm256_movemask_pd(beyond) & ~lower;
+        alignas(16) std::int32_t bins[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bins), bin);
+        for (int lane = 0; lane < 4; ++lane) {
+            if (!(finite >> lane & 1))
+                continue;
+            int found = bins[lane];
+            if (lower >> lane & 1)
+                --found;
+            else if (found != binOf.Last() && (higher >> lane & 1))
+                ++found;
+            ++counts[found];
+        }
+    }
+    return i;
+}
+#endif
 
 } // namespace
 
@@ -65,9 +127,17 @@ ValueBins::ValueBins(const PixelSet& pixels, const PixelFormat& format, int binC
         WithSampleType(plane.format, [&]<class Sample>(Sample) {
             for (int y = 0; y < plane.height; ++y) {
                 const Sample* row = plane.Row<Sample>(y);
+                std::size_t i = 0;
+#if defined(__SSE2__)
+                if constexpr (std::is_same_v<Sample, float>) {
+                    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+                    if (channels == 1 && hasAvx2)
+                        i = CountFloatsByFours(row, count, binOf, counts);
+                }
+#endif
                 // The channels of a pixel lie side by side, so the channel of a sample goes round.
                 int channel = 0;
-                for (std::size_t i = 0; i < count; ++i) {
+                for (; i < count; ++i) {
                     const double value = double(row[i]);
                     if (std::isfinite(value))
                         ++counts[std::size_t(binOf(value)) * channels + channel];

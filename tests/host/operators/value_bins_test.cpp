@@ -1,0 +1,81 @@
+#include "interfaces/host/histogram.h"
+#include "tests/support/host.h"
+#include "tests/support/images.h"
+
+#include <gmock/gmock.h>
+
+#include <limits>
+#include <map>
+#include <vector>
+
+namespace hx::test {
+namespace {
+
+using HistogramBins = HostTest;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+/// The negative float nearest 0.
+constexpr double kBelowZero = -1.401298464324817e-45;
+
+struct BinCase {
+    const char* name;
+    int width;
+    int height;
+    std::vector<double> samples;
+    /// numpy.histogram of the finite samples as float64: the populations of the bins that are not
+    /// empty, for each count of bins.
+    std::map<int, std::map<int, LONG>> populations;
+};
+
+TEST_F(HistogramBins, CountRowsOfFloatsAsNumpyDoesPastSamplesThatAreNotFinite)
+{
+    // Rows longer than four samples, which are taken four at a time where the processor can, with
+    // samples on and beside the edges of the bins, at every place of a row, and NaN and
+    // infinities that no bin counts.
+    const BinCase kCases[] = {
+        {"edges of 7 and of 1000 bins from -2 to 5",
+         9,
+         3,
+         {-2.0,       5.0,       0.0,       kBelowZero, kNaN,       1.0,        2.0,
+          3.0,        kInfinity, -1.0,      4.0,        -kInfinity, 0.9999999,  1.0000001,
+          2.5,        kNaN,      3.9999998, 4.0000005,  4.9999995,  -1.9999999, 0.5,
+          -kInfinity, 3.0,       1.5,       2.0000002,  kBelowZero, -0.0},
+         {{7, {{0, 2}, {1, 3}, {2, 4}, {3, 3}, {4, 3}, {5, 3}, {6, 4}}},
+          {1000,
+           {{0, 2},
+            {142, 1},
+            {285, 4},
+            {357, 1},
+            {428, 3},
+            {500, 1},
+            {571, 2},
+            {642, 1},
+            {714, 2},
+            {857, 3},
+            {999, 2}}}}},
+        // Samples on an edge whose scaled offset falls short of the bin's number.
+        {"edges that scaling puts a bin too low",
+         7,
+         1,
+         {-2.654228448867798, 1.5798841714859009, -1.242857575416565, 0.16851329803466797, kNaN,
+          -1.242857575416565, 0.16851329803466797},
+         {{3, {{0, 1}, {1, 2}, {2, 3}}}}},
+    };
+    for (const BinCase& test : kCases) {
+        const api::Image image = MakeImage(hxptGrayFloat, test.width, test.height, test.samples);
+        const auto histogram = MemberOf<api::Histogram>(image.Raw(), u"Histogram");
+        for (const auto& [bins, populations] : test.populations) {
+            histogram.SetBinCount(bins);
+            for (int bin = 0; bin < bins; ++bin) {
+                const auto found = populations.find(bin);
+                EXPECT_EQ(histogram.BinPopulation(bin, hxhiAllChannels),
+                          found == populations.end() ? 0 : found->second)
+                    << test.name << ": bin " << bin << " of " << bins;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace hx::test
