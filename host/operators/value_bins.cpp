@@ -122,9 +122,25 @@ ValueBins::ValueBins(const PixelSet& pixels, const PixelFormat& format, int binC
     const BinFinder binOf(range_, binCount);
     const int channels = channels_;
     std::uint64_t* const counts = counts_.data();
+    // Bytes have few values: each value of each channel is counted, and then its bin found once.
+    constexpr std::size_t kByteValues = 256;
+    std::vector<std::uint64_t> byteCounts;
     pixels([&](const Plane& plane) {
         const std::size_t count = plane.SamplesPerRow();
         WithSampleType(plane.format, [&]<class Sample>(Sample) {
+            if constexpr (std::is_same_v<Sample, std::uint8_t>) {
+                byteCounts.resize(kByteValues * channels);
+                for (int y = 0; y < plane.height; ++y) {
+                    const Sample* row = plane.Row<Sample>(y);
+                    int channel = 0;
+                    for (std::size_t i = 0; i < count; ++i) {
+                        ++byteCounts[std::size_t(row[i]) * channels + channel];
+                        if (++channel == channels)
+                            channel = 0;
+                    }
+                }
+                return;
+            }
             for (int y = 0; y < plane.height; ++y) {
                 const Sample* row = plane.Row<Sample>(y);
                 std::size_t i = 0;
@@ -147,6 +163,13 @@ ValueBins::ValueBins(const PixelSet& pixels, const PixelFormat& format, int binC
             }
         });
     });
+    for (std::size_t value = 0; value < byteCounts.size() / channels; ++value) {
+        for (int channel = 0; channel < channels; ++channel) {
+            const std::uint64_t found = byteCounts[value * channels + channel];
+            if (found != 0)
+                counts[std::size_t(binOf(double(value))) * channels + channel] += found;
+        }
+    }
 }
 
 double ValueBins::Edge(int bin) const

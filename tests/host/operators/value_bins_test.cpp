@@ -20,6 +20,7 @@ constexpr double kBelowZero = -1.401298464324817e-45;
 
 struct BinCase {
     const char* name;
+    LONG type;
     int width;
     int height;
     std::vector<double> samples;
@@ -28,13 +29,15 @@ struct BinCase {
     std::map<int, std::map<int, LONG>> populations;
 };
 
-TEST_F(HistogramBins, CountRowsOfFloatsAsNumpyDoesPastSamplesThatAreNotFinite)
+TEST_F(HistogramBins, CountAsNumpyDoesSamplesOnTheEdgesAndPastThoseThatAreNotFinite)
 {
-    // Rows longer than four samples, which are taken four at a time where the processor can, with
-    // samples on and beside the edges of the bins, at every place of a row, and NaN and
-    // infinities that no bin counts.
+    // Rows of floats longer than four samples, which are taken four at a time where the processor
+    // can, with samples on and beside the edges of the bins, at every place of a row, and NaN and
+    // infinities that no bin counts; and bytes, whose values are counted before their bins are
+    // found.
     const BinCase kCases[] = {
         {"edges of 7 and of 1000 bins from -2 to 5",
+         hxptGrayFloat,
          9,
          3,
          {-2.0,       5.0,       0.0,       kBelowZero, kNaN,       1.0,        2.0,
@@ -56,14 +59,39 @@ TEST_F(HistogramBins, CountRowsOfFloatsAsNumpyDoesPastSamplesThatAreNotFinite)
             {999, 2}}}}},
         // Samples on an edge whose scaled offset falls short of the bin's number.
         {"edges that scaling puts a bin too low",
+         hxptGrayFloat,
          7,
          1,
          {-2.654228448867798, 1.5798841714859009, -1.242857575416565, 0.16851329803466797, kNaN,
           -1.242857575416565, 0.16851329803466797},
          {{3, {{0, 1}, {1, 2}, {2, 3}}}}},
+        // Bytes on either side of the edges, each value counted and then binned.
+        {"bytes beside the edges of 7 and of 256 bins from 3 to 250",
+         hxptGray8,
+         6,
+         3,
+         {3, 250, 38, 39, 73, 74, 108, 109, 143, 144, 178, 179, 213, 214, 249, 3, 128, 128},
+         {{7, {{0, 3}, {1, 2}, {2, 2}, {3, 5}, {4, 2}, {5, 2}, {6, 2}}},
+          {256,
+           {{0, 2},
+            {36, 1},
+            {37, 1},
+            {72, 1},
+            {73, 1},
+            {108, 1},
+            {109, 1},
+            {129, 2},
+            {145, 1},
+            {146, 1},
+            {181, 1},
+            {182, 1},
+            {217, 1},
+            {218, 1},
+            {254, 1},
+            {255, 1}}}}},
     };
     for (const BinCase& test : kCases) {
-        const api::Image image = MakeImage(hxptGrayFloat, test.width, test.height, test.samples);
+        const api::Image image = MakeImage(test.type, test.width, test.height, test.samples);
         const auto histogram = MemberOf<api::Histogram>(image.Raw(), u"Histogram");
         for (const auto& [bins, populations] : test.populations) {
             histogram.SetBinCount(bins);
