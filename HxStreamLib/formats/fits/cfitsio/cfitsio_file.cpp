@@ -1,3 +1,4 @@
+#include "HxStreamLib/formats/fits/cfitsio/hcompress_tile.h"
 #include "HxStreamLib/formats/fits/cfitsio/line_list.h"
 #include "HxStreamLib/formats/fits/cfitsio/rice_tile.h"
 #include "HxStreamLib/formats/fits/cfitsio/table_header.h"
@@ -128,7 +129,8 @@ std::vector<Code> CodesOf(fitsfile* file, LONGLONG row, LONGLONG count)
 }
 
 /// Refuses an image of tiles that lie outside their table's heap, which CFITSIO would allocate
-/// for before it reads them, and codes whose decoders CFITSIO would let read on past their tile.
+/// for before it reads them, and codes whose decoders CFITSIO would let read or write on past their
+/// tile.
 /// What the library read of the header comes from its public header.
 void CheckTiles(fitsfile* file)
 {
@@ -152,6 +154,11 @@ void CheckTiles(fitsfile* file)
         } else if (image.compress_type == PLIO_1) {
             Require(LineListFits(CodesOf<std::int16_t>(file, row, codes.count)), E_FAIL,
                     fmt::format("The line list of tile {} is longer than the tile.", row));
+        } else if (image.compress_type == HCOMPRESS_1) {
+            const std::vector<std::uint8_t> tile = CodesOf<std::uint8_t>(file, row, codes.count);
+            Require(
+                HcompressHeaderFits(tile, TilePixels(image, row - 1)), E_FAIL,
+                fmt::format("The header of tile {} claims more pixels than the tile has.", row));
         }
     }
 }

@@ -216,20 +216,25 @@ Hdu CompressedHdu(const Bytes& codes = {0, 7, 0}, int pixels = 4, int blockSize 
     return tiles;
 }
 
+/// Gives the cards of `tiles` these values.
+Hdu Recoded(Hdu tiles, const std::vector<std::pair<std::string, std::string>>& values)
+{
+    for (std::string& card : tiles.cards) {
+        for (const auto& [keyword, value] : values) {
+            if (card.starts_with(fmt::format("{:8}=", keyword)))
+                card = fmt::format("{:8}= {:>20}", keyword, value);
+        }
+    }
+    return tiles;
+}
+
 /// The tile of `CompressedHdu` as a PLIO line list: a header, then 16-bit words that each give an
 /// operation in their high four bits.
 Hdu LineListHdu(std::initializer_list<std::int16_t> words, int pixels)
 {
-    Hdu tiles = CompressedHdu(BigEndian(words), pixels);
-    std::erase_if(tiles.cards, [](const std::string& card) {
-        return card.starts_with("ZNAME") || card.starts_with("ZVAL");
-    });
-    for (std::string& card : tiles.cards) {
-        if (card.starts_with("ZCMPTYPE"))
-            card = fmt::format("{:8}= {:>20}", "ZCMPTYPE", "'PLIO_1'");
-        else if (card.starts_with("TFORM1"))
-            card = fmt::format("{:8}= {:>20}", "TFORM1", fmt::format("'1PI({})'", words.size()));
-    }
+    Hdu tiles =
+        Recoded(CompressedHdu(BigEndian(words), pixels),
+                {{"ZCMPTYPE", "'PLIO_1'"}, {"TFORM1", fmt::format("'1PI({})'", words.size())}});
     // The descriptor counts words.
     std::ranges::copy(BigEndian<std::int32_t>({std::int32_t(words.size())}), tiles.data.begin());
     return tiles;
@@ -288,6 +293,19 @@ TEST_F(FitsTest, TilesAreReadOnlyWithinTheirPlace)
         EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(stream::kReadFailed), [&] { Read(file); }),
                     testing::EndsWith("The line list of tile 1 is longer than the tile."));
     }
+
+    // An HCOMPRESS tile of 4 x 4 pixels that claims to be of 100 x 100.
+    const Bytes sides = {0xDD, 0x99, 0, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0, 0};
+    const auto square = Recoded(CompressedHdu(sides, 4), {{"ZCMPTYPE", "'HCOMPRESS_1'"},
+                                                          {"ZNAXIS2", "4"},
+                                                          {"ZTILE2", "4"},
+                                                          {"ZNAME1", "'SCALE'"},
+                                                          {"ZVAL1", "0"},
+                                                          {"ZNAME2", "'SMOOTH'"},
+                                                          {"ZVAL2", "0"}});
+    const auto squareFile = FileOf({empty, square});
+    EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(stream::kReadFailed), [&] { Read(squareFile); }),
+                testing::EndsWith("The header of tile 1 claims more pixels than the tile has."));
 
     // The library would take as much memory as a tile claims before it finds the heap too short.
     Hdu claiming = CompressedHdu();
