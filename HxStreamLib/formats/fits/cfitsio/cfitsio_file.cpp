@@ -141,7 +141,10 @@ void CheckTiles(fitsfile* file)
     LONGLONG rows = 0;
     Call(fits_get_num_rowsll, file, &rows);
     for (LONGLONG row = 1; row <= std::min<LONGLONG>(rows, TileCount(image)); ++row) {
-        TileElementsOf(file, image.cn_uncompressed, row);
+        const std::int64_t pixels = TilePixels(image, row - 1);
+        // Pixels that are stored plainly are read into the tile as they are.
+        Require(TileElementsOf(file, image.cn_uncompressed, row).count <= pixels, E_FAIL,
+                fmt::format("Tile {} stores more pixels than it has.", row));
         TileElementsOf(file, image.cn_gzip_data, row);
         const TileElements codes = TileElementsOf(file, image.cn_compressed, row);
         // Without codes, the tile is stored another way.
@@ -149,7 +152,7 @@ void CheckTiles(fitsfile* file)
             continue;
         if (image.compress_type == RICE_1) {
             const std::vector<std::uint8_t> tile = CodesOf<std::uint8_t>(file, row, codes.count);
-            Require(RiceCodesFit(tile, TilePixels(image, row - 1), coding), E_FAIL,
+            Require(RiceCodesFit(tile, pixels, coding), E_FAIL,
                     fmt::format("The codes of tile {} run on past it.", row));
         } else if (image.compress_type == PLIO_1) {
             Require(LineListFits(CodesOf<std::int16_t>(file, row, codes.count)), E_FAIL,
@@ -157,7 +160,7 @@ void CheckTiles(fitsfile* file)
         } else if (image.compress_type == HCOMPRESS_1) {
             const std::vector<std::uint8_t> tile = CodesOf<std::uint8_t>(file, row, codes.count);
             Require(
-                HcompressHeaderFits(tile, TilePixels(image, row - 1)), E_FAIL,
+                HcompressHeaderFits(tile, pixels), E_FAIL,
                 fmt::format("The header of tile {} claims more pixels than the tile has.", row));
         }
     }

@@ -240,6 +240,22 @@ Hdu LineListHdu(std::initializer_list<std::int16_t> words, int pixels)
     return tiles;
 }
 
+/// A tile of `width` pixels without codes, which stores these pixels plainly instead.
+Hdu PlainTileHdu(const std::vector<std::int16_t>& stored, int width)
+{
+    const std::string bytes = std::to_string(2 * stored.size());
+    Hdu tiles =
+        Recoded(CompressedHdu({}, width), {{"NAXIS1", "16"}, {"PCOUNT", bytes}, {"TFIELDS", "2"}});
+    tiles.cards.push_back("TTYPE2  = 'UNCOMPRESSED_DATA'");
+    tiles.cards.push_back(fmt::format("TFORM2  = '1PI({})'", stored.size()));
+    tiles.data = BigEndian<std::int32_t>({0, 0, std::int32_t(stored.size()), 0});
+    for (const std::int16_t value : stored) {
+        const Bytes sample = BigEndian({value});
+        tiles.data.insert(tiles.data.end(), sample.begin(), sample.end());
+    }
+    return tiles;
+}
+
 TEST_F(FitsTest, RefusesATableThatWouldMisleadTheLibrary)
 {
     const Hdu empty = ImageHdu(true, 8, {});
@@ -306,6 +322,12 @@ TEST_F(FitsTest, TilesAreReadOnlyWithinTheirPlace)
     const auto squareFile = FileOf({empty, square});
     EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(stream::kReadFailed), [&] { Read(squareFile); }),
                 testing::EndsWith("The header of tile 1 claims more pixels than the tile has."));
+
+    const auto plain = FileOf({empty, PlainTileHdu({1, 2, 3, 4}, 4)});
+    EXPECT_THAT(CalibratedSamples(Read(plain)), ElementsAre(1, 2, 3, 4));
+    const auto overlong = FileOf({empty, PlainTileHdu(std::vector<std::int16_t>(4000, 1), 4)});
+    EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(stream::kReadFailed), [&] { Read(overlong); }),
+                testing::EndsWith("Tile 1 stores more pixels than it has."));
 
     // The library would take as much memory as a tile claims before it finds the heap too short.
     Hdu claiming = CompressedHdu();
