@@ -76,12 +76,11 @@ OpenImageSets(const Session& session, const std::filesystem::path& source, std::
     return sets;
 }
 
-void RequireNotReadBySets(const api::ImageSets& sets, const std::filesystem::path& file,
-                          std::string_view option)
+bool ReadBySets(const api::ImageSets& sets, const std::filesystem::path& file)
 {
     std::error_code ignored;
     if (!std::filesystem::exists(file, ignored))
-        return;
+        return false;
     // The planes of a file follow each other, so that each file is compared once or little more.
     std::u16string last;
     for (LONG s = 0; s < sets.Count(); ++s) {
@@ -92,10 +91,18 @@ void RequireNotReadBySets(const api::ImageSets& sets, const std::filesystem::pat
                 continue;
             last = path;
             if (IsSameFile(ToPath(path), file))
-                throw UsageError(fmt::format("{} must not be a file that the set reads: {}", option,
-                                             file.string()));
+                return true;
         }
     }
+    return false;
+}
+
+void RequireNotReadBySets(const api::ImageSets& sets, const std::filesystem::path& file,
+                          std::string_view option)
+{
+    if (ReadBySets(sets, file))
+        throw UsageError(
+            fmt::format("{} must not be a file that the set reads: {}", option, file.string()));
 }
 
 api::ImageSetLocations SetLocation(LONG channel, LONG z, LONG time, LONG position, LONG site)

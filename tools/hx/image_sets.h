@@ -21,6 +21,9 @@ std::optional<api::ImageSets> OpenImageSets(const Session& session,
 std::optional<api::ImageSets>
 OpenImageSets(const Session& session, const std::filesystem::path& source, std::size_t& leftOut);
 
+/// Whether a plane of the sets is read from the file, which an output must not replace.
+bool ReadBySets(const api::ImageSets& sets, const std::filesystem::path& file);
+
 /// Refuses to replace a file that a plane of the sets is read from, which would leave the source
 /// without it; `option` names the output in the message.
 void RequireNotReadBySets(const api::ImageSets& sets, const std::filesystem::path& file,

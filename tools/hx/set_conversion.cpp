@@ -170,6 +170,8 @@ void WriteChannelStacks(const Session& session, const api::ImageSets& sets,
                                    "." + write.format);
             try {
                 RequireWritable(file, write.overwrite);
+                if (ReadBySets(sets, file))
+                    throw Failure(file, Error(E_INVALIDARG, "It is a file that the set reads."));
                 const api::Image image = Concerning(source, [&] { return ChannelImage(set, c); });
                 if (image.Title().empty() && !channel.empty())
                     image.SetTitle(FromUtf8(channel));

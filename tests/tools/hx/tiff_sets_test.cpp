@@ -90,6 +90,20 @@ TEST(TiffSetsTest, NoOutputTakesThePlaceOfAFileThatTheSetReads)
         EXPECT_EQ(ReadWholeFile(frame), kept);
     }
     EXPECT_EQ(DumpedSet(setFile), planes);
+
+    // Nor does a stack named for the set and a channel whose name is the number of a frame.
+    const Bytes document = ReadWholeFile(setFile);
+    std::string text(document.begin(), document.end());
+    const std::string unnamed = "<Channels/>";
+    ASSERT_NE(text.find(unnamed), std::string::npos);
+    text.replace(text.find(unnamed), unnamed.size(),
+                 R"(<Channels><ImageChannel name="2"/></Channels>)");
+    File(setFile, File::Mode::Create).Write(AsBytes(text));
+    const ProgramResult stacks = Hx({"convert", setFile, folder.Path(), "--force"});
+    EXPECT_EQ(stacks.exitCode, 1);
+    EXPECT_THAT(stacks.errors, HasSubstr("plain_2.tif: It is a file that the set reads."));
+    EXPECT_EQ(ReadWholeFile(frame), kept);
+    EXPECT_EQ(DumpedSet(setFile), planes);
 }
 
 /// The stream reads a colour-mapped page as its indices, and so must the set file saved from it.
