@@ -197,7 +197,16 @@ HRESULT CHxHasObjectImpl::AcceptConnection(IHxObjMgrItem* item, hxConnectionAnsw
 bool CHxHasObjectImpl::FireObjectNotify(DISPID id)
 {
     ++changeCount_;
-    return !item_ || !notifyEnabled_ || HostItem().Notify(hxoePropertyChanged, id);
+    if (!item_ || !notifyEnabled_)
+        return true;
+    // The item keeps itself for the length of the call, as a follower may remove it; most objects
+    // of a file's sets announce a change or two that nobody follows.
+    VARIANT data{};
+    data.vt = VT_I4;
+    data.lVal = id;
+    VARIANT_BOOL suppress = VARIANT_FALSE;
+    hx::api::detail::CheckCall(item_, item_->Notify(hxoePropertyChanged, data, &suppress));
+    return suppress != VARIANT_FALSE;
 }
 
 api::ObjMgrItem CHxHasObjectImpl::ExtendedProperty(PropertyKey key) const

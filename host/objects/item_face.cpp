@@ -193,11 +193,17 @@ public:
 
     HRESULT Notify(LONG code, VARIANT data, VARIANT_BOOL* suppressEvents) override
     {
+        SinkList* sinks = Sinks();
+        // Most items have no follower, and are told of a change only to pass it on.
+        if (!sinks && suppressEvents) {
+            *suppressEvents = VARIANT_FALSE;
+            return S_OK;
+        }
         // A sink may remove the item.
         const ComPtr<Item> self = this;
         return Guarded(kIdNotify, [&] {
             Out(suppressEvents) = VARIANT_FALSE;
-            if (SinkList* sinks = Sinks())
+            if (sinks)
                 sinks->Notify(*this, code, data);
         });
     }
