@@ -346,7 +346,10 @@ void Filters(benchmark::State& state)
     const Pair noise = FloatNoise();
     Compare(
         state, {2, test.peer}, [&] { test.ours(noise.image); }, [&] { test.theirs(noise.mat); });
-    MeasurePeakMemory(state, 2.0 * kSide * kSide * sizeof(double), [&] { test.ours(noise.image); });
+    // Of noise again: the rounds filter their image in place, and variances of variances soon
+    // exceed what a float holds.
+    const Pair fresh = FloatNoise();
+    MeasurePeakMemory(state, 2.0 * kSide * kSide * sizeof(double), [&] { test.ours(fresh.image); });
 }
 HX_BENCHMARK(Filters)->DenseRange(0, 6);
 

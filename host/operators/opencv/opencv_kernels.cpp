@@ -4,8 +4,12 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 namespace hx::host {
 namespace {
@@ -47,6 +51,80 @@ int RowsAboveZeros(Grid<const float> samples)
     return rows;
 }
 
+/// The samples of a grid that holds a NaN or an infinity, as OpenCV's box filters can take them.
+/// Those filters keep running sums, into which such a sample, once added, would carry past its own
+/// windows, since taking it out again gives NaN. So the sums are taken of the finite samples
+/// alone, with 0 in place of the others, and which windows hold a sample of each kind is found
+/// beside them.
+class NonFiniteSamples {
+public:
+    /// Empty where every sample is finite.
+    static std::optional<NonFiniteSamples> Of(Grid<const double> samples)
+    {
+        for (int y = 0; y < samples.height; ++y) {
+            const double* row = samples.Row(y);
+            if (!std::all_of(row, row + samples.width, [](double v) { return std::isfinite(v); }))
+                return NonFiniteSamples(samples);
+        }
+        return std::nullopt;
+    }
+
+    const cv::Mat& Finite() const { return finite_; }
+
+    /// Marks each window that holds a NaN, a positive or a negative infinity.
+    void MarkWindows(int width, int height)
+    {
+        const cv::Mat window = cv::Mat::ones(height, width, CV_8U);
+        for (cv::Mat& kind : kinds_)
+            cv::dilate(kind, kind, window, AnchorOf(width, height), 1, kBorder);
+    }
+
+    /// The sum of a window, from the sum of its finite samples.
+    double Sum(int x, int y, double finiteSum) const
+    {
+        const bool nan = kinds_[kNaN].at<std::uint8_t>(y, x) != 0;
+        const bool above = kinds_[kAbove].at<std::uint8_t>(y, x) != 0;
+        const bool below = kinds_[kBelow].at<std::uint8_t>(y, x) != 0;
+        constexpr double kInfinity = std::numeric_limits<double>::infinity();
+        if (nan || (above && below))
+            return std::numeric_limits<double>::quiet_NaN();
+        return above ? kInfinity : below ? -kInfinity : finiteSum;
+    }
+
+    /// Whether a window holds any sample that is not finite.
+    bool Touches(int x, int y) const
+    {
+        return (kinds_[kNaN].at<std::uint8_t>(y, x) | kinds_[kAbove].at<std::uint8_t>(y, x) |
+                kinds_[kBelow].at<std::uint8_t>(y, x)) != 0;
+    }
+
+private:
+    enum Kind { kNaN, kAbove, kBelow };
+
+    explicit NonFiniteSamples(Grid<const double> samples)
+        : finite_(samples.height, samples.width, CV_64F)
+    {
+        for (cv::Mat& kind : kinds_)
+            kind = cv::Mat::zeros(samples.height, samples.width, CV_8U);
+        for (int y = 0; y < samples.height; ++y) {
+            const double* row = samples.Row(y);
+            double* finite = finite_.ptr<double>(y);
+            for (int x = 0; x < samples.width; ++x) {
+                const double v = row[x];
+                finite[x] = std::isfinite(v) ? v : 0.0;
+                if (!std::isfinite(v))
+                    kinds_[std::isnan(v) ? kNaN
+                           : v > 0       ? kAbove
+                                         : kBelow]
+                        .at<std::uint8_t>(y, x) = 1;
+            }
+        }
+    }
+
+    cv::Mat finite_;
+    std::array<cv::Mat, 3> kinds_;
+};
+
 class Kernels final : public ImageKernels {
 public:
     /// Nothing starts a thread of its own.
@@ -70,17 +148,27 @@ public:
     void WindowSum(Grid<const double> samples, Grid<double> sums, int width,
                    int height) const override
     {
+        std::optional<NonFiniteSamples> nonFinite = NonFiniteSamples::Of(samples);
         // Unnormalised, since sum * (1 / n) is not always the sum / n that is asked for.
         cv::Mat target = MatOver(sums);
-        cv::boxFilter(MatOver(samples), target, CV_64F, {width, height}, AnchorOf(width, height),
-                      false, kBorder);
+        cv::boxFilter(nonFinite ? nonFinite->Finite() : MatOver(samples), target, CV_64F,
+                      {width, height}, AnchorOf(width, height), false, kBorder);
+        if (!nonFinite)
+            return;
+        nonFinite->MarkWindows(width, height);
+        for (int y = 0; y < sums.height; ++y) {
+            double* row = sums.Row(y);
+            for (int x = 0; x < sums.width; ++x)
+                row[x] = nonFinite->Sum(x, y, row[x]);
+        }
     }
 
     void WindowVariance(Grid<const double> samples, Grid<double> variances, int width,
                         int height) const override
     {
+        std::optional<NonFiniteSamples> nonFinite = NonFiniteSamples::Of(samples);
         // Band by band, as SobelMagnitude() works, so that the sums take little memory.
-        const cv::Mat source = MatOver(samples);
+        const cv::Mat source = nonFinite ? nonFinite->Finite() : MatOver(samples);
         const cv::Size size(width, height);
         const cv::Point anchor = AnchorOf(width, height);
         const double count = double(width) * height;
@@ -99,6 +187,16 @@ public:
                     out[x] = std::max(square[x] / count - mean * mean, 0.0);
                 }
             }
+        }
+        if (!nonFinite)
+            return;
+        // A window that holds a NaN or an infinity has no variance.
+        nonFinite->MarkWindows(width, height);
+        for (int y = 0; y < variances.height; ++y) {
+            double* row = variances.Row(y);
+            for (int x = 0; x < variances.width; ++x)
+                if (nonFinite->Touches(x, y))
+                    row[x] = std::numeric_limits<double>::quiet_NaN();
         }
     }
 

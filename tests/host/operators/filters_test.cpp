@@ -5,6 +5,7 @@
 #include "tests/support/host.h"
 #include "tests/support/images.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -372,6 +373,57 @@ TEST_F(Filters, LaplaceOfFloatsIsSummedExactlyWhateverTheirSize)
         });
         Create<api::Edges>(u"HxEdges").Laplace(1, 3, 100, image);
         EXPECT_EQ(PixelAt(image, 1, 1)[0], c.expected) << c.cross[0];
+    }
+}
+
+TEST_F(Filters, ANaNOrAnInfinityReachesOnlyTheWindowsThatHoldIt)
+{
+    // From numpy over reflected windows: how many results are NaN, +infinity and -infinity, and
+    // the sum of the finite ones. A window with both infinities sums to NaN, and one with either
+    // has no variance. Row 64 is where the variance starts a band of rows.
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    using Special = std::tuple<int, int, double>;
+    const struct {
+        bool variance;
+        int width, height;
+        std::vector<Special> special;
+        int imageHeight;
+        int nans, above, below;
+        double finiteSum;
+    } kCases[] = {
+        {false, 3, 3, {{4, 3, NAN}}, 8, 9, 0, 0, 857.5555513},
+        {false, 4, 4, {{4, 3, kInfinity}}, 8, 0, 16, 0, 763.125},
+        {false, 3, 3, {{4, 3, kInfinity}, {5, 3, -kInfinity}}, 8, 6, 3, 3, 819.4444406},
+        {true, 3, 3, {{4, 3, NAN}}, 8, 9, 0, 0, 3214.024703},
+        {true, 5, 2, {{0, 7, -kInfinity}}, 8, 3, 0, 0, 3357.239998},
+        {true, 3, 3, {{7, 64, kInfinity}}, 150, 9, 0, 0, 113154.2967},
+    };
+    for (const auto& c : kCases) {
+        const int imageWidth = c.imageHeight > 8 ? 20 : 11;
+        const api::Image image =
+            PaintImage(hxptGrayFloat, imageWidth, c.imageHeight, 1, [&](const SamplePlace& at) {
+                for (const auto& [x, y, value] : c.special) {
+                    if (at.x == x && at.y == y)
+                        return value;
+                }
+                return double((at.x * at.x * 3 + at.y * 7 + at.x * at.y) % 23);
+            });
+        if (c.variance)
+            Create<api::Edges>(u"HxEdges").LocalVariance(c.width, c.height, image);
+        else
+            Create<api::Enhance>(u"HxEnhance").LowPass(1, c.width, 100, image);
+        const std::vector<double> all = Samples(image);
+        double sum = 0;
+        for (const double value : all)
+            sum += std::isfinite(value) ? value : 0;
+        const std::string name =
+            fmt::format("{} {} x {} at {}, {}", c.variance ? "variance" : "mean", c.width, c.height,
+                        std::get<0>(c.special[0]), std::get<1>(c.special[0]));
+        EXPECT_EQ(std::ranges::count_if(all, [](double v) { return std::isnan(v); }), c.nans)
+            << name;
+        EXPECT_EQ(std::ranges::count(all, kInfinity), c.above) << name;
+        EXPECT_EQ(std::ranges::count(all, -kInfinity), c.below) << name;
+        EXPECT_NEAR(sum, c.finiteSum, 1e-4) << name;
     }
 }
 
