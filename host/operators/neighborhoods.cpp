@@ -28,10 +28,12 @@ void MarkForeground(const Plane& source, double threshold, std::uint16_t value, 
 }
 
 /// Lowers each distance to what the pixels already visited offer. `kStep` is 1 to start at the top
-/// left, and -1 at the bottom right. The plane has a margin around it.
+/// left, and -1 at the bottom right. The plane has a margin around it. Returns whether any distance
+/// was lowered.
 template <int kStep>
-void Sweep(const Plane& distances, ChamferCosts costs)
+bool Sweep(const Plane& distances, ChamferCosts costs)
 {
+    bool lowered = false;
     const std::ptrdiff_t rowStep = kStep * std::ptrdiff_t(distances.stride / sizeof(std::uint16_t));
     for (int row = 0; row < distances.height; ++row) {
         std::uint16_t* const pixels =
@@ -43,12 +45,15 @@ void Sweep(const Plane& distances, ChamferCosts costs)
                 continue;
             const std::uint16_t* const back = here - rowStep;
             const std::uint16_t* const twoBack = back - rowStep;
-            *here = static_cast<std::uint16_t>(std::min<int>(
+            const int nearest = std::min<int>(
                 {*here, std::min(here[-kStep], back[0]) + costs.straight,
                  std::min(back[-1], back[1]) + costs.diagonal,
-                 std::min({back[-2], back[2], twoBack[-1], twoBack[1]}) + costs.knight}));
+                 std::min({back[-2], back[2], twoBack[-1], twoBack[1]}) + costs.knight});
+            lowered |= nearest < *here;
+            *here = static_cast<std::uint16_t>(nearest);
         }
     }
+    return lowered;
 }
 
 template <class Sample>
@@ -86,8 +91,15 @@ void MapChamferDistances(const Plane& source, double threshold, ChamferCosts cos
     const Plane work =
         padded.Crop({kMargin, kMargin, source.width + kMargin - 1, source.height + kMargin - 1});
     MarkForeground(source, threshold, limit, work);
+    // Two sweeps find the cheapest ways whose steps down and to the right all come first: any way
+    // can be put in that order, and one that then leaves the image has reached the background
+    // there. Where the outside counts as object a way must stay within, and a cheaper way that
+    // turns back (two knight's moves that cost less than four straight steps, along an edge) takes
+    // one more sweep for each turn, until one lowers nothing.
     Sweep<1>(work, costs);
-    Sweep<-1>(work, costs);
+    bool lowered = Sweep<-1>(work, costs);
+    while (!outsideIsBackground && lowered)
+        lowered = Sweep<1>(work, costs) && Sweep<-1>(work, costs);
     CopyPixels(work, distances);
 }
 

@@ -92,6 +92,19 @@ TEST_F(MorphologyOperator, CanCountTheOutsideAsObject)
     const api::Image map = morphology.DistanceMap(100, 5, 7, 11, 1000, 0, image, VARIANT_FALSE);
     EXPECT_THAT(Samples(map), testing::ElementsAreArray(Dijkstra(rows, 5, 7, 11, 1000)));
 
+    // Costs by which the cheapest way turns back within the image: from the corner at the bottom
+    // left, two knight's moves up and down again.
+    const std::vector<std::string_view> edge = {"#####", "#####", "#####", "####."};
+    for (const auto& [straight, diagonal, knight] :
+         {std::tuple(3, 4, 5), {1, 1, 1}, {10, 1, 100}, {20, 15, 1}}) {
+        const api::Image mask = DrawImage(edge);
+        const api::Image turns =
+            morphology.DistanceMap(100, straight, diagonal, knight, 1000, 0, mask, VARIANT_FALSE);
+        EXPECT_THAT(Samples(turns),
+                    testing::ElementsAreArray(Dijkstra(edge, straight, diagonal, knight, 1000)))
+            << straight << " " << diagonal << " " << knight;
+    }
+
     // Late bound: no background anywhere leaves the limit, 65535 for a negative one.
     const api::Image objects = DrawImage({"###", "###"});
     const api::Image none = morphology.As<api::Dispatch>()
