@@ -122,24 +122,29 @@ ValueBins::ValueBins(const PixelSet& pixels, const PixelFormat& format, int binC
     const BinFinder binOf(range_, binCount);
     const int channels = channels_;
     std::uint64_t* const counts = counts_.data();
-    // Bytes have few values: each value of each channel is counted, and then its bin found once.
-    constexpr std::size_t kByteValues = 256;
-    std::vector<std::uint64_t> byteCounts;
+    // Bytes have few values, and so do words beside a plane of some hundred thousand: each value of
+    // each channel is counted, and then its bin found once.
+    std::vector<std::uint64_t> valueCounts;
     pixels([&](const Plane& plane) {
         const std::size_t count = plane.SamplesPerRow();
         WithSampleType(plane.format, [&]<class Sample>(Sample) {
-            if constexpr (std::is_same_v<Sample, std::uint8_t>) {
-                byteCounts.resize(kByteValues * channels);
-                for (int y = 0; y < plane.height; ++y) {
-                    const Sample* row = plane.Row<Sample>(y);
-                    int channel = 0;
-                    for (std::size_t i = 0; i < count; ++i) {
-                        ++byteCounts[std::size_t(row[i]) * channels + channel];
-                        if (++channel == channels)
-                            channel = 0;
+            if constexpr (std::is_same_v<Sample, std::uint8_t> ||
+                          std::is_same_v<Sample, std::uint16_t>) {
+                constexpr std::size_t kValues = std::size_t{1} << (8 * sizeof(Sample));
+                constexpr std::size_t kSamplesPerValue = sizeof(Sample) == 1 ? 0 : 4;
+                if (count * std::size_t(plane.height) >= kSamplesPerValue * kValues * channels) {
+                    valueCounts.resize(kValues * channels);
+                    for (int y = 0; y < plane.height; ++y) {
+                        const Sample* row = plane.Row<Sample>(y);
+                        int channel = 0;
+                        for (std::size_t i = 0; i < count; ++i) {
+                            ++valueCounts[std::size_t(row[i]) * channels + channel];
+                            if (++channel == channels)
+                                channel = 0;
+                        }
                     }
+                    return;
                 }
-                return;
             }
             for (int y = 0; y < plane.height; ++y) {
                 const Sample* row = plane.Row<Sample>(y);
@@ -163,9 +168,9 @@ ValueBins::ValueBins(const PixelSet& pixels, const PixelFormat& format, int binC
             }
         });
     });
-    for (std::size_t value = 0; value < byteCounts.size() / channels; ++value) {
+    for (std::size_t value = 0; value < valueCounts.size() / channels; ++value) {
         for (int channel = 0; channel < channels; ++channel) {
-            const std::uint64_t found = byteCounts[value * channels + channel];
+            const std::uint64_t found = valueCounts[value * channels + channel];
             if (found != 0)
                 counts[std::size_t(binOf(double(value))) * channels + channel] += found;
         }

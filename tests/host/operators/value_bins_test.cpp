@@ -105,5 +105,24 @@ TEST_F(HistogramBins, CountAsNumpyDoesSamplesOnTheEdgesAndPastThoseThatAreNotFin
     }
 }
 
+TEST_F(HistogramBins, CountAPlaneOfManyWordsAsNumpyDoes)
+{
+    // 327,680 words from 17 to 60,017, so many that each value is counted before its bin is found.
+    const api::Image image = PaintImage(hxptGray16, 640, 512, 1, [](const SamplePlace& at) {
+        return double((at.x * 7919 + at.y * 104729) % 60001 + 17);
+    });
+    const auto histogram = MemberOf<api::Histogram>(image.Raw(), u"Histogram");
+    // numpy.histogram of the samples as float64.
+    histogram.SetBinCount(7);
+    const LONG kSevenBins[] = {46816, 46815, 46807, 46804, 46807, 46813, 46818};
+    for (int bin = 0; bin < 7; ++bin)
+        EXPECT_EQ(histogram.BinPopulation(bin, hxhiAllChannels), kSevenBins[bin]) << bin;
+    histogram.SetBinCount(1000);
+    const std::pair<int, LONG> kSomeOf1000[] = {{0, 327},   {1, 329},   {499, 323},
+                                                {500, 331}, {998, 326}, {999, 341}};
+    for (const auto& [bin, population] : kSomeOf1000)
+        EXPECT_EQ(histogram.BinPopulation(bin, hxhiAllChannels), population) << bin;
+}
+
 } // namespace
 } // namespace hx::test
