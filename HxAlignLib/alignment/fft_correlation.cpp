@@ -346,7 +346,10 @@ double PeakLevel(double t, double low, double high)
     if (t != 0.0)
         return low + t * (high - low);
     const float above = std::nextafter(float(low), std::numeric_limits<float>::infinity());
-    return std::max(low + 0.0001, double(above));
+    const double level = std::max(low + 0.0001, double(above));
+    // A correlation of small values may span less than that step, which would leave it no peak:
+    // it takes the same share of its own range.
+    return level <= high ? level : std::max(low + 0.0001 * (high - low), double(above));
 }
 
 } // namespace

@@ -353,28 +353,38 @@ TEST_F(AlignmentCommandsTest, MatchFindsPatternsCutFromMicrographsWhereTheyWereC
 TEST_F(AlignmentCommandsTest, MatchFindsSeveralCopiesOfAPatternPastedIntoAMicrograph)
 {
     SKIP_WITHOUT_SAMPLES();
-    // A part of the coins pasted twice more, beside the left border and over the bottom one.
+    // A part of the coins pasted twice more, beside the left border and over the bottom one; and
+    // the same as floats of a billionth, whose correlation spans less than a ten-thousandth.
     const api::Image coins = Read(Sample("micrographs/coins.png"));
     const int width = coins.Width();
     const std::vector<double> samples = Samples(coins);
     const std::pair<int, int> kPasted[] = {{4, 75}, {39, coins.Height() - 43}};
     const int kLeft = 147, kTop = 190, kSide = 40;
-    const api::Image image =
-        PaintImage(hxptGray8, width, coins.Height(), 1, [&](const SamplePlace& p) {
-            for (const auto& [x, y] : kPasted) {
-                if (p.x >= x && p.x < x + kSide && p.y >= y && p.y < y + kSide)
-                    return samples[std::size_t((kTop + p.y - y) * width + kLeft + p.x - x)];
-            }
-            return samples[std::size_t(p.y * width + p.x)];
+    const auto pasted = [&](int x, int y) {
+        for (const auto& [left, top] : kPasted) {
+            if (x >= left && x < left + kSide && y >= top && y < top + kSide)
+                return samples[std::size_t((kTop + y - top) * width + kLeft + x - left)];
+        }
+        return samples[std::size_t(y * width + x)];
+    };
+    for (const auto& [type, scale] : {std::pair(hxptGray8, 1.0), std::pair(hxptGrayFloat, 1e-9)}) {
+        SCOPED_TRACE(scale);
+        const api::Image image =
+            PaintImage(type, width, coins.Height(), 1,
+                       [&](const SamplePlace& p) { return pasted(p.x, p.y) * scale; });
+        const api::Image pattern = PaintImage(type, kSide, kSide, 1, [&](const SamplePlace& p) {
+            return samples[std::size_t((kTop + p.y) * width + kLeft + p.x)] * scale;
         });
-    const fs::path pattern = Write("pattern.tif", Cut(coins, kLeft, kTop, kSide, kSide));
-    const auto rows = Rows(Output({"match", Write("pasted.tif", image), pattern, "--count", "3"}),
-                           "x,y,angle,scale,score");
-    std::vector<std::pair<double, double>> found;
-    for (const auto& row : rows)
-        found.emplace_back(row[0], row[1]);
-    EXPECT_THAT(found, testing::UnorderedElementsAre(std::pair(147.0, 190.0), std::pair(4.0, 75.0),
-                                                     std::pair(39.0, coins.Height() - 43.0)));
+        const auto rows = Rows(Output({"match", Write("pasted.tif", image),
+                                       Write("pattern.tif", pattern), "--count", "3"}),
+                               "x,y,angle,scale,score");
+        std::vector<std::pair<double, double>> found;
+        for (const auto& row : rows)
+            found.emplace_back(row[0], row[1]);
+        EXPECT_THAT(found,
+                    testing::UnorderedElementsAre(std::pair(147.0, 190.0), std::pair(4.0, 75.0),
+                                                  std::pair(39.0, coins.Height() - 43.0)));
+    }
 }
 
 TEST_F(AlignmentCommandsTest, FocusTakesEachPixelFromItsSharpestFrame)
