@@ -20,6 +20,36 @@ constexpr std::size_t kWindowBytes = 1024;
 /// The most that waits for the writes that continue it.
 constexpr std::size_t kPendingBytes = std::size_t{1} << 20;
 
+/// libtiff decodes a JPEG image smaller than its tile or strip as far as the image goes and leaves
+/// the other pixels as they were. That is damage where they lie in the directory's image, but not
+/// where a writer cut a tile at the image's edge. Strips, and planes of their own, which may be
+/// subsampled, are held to all that libtiff expects.
+bool LeavesPixelsUndecoded(TIFF* tiff, const char* warning)
+{
+    unsigned expectedWidth = 0, expectedHeight = 0, width = 0, height = 0;
+    if (std::sscanf(warning, "Improper JPEG strip/tile size, expected %ux%u, got %ux%u",
+                    &expectedWidth, &expectedHeight, &width, &height) != 4)
+        return false;
+    std::uint32_t imageWidth = 0, imageLength = 0, tileWidth = 0, tileLength = 0;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &imageWidth);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &imageLength);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    if (!TIFFIsTiled(tiff) || planar != PLANARCONFIG_CONTIG ||
+        !TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) ||
+        !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength) || tileWidth == 0 || tileLength == 0)
+        return true;
+    // libtiff's own row and column of a tile are not its place, so it follows from its number.
+    const std::uint64_t across = DivideRoundingUp<std::uint64_t>(imageWidth, tileWidth);
+    const std::uint64_t tile = TIFFCurrentTile(tiff);
+    const std::uint64_t column = tile % std::max<std::uint64_t>(across, 1) * tileWidth;
+    const std::uint64_t row = tile / std::max<std::uint64_t>(across, 1) * tileLength;
+    const std::uint64_t inWidth = imageWidth > column ? imageWidth - column : 0;
+    const std::uint64_t inHeight = imageLength > row ? imageLength - row : 0;
+    return width < std::min<std::uint64_t>(expectedWidth, inWidth) ||
+           height < std::min<std::uint64_t>(expectedHeight, inHeight);
+}
+
 } // namespace
 
 /// libtiff is C, so no exception may leave these.
@@ -87,12 +117,12 @@ struct ClientFile::Callbacks {
     }
 
     /// Warnings are dropped, except those of a decoder that met damaged data.
-    [[gnu::format(printf, 4, 0)]] static int OnWarning(TIFF*, void* client, const char*,
+    [[gnu::format(printf, 4, 0)]] static int OnWarning(TIFF* tiff, void* client, const char*,
                                                        const char* format, va_list arguments)
     {
         char message[256];
         std::vsnprintf(message, sizeof message, format, arguments);
-        if (IsDamageWarning(message)) {
+        if (IsDamageWarning(message) || LeavesPixelsUndecoded(tiff, message)) {
             ClientFile& self = Of(client);
             self.message_.clear();
             Note(self, message);

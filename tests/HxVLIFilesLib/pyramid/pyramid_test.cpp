@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <tiffio.h>
 
+#include <array>
 #include <cstring>
 
 namespace hx::vli {
@@ -237,6 +238,81 @@ TEST(PyramidTest, FailsTheReadOfAJpegTileOrStripThatItsDecoderFoundDamaged)
         }
         EXPECT_NO_THROW(ReadArea(pyramid, 0, {0, 0, 63, 15}));
         EXPECT_NO_THROW(ReadArea(pyramid, 1, {0, 0, 63, 63}));
+    }
+}
+
+/// A whole JPEG image of one grey, with its own tables, as libtiff writes a strip of them.
+Bytes JpegImage(const std::filesystem::path& scratch, std::uint32_t width, std::uint32_t height)
+{
+    {
+        const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(scratch.c_str(), "w"),
+                                                               TIFFClose);
+        TIFF* t = tiff.get();
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(t, TIFFTAG_JPEGTABLESMODE, 0);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height);
+        Bytes row(3 * width, 200);
+        for (std::uint32_t y = 0; y < height; ++y)
+            TIFFWriteScanline(t, row.data(), y, 0);
+    }
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(scratch.c_str(), "r"),
+                                                           TIFFClose);
+    Bytes image(TIFFGetStrileByteCount(tiff.get(), 0));
+    TIFFReadRawStrip(tiff.get(), 0, image.data(), tmsize_t(image.size()));
+    return image;
+}
+
+/// A pyramid of JPEG tiles of 64 x 64 pixels: its full resolution of 96 x 64 pixels, and a level
+/// of 48 x 32. Each tile holds `images[column]`.
+void WriteJpegTiles(const std::filesystem::path& path, const std::array<Bytes, 2>& images)
+{
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(path.c_str(), "w"), TIFFClose);
+    TIFF* t = tiff.get();
+    for (const std::uint32_t width : {96, 48}) {
+        TIFFSetField(t, TIFFTAG_SUBFILETYPE, width == 96 ? 0 : FILETYPE_REDUCEDIMAGE);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, width * 2 / 3);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, 64);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, 64);
+        for (std::uint32_t i = 0; i < TIFFNumberOfTiles(t); ++i) {
+            Bytes image = images[i % 2];
+            TIFFWriteRawTile(t, i, image.data(), tmsize_t(image.size()));
+        }
+        TIFFWriteDirectory(t);
+    }
+}
+
+TEST(PyramidTest, FailsTheReadOfAJpegTileThatCoversLessOfTheImageThanItsDirectorySays)
+{
+    const hx::test::ScratchFolder folder;
+    const Bytes whole = JpegImage(folder / "whole.tif", 64, 64);
+    // The tile at the right edge holds the 32 columns that lie in the image, as some writers cut
+    // it.
+    WriteJpegTiles(folder / "cut.tif", {whole, JpegImage(folder / "edge.tif", 32, 64)});
+    Pyramid cut(folder / "cut.tif");
+    EXPECT_NO_THROW(ReadArea(cut, 0, {0, 0, 95, 63}));
+    EXPECT_NO_THROW(ReadArea(cut, 1, {0, 0, 47, 31}));
+
+    // A first tile of 32 x 32 leaves out pixels of the image.
+    WriteJpegTiles(folder / "short.tif", {JpegImage(folder / "short.jpg.tif", 32, 32), whole});
+    Pyramid shortened(folder / "short.tif");
+    try {
+        ReadArea(shortened, 0, {0, 0, 95, 63});
+        ADD_FAILURE() << "The pixels that no tile holds were read.";
+    } catch (const Error& failure) {
+        EXPECT_EQ(failure.Code(), OwnCode(kReadingFailed));
+        EXPECT_THAT(failure.Detail(), testing::HasSubstr("expected 64x64, got 32x32"));
     }
 }
 
