@@ -402,19 +402,22 @@ void ReadHxsFrameMemory(benchmark::State& state)
 }
 HX_BENCHMARK(ReadHxsFrameMemory);
 
-/// Small pages in one file, each a frame of one Z stack.
+/// Small pages, each a frame of one Z stack: in one file, or the nth page of each of `files` in
+/// turn.
 class PageStack {
 public:
-    explicit PageStack(int pages) : folder_("bench")
+    explicit PageStack(int pages, int files = 1) : folder_("bench")
     {
-        WriteGreyPages(folder_.Path() / "pages.tif", pages, kPageSide, 8, kPageSide);
+        for (int file = 0; file < files; ++file)
+            WriteGreyPages(folder_.Path() / fmt::format("pages{}.tif", file), pages / files,
+                           kPageSide, 8, kPageSide);
         std::string sources;
-        for (int page = 0; page < pages; ++page)
+        for (int frame = 0; frame < pages / files * files; ++frame)
             sources +=
-                fmt::format("<SourceData><Location dimIndex=\"0\" location=\"{0}\"/><FrameSource "
-                            "filePath=\"pages.tif\" fileFrame=\"{0}\" xSize=\"{1}\" ySize=\"{1}\" "
+                fmt::format("<SourceData><Location dimIndex=\"0\" location=\"{}\"/><FrameSource "
+                            "filePath=\"pages{}.tif\" fileFrame=\"{}\" xSize=\"{}\" ySize=\"{}\" "
                             "dataType=\"1\" interpretation=\"1\" bitDepth=\"8\"/></SourceData>",
-                            page, kPageSide);
+                            frame, frame % files, frame / files, kPageSide, kPageSide);
         File(SetPath(), File::Mode::Create).Write(AsBytes(ZStackText("pages", pages, sources)));
     }
 
@@ -435,6 +438,17 @@ void ReadHxsPagesGrowth(benchmark::State& state)
         [&] { LoadSetThroughPlugin(kPlugin, small.SetPath(), hxicfFramesOnDemand); });
 }
 HX_BENCHMARK(ReadHxsPagesGrowth);
+
+void ReadHxsPagesTakingTurns(benchmark::State& state)
+{
+    const PageStack turns(5000, 2);
+    const PageStack one(5000);
+    Compare(
+        state, {1.5, "5,000 pages of one file"},
+        [&] { LoadSetThroughPlugin(kPlugin, turns.SetPath(), hxicfFramesOnDemand); },
+        [&] { LoadSetThroughPlugin(kPlugin, one.SetPath(), hxicfFramesOnDemand); });
+}
+HX_BENCHMARK(ReadHxsPagesTakingTurns);
 
 constexpr int kTileSide = 256;
 /// The rectangle read: 8 x 8 tiles.

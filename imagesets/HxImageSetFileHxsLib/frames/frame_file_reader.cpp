@@ -477,6 +477,29 @@ void FrameFileReader::ReadFrameArea(std::int32_t frame, const FrameShape& shape,
     });
 }
 
+FrameFileReader& OpenFrameFiles::Open(const std::filesystem::path& path)
+{
+    std::size_t slot = 0;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        if (files_[i].IsOpen(path)) {
+            slot = i;
+            break;
+        }
+        if (used_[i] < used_[slot])
+            slot = i;
+    }
+    files_[slot].Open(path);
+    used_[slot] = ++opens_;
+    last_ = slot;
+    return files_[slot];
+}
+
+void OpenFrameFiles::Close()
+{
+    for (FrameFileReader& file : files_)
+        file.Close();
+}
+
 std::filesystem::path ResolveFramePath(const std::filesystem::path& path,
                                        const std::filesystem::path& folder)
 {

@@ -4,6 +4,7 @@
 #include "common/tiff/tiff_file.h"
 #include "common/values/point_rect.h"
 
+#include <array>
 #include <filesystem>
 #include <memory>
 
@@ -50,6 +51,8 @@ public:
 
     void Open(const std::filesystem::path& path);
     void Close();
+    /// Whether the file of that path is open.
+    bool IsOpen(const std::filesystem::path& path) const { return file_ && path == path_; }
 
     /// The shape of a frame of the open file.
     FrameShape ShapeOf(std::int32_t frame);
@@ -92,6 +95,24 @@ private:
     /// A band of stored rows, and of rows as the frame holds them.
     Bytes stored_;
     Bytes band_;
+};
+
+/// The frame files read last, held open: opening a file reads all of its directories, so that
+/// frames that take turns between a few files of many pages would read them again for each frame.
+class OpenFrameFiles {
+public:
+    /// The reader of the file, opened now where none holds it open.
+    FrameFileReader& Open(const std::filesystem::path& path);
+    /// The file opened last.
+    FrameFileReader& Last() { return files_[last_]; }
+    void Close();
+
+private:
+    static constexpr std::size_t kFiles = 4;
+    std::array<FrameFileReader, kFiles> files_;
+    std::array<std::uint64_t, kFiles> used_{};
+    std::uint64_t opens_ = 0;
+    std::size_t last_ = 0;
 };
 
 /// The bits of a directory's signed samples; 0 for samples of any other kind.

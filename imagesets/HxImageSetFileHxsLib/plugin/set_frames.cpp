@@ -26,8 +26,8 @@ const FrameSourceEntry* SetFrames::ReadFrame(LONG channel, LONG frame, MutableBy
         std::memset(destination.data(), 0, std::min(destination.size(), shape_.Bytes()));
         return nullptr;
     }
-    file_.Open(ResolveFramePath(entry->filePath, record.folder));
-    file_.ReadFrame(entry->fileFrame, shape_, destination);
+    files_.Open(ResolveFramePath(entry->filePath, record.folder))
+        .ReadFrame(entry->fileFrame, shape_, destination);
     return entry;
 }
 

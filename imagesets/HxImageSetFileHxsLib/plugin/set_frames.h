@@ -25,13 +25,13 @@ public:
     /// The frame's source; one without is filled with zeros, and gives null.
     const FrameSourceEntry* ReadFrame(LONG channel, LONG frame, MutableByteSpan destination);
     /// The file of the frame read last.
-    FrameFileReader& File() { return file_; }
-    void Close() { file_.Close(); }
+    FrameFileReader& File() { return files_.Last(); }
+    void Close() { files_.Close(); }
 
 private:
     std::shared_ptr<const OpenedSet> set_;
     FrameShape shape_;
-    FrameFileReader file_;
+    OpenFrameFiles files_;
 };
 
 /// The host's type of the pixels of a frame source.

@@ -212,13 +212,13 @@ void DescribeChannelFrames(const OpenedSet& opened, const api::Image& image, std
 {
     const SetRecord& record = opened.record;
     const auto spacing = ZSpacing(opened);
-    FrameFileReader file;
+    OpenFrameFiles files;
     for (std::size_t i = 0; i < record.frameSources.size(); ++i) {
         const FrameSourceEntry& source = record.frameSources[i];
         const std::int32_t f = record.FrameOfEntry(i);
         if (source.location[kChannelKind] != channel || f < 0)
             continue;
-        file.Open(ResolveFramePath(source.filePath, record.folder));
+        FrameFileReader& file = files.Open(ResolveFramePath(source.filePath, record.folder));
         file.TagsOf(source.fileFrame);
         DescribeFrame(file, source, record, spacing, image, channel, f);
     }

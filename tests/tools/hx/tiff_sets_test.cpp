@@ -106,6 +106,33 @@ TEST(TiffSetsTest, NoOutputTakesThePlaceOfAFileThatTheSetReads)
     EXPECT_EQ(DumpedSet(setFile), planes);
 }
 
+TEST(TiffSetsTest, FramesThatTakeTurnsBetweenFilesAreEachReadFromTheirOwn)
+{
+    // Twenty frames, the nth page of five files in turn: more files than are held open.
+    const ScratchFolder folder;
+    std::vector<PlaneFile> files;
+    for (int k = 0; k < 5; ++k) {
+        files.push_back({.width = 5, .height = 4, .patternOffset = 10 * k});
+        WritePlaneFile(folder / fmt::format("f{}.tif", k), std::vector<PlaneFile>(4, files[k]));
+    }
+    WritePlaneFile(folder / "plain.tif", std::vector<PlaneFile>(20, {.width = 5, .height = 4}));
+    const fs::path setFile = folder / "plain.xml";
+    const ProgramResult convert = Hx({"convert", folder / "plain.tif", setFile});
+    ASSERT_EQ(convert.exitCode, 0) << convert.errors;
+    const Bytes document = ReadWholeFile(setFile);
+    std::string text(document.begin(), document.end());
+    std::string planes;
+    for (int n = 0; n < 20; ++n) {
+        const std::string saved = fmt::format(R"(filePath="plain_{}.tif" fileFrame="0")", n + 1);
+        ASSERT_NE(text.find(saved), std::string::npos) << saved;
+        text.replace(text.find(saved), saved.size(),
+                     fmt::format(R"(filePath="f{}.tif" fileFrame="{}")", n % 5, n / 5));
+        planes += Text(StoredSamples(files[n % 5], n / 5));
+    }
+    File(setFile, File::Mode::Create).Write(AsBytes(text));
+    EXPECT_EQ(DumpedSet(setFile), planes);
+}
+
 /// The stream reads a colour-mapped page as its indices, and so must the set file saved from it.
 TEST(TiffSetsTest, AStackOfColourMappedPagesIsSavedAsASetOfItsIndices)
 {
