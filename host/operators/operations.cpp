@@ -285,17 +285,21 @@ public:
         });
     }
 
+    // NaN stands above every number, as in the median: so that the result of a stack of frames
+    // is the same in whatever order they come, which a comparison alone would not give.
     HRESULT Maximum(VARIANT operand, VARIANT target, IDispatch** result) override
     {
         return Guarded(kIdMaximum, [&] {
-            Merge(operand, target, result, [](auto from, auto to) { return std::max(from, to); });
+            Merge(operand, target, result,
+                  [](auto from, auto to) { return to < from || from != from ? from : to; });
         });
     }
 
     HRESULT Minimum(VARIANT operand, VARIANT target, IDispatch** result) override
     {
         return Guarded(kIdMinimum, [&] {
-            Merge(operand, target, result, [](auto from, auto to) { return std::min(from, to); });
+            Merge(operand, target, result,
+                  [](auto from, auto to) { return from < to || to != to ? from : to; });
         });
     }
 
