@@ -56,6 +56,20 @@ bool Sweep(const Plane& distances, ChamferCosts costs)
     return lowered;
 }
 
+/// The lesser of two samples, with NaN above every number, as in the median: a comparison alone
+/// would give either by their order.
+template <class Sample>
+Sample Least(Sample a, Sample b)
+{
+    return b < a || a != a ? b : a;
+}
+
+template <class Sample>
+Sample Least(Sample a, Sample b, Sample c)
+{
+    return Least(Least(a, b), c);
+}
+
 template <class Sample>
 void ErodeSamples(const Plane& pixels)
 {
@@ -70,10 +84,10 @@ void ErodeSamples(const Plane& pixels)
         const Sample* const below =
             y + 1 < pixels.height ? pixels.Row<Sample>(y + 1) : background.data();
         for (std::size_t i = 0; i < count; ++i)
-            least[i + step] = std::min({above[i], row[i], below[i]});
+            least[i + step] = Least(above[i], row[i], below[i]);
         above.assign(row, row + count);
         for (std::size_t i = 0; i < count; ++i)
-            row[i] = std::min({least[i], least[i + step], least[i + 2 * step]});
+            row[i] = Least(least[i], least[i + step], least[i + 2 * step]);
     }
 }
 

@@ -202,9 +202,21 @@ public:
 
     void CrossMaximum(Grid<const double> samples, Grid<double> maxima) const override
     {
+        const cv::Mat cross = cv::getStructuringElement(cv::MORPH_CROSS, {3, 3});
         cv::Mat target = MatOver(maxima);
-        cv::dilate(MatOver(samples), target, cv::getStructuringElement(cv::MORPH_CROSS, {3, 3}),
-                   {1, 1}, 1, kBorder);
+        const cv::Mat source = MatOver(samples);
+        cv::Mat nans;
+        cv::compare(source, source, nans, cv::CMP_NE);
+        if (cv::countNonZero(nans) == 0)
+            return cv::dilate(source, target, cross, {1, 1}, 1, kBorder);
+        // NaN stands above every number, as in the median, where OpenCV's maxima would take or
+        // drop it by its place: the numbers are dilated apart, and every cross that holds a NaN
+        // is NaN.
+        cv::Mat numbers = source.clone();
+        numbers.setTo(-std::numeric_limits<double>::infinity(), nans);
+        cv::dilate(numbers, target, cross, {1, 1}, 1, kBorder);
+        cv::dilate(nans, nans, cross, {1, 1}, 1, kBorder);
+        target.setTo(std::numeric_limits<double>::quiet_NaN(), nans);
     }
 
     void Median(Grid<const float> samples, Grid<float> medians, int size) const override

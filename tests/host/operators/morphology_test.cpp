@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <limits>
 #include <queue>
 
@@ -120,6 +121,38 @@ TEST_F(MorphologyOperator, DilatesWithTheCrossAsScipyDoes)
     const api::Image image = MakeImage(hxptGray8, 4, 3, {1, 9, 3, 0, 4, 0, 2, 7, 5, 6, 0, 1});
     EXPECT_EQ(Create<api::Morpho>(u"HxMorpho", image.Get()).Dilate(1, 4), image);
     EXPECT_THAT(Samples(image), ElementsAre(9, 9, 9, 7, 5, 9, 7, 7, 6, 6, 6, 7));
+}
+
+TEST_F(MorphologyOperator, PutsNaNAboveEveryNumber)
+{
+    // From numpy, each window sorted with NaN last: the last of each reflected cross, the first
+    // of each 3 x 3 square amid zeros.
+    const auto ramp = [] {
+        return PaintImage(hxptGrayFloat, 5, 5, 1, [](const SamplePlace& at) {
+            if (at.x == 2 && at.y == 2)
+                return double(NAN);
+            return at.x == 0 && at.y == 4 ? 3.5 : at.y * 5 + at.x;
+        });
+    };
+    const std::vector<double> dilated = {5,   6,  7,  8,  9,   10, 11, NAN, 13, 14, 15, NAN, NAN,
+                                         NAN, 19, 16, 21, NAN, 23, 24, 21,  22, 23, 24, 24};
+    const std::vector<double> eroded = {0, 0, 0, 0,   0,  0,  0, 1, 2, 0, 0, 5, 6,
+                                        7, 0, 0, 3.5, 11, 13, 0, 0, 0, 0, 0, 0};
+    const auto morpho = Create<api::Morpho>(u"HxMorpho");
+    for (const bool dilate : {true, false}) {
+        const api::Image image = ramp();
+        if (dilate)
+            morpho.Dilate(1, 4, image);
+        else
+            morpho.Erode(image);
+        const std::vector<double> found = Samples(image);
+        const std::vector<double>& expected = dilate ? dilated : eroded;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_TRUE(found[i] == expected[i] ||
+                        (std::isnan(found[i]) && std::isnan(expected[i])))
+                << (dilate ? "dilated" : "eroded") << " sample " << i << " is " << found[i];
+        }
+    }
 }
 
 TEST_F(MorphologyOperator, DilatesFloatsAlikeWhateverTheyHoldElsewhere)
