@@ -34,9 +34,13 @@ hx::ByteOrder OrderOf(hx::ByteSpan header)
     return identifier == kIdentifier ? hx::ByteOrder::Little : hx::ByteOrder::Big;
 }
 
+/// A mode of another kind of file, such as half floats or packed nibbles, read as bytes would
+/// give other pixels than the file holds.
 DvPixelMode ToPixelMode(std::uint32_t mode)
 {
-    return mode < std::size(kSampleBytesOfMode) ? DvPixelMode(mode) : DvPixelMode::Byte;
+    hx::Require(mode < std::size(kSampleBytesOfMode), E_INVALIDARG,
+                "The file stores its pixels in a mode that DeltaVision files do not use.");
+    return DvPixelMode(mode);
 }
 
 /// Writers leave a count at 0 for a dimension that they do not use.

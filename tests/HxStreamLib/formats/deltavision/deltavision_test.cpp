@@ -78,8 +78,6 @@ TEST_F(DeltaVisionTest, TheModeAndTheMaximaGiveTheType)
         {{5, 4096}, "Signed Short of 16"},
         {{6}, "Unsigned Short of 12"},
         {{7}, "Unsigned Long of 32"},
-        {{9}, "Unsigned Char of 8"},
-        {{-1}, "Unsigned Char of 8"},
         {{6, 4096}, "Unsigned Short of 16"},
         {{6, 0, 0}, "Unsigned Short of 16"},
         {{6, 30, 40}, "Unsigned Short of 16"},
@@ -131,8 +129,10 @@ TEST_F(DeltaVisionTest, OddCountsAreMendedOrRefused)
     EXPECT_EQ(LabelsOf(many, 6), "Channel 6");
     EXPECT_EQ(LabelsOf(many, 7), "");
 
-    const Header refused[] = {
-        {.sections = 5}, {.sections = 1 << 30}, {.times = -1}, {.identifier = 0}};
+    // Of the modes, those beyond 7: other kinds of file store half floats or packed samples so.
+    const Header refused[] = {{.sections = 5},   {.sections = 1 << 30}, {.times = -1},
+                              {.identifier = 0}, {.mode = 9},           {.mode = 12},
+                              {.mode = -1}};
     for (const Header& header : refused)
         EXPECT_REPORTED(stream::kInvalidSource, OpenProperties(FileOf(header)))
             << &header - refused;

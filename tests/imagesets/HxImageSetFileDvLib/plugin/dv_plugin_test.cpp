@@ -235,6 +235,17 @@ TEST_F(DvPluginTest, LoadsOnlyItsOwnSetAndOnlyOnce)
     EXPECT_EQ(removed.ImageCount(), 0);
 }
 
+TEST_F(DvPluginTest, APixelModeBeyondSevenIsRefused)
+{
+    // Other kinds of file store half floats or packed samples so, which bytes would misread.
+    for (const std::int32_t mode : {9, 12, -1}) {
+        const api::ImageSetFile plugin = NewPlugin();
+        EXPECT_ERROR(HXU::ReportedCode(kCorruptSetHeader),
+                     Open(plugin, Write(FileOf({.mode = mode}), "mode.dv")))
+            << mode;
+    }
+}
+
 TEST_F(DvPluginTest, AFileCutShortFailsTheLoadAndTheLastView)
 {
     Bytes bytes = FileOf({});
