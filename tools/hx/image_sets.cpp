@@ -81,6 +81,8 @@ bool ReadBySets(const api::ImageSets& sets, const std::filesystem::path& file)
     std::error_code ignored;
     if (!std::filesystem::exists(file, ignored))
         return false;
+    // A folder is the source of the planes that its files give.
+    const std::filesystem::path folder = std::filesystem::absolute(file, ignored).parent_path();
     // The planes of a file follow each other, so that each file is compared once or little more.
     std::u16string last;
     for (LONG s = 0; s < sets.Count(); ++s) {
@@ -90,7 +92,7 @@ bool ReadBySets(const api::ImageSets& sets, const std::filesystem::path& file)
             if (path.empty() || path == last)
                 continue;
             last = path;
-            if (IsSameFile(ToPath(path), file))
+            if (IsSameFile(ToPath(path), file) || IsSameFile(ToPath(path), folder))
                 return true;
         }
     }

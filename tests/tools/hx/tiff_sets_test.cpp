@@ -91,6 +91,17 @@ TEST(TiffSetsTest, NoOutputTakesThePlaceOfAFileThatTheSetReads)
     }
     EXPECT_EQ(DumpedSet(setFile), planes);
 
+    // Nor a file of a folder that is read as a set of its numbered files.
+    const fs::path numbered = folder / "numbered";
+    fs::create_directories(numbered);
+    for (int k = 1; k <= 3; ++k)
+        WritePlaneFile(numbered / fmt::format("{}.tif", k), {{.width = 5, .height = 4}});
+    const Bytes second = ReadWholeFile(numbered / "2.tif");
+    const ProgramResult overFolder = Hx({"dump", numbered, numbered / "2.tif", "--force"});
+    EXPECT_EQ(overFolder.exitCode, 2);
+    EXPECT_THAT(overFolder.errors, HasSubstr("must not be a file that the set reads"));
+    EXPECT_EQ(ReadWholeFile(numbered / "2.tif"), second);
+
     // Nor does a stack named for the set and a channel whose name is the number of a frame.
     const Bytes document = ReadWholeFile(setFile);
     std::string text(document.begin(), document.end());
