@@ -125,6 +125,9 @@ private:
 
     [[noreturn]] void ThrowSyntaxError() const
     {
+        if (token_.kind == DescriptorToken::Kind::End)
+            Throw(E_INVALIDARG,
+                  fmt::format("The descriptor ends in line {} within a description.", token_.line));
         Throw(E_INVALIDARG, fmt::format("Line {} of the descriptor has a syntax error at \"{}\".",
                                         token_.line, ToUtf8(FromWindows1252(token_.text))));
     }

@@ -115,6 +115,14 @@ TEST_F(FlatTest, RefusesFaultyDescriptors)
     };
     for (const std::string& text : kTexts)
         EXPECT_REPORTED(E_INVALIDARG, OpenText(text)) << text.substr(0, 80);
+    const std::pair<std::string, std::string> kMessages[] = {
+        {"IFFCL_GRAY {\n width: 1 +", "The descriptor ends in line 2 within a description."},
+        {"IFFCL_GRAY {\n width: 1 +;", "Line 2 of the descriptor has a syntax error at \";\"."},
+    };
+    for (const auto& [text, message] : kMessages) {
+        EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(E_INVALIDARG), [&] { OpenText(text); }),
+                    testing::EndsWith(message));
+    }
 
     EXPECT_REPORTED(STG_E_FILENOTFOUND, OpenAs(u"missing.des", {0}));
     EXPECT_REPORTED(STG_E_FILENOTFOUND, Open(folder / "missing.flf"));
