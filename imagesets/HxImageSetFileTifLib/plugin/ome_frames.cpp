@@ -70,11 +70,22 @@ CHxBigTiffReader& OmeDocumentFrames::ReaderOf(const std::filesystem::path& path)
 {
     if (path == source_->Path())
         return source_->Reader();
-    CHxBigTiffReader& reader = source_->planeFile;
+    std::size_t slot = 0;
+    for (std::size_t i = 0; i < source_->planeFiles.size(); ++i) {
+        const CHxBigTiffReader& file = source_->planeFiles[i];
+        if (file.IsOpen() && file.Path() == path) {
+            slot = i;
+            break;
+        }
+        if (source_->planeFileUses[i] < source_->planeFileUses[slot])
+            slot = i;
+    }
+    CHxBigTiffReader& reader = source_->planeFiles[slot];
     if (!reader.IsOpen() || reader.Path() != path) {
         reader.Close();
         reader.Open(path);
     }
+    source_->planeFileUses[slot] = ++source_->planeReads;
     return reader;
 }
 

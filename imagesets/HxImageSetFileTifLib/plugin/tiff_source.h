@@ -5,6 +5,7 @@
 #include "imagesets/HxImageSetFileTifLib/tiff/frame_metadata.h"
 #include "imagesets/common/set_storage.h"
 
+#include <array>
 #include <filesystem>
 
 namespace hx::tifset {
@@ -34,9 +35,13 @@ public:
     MetadataState metadata;
     /// The documents of the file's OME-XML; none for a plain TIFF set.
     OmeFile ome;
-    /// The other file of a set of several that the last plane came from: each file is opened once
-    /// for all the planes read from it in a row.
-    CHxBigTiffReader planeFile;
+    /// The other files of a set of several that the last planes came from: an open reads all the
+    /// directories of a file, so that planes that take turns between a few files of many pages
+    /// would read them again for each plane.
+    std::array<CHxBigTiffReader, 4> planeFiles;
+    /// When each was last read from.
+    std::array<std::uint64_t, 4> planeFileUses{};
+    std::uint64_t planeReads = 0;
 
     void ReadFrames(LONG channel, LONG first, LONG count, MutableByteSpan frames) override;
     /// A plane is read whole or fails.

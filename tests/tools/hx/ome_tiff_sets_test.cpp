@@ -93,6 +93,33 @@ TEST(OmeTiffSetsTest, DumpThePlanesWhereTiffDataOfTheFileItselfPutsThem)
     }
 }
 
+TEST(OmeTiffSetsTest, DumpPlanesThatTakeTurnsBetweenOtherFilesFromEach)
+{
+    // Twenty Z planes, the nth page of five files in turn: more files than are held open.
+    const ScratchFolder folder;
+    std::vector<PlaneFile> files;
+    std::string blocks;
+    std::string planes;
+    for (int k = 0; k < 5; ++k) {
+        files.push_back({.width = 4, .height = 2, .patternOffset = 10 * k});
+        WritePlaneFile(folder / fmt::format("f{}.tif", k), std::vector<PlaneFile>(4, files[k]));
+    }
+    for (int z = 0; z < 20; ++z) {
+        blocks += fmt::format("<TiffData FirstZ=\"{}\" IFD=\"{}\" PlaneCount=\"1\"><UUID "
+                              "FileName=\"f{}.tif\">urn:uuid:{}</UUID></TiffData>",
+                              z, z / 5, z % 5, z % 5 + 2);
+        planes += Text(StoredSamples(files[z % 5], z / 5));
+    }
+    PlaneFile master = kPage;
+    master.description = OmeDescription(fmt::format(
+        "<Image ID=\"Image:0\"><Pixels ID=\"Pixels:0\" DimensionOrder=\"XYZCT\" Type=\"uint8\" "
+        "SizeX=\"4\" SizeY=\"2\" SizeZ=\"20\" SizeC=\"1\" SizeT=\"1\"><Channel "
+        "ID=\"Channel:0:0\" SamplesPerPixel=\"1\"/>{}</Pixels></Image>",
+        blocks));
+    WritePlaneFile(folder / "master.ome.tif", {master});
+    EXPECT_EQ(Output({"dump", "--set", "0", (folder / "master.ome.tif").string(), "-"}), planes);
+}
+
 TEST(OmeTiffSetsTest, AFileWhoseNameIsNotUtf8IsReadButNotNamedInASetFile)
 {
     // A name in Latin-1, as another system may have left it.

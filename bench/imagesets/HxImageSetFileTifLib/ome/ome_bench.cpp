@@ -14,6 +14,7 @@
 #include "platform/files/temporary.h"
 
 #include <fmt/format.h>
+#include <numeric>
 #include <pugixml.hpp>
 #include <tiffio.h>
 
@@ -69,10 +70,42 @@ private:
     TemporaryFile file_;
 };
 
+/// A file whose description places its planes in two other files of 16-bit square pages, the
+/// nth page of each in turn, as a writer that took two channels in turns might.
+class OmeFilesInTurn {
+public:
+    explicit OmeFilesInTurn(int planes) : folder_("bench")
+    {
+        std::string text = fmt::format(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OME xmlns=\"http://www.openmicroscopy."
+            "org/Schemas/OME/2016-06\" UUID=\"{}\"><Image ID=\"Image:0\"><Pixels "
+            "DimensionOrder=\"XYZCT\" ID=\"Pixels:0\" SizeC=\"1\" SizeT=\"1\" SizeX=\"{}\" "
+            "SizeY=\"{}\" SizeZ=\"{}\" Type=\"uint16\"><Channel ID=\"Channel:0:0\" "
+            "SamplesPerPixel=\"1\"/>",
+            kUuid, kSide, kSide, planes);
+        for (int z = 0; z < planes; ++z)
+            text += fmt::format("<TiffData FirstZ=\"{}\" IFD=\"{}\" PlaneCount=\"1\"><UUID "
+                                "FileName=\"{}.tif\">urn:uuid:{}</UUID></TiffData>",
+                                z, z / 2, z % 2 == 0 ? "even" : "odd", z % 2 + 2);
+        for (const char* name : {"even", "odd"})
+            WriteGreyPages(folder_.Path() / fmt::format("{}.tif", name),
+                           {.pages = planes / 2, .side = kSide, .rowsPerStrip = kSide});
+        WriteGreyPages(Path(), {.pages = 1,
+                                .side = kSide,
+                                .rowsPerStrip = kSide,
+                                .description = text + "</Pixels></Image></OME>"});
+    }
+
+    std::filesystem::path Path() const { return folder_.Path() / "planes.ome.tif"; }
+
+private:
+    TemporaryFolder folder_;
+};
+
 /// The set of a file, loaded on demand, and the image of its one channel.
 struct LoadedOmeSet {
-    LoadedOmeSet(const api::Engine& engine, const OmePageFile& file)
-        : loaded(engine, kPlugin, file.Path(), kHiddenOnDemand), image(loaded.ChannelImage(0))
+    LoadedOmeSet(const api::Engine& engine, const std::filesystem::path& path)
+        : loaded(engine, kPlugin, path, kHiddenOnDemand), image(loaded.ChannelImage(0))
     {
     }
 
@@ -81,7 +114,7 @@ struct LoadedOmeSet {
 };
 
 /// Opens the set through the host and views every plane of its one channel in the order given.
-void ReadOmeFrames(const OmePageFile& file, const std::vector<int>& order)
+void ReadOmeFrames(const std::filesystem::path& file, const std::vector<int>& order)
 {
     const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
     LoadedOmeSet set(engine, file);
@@ -97,7 +130,8 @@ void ReadOmePlanesInRandomOrder(benchmark::State& state)
     const OmePageFile file(2000);
     const std::vector<int> order = ShuffledFrames(2000, kShuffleSeed);
     Compare(
-        state, {2, "libtiff seeking each page by offset"}, [&] { ReadOmeFrames(file, order); },
+        state, {2, "libtiff seeking each page by offset"},
+        [&] { ReadOmeFrames(file.Path(), order); },
         [&] { ReadPagesWithLibtiff(file.Path(), order, kPlaneBytes); });
 }
 HX_BENCHMARK(ReadOmePlanesInRandomOrder);
@@ -109,10 +143,22 @@ void ReadingOmePlanesGrowsLinearly(benchmark::State& state)
     const std::vector<int> largeOrder = ShuffledFrames(2000, kShuffleSeed);
     const std::vector<int> smallOrder = ShuffledFrames(200, kShuffleSeed);
     Compare(
-        state, kLinearGrowth, [&] { ReadOmeFrames(large, largeOrder); },
-        [&] { ReadOmeFrames(small, smallOrder); });
+        state, kLinearGrowth, [&] { ReadOmeFrames(large.Path(), largeOrder); },
+        [&] { ReadOmeFrames(small.Path(), smallOrder); });
 }
 HX_BENCHMARK(ReadingOmePlanesGrowsLinearly);
+
+void ReadOmePlanesTakingTurnsBetweenFiles(benchmark::State& state)
+{
+    const OmeFilesInTurn turns(2000);
+    const OmePageFile one(2000);
+    std::vector<int> order(2000);
+    std::iota(order.begin(), order.end(), 0);
+    Compare(
+        state, {1.5, "the planes of one file"}, [&] { ReadOmeFrames(turns.Path(), order); },
+        [&] { ReadOmeFrames(one.Path(), order); });
+}
+HX_BENCHMARK(ReadOmePlanesTakingTurnsBetweenFiles);
 
 /// An OME file of `channels` channels of one small page each, each channel with a TiffData that
 /// names its file by UUID, as the writers of multi-channel files lay them out.
@@ -170,7 +216,7 @@ void OpenLargeOmeSetWithoutItsPixels(benchmark::State& state)
 {
     const OmePageFile file(1024, kLargeSide);
     const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
-    const auto openAndLoad = [&] { const LoadedOmeSet set(engine, file); };
+    const auto openAndLoad = [&] { const LoadedOmeSet set(engine, file.Path()); };
     // The plug-in's libraries load with the first set.
     openAndLoad();
     MeasurePeakMemory(state, 16e6, openAndLoad);
@@ -181,7 +227,7 @@ void ReadOnePlaneOfALargeOmeSet(benchmark::State& state)
 {
     const OmePageFile file(1024, kLargeSide);
     const api::Engine engine = api::Engine::Create(CLSID_HxApplication);
-    const LoadedOmeSet loaded(engine, file);
+    const LoadedOmeSet loaded(engine, file.Path());
     int frame = 0;
     // Beside the plane, a view has bookkeeping of its own, some pages at most.
     MeasurePeakMemory(state, kLargePlaneBytes + (128 << 10), [&] {
