@@ -219,6 +219,25 @@ void MergeSamples(const Plane& operand, const Plane& target, Take take)
     });
 }
 
+/// Whether two planes share any bytes other than each other's same samples: the one's samples
+/// would then be read after the other's have been written.
+bool Overlap(const Plane& one, const Plane& other)
+{
+    if (one.Row(0) == other.Row(0) && one.stride == other.stride)
+        return false;
+    const std::byte* oneEnd = one.Row(one.height - 1) + one.BytesPerRow();
+    const std::byte* otherEnd = other.Row(other.height - 1) + other.BytesPerRow();
+    return one.Row(0) < otherEnd && other.Row(0) < oneEnd;
+}
+
+/// A copy of the samples of a plane.
+Plane Copied(const Plane& pixels)
+{
+    const Plane copy = Plane::AllocateToOverwrite(pixels.width, pixels.height, pixels.format);
+    CopyPixels(pixels, copy);
+    return copy;
+}
+
 /// Whether two views hold their samples in the same layout.
 bool SameLayout(const api::ImageData& one, const api::ImageData& other)
 {
@@ -234,8 +253,12 @@ void MergeOperand(const VARIANT& operand, const api::ImageData& target, Take tak
     Require(given.Width() == target.Width() && given.Height() == target.Height() &&
                 given.PixelType().Channels() == target.PixelType().Channels(),
             hxheSizesDiffer, "The operand differs from the target in size or channels.");
-    if (SameLayout(given, target))
-        return MergeSamples(PlaneOf(given, hxdaRead), PlaneOf(target, hxdaWrite), take);
+    if (SameLayout(given, target)) {
+        // Another area of the target's own frame is taken as it was before the first is written.
+        const Plane from = PlaneOf(given, hxdaRead);
+        const Plane to = PlaneOf(target, hxdaWrite);
+        return MergeSamples(Overlap(from, to) ? Copied(from) : from, to, take);
+    }
 
     // A copy converts as the view does, which keeps to the one channel that a view may show.
     const api::Image converted =

@@ -45,5 +45,43 @@ TEST_F(OperandExtremes, PutNaNAboveEveryNumberWhicheverSideItIsOn)
     }
 }
 
+TEST_F(OperandExtremes, TakeAnAreaOfTheTargetsOwnFrameAsItWas)
+{
+    // As numpy's maximum(a[1:], a[:-1], out=a[1:]) gives it, along a column and along a row: the
+    // operand is the area one pixel before the target's, or after it.
+    const struct {
+        bool maximum;
+        bool across;
+        bool operandBefore;
+        std::vector<double> samples;
+        std::vector<double> expected;
+    } kCases[] = {
+        {true, false, true, {5, 1, 1, 1, 1}, {5, 5, 1, 1, 1}},
+        {true, true, true, {5, 1, 1, 1, 1}, {5, 5, 1, 1, 1}},
+        {false, false, true, {1, 5, 5, 5, 5}, {1, 1, 5, 5, 5}},
+        {true, true, false, {1, 1, 1, 1, 5}, {1, 1, 1, 5, 5}},
+    };
+    const auto operations = Create<api::Operations2>(u"HxOperations");
+    for (const auto& c : kCases) {
+        const api::Image image =
+            MakeImage(hxptGray8, c.across ? 5 : 1, c.across ? 1 : 5, c.samples);
+        // The first four pixels, and the last four.
+        const auto area = [&](int first) {
+            return c.across ? image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0, first,
+                                                     0, first + 3, 0)
+                            : image.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0, 0,
+                                                     first, 0, first + 3);
+        };
+        const api::ImageData operand = area(c.operandBefore ? 0 : 1);
+        const api::ImageData target = area(c.operandBefore ? 1 : 0);
+        if (c.maximum)
+            operations.Maximum(operand, target);
+        else
+            operations.Minimum(operand, target);
+        EXPECT_EQ(Samples(image), c.expected)
+            << c.maximum << " " << c.across << " " << c.operandBefore;
+    }
+}
+
 } // namespace
 } // namespace hx::test
