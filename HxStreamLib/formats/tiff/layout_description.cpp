@@ -1,5 +1,9 @@
 #include "HxStreamLib/formats/tiff/layout_description.h"
 
+#include "platform/text/encoding.h"
+
+#include <pugixml.hpp>
+
 #include <algorithm>
 #include <climits>
 #include <utility>
@@ -72,6 +76,14 @@ std::u16string AsAttributeValue(std::u16string_view name)
     return value;
 }
 
+/// An element's name without the prefix of its namespace.
+std::string_view LocalName(const pugi::xml_node& node)
+{
+    const std::string_view name = node.name();
+    const std::size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
 } // namespace
 
 bool DescribesLayout(std::u16string_view description)
@@ -116,6 +128,34 @@ std::u16string OmeDescriptionOfCopy(std::u16string_view description, std::u16str
         start = at + from.size();
     }
     return text.append(description.substr(start));
+}
+
+bool DescribesOnePlane(std::u16string_view description)
+{
+    const std::u16string_view text = TrimmedFront(description);
+    if (!IsOmeXml(text))
+        return false;
+    const std::string xml = ToUtf8(text);
+    pugi::xml_document document;
+    if (!document.load_buffer(xml.data(), xml.size()))
+        return false;
+    pugi::xml_node image;
+    for (const pugi::xml_node& child : document.document_element().children()) {
+        if (LocalName(child) != "Image")
+            continue;
+        if (image)
+            return false;
+        image = child;
+    }
+    const pugi::xml_node pixels =
+        image.find_child([](const pugi::xml_node& child) { return LocalName(child) == "Pixels"; });
+    if (!pixels)
+        return false;
+    for (const char* size : {"SizeZ", "SizeC", "SizeT"}) {
+        if (std::string_view(pixels.attribute(size).value()) != "1")
+            return false;
+    }
+    return true;
 }
 
 } // namespace hx::stream

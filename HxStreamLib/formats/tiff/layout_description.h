@@ -10,6 +10,10 @@ namespace hx::stream {
 /// description over the file's own directories.
 bool DescribesLayout(std::u16string_view description);
 
+/// Whether an OME description tells of one image of one plane, which a copy of one frame keeps
+/// as it stands: a second image, or a size of Z, C or T above one, has planes that the copy lacks.
+bool DescribesOnePlane(std::u16string_view description);
+
 /// Whether the JSON shape of a numpy array ends in the shape of pages of `height` rows of `width`
 /// pixels of `channels` interleaved samples, as readers reshape the pages by it. A description
 /// of another kind fits any pages.

@@ -203,10 +203,10 @@ private:
     }
 
     /// A description of the planes of a stack would tell readers of planes that one frame does
-    /// not have, and a numpy shape of planes of samples, as a source of separate planes has it,
-    /// would have them reshape our interleaved pages. Readers take a description of the layout
-    /// from the first page alone, and one on every page would grow the file with the square of
-    /// its planes.
+    /// not have, unless it describes that one plane alone, and a numpy shape of planes of samples,
+    /// as a source of separate planes has it, would have them reshape our interleaved pages.
+    /// Readers take a description of the layout from the first page alone, and one on every page
+    /// would grow the file with the square of its planes.
     void SetDescription(bool first)
     {
         const std::u16string description = image_.Description();
@@ -215,7 +215,7 @@ private:
             return;
         }
         // An image read from a file is named after it.
-        if (first && pixels_.frames > 1 &&
+        if (first && (pixels_.frames > 1 || DescribesOnePlane(description)) &&
             ShapeFitsPages(description, pixels_.height, pixels_.width, pixels_.channels))
             SetText(TIFFTAG_IMAGEDESCRIPTION,
                     OmeDescriptionOfCopy(description, image_.Name(), fileName_));

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 namespace hx::test {
 namespace {
@@ -182,6 +183,38 @@ TEST(StackCopiesTest, ACopyOfAnOmeStackIsTheFileThatItsBlocksOfPlanesName)
         changed.patternOffset = 7;
     WritePlaneFile(source, pages);
     EXPECT_EQ(Dumped(folder / "beside.ome.tif", {"--set", "0"}), planes);
+}
+
+TEST(StackCopiesTest, ACopyOfOneOmePlaneKeepsItsDescriptionAndSoItsPixelSize)
+{
+    const auto description = [](std::string_view name, int planes) {
+        return fmt::format(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            "<OME xmlns=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\">"
+            "<Image ID=\"Image:0\"><Pixels ID=\"Pixels:0\" DimensionOrder=\"XYZCT\" "
+            "Type=\"uint8\" SizeX=\"5\" SizeY=\"3\" SizeC=\"1\" SizeZ=\"{}\" SizeT=\"1\" "
+            "PhysicalSizeX=\"0.25\" PhysicalSizeY=\"0.5\"><Channel ID=\"Channel:0:0\" "
+            "SamplesPerPixel=\"1\"/><TiffData IFD=\"0\" PlaneCount=\"{}\"><UUID "
+            "FileName=\"{}\">urn:uuid:2</UUID></TiffData></Pixels></Image></OME>",
+            planes, planes, name);
+    };
+    TIFFSetWarningHandler(nullptr);
+    const ScratchFolder folder;
+    std::vector<PlaneFile> pages(1, {.width = 5, .height = 3});
+    pages[0].description = description("one.ome.tif", 1);
+    WritePlaneFile(folder / "one.ome.tif", pages);
+    const ProgramResult convert = Hx({"convert", folder / "one.ome.tif", folder / "copy.tif"});
+    ASSERT_EQ(convert.exitCode, 0) << convert.errors;
+    EXPECT_EQ(FirstDescription(folder / "copy.tif"), description("copy.tif", 1));
+    const ProgramResult info = Hx({"info", folder / "copy.tif", "--json"});
+    EXPECT_EQ(nlohmann::json::parse(info.output)["sets"][0]["pixelSize"],
+              nlohmann::json({0.25, 0.5}));
+
+    // A description of more planes than the one frame is left out.
+    pages[0].description = description("claims.ome.tif", 3);
+    WritePlaneFile(folder / "claims.ome.tif", pages);
+    ASSERT_EQ(Hx({"convert", folder / "claims.ome.tif", folder / "less.tif"}).exitCode, 0);
+    EXPECT_EQ(FirstDescription(folder / "less.tif"), "");
 }
 
 TEST(StackCopiesTest, ACopyKeepsANumpyShapeOnlyWhereItsPagesHaveIt)
