@@ -2,6 +2,7 @@
 
 #include "common/objects/operator.h"
 #include "host/images/image_model.h"
+#include "interfaces/host/image_storage.h"
 
 namespace hx::host {
 
@@ -20,6 +21,8 @@ public:
 
     /// IHxImage::put_Name.
     virtual void SetName(std::u16string_view name) = 0;
+    /// IHxImageEx's, for the list that makes an image over a storage.
+    virtual HRESULT AttachStorage(IHxImageStorage* storage) = 0;
 
     /// Tells whoever follows the image that pixels of a frame were written.
     void AnnouncePixels(int frame) { AnnouncePixels(std::span(&frame, 1)); }

@@ -12,6 +12,7 @@
 #include "platform/automation/enum_variant.h"
 #include "platform/base/flags.h"
 #include "platform/text/strings.h"
+#include "platform/typelib/wrapper_support.h"
 
 namespace hx::host {
 
@@ -114,7 +115,7 @@ HRESULT ImageList::AddOverStorage(BSTR name, LONG width, LONG height, LONG frame
             FrameStore(width, height, frames, FormatFrom(type), FrameStore::Residence::OnDemand),
             flags);
         try {
-            api::ImageEx::Query(added).AttachStorage(source);
+            api::detail::CheckCall(added->ControllingUnknown(), added->AttachStorage(source.Get()));
         } catch (...) {
             api::Image(added.Get()).Close();
             throw;
