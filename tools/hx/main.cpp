@@ -178,6 +178,8 @@ void AddDump(CLI::App& command)
                 }
                 if (region.size() != 4)
                     throw CLI::ValidationError("--region", "it takes four numbers, X,Y,W,H");
+                if (region[2] == 0 || region[3] == 0)
+                    throw CLI::ValidationError("--region", "W and H are at least 1");
             },
             "Only this part, in pixels of the level")
         ->type_name("X,Y,W,H");

@@ -701,6 +701,7 @@ TEST_F(CommandLineTest, UsageErrorsSayHowItIsDone)
         {{"convert", cells}, "hx: SOURCE"},
         {{"info", cells, "--bogus"}, "(hx info "},
         {{"dump", cells, "-", "--set", "-1"}, "hx: --set: Value -1 not in range 0 to 2147483647 ("},
+        {{"dump", cells, "-", "--region", "0,0,0,5"}, "hx: --region: W and H are at least 1 ("},
         {{"match", cells, cells, "--count", "0"}, "Value 0 not in range 1 to 2147483647 ("},
         {{"match", cells, cells, "--count", "2", "--min-score", "nan"},
          "hx: --min-score: Value nan not in range 0 to 1 ("},
