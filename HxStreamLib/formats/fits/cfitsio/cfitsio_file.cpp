@@ -1,3 +1,4 @@
+#include "HxStreamLib/formats/fits/cfitsio/gzip_tile.h"
 #include "HxStreamLib/formats/fits/cfitsio/hcompress_tile.h"
 #include "HxStreamLib/formats/fits/cfitsio/line_list.h"
 #include "HxStreamLib/formats/fits/cfitsio/rice_tile.h"
@@ -116,16 +117,33 @@ TileElements TileElementsOf(fitsfile* file, int column, LONGLONG row)
     return elements;
 }
 
+/// Stands for the column of a tile's codes.
+constexpr int kCodesColumn = 0;
+
 /// The codes of a tile, read as CFITSIO reads them for its decoder.
 template <class Code>
-std::vector<Code> CodesOf(fitsfile* file, LONGLONG row, LONGLONG count)
+std::vector<Code> CodesOf(fitsfile* file, LONGLONG row, LONGLONG count, int column = kCodesColumn)
 {
     constexpr int kType = sizeof(Code) == 1 ? TBYTE : TSHORT;
     std::vector<Code> codes(static_cast<std::size_t>(count));
     int anyNull = 0;
-    Call(fits_read_col, file, kType, file->Fptr->cn_compressed, row, LONGLONG{1}, count, nullptr,
-         codes.data(), &anyNull);
+    Call(fits_read_col, file, kType, column == kCodesColumn ? file->Fptr->cn_compressed : column,
+         row, LONGLONG{1}, count, nullptr, codes.data(), &anyNull);
     return codes;
+}
+
+/// The most bytes that a pixel of a tile takes once it is decoded.
+constexpr std::int64_t kLargestPixelBytes = 8;
+
+/// Refuses a tile of gzip codes that would inflate to more than its pixels can take.
+void CheckInflatedSize(fitsfile* file, LONGLONG row, int column, std::int64_t pixels)
+{
+    const TileElements codes = TileElementsOf(file, column, row);
+    if (codes.count == 0)
+        return;
+    const std::vector<std::uint8_t> tile = CodesOf<std::uint8_t>(file, row, codes.count, column);
+    Require(InflatesWithin(tile, CheckedProduct<std::uint64_t>(pixels, kLargestPixelBytes)), E_FAIL,
+            fmt::format("The codes of tile {} inflate to more than the tile holds.", row));
 }
 
 /// Refuses an image of tiles that lie outside their table's heap, which CFITSIO would allocate
@@ -145,7 +163,8 @@ void CheckTiles(fitsfile* file)
         // Pixels that are stored plainly are read into the tile as they are.
         Require(TileElementsOf(file, image.cn_uncompressed, row).count <= pixels, E_FAIL,
                 fmt::format("Tile {} stores more pixels than it has.", row));
-        TileElementsOf(file, image.cn_gzip_data, row);
+        if (image.cn_gzip_data > 0)
+            CheckInflatedSize(file, row, image.cn_gzip_data, pixels);
         const TileElements codes = TileElementsOf(file, image.cn_compressed, row);
         // Without codes, the tile is stored another way.
         if (codes.count == 0)
@@ -157,6 +176,8 @@ void CheckTiles(fitsfile* file)
         } else if (image.compress_type == PLIO_1) {
             Require(LineListFits(CodesOf<std::int16_t>(file, row, codes.count)), E_FAIL,
                     fmt::format("The line list of tile {} is longer than the tile.", row));
+        } else if (image.compress_type == GZIP_1 || image.compress_type == GZIP_2) {
+            CheckInflatedSize(file, row, image.cn_compressed, pixels);
         } else if (image.compress_type == HCOMPRESS_1) {
             const std::vector<std::uint8_t> tile = CodesOf<std::uint8_t>(file, row, codes.count);
             Require(

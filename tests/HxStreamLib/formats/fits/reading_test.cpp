@@ -4,6 +4,7 @@
 #include "tests/support/mutations.h"
 
 #include <gmock/gmock.h>
+#include <zlib.h>
 
 namespace hx::test {
 namespace {
@@ -240,6 +241,23 @@ Hdu LineListHdu(std::initializer_list<std::int16_t> words, int pixels)
     return tiles;
 }
 
+/// In the gzip format, as CFITSIO codes its tiles.
+Bytes Gzipped(const Bytes& bytes)
+{
+    z_stream stream{};
+    constexpr int kGzipWindow = 15 + 16;
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY);
+    Bytes coded(deflateBound(&stream, bytes.size()));
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = coded.data();
+    stream.avail_out = static_cast<uInt>(coded.size());
+    deflate(&stream, Z_FINISH);
+    coded.resize(stream.total_out);
+    deflateEnd(&stream);
+    return coded;
+}
+
 /// A tile of `width` pixels without codes, which stores these pixels plainly instead.
 Hdu PlainTileHdu(const std::vector<std::int16_t>& stored, int width)
 {
@@ -328,6 +346,18 @@ TEST_F(FitsTest, TilesAreReadOnlyWithinTheirPlace)
     const auto overlong = FileOf({empty, PlainTileHdu(std::vector<std::int16_t>(4000, 1), 4)});
     EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(stream::kReadFailed), [&] { Read(overlong); }),
                 testing::EndsWith("Tile 1 stores more pixels than it has."));
+
+    // Gzip codes take the pixels in the file's byte order. Those that inflate to far more than the
+    // tile holds would take the library as much memory.
+    const auto gzip = [&](const Bytes& pixels) {
+        return FileOf(
+            {empty, Recoded(CompressedHdu(Gzipped(pixels), 4), {{"ZCMPTYPE", "'GZIP_1'"}})});
+    };
+    EXPECT_THAT(CalibratedSamples(Read(gzip(BigEndian<std::int16_t>({1, 2, 3, 4})))),
+                ElementsAre(1, 2, 3, 4));
+    const auto inflating = gzip(Bytes(100000));
+    EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(stream::kReadFailed), [&] { Read(inflating); }),
+                testing::EndsWith("The codes of tile 1 inflate to more than the tile holds."));
 
     // The library would take as much memory as a tile claims before it finds the heap too short.
     Hdu claiming = CompressedHdu();
