@@ -31,20 +31,38 @@ public:
         return true;
     }
 
-    /// Skips the zeros up to the next one, and that one.
-    bool SkipThroughOne()
+    /// Skips the zeros up to the next one, that one, and `more` bits. Whether that went past the
+    /// end is for `IsPastEnd` to tell, which a block's pixels ask once for all.
+    void SkipCode(int more)
     {
         for (std::size_t byte = taken_ / 8; byte < bytes_.size(); byte = taken_ / 8) {
-            const auto rest = static_cast<std::uint8_t>(bytes_[byte] << taken_ % 8);
-            if (rest != 0)
-                return Skip(std::countl_zero(rest) + 1);
-            taken_ += 8 - taken_ % 8;
+            const auto window = static_cast<std::uint64_t>(WindowAt(byte) << taken_ % 8);
+            if (window != 0) {
+                taken_ += std::countl_zero(window) + 1 + more;
+                return;
+            }
+            taken_ = 8 * std::min(byte + sizeof window, bytes_.size());
         }
-        return false;
+        taken_ = kPastEnd;
     }
+
+    bool IsPastEnd() const { return taken_ > 8 * bytes_.size(); }
 
 private:
     bool HasLeft(std::uint64_t count) const { return count <= 8 * bytes_.size() - taken_; }
+
+    /// The eight bytes from `byte` on, the first the highest; zeros past the end.
+    std::uint64_t WindowAt(std::size_t byte) const
+    {
+        if (byte + sizeof(std::uint64_t) <= bytes_.size())
+            return Load<std::uint64_t>(&bytes_[byte], ByteOrder::Big);
+        std::uint64_t window = 0;
+        for (std::size_t i = 0; i < sizeof window; ++i)
+            window = window << 8 | (byte + i < bytes_.size() ? bytes_[byte + i] : 0);
+        return window;
+    }
+
+    static constexpr std::uint64_t kPastEnd = std::uint64_t{1} << 62;
 
     ByteSpan bytes_;
     std::uint64_t taken_ = 0;
@@ -95,10 +113,10 @@ bool RiceCodesFit(ByteSpan tile, std::int64_t pixels, RiceCoding coding)
                 return false;
             continue;
         }
-        for (std::int64_t i = 0; i < count && lowBits >= 0; ++i) {
-            if (!in.SkipThroughOne() || !in.Skip(lowBits))
-                return false;
-        }
+        for (std::int64_t i = 0; i < count && lowBits >= 0; ++i)
+            in.SkipCode(lowBits);
+        if (in.IsPastEnd())
+            return false;
     }
     return true;
 }
