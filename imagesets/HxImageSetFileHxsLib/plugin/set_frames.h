@@ -16,8 +16,10 @@ FrameShape ShapeOfEntry(const FrameSourceEntry& entry);
 /// storages and for a load at once. A frame that the set file names no source for is left zero.
 class SetFrames final : public SetFrameReader {
 public:
-    SetFrames(std::shared_ptr<const OpenedSet> set, FrameShape shape)
-        : set_(std::move(set)), shape_(shape)
+    /// `files` may be shared with the readers of the set's other channels.
+    SetFrames(std::shared_ptr<const OpenedSet> set, FrameShape shape,
+              std::shared_ptr<OpenFrameFiles> files = std::make_shared<OpenFrameFiles>())
+        : set_(std::move(set)), shape_(shape), files_(std::move(files))
     {
     }
 
@@ -25,13 +27,13 @@ public:
     /// The frame's source; one without is filled with zeros, and gives null.
     const FrameSourceEntry* ReadFrame(LONG channel, LONG frame, MutableByteSpan destination);
     /// The file of the frame read last.
-    FrameFileReader& File() { return files_.Last(); }
-    void Close() { files_.Close(); }
+    FrameFileReader& File() { return files_->Last(); }
+    void Close() { files_->Close(); }
 
 private:
     std::shared_ptr<const OpenedSet> set_;
     FrameShape shape_;
-    OpenFrameFiles files_;
+    std::shared_ptr<OpenFrameFiles> files_;
 };
 
 /// The host's type of the pixels of a frame source.

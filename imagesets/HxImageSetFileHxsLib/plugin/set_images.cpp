@@ -123,7 +123,8 @@ std::optional<std::u16string> ChannelLabel(const OpenedSet& opened, std::int32_t
 
 api::Image CreateImage(const std::shared_ptr<OpenedSet>& opened, const SetImageMaking& making,
                        const FrameSourceEntry& entry, const api::PixelType& type,
-                       std::int32_t channel, const std::u16string& name, std::int64_t& bytes)
+                       std::int32_t channel, const std::u16string& name,
+                       const std::shared_ptr<OpenFrameFiles>& files, std::int64_t& bytes)
 {
     const LONG frames = opened->record.FramesPerChannel();
     const api::Images images = making.engine.Images();
@@ -135,7 +136,7 @@ api::Image CreateImage(const std::shared_ptr<OpenedSet>& opened, const SetImageM
     const auto storage = Make<CHxImageSetStorage>(CLSID_HxImageSetFileHxs);
     storage->SetFrameGeometry(entry.xSize, entry.ySize, frames, type);
     storage->SetSourceObject(ComPtr<IUnknown>(making.plugin),
-                             std::make_shared<SetFrames>(opened, shape), channel);
+                             std::make_shared<SetFrames>(opened, shape, files), channel);
     return images.As<api::ImagesEx>().AddOverStorage(name, entry.xSize, entry.ySize, frames,
                                                      Variant(type), making.flags,
                                                      static_cast<IHxImageStorage*>(storage.Get()));
@@ -186,12 +187,13 @@ void DescribeFrame(FrameFileReader& file, const FrameSourceEntry& source, const 
 /// frames of the set, channel after channel.
 void ReadChannelFrames(const std::shared_ptr<OpenedSet>& opened, const api::Image& image,
                        std::int32_t channel, const FrameShape& shape,
+                       const std::shared_ptr<OpenFrameFiles>& files,
                        HXU::CHxProgressMeter& progress)
 {
     const SetRecord& record = opened->record;
     const LONG framesBefore = channel * record.FramesPerChannel();
     const auto spacing = ZSpacing(*opened);
-    SetFrames reader(opened, shape);
+    SetFrames reader(opened, shape, files);
     for (std::int32_t f = 0; f < record.FramesPerChannel(); ++f) {
         const api::ImageData data = image.CreateDataAccess(Variant(), hxiiAllChannels, f);
         auto* pixels = static_cast<std::uint8_t*>(data.RowPointer(0, hxdaWrite));
@@ -208,11 +210,11 @@ void ReadChannelFrames(const std::shared_ptr<OpenedSet>& opened, const api::Imag
 /// load at once, rather than each read of the frame later. The frames are taken as the set file
 /// lists them, which keeps their files in order and costs nothing for the places that it leaves
 /// empty.
-void DescribeChannelFrames(const OpenedSet& opened, const api::Image& image, std::int32_t channel)
+void DescribeChannelFrames(const OpenedSet& opened, const api::Image& image, std::int32_t channel,
+                           OpenFrameFiles& files)
 {
     const SetRecord& record = opened.record;
     const auto spacing = ZSpacing(opened);
-    OpenFrameFiles files;
     for (std::size_t i = 0; i < record.frameSources.size(); ++i) {
         const FrameSourceEntry& source = record.frameSources[i];
         const std::int32_t f = record.FrameOfEntry(i);
@@ -340,6 +342,7 @@ void PlaceImages(const OpenedSet& opened, const std::vector<api::Image>& images)
 /// what its frame files and the set say of it. Its bytes are added to `bytes`.
 api::Image LoadChannelImage(const std::shared_ptr<OpenedSet>& opened, const SetImageMaking& making,
                             const SetIndices& current, std::int32_t channel,
+                            const std::shared_ptr<OpenFrameFiles>& files,
                             HXU::CHxProgressMeter& progress, std::int64_t& bytes)
 {
     const SetRecord& record = opened->record;
@@ -350,12 +353,12 @@ api::Image LoadChannelImage(const std::shared_ptr<OpenedSet>& opened, const SetI
     const api::SpatialCalib calibration = CalibrationOf(*opened, file, making);
     const std::optional<std::u16string> label = ChannelLabel(*opened, channel);
     const api::Image image =
-        CreateImage(opened, making, entry, type, channel, ImageName(*opened, label), bytes);
+        CreateImage(opened, making, entry, type, channel, ImageName(*opened, label), files, bytes);
     Require(image, kSetOutOfMemory);
     if (making.flags & hxicfFramesOnDemand)
-        DescribeChannelFrames(*opened, image, channel);
+        DescribeChannelFrames(*opened, image, channel, *files);
     else
-        ReadChannelFrames(opened, image, channel, ShapeOfEntry(entry), progress);
+        ReadChannelFrames(opened, image, channel, ShapeOfEntry(entry), files, progress);
     // After the pixels, which reset the ranges and the display; the set's own names, tint and
     // display settings come last.
     if (!file.Path().empty()) {
@@ -392,8 +395,10 @@ void LoadSetImages(const std::shared_ptr<OpenedSet>& opened, const SetImageMakin
     if (!(making.flags & hxicfFramesOnDemand))
         level.emplace(progress, u"", 0, record.TotalFrames());
     std::int64_t bytes = 0;
+    // The channels share the files that they hold open.
+    const auto files = std::make_shared<OpenFrameFiles>();
     for (std::int32_t c = 0; c < record.Channels(); ++c)
-        images.push_back(LoadChannelImage(opened, making, current, c, progress, bytes));
+        images.push_back(LoadChannelImage(opened, making, current, c, files, progress, bytes));
     opened->set.SetLoadedSize(record.TotalFrames(), bytes);
     PlaceImages(*opened, images);
     // Only a set whose images are all in place is loaded: any other can be loaded again.
