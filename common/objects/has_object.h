@@ -40,6 +40,8 @@ public:
 
     /// These are null while the object is not connected.
     hx::api::ObjMgrItem HostItem() const { return item_; }
+    /// Without a reference of its own, for a call that the item outlives.
+    IHxObjMgrItem* HostItemPointer() const { return item_; }
     hx::api::ObjMgrItem ParentItem() const { return parentItem_; }
 
     /// Counts a change of the property `id` and announces it through the item. True when nothing

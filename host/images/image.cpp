@@ -75,7 +75,7 @@ public:
     void SetName(std::u16string_view name) override
     {
         name_ = CompactText(name);
-        SetDisplayName(HostItem(), name_);
+        SetDisplayName(HostItemPointer(), name_);
     }
 
     HRESULT get_FileName(BSTR* value) override

@@ -405,10 +405,15 @@ void SetDisplayName(const api::ObjMgrItem& item, std::u16string_view name)
 
 void SetDisplayName(const api::ObjMgrItem& item, const CompactText& name)
 {
-    if (const ComPtr<Item> own = Item::Of(item.Raw()))
+    SetDisplayName(item.Raw(), name);
+}
+
+void SetDisplayName(IHxObjMgrItem* item, const CompactText& name)
+{
+    if (const ComPtr<Item> own = Item::Of(item))
         own->SetDisplayName(name);
     else if (item)
-        item.SetDisplayName(name.View());
+        api::ObjMgrItem(item).SetDisplayName(name.View());
 }
 
 ComPtr<IUnknown> MemberObject(IHxObjMgrItem* item, std::u16string_view name)

@@ -38,6 +38,8 @@ bool LinkMemberWhenLookedAt(const ComPtr<Item>& owner, DISPID id, Item& linked);
 void SetDisplayName(const api::ObjMgrItem& item, std::u16string_view name);
 /// As above, sharing the object's own text where the item is one of the host's.
 void SetDisplayName(const api::ObjMgrItem& item, const CompactText& name);
+/// Likewise, for an item that outlives the call without the caller's reference.
+void SetDisplayName(IHxObjMgrItem* item, const CompactText& name);
 
 /// The object of an item's member, found as IHxHostApplication::FindItem finds it, but without the
 /// interfaces in between, which cost more than the search. Null when there is no item, or it has no
