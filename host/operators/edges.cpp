@@ -32,8 +32,10 @@ public:
             FilterImagePixels(*this, image, result, [&](const Plane& pixels) {
                 if (WholeNumberVariance(pixels, width, height))
                     return;
-                for (int channel = 0; channel < pixels.format.channels; ++channel)
-                    FilterChannel(pixels, channel, variance);
+                for (int channel = 0; channel < pixels.format.channels; ++channel) {
+                    if (!WideIntegerVariance(pixels, channel, width, height))
+                        FilterChannel(pixels, channel, variance);
+                }
             });
         });
     }

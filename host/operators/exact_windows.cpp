@@ -1,5 +1,7 @@
 #include "host/operators/exact_windows.h"
 
+#include "host/operators/sample_grid.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -289,6 +291,59 @@ bool WholeNumberVariance(const Plane& pixels, int width, int height)
         VarianceInPlace<float>(pixels, width, height);
     else
         VarianceInPlace<double>(pixels, width, height);
+    return true;
+}
+
+bool WideIntegerVariance(const Plane& pixels, int channel, int width, int height)
+{
+    using Wide = unsigned __int128;
+    const int w = pixels.width;
+    const int h = pixels.height;
+    const std::uint64_t count = std::uint64_t(width) * std::uint64_t(height);
+    // Every sum of n samples and of their squares, and n times the latter, is below n^2 2^64.
+    constexpr std::uint64_t kMostSamples = std::uint64_t{1} << 31;
+    if (pixels.format.IsFloat() || pixels.format.BytesPerSample() != int(sizeof(std::uint32_t)) ||
+        width > w || height > h || count >= kMostSamples)
+        return false;
+    const int step = pixels.format.channels;
+    const auto columns = std::size_t(w);
+    std::vector<std::uint32_t> original(columns * std::size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = pixels.Row<std::uint32_t>(y) + channel;
+        for (int x = 0; x < w; ++x)
+            original[std::size_t(y) * columns + std::size_t(x)] = row[std::ptrdiff_t(x) * step];
+    }
+    const int left = width / 2;
+    const int top = height / 2;
+    // The sums of the columns of the window's rows, with reflected columns on either side.
+    std::vector<std::uint64_t> sums(columns + std::size_t(width) - 1);
+    std::vector<Wide> squares(sums.size());
+    const double squaredCount = double(count) * double(count);
+    const double greatest = pixels.format.Limits().high;
+    for (int y = 0; y < h; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        std::fill(squares.begin(), squares.end(), 0);
+        for (int dy = -top; dy < height - top; ++dy) {
+            const std::uint32_t* row = original.data() + std::size_t(Reflect(y + dy, h)) * columns;
+            for (int x = -left; x < w + width - 1 - left; ++x) {
+                const std::uint64_t value = row[Reflect(x, w)];
+                sums[std::size_t(x + left)] += value;
+                squares[std::size_t(x + left)] += Wide(value * value);
+            }
+        }
+        std::uint32_t* out = pixels.Row<std::uint32_t>(y) + channel;
+        for (int x = 0; x < w; ++x) {
+            Wide sum = 0;
+            Wide sumOfSquares = 0;
+            for (int dx = 0; dx < width; ++dx) {
+                sum += sums[std::size_t(x + dx)];
+                sumOfSquares += squares[std::size_t(x + dx)];
+            }
+            // n sum x^2 - (sum x)^2, which is never below 0, over n^2.
+            const double variance = double(Wide(count) * sumOfSquares - sum * sum) / squaredCount;
+            out[std::ptrdiff_t(x) * step] = StoredSample<std::uint32_t>(variance, greatest);
+        }
+    }
     return true;
 }
 

@@ -427,6 +427,45 @@ TEST_F(Filters, ANaNOrAnInfinityReachesOnlyTheWindowsThatHoldIt)
     }
 }
 
+TEST_F(Filters, TheVarianceOf32BitSamplesIsExact)
+{
+    // From Python's exact fractions over reflected windows, rounded half to even and held within
+    // the type: the sum, and the samples at (0, 0) and (1, 2). In doubles, the squares of samples
+    // of 3 x 10^9 lose their last digits.
+    enum Kind { kFlat, kNear, kStep, kWide };
+    const struct {
+        Kind kind;
+        int width, height;
+        double sum;
+        std::array<double, 2> samples;
+    } kCases[] = {
+        {kFlat, 3, 3, 0, {0, 0}},
+        {kNear, 3, 3, 59, {2, 2}},
+        {kNear, 2, 4, 54, {2, 2}},
+        {kStep, 6, 5, 120, {0, 3}},
+        {kWide, 2, 4, 114141216037, {410123252, 4294967295}},
+    };
+    for (const auto& c : kCases) {
+        const api::Image image = PaintImage(hxptGray32, 6, 5, 1, [&](const SamplePlace& at) {
+            switch (c.kind) {
+            case kFlat:
+                return 3e9;
+            case kNear:
+                return 3e9 + (at.x * 7 + at.y * 3) % 5;
+            case kStep:
+                return at.x < 3 ? 4294967295.0 : 4294967290.0;
+            default:
+                return double((at.x * 2654435761 + at.y * 40503) % 4294967296);
+            }
+        });
+        Create<api::Edges>(u"HxEdges").LocalVariance(c.width, c.height, image);
+        const std::vector<double> all = Samples(image);
+        EXPECT_EQ(std::accumulate(all.begin(), all.end(), 0.0), c.sum) << c.kind;
+        EXPECT_EQ(all[0], c.samples[0]) << c.kind;
+        EXPECT_EQ(all[2 * 6 + 1], c.samples[1]) << c.kind;
+    }
+}
+
 TEST_F(Filters, WorkOnTheCurrentFrameChannelByChannel)
 {
     const api::Image image =
