@@ -132,6 +132,9 @@ void RequireFormatOfName(const Session& session, const std::filesystem::path& de
                          std::string_view format)
 {
     const api::Stream stream = NewStream(session);
+    // A name in that format's extension would be refused in turn.
+    if (!format.empty() && !IsWritten(stream, format))
+        throw UsageError("--format: " + NotWrittenNotice(stream, format));
     const auto named = FormatOf(stream, ExtensionOf(destination));
     if (!format.empty() && named && named != FormatOf(stream, format))
         throw UsageError(fmt::format("--format {}: {} names another format; e.g. {}", format,

@@ -407,6 +407,9 @@ TEST_F(CommandLineTest, RefusesADestinationThatIsNotWhatTheFormatWrites)
     } kCases[] = {
         {{"convert", folder.Path(), folder / "out.tif"}, 2, "names a file"},
         {{"convert", cells, folder / "out.tif", "--format", "jpg"}, 2, "names another format"},
+        {{"convert", cells, folder / "out.png", "--format", "bogus"},
+         2,
+         "--format: cannot write .bogus: no format is registered for it; writable:"},
         {{"convert", cells, folder / "out.dcm"},
          1,
          "cannot write DICOM 3.0 Image (.dcm): read only; writable: avi, bmp,"},
