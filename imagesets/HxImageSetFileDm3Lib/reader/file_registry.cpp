@@ -140,6 +140,7 @@ std::int32_t ImageFileRegistry::ReadFile(File opened, std::uint32_t handle)
     if (tagsFailed && info->imageCount == 0)
         return kDmInfoUnreadable;
     info->stream = stream;
+    info->fileSize = file->Size();
     info->file = std::move(file);
     files_.emplace(handle, std::move(info));
     return kDmOk;
@@ -191,7 +192,7 @@ std::int32_t ImageFileRegistry::OpenImageEntry(std::uint32_t file, std::uint32_t
         opened->ReadInfo();
         // An image larger than its stored data would read what lies beyond it, and one that
         // claims more pixels than the file has bytes would cost more than the file to describe.
-        if (!opened->DataFits() || !opened->ClaimFits(info.file->Size()))
+        if (!opened->DataFits() || !opened->ClaimFits(info.fileSize))
             return kDmNoData;
         opened->SetStream(info.stream);
         images_.emplace(image, std::move(opened));

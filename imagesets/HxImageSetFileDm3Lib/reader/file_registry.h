@@ -36,6 +36,9 @@ public:
     std::shared_ptr<RawStream> stream;
     /// Where the sink under the stream reads; the registry closes it.
     std::unique_ptr<File> file;
+    /// When the file was read: what its images claim is held to it, without asking the system
+    /// again for each of a file's many images.
+    std::uint64_t fileSize = 0;
 };
 
 /// A DM tag-stream file: its whole tree but for the image data, which stays in the file.
