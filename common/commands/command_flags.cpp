@@ -77,7 +77,8 @@ HRESULT CHxCommandFlagsData::DoCommand(ULONG command, const VARIANT& data, VARIA
     // is asked this way for each of its users and for its levels.
     const std::scoped_lock lock(lock_);
     const HRESULT code = hx::ToHResult([&] {
-        SetCommandData(hx::Variant::ValueOf(data));
+        // Most commands take no data, as the users of an image storage come and go.
+        SetCommandData(data.vt == VT_EMPTY ? hx::Variant() : hx::Variant::ValueOf(data));
         OnCommandDataChanged(state_.data);
         RunCommand(command);
         VARIANT& target = hx::Out(result);
