@@ -73,6 +73,10 @@ void CheckTableHeader(const File& file, std::uint64_t offset)
         if (card.keyword.starts_with("ZTILE") || card.keyword.starts_with("ZNAXIS") ||
             (isRiceCoded && card.keyword == "ZVAL1"))
             RequireNumber(card, 1, INT32_MAX);
+        // The library reads the parameters of compressed tiles as integers, and overflows a
+        // buffer on a value of two numbers in parentheses whose comment holds parentheses too.
+        Require(!card.keyword.starts_with('Z') || !card.value.starts_with('('), E_FAIL,
+                fmt::format("A table holds two numbers as {}.", card.keyword));
         // The library copies a column's name into a buffer that no quoted name overflows, but
         // the longest name without quotes does.
         Require(!card.keyword.starts_with("TTYPE") || card.value.starts_with('\''), E_FAIL,

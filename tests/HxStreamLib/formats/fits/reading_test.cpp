@@ -279,8 +279,10 @@ TEST_F(FitsTest, RefusesATableThatWouldMisleadTheLibrary)
     const Hdu empty = ImageHdu(true, 8, {});
     EXPECT_THAT(CalibratedSamples(Read(FileOf({empty, CompressedHdu()}))), ElementsAre(7, 7, 7, 7));
     const std::string longName = "TTYPE1  = " + std::string(70, 'A');
+    const std::string complexParameter =
+        "ZVAL2   =                   (1 / bytes per pixel (1, 2, 4, or 8)";
     for (const std::string card : {"NAXIS2  = one", "TFIELDS = 2000000000", "ZTILE1  = 0",
-                                   "ZVAL1   = 0", longName.c_str()}) {
+                                   "ZVAL1   = 0", longName.c_str(), complexParameter.c_str()}) {
         Hdu table = CompressedHdu();
         std::ranges::replace_if(
             table.cards, [&](auto& old) { return old.starts_with(card.substr(0, 8)); }, card);
