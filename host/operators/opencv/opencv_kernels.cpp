@@ -205,9 +205,19 @@ public:
         const cv::Mat cross = cv::getStructuringElement(cv::MORPH_CROSS, {3, 3});
         cv::Mat target = MatOver(maxima);
         const cv::Mat source = MatOver(samples);
-        cv::Mat nans;
-        cv::compare(source, source, nans, cv::CMP_NE);
-        if (cv::countNonZero(nans) == 0)
+        // Found here: OpenCV's comparison of long rows of doubles takes NaN as equal to itself.
+        cv::Mat nans = cv::Mat::zeros(samples.height, samples.width, CV_8U);
+        bool anyNaN = false;
+        for (int y = 0; y < samples.height; ++y) {
+            const double* row = samples.Row(y);
+            std::uint8_t* marks = nans.ptr<std::uint8_t>(y);
+            for (int x = 0; x < samples.width; ++x) {
+                const bool nan = std::isnan(row[x]);
+                marks[x] = nan ? 1 : 0;
+                anyNaN |= nan;
+            }
+        }
+        if (!anyNaN)
             return cv::dilate(source, target, cross, {1, 1}, 1, kBorder);
         // NaN stands above every number, as in the median, where OpenCV's maxima would take or
         // drop it by its place: the numbers are dilated apart, and every cross that holds a NaN

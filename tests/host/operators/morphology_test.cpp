@@ -153,6 +153,15 @@ TEST_F(MorphologyOperator, PutsNaNAboveEveryNumber)
                 << (dilate ? "dilated" : "eroded") << " sample " << i << " is " << found[i];
         }
     }
+    // In rows long enough to be compared many samples at a time, the cross of the NaN alone.
+    for (const int width : {12, 17, 40}) {
+        const api::Image wide = PaintImage(hxptGrayFloat, width, 3, 1, [](const SamplePlace& at) {
+            return at.x == 1 && at.y == 1 ? double(NAN) : at.x;
+        });
+        morpho.Dilate(1, 4, wide);
+        EXPECT_EQ(std::ranges::count_if(Samples(wide), [](double v) { return std::isnan(v); }), 5)
+            << width;
+    }
 }
 
 TEST_F(MorphologyOperator, DilatesFloatsAlikeWhateverTheyHoldElsewhere)
