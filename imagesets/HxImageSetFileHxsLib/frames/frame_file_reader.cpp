@@ -283,6 +283,17 @@ FrameFileInfo FrameFileReader::InfoOf(std::int32_t frame)
             .bitDepth = bits};
 }
 
+/// Rows that claim more bytes than a file of its size can hold are refused before anything is
+/// allocated for them. The bound takes a pass over the file's frames, so that a claim small enough
+/// to be harmless is let through without it.
+void RequireHeld(const tiff::TiffReader& file, const tiff::RowDecoder& rows)
+{
+    constexpr double kHarmlessBytes = 1 << 26;
+    const double claimed = double(rows.RowBytes()) * double(rows.Directory().length);
+    Require(claimed <= kHarmlessBytes || claimed <= file.MostPixelBytes(), kCorruptSetData,
+            "the frame file is too short for the rows that it claims");
+}
+
 /// How the rows of the selected frame are stored, and how the frame holds them.
 class FrameFileReader::RowLayout {
 public:
@@ -395,6 +406,7 @@ void FrameFileReader::ReadFrame(std::int32_t frame, const FrameShape& shape,
         return;
     Decoding([&] {
         tiff::RowDecoder rows(*file_);
+        RequireHeld(*file_, rows);
         const RowLayout layout(rows, shape, colours_);
         // Rows stored as the frame holds them come in one call, which reads strips that follow
         // each other at once.
@@ -437,6 +449,7 @@ void FrameFileReader::ReadFrameArea(std::int32_t frame, const FrameShape& shape,
             E_INVALIDARG, "the area does not fit its destination");
     Decoding([&] {
         tiff::RowDecoder rows(*file_);
+        RequireHeld(*file_, rows);
         const RowLayout layout(rows, shape, colours_);
         // Rows stored as they stand are read in runs of whole bands, as many as a strip of the
         // largest size holds, rather than band by band.

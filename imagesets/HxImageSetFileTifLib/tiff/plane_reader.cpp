@@ -28,6 +28,17 @@ bool HasSupportedDepth(const PlaneLayout& layout)
     return bits == 8 || bits == 12 || bits == 16 || bits == 32;
 }
 
+/// Rows that claim more bytes than a file of its size can hold are refused before anything is
+/// allocated for them. The bound takes a pass over the file's frames, so that a claim small enough
+/// to be harmless is let through without it.
+void RequireHeld(const tiff::TiffReader& file, const tiff::RowDecoder& rows)
+{
+    constexpr double kHarmlessBytes = 1 << 26;
+    const double claimed = double(rows.RowBytes()) * double(rows.Directory().length);
+    Require(claimed <= kHarmlessBytes || claimed <= file.MostPixelBytes(), kCorruptSetData,
+            "The file is too short for the rows that it claims.");
+}
+
 /// Runs a decoding step; what goes wrong there is a plane that cannot be read.
 template <class Step>
 void Decoding(Step step)
@@ -141,6 +152,7 @@ void CHxBigTiffReader::ReadPlane(MutableByteSpan destination, std::size_t direct
 void CHxBigTiffReader::ReadConverted(MutableByteSpan destination, const PlaneLayout& layout)
 {
     tiff::RowDecoder decoder(*file_);
+    RequireHeld(*file_, decoder);
     const std::size_t rowBytes = decoder.RowBytes();
     const std::uint32_t band = decoder.BandRows();
     const std::uint32_t chunk =
@@ -179,6 +191,7 @@ void CHxBigTiffReader::ReadSamplePlane(MutableByteSpan destination, std::size_t 
 
     Decoding([&] {
         tiff::RowDecoder decoder(*file_);
+        RequireHeld(*file_, decoder);
         const std::uint16_t plane = layout.planarSeparate ? sample : 0;
         const std::size_t stride = layout.planarSeparate ? 1 : layout.samplesPerPixel;
         Bytes row(decoder.RowBytes() * decoder.BandRows());

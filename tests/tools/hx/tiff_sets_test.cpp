@@ -144,6 +144,64 @@ TEST(TiffSetsTest, FramesThatTakeTurnsBetweenFilesAreEachReadFromTheirOwn)
     EXPECT_EQ(DumpedSet(setFile), planes);
 }
 
+/// A page of rows of 1,000,000 pixels of 60,000 samples each, 60 GB a row, in a file of some
+/// hundred bytes; with a description, if one is given, after its directory.
+Bytes ClaimingTiff(std::string_view description = {})
+{
+    Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, std::uint8_t(description.empty() ? 10 : 11), 0};
+    const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                           std::uint32_t value) {
+        for (const std::uint32_t field :
+             {std::uint32_t(tag) | std::uint32_t(type) << 16, count, value})
+            for (int i = 0; i < 4; ++i)
+                tiff.push_back(std::uint8_t(field >> (8 * i)));
+    };
+    entry(TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, 1000000);
+    entry(TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, 2);
+    entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, 8);
+    entry(TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_NONE);
+    entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_MINISBLACK);
+    if (!description.empty())
+        entry(TIFFTAG_IMAGEDESCRIPTION, TIFF_ASCII, std::uint32_t(description.size() + 1),
+              8 + 2 + 11 * 12 + 4);
+    entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, 8);
+    entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, 60000);
+    entry(TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, 2);
+    entry(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, 4);
+    entry(TIFFTAG_PLANARCONFIG, TIFF_SHORT, 1, PLANARCONFIG_CONTIG);
+    tiff.insert(tiff.end(), 4, 0);
+    tiff.insert(tiff.end(), description.begin(), description.end());
+    tiff.push_back(0);
+    return tiff;
+}
+
+TEST(TiffSetsTest, AFileThatClaimsMoreBytesThanItHoldsIsRefusedBeforeItsRowsAreRead)
+{
+    const ScratchFolder folder;
+    File(folder / "frame.tif", File::Mode::Create).Write(ClaimingTiff());
+    File(folder / "claims.xml", File::Mode::Create)
+        .Write(AsBytes(std::string_view(
+            R"(<?xml version="1.0" encoding="UTF-8"?><ImageSets fileID="Tervane Image Sets" )"
+            R"(fileVersion="1"><ImageSet name="claims"><Dimensions><Dimension )"
+            R"(dimType="ZPositions" dimLength="1"/></Dimensions><ImageData><SourceData><Location )"
+            R"(dimIndex="0" location="0"/><FrameSource filePath="frame.tif" fileFrame="0" )"
+            R"(xSize="1000000" ySize="2" dataType="1" interpretation="1" bitDepth="8"/>)"
+            R"(</SourceData></ImageData></ImageSet></ImageSets>)")));
+    File(folder / "claims.ome.tif", File::Mode::Create)
+        .Write(ClaimingTiff(
+            R"(<?xml version="1.0" encoding="UTF-8"?><OME xmlns="http://www.openmicroscopy.org/)"
+            R"(Schemas/OME/2016-06"><Image ID="Image:0"><Pixels ID="Pixels:0" )"
+            R"(DimensionOrder="XYZCT" Type="uint8" SizeX="1000000" SizeY="2" SizeC="1" )"
+            R"(SizeZ="1" SizeT="1"><Channel ID="Channel:0:0" SamplesPerPixel="1"/><TiffData )"
+            R"(IFD="0" PlaneCount="1"/></Pixels></Image></OME>)"));
+    for (const char* name : {"claims.xml", "claims.ome.tif"}) {
+        SCOPED_TRACE(name);
+        const ProgramResult dump = Hx({"dump", folder / name, "-", "--set", "0"});
+        EXPECT_EQ(dump.exitCode, 1);
+        EXPECT_THAT(dump.errors, HasSubstr("too short for the rows that it claims"));
+    }
+}
+
 /// The stream reads a colour-mapped page as its indices, and so must the set file saved from it.
 TEST(TiffSetsTest, AStackOfColourMappedPagesIsSavedAsASetOfItsIndices)
 {
