@@ -135,15 +135,16 @@ std::vector<Code> CodesOf(fitsfile* file, LONGLONG row, LONGLONG count, int colu
 /// The most bytes that a pixel of a tile takes once it is decoded.
 constexpr std::int64_t kLargestPixelBytes = 8;
 
-/// Refuses a tile of gzip codes that would inflate to more than its pixels can take.
+/// Refuses a tile of gzip codes that are cut short or would inflate to more than its pixels take.
 void CheckInflatedSize(fitsfile* file, LONGLONG row, int column, std::int64_t pixels)
 {
     const TileElements codes = TileElementsOf(file, column, row);
     if (codes.count == 0)
         return;
     const std::vector<std::uint8_t> tile = CodesOf<std::uint8_t>(file, row, codes.count, column);
-    Require(InflatesWithin(tile, CheckedProduct<std::uint64_t>(pixels, kLargestPixelBytes)), E_FAIL,
-            fmt::format("The codes of tile {} inflate to more than the tile holds.", row));
+    Require(
+        InflatesWithin(tile, CheckedProduct<std::uint64_t>(pixels, kLargestPixelBytes)), E_FAIL,
+        fmt::format("The codes of tile {} are cut short or inflate to more than it holds.", row));
 }
 
 /// Refuses an image of tiles that lie outside their table's heap, which CFITSIO would allocate

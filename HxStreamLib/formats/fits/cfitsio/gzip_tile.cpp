@@ -35,9 +35,10 @@ bool InflatesWithin(ByteSpan tile, std::uint64_t most)
         inflated += scratch.size() - stream.avail_out;
         if (inflated > most)
             return false;
-        // A stream that is damaged or cut short is for CFITSIO to refuse.
+        // CFITSIO takes a stream that is cut short for one that wants a larger buffer, and
+        // enlarges its buffer without end.
         if (status != Z_OK)
-            return true;
+            return status == Z_STREAM_END;
     }
 }
 

@@ -350,16 +350,19 @@ TEST_F(FitsTest, TilesAreReadOnlyWithinTheirPlace)
                 testing::EndsWith("Tile 1 stores more pixels than it has."));
 
     // Gzip codes take the pixels in the file's byte order. Those that inflate to far more than the
-    // tile holds would take the library as much memory.
-    const auto gzip = [&](const Bytes& pixels) {
-        return FileOf(
-            {empty, Recoded(CompressedHdu(Gzipped(pixels), 4), {{"ZCMPTYPE", "'GZIP_1'"}})});
+    // tile holds would take the library as much memory, and those cut short memory without end.
+    const auto gzip = [&](const Bytes& codes) {
+        return FileOf({empty, Recoded(CompressedHdu(codes, 4), {{"ZCMPTYPE", "'GZIP_1'"}})});
     };
-    EXPECT_THAT(CalibratedSamples(Read(gzip(BigEndian<std::int16_t>({1, 2, 3, 4})))),
-                ElementsAre(1, 2, 3, 4));
-    const auto inflating = gzip(Bytes(100000));
-    EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(stream::kReadFailed), [&] { Read(inflating); }),
-                testing::EndsWith("The codes of tile 1 inflate to more than the tile holds."));
+    const Bytes pixels = Gzipped(BigEndian<std::int16_t>({1, 2, 3, 4}));
+    EXPECT_THAT(CalibratedSamples(Read(gzip(pixels))), ElementsAre(1, 2, 3, 4));
+    const Bytes cut(pixels.begin(), pixels.end() - 10);
+    for (const Bytes& codes : {Gzipped(Bytes(100000)), cut}) {
+        const auto file = gzip(codes);
+        EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(stream::kReadFailed), [&] { Read(file); }),
+                    testing::EndsWith("The codes of tile 1 are cut short or inflate to more than "
+                                      "it holds."));
+    }
 
     // The library would take as much memory as a tile claims before it finds the heap too short.
     Hdu claiming = CompressedHdu();
