@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -92,11 +93,15 @@ struct Bounds {
     Bits Apply(Bits compared) const { return (compared | always) & ~never; }
 };
 
-/// A bound as the samples see it. That of integers loses its fraction, but may lie beyond the type.
+/// The ends of a range as the samples see them. Those of integers become the nearest whole levels
+/// inside the range, as both ends are included, and may lie beyond the type.
 template <class T>
-double Quantized(double bound)
+IntensityRange Quantized(IntensityRange range)
 {
-    return std::is_integral_v<T> ? std::trunc(bound) : double(float(bound));
+    if constexpr (std::is_integral_v<T>)
+        return {std::ceil(range.low), std::floor(range.high)};
+    else
+        return {double(float(range.low)), double(float(range.high))};
 }
 
 template <class T>
@@ -158,9 +163,9 @@ private:
 
     void SetRange(int sample, IntensityRange range, IntensityRange limits)
     {
-        const double low = Quantized<T>(range.low);
-        const double high = Quantized<T>(range.high);
-        const bool wraps = low > high;
+        const auto [low, high] = Quantized<T>(range);
+        // Whole levels can cross where no level lies between the ends: such a range takes none.
+        const bool wraps = std::is_integral_v<T> ? range.low > range.high : low > high;
         const auto bitIf = [sample](bool condition) { return Bits{condition} << sample; };
 
         wraps_ |= bitIf(wraps);

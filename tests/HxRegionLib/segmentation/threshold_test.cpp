@@ -55,7 +55,12 @@ TEST_F(ThresholdTest, BoundsAreInclusiveMayWrapAndMayLieBeyondTheType)
         Numbers range;
         std::string passing;
     } cases[] = {
-        {hxptGray8, {9, 10, 20, 21}, {10.7, 20.9}, ".##."},
+        // Whole levels pass only where they lie within fractional ends.
+        {hxptGray8, {10, 11, 20, 21}, {10.7, 20.9}, ".##."},
+        {hxptGray8, {10, 11}, {10.2, 10.8}, ".."},
+        {hxptGray8, {50, 51, 200, 201}, {200.5, 50.5}, "#..#"},
+        {hxptGray8, {0, 1}, {-3, -0.5}, ".."},
+        {hxptGray16, {999, 1000, 1001}, {999.5, 1000.5}, ".#."},
         {hxptGray8, {0, 50, 51, 199, 200, 255}, {200, 50}, "##..##"},
         {hxptGray8, {0, 44, 255}, {-5, 300}, "###"},
         {hxptGray8, {0, 44, 255}, {300, 400}, "..."},
