@@ -5,8 +5,11 @@
 #include "tests/support/folders.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
 
 namespace hx::test {
 namespace {
@@ -41,6 +44,15 @@ ProgramResult RunProgram(const std::filesystem::path& program, std::vector<std::
     Require(!failure && waitpid(child, &status, 0) == child, E_FAIL, "Cannot run " + arguments[0]);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), TextOf(output),
             TextOf(errors)};
+}
+
+void LimitAddressSpaceTo(std::size_t allowance)
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + rlim_t(allowance);
+    const rlimit space{limit, limit};
+    setrlimit(RLIMIT_AS, &space);
 }
 
 } // namespace hx::test

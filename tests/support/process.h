@@ -16,4 +16,8 @@ struct ProgramResult {
 /// Runs a program, without a shell, and waits for it.
 ProgramResult RunProgram(const std::filesystem::path& program, std::vector<std::string> arguments);
 
+/// Lets this process map no more than `allowance` bytes beyond what it maps now, so that work whose
+/// memory should not grow with its input fails when it does. For a child of a death test.
+void LimitAddressSpaceTo(std::size_t allowance);
+
 } // namespace hx::test

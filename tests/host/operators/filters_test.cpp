@@ -4,17 +4,16 @@
 #include "interfaces/host/morphology.h"
 #include "tests/support/host.h"
 #include "tests/support/images.h"
+#include "tests/support/process.h"
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <numeric>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace hx::test {
@@ -318,12 +317,7 @@ TEST_F(FiltersDeathTest, TheMedianOfAWindowFarWiderThanTheImageTakesMemoryByTheI
     // held one by one, those places would take 17 GB. The medians are from Python.
     const auto median = [this] {
         const api::Image image = Fixture(16, 16);
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        constexpr rlim_t kAllowance = rlim_t{256} << 20;
-        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + kAllowance;
-        const rlimit space{limit, limit};
-        setrlimit(RLIMIT_AS, &space);
+        LimitAddressSpaceTo(std::size_t{256} << 20);
         Create<api::Enhance>(u"HxEnhance").Median(1, 20001, 100, image);
         const std::vector<double> medians = Samples(image);
         _exit(std::ranges::count(medians, 11) == 16 * 16 ? 0 : 1);

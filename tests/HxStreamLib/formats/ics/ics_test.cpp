@@ -1,11 +1,10 @@
 #include "interfaces/host/frame.h"
 #include "platform/text/strings.h"
 #include "tests/support/frame_labels.h"
+#include "tests/support/process.h"
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace hx::test {
@@ -164,12 +163,7 @@ TEST_F(IcsDeathTest, ManyLinesTakeNoMemoryByTheirNumber)
     lines += "representation format real\n";
     const auto file = FileOf("bits x y", "32 8 4", lines);
     const auto open = [&] {
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        constexpr rlim_t kAllowance = rlim_t{256} << 20;
-        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + kAllowance;
-        const rlimit space{limit, limit};
-        setrlimit(RLIMIT_AS, &space);
+        LimitAddressSpaceTo(std::size_t{256} << 20);
         _exit(ShapeOf(OpenProperties(file)) == "8 x 4 x 1, Float of 32 bits" ? 0 : 1);
     };
     EXPECT_EXIT(open(), testing::ExitedWithCode(0), "");

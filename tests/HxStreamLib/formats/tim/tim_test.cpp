@@ -1,9 +1,8 @@
 #include "interfaces/host/frame.h"
 #include "platform/text/strings.h"
 #include "tests/support/frame_labels.h"
+#include "tests/support/process.h"
 
-#include <fstream>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace hx::test {
@@ -112,12 +111,7 @@ TEST_F(TimDeathTest, ManyLinesTakeNoMemoryByTheirNumber)
     const auto file =
         FileOf("8 0 0 2 1 um 1 1", std::string(kEntries) + tail, "a20040305143000.tim");
     const auto read = [&] {
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        constexpr rlim_t kAllowance = rlim_t{256} << 20;
-        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + kAllowance;
-        const rlimit space{limit, limit};
-        setrlimit(RLIMIT_AS, &space);
+        LimitAddressSpaceTo(std::size_t{256} << 20);
         const api::Image image = ReadProperties(file);
         _exit(image.FrameCount() == 12 && LabelsOf(image, 11) == "DIC, z=2.5, t=120" ? 0 : 1);
     };
