@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <utility>
 #include <vector>
@@ -84,6 +85,42 @@ std::string_view LocalName(const pugi::xml_node& node)
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+/// The Pixels of each Image of an OME document, in order; an image without them gives an empty
+/// node, and a document that does not parse none at all.
+class OmeImages {
+public:
+    explicit OmeImages(std::u16string_view text)
+    {
+        const std::string xml = ToUtf8(text);
+        if (!document_.load_buffer(xml.data(), xml.size()))
+            return;
+        for (const pugi::xml_node& child : document_.document_element().children()) {
+            if (LocalName(child) == "Image")
+                pixels_.push_back(child.find_child(
+                    [](const pugi::xml_node& node) { return LocalName(node) == "Pixels"; }));
+        }
+    }
+
+    const std::vector<pugi::xml_node>& Pixels() const { return pixels_; }
+
+private:
+    pugi::xml_document document_;
+    std::vector<pugi::xml_node> pixels_;
+};
+
+/// No image of the document is given another width or height than the pages': an image of
+/// another size, as a mosaic or a part of its source, would have readers take it for what the
+/// document says.
+bool OmeSizesFit(std::u16string_view text, int height, int width)
+{
+    const auto fits = [](const pugi::xml_attribute& size, int pages) {
+        return !size || size.as_llong(-1) == pages;
+    };
+    return std::ranges::all_of(OmeImages(text).Pixels(), [&](const pugi::xml_node& pixels) {
+        return fits(pixels.attribute("SizeX"), width) && fits(pixels.attribute("SizeY"), height);
+    });
+}
+
 } // namespace
 
 bool DescribesLayout(std::u16string_view description)
@@ -100,6 +137,8 @@ bool DescribesLayout(std::u16string_view description)
 bool ShapeFitsPages(std::u16string_view description, int height, int width, int channels)
 {
     const std::u16string_view text = TrimmedFront(description);
+    if (IsOmeXml(text))
+        return OmeSizesFit(text, height, width);
     if (!IsNumpyShape(text))
         return true;
     std::vector<long long> shape = ShapeOf(text);
@@ -135,27 +174,12 @@ bool DescribesOnePlane(std::u16string_view description)
     const std::u16string_view text = TrimmedFront(description);
     if (!IsOmeXml(text))
         return false;
-    const std::string xml = ToUtf8(text);
-    pugi::xml_document document;
-    if (!document.load_buffer(xml.data(), xml.size()))
+    const OmeImages images(text);
+    if (images.Pixels().size() != 1 || !images.Pixels().front())
         return false;
-    pugi::xml_node image;
-    for (const pugi::xml_node& child : document.document_element().children()) {
-        if (LocalName(child) != "Image")
-            continue;
-        if (image)
-            return false;
-        image = child;
-    }
-    const pugi::xml_node pixels =
-        image.find_child([](const pugi::xml_node& child) { return LocalName(child) == "Pixels"; });
-    if (!pixels)
-        return false;
-    for (const char* size : {"SizeZ", "SizeC", "SizeT"}) {
-        if (std::string_view(pixels.attribute(size).value()) != "1")
-            return false;
-    }
-    return true;
+    return std::ranges::all_of(std::array{"SizeZ", "SizeC", "SizeT"}, [&](const char* size) {
+        return std::string_view(images.Pixels().front().attribute(size).value()) == "1";
+    });
 }
 
 } // namespace hx::stream

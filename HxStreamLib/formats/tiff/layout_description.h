@@ -15,8 +15,9 @@ bool DescribesLayout(std::u16string_view description);
 bool DescribesOnePlane(std::u16string_view description);
 
 /// Whether the JSON shape of a numpy array ends in the shape of pages of `height` rows of `width`
-/// pixels of `channels` interleaved samples, as readers reshape the pages by it. A description
-/// of another kind fits any pages.
+/// pixels of `channels` interleaved samples, as readers reshape the pages by it, and whether every
+/// image of an OME document that is given a size is `width` by `height`. A description of another
+/// kind fits any pages.
 bool ShapeFitsPages(std::u16string_view description, int height, int width, int channels);
 
 /// An OME description for a copy of the file named `source`, as `copy`: the blocks of planes that

@@ -217,6 +217,33 @@ TEST(StackCopiesTest, ACopyOfOneOmePlaneKeepsItsDescriptionAndSoItsPixelSize)
     EXPECT_EQ(FirstDescription(folder / "less.tif"), "");
 }
 
+TEST(StackCopiesTest, AnImageOfAnotherSizeLeavesTheOmeDescriptionOfItsSourceOut)
+{
+    // A mosaic is written with the description of its first tile, whose document tells of a tile:
+    // a reader that believes it would take the mosaic for an image of the tile's size.
+    TIFFSetWarningHandler(nullptr);
+    const ScratchFolder folder;
+    const fs::path tiles = folder / "tiles";
+    fs::create_directories(tiles);
+    const PlaneFile page{.width = 40, .height = 30};
+    for (int tile = 0; tile < 4; ++tile) {
+        std::vector<PlaneFile> pages(1, page);
+        pages[0].patternOffset = tile;
+        pages[0].description = DescriptionOf(Shape::Ome, page, 1);
+        WritePlaneFile(tiles / fmt::format("{}.ome.tif", tile + 1), pages);
+    }
+    const fs::path mosaic = folder / "mosaic.tif";
+    const ProgramResult tile = Hx({"tile", tiles, mosaic, "--columns", "2", "--overlap", "20"});
+    ASSERT_EQ(tile.exitCode, 0) << tile.errors;
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> written(TIFFOpen(mosaic.c_str(), "r"),
+                                                              TIFFClose);
+    ASSERT_TRUE(written);
+    std::uint32_t width = 0;
+    TIFFGetField(written.get(), TIFFTAG_IMAGEWIDTH, &width);
+    EXPECT_GT(width, std::uint32_t(page.width));
+    EXPECT_EQ(FirstDescription(mosaic), "");
+}
+
 TEST(StackCopiesTest, ACopyKeepsANumpyShapeOnlyWhereItsPagesHaveIt)
 {
     // Our pages interleave their samples, so a shape of planes of samples, as a source of
