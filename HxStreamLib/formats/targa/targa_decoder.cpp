@@ -17,6 +17,7 @@ using Kind = TargaHeader::Kind;
 
 constexpr std::size_t kHeaderBytes = 18;
 constexpr std::uint8_t kCodedTypeFlag = 0x08;
+constexpr std::uint8_t kAlphaBitsMask = 0x0F;
 constexpr std::uint8_t kRightToLeftFlag = 0x10;
 constexpr std::uint8_t kTopDownFlag = 0x20;
 
@@ -79,6 +80,7 @@ TargaHeader ReadTargaHeader(CHxRasterFile& file)
     header.height = in.U16();
     header.pixelBits = in.U8();
     const std::uint8_t descriptor = in.U8();
+    header.alphaBits = descriptor & kAlphaBitsMask;
     header.topDown = descriptor & kTopDownFlag;
     header.rightToLeft = descriptor & kRightToLeftFlag;
 
@@ -106,6 +108,12 @@ std::uint8_t WidenFiveBits(unsigned field)
 
 } // namespace
 
+std::size_t TargaHeader::LineBytes() const
+{
+    const std::size_t samples = kind == Kind::TrueColor ? 3 : IsGreyWithAlpha() ? 1 : PixelBytes();
+    return std::size_t(width) * samples;
+}
+
 TargaDecoder::TargaDecoder(const std::filesystem::path& path)
     : file_(path), header_(ReadTargaHeader(file_)), stored_(header_.width * header_.PixelBytes())
 {
@@ -119,8 +127,9 @@ FileLayout TargaDecoder::Layout() const
         .height = header_.height,
         .channels = kind == Kind::TrueColor ? 3 : 1,
         .frames = 1,
-        .dataType = kind == Kind::Grey && header_.pixelBits == 16 ? DataType::UnsignedShort
-                                                                  : DataType::UnsignedChar,
+        .dataType = kind == Kind::Grey && header_.pixelBits == 16 && !header_.IsGreyWithAlpha()
+                        ? DataType::UnsignedShort
+                        : DataType::UnsignedChar,
         .colorModel = kind == Kind::TrueColor ? hxcmRGB
                       : kind == Kind::Grey    ? hxcmMinIsBlack
                                               : hxcmPalette,
@@ -135,9 +144,7 @@ FileLayout TargaDecoder::Layout() const
 
 void TargaDecoder::ReadRow(std::int32_t row, MutableByteSpan line)
 {
-    const std::size_t lineBytes =
-        header_.kind == Kind::TrueColor ? std::size_t(header_.width) * 3 : stored_.size();
-    Require(row >= 0 && row < header_.height && line.size() == lineBytes, E_INVALIDARG);
+    Require(row >= 0 && row < header_.height && line.size() == header_.LineBytes(), E_INVALIDARG);
 
     const std::int32_t storedRow = header_.topDown ? row : header_.height - 1 - row;
     if (header_.runLengthCoded) {
@@ -196,7 +203,10 @@ void TargaDecoder::ReadPacketHeader()
 
 void TargaDecoder::ConvertRow(MutableByteSpan line) const
 {
-    if (header_.pixelBits == 32) {
+    if (header_.IsGreyWithAlpha()) {
+        for (std::size_t x = 0; x < line.size(); ++x)
+            line[x] = stored_[2 * x];
+    } else if (header_.pixelBits == 32) {
         PackRgbx(line, stored_);
     } else if (header_.pixelBits == 16 && header_.kind == Kind::TrueColor) {
         for (std::size_t x = 0; x < line.size() / 3; ++x) {

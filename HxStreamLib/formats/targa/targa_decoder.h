@@ -15,6 +15,8 @@ struct TargaHeader {
     std::int32_t width = 0;
     std::int32_t height = 0;
     int pixelBits = 0;
+    /// Of the descriptor: 8 with grey of 16 bits means a byte of grey and a byte of alpha.
+    int alphaBits = 0;
     bool topDown = false;
     bool rightToLeft = false;
     /// Empty unless the pixels are indices.
@@ -22,9 +24,12 @@ struct TargaHeader {
     std::int64_t dataOffset = 0;
 
     std::size_t PixelBytes() const { return pixelBits / 8; }
+    bool IsGreyWithAlpha() const { return kind == Kind::Grey && pixelBits == 16 && alphaBits == 8; }
+    /// Of a decoded row: RGB, or one sample a pixel.
+    std::size_t LineBytes() const;
 };
 
-/// Reads a Targa file as indices, as grey of 8 or 16 bits, or as RGB without its alpha.
+/// Reads a Targa file as indices, as grey of 8 or 16 bits, or as grey or RGB without its alpha.
 class TargaDecoder {
 public:
     /// Reads the header. A file that is no image throws kInvalidSource, and pixels of a kind that

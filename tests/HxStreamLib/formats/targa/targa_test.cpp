@@ -31,12 +31,15 @@ struct Targa {
     Origin origin = kTopLeft;
     /// Of a map of two black colours, if not 0.
     std::uint8_t mapBits = 0;
+    /// The descriptor's count of alpha bits in each pixel.
+    std::uint8_t alphaBits = 0;
 
     Bytes File() const
     {
         ByteWriter out;
         out.U8(2).U8(mapBits != 0).U8(type).U16(0).U16(2).U8(mapBits).U32(0);
-        out.U16(width).U16(height).U8(bits).U8(origin).Text("id").Zeros(2 * ((mapBits + 7) / 8));
+        out.U16(width).U16(height).U8(bits).U8(origin | alphaBits);
+        out.Text("id").Zeros(2 * ((mapBits + 7) / 8));
         return out.Append(data).Release();
     }
 };
@@ -69,6 +72,9 @@ TEST_F(TargaTest, DecodesOriginsDepthsAndPacketsAcrossRows)
         {{kGrey, 2, 2, 8, {1, 2, 3, 4}, kBottomLeft}, {3, 4, 1, 2}},
         {{kGrey, 2, 2, 8, {1, 2, 3, 4}, kBottomRight}, {4, 3, 2, 1}},
         {{kGrey, 3, 1, 16, {1, 0, 2, 0, 0x34, 0x12}, kTopRight}, {0x1234, 2, 1}},
+        // Grey and alpha, as Pillow writes them: the alpha byte is dropped.
+        {{kGrey, 3, 1, 16, {1, 0x80, 2, 0x40, 0x34, 0xFF}, kTopRight, 0, 8}, {0x34, 2, 1}},
+        {{kCodedGrey, 3, 1, 16, {0x81, 5, 0xFF, 0x00, 6, 0}, kTopLeft, 0, 8}, {5, 5, 6}},
         {{kColor, 2, 1, 24, {1, 2, 3, 4, 5, 6}, kTopRight}, {6, 5, 4, 3, 2, 1}},
         {{kColor, 2, 1, 16, {0xFF, 0x7F, 0x10, 0x80}, kTopLeft, 15}, {251, 251, 251, 0, 0, 130}},
         {{kCodedGrey, 2, 3, 8, {0x00, 1, 0x82, 2, 0x01, 3, 4}}, {1, 2, 2, 2, 3, 4}},
