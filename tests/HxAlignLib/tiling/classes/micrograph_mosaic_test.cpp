@@ -145,5 +145,47 @@ TEST_F(MicrographMosaic, PlacesTilesOfWideOverlapsExactlyBothWays)
     }
 }
 
+TEST_F(MicrographMosaic, PlacesTheFramesOfEveryScanOrderInTheirCells)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // Tiles of 200 x 150 stepped by 160 x 120 over 3 x 2 and 2 x 3 grids, each frame cut where
+    // the order puts it: cell c shows the frame kFrames[c].
+    const api::Image picture = Read(Sample("micrographs/yeast-colonies.jpg"))
+                                   .ConvertedCopy(Variant(hxptGray8), hxicfTemporary);
+    const struct {
+        int columns;
+        int rows;
+        hxTilingOrder order;
+        std::vector<int> frames;
+    } kOrders[] = {
+        {3, 2, hxtoDefault, {0, 1, 2, 3, 4, 5}},
+        {3, 2, hxtoZigZag, {0, 1, 2, 5, 4, 3}},
+        {3, 2, hxtoVertical, {0, 2, 4, 1, 3, 5}},
+        {3, 2, hxTilingOrder(hxtoVertical | hxtoZigZag), {0, 3, 4, 1, 2, 5}},
+        {3, 2, hxtoReverseX, {2, 1, 0, 5, 4, 3}},
+        {3, 2, hxtoReverseY, {3, 4, 5, 0, 1, 2}},
+        {2, 3, hxTilingOrder(hxtoZigZag | hxtoReverseY), {4, 5, 3, 2, 0, 1}},
+        {2, 3, hxTilingOrder(hxtoVertical | hxtoZigZag), {0, 5, 1, 4, 2, 3}},
+    };
+    for (const auto& c : kOrders) {
+        SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows << ", order " << c.order);
+        std::vector<Offset> byCell, byFrame(c.frames.size());
+        for (std::size_t cell = 0; cell < c.frames.size(); ++cell) {
+            const auto column = int(cell) % c.columns;
+            const auto row = int(cell) / c.columns;
+            byCell.push_back({4 + column * 160 + int(cell % 3), 4 + row * 120 + int(cell % 2)});
+            byFrame[std::size_t(c.frames[cell])] = byCell.back();
+        }
+        const auto tiling = Create<api::Tiling>(u"HxAlignLib.HxTiling");
+        tiling.SetSourceForTiling(Variant(TilesOf(picture, byFrame, 200, 150)));
+        tiling.SetTilingLayout(c.columns, c.rows, c.order);
+        tiling.SetDoGlobalOptimization(false);
+        tiling.TilingMethodFFT().SetOverlapX(40.0f);
+        tiling.TilingMethodFFT().SetOverlapY(30.0f);
+        tiling.CalculateTiling();
+        EXPECT_THAT(OffsetsOf(tiling), testing::ElementsAreArray(FromOrigin(byCell)));
+    }
+}
+
 } // namespace
 } // namespace hx::test

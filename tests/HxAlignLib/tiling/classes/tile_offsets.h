@@ -6,6 +6,7 @@
 #include "interfaces/HxAlignLib/tiling.h"
 
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 namespace hx::test {
@@ -14,6 +15,7 @@ struct Offset {
     LONG x;
     LONG y;
     bool operator==(const Offset&) const = default;
+    friend void PrintTo(const Offset& at, std::ostream* out) { *out << at.x << "," << at.y; }
 };
 
 /// The tiling's offsets of its tiles, from its flat list of x and y.
