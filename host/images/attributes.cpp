@@ -48,25 +48,23 @@ public:
 
     const Variant* Find(std::u16string_view key, std::u16string_view group) const
     {
-        const FrameInfo* info = Info();
-        return info ? info->attributes.Find(key, group) : nullptr;
+        return Known().Find(key, group);
     }
 
     void Set(std::u16string_view key, std::u16string_view group, Variant value)
     {
-        image_->Model().InfoOf(frame_).attributes.Set(key, group, std::move(value));
+        image_->Model().FrameDetails().attributes.At(frame_).Set(key, group, std::move(value));
     }
 
-    std::size_t Count() const
-    {
-        const FrameInfo* info = Info();
-        return info ? info->attributes.Count() : 0;
-    }
+    std::size_t Count() const { return Known().Count(); }
 
-    std::u16string_view KeyAt(std::size_t index) const { return Info()->attributes.KeyAt(index); }
+    std::u16string_view KeyAt(std::size_t index) const { return Known().KeyAt(index); }
 
 private:
-    const FrameInfo* Info() const { return image_->Model().FindInfo(frame_); }
+    const FrameAttributes& Known() const
+    {
+        return KnownOr(image_->Model().KnownFrameDetails(), &FrameInfos::attributes, frame_);
+    }
 
     ComPtr<HostImage> image_;
     int frame_;

@@ -15,7 +15,8 @@ std::pair<std::size_t, std::size_t> RunOf(int frame)
 
 } // namespace
 
-FrameInfo& FrameInfos::At(int frame)
+template <class Value>
+Value& FrameColumn<Value>::At(int frame)
 {
     if (frame >= 0 && frame < leadingCount_) {
         const auto [run, place] = RunOf(frame);
@@ -29,12 +30,13 @@ FrameInfo& FrameInfos::At(int frame)
         runs_.emplace_back();
         runs_.back().reserve(std::size_t(1) << run);
     }
-    FrameInfo& info = runs_[run].emplace_back();
+    Value& value = runs_[run].emplace_back();
     ++leadingCount_;
-    return info;
+    return value;
 }
 
-const FrameInfo* FrameInfos::Find(int frame) const
+template <class Value>
+const Value* FrameColumn<Value>::Find(int frame) const
 {
     if (frame >= 0 && frame < leadingCount_) {
         const auto [run, place] = RunOf(frame);
@@ -43,5 +45,18 @@ const FrameInfo* FrameInfos::Find(int frame) const
     const auto found = others_.find(frame);
     return found == others_.end() ? nullptr : &found->second;
 }
+
+void CopyFrameDetails(const FrameInfos* source, int from, FrameInfos& target, int to)
+{
+    CopyFrameValue(source, from, target, to, &FrameInfos::times);
+    CopyFrameValue(source, from, target, to, &FrameInfos::positions);
+    CopyFrameValue(source, from, target, to, &FrameInfos::attributes);
+    CopyFrameValue(source, from, target, to, &FrameInfos::pseudoColors);
+}
+
+template class FrameColumn<DATE>;
+template class FrameColumn<FramePosition>;
+template class FrameColumn<FrameAttributes>;
+template class FrameColumn<api::PseudoColor>;
 
 } // namespace hx::host

@@ -29,62 +29,67 @@ public:
 
     HRESULT get_Time(DATE* value) override
     {
-        return Guarded(kIdTime, [&] { Out(value) = Known().time; });
+        return Guarded(kIdTime, [&] { Out(value) = Known(&FrameInfos::times); });
     }
 
     HRESULT put_Time(DATE value) override
     {
-        return Guarded(kIdTime, [&] { Info().time = value; });
+        return Guarded(kIdTime, [&] { Info().times.At(index_) = value; });
     }
 
     HRESULT get_X(double* value) override
     {
-        return Guarded(kIdX, [&] { Out(value) = Known().x.value_or(0); });
+        return Guarded(kIdX, [&] { Out(value) = Known(&FrameInfos::positions).x.value_or(0); });
     }
 
     HRESULT put_X(double value) override
     {
-        return Guarded(kIdX, [&] { Info().x = value; });
+        return Guarded(kIdX, [&] { Info().positions.At(index_).x = value; });
     }
 
     HRESULT get_Y(double* value) override
     {
-        return Guarded(kIdY, [&] { Out(value) = Known().y.value_or(0); });
+        return Guarded(kIdY, [&] { Out(value) = Known(&FrameInfos::positions).y.value_or(0); });
     }
 
     HRESULT put_Y(double value) override
     {
-        return Guarded(kIdY, [&] { Info().y = value; });
+        return Guarded(kIdY, [&] { Info().positions.At(index_).y = value; });
     }
 
     HRESULT get_Z(double* value) override
     {
-        return Guarded(kIdZ, [&] { Out(value) = Known().z.value_or(0); });
+        return Guarded(kIdZ, [&] { Out(value) = Known(&FrameInfos::positions).z.value_or(0); });
     }
 
     HRESULT put_Z(double value) override
     {
-        return Guarded(kIdZ, [&] { Info().z = value; });
+        return Guarded(kIdZ, [&] { Info().positions.At(index_).z = value; });
     }
 
     HRESULT get_HasXY(VARIANT_BOOL* value) override
     {
-        return Guarded(kIdHasXY, [&] { Out(value) = ToVariantBool(Known().x || Known().y); });
+        return Guarded(kIdHasXY, [&] {
+            Out(value) =
+                ToVariantBool(Known(&FrameInfos::positions).x || Known(&FrameInfos::positions).y);
+        });
     }
 
     HRESULT get_HasZ(VARIANT_BOOL* value) override
     {
-        return Guarded(kIdHasZ, [&] { Out(value) = ToVariantBool(Known().z.has_value()); });
+        return Guarded(kIdHasZ, [&] {
+            Out(value) = ToVariantBool(Known(&FrameInfos::positions).z.has_value());
+        });
     }
 
     HRESULT get_PseudoColor(IHxPseudoColor** value) override
     {
-        return Guarded(kIdPseudoColor, [&] { Known().pseudoColor.CopyTo(value); });
+        return Guarded(kIdPseudoColor, [&] { Known(&FrameInfos::pseudoColors).CopyTo(value); });
     }
 
     HRESULT put_PseudoColor(IHxPseudoColor* value) override
     {
-        return Guarded(kIdPseudoColor, [&] { Info().pseudoColor = value; });
+        return Guarded(kIdPseudoColor, [&] { Info().pseudoColors.At(index_) = value; });
     }
 
     // A hold is not needed, since a view holds its frame and the frames read last are cached; a
@@ -98,14 +103,13 @@ public:
     }
 
 private:
-    FrameInfo& Info() { return image_->Model().InfoOf(index_); }
+    FrameInfos& Info() { return image_->Model().FrameDetails(); }
 
     /// What is known of the frame, without keeping anything for one that nothing is known about.
-    const FrameInfo& Known() const
+    template <class Value>
+    const Value& Known(FrameColumn<Value> FrameInfos::*kind) const
     {
-        static const FrameInfo kNothing;
-        const FrameInfo* info = image_->Model().FindInfo(index_);
-        return info ? *info : kNothing;
+        return KnownOr(image_->Model().KnownFrameDetails(), kind, index_);
     }
 
     ComPtr<HostImage> image_;

@@ -126,8 +126,8 @@ public:
                 return;
             }
             // A frame that nothing is known about has no date, and reading it keeps nothing.
-            const FrameInfo* info = Model().FindInfo(Model().ResolveFrame(frame));
-            Out(value) = info ? info->time : DATE{0};
+            Out(value) = KnownOr(Model().KnownFrameDetails(), &FrameInfos::times,
+                                 Model().ResolveFrame(frame));
         });
     }
 
@@ -482,9 +482,12 @@ public:
             const int first = to.Frames().Count();
             const int count = Store().Count();
             to.Frames().TakeFrames(Store());
-            for (int frame = 0; frame < count; ++frame) {
-                if (Model().FindInfo(frame) || to.FindInfo(first + frame))
-                    to.InfoOf(first + frame) = std::move(Model().InfoOf(frame));
+            if (const FrameInfos* known = Model().KnownFrameDetails()) {
+                for (int frame = 0; frame < count; ++frame)
+                    CopyFrameDetails(known, frame, to.FrameDetails(), first + frame);
+            } else if (to.KnownFrameDetails()) {
+                for (int frame = 0; frame < count; ++frame)
+                    CopyFrameDetails(nullptr, frame, to.FrameDetails(), first + frame);
             }
             to.NotePixelsChanged();
             other->AnnounceFrameCount();
@@ -663,8 +666,9 @@ private:
 
     DATE& DateOf(LONG frame)
     {
-        return frame == hxiiWholeImage ? Info().rare->date
-                                       : Model().InfoOf(Model().ResolveFrame(frame)).time;
+        return frame == hxiiWholeImage
+                   ? Info().rare->date
+                   : Model().FrameDetails().times.At(Model().ResolveFrame(frame));
     }
 
     /// The ratio on offer nearest to `wanted`: the scale of the level that the storage reads for

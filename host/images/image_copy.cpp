@@ -31,10 +31,9 @@ void CopyMetadata(ImageModel& source, const CopyRequest& request, bool keepsValu
 {
     copy.Info() = source.Info();
     // The copy is new, so a frame that nothing is known about is left so in it.
-    for (int index = 0; const int frame : request.frames) {
-        if (const FrameInfo* info = source.FindInfo(frame))
-            copy.InfoOf(index) = *info;
-        ++index;
+    if (const FrameInfos* known = source.KnownFrameDetails()) {
+        for (int index = 0; const int frame : request.frames)
+            CopyFrameDetails(known, frame, copy.FrameDetails(), index++);
     }
 
     if (keepsValues) {

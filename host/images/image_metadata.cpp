@@ -60,19 +60,16 @@ void CopyImageGroups(ImageModel& from, ImageModel& to, LONG mask)
     }
 }
 
-void CopyFrameGroups(const FrameInfo& source, FrameInfo& target, LONG mask)
+void CopyFrameGroups(const FrameInfos* source, int from, FrameInfos& target, int to, LONG mask)
 {
     if (HasAny(mask, hximDates))
-        target.time = source.time;
-    if (HasAny(mask, hximFramePositions)) {
-        target.x = source.x;
-        target.y = source.y;
-        target.z = source.z;
-    }
+        CopyFrameValue(source, from, target, to, &FrameInfos::times);
+    if (HasAny(mask, hximFramePositions))
+        CopyFrameValue(source, from, target, to, &FrameInfos::positions);
     if (HasAny(mask, hximAttributes))
-        target.attributes = source.attributes;
+        CopyFrameValue(source, from, target, to, &FrameInfos::attributes);
     if (HasAny(mask, hximColors))
-        target.pseudoColor = source.pseudoColor;
+        CopyFrameValue(source, from, target, to, &FrameInfos::pseudoColors);
 }
 
 } // namespace
@@ -84,12 +81,10 @@ void CopyMetadataGroups(HostImage& source, HostImage& target, LONG mask,
     ImageModel& to = target.Model();
     CopyImageGroups(from, to, mask);
     // Nothing is kept for a frame that nothing is known about on either side.
-    static const FrameInfo kNothing;
-    for (int frame = 0; const int sourceFrame : sourceFrames) {
-        const FrameInfo* known = from.FindInfo(sourceFrame);
-        if (known || to.FindInfo(frame))
-            CopyFrameGroups(known ? *known : kNothing, to.InfoOf(frame), mask);
-        ++frame;
+    const FrameInfos* known = from.KnownFrameDetails();
+    if (known || to.KnownFrameDetails()) {
+        for (int frame = 0; const int sourceFrame : sourceFrames)
+            CopyFrameGroups(known, sourceFrame, to.FrameDetails(), frame++, mask);
     }
 
     // Through the image, which announces the change.

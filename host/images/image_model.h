@@ -72,13 +72,14 @@ public:
     FrameStore& Frames() { return frames_; }
     const PixelFormat& Format() const { return frames_.Format(); }
     ImageInfo& Info() { return info_; }
-    /// The reference stays valid as long as the image.
-    FrameInfo& InfoOf(int frame) { return frameInfos_->At(frame); }
-    /// Null for a frame that nothing is known about; asking makes nothing.
-    const FrameInfo* FindInfo(int frame) const
+    /// What is known about the frames; its references stay valid as long as the image.
+    FrameInfos& FrameDetails() { return *frameInfos_; }
+    /// Null while nothing is known about any frame; asking makes nothing.
+    const FrameInfos* KnownFrameDetails() const { return frameInfos_.Peek(); }
+    /// Null for a frame that was given none.
+    api::PseudoColor FramePseudoColor(int frame) const
     {
-        const FrameInfos* infos = frameInfos_.Peek();
-        return infos ? infos->Find(frame) : nullptr;
+        return KnownOr(KnownFrameDetails(), &FrameInfos::pseudoColors, frame);
     }
 
     int CurrentFrame() const { return currentFrame_; }

@@ -52,7 +52,7 @@ std::vector<ToneCurve> CurvesFor(ImageModel& image, int channels)
 std::optional<Palette> OwnColors(ImageModel& image, const ValueRange& shown)
 {
     for (const auto& colors :
-         {image.Info().pseudoColor, image.InfoOf(image.CurrentFrame()).pseudoColor}) {
+         {image.Info().pseudoColor, image.FramePseudoColor(image.CurrentFrame())}) {
         if (colors && colors.Active())
             return SchemeOf(colors.Raw()).Colors(shown);
     }
