@@ -4,6 +4,7 @@
 #include "interfaces/HxRegionLib/measures.h"
 #include "interfaces/HxRegionLib/regions.h"
 #include "interfaces/HxRegionLib/threshold.h"
+#include "interfaces/host/calibration.h"
 #include "interfaces/host/images.h"
 #include "platform/automation/enum_variant.h"
 #include "platform/files/paths.h"
@@ -136,6 +137,17 @@ Column Compute(const api::Measure& measure, LONG regionCount)
     return column;
 }
 
+/// The mask lies pixel for pixel on the image, so it takes the image's pixel size too: measured in
+/// turn, it gives the regions' areas in the same unit.
+void SaveMask(const Session& session, const api::Image& image, const api::Regions& regions,
+              const MeasureOptions& options)
+{
+    const auto mask = api::Image::Query(regions.CreateFeatureMask());
+    if (const api::SpatialCalib calibration = image.SpatialCalibration())
+        mask.SetSpatialCalibration(calibration);
+    WriteImage(session, mask, options.mask, {.overwrite = options.overwrite});
+}
+
 void PrintTable(const std::vector<Column>& columns, LONG regionCount)
 {
     fmt::memory_buffer text;
@@ -187,10 +199,8 @@ void Measure(const MeasureOptions& options)
         std::vector<Column> columns;
         for (const api::Measure& measure : ChooseMeasures(regions, options.measures))
             columns.push_back(Compute(measure, count));
-        if (!options.mask.empty()) {
-            const auto mask = api::Image::Query(regions.CreateFeatureMask());
-            WriteImage(session, mask, options.mask, {.overwrite = options.overwrite});
-        }
+        if (!options.mask.empty())
+            SaveMask(session, image, regions, options);
         PrintSummary(count, range, options, frames);
         Concerning("standard output", [&] { PrintTable(columns, count); });
     });

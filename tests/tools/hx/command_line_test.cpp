@@ -480,6 +480,14 @@ TEST_F(CommandLineTest, MeasuresRegionsAsItsOptionsSay)
     EXPECT_EQ(std::ranges::count(Samples(Read(folder / "mask.png")), 255), 2);
 }
 
+TEST_F(CommandLineTest, AMaskMeasuresAsTheRegionsItWasSavedFrom)
+{
+    const fs::path mask = folder / "mask.tif";
+    const std::string areas = Output({"measure", cells, "--measures", "mRgnArea", "--mask", mask});
+    EXPECT_THAT(areas, testing::StartsWith("region,mRgnArea [µm^2]\n0,"));
+    EXPECT_EQ(Output({"measure", mask, "--range", "255:255", "--measures", "mRgnArea"}), areas);
+}
+
 TEST_F(CommandLineTest, AFilledRegionTakesInWhatLayInItsHoles)
 {
     const std::string file =
