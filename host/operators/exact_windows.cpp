@@ -27,6 +27,33 @@ int Reflect(int i, int n)
     return i < 0 ? -i - 1 : i >= n ? 2 * n - i - 1 : i;
 }
 
+/// A sample along one axis and how many times a window reaches it.
+struct Reached {
+    int index;
+    std::uint64_t times;
+};
+
+/// The samples that a window of `size` positions from `start` reaches among `count`, where beyond
+/// the ends they reflect over and over as far as it reaches: each position once where the window
+/// is no longer than the samples, and else each sample with the times that it is reached, which
+/// keeps the work by the samples however wide the window.
+void ReachedByWindow(std::int64_t start, std::int64_t size, int count,
+                     std::vector<Reached>& reached)
+{
+    reached.clear();
+    if (size <= count) {
+        for (std::int64_t i = 0; i < size; ++i)
+            reached.push_back({ReflectedIndex(int(start + i), count), 1});
+        return;
+    }
+    // Each period of 2 x count positions reaches every sample twice.
+    const std::int64_t period = 2 * std::int64_t(count);
+    for (int i = 0; i < count; ++i)
+        reached.push_back({i, std::uint64_t(size / period) * 2});
+    for (std::int64_t i = 0; i < size % period; ++i)
+        ++reached[std::size_t(ReflectedIndex(int((start + i) % period), count))].times;
+}
+
 /// The largest magnitude of whole numbers whose squares summed over a window and a row or column
 /// more stay exact in a number with `digits` binary digits, at most 2^24.
 float ExactWithin(int digits, int width, int height)
@@ -303,7 +330,7 @@ bool WideIntegerVariance(const Plane& pixels, int channel, int width, int height
     // Every sum of n samples and of their squares, and n times the latter, is below n^2 2^64.
     constexpr std::uint64_t kMostSamples = std::uint64_t{1} << 31;
     if (pixels.format.IsFloat() || pixels.format.BytesPerSample() != int(sizeof(std::uint32_t)) ||
-        width > w || height > h || count >= kMostSamples)
+        count >= kMostSamples)
         return false;
     const int step = pixels.format.channels;
     const auto columns = std::size_t(w);
@@ -313,31 +340,32 @@ bool WideIntegerVariance(const Plane& pixels, int channel, int width, int height
         for (int x = 0; x < w; ++x)
             original[std::size_t(y) * columns + std::size_t(x)] = row[std::ptrdiff_t(x) * step];
     }
-    const int left = width / 2;
-    const int top = height / 2;
-    // The sums of the columns of the window's rows, with reflected columns on either side.
-    std::vector<std::uint64_t> sums(columns + std::size_t(width) - 1);
-    std::vector<Wide> squares(sums.size());
+    // The sums of each column over the window's rows.
+    std::vector<std::uint64_t> sums(columns);
+    std::vector<Wide> squares(columns);
+    std::vector<Reached> rows, across;
     const double squaredCount = double(count) * double(count);
     const double greatest = pixels.format.Limits().high;
     for (int y = 0; y < h; ++y) {
+        ReachedByWindow(y - height / 2, height, h, rows);
         std::fill(sums.begin(), sums.end(), 0);
         std::fill(squares.begin(), squares.end(), 0);
-        for (int dy = -top; dy < height - top; ++dy) {
-            const std::uint32_t* row = original.data() + std::size_t(Reflect(y + dy, h)) * columns;
-            for (int x = -left; x < w + width - 1 - left; ++x) {
-                const std::uint64_t value = row[Reflect(x, w)];
-                sums[std::size_t(x + left)] += value;
-                squares[std::size_t(x + left)] += Wide(value * value);
+        for (const auto [r, times] : rows) {
+            const std::uint32_t* row = original.data() + std::size_t(r) * columns;
+            for (std::size_t x = 0; x < columns; ++x) {
+                const std::uint64_t value = row[x];
+                sums[x] += times * value;
+                squares[x] += Wide(times) * Wide(value * value);
             }
         }
         std::uint32_t* out = pixels.Row<std::uint32_t>(y) + channel;
         for (int x = 0; x < w; ++x) {
+            ReachedByWindow(x - width / 2, width, w, across);
             Wide sum = 0;
             Wide sumOfSquares = 0;
-            for (int dx = 0; dx < width; ++dx) {
-                sum += sums[std::size_t(x + dx)];
-                sumOfSquares += squares[std::size_t(x + dx)];
+            for (const auto [c, times] : across) {
+                sum += Wide(times) * sums[std::size_t(c)];
+                sumOfSquares += Wide(times) * squares[std::size_t(c)];
             }
             // n sum x^2 - (sum x)^2, which is never below 0, over n^2.
             const double variance = double(Wide(count) * sumOfSquares - sum * sum) / squaredCount;

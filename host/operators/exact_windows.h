@@ -16,7 +16,7 @@ bool WholeNumberVariance(const Plane& pixels, int width, int height);
 /// The variance of the width x height window around each sample of one channel of 32-bit
 /// integers, worked out exactly in integers and rounded once: in doubles the squares of such
 /// samples lose their last digits, and a window of equal samples far above 0 had a variance of
-/// thousands. False, with the samples untouched, for any other plane or a window larger than it.
+/// thousands. False, with the samples untouched, for any other plane.
 bool WideIntegerVariance(const Plane& pixels, int channel, int width, int height);
 
 /// `passes` times the greatest sample of the cross around each, as CrossMaximum() of the samples

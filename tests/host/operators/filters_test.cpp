@@ -425,7 +425,8 @@ TEST_F(Filters, TheVarianceOf32BitSamplesIsExact)
 {
     // From Python's exact fractions over reflected windows, rounded half to even and held within
     // the type: the sum, and the samples at (0, 0) and (1, 2). In doubles, the squares of samples
-    // of 3 x 10^9 lose their last digits.
+    // of 3 x 10^9 lose their last digits. A window wider or taller than the image reflects it over
+    // and over.
     enum Kind { kFlat, kNear, kStep, kWide };
     const struct {
         Kind kind;
@@ -438,6 +439,10 @@ TEST_F(Filters, TheVarianceOf32BitSamplesIsExact)
         {kNear, 2, 4, 54, {2, 2}},
         {kStep, 6, 5, 120, {0, 3}},
         {kWide, 2, 4, 114141216037, {410123252, 4294967295}},
+        {kNear, 3, 11, 60, {2, 2}},
+        {kNear, 1, 100001, 60, {2, 2}},
+        {kStep, 7, 1, 140, {3, 5}},
+        {kStep, 20001, 3, 180, {6, 6}},
     };
     for (const auto& c : kCases) {
         const api::Image image = PaintImage(hxptGray32, 6, 5, 1, [&](const SamplePlace& at) {
