@@ -261,6 +261,16 @@ private:
         return Load<std::int32_t>(bytes);
     }
 
+    /// Where the samples begin: before the start where that is the red of pixels stored blue first.
+    static double FirstByte(const FlatDescription& image)
+    {
+        if (image.imageClass != FlatDescription::Class::Rgb)
+            return image.startOffset;
+        const double green = image.sampleOffset;
+        const double blue = green + image.sampleOffset1;
+        return image.startOffset + std::min({0.0, green, blue});
+    }
+
     /// Completes the description, and tells whether the file is of its kind and long enough.
     bool Matches()
     {
@@ -273,7 +283,7 @@ private:
         }
         FlatDescription& image = current_.description;
         const double sampleBytes = std::trunc(double(image.bits) * image.height * image.width / 8);
-        if (sampleBytes * image.Channels() + image.startOffset > double(file_.Size()))
+        if (sampleBytes * image.Channels() + FirstByte(image) > double(file_.Size()))
             return false;
         if (!current_.hasLineOffset) {
             const std::int64_t words = (std::int64_t{image.bits} * image.width + 15) / 16;

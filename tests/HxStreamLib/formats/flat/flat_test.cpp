@@ -207,6 +207,9 @@ TEST_F(FlatTest, UsesTheDescriptorBesideTheLibrary)
     const ScopeExit back([&] { std::filesystem::current_path(previous); });
     EXPECT_THAT(Samples(Read(MakeFile("a.flf", SunRaster(1, 2, 24)))),
                 ElementsAre(2, 1, 0, 6, 5, 4));
+    // Rows that need no padding end where the last pixel's red does.
+    EXPECT_THAT(Samples(Read(MakeFile("a.flf", SunRaster(2, 1, 24)))),
+                ElementsAre(2, 1, 0, 5, 4, 3));
     ExpectPartialReadsAgree(MakeFile("a.flf", SunRaster(13, 11, 8)));
 }
 
