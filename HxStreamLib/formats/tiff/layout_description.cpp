@@ -5,7 +5,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <utility>
 #include <vector>
@@ -85,40 +84,57 @@ std::string_view LocalName(const pugi::xml_node& node)
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-/// The Pixels of each Image of an OME document, in order; an image without them gives an empty
-/// node, and a document that does not parse none at all.
-class OmeImages {
-public:
-    explicit OmeImages(std::u16string_view text)
-    {
-        const std::string xml = ToUtf8(text);
-        if (!document_.load_buffer(xml.data(), xml.size()))
-            return;
-        for (const pugi::xml_node& child : document_.document_element().children()) {
-            if (LocalName(child) == "Image")
-                pixels_.push_back(child.find_child(
-                    [](const pugi::xml_node& node) { return LocalName(node) == "Pixels"; }));
-        }
-    }
-
-    const std::vector<pugi::xml_node>& Pixels() const { return pixels_; }
-
-private:
-    pugi::xml_document document_;
-    std::vector<pugi::xml_node> pixels_;
-};
-
-/// No image of the document is given another width or height than the pages': an image of
-/// another size, as a mosaic or a part of its source, would have readers take it for what the
-/// document says.
-bool OmeSizesFit(std::u16string_view text, int height, int width)
+bool LoadOme(std::u16string_view description, pugi::xml_document& document)
 {
-    const auto fits = [](const pugi::xml_attribute& size, int pages) {
-        return !size || size.as_llong(-1) == pages;
-    };
-    return std::ranges::all_of(OmeImages(text).Pixels(), [&](const pugi::xml_node& pixels) {
-        return fits(pixels.attribute("SizeX"), width) && fits(pixels.attribute("SizeY"), height);
-    });
+    const std::u16string_view text = TrimmedFront(description);
+    if (!IsOmeXml(text))
+        return false;
+    const std::string xml = ToUtf8(text);
+    return bool(document.load_buffer(xml.data(), xml.size()));
+}
+
+/// The Pixels element of each Image, or a null node for an Image without one.
+std::vector<pugi::xml_node> OmePixels(const pugi::xml_document& document)
+{
+    std::vector<pugi::xml_node> pixels;
+    for (const pugi::xml_node& child : document.document_element().children()) {
+        if (LocalName(child) == "Image")
+            pixels.push_back(child.find_child(
+                [](const pugi::xml_node& node) { return LocalName(node) == "Pixels"; }));
+    }
+    return pixels;
+}
+
+/// As readers take it from the first channel, one where the file does not say.
+long long SamplesPerPixelOf(const pugi::xml_node& pixels)
+{
+    const pugi::xml_node channel =
+        pixels.find_child([](const pugi::xml_node& node) { return LocalName(node) == "Channel"; });
+    return channel.attribute("SamplesPerPixel").as_llong(1);
+}
+
+/// Whether an attribute that is given holds `value`.
+bool AgreesWith(const pugi::xml_attribute& attribute, long long value)
+{
+    return !attribute || attribute.as_llong() == value;
+}
+
+/// Whether no image of an OME document has planes of other than `height` rows of `width` pixels of
+/// `channels` samples. A document that does not parse is taken as it stands.
+bool OmeFitsPages(std::u16string_view description, int height, int width, int channels)
+{
+    pugi::xml_document document;
+    if (!LoadOme(description, document))
+        return true;
+    const auto isChannel = [](const pugi::xml_node& node) { return LocalName(node) == "Channel"; };
+    for (const pugi::xml_node& pixels : OmePixels(document)) {
+        const pugi::xml_attribute samples =
+            pixels.find_child(isChannel).attribute("SamplesPerPixel");
+        if (!AgreesWith(pixels.attribute("SizeX"), width) ||
+            !AgreesWith(pixels.attribute("SizeY"), height) || !AgreesWith(samples, channels))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -138,7 +154,7 @@ bool ShapeFitsPages(std::u16string_view description, int height, int width, int 
 {
     const std::u16string_view text = TrimmedFront(description);
     if (IsOmeXml(text))
-        return OmeSizesFit(text, height, width);
+        return OmeFitsPages(text, height, width, channels);
     if (!IsNumpyShape(text))
         return true;
     std::vector<long long> shape = ShapeOf(text);
@@ -171,15 +187,16 @@ std::u16string OmeDescriptionOfCopy(std::u16string_view description, std::u16str
 
 bool DescribesOnePlane(std::u16string_view description)
 {
-    const std::u16string_view text = TrimmedFront(description);
-    if (!IsOmeXml(text))
+    pugi::xml_document document;
+    if (!LoadOme(description, document))
         return false;
-    const OmeImages images(text);
-    if (images.Pixels().size() != 1 || !images.Pixels().front())
+    const std::vector<pugi::xml_node> images = OmePixels(document);
+    if (images.size() != 1)
         return false;
-    return std::ranges::all_of(std::array{"SizeZ", "SizeC", "SizeT"}, [&](const char* size) {
-        return std::string_view(images.Pixels().front().attribute(size).value()) == "1";
-    });
+    const pugi::xml_node pixels = images.front();
+    // The interleaved samples of one plane are counted among its channels.
+    return pixels.attribute("SizeZ").as_llong() == 1 && pixels.attribute("SizeT").as_llong() == 1 &&
+           pixels.attribute("SizeC").as_llong() == SamplesPerPixelOf(pixels);
 }
 
 } // namespace hx::stream

@@ -11,13 +11,14 @@ namespace hx::stream {
 bool DescribesLayout(std::u16string_view description);
 
 /// Whether an OME description tells of one image of one plane, which a copy of one frame keeps
-/// as it stands: a second image, or a size of Z, C or T above one, has planes that the copy lacks.
+/// as it stands: a second image, or a size of Z or T above one, or more channels than the samples
+/// of one pixel, has planes that the copy lacks.
 bool DescribesOnePlane(std::u16string_view description);
 
 /// Whether the JSON shape of a numpy array ends in the shape of pages of `height` rows of `width`
-/// pixels of `channels` interleaved samples, as readers reshape the pages by it, and whether every
-/// image of an OME document that is given a size is `width` by `height`. A description of another
-/// kind fits any pages.
+/// pixels of `channels` interleaved samples, as readers reshape the pages by it, and whether no
+/// image of an OME description gives its planes another size or other samples, as readers take
+/// pages by it. A description of another kind fits any pages.
 bool ShapeFitsPages(std::u16string_view description, int height, int width, int channels);
 
 /// An OME description for a copy of the file named `source`, as `copy`: the blocks of planes that

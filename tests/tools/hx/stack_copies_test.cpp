@@ -187,34 +187,57 @@ TEST(StackCopiesTest, ACopyOfAnOmeStackIsTheFileThatItsBlocksOfPlanesName)
 
 TEST(StackCopiesTest, ACopyOfOneOmePlaneKeepsItsDescriptionAndSoItsPixelSize)
 {
-    const auto description = [](std::string_view name, int planes) {
+    // The interleaved samples of a plane count among its channels; the stream reads no more than
+    // three of them.
+    const PlaneFile grey{.width = 5, .height = 3};
+    const PlaneFile rgb{.width = 5, .height = 3, .samples = 3, .photometric = PHOTOMETRIC_RGB};
+    const PlaneFile rgba{.width = 5, .height = 3, .samples = 4, .photometric = PHOTOMETRIC_RGB};
+    const struct {
+        const char* name;
+        PlaneFile page;
+        int channels;
+        int samplesPerPixel;
+        int planes;
+        bool kept;
+    } cases[] = {
+        {"a grey plane", grey, 1, 1, 1, true},
+        {"an RGB plane", rgb, 3, 3, 1, true},
+        {"more planes than the one frame", grey, 1, 1, 3, false},
+        {"three channels of one grey plane each", grey, 3, 1, 1, false},
+        {"samples that the copy does not keep", rgba, 4, 4, 1, false},
+    };
+    const auto description = [](std::string_view name, int channels, int samplesPerPixel,
+                                int planes) {
         return fmt::format(
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
             "<OME xmlns=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\">"
             "<Image ID=\"Image:0\"><Pixels ID=\"Pixels:0\" DimensionOrder=\"XYZCT\" "
-            "Type=\"uint8\" SizeX=\"5\" SizeY=\"3\" SizeC=\"1\" SizeZ=\"{}\" SizeT=\"1\" "
+            "Type=\"uint8\" SizeX=\"5\" SizeY=\"3\" SizeC=\"{}\" SizeZ=\"{}\" SizeT=\"1\" "
             "PhysicalSizeX=\"0.25\" PhysicalSizeY=\"0.5\"><Channel ID=\"Channel:0:0\" "
-            "SamplesPerPixel=\"1\"/><TiffData IFD=\"0\" PlaneCount=\"{}\"><UUID "
+            "SamplesPerPixel=\"{}\"/><TiffData IFD=\"0\" PlaneCount=\"{}\"><UUID "
             "FileName=\"{}\">urn:uuid:2</UUID></TiffData></Pixels></Image></OME>",
-            planes, planes, name);
+            channels, planes, samplesPerPixel, planes, name);
     };
     TIFFSetWarningHandler(nullptr);
     const ScratchFolder folder;
-    std::vector<PlaneFile> pages(1, {.width = 5, .height = 3});
-    pages[0].description = description("one.ome.tif", 1);
-    WritePlaneFile(folder / "one.ome.tif", pages);
-    const ProgramResult convert = Hx({"convert", folder / "one.ome.tif", folder / "copy.tif"});
-    ASSERT_EQ(convert.exitCode, 0) << convert.errors;
-    EXPECT_EQ(FirstDescription(folder / "copy.tif"), description("copy.tif", 1));
-    const ProgramResult info = Hx({"info", folder / "copy.tif", "--json"});
-    EXPECT_EQ(nlohmann::json::parse(info.output)["sets"][0]["pixelSize"],
-              nlohmann::json({0.25, 0.5}));
-
-    // A description of more planes than the one frame is left out.
-    pages[0].description = description("claims.ome.tif", 3);
-    WritePlaneFile(folder / "claims.ome.tif", pages);
-    ASSERT_EQ(Hx({"convert", folder / "claims.ome.tif", folder / "less.tif"}).exitCode, 0);
-    EXPECT_EQ(FirstDescription(folder / "less.tif"), "");
+    for (const auto& [name, page, channels, samplesPerPixel, planes, kept] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<PlaneFile> pages(1, page);
+        pages[0].description = description("one.ome.tif", channels, samplesPerPixel, planes);
+        WritePlaneFile(folder / "one.ome.tif", pages);
+        const ProgramResult convert =
+            Hx({"convert", folder / "one.ome.tif", folder / "copy.tif", "--force"});
+        ASSERT_EQ(convert.exitCode, 0) << convert.errors;
+        if (!kept) {
+            EXPECT_EQ(FirstDescription(folder / "copy.tif"), "");
+            continue;
+        }
+        EXPECT_EQ(FirstDescription(folder / "copy.tif"),
+                  description("copy.tif", channels, samplesPerPixel, planes));
+        const ProgramResult info = Hx({"info", folder / "copy.tif", "--json"});
+        EXPECT_EQ(nlohmann::json::parse(info.output)["sets"][0]["pixelSize"],
+                  nlohmann::json({0.25, 0.5}));
+    }
 }
 
 TEST(StackCopiesTest, AnImageOfAnotherSizeLeavesTheOmeDescriptionOfItsSourceOut)
@@ -244,15 +267,28 @@ TEST(StackCopiesTest, AnImageOfAnotherSizeLeavesTheOmeDescriptionOfItsSourceOut)
     EXPECT_EQ(FirstDescription(mosaic), "");
 }
 
-TEST(StackCopiesTest, ACopyKeepsANumpyShapeOnlyWhereItsPagesHaveIt)
+TEST(StackCopiesTest, ACopyKeepsADescriptionOfItsShapeOnlyWhereItsPagesHaveIt)
 {
     // Our pages interleave their samples, so a shape of planes of samples, as a source of
-    // separate planes is described, would reshape them wrongly.
+    // separate planes is described, would reshape them wrongly; and they hold three samples of
+    // four, so that readers of OME files would take planes of four from them.
     const PlaneFile grey{.width = 6, .height = 4, .rowsPerStrip = 4};
     const PlaneFile interleaved{
         .width = 6, .height = 4, .samples = 3, .photometric = PHOTOMETRIC_RGB, .rowsPerStrip = 4};
     PlaneFile separate = interleaved;
     separate.planar = true;
+    PlaneFile withAlpha = interleaved;
+    withAlpha.samples = 4;
+    const auto ome = [](int samplesPerPixel) {
+        return fmt::format(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            "<OME xmlns=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\">"
+            "<Image ID=\"Image:0\"><Pixels ID=\"Pixels:0\" DimensionOrder=\"XYCZT\" "
+            "Type=\"uint8\" SizeX=\"6\" SizeY=\"4\" SizeC=\"{0}\" SizeZ=\"6\" SizeT=\"1\">"
+            "<Channel ID=\"Channel:0:0\" SamplesPerPixel=\"{0}\"/>"
+            "<TiffData IFD=\"0\" PlaneCount=\"6\"/></Pixels></Image></OME>",
+            samplesPerPixel);
+    };
     const struct {
         const char* name;
         PlaneFile page;
@@ -265,6 +301,8 @@ TEST(StackCopiesTest, ACopyKeepsANumpyShapeOnlyWhereItsPagesHaveIt)
         {"separate planes", separate, R"({"shape": [6, 3, 4, 6]})", false},
         {"another width", grey, R"({"shape": [6, 6, 4]})", false},
         {"a shape that is no list of numbers", grey, R"({"shape": [6, "4", 6]})", false},
+        {"OME planes of three samples", interleaved, ome(3), true},
+        {"OME planes of four samples", withAlpha, ome(4), false},
     };
     TIFFSetWarningHandler(nullptr);
     const ScratchFolder folder;
