@@ -137,6 +137,21 @@ bool OmeFitsPages(std::u16string_view description, int height, int width, int ch
     return true;
 }
 
+/// The value of the line `key=value` of an ImageJ header, where it has one.
+std::u16string_view ImageJValue(std::u16string_view text, std::u16string_view key)
+{
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find(u'\n', start), text.size());
+        std::u16string_view line = text.substr(start, end - start);
+        if (line.ends_with(u'\r'))
+            line.remove_suffix(1);
+        if (line.size() > key.size() && line.starts_with(key) && line[key.size()] == u'=')
+            return line.substr(key.size() + 1);
+        start = end + 1;
+    }
+    return {};
+}
+
 } // namespace
 
 bool DescribesLayout(std::u16string_view description)
@@ -187,6 +202,10 @@ std::u16string OmeDescriptionOfCopy(std::u16string_view description, std::u16str
 
 bool DescribesOnePlane(std::u16string_view description)
 {
+    if (const std::u16string_view text = TrimmedFront(description); text.starts_with(u"ImageJ=")) {
+        const std::u16string_view images = ImageJValue(text, u"images");
+        return images.empty() || images == u"1";
+    }
     pugi::xml_document document;
     if (!LoadOme(description, document))
         return false;

@@ -10,9 +10,9 @@ namespace hx::stream {
 /// description over the file's own directories.
 bool DescribesLayout(std::u16string_view description);
 
-/// Whether an OME description tells of one image of one plane, which a copy of one frame keeps
-/// as it stands: a second image, or a size of Z or T above one, or more channels than the samples
-/// of one pixel, has planes that the copy lacks.
+/// Whether an OME description tells of one image of one plane, or an ImageJ header of one image,
+/// which a copy of one frame keeps as it stands: a second image, or a size of Z or T above one, or
+/// more channels than the samples of one pixel, has planes that the copy lacks.
 bool DescribesOnePlane(std::u16string_view description);
 
 /// Whether the JSON shape of a numpy array ends in the shape of pages of `height` rows of `width`

@@ -267,6 +267,32 @@ TEST(StackCopiesTest, AnImageOfAnotherSizeLeavesTheOmeDescriptionOfItsSourceOut)
     EXPECT_EQ(FirstDescription(mosaic), "");
 }
 
+TEST(StackCopiesTest, ACopyOfOneImageJImageKeepsItsHeaderAndSoItsUnit)
+{
+    // ImageJ gives the unit of the resolution tags in its header, and writes no count of images
+    // for one image.
+    const struct {
+        const char* name;
+        std::string header;
+        bool kept;
+    } cases[] = {
+        {"one image as ImageJ writes it", "ImageJ=1.54f\nunit=micron\nmin=0.0\nmax=255.0\n", true},
+        {"one image counted", "ImageJ=1.11a\r\nimages=1\r\nunit=um\r\n", true},
+        {"more images than the one frame", "ImageJ=1.11a\nimages=3\nslices=3\nunit=um\n", false},
+    };
+    TIFFSetWarningHandler(nullptr);
+    const ScratchFolder folder;
+    for (const auto& [name, header, kept] : cases) {
+        SCOPED_TRACE(name);
+        std::vector<PlaneFile> pages(1, {.width = 5, .height = 3, .description = header});
+        WritePlaneFile(folder / "one.tif", pages);
+        const ProgramResult convert =
+            Hx({"convert", folder / "one.tif", folder / "copy.tif", "--force"});
+        ASSERT_EQ(convert.exitCode, 0) << convert.errors;
+        EXPECT_EQ(FirstDescription(folder / "copy.tif"), kept ? header : "");
+    }
+}
+
 TEST(StackCopiesTest, ACopyKeepsADescriptionOfItsShapeOnlyWhereItsPagesHaveIt)
 {
     // Our pages interleave their samples, so a shape of planes of samples, as a source of
