@@ -118,6 +118,8 @@ struct TileOptions {
     SetSelection planes;
     std::filesystem::path out;
     std::optional<long> columns;
+    /// How the tiles run over the grid: "rows", "snake", "columns" or "snake-columns".
+    std::string order = "rows";
     /// Always given: no overlap suits tiles in general, and one too small misplaces them silently.
     double overlapPercent = 0;
     std::string blend;

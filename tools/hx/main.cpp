@@ -331,6 +331,12 @@ void AddTile(CLI::App& command)
         ->check(Count().description(""))
         ->type_name("N");
     command
+        .add_option("--order", options.order,
+                    "How the tiles run over the grid from the top left: rows, snake (rows, every "
+                    "other one from the right), columns or snake-columns; by default rows")
+        ->check(CLI::IsMember({"rows", "snake", "columns", "snake-columns"}))
+        ->type_name("ORDER");
+    command
         .add_option("--overlap", options.overlapPercent,
                     "The expected overlap of neighbours, in percent of a tile")
         ->required()

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 namespace hx::cli {
 namespace {
@@ -195,6 +196,39 @@ void RequireOneSampleType(const Variant& source)
     }
 }
 
+/// The library's ways of running the tiles over the grid, by their names in the docs.
+hxTilingOrder OrderNamed(const std::string& name)
+{
+    if (name == "snake")
+        return hxtoZigZag;
+    if (name == "columns")
+        return hxtoVertical;
+    if (name == "snake-columns")
+        return hxTilingOrder(hxtoVertical | hxtoZigZag);
+    return hxtoDefault;
+}
+
+/// The tile in each cell of the grid, cells counted row by row from the top left, as the order
+/// runs the tiles over it.
+std::vector<std::size_t> TilesOfCells(hxTilingOrder order, LONG columns, LONG rows)
+{
+    const bool vertical = (order & hxtoVertical) != 0;
+    const bool snake = (order & hxtoZigZag) != 0;
+    std::vector<std::size_t> tiles;
+    for (LONG row = 0; row < rows; ++row) {
+        for (LONG column = 0; column < columns; ++column) {
+            // The line that the tile lies on, and how far along it.
+            const LONG line = vertical ? column : row;
+            const LONG length = vertical ? rows : columns;
+            LONG along = vertical ? row : column;
+            if (snake && line % 2 == 1)
+                along = length - 1 - along;
+            tiles.push_back(std::size_t(line) * std::size_t(length) + std::size_t(along));
+        }
+    }
+    return tiles;
+}
+
 struct Place {
     double x;
     double y;
@@ -203,7 +237,8 @@ struct Place {
 /// Says on standard error which neighbours the placement puts where the grid cannot have them:
 /// a right neighbour that does not lie right of its left one, one below that does not lie below,
 /// or neighbours a whole tile apart across their edge. Returns whether there was any.
-bool ReportContradictions(const std::vector<Place>& places, LONG columns, LONG width, LONG height)
+bool ReportContradictions(const std::vector<Place>& places, const std::vector<std::size_t>& tiles,
+                          LONG columns, LONG width, LONG height)
 {
     bool any = false;
     const auto check = [&](std::size_t a, std::size_t b, bool right) {
@@ -217,7 +252,7 @@ bool ReportContradictions(const std::vector<Place>& places, LONG columns, LONG w
             stderr,
             "hx: tiles {} and {} contradict the layout: tile {}, the neighbour {}, is placed "
             "at x {}, y {} from tile {}\n",
-            a, b, b, right ? "to the right" : "below", dx, dy, a);
+            tiles[a], tiles[b], tiles[b], right ? "to the right" : "below", dx, dy, tiles[a]);
         any = true;
     };
     const auto cells = std::size_t(columns);
@@ -230,15 +265,22 @@ bool ReportContradictions(const std::vector<Place>& places, LONG columns, LONG w
     return any;
 }
 
-/// Gives the tiling its grid and the settings that the options name, and returns the columns.
-LONG Configure(const api::Tiling& tiling, const TileOptions& options, const Tiles& tiles)
+struct Grid {
+    LONG columns;
+    /// The tile in each cell, cells row by row.
+    std::vector<std::size_t> tiles;
+};
+
+/// Gives the tiling its grid and the settings that the options name, and returns the grid.
+Grid Configure(const api::Tiling& tiling, const TileOptions& options, const Tiles& tiles)
 {
     auto [columns, rows] = SquarishGrid(tiles.count);
     if (options.columns) {
         columns = LONG(*options.columns);
         rows = (tiles.count + columns - 1) / columns;
     }
-    tiling.SetTilingLayout(columns, rows);
+    const hxTilingOrder order = OrderNamed(options.order);
+    tiling.SetTilingLayout(columns, rows, order);
     const api::TileAlgFFT method = tiling.TilingMethodFFT();
     // The library takes the expected overlaps in pixels of a tile.
     method.SetOverlapX(float(options.overlapPercent / 100 * tiles.width));
@@ -252,7 +294,7 @@ LONG Configure(const api::Tiling& tiling, const TileOptions& options, const Tile
     tiling.SetDoGlobalOptimization(options.global);
     if (!options.blend.empty())
         tiling.SetStitchingMethod(StitchingNamed(options.blend));
-    return columns;
+    return {columns, TilesOfCells(order, columns, rows)};
 }
 
 } // namespace
@@ -269,11 +311,11 @@ void Tile(const TileOptions& options)
     const Tiles tiles =
         Concerning(options.tiles, [&] { return TilesOf(session, options.tiles, options.planes); });
     const auto tiling = session.Create<api::Tiling>(u"HxAlignLib.HxTiling");
-    LONG columns = 0;
+    Grid grid;
     const std::vector<double> offsets = Concerning(options.tiles, [&] {
         RequireOneSampleType(tiles.source);
         tiling.SetSourceForTiling(tiles.source);
-        columns = Configure(tiling, options, tiles);
+        grid = Configure(tiling, options, tiles);
         tiling.CalculateTiling();
         RequireNotCancelled();
         return HXU::ToVector<double>(tiling.GetTilingOffsets());
@@ -281,15 +323,21 @@ void Tile(const TileOptions& options)
     const api::Image mosaic = Concerning(
         options.tiles, [&] { return tiling.CreateTiledImage(hxicfHidden | hxicfNotListed); });
     WriteImage(session, mosaic, options.out, options.write);
+    // The library gives the places of the cells; each tile is printed where its cell lies.
     std::vector<Place> places;
-    fmt::print("tile,x,y\n");
-    for (std::size_t i = 0; i + 1 < offsets.size() && i / 2 < std::size_t(tiles.count); i += 2) {
-        fmt::print("{},{},{}\n", i / 2, offsets[i], offsets[i + 1]);
+    for (std::size_t i = 0; i + 1 < offsets.size() && i / 2 < grid.tiles.size(); i += 2)
         places.push_back({offsets[i], offsets[i + 1]});
+    std::vector<std::optional<Place>> placeOfTile(grid.tiles.size());
+    for (std::size_t cell = 0; cell < places.size(); ++cell)
+        placeOfTile[grid.tiles[cell]] = places[cell];
+    fmt::print("tile,x,y\n");
+    for (std::size_t tile = 0; tile < placeOfTile.size(); ++tile) {
+        if (placeOfTile[tile])
+            fmt::print("{},{},{}\n", tile, placeOfTile[tile]->x, placeOfTile[tile]->y);
     }
     std::fflush(stdout);
     // The mosaic stays written, to be looked at.
-    if (ReportContradictions(places, columns, tiles.width, tiles.height))
+    if (ReportContradictions(places, grid.tiles, grid.columns, tiles.width, tiles.height))
         throw AlreadyReported();
 }
 

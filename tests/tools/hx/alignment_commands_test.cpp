@@ -461,6 +461,58 @@ TEST_F(AlignmentCommandsTest, TilePlacesTilesCutFromOneImage)
     EXPECT_THAT(blend.errors, HasSubstr("--blend feather: no such method"));
 }
 
+TEST_F(AlignmentCommandsTest, TilePlacesTheTilesOfEveryScanOrder)
+{
+    // Six tiles of 64 x 48 over 3 columns and 2 rows stepped by 48 and 36, named in the order
+    // in which the stage went over them: cell k of the grid, row by row, holds tile kTiles[k].
+    const int kStepX = 48, kStepY = 36;
+    const struct {
+        const char* order;
+        std::vector<int> tiles;
+    } kOrders[] = {
+        {"rows", {0, 1, 2, 3, 4, 5}},
+        {"snake", {0, 1, 2, 5, 4, 3}},
+        {"columns", {0, 2, 4, 1, 3, 5}},
+        {"snake-columns", {0, 3, 4, 1, 2, 5}},
+    };
+    for (const auto& c : kOrders) {
+        SCOPED_TRACE(c.order);
+        const fs::path tiles = folder / c.order;
+        fs::create_directories(tiles);
+        for (int cell = 0; cell < 6; ++cell) {
+            const int left = kStepX * (cell % 3), top = kStepY * (cell / 3);
+            const api::Image image = PaintImage(hxptGray8, 64, 48, 1, [&](const SamplePlace& p) {
+                return PlaceTexture(left + p.x, top + p.y);
+            });
+            Write(fmt::format("{}/{}.tif", c.order, c.tiles[std::size_t(cell)]), image);
+        }
+        const fs::path mosaic = folder / fmt::format("{}.tif", c.order);
+        const auto rows = Rows(Output({"tile", tiles, mosaic, "--columns", "3", "--overlap", "25",
+                                       "--order", c.order}),
+                               "tile,x,y");
+        ASSERT_EQ(rows.size(), 6u);
+        for (int cell = 0; cell < 6; ++cell) {
+            const int tile = c.tiles[std::size_t(cell)];
+            EXPECT_EQ(rows[std::size_t(tile)],
+                      (std::vector<double>{double(tile), double(kStepX * (cell % 3)),
+                                           double(kStepY * (cell / 3))}))
+                << tile;
+        }
+        const api::Image stitched = Read(mosaic);
+        ASSERT_EQ(std::tuple(stitched.Width(), stitched.Height()),
+                  std::tuple(2 * kStepX + 64, kStepY + 48));
+        const std::vector<double> samples = Samples(stitched);
+        for (int y = 0; y < stitched.Height(); ++y)
+            for (int x = 0; x < stitched.Width(); ++x)
+                ASSERT_EQ(samples[std::size_t(y * stitched.Width() + x)], PlaceTexture(x, y))
+                    << x << "," << y;
+    }
+    const ProgramResult unknown =
+        Hx({"tile", folder / "rows", folder / "x.tif", "--overlap", "25", "--order", "spiral"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_THAT(unknown.errors, HasSubstr("--order"));
+}
+
 TEST_F(AlignmentCommandsTest, TilePlacesJitteredCameraTilesByItsDefaults)
 {
     SKIP_WITHOUT_SAMPLES();
