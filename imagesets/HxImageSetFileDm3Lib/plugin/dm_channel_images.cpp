@@ -153,7 +153,7 @@ void PlaceFrames(const api::Image& image, const api::ImageSet& set, const DmImag
 {
     const auto planes = std::size_t(record.zPlanes);
     std::vector<double> positions = record.zPositions;
-    if (positions.size() < planes && set && !record.frameSources.empty()) {
+    if (positions.size() < planes && set && record.setFrames) {
         const api::ZPositions z = set.ZPositions();
         const std::vector<double> range = HXU::ToVector<double>(z.Range());
         const LONG count = z.PlaneCount();
@@ -203,15 +203,16 @@ void PlaceInSet(const api::ImageSet& set, const api::Image& image, const DmImage
                 LONG channel, DmPlacement& placement)
 {
     const auto [extents, locations] = placement.Cleared();
-    if (record.frameSources.empty()) {
+    if (!record.setFrames) {
         if (record.zPlanes > 1)
             extents.SetLength(hxsdZ, record.zPlanes);
         if (record.timePoints > 1)
             extents.SetLength(hxsdTime, record.timePoints);
     } else {
-        for (std::size_t d = 1; d < record.setLengths.size(); ++d)
-            if (record.setLengths[d] > 1)
-                extents.SetLength(hxSetDimension(d), record.setLengths[d]);
+        const std::array<LONG, 7>& lengths = record.setFrames->lengths;
+        for (std::size_t d = 1; d < lengths.size(); ++d)
+            if (lengths[d] > 1)
+                extents.SetLength(hxSetDimension(d), lengths[d]);
     }
     extents.SetLength(hxsdChannel, 1);
     locations.SetIndex(hxsdChannel, channel);

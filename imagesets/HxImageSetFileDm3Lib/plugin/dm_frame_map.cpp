@@ -10,12 +10,12 @@ namespace hx::dm3 {
 namespace {
 
 /// The location of a frame of a channel: Z fastest, then the dimensions after it in order.
-api::ImageSetLocations LocationOf(const DmImageRecord& record, LONG channel, LONG frame)
+api::ImageSetLocations LocationOf(const DmSetFrames& frames, LONG channel, LONG frame)
 {
     const auto locations = api::ImageSetLocations::Create(CLSID_HxImageSetLocations);
     LONG stride = 1;
     for (std::size_t d = 1; d < imagesets::kSetDimensionCount; ++d) {
-        const LONG length = std::max<LONG>(record.setLengths[d], 1);
+        const LONG length = std::max<LONG>(frames.lengths[d], 1);
         locations.SetIndex(hxSetDimension(d), frame / stride % length);
         stride *= length;
     }
@@ -27,7 +27,7 @@ api::ImageSetLocations LocationOf(const DmImageRecord& record, LONG channel, LON
 
 bool MapSetFrames(const api::ImageSet& set, DmImageRecord& record)
 {
-    record.frameSources.clear();
+    record.setFrames.reset();
     std::int64_t frames = 1;
     std::array<LONG, imagesets::kSetDimensionCount> lengths{};
     for (std::size_t d = 0; d < lengths.size(); ++d) {
@@ -38,7 +38,8 @@ bool MapSetFrames(const api::ImageSet& set, DmImageRecord& record)
     }
     if (frames <= record.planeCount)
         return false;
-    record.setLengths = lengths;
+    auto setFrames = std::make_shared<DmSetFrames>();
+    setFrames->lengths = lengths;
     record.channels = std::max<LONG>(lengths[hxsdChannel], 1);
     record.zPlanes = std::max<LONG>(lengths[hxsdZ], 1);
     record.timePoints = std::max<LONG>(lengths[hxsdTime], 1);
@@ -46,11 +47,12 @@ bool MapSetFrames(const api::ImageSet& set, DmImageRecord& record)
     // Each read then finds its file without calling the set.
     for (LONG c = 0; c < record.channels; ++c) {
         for (LONG f = 0; f < record.FramesPerChannel(); ++f) {
-            const api::FrameSource source = set.FrameSource(LocationOf(record, c, f));
+            const api::FrameSource source = set.FrameSource(LocationOf(*setFrames, c, f));
             Require(source, imagesets::kCorruptSetData, "A frame of the set has no source.");
-            record.frameSources.push_back({source.FilePath(), source.FileFrame()});
+            setFrames->sources.push_back({source.FilePath(), source.FileFrame()});
         }
     }
+    record.setFrames = std::move(setFrames);
     return true;
 }
 

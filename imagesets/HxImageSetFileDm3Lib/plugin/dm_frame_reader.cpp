@@ -20,7 +20,7 @@ DmRecordPlanes PlanesOf(const DmImageRecord& record)
             .zPlanes = record.zPlanes,
             .channels = record.channels,
             .planeCount = record.planeCount,
-            .frameSources = record.frameSources};
+            .setFrames = record.setFrames};
 }
 
 } // namespace
@@ -54,7 +54,7 @@ void DmFrameReader::ReadFrames(LONG channel, LONG first, LONG count, MutableByte
 
 void DmFrameReader::ReadFrame(LONG channel, LONG frame, MutableByteSpan destination)
 {
-    if (record_.frameSources.empty()) {
+    if (!record_.setFrames) {
         const auto t = std::uint64_t(frame / record_.zPlanes);
         const auto z = std::uint64_t(frame % record_.zPlanes);
         const std::uint64_t plane = (std::uint64_t(record_.channels) * t + std::uint64_t(channel)) *
@@ -64,8 +64,8 @@ void DmFrameReader::ReadFrame(LONG channel, LONG frame, MutableByteSpan destinat
         return;
     }
     const DmFrameSource& source =
-        record_.frameSources[std::size_t(channel) * std::size_t(record_.FramesPerChannel()) +
-                             std::size_t(frame)];
+        record_.setFrames->sources[std::size_t(channel) * std::size_t(record_.FramesPerChannel()) +
+                                   std::size_t(frame)];
     DmSourceFile& file = FileOf(source.path);
     const DmImageFacts& own = file_->Description(record_.imageIndex);
     const DmImageFacts& given = file.Description(0);

@@ -28,7 +28,8 @@ struct DmRecordPlanes {
     LONG zPlanes = 1;
     LONG channels = 1;
     LONG planeCount = 1;
-    std::vector<DmFrameSource> frameSources;
+    /// Of a set of several files only.
+    std::shared_ptr<const DmSetFrames> setFrames;
 
     LONG FramesPerChannel() const { return planeCount / channels; }
 };

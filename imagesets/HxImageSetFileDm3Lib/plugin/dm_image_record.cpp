@@ -143,17 +143,22 @@ DmSetNames::DmSetNames(std::u16string_view baseName, std::size_t images)
 
 std::u16string DmSetNames::Of(std::uint32_t image) const
 {
+    std::u16string name;
+    Write(image, name);
+    return name;
+}
+
+void DmSetNames::Write(std::uint32_t image, std::u16string& name) const
+{
+    name.assign(head_);
     if (!numbered_)
-        return head_;
+        return;
     // The decimal digits of the number, from the end of the room for the largest.
     std::array<char16_t, std::numeric_limits<std::uint32_t>::digits10 + 2> digits{};
     std::size_t first = digits.size();
     for (std::uint64_t number = std::uint64_t{image} + 1; number != 0; number /= 10)
         digits[--first] = char16_t(u'0' + number % 10);
-    const std::u16string_view number(digits.data() + first, digits.size() - first);
-    std::u16string name;
-    name.reserve(head_.size() + number.size() + tail_.size());
-    return name.append(head_).append(number).append(tail_);
+    name.append(digits.data() + first, digits.size() - first).append(tail_);
 }
 
 DmFileScan ScanImages(DmSourceFile& file, std::u16string_view baseName)

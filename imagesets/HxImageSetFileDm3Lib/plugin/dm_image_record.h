@@ -4,6 +4,7 @@
 #include "platform/com/unknown.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@ namespace hx::dm3 {
 struct DmFrameSource {
     std::u16string path;
     LONG fileFrame = 0;
+};
+
+/// Of a set that holds more frames than the image: the set's length in each dimension, and the
+/// source of each frame, channel after channel, Z fastest.
+struct DmSetFrames {
+    std::array<LONG, 7> lengths{};
+    std::vector<DmFrameSource> sources;
 };
 
 /// One image of a DM file, as the sets and images made of it see it. DM dimensions 0 and 1 are
@@ -32,10 +40,9 @@ struct DmImageRecord {
     LONG planesLoaded = -1;
     /// In micrometres, one for each Z plane, or none.
     std::vector<double> zPositions;
-    /// Of a set that holds more frames than the image: the set's length in each dimension, and
-    /// the source of each frame, channel after channel, Z fastest. Empty otherwise.
-    std::array<LONG, 7> setLengths{};
-    std::vector<DmFrameSource> frameSources;
+    /// Only of a set made larger than the image, which only the one image of a file can be; a
+    /// file of many images keeps nothing for it.
+    std::shared_ptr<const DmSetFrames> setFrames;
 
     LONG FramesPerChannel() const { return planeCount / channels; }
 };
@@ -57,6 +64,8 @@ public:
     DmSetNames(std::u16string_view baseName, std::size_t images);
 
     std::u16string Of(std::uint32_t image) const;
+    /// The same into `name`, whose room serves the names of all the sets.
+    void Write(std::uint32_t image, std::u16string& name) const;
 
 private:
     bool numbered_ = false;

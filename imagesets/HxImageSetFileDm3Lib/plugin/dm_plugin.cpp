@@ -57,7 +57,7 @@ HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
         return S_OK;
     }
     records_.clear();
-    recordOfSet_.clear();
+    recordOfSet_.Clear();
     pixelTypes_.Clear();
     imageTexts_.reset();
     HRESULT refusal = S_OK;
@@ -68,7 +68,7 @@ HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
     DmFileScan scan = ScanImages(*file, baseName_);
     records_ = std::move(scan.records);
     setNames_ = std::move(scan.names);
-    recordOfSet_.reserve(records_.size());
+    recordOfSet_.Reserve(records_.size());
     hold_->file = file;
     hold_->scanned = file;
     return S_OK;
@@ -119,15 +119,16 @@ void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollecti
                              .plugin = ControllingUnknown(),
                              .placement = &placement_};
     std::vector<std::pair<std::u16string, std::exception_ptr>> leftOut;
+    std::u16string name;
     for (DmImageRecord& record : records_) {
         const api::ImageSets list = sets.Get();
-        std::u16string name = setNames_.Of(record.imageIndex);
+        setNames_.Write(record.imageIndex, name);
         const api::ImageSet set = list.Add(name);
         try {
             DescribeDmImageSet(set, record, making);
             KnowSet(set, record);
         } catch (...) {
-            leftOut.emplace_back(std::move(name), std::current_exception());
+            leftOut.emplace_back(name, std::current_exception());
             list.Remove(Variant(ComPtr<IUnknown>(set.Raw())));
         }
     }
@@ -170,18 +171,18 @@ void CHxImageSetFileDm3::LoadSet(const api::ImageSet& set, LONG flags)
 void CHxImageSetFileDm3::KnowSet(const api::ImageSet& set, DmImageRecord& record)
 {
     if (record.set != nullptr)
-        recordOfSet_.erase(record.set);
+        recordOfSet_.Erase(record.set);
     record.set = TryQuery<IUnknown>(set.Raw()).Get();
-    recordOfSet_[record.set] = std::size_t(&record - records_.data());
+    recordOfSet_.Insert(record.set, std::size_t(&record - records_.data()));
 }
 
 DmImageRecord& CHxImageSetFileDm3::RecordOfSet(const api::ImageSet& set)
 {
     const ComPtr<IUnknown> identity = TryQuery<IUnknown>(set.Raw());
-    const auto found = recordOfSet_.find(identity.Get());
-    if (identity == nullptr || found == recordOfSet_.end())
+    const std::optional<std::size_t> found = recordOfSet_.Find(identity.Get());
+    if (!found)
         Throw(kForeignImageSet);
-    return records_[found->second];
+    return records_[*found];
 }
 
 std::vector<api::Image> CHxImageSetFileDm3::CreateImages(const api::ImageSet& set,

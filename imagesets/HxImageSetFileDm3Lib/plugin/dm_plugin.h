@@ -1,12 +1,12 @@
 #pragma once
 
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_set.h"
+#include "imagesets/HxImageSetFileDm3Lib/plugin/dm_set_index.h"
 #include "imagesets/common/set_file_base.h"
 #include "interfaces/HxImageSetFileDm3Lib/dm3.h"
 #include "platform/files/file_version.h"
 
 #include <optional>
-#include <unordered_map>
 
 namespace hx::dm3 {
 
@@ -67,7 +67,7 @@ private:
     DmPixelTypes pixelTypes_;
     DmPlacement placement_;
     /// The place in the records of each set's record, by the set's identity.
-    std::unordered_map<IUnknown*, std::size_t> recordOfSet_;
+    DmSetIndex recordOfSet_;
 
     /// The file of the last probe that found it readable, closed, and its version from before the
     /// probe read it: the host opens the file that it has just probed, and the probe has

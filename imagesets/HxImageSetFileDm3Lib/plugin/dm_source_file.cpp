@@ -17,15 +17,17 @@ constexpr std::uint32_t kUnitsCapacity = 259;
 
 DmImageFacts FactsOf(const dm::DmImageDescription& description)
 {
-    return {.numDimensions = description.numDimensions,
-            .dimensions = description.dimensions,
-            .dataTypeCode = description.dataTypeCode,
-            .bytesPerElement = description.bytesPerElement,
-            .hasCalibration = description.hasCalibration,
-            .hasDisplayRange = description.hasDisplayRange,
-            .axisCalibration = description.axisCalibration,
-            .displayLow = description.displayLow,
-            .displayHigh = description.displayHigh};
+    DmImageFacts facts{.numDimensions = description.numDimensions,
+                       .dimensions = description.dimensions,
+                       .dataTypeCode = description.dataTypeCode,
+                       .bytesPerElement = description.bytesPerElement,
+                       .hasCalibration = description.hasCalibration,
+                       .hasDisplayRange = description.hasDisplayRange,
+                       .displayLow = description.displayLow,
+                       .displayHigh = description.displayHigh};
+    std::copy_n(description.axisCalibration.begin(), kCalibratedDimensions,
+                facts.axisCalibration.begin());
+    return facts;
 }
 
 } // namespace
@@ -178,7 +180,7 @@ std::u16string DmSourceFile::DimensionUnits(std::uint32_t image, std::uint32_t d
 {
     const bool width = dimension == 0;
     if (width && image < images_.size() && images_[image].widthUnitsKnown)
-        return images_[image].widthUnits;
+        return unitTexts_[images_[image].widthUnits];
     OpenedImage& opened = ImageAt(image);
     std::array<char16_t, kUnitsCapacity + 1> buffer;
     std::uint32_t length = 0;
@@ -190,7 +192,9 @@ std::u16string DmSourceFile::DimensionUnits(std::uint32_t image, std::uint32_t d
         units.assign(buffer.data(), std::min(length, kUnitsCapacity));
     }
     if (width) {
-        opened.widthUnits = units;
+        if (units != unitTexts_.back() && !units.empty())
+            unitTexts_.push_back(units);
+        opened.widthUnits = units.empty() ? 0 : std::uint32_t(unitTexts_.size() - 1);
         opened.widthUnitsKnown = true;
     }
     return units;

@@ -31,6 +31,10 @@ struct DmFileHold {
     std::shared_ptr<DmSourceFile> Current() const { return file ? file : scanned.lock(); }
 };
 
+/// The dimensions whose calibration the sets use: the width's, the height's and that of Z.
+inline constexpr std::size_t kCalibratedDimensions = 3;
+static_assert(kCalibratedDimensions <= dm::kDescribedDimensions);
+
 /// What the plug-in takes of an image's description. The reader's holds more, the microscope's
 /// texts among them, and an open file keeps one of these for each of its images.
 struct DmImageFacts {
@@ -40,7 +44,7 @@ struct DmImageFacts {
     std::uint32_t bytesPerElement = 0;
     bool hasCalibration = false;
     bool hasDisplayRange = false;
-    std::array<dm::DmAxisCalibration, dm::kDescribedDimensions> axisCalibration{};
+    std::array<dm::DmAxisCalibration, kCalibratedDimensions> axisCalibration{};
     double displayLow = 0;
     double displayHigh = 0;
 };
@@ -85,8 +89,9 @@ private:
         bool described = false;
         /// The units of the width, which calibrate the images, are kept once asked for.
         bool widthUnitsKnown = false;
+        /// In `unitTexts_`.
+        std::uint32_t widthUnits = 0;
         DmImageFacts description;
-        std::u16string widthUnits;
     };
     OpenedImage& ImageAt(std::uint32_t image);
     /// Has the reader read a file that was opened again.
@@ -99,6 +104,9 @@ private:
     /// By the image's position in the file, which counts from 0 without gaps; sized for every
     /// image at the first open, and kept while the file is closed.
     std::vector<OpenedImage> images_;
+    /// The width units of the images, each text once where image after image has the same; the
+    /// first is none.
+    std::vector<std::u16string> unitTexts_{std::u16string()};
 };
 
 } // namespace hx::dm3

@@ -356,6 +356,37 @@ TEST_F(DmPluginTest, LoadsOnlyItsOwnSetsAndEachOnce)
               HXU::ReportedCode(kSetNotSupported));
 }
 
+TEST_F(DmPluginTest, EachOfManySetsLoadsItsOwnImageInAnyOrder)
+{
+    constexpr std::uint16_t kImages = 600;
+    std::vector<DmTestImage> images;
+    for (std::uint16_t i = 0; i < kImages; ++i)
+        images.push_back({.dimensions = {1, 1}, .data = {std::uint8_t(i), std::uint8_t(i >> 8)}});
+    const std::filesystem::path path = Write(DmFileBytes({.images = images}));
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::vector<api::ImageSet> sets = Open(plugin, path);
+    ASSERT_EQ(sets.size(), kImages);
+    // Sets described again take the place of the first ones, which are then another's.
+    const auto documents = plugin.As<api::MultipleDocumentFile>();
+    std::vector<api::ImageSet> again(kImages);
+    for (const LONG i : {0, 1, 2, 299, 300, 598, 599})
+        documents.OpenDocumentImageSets(u"", Variant(i), kOnDemand, again[std::size_t(i)]);
+    std::vector<std::size_t> order(kImages);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(44));
+    for (const std::size_t i : order) {
+        SCOPED_TRACE(i);
+        if (again[i]) {
+            EXPECT_REPORTED(kForeignImageSet, Load(plugin, sets[i], kOnDemand));
+            Load(plugin, again[i], kOnDemand);
+            EXPECT_EQ(PixelBytes(ImagesOf(again[i]).at(0)), images[i].data);
+            continue;
+        }
+        Load(plugin, sets[i], kOnDemand);
+        EXPECT_EQ(PixelBytes(ImagesOf(sets[i]).at(0)), images[i].data);
+    }
+}
+
 TEST_F(DmPluginTest, TheFileIsHeldUntilItsLastImageLetsItGo)
 {
     const DmTestImage image = Counting({2, 2, 2, 2});
