@@ -133,9 +133,11 @@ public:
     void Transform(Grid<const float> samples, Grid<Spectrum> coefficients) const override
     {
         // The rows of zeros below a padded image need no transform of their own: a zero row
-        // transforms to zeros, so the coefficients are the same, bit for bit.
+        // transforms to zeros, so the coefficients are the same, bit for bit. OpenCV refuses to
+        // leave out rows of a single column, whose rows are its only line.
         cv::Mat target = MatOver(coefficients);
-        cv::dft(MatOver(samples), target, cv::DFT_COMPLEX_OUTPUT, RowsAboveZeros(samples));
+        const int rows = samples.width > 1 ? RowsAboveZeros(samples) : 0;
+        cv::dft(MatOver(samples), target, cv::DFT_COMPLEX_OUTPUT, rows);
     }
 
     void InverseOfSymmetric(Grid<const Spectrum> coefficients, Grid<float> samples) const override

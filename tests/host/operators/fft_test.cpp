@@ -132,6 +132,15 @@ const TransformCase kTransforms[] = {
       {64, 512, {60, 0}},
       {17, 1017, {35.2250018, 14.71744563}},
       {42, 204, {4.356082808, -50.58457103}}}},
+    // A single column is transformed down its rows alone.
+    {1,
+     3,
+     9.128709291752768,
+     {{0, 0, {22, 0}}, {0, 1, {-11, -3.464101615}}, {0, 2, {-11, 3.464101615}}}},
+    {1,
+     16,
+     9.617692030835672,
+     {{0, 0, {132, 0}}, {0, 1, {-2, 10.05467898}}, {0, 8, {-36, 0}}, {0, 15, {-2, -10.05467898}}}},
 };
 
 TEST_F(FourierOperator, TransformsImagesAsNumpyDoes)
@@ -328,7 +337,8 @@ TEST_F(FourierOperator, InvertsItsTransformIntoATargetOfTheSameSize)
     EXPECT_EQ(fft.Inverse(polar, floats), floats);
     EXPECT_TRUE(SameImage(floats, image, 1e-5));
     // Of any size, and from a view's area into another's, in floats and in bytes.
-    for (const auto& [width, height] : {std::pair(64, 32), std::pair(4, 2), std::pair(6, 4)}) {
+    for (const auto& [width, height] :
+         {std::pair(64, 32), std::pair(4, 2), std::pair(6, 4), std::pair(1, 5), std::pair(1, 8)}) {
         const api::Image big = Pattern(hxptGrayFloat, width + 3, height + 2);
         const auto area = [&](const api::Image& of) {
             return of.CreateDataAccess(Variant::Missing(), hxiiAllChannels, 0, 2, 1, width + 1,
