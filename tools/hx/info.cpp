@@ -114,6 +114,24 @@ Json DescribeImage(const Session& session, const std::filesystem::path& file)
     }
 }
 
+/// A pyramid as its library reads it, as the levels are read: the library knows what a slide's
+/// description says of its pixel size and magnification, and reads samples that a stream may
+/// refuse. What the stream found among the first page's tags is kept beside it.
+Json DescribePyramid(const api::Image& pyramid, const Json& asStream)
+{
+    Json fields = Describe(pyramid);
+    if (const auto tags = asStream.find("attributes"); tags != asStream.end()) {
+        Json& attributes = fields["attributes"];
+        for (const auto& [key, value] : tags->items()) {
+            if (!attributes.contains(key))
+                attributes[key] = value;
+        }
+    }
+    JsonWriter writer(fields);
+    WriteLevels(writer, pyramid);
+    return fields;
+}
+
 /// The sets of a source that a stream has described already: a set library that refuses it costs
 /// the user none of that description, only a line on standard error.
 std::optional<api::ImageSets>
@@ -152,8 +170,8 @@ FileDescription DescribeFile(const Session& session, const std::filesystem::path
         // The levels of a slide that the slide plug-in serves are those of its set.
         if (!IsServedSlide(session, file)) {
             if (const std::optional<api::Image> pyramid = OpenPyramid(session, file)) {
-                JsonWriter writer(described.fields);
-                WriteLevels(writer, *pyramid);
+                described.fields = DescribePyramid(*pyramid, described.fields);
+                asImage = nullptr;
             }
         }
     }

@@ -235,6 +235,31 @@ TEST(ImageSetCommandsTest, DumpAPartOfALevelOfAPyramid)
     }
 }
 
+TEST(ImageSetCommandsTest, APyramidIsDescribedAsItsLevelsAreRead)
+{
+    const ScratchFolder folder;
+    // The pixel size and magnification of a slide are in its description, which only the
+    // pyramid's library reads.
+    const fs::path slide = folder / "slide.svs";
+    vli::test::WritePyramid(
+        slide, {.description = "Aperio Image Library v10.0.51\r\n600x400 (64x64) RGB|AppMag = "
+                               "40|MPP = 0.2500|Filename = slide"});
+    const auto info = nlohmann::json::parse(Output({"info", slide, "--json"}));
+    EXPECT_EQ(info["pixelSize"], nlohmann::json({0.25, 0.25}));
+    EXPECT_EQ(info["unit"], "µm");
+    EXPECT_EQ(info["attributes"]["Magnification"], 40.0);
+    EXPECT_EQ(info["levels"].size(), 3u);
+
+    // Samples of 14 bits, which the stream does not read.
+    const fs::path grey = folder / "grey.tif";
+    vli::test::WritePyramid(grey, {.samples = 1, .bits = 14});
+    const ProgramResult described = Hx({"info", grey, "--json"});
+    ASSERT_EQ(described.exitCode, 0) << described.errors;
+    const auto levels = nlohmann::json::parse(described.output);
+    EXPECT_EQ(std::tuple(levels["width"], levels["height"], levels["levels"].size()),
+              std::tuple(600, 400, 3u));
+}
+
 TEST(ImageSetCommandsTest, DumpALevelWhoseSidesWereRoundedApart)
 {
     // Reduced by 2.003 across and 2.015 down, as scanners round odd sides: the level is read as
