@@ -73,18 +73,20 @@ Grid<const Sample> ChannelGrid(const Plane& pixels, int channel,
 
 /// Gives the samples of a row, `step` apart, that are below the greatest of their window less
 /// `tolerance` the value `lowest`. Without a tolerance the comparison is that of their own type.
+/// NaN stands above every number: a NaN is the greatest of its window, and a window that holds one
+/// has no other maximum.
 template <class Sample>
 void LowerAllButMaxima(Sample* row, int step, const Sample* greatest, int width, double tolerance,
                        Sample lowest)
 {
     if (step == 1 && tolerance == 0) {
         for (int x = 0; x < width; ++x)
-            row[x] = row[x] >= greatest[x] ? row[x] : lowest;
+            row[x] = row[x] >= greatest[x] || row[x] != row[x] ? row[x] : lowest;
         return;
     }
     for (int x = 0; x < width; ++x) {
         Sample& sample = row[std::ptrdiff_t(x) * step];
-        if (!(double(sample) >= double(greatest[x]) - tolerance))
+        if (!(double(sample) >= double(greatest[x]) - tolerance) && sample == sample)
             sample = lowest;
     }
 }

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <random>
 
 namespace hx::test {
@@ -218,6 +219,55 @@ TEST_F(Filter3DOperator, KeepsTheLocalMaximaAsScipysMaximumFilterFindsThem)
                 expected[i] = kept[i / channels] == '#' ? before[i] : floor;
             EXPECT_THAT(Samples(image), testing::ElementsAreArray(expected))
                 << width << " x " << height << ", type " << type;
+        }
+    }
+}
+
+TEST_F(Filter3DOperator, PutsNaNAboveEveryNumberWhereverItLiesInTheWindow)
+{
+    // From numpy with NaN sorted last: a NaN is the greatest of its window, and no number in a
+    // window with a NaN is a maximum, whichever side the NaN is on. The floor is -1.
+    const struct {
+        LONG width, height;
+        double tolerance;
+        int imageWidth;
+        std::vector<double> samples;
+        std::vector<double> kept;
+    } kCases[] = {
+        {3, 1, 0, 7, {1, NAN, 5, 3, 2, 9, 4}, {-1, NAN, -1, -1, -1, 9, -1}},
+        {3, 1, 0, 7, {4, 9, 2, 3, 5, NAN, 1}, {-1, 9, -1, -1, -1, NAN, -1}},
+        {3,
+         3,
+         1,
+         4,
+         {7, 2, 3, NAN, 1, 6, 2, 4, 5, 0, 8, 7},
+         {7, -1, -1, NAN, -1, -1, -1, -1, 5, -1, 8, 7}},
+        {2,
+         2,
+         0,
+         4,
+         {7, 2, 3, NAN, 1, 6, 2, 4, 5, 0, 8, 7},
+         {7, -1, 3, NAN, -1, -1, -1, -1, 5, -1, 8, -1}},
+    };
+    for (const auto& c : kCases) {
+        for (const hxPixelTypeCode type : {hxptGrayFloat, hxptNone}) {
+            const api::Image image =
+                type == hxptNone
+                    ? MakeImage(MakePixelType(hxpsFloat, hxpcGray, 64, 1), c.imageWidth,
+                                int(c.samples.size()) / c.imageWidth, c.samples)
+                    : MakeImage(type, c.imageWidth, int(c.samples.size()) / c.imageWidth,
+                                c.samples);
+            image.SetRangeMinimum(-1);
+            const auto filter = Create<api::Filter3D>(u"HxFilter3D");
+            filter.SetFilterWidth(c.width);
+            filter.SetFilterHeight(c.height);
+            filter.Filter(hxf3LocalMaxima, c.tolerance, image);
+            const std::vector<double> found = Samples(image);
+            for (std::size_t i = 0; i < c.kept.size(); ++i)
+                EXPECT_TRUE(found[i] == c.kept[i] ||
+                            (std::isnan(found[i]) && std::isnan(c.kept[i])))
+                    << c.width << " x " << c.height << " of " << c.samples[0] << ", sample " << i
+                    << " is " << found[i];
         }
     }
 }
