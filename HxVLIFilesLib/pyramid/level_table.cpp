@@ -6,12 +6,20 @@
 #include <tiff.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace hx::vli {
 namespace {
 
 /// More directories than a pyramid has: a stack of pages.
 constexpr std::size_t kMostDirectories = 99;
+
+/// Whether `reduced` is `full` over `factor`, rounded either way.
+bool IsReducedBy(std::uint32_t full, std::uint32_t reduced, std::int64_t factor)
+{
+    const std::int64_t down = full / factor;
+    return reduced == down || (full % factor != 0 && reduced == down + 1);
+}
 
 class LevelScan {
 public:
@@ -82,6 +90,20 @@ private:
         return level;
     }
 
+    /// Only levels that reduce both ways by the same whole factor line up with the first.
+    bool LinesUpWithFirst(const tiff::DirectoryInfo& directory, double scaleX, double scaleY) const
+    {
+        const HXU::tCHxPoint<double> whole = HXU::ScaleRectToLevel({scaleX, scaleY});
+        if (whole.x != 0 && whole.x == whole.y)
+            return true;
+        // A side that the factor does not divide may be rounded up, as many writers halve it, so
+        // that the level's scale falls just below the factor.
+        const std::int64_t factor = std::llround(scaleX);
+        return factor >= 2 && factor == std::llround(scaleY) &&
+               IsReducedBy(std::uint32_t(table_.fullWidth), directory.width, factor) &&
+               IsReducedBy(std::uint32_t(table_.fullHeight), directory.length, factor);
+    }
+
     void ListLevels()
     {
         table_.levels.push_back(LevelOf(largest_, 1, 1));
@@ -92,9 +114,7 @@ private:
                 continue;
             const double scaleX = double(table_.fullWidth) / directory.width;
             const double scaleY = double(table_.fullHeight) / directory.length;
-            // Only levels that reduce both ways by the same whole factor line up with the first.
-            const HXU::tCHxPoint<double> whole = HXU::ScaleRectToLevel({scaleX, scaleY});
-            if (whole.x != 0 && whole.x == whole.y)
+            if (LinesUpWithFirst(directory, scaleX, scaleY))
                 table_.levels.push_back(LevelOf(j, scaleX, scaleY));
         }
         std::stable_sort(table_.levels.begin() + 1, table_.levels.end(),

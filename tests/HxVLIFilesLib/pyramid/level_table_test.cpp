@@ -58,6 +58,31 @@ TEST(LevelTableTest, KeepsReducedImagesOfAperioSlidesOut)
         ElementsAre(Level(1, 2220, 0), Level(2220.0 / 574, 574, 1), Level(2220.0 / 555, 555, 3)));
 }
 
+struct RoundedLevelCase {
+    const char* name;
+    tiff::DirectoryInfo level;
+    bool isLevel;
+};
+
+TEST(LevelTableTest, TakesLevelsWhoseSidesTheFactorDoesNotDivideRoundedEitherWay)
+{
+    const RoundedLevelCase cases[] = {
+        {"halved, odd side rounded up", Directory(109, 365), true},
+        {"halved, odd side rounded down", Directory(109, 364), true},
+        {"quartered, both rounded up", Directory(55, 183), true},
+        {"halved, one row too many", Directory(109, 366), false},
+        {"halved across, thirded down", Directory(109, 243), false},
+    };
+    for (const RoundedLevelCase& test : cases) {
+        const tiff::DirectoryInfo chain[] = {Directory(218, 729), test.level};
+        const LevelTable table = ScanLevels(chain, false, false);
+        EXPECT_EQ(table.levels.size(), test.isLevel ? 2u : 1u) << test.name;
+        if (test.isLevel) {
+            EXPECT_EQ(table.levels[1].scaleY, 729.0 / test.level.length) << test.name;
+        }
+    }
+}
+
 struct NoPyramidCase {
     const char* name;
     std::vector<tiff::DirectoryInfo> chain;

@@ -219,6 +219,30 @@ TEST_F(VLIFilesTest, ViewsOfAnOpenedPyramidAtARatioComeFromItsLevel)
     }
 }
 
+TEST_F(VLIFilesTest, ViewsAtTheScaleOfALevelHalvedWithItsOddSideRoundedUp)
+{
+    // Many writers halve 729 rows to 365, a scale of 1.997 across 2 both ways.
+    const hx::test::ScratchFolder folder;
+    const test::PyramidSpec spec{.widths = {218, 109, 55}, .heights = {729, 365, 183}};
+    test::WritePyramid(folder / "pyramid.tif", spec);
+    const api::Image image = NewService().Open((folder / "pyramid.tif").u16string(), 0);
+    const LONG area[] = {0, 0, 217, 728};
+    const double scales[] = {2.0, 729.0 / 365};
+    const api::ImageData view = image.As<api::ImageEx>().CreateScaledDataAccess(
+        image, hxiiAllChannels, 0, Variant(SafeArray::From(area)), Variant(SafeArray::From(scales)),
+        0, hxvfReadOnly);
+    const std::vector<double> samples = hx::test::Samples(view);
+    ASSERT_EQ(samples.size(), 3u * 109 * 365);
+    for (std::uint32_t y = 0; y < 365; ++y) {
+        for (std::uint32_t x = 0; x < 109; ++x) {
+            for (std::uint16_t s = 0; s < 3; ++s) {
+                ASSERT_EQ(samples[3 * (109 * y + x) + s], test::SampleAt(spec, 1, x, y, s))
+                    << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F(VLIFilesTest, PassesOnWhyAFileCannotBeOpened)
 {
     const hx::test::ScratchFolder folder;
