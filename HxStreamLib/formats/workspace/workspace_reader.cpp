@@ -167,6 +167,14 @@ void WorkspaceReader::DescribePixels(const ImageRecord& record)
     if (contents_.version == Version::Extended && layout_.dataType == DataType::Float &&
         !IsFloatingPoint(OpenFrame(0).Layout().dataType))
         layout_.dataType = DataType::UnsignedLong;
+
+    // Signed samples come raised, and the image takes the calibration that gives them back. A
+    // frame that cannot be opened fails its read.
+    ToHResult([&] {
+        const FileLayout& first = OpenFrame(0).Layout();
+        layout_.raisedSigned =
+            (IsSigned(first.dataType) || first.raisedSigned) && first.bitDepth == layout_.bitDepth;
+    });
 }
 
 void WorkspaceReader::ReadDisplayState(StreamMetadata& metadata)
@@ -194,9 +202,13 @@ Storage WorkspaceReader::FrameStorage(LONG frame) const
 
 const EmbeddedFrameReader& WorkspaceReader::OpenFrame(LONG frame)
 {
+    if (embedded_ && openFrame_ == frame)
+        return *embedded_;
     if (!embedded_)
         embedded_.emplace();
+    openFrame_.reset();
     embedded_->Open(FrameStorage(frame));
+    openFrame_ = frame;
     return *embedded_;
 }
 

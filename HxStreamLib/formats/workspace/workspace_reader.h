@@ -34,6 +34,8 @@ private:
     Bytes colorTable_;
 
     std::optional<EmbeddedFrameReader> embedded_;
+    /// That the embedded reader has open.
+    std::optional<LONG> openFrame_;
     /// The last that a frame has brought in this read.
     api::PseudoColor frameColors_;
 };

@@ -1,4 +1,6 @@
+#include "common/pixels/signed_samples.h"
 #include "common/values/arrays.h"
+#include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/frame.h"
 #include "interfaces/host/image_classes.h"
@@ -11,6 +13,8 @@
 #include "tests/support/streams.h"
 
 #include <gmock/gmock.h>
+
+#include <random>
 
 namespace hx::test {
 namespace {
@@ -137,6 +141,37 @@ TEST_F(WorkspaceTest, EveryTypeComesBackFromTheOldestVersionThatHoldsIt)
         }
         EXPECT_EQ(bool(root.TryOpenStream(u"FrameInfo")), version == "001.001");
         EXPECT_TRUE(SameImage(Read(file), image));
+    }
+}
+
+/// The values that raised signed samples stand for, or the samples of an image without signed ones.
+std::vector<double> SignedValues(const api::Image& image)
+{
+    const int bits = HXU::RaisedSignedBits(image.IntensityCalibration(), 32);
+    std::vector<double> values = Samples(image);
+    for (double& value : values)
+        value -= bits > 0 ? std::ldexp(1, bits - 1) : 0;
+    return values;
+}
+
+TEST_F(WorkspaceTest, SignedSamplesKeepTheirValues)
+{
+    // Of depths that signed TIFF files take, and of 12 bits stored in words, as of a CT slice.
+    const struct {
+        hxPixelTypeCode type;
+        int bits;
+    } kCases[] = {{hxptGray8, 8}, {hxptGray16, 16}, {hxptGray32, 32}, {hxptGray16, 12}};
+    for (const auto& [type, bits] : kCases) {
+        SCOPED_TRACE(bits);
+        std::mt19937 random;
+        const api::Image image = PaintImage(type, 9, 2, 2, [&](const SamplePlace&) {
+            return std::floor(std::ldexp(double(random()), bits - 32));
+        });
+        const auto calibration = Create<api::IntensityCalib>(u"HxIntensityCalib");
+        HXU::SetRaisedSignedPoints(calibration, bits);
+        image.SetIntensityCalibration(calibration);
+        const api::Image read = Read(Write("a.lmw", image));
+        EXPECT_EQ(SignedValues(read), SignedValues(image));
     }
 }
 
