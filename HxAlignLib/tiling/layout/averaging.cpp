@@ -18,7 +18,8 @@ public:
         : grid_(grid),
           first_(first),
           positions_(std::size_t(grid.tiles)),
-          visited_(std::size_t(grid.tiles), false)
+          visited_(std::size_t(grid.tiles), false),
+          measured_(std::size_t(grid.tiles), false)
     {
     }
 
@@ -26,21 +27,29 @@ public:
     {
         const std::int32_t start = grid_.rows / 2 * grid_.columns + grid_.columns / 2;
         std::vector<std::int32_t> wave{start};
-        std::vector<std::int32_t> next;
+        // The cells that have a placed neighbour and are not placed themselves.
+        std::vector<std::int32_t> reached;
+        std::vector<std::int32_t> waiting;
         while (!wave.empty()) {
             for (const std::int32_t cell : wave)
                 Visit(cell);
-            // The cells that have a placed neighbour and are not placed themselves are exactly
-            // the unplaced neighbours of the last wave: the earlier waves' were visited since.
-            next.clear();
             for (const std::int32_t cell : wave)
                 ForEachNeighbour(cell, [&](std::int32_t d) {
                     if (!visited_[std::size_t(d)])
-                        next.push_back(d);
+                        reached.push_back(d);
                 });
-            std::sort(next.begin(), next.end());
-            next.erase(std::unique(next.begin(), next.end()), next.end());
-            std::swap(wave, next);
+            std::sort(reached.begin(), reached.end());
+            reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+            // A pair whose strips showed nothing to correlate, flat background say, has a rank of
+            // 0 and a shift of no meaning: a tile waits for a pair that measured something while
+            // one may still reach it, rather than be placed by such pairs and place others in turn.
+            wave.clear();
+            waiting.clear();
+            for (const std::int32_t d : reached)
+                (measured_[std::size_t(d)] ? wave : waiting).push_back(d);
+            if (wave.empty())
+                std::swap(wave, waiting);
+            std::swap(reached, waiting);
         }
         detail::MoveToOriginOrBeyond(positions_);
         return {std::move(positions_), std::move(order_)};
@@ -82,6 +91,9 @@ private:
             rankSum += s.rank;
             positive += s.rank > 0.0f ? 1 : 0;
         }
+        // Every placed neighbour of the cell is among the suggestions, and more come as others are
+        // placed.
+        measured_[std::size_t(k)] = positive > 0;
         // Without a positive rank every suggestion counts alike, also when the ranks are negative
         // and do not sum to 0.
         const bool all = rankSum == 0.0 || positive == 0;
@@ -135,6 +147,8 @@ private:
     const detail::FirstCandidates& first_;
     std::vector<Point> positions_;
     std::vector<bool> visited_;
+    /// Whether a placed neighbour suggests the cell's place with a positive rank.
+    std::vector<bool> measured_;
     std::vector<std::int32_t> order_;
     std::vector<Suggestion> suggestions_;
 };

@@ -722,5 +722,32 @@ TEST_F(Tiling, SearchesTheStripsOfWideOverlapsWithThePatternMatcher)
     EXPECT_THAT(OffsetsOf(tiling), ElementsAre(Offset{0, 0}, Offset{192 - 66, 2}));
 }
 
+TEST_F(Tiling, PlacesATileByItsMeasuredNeighboursWhereItsOverlapWithTheCentreIsFlat)
+{
+    // 3 x 3 tiles of 128 stepped by 108, cut from a picture that is one value over the overlap of
+    // the centre tile and the one above it, as a blank background would be: that pair has nothing
+    // to correlate, while the tile above overlaps its left and right neighbours in texture.
+    for (const double flat : {0.0, 200.0}) {
+        SCOPED_TRACE(flat);
+        std::vector<Offset> cut;
+        for (LONG k = 0; k < 9; ++k)
+            cut.push_back({(k % 3) * 108, (k / 3) * 108});
+        const api::Image tiles =
+            PaintImage(Variant(hxptGray8), 128, 128, 9, [&](const SamplePlace& p) {
+                const int x = p.x + cut[std::size_t(p.frame)].x;
+                const int y = p.y + cut[std::size_t(p.frame)].y;
+                return x >= 100 && x < 244 && y >= 90 && y < 146 ? flat : Picture(x, y);
+            });
+        const api::Tiling tiling = NewTiling();
+        tiling.SetSourceForTiling(Variant(tiles));
+        tiling.SetTilingLayout(3, 3);
+        tiling.SetDoGlobalOptimization(false);
+        tiling.TilingMethodFFT().SetOverlapX(20.0f);
+        tiling.TilingMethodFFT().SetOverlapY(20.0f);
+        tiling.CalculateTiling();
+        EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(cut));
+    }
+}
+
 } // namespace
 } // namespace hx::test

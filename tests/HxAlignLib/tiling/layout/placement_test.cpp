@@ -102,17 +102,24 @@ TEST(PlaceByAveraging, SpreadsInWavesFromTheCentreCell)
 
 TEST(PlaceByAveraging, AveragesThePlacedNeighboursByRank)
 {
-    // In 3 x 3, corner 0 is placed last from cells 1 and 3: by the pair (0, 1) at (-90, -73), by
-    // the pair (0, 3) at (-91, -72), both relative to the centre.
+    // In 3 x 3, corner 0 is placed in the last wave from cells 1 and 3: by the pair (0, 1) at
+    // (-90, -73), by the pair (0, 3) at (-91, -72), both relative to the centre.
+    const std::vector<std::int32_t> kWaves{4, 1, 3, 5, 7, 0, 2, 6, 8};
+    // Without a positive rank the corner waits until no other cell is left that a measured pair
+    // reaches.
+    const std::vector<std::int32_t> kLast{4, 1, 3, 5, 7, 2, 6, 8, 0};
     const struct {
         float rightRank;
         float belowRank;
         Point expected;
+        const std::vector<std::int32_t>& visits;
     } kCases[] = {
-        {0.7f, 0.0f, {-90, -73}},  {0.0f, 0.7f, {-91, -72}},
-        {0.7f, 0.2f, {-90, -72}}, // (-90.5, -72.5) truncates toward zero
-        {0.0f, 0.0f, {-90, -72}},  {-0.5f, -0.25f, {-90, -72}}, // no positive rank: all count
-        {0.5f, -0.5f, {-90, -72}},                              // the ranks sum to 0: all count
+        {0.7f, 0.0f, {-90, -73}, kWaves},
+        {0.0f, 0.7f, {-91, -72}, kWaves},
+        {0.7f, 0.2f, {-90, -72}, kWaves}, // (-90.5, -72.5) truncates toward zero
+        {0.0f, 0.0f, {-90, -72}, kLast},
+        {-0.5f, -0.25f, {-90, -72}, kLast}, // no positive rank: all count
+        {0.5f, -0.5f, {-90, -72}, kWaves},  // the ranks sum to 0: all count
     };
     for (const auto& c : kCases) {
         PairLists lists = Uniform(9, {-10, 0}, {0, -8}, 1);
@@ -124,7 +131,7 @@ TEST(PlaceByAveraging, AveragesThePlacedNeighboursByRank)
         const Point centre = placement->offsets[4];
         EXPECT_EQ((Point{corner.x - centre.x, corner.y - centre.y}), c.expected)
             << c.rightRank << " " << c.belowRank;
-        EXPECT_THAT(placement->visitOrder, ElementsAre(4, 1, 3, 5, 7, 0, 2, 6, 8));
+        EXPECT_THAT(placement->visitOrder, ElementsAreArray(c.visits));
     }
 }
 
