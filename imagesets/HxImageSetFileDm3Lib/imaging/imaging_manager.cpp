@@ -29,6 +29,16 @@ ImagingManager::ImagingManager()
                                       : descriptors_[entry.componentCode];
         descriptors_[entry.code] = CreateDescriptor(entry, std::move(component));
     }
+    for (const DescriptorRef& descriptor : descriptors_) {
+        if (descriptor == nullptr)
+            continue;
+        const std::uint32_t bits = descriptor->GetComponentType(0)->GetBitsPerElement();
+        const std::uint32_t key =
+            DataTypeKey(descriptor->GetCategory(), descriptor->GetNumericKind(),
+                        descriptor->GetLayoutVariant(), bits);
+        if (std::ranges::none_of(byKey_, [&](const KeyedDescriptor& k) { return k.key == key; }))
+            byKey_.push_back({key, descriptor.get()});
+    }
     conversions_ = CreateScalarConversions();
     tuple_ = std::make_unique<TupleConversion>(*this);
 }
@@ -85,14 +95,9 @@ const DataTypeDescriptor* ImagingManager::FindDataTypeDescriptor(DataTypeCategor
                                                                  std::uint32_t componentBits) const
 {
     const std::uint32_t key = DataTypeKey(category, kind, layout, componentBits);
-    for (const DescriptorRef& descriptor : descriptors_) {
-        if (descriptor == nullptr)
-            continue;
-        const std::uint32_t bits = descriptor->GetComponentType(0)->GetBitsPerElement();
-        if (DataTypeKey(descriptor->GetCategory(), descriptor->GetNumericKind(),
-                        descriptor->GetLayoutVariant(), bits) == key)
-            return descriptor.get();
-    }
+    for (const KeyedDescriptor& keyed : byKey_)
+        if (keyed.key == key)
+            return keyed.descriptor;
     return nullptr;
 }
 

@@ -47,7 +47,15 @@ public:
     std::shared_ptr<I_Allocator> GetHeapAllocator() const { return heap_; }
 
 private:
+    struct KeyedDescriptor {
+        std::uint32_t key;
+        const DataTypeDescriptor* descriptor;
+    };
+
     std::vector<DescriptorRef> descriptors_;
+    /// The first descriptor of each key, in the order of the codes: every lookup of a tag's
+    /// value by type asks for two, which a walk of the descriptors made slow.
+    std::vector<KeyedDescriptor> byKey_;
     std::vector<ConversionRef> conversions_;
     std::unique_ptr<TupleConversion> tuple_;
     std::shared_ptr<LogKindRegistry> logKinds_;

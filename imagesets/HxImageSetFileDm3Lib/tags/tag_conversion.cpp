@@ -176,6 +176,25 @@ bool RunConverter(Converter& converter, const std::uint8_t* begin, const std::ui
     return converted && source == end;
 }
 
+/// Converts the source with `built`, then with the caller's converter, into `target`; a byte copy
+/// on either side is left out.
+bool ConvertThrough(Converter& built, const std::uint8_t* begin, const std::uint8_t* end,
+                    Converter& converter, std::uint8_t* target, std::uint64_t capacity,
+                    std::uint64_t& written)
+{
+    if (built.OutputSize(begin, end) > capacity)
+        RaiseGroupError(kBufferTooSmall);
+    if (built.IsByteCopy())
+        return RunConverter(converter, begin, end, target, capacity, written);
+    if (converter.IsByteCopy())
+        return RunConverter(built, begin, end, target, capacity, written);
+    std::vector<std::uint8_t> between(built.OutputSize(begin, end));
+    std::uint64_t produced = 0;
+    return RunConverter(built, begin, end, between.data(), between.size(), produced) &&
+           RunConverter(converter, between.data(), between.data() + produced, target, capacity,
+                        written);
+}
+
 /// An entry's data, copied out under the lock.
 std::vector<std::uint8_t> DataOf(TagEntry& entry)
 {
@@ -497,26 +516,30 @@ bool GetAs(TagGroup& group, std::uint64_t index, const TagDataType& type, void* 
             return false;
         return RunConverter(converter, data.Data(), end, target, capacity, written);
     }
+    if (!entry.type.IsArray() && !type.IsArray()) {
+        // A number asked for as another type, the commonest lookup: converted where it lies, as
+        // the converter that BuildFor makes would, without a copy of the data or a converter on
+        // the heap.
+        const auto manager = Manager();
+        const DataTypeDescriptor* from = DescriptorOf(*manager, entry.type);
+        const DataTypeDescriptor* to = DescriptorOf(*manager, type);
+        const DataTypeConversion* conversion = from != nullptr && to != nullptr && from != to
+                                                   ? manager->FindConversion(*from, *to)
+                                                   : nullptr;
+        if (conversion != nullptr) {
+            ValueConverter values(manager, *from, *to, *conversion);
+            EntryData data(entry);
+            return ConvertThrough(values, data.Data(), data.Data() + data.Length(), converter,
+                                  target, capacity, written);
+        }
+    }
     const BuiltSource built = BuildFor(entry, type);
     if (built.converter == nullptr)
         return false;
     const std::uint8_t* begin = built.data.data();
     const std::uint8_t* end = begin + built.data.size();
-    if (built.converter->OutputSize(begin, end) > capacity)
-        RaiseGroupError(kBufferTooSmall);
-    bool converted = false;
-    if (built.converter->IsByteCopy()) {
-        converted = RunConverter(converter, begin, end, target, capacity, written);
-    } else if (converter.IsByteCopy()) {
-        converted = RunConverter(*built.converter, begin, end, target, capacity, written);
-    } else {
-        std::vector<std::uint8_t> between(built.converter->OutputSize(begin, end));
-        std::uint64_t produced = 0;
-        converted =
-            RunConverter(*built.converter, begin, end, between.data(), between.size(), produced) &&
-            RunConverter(converter, between.data(), between.data() + produced, target, capacity,
-                         written);
-    }
+    bool converted =
+        ConvertThrough(*built.converter, begin, end, converter, target, capacity, written);
     if (!converted && IsWideText(built.type) && !type.IsArray())
         converted = ParseAsReal(built, type, target, capacity, written);
     return converted;
