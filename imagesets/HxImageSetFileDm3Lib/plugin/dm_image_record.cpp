@@ -168,8 +168,10 @@ DmFileScan ScanImages(DmSourceFile& file, std::u16string_view baseName)
             "The file holds neither images nor thumbnails.");
     DmFileScan scan{.names = DmSetNames(baseName, counts.imageCount)};
     scan.records.reserve(counts.imageCount);
-    for (std::uint32_t i = 0; i < counts.imageCount; ++i)
+    for (std::uint32_t i = 0; i < counts.imageCount; ++i) {
         scan.records.push_back(RecordOf(file, i));
+        file.ReleaseImage(i);
+    }
     return scan;
 }
 

@@ -200,6 +200,13 @@ std::u16string DmSourceFile::DimensionUnits(std::uint32_t image, std::uint32_t d
     return units;
 }
 
+void DmSourceFile::ReleaseImage(std::uint32_t image)
+{
+    if (image >= images_.size() || images_[image].handle == kNotOpened)
+        return;
+    dm::DmCloseImage(std::exchange(images_[image].handle, kNotOpened));
+}
+
 void DmSourceFile::Read(std::uint32_t image, void* destination, std::uint64_t offset,
                         std::uint64_t count)
 {

@@ -51,8 +51,8 @@ struct DmImageFacts {
 
 /// One DM file held open through the reader. Whoever holds it holds a use of the file, which
 /// closes with the last of them: the plug-in object, and every storage that reads from it.
-/// Each image is opened once, however often its frames are read, and described once, however
-/// often the file is closed and opened again.
+/// An image opened for its frames stays open however often they are read, and each is described
+/// once, however often the file is closed and opened again.
 class DmSourceFile {
 public:
     /// 52014 for a file that the reader cannot open, or another mapped status.
@@ -75,6 +75,9 @@ public:
     const DmImageFacts& Description(std::uint32_t image);
     /// The units of a dimension, or nothing where the image has none or they are too long.
     std::u16string DimensionUnits(std::uint32_t image, std::uint32_t dimension);
+    /// Lets the reader's image go, once described: a read opens it again. A file of many images
+    /// then holds no more than one of them open while they are described.
+    void ReleaseImage(std::uint32_t image);
     /// `count` bytes of the image's stored data from `offset`, in native byte order.
     void Read(std::uint32_t image, void* destination, std::uint64_t offset, std::uint64_t count);
 

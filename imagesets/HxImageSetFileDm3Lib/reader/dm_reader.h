@@ -116,6 +116,8 @@ std::int32_t DmCloseFile(std::uint32_t file);
 std::int32_t DmGetImageCounts(std::uint32_t file, DmImageCounts& counts);
 std::int32_t DmOpenImage(std::uint32_t file, std::uint32_t position, std::uint32_t& image);
 std::int32_t DmOpenThumbnail(std::uint32_t file, std::uint32_t position, std::uint32_t& image);
+/// Lets an image go before its file closes; its handle is not used again.
+std::int32_t DmCloseImage(std::uint32_t image);
 std::int32_t DmGetImageDescription(std::uint32_t image, DmImageDescription& description);
 /// Copies the text without a terminating zero; 10 when it does not fit the capacity.
 std::int32_t DmGetImageText(std::uint32_t image, std::uint32_t kind, char16_t* buffer,

@@ -202,6 +202,12 @@ std::int32_t ImageFileRegistry::OpenImageEntry(std::uint32_t file, std::uint32_t
     }
 }
 
+std::int32_t ImageFileRegistry::CloseImage(std::uint32_t image)
+{
+    TagLockGuard lock(TagLock());
+    return images_.erase(image) == 0 ? kDmBadHandle : kDmOk;
+}
+
 ImageInfo* ImageFileRegistry::Image(std::uint32_t handle) const
 {
     const auto found = images_.find(handle);
@@ -236,6 +242,11 @@ std::int32_t DmOpenImage(std::uint32_t file, std::uint32_t position, std::uint32
 std::int32_t DmOpenThumbnail(std::uint32_t file, std::uint32_t position, std::uint32_t& image)
 {
     return ImageFileRegistry::Instance().OpenImageEntry(file, position, true, image);
+}
+
+std::int32_t DmCloseImage(std::uint32_t image)
+{
+    return ImageFileRegistry::Instance().CloseImage(image);
 }
 
 std::int32_t DmGetImageDescription(std::uint32_t image, DmImageDescription& description)
