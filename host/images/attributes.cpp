@@ -46,7 +46,7 @@ class FrameValues {
 public:
     FrameValues(HostImage& image, int frame) : image_(&image), frame_(frame) {}
 
-    const Variant* Find(std::u16string_view key, std::u16string_view group) const
+    std::optional<Variant> Find(std::u16string_view key, std::u16string_view group) const
     {
         return Known().Find(key, group);
     }
@@ -78,7 +78,7 @@ public:
     HRESULT get_Value(BSTR key, BSTR group, VARIANT* value) override
     {
         return Guarded(kIdValue, [&] {
-            const Variant* found = values_.Find(View(key), View(group));
+            const auto found = values_.Find(View(key), View(group));
             Out(value) = found ? Variant(*found) : Variant();
         });
     }
@@ -92,7 +92,7 @@ public:
     HRESULT HasValue(BSTR key, BSTR group, VARIANT_BOOL* present) override
     {
         return Guarded(kIdHasValue, [&] {
-            Out(present) = ToVariantBool(values_.Find(View(key), View(group)) != nullptr);
+            Out(present) = ToVariantBool(bool(values_.Find(View(key), View(group))));
         });
     }
 

@@ -1,12 +1,47 @@
 #include "host/images/frame_attributes.h"
 
+#include <utility>
+
 namespace hx::host {
+namespace {
+
+/// Whether the value is a number or a flag that owns nothing, and so can be kept as its bits.
+bool IsPlain(VARTYPE type)
+{
+    switch (type) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 FrameAttributes::FrameAttributes(const FrameAttributes& other)
-    : firstKey_(other.firstKey_),
-      firstValue_(other.firstValue_),
-      others_(other.others_ ? std::make_unique<AttributeMap>(*other.others_) : nullptr)
+    : key_(other.key_), slot_(other.slot_), held_(other.held_)
 {
+    if (held_ == kApart)
+        slot_ = std::bit_cast<std::uint64_t>(new Variant(*other.Apart()));
+    else if (held_ == kSeveral)
+        slot_ = std::bit_cast<std::uint64_t>(new AttributeMap(*other.Several()));
 }
 
 FrameAttributes& FrameAttributes::operator=(const FrameAttributes& other)
@@ -16,39 +51,104 @@ FrameAttributes& FrameAttributes::operator=(const FrameAttributes& other)
     return *this;
 }
 
-const Variant* FrameAttributes::Find(std::u16string_view key, std::u16string_view group) const
+FrameAttributes::FrameAttributes(FrameAttributes&& other) noexcept
+    : key_(std::move(other.key_)), slot_(other.slot_), held_(std::exchange(other.held_, kNothing))
 {
-    if (!firstKey_.HasValue())
-        return nullptr;
-    if (AttributeMap::IsQualifiedAs(firstKey_.View(), key, group))
-        return &firstValue_;
-    return others_ ? others_->Find(key, group) : nullptr;
+}
+
+FrameAttributes& FrameAttributes::operator=(FrameAttributes&& other) noexcept
+{
+    if (this != &other) {
+        Clear();
+        key_ = std::move(other.key_);
+        slot_ = other.slot_;
+        held_ = std::exchange(other.held_, kNothing);
+    }
+    return *this;
+}
+
+FrameAttributes::~FrameAttributes()
+{
+    Clear();
+}
+
+void FrameAttributes::Clear() noexcept
+{
+    if (held_ == kApart)
+        delete Apart();
+    else if (held_ == kSeveral)
+        delete Several();
+    held_ = kNothing;
+}
+
+void FrameAttributes::Keep(Variant value)
+{
+    if (IsPlain(value.vt)) {
+        held_ = value.vt;
+        slot_ = std::bit_cast<std::uint64_t>(value.llVal);
+        return;
+    }
+    slot_ = std::bit_cast<std::uint64_t>(new Variant(std::move(value)));
+    held_ = kApart;
+}
+
+Variant FrameAttributes::One() const
+{
+    if (held_ == kApart)
+        return *Apart();
+    VARIANT number{};
+    number.vt = held_;
+    number.llVal = std::bit_cast<LONGLONG>(slot_);
+    return Variant::Attach(number);
+}
+
+std::optional<Variant> FrameAttributes::Find(std::u16string_view key,
+                                             std::u16string_view group) const
+{
+    if (held_ == kSeveral) {
+        const Variant* found = Several()->Find(key, group);
+        return found ? std::optional<Variant>(*found) : std::nullopt;
+    }
+    if (held_ == kNothing || !AttributeMap::IsQualifiedAs(key_.View(), key, group))
+        return std::nullopt;
+    return One();
 }
 
 void FrameAttributes::Set(std::u16string_view key, std::u16string_view group, Variant value)
 {
-    if (!firstKey_.HasValue()) {
-        firstKey_ = AttributeMap::SharedKey(key, group);
-        firstValue_ = std::move(value);
-    } else if (AttributeMap::IsQualifiedAs(firstKey_.View(), key, group)) {
-        firstValue_ = std::move(value);
-    } else {
-        if (!others_)
-            others_ = std::make_unique<AttributeMap>();
-        others_->Set(key, group, std::move(value));
+    if (held_ == kSeveral) {
+        Several()->Set(key, group, std::move(value));
+        return;
     }
+    if (held_ == kNothing) {
+        key_ = AttributeMap::SharedKey(key, group);
+        Keep(std::move(value));
+        return;
+    }
+    if (AttributeMap::IsQualifiedAs(key_.View(), key, group)) {
+        Clear();
+        Keep(std::move(value));
+        return;
+    }
+    auto several = std::make_unique<AttributeMap>();
+    several->Set(key_.View(), {}, One());
+    several->Set(key, group, std::move(value));
+    Clear();
+    key_ = CompactText();
+    slot_ = std::bit_cast<std::uint64_t>(several.release());
+    held_ = kSeveral;
 }
 
 std::size_t FrameAttributes::Count() const
 {
-    if (!firstKey_.HasValue())
-        return 0;
-    return 1 + (others_ ? others_->Entries().size() : 0);
+    if (held_ == kSeveral)
+        return Several()->Entries().size();
+    return held_ == kNothing ? 0 : 1;
 }
 
 std::u16string_view FrameAttributes::KeyAt(std::size_t index) const
 {
-    return index == 0 ? firstKey_.View() : others_->Entries()[index - 1].qualifiedKey.View();
+    return held_ == kSeveral ? Several()->Entries()[index].qualifiedKey.View() : key_.View();
 }
 
 } // namespace hx::host

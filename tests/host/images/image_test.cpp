@@ -388,6 +388,27 @@ TEST_F(ImageTest, FramesGivenTheSameKeyKeepValuesOfTheirOwn)
     EXPECT_EQ(copy.Frame(0).Attributes().Key(1), u"Site");
 }
 
+TEST_F(ImageTest, AFrameKeepsAValueOfEachTypeAsItWasGiven)
+{
+    // A frame keeps a number in place and anything else apart; each comes back as it went.
+    const api::Image image = NewImage(hxptGray8, 1, 1, 2);
+    const Variant values[] = {Variant(true),
+                              Variant::Date(45000.25),
+                              Variant(LONGLONG{-5'000'000'000'000}),
+                              Variant(std::uint8_t{7}),
+                              Variant(-2.5f),
+                              Variant::Null(),
+                              Variant(u"text"),
+                              HXU::MakeArray<LONG>({1, 2})};
+    for (const Variant& value : values) {
+        image.Frame(1).Attributes().SetValue(u"Value", u"", value);
+        const Variant kept = image.Frame(1).Attributes().Value(u"Value");
+        EXPECT_EQ(kept.vt, value.vt);
+        EXPECT_TRUE(SameValue(kept, value)) << value.vt;
+    }
+    EXPECT_EQ(image.Frame(1).Attributes().Count(), 1);
+}
+
 TEST_F(ImageTest, ALongListOfAttributesFindsEachValueAsAShortOneDoes)
 {
     const api::Image image = NewImage(hxptGray8, 1, 1);
