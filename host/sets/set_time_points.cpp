@@ -1,5 +1,6 @@
 #include "host/sets/set_records.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace hx::host {
@@ -15,6 +16,52 @@ struct TimePointDetails {
 
 class TimePoint;
 
+/// The objects of the points that callers hold. Few are held at once, and those are searched in
+/// turn; past them, the others are looked up by index.
+class HeldPoints {
+public:
+    TimePoint* Find(LONG index) const;
+    void Add(LONG index, TimePoint* point);
+    void Remove(LONG index);
+
+private:
+    static constexpr std::size_t kSearchedInTurn = 8;
+
+    std::vector<std::pair<LONG, TimePoint*>> few_;
+    std::unordered_map<LONG, TimePoint*> many_;
+};
+
+TimePoint* HeldPoints::Find(LONG index) const
+{
+    for (const auto& [held, point] : few_) {
+        if (held == index)
+            return point;
+    }
+    if (many_.empty())
+        return nullptr;
+    const auto found = many_.find(index);
+    return found == many_.end() ? nullptr : found->second;
+}
+
+void HeldPoints::Add(LONG index, TimePoint* point)
+{
+    if (few_.size() < kSearchedInTurn)
+        few_.emplace_back(index, point);
+    else
+        many_.emplace(index, point);
+}
+
+void HeldPoints::Remove(LONG index)
+{
+    const auto found = std::ranges::find(few_, index, &std::pair<LONG, TimePoint*>::first);
+    if (found == few_.end()) {
+        many_.erase(index);
+        return;
+    }
+    *found = few_.back();
+    few_.pop_back();
+}
+
 // A series may hold millions of points, so the list keeps plain values, and the object of a point
 // is made only while a caller holds it. While one is held, asking again gives that same object.
 class TimePoints final : public Flagged<Service<IHxTimePoints>> {
@@ -23,24 +70,20 @@ public:
     HRESULT get_Count(LONG* value) override;
     HRESULT Add(DATE time, IHxTimePoint** point) override;
 
-    DATE& TimeOf(LONG index) { return points_[std::size_t(index)].time; }
+    DATE& TimeOf(LONG index) { return times_[std::size_t(index)]; }
     /// Null where nothing but the time was given.
     const TimePointDetails* FindDetails(LONG index) const;
     TimePointDetails& DetailsOf(LONG index) { return details_[index]; }
 
     /// Called by the object of a point as it goes.
-    void Forget(LONG index) { points_[std::size_t(index)].held = nullptr; }
+    void Forget(LONG index) { held_.Remove(index); }
 
 private:
     ComPtr<IHxTimePoint> PointAt(LONG index);
 
-    struct Point {
-        DATE time;
-        /// The object that callers hold, which forgets itself as it goes.
-        TimePoint* held = nullptr;
-    };
-
-    std::vector<Point> points_;
+    std::vector<DATE> times_;
+    /// Each forgets itself as it goes.
+    HeldPoints held_;
     std::unordered_map<LONG, TimePointDetails> details_;
 };
 
@@ -124,21 +167,21 @@ private:
 HRESULT TimePoints::get_Item(LONG index, IHxTimePoint** point)
 {
     return Guarded(kIdItem, [&] {
-        Require(index >= 0 && index < std::ssize(points_), hxheIndexOutOfRange);
+        Require(index >= 0 && index < std::ssize(times_), hxheIndexOutOfRange);
         PointAt(index).CopyTo(point);
     });
 }
 
 HRESULT TimePoints::get_Count(LONG* value)
 {
-    return Guarded(kIdCount, [&] { Out(value) = LONG(points_.size()); });
+    return Guarded(kIdCount, [&] { Out(value) = LONG(times_.size()); });
 }
 
 HRESULT TimePoints::Add(DATE time, IHxTimePoint** point)
 {
     return Guarded(kIdAdd, [&] {
-        points_.push_back({time});
-        PointAt(LONG(points_.size() - 1)).CopyTo(point);
+        times_.push_back(time);
+        PointAt(LONG(times_.size() - 1)).CopyTo(point);
     });
 }
 
@@ -150,11 +193,10 @@ const TimePointDetails* TimePoints::FindDetails(LONG index) const
 
 ComPtr<IHxTimePoint> TimePoints::PointAt(LONG index)
 {
-    TimePoint*& held = points_[std::size_t(index)].held;
-    if (held)
+    if (TimePoint* const held = held_.Find(index))
         return ComPtr<IHxTimePoint>(held);
     const ComPtr<TimePoint> point = Make<TimePoint>(*this, index);
-    held = point.Get();
+    held_.Add(index, point.Get());
     return point;
 }
 

@@ -223,6 +223,28 @@ TEST_F(SetRecordTest, ATimePointIsOneObjectWhileHeldAndKeepsWhatItWasGivenAfterw
     EXPECT_EQ(set.TimePoints().Item(0).Time(), 0.5);
 }
 
+TEST_F(SetRecordTest, ManyTimePointsHeldAtOnceAreEachOneObject)
+{
+    const api::ImageSet set = Create<api::ImageSet>(u"HxImageSet");
+    const api::TimePoints times = set.TimePoints();
+    std::vector<api::TimePoint> held;
+    for (LONG i = 0; i < 40; ++i)
+        held.push_back(times.Add(i));
+    // Let go of every third, from the first ones held and the last alike.
+    for (LONG i = 0; i < 40; i += 3)
+        held[std::size_t(i)] = api::TimePoint();
+    for (LONG i = 0; i < 40; ++i) {
+        const api::TimePoint point = times.Item(i);
+        EXPECT_EQ(point.Time(), i);
+        if (held[std::size_t(i)]) {
+            EXPECT_TRUE(point == held[std::size_t(i)]) << i;
+        }
+        held[std::size_t(i)] = point;
+    }
+    for (LONG i = 0; i < 40; ++i)
+        EXPECT_TRUE(times.Item(i) == held[std::size_t(i)]) << i;
+}
+
 TEST_F(SetRecordTest, PositionsSitesAndPhasesKeepWhatTheyAreGiven)
 {
     const api::ImageSet set = Create<api::ImageSet>(u"HxImageSet");
