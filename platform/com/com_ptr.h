@@ -76,10 +76,18 @@ public:
 
     /// Gives an out-parameter a reference of its own.
     template <class U>
-    void CopyTo(U** result) const
+    void CopyTo(U** result) const&
     {
         U*& target = Out(result);
         target = ComPtr(*this).Detach();
+    }
+
+    /// Hands an out-parameter this reference, which a pointer about to go need not copy.
+    template <class U>
+    void CopyTo(U** result) &&
+    {
+        U*& target = Out(result);
+        target = Detach();
     }
 
     /// Another interface of the object; see Query.
