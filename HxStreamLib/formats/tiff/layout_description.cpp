@@ -137,6 +137,51 @@ bool OmeFitsPages(std::u16string_view description, int height, int width, int ch
     return true;
 }
 
+/// Whether a block of planes lies in the file that holds the document: one that names no file, or
+/// names it by its name or by the document's UUID.
+bool LiesInSource(const pugi::xml_node& block, std::string_view uuid, std::string_view source)
+{
+    const pugi::xml_node named =
+        block.find_child([](const pugi::xml_node& node) { return LocalName(node) == "UUID"; });
+    if (!named)
+        return true;
+    const std::string_view fileName = named.attribute("FileName").value();
+    const std::string_view identity = named.child_value();
+    return fileName.empty() ? identity.empty() || identity == uuid
+                            : fileName == source || (!uuid.empty() && identity == uuid);
+}
+
+/// Whether the blocks of planes place one plane in the source file, on its first page, and every
+/// other in other files, as a set written a plane to a file is described in each of them.
+bool PlacesOnePlaneInSource(const std::vector<pugi::xml_node>& images, std::string_view uuid,
+                            std::string_view source)
+{
+    int planes = 0;
+    for (const pugi::xml_node& pixels : images) {
+        bool named = false;
+        for (const pugi::xml_node& block : pixels.children()) {
+            if (LocalName(block) != "TiffData")
+                continue;
+            named = true;
+            if (!LiesInSource(block, uuid, source))
+                continue;
+            const pugi::xml_attribute first = block.attribute("IFD");
+            const pugi::xml_attribute count = block.attribute("PlaneCount");
+            // Without either, the block holds the rest of the file's pages.
+            if (first.as_llong(0) != 0 ||
+                (count   ? count.as_llong()
+                 : first ? 1
+                         : 0) != 1 ||
+                ++planes > 1)
+                return false;
+        }
+        // Pages follow the planes of an image that names none.
+        if (!named)
+            return false;
+    }
+    return planes == 1;
+}
+
 /// The value of the line `key=value` of an ImageJ header, where it has one.
 std::u16string_view ImageJValue(std::u16string_view text, std::u16string_view key)
 {
@@ -200,7 +245,7 @@ std::u16string OmeDescriptionOfCopy(std::u16string_view description, std::u16str
     return text.append(description.substr(start));
 }
 
-bool DescribesOnePlane(std::u16string_view description)
+bool DescribesOnePlane(std::u16string_view description, std::u16string_view source)
 {
     if (const std::u16string_view text = TrimmedFront(description); text.starts_with(u"ImageJ=")) {
         const std::u16string_view images = ImageJValue(text, u"images");
@@ -210,12 +255,16 @@ bool DescribesOnePlane(std::u16string_view description)
     if (!LoadOme(description, document))
         return false;
     const std::vector<pugi::xml_node> images = OmePixels(document);
-    if (images.size() != 1)
-        return false;
-    const pugi::xml_node pixels = images.front();
-    // The interleaved samples of one plane are counted among its channels.
-    return pixels.attribute("SizeZ").as_llong() == 1 && pixels.attribute("SizeT").as_llong() == 1 &&
-           pixels.attribute("SizeC").as_llong() == SamplesPerPixelOf(pixels);
+    if (images.size() == 1) {
+        const pugi::xml_node pixels = images.front();
+        // The interleaved samples of one plane are counted among its channels.
+        if (pixels.attribute("SizeZ").as_llong() == 1 &&
+            pixels.attribute("SizeT").as_llong() == 1 &&
+            pixels.attribute("SizeC").as_llong() == SamplesPerPixelOf(pixels))
+            return true;
+    }
+    return PlacesOnePlaneInSource(images, document.document_element().attribute("UUID").value(),
+                                  ToUtf8(source));
 }
 
 } // namespace hx::stream

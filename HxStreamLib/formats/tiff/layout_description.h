@@ -12,8 +12,10 @@ bool DescribesLayout(std::u16string_view description);
 
 /// Whether an OME description tells of one image of one plane, or an ImageJ header of one image,
 /// which a copy of one frame keeps as it stands: a second image, or a size of Z or T above one, or
-/// more channels than the samples of one pixel, has planes that the copy lacks.
-bool DescribesOnePlane(std::u16string_view description);
+/// more channels than the samples of one pixel, has planes that the copy lacks, unless the
+/// description places them in other files than the file named `source`, as a set written a plane
+/// to a file describes itself in each of them.
+bool DescribesOnePlane(std::u16string_view description, std::u16string_view source);
 
 /// Whether the JSON shape of a numpy array ends in the shape of pages of `height` rows of `width`
 /// pixels of `channels` interleaved samples, as readers reshape the pages by it, and whether no

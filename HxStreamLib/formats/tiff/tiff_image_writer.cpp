@@ -215,7 +215,7 @@ private:
             return;
         }
         // An image read from a file is named after it.
-        if (first && (pixels_.frames > 1 || DescribesOnePlane(description)) &&
+        if (first && (pixels_.frames > 1 || DescribesOnePlane(description, image_.Name())) &&
             ShapeFitsPages(description, pixels_.height, pixels_.width, pixels_.channels))
             SetText(TIFFTAG_IMAGEDESCRIPTION,
                     OmeDescriptionOfCopy(description, image_.Name(), fileName_));

@@ -216,7 +216,7 @@ TEST(StackCopiesTest, ACopyOfOneOmePlaneKeepsItsDescriptionAndSoItsPixelSize)
             "PhysicalSizeX=\"0.25\" PhysicalSizeY=\"0.5\"><Channel ID=\"Channel:0:0\" "
             "SamplesPerPixel=\"{}\"/><TiffData IFD=\"0\" PlaneCount=\"{}\"><UUID "
             "FileName=\"{}\">urn:uuid:2</UUID></TiffData></Pixels></Image></OME>",
-            channels, planes, samplesPerPixel, planes, name);
+            channels, planes, samplesPerPixel, planes * (channels / samplesPerPixel), name);
     };
     TIFFSetWarningHandler(nullptr);
     const ScratchFolder folder;
@@ -238,6 +238,43 @@ TEST(StackCopiesTest, ACopyOfOneOmePlaneKeepsItsDescriptionAndSoItsPixelSize)
         EXPECT_EQ(nlohmann::json::parse(info.output)["sets"][0]["pixelSize"],
                   nlohmann::json({0.25, 0.5}));
     }
+}
+
+TEST(StackCopiesTest, AFolderOfAnOmeSetOfAPlaneToAFileIsCopiedAsTheSameSet)
+{
+    // Each file describes the whole set, its own plane by its name and the others by theirs.
+    constexpr int kPlanes = 3;
+    std::string blocks;
+    for (int z = 0; z < kPlanes; ++z)
+        blocks += fmt::format("<TiffData FirstZ=\"{0}\" IFD=\"0\" PlaneCount=\"1\"><UUID "
+                              "FileName=\"plane{0}.ome.tif\">urn:uuid:{0}</UUID></TiffData>",
+                              z);
+    const auto description = [&](int z) {
+        return fmt::format(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            "<OME xmlns=\"http://www.openmicroscopy.org/Schemas/OME/2016-06\" UUID=\"urn:uuid:{}\">"
+            "<Image ID=\"Image:0\"><Pixels ID=\"Pixels:0\" DimensionOrder=\"XYZCT\" "
+            "Type=\"uint8\" SizeX=\"5\" SizeY=\"3\" SizeC=\"1\" SizeZ=\"{}\" SizeT=\"1\" "
+            "PhysicalSizeX=\"0.25\" PhysicalSizeY=\"0.25\"><Channel ID=\"Channel:0:0\" "
+            "SamplesPerPixel=\"1\"/>{}</Pixels></Image></OME>",
+            z, kPlanes, blocks);
+    };
+    TIFFSetWarningHandler(nullptr);
+    const ScratchFolder folder;
+    fs::create_directory(folder / "set");
+    for (int z = 0; z < kPlanes; ++z) {
+        WritePlaneFile(
+            folder / "set" / fmt::format("plane{}.ome.tif", z),
+            {{.width = 5, .height = 3, .patternOffset = z, .description = description(z)}});
+    }
+    const ProgramResult convert = Hx({"convert", folder / "set", folder / "copy/"});
+    ASSERT_EQ(convert.exitCode, 0) << convert.errors;
+    for (int z = 0; z < kPlanes; ++z)
+        EXPECT_EQ(FirstDescription(folder / "copy" / fmt::format("plane{}.ome.tif", z)),
+                  description(z));
+    const std::string planes = Dumped(folder / "set" / "plane1.ome.tif", {"--set", "0"});
+    EXPECT_EQ(planes.size(), std::size_t{kPlanes * 5 * 3});
+    EXPECT_EQ(Dumped(folder / "copy" / "plane1.ome.tif", {"--set", "0"}), planes);
 }
 
 TEST(StackCopiesTest, AnImageOfAnotherSizeLeavesTheOmeDescriptionOfItsSourceOut)
