@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -151,6 +152,14 @@ bool LiesInSource(const pugi::xml_node& block, std::string_view uuid, std::strin
                             : fileName == source || (!uuid.empty() && identity == uuid);
 }
 
+/// Its PlaneCount, else one plane at a given IFD; none where it holds the rest of the file's pages.
+long long PlanesOfBlock(const pugi::xml_node& block)
+{
+    if (const pugi::xml_attribute count = block.attribute("PlaneCount"))
+        return count.as_llong();
+    return block.attribute("IFD") ? 1 : 0;
+}
+
 /// Whether the blocks of planes place one plane in the source file, on its first page, and every
 /// other in other files, as a set written a plane to a file is described in each of them.
 bool PlacesOnePlaneInSource(const std::vector<pugi::xml_node>& images, std::string_view uuid,
@@ -165,13 +174,7 @@ bool PlacesOnePlaneInSource(const std::vector<pugi::xml_node>& images, std::stri
             named = true;
             if (!LiesInSource(block, uuid, source))
                 continue;
-            const pugi::xml_attribute first = block.attribute("IFD");
-            const pugi::xml_attribute count = block.attribute("PlaneCount");
-            // Without either, the block holds the rest of the file's pages.
-            if (first.as_llong(0) != 0 ||
-                (count   ? count.as_llong()
-                 : first ? 1
-                         : 0) != 1 ||
+            if (block.attribute("IFD").as_llong(0) != 0 || PlanesOfBlock(block) != 1 ||
                 ++planes > 1)
                 return false;
         }
@@ -197,6 +200,21 @@ std::u16string_view ImageJValue(std::u16string_view text, std::u16string_view ke
     return {};
 }
 
+/// The count of images of an ImageJ header: one where it gives none, nothing where it is no number.
+std::optional<long long> ImageJImages(std::u16string_view text)
+{
+    const std::u16string_view images = ImageJValue(text, u"images");
+    if (images.empty())
+        return 1;
+    long long count = 0;
+    for (const char16_t c : images) {
+        if (c < u'0' || c > u'9' || count > INT_MAX)
+            return std::nullopt;
+        count = count * 10 + (c - u'0');
+    }
+    return count;
+}
+
 } // namespace
 
 bool DescribesLayout(std::u16string_view description)
@@ -210,11 +228,14 @@ bool DescribesLayout(std::u16string_view description)
     return IsNumpyShape(text);
 }
 
-bool ShapeFitsPages(std::u16string_view description, int height, int width, int channels)
+bool ShapeFitsPages(std::u16string_view description, int frames, int height, int width,
+                    int channels)
 {
     const std::u16string_view text = TrimmedFront(description);
     if (IsOmeXml(text))
         return OmeFitsPages(text, height, width, channels);
+    if (text.starts_with(u"ImageJ="))
+        return ImageJImages(text).value_or(frames) == frames;
     if (!IsNumpyShape(text))
         return true;
     std::vector<long long> shape = ShapeOf(text);
@@ -224,7 +245,13 @@ bool ShapeFitsPages(std::u16string_view description, int height, int width, int 
     const std::vector<long long> page = channels == 1
                                             ? std::vector<long long>{height, width}
                                             : std::vector<long long>{height, width, channels};
-    return shape.size() >= page.size() && std::equal(page.rbegin(), page.rend(), shape.rbegin());
+    if (shape.size() < page.size() || !std::equal(page.rbegin(), page.rend(), shape.rbegin()))
+        return false;
+    // The axes before the page's count the pages that readers take for the array.
+    long long planes = 1;
+    for (std::size_t axis = 0; axis + page.size() < shape.size() && planes <= frames; ++axis)
+        planes *= shape[axis];
+    return planes == frames;
 }
 
 std::u16string OmeDescriptionOfCopy(std::u16string_view description, std::u16string_view source,
@@ -247,10 +274,8 @@ std::u16string OmeDescriptionOfCopy(std::u16string_view description, std::u16str
 
 bool DescribesOnePlane(std::u16string_view description, std::u16string_view source)
 {
-    if (const std::u16string_view text = TrimmedFront(description); text.starts_with(u"ImageJ=")) {
-        const std::u16string_view images = ImageJValue(text, u"images");
-        return images.empty() || images == u"1";
-    }
+    if (const std::u16string_view text = TrimmedFront(description); text.starts_with(u"ImageJ="))
+        return ImageJImages(text) == 1;
     pugi::xml_document document;
     if (!LoadOme(description, document))
         return false;

@@ -17,11 +17,13 @@ bool DescribesLayout(std::u16string_view description);
 /// to a file describes itself in each of them.
 bool DescribesOnePlane(std::u16string_view description, std::u16string_view source);
 
-/// Whether the JSON shape of a numpy array ends in the shape of pages of `height` rows of `width`
-/// pixels of `channels` interleaved samples, as readers reshape the pages by it, and whether no
-/// image of an OME description gives its planes another size or other samples, as readers take
-/// pages by it. A description of another kind fits any pages.
-bool ShapeFitsPages(std::u16string_view description, int height, int width, int channels);
+/// Whether the JSON shape of a numpy array is that of `frames` pages of `height` rows of `width`
+/// pixels of `channels` interleaved samples, as readers reshape the pages by it, whether an ImageJ
+/// header counts `frames` images, and whether no image of an OME description gives its planes
+/// another size or other samples, as readers take pages by it. A description of another kind fits
+/// any pages.
+bool ShapeFitsPages(std::u16string_view description, int frames, int height, int width,
+                    int channels);
 
 /// An OME description for a copy of the file named `source`, as `copy`: the blocks of planes that
 /// name the source by its file name name the copy, whose pages are the source's in their order,

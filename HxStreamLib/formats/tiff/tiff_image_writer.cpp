@@ -203,8 +203,10 @@ private:
     }
 
     /// A description of the planes of a stack would tell readers of planes that one frame does
-    /// not have, unless it describes that one plane alone, and a numpy shape of planes of samples,
-    /// as a source of separate planes has it, would have them reshape our interleaved pages.
+    /// not have, unless it describes that one plane alone, a numpy shape or an ImageJ header that
+    /// counts other planes than the frames would have them take too few pages or refuse them, and
+    /// a numpy shape of planes of samples, as a source of separate planes has it, would have them
+    /// reshape our interleaved pages.
     /// Readers take a description of the layout from the first page alone, and one on every page
     /// would grow the file with the square of its planes.
     void SetDescription(bool first)
@@ -216,7 +218,8 @@ private:
         }
         // An image read from a file is named after it.
         if (first && (pixels_.frames > 1 || DescribesOnePlane(description, image_.Name())) &&
-            ShapeFitsPages(description, pixels_.height, pixels_.width, pixels_.channels))
+            ShapeFitsPages(description, pixels_.frames, pixels_.height, pixels_.width,
+                           pixels_.channels))
             SetText(TIFFTAG_IMAGEDESCRIPTION,
                     OmeDescriptionOfCopy(description, image_.Name(), fileName_));
     }

@@ -364,6 +364,9 @@ TEST(StackCopiesTest, ACopyKeepsADescriptionOfItsShapeOnlyWhereItsPagesHaveIt)
         {"separate planes", separate, R"({"shape": [6, 3, 4, 6]})", false},
         {"another width", grey, R"({"shape": [6, 6, 4]})", false},
         {"a shape that is no list of numbers", grey, R"({"shape": [6, "4", 6]})", false},
+        {"a shape of fewer planes, as of the first of two arrays", grey, R"({"shape": [2, 4, 6]})",
+         false},
+        {"an ImageJ header of fewer images", grey, "ImageJ=1.11a\nimages=2\nslices=2\n", false},
         {"OME planes of three samples", interleaved, ome(3), true},
         {"OME planes of four samples", withAlpha, ome(4), false},
     };
