@@ -8,6 +8,9 @@
 #include "imagesets/HxImageSetFileTifLib/plugin/ome_documents.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/ome_set_building.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/set_filling.h"
+#include "imagesets/HxImageSetFileTifLib/tiff/embedded_calibration.h"
+#include "imagesets/HxImageSetFileTifLib/tiff/plane_reader.h"
+#include "imagesets/HxImageSetFileTifLib/tiles/tile_decoding.h"
 #include "imagesets/common/messages.h"
 #include "imagesets/common/set_routines.h"
 #include "interfaces/HxImageSetFileTifLib/image_set_file_tif.h"
@@ -35,6 +38,33 @@ std::string AppIdScript()
 {
     return PluginAppIdScript("{34A47D52-031B-4EDF-BE30-CCEF115B003C}", "HxImageSetFileTifLib",
                              "HxImageSetFileTifLib.dll");
+}
+
+/// The calibration that the first TIFF file of a folder's frames gives: its frames share it as
+/// they share that file's size. Null where the file gives none, or the frames are of another kind.
+api::SpatialCalib FolderCalibration(const CalibrationHost& host, const FolderSetDescription& folder)
+{
+    if (folder.tileImageKind != kTileTiff)
+        return nullptr;
+    for (std::int32_t frame = 0; frame < folder.framesPerChannel; ++frame) {
+        const std::filesystem::path file = folder.FileOf(0, frame);
+        if (!file.has_filename() || !std::filesystem::is_regular_file(file))
+            continue;
+        try {
+            CHxBigTiffReader reader;
+            reader.Open(file);
+            const tiff::DirectoryTags& tags = reader.File().Tags();
+            StageOffsets offsets;
+            return ReadSpatialCalibration(host, tags, file, tags.Text(TIFFTAG_IMAGEDESCRIPTION),
+                                          offsets);
+        } catch (const Error& error) {
+            // Its frame is read black, as a frame of a file that does not read.
+            if (error.Code() == E_OUTOFMEMORY)
+                throw;
+            return nullptr;
+        }
+    }
+    return nullptr;
 }
 
 /// Nothing for a file that libtiff does not read.
@@ -188,6 +218,7 @@ void CHxImageSetFileTif::OpenFile(const std::filesystem::path& path, SetCollecti
         Require(folder, kInvalidSourcePath, "The folder holds no numbered image files.");
         FolderSetDescription read = DescribeFolderSet(*folder, PathText(path));
         TakeColoursOfSubfolders(Engine(), *folder, read);
+        read.setCalibration = FolderCalibration({Engine(), ParentObject()}, read);
         return OpenFolderOrTiles(std::make_shared<FolderSetSource>(std::move(read)), sets);
     }
     if (std::optional<TiledSet> tiled = OpenTiledSet(path, true))

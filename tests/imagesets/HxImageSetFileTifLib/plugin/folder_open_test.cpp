@@ -3,6 +3,7 @@
 #include "common/errors/codes.h"
 #include "imagesets/HxImageSetFileTifLib/tiles/tile_decoding.h"
 #include "imagesets/common/messages.h"
+#include "interfaces/host/calibration.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/pixel_type.h"
@@ -152,6 +153,25 @@ TEST_F(FolderOpenTest, KeepsTheFloatingPointSamplesOfItsTiffFiles)
     // Integers of as many bits are no samples of the set's.
     WritePlaneFile(folder / "t2.tif", {{.width = 5, .height = 3, .bits = 32}});
     EXPECT_ERROR(HXU::ReportedCode(imagesets::kCorruptSetData), PixelBytes(image, 1));
+}
+
+TEST_F(FolderOpenTest, CalibratesItsFramesAsItsFirstTiffFileIs)
+{
+    // The frames of a folder share the first file's size, and so its pixel size.
+    for (int i = 0; i < 3; ++i) {
+        WritePlaneFile(folder / fmt::format("t{}.tif", i + 1),
+                       {{.width = 5, .height = 3, .description = "MicronsPerPixel=0.5\n"}});
+    }
+    const api::Image image = Load(folder.Path()).FrameSource(SetLocation({})).Image();
+    const api::SpatialCalib calibration = image.SpatialCalibration();
+    ASSERT_TRUE(calibration);
+    EXPECT_EQ(std::tuple(calibration.ScaleX(), calibration.ScaleY(), calibration.UnitAbbrev()),
+              std::tuple(0.5, 0.5, u"µm"));
+
+    // Files that give none leave the frames in pixels.
+    for (int i = 0; i < 3; ++i)
+        WritePlaneFile(folder / fmt::format("t{}.tif", i + 1), {{.width = 5, .height = 3}});
+    EXPECT_FALSE(Load(folder.Path()).FrameSource(SetLocation({})).Image().SpatialCalibration());
 }
 
 TEST_F(FolderOpenTest, RefusesAFolderWithoutNumberedImages)
