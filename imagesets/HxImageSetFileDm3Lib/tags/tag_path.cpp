@@ -122,6 +122,13 @@ private:
 PathTarget FindPath(const TagGroupRef& root, std::string_view path, bool create)
 {
     TagLockGuard lock(TagLock());
+    if (path.find_first_of(":[") == std::string_view::npos) {
+        // One label, the commonest path, leads where the walk would without one.
+        PathTarget target{root, -1, std::string(path)};
+        if (root->IsSorted() && !path.empty())
+            target.index = root->FindLabel(path);
+        return target;
+    }
     PathWalk walk(root, create);
     if (walk.Walk(path))
         return walk.Result();

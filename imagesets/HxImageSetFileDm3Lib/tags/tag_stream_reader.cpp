@@ -4,6 +4,7 @@
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_stream.h"
 #include "imagesets/HxImageSetFileDm3Lib/tags/tag_stream_version.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -180,6 +181,12 @@ void TagStreamReader::ReadVersion1Group(TagGroup& group, std::string_view target
 void TagStreamReader::ReadEntries(TagGroup& group, std::uint64_t count, std::string_view target,
                                   std::string_view prefix, int depth)
 {
+    // Room for the entries at once, as many as the rest of the stream could hold at the three
+    // bytes that the shortest takes, and no more than a few pages' worth for any one group of
+    // the nested groups that a false count may open before its read fails.
+    constexpr std::uint64_t kShortestEntry = 3;
+    constexpr std::uint64_t kMostReserved = 1024;
+    group.Reserve(std::min({count, stream_.Remaining() / kShortestEntry, kMostReserved}));
     for (std::uint64_t i = 0; i < count && !result_.found; ++i) {
         auto entry = std::make_unique<TagEntry>();
         if (ReadEntry(*entry, target, prefix, depth))
@@ -296,7 +303,9 @@ bool TagStreamReader::ReadSubGroup(TagEntry& entry, std::string_view target,
     const PathMatch match = Match(target, prefix, entry.label);
     if (match == PathMatch::Off && version_ == 4)
         return false;
-    const std::string path = JoinPath(prefix, entry.label);
+    // Only a read that is still on its way down the target path looks at the paths below.
+    const std::string path =
+        match == PathMatch::Ancestor ? JoinPath(prefix, entry.label) : std::string();
     TagGroupRef group = TagGroup::NewGroup();
     if (match == PathMatch::Equal)
         result_.found = true;
