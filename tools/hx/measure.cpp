@@ -37,8 +37,18 @@ std::string InWords(std::u16string text)
         {u"Luminance unit abbrev", u"level"},
         {u"Degree unit abbrev", u"degree"},
     };
+    // Keys that, read as words, misspell their measurement or turn its ratio upside down.
+    constexpr std::pair<std::u16string_view, std::u16string_view> kMisleadingKeys[] = {
+        {u"Perimeter over convex perimeter desc", u"convex perimeter over perimeter"},
+        {u"blbm_area ratio desc", u"area over the area with its holes"},
+        {u"mumber of holes desc", u"number of holes"},
+    };
     constexpr std::u16string_view kDescriptionMark = u" desc";
 
+    for (const auto& [key, words] : kMisleadingKeys) {
+        if (text == key)
+            return ToUtf8(words);
+    }
     for (const auto& [key, word] : kWords)
         text = ReplaceAll(text, key, word);
     if (text.ends_with(kDescriptionMark))

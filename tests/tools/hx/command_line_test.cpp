@@ -504,6 +504,10 @@ TEST_F(CommandLineTest, AllMeasuresAreThoseThatItLists)
     const std::string table = Output({"measure", cells, "--measures", "all"});
     const std::string header = table.substr(0, table.find('\n'));
     EXPECT_THAT(list, HasSubstr("mRgnPerimeter "));
+    // In words that say what the number is, where its key would not.
+    EXPECT_THAT(list, ContainsRegex("mRgnPerimeterRatio +Perimeter Ratio +convex perimeter over "
+                                    "perimeter\n"));
+    EXPECT_THAT(list, ContainsRegex("mRgnNumHoles +Num Holes +number of holes\n"));
     EXPECT_EQ(std::ranges::count(header, ','), std::ranges::count(list, '\n'));
     EXPECT_EQ(std::ranges::count(table, '\n'), 1 + 8);
 }
