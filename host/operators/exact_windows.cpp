@@ -340,35 +340,59 @@ bool WideIntegerVariance(const Plane& pixels, int channel, int width, int height
         for (int x = 0; x < w; ++x)
             original[std::size_t(y) * columns + std::size_t(x)] = row[std::ptrdiff_t(x) * step];
     }
-    // The sums of each column over the window's rows.
-    std::vector<std::uint64_t> sums(columns);
-    std::vector<Wide> squares(columns);
+    // The sums of each column over the window's rows; where the window is no wider than the
+    // image, followed by the columns that it reflects on either side.
+    const bool narrow = width <= w;
+    const auto spanned = narrow ? columns + std::size_t(width) - 1 : columns;
+    std::vector<std::uint64_t> sums(spanned);
+    std::vector<Wide> squares(spanned);
     std::vector<Reached> rows, across;
+    const int left = width / 2;
     const double squaredCount = double(count) * double(count);
     const double greatest = pixels.format.Limits().high;
     for (int y = 0; y < h; ++y) {
         ReachedByWindow(y - height / 2, height, h, rows);
         std::fill(sums.begin(), sums.end(), 0);
         std::fill(squares.begin(), squares.end(), 0);
+        std::uint64_t* const sum = sums.data() + (narrow ? left : 0);
+        Wide* const sumOfSquares = squares.data() + (narrow ? left : 0);
         for (const auto [r, times] : rows) {
             const std::uint32_t* row = original.data() + std::size_t(r) * columns;
             for (std::size_t x = 0; x < columns; ++x) {
                 const std::uint64_t value = row[x];
-                sums[x] += times * value;
-                squares[x] += Wide(times) * Wide(value * value);
+                sum[x] += times * value;
+                sumOfSquares[x] += Wide(times) * Wide(value * value);
+            }
+        }
+        if (narrow) {
+            for (int x = -left; x < 0; ++x) {
+                sum[x] = sum[ReflectedIndex(x, w)];
+                sumOfSquares[x] = sumOfSquares[ReflectedIndex(x, w)];
+            }
+            for (int x = w; x < w + width - 1 - left; ++x) {
+                sum[x] = sum[ReflectedIndex(x, w)];
+                sumOfSquares[x] = sumOfSquares[ReflectedIndex(x, w)];
             }
         }
         std::uint32_t* out = pixels.Row<std::uint32_t>(y) + channel;
         for (int x = 0; x < w; ++x) {
-            ReachedByWindow(x - width / 2, width, w, across);
-            Wide sum = 0;
-            Wide sumOfSquares = 0;
-            for (const auto [c, times] : across) {
-                sum += Wide(times) * sums[std::size_t(c)];
-                sumOfSquares += Wide(times) * squares[std::size_t(c)];
+            Wide windowSum = 0;
+            Wide windowSquares = 0;
+            if (narrow) {
+                for (int dx = 0; dx < width; ++dx) {
+                    windowSum += sums[std::size_t(x + dx)];
+                    windowSquares += squares[std::size_t(x + dx)];
+                }
+            } else {
+                ReachedByWindow(x - left, width, w, across);
+                for (const auto [c, times] : across) {
+                    windowSum += Wide(times) * sum[c];
+                    windowSquares += Wide(times) * sumOfSquares[c];
+                }
             }
             // n sum x^2 - (sum x)^2, which is never below 0, over n^2.
-            const double variance = double(Wide(count) * sumOfSquares - sum * sum) / squaredCount;
+            const double variance =
+                double(Wide(count) * windowSquares - windowSum * windowSum) / squaredCount;
             out[std::ptrdiff_t(x) * step] = StoredSample<std::uint32_t>(variance, greatest);
         }
     }
