@@ -45,6 +45,20 @@ SlideFacts FactsOf(SlideHandle& handle)
     return facts;
 }
 
+/// A premultiplied pixel laid over an opaque colour, as the slide is seen where it is partly
+/// transparent: at the edges of its scanned areas, which OpenSlide blends with what lies beyond.
+std::uint32_t OverBackground(std::uint32_t argb, std::uint32_t background)
+{
+    const std::uint32_t uncovered = 0xFF - (argb >> 24);
+    std::uint32_t rgb = 0;
+    for (const int shift : {16, 8, 0}) {
+        const std::uint32_t own = (argb >> shift) & 0xFF;
+        const std::uint32_t behind = (background >> shift) & 0xFF;
+        rgb |= std::min<std::uint32_t>(own + (behind * uncovered + 127) / 0xFF, 0xFF) << shift;
+    }
+    return rgb;
+}
+
 } // namespace
 
 bool IsServedVendor(std::string_view vendor)
@@ -127,10 +141,10 @@ void OpenedSlide::ReadRegion(std::size_t level, std::int32_t left, std::int32_t 
     std::optional<std::uint32_t> background;
     for (std::size_t i = 0; i < pixels; ++i, target += 3) {
         std::uint32_t argb = conversion_[i];
-        if (argb >> 24 == 0) {
+        if (argb >> 24 != 0xFF) {
             if (!background)
                 background = Background();
-            argb = *background;
+            argb = argb >> 24 == 0 ? *background : OverBackground(argb, *background);
         }
         target[0] = static_cast<std::uint8_t>(argb >> 16);
         target[1] = static_cast<std::uint8_t>(argb >> 8);

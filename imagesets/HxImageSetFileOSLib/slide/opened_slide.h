@@ -29,7 +29,7 @@ public:
     void Close();
 
     /// Reads an inclusive area of a level, in its pixels of the bounds area, as packed RGB rows.
-    /// Transparent pixels become the background colour; others keep their premultiplied colour.
+    /// Pixels that are transparent or partly so are laid over the background colour.
     /// Throws E_INVALIDARG when the slide cannot be opened again, and E_FAIL with OpenSlide's
     /// reason when the read fails, which also closes the slide.
     void ReadRegion(std::size_t level, std::int32_t left, std::int32_t top, std::int32_t right,

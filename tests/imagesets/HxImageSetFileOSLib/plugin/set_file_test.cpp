@@ -13,6 +13,9 @@
 #include "tests/support/mutations.h"
 
 #include <gmock/gmock.h>
+#include <tiffio.h>
+
+#include <array>
 
 namespace hx::slides {
 namespace {
@@ -130,6 +133,60 @@ TEST_F(SetFileTest, ReadsASlideOfOneLevelByRegionsToo)
                 ElementsAre(vli::test::SampleAt(single, 0, 700, 500, 0),
                             vli::test::SampleAt(single, 0, 700, 500, 1),
                             vli::test::SampleAt(single, 0, 700, 500, 2)));
+}
+
+/// A Trestle slide of one colour. OpenSlide's downsample of its last level, the mean of the two
+/// ratios, is below the ratio down, so that a region there begins a fraction of a row late and its
+/// last row is partly transparent.
+void WriteSlideOfOneColour(const std::filesystem::path& path, std::array<std::uint8_t, 3> colour,
+                           const char* description)
+{
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(path.c_str(), "w"), TIFFClose);
+    for (const auto& [width, height] :
+         {std::pair{1001u, 701u}, std::pair{500u, 350u}, std::pair{125u, 87u}}) {
+        TIFF* t = tiff.get();
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, 64);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, 64);
+        TIFFSetField(t, TIFFTAG_SOFTWARE, "MedScan");
+        TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, description);
+        std::vector<std::uint8_t> tile(3 * 64 * 64);
+        for (std::size_t i = 0; i < tile.size(); ++i)
+            tile[i] = colour[i % 3];
+        for (std::uint32_t i = 0; i < TIFFNumberOfTiles(t); ++i)
+            TIFFWriteEncodedTile(t, i, tile.data(), tmsize_t(tile.size()));
+        TIFFWriteDirectory(t);
+    }
+}
+
+TEST_F(SetFileTest, LaysPartlyTransparentPixelsOverTheBackground)
+{
+    const std::array<std::uint8_t, 3> colour{200, 100, 50};
+    const std::array<std::uint8_t, 3> background{0x20, 0xFF, 0xFF};
+    WriteSlideOfOneColour(other, colour, "Background Color=20FFFF;White Balance=FFFFFF");
+    api::Image image;
+    documents.OpenDocument(Path(other), Variant(0), hxicfFramesOnDemand, image);
+    // Rows 53 to 86 of the last level, of 125 x 87 pixels.
+    const LONG area[] = {0, 427, 1000, 700};
+    const double scales[] = {1001.0 / 125, 701.0 / 87};
+    const std::vector<double> samples =
+        hx::test::Samples(image.As<api::ImageEx>().CreateScaledDataAccess(
+            image, hxiiAllChannels, 0, Variant(SafeArray::From(area)),
+            Variant(SafeArray::From(scales)), 0, hxvfReadOnly));
+    ASSERT_EQ(samples.size(), 3u * 125 * 34);
+    // Each pixel mixes the slide's colour with the background, never with black; OpenSlide's
+    // blend of two tiles may lose one.
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double low = std::min(colour[i % 3], background[i % 3]) - 1;
+        const double high = std::max(colour[i % 3], background[i % 3]) + 1;
+        ASSERT_TRUE(samples[i] >= low && samples[i] <= high)
+            << "pixel " << i / 3 % 125 << ", " << i / 3 / 125 << ": " << samples[i];
+    }
 }
 
 TEST_F(SetFileTest, OpensTheSlideAsASetAndLoadsItsImageOnce)
