@@ -8,10 +8,16 @@
 #include "platform/text/encoding.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hx::tifset {
 
 namespace {
+
+bool IsLength(double size)
+{
+    return size > 0 && std::isfinite(size);
+}
 
 /// Reads the letters after "XY" into the read state's positions; the three stay -1 without an
 /// order.
@@ -185,15 +191,19 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
     HRESULT status = 0;
     ReadPixelsChildren(state, host, pixels, *document, image, lengthUnit, status);
     if (sizes.x && sizes.y && !document->HasCalibration) {
-        document->HasCalibration = true;
-        document->PixelSizeX = *sizes.x;
         // The calibration has one unit, the X size's; a Y size without a unit of its own is
         // taken to be in it, as writers that name only the first unit mean.
-        document->PixelSizeY =
+        const double y =
             sizes.yUnit.empty()
                 ? *sizes.y
                 : *sizes.y * imagesets::LengthUnitRatio(OmeText(sizes.yUnit), lengthUnit);
-        document->CalibrationUnit = ReadLengthUnit(sizes.xUnit);
+        // A pixel is some length across: a size of 0, below it or of no number states none.
+        if (IsLength(*sizes.x) && IsLength(y)) {
+            document->HasCalibration = true;
+            document->PixelSizeX = *sizes.x;
+            document->PixelSizeY = y;
+            document->CalibrationUnit = ReadLengthUnit(sizes.xUnit);
+        }
     }
     return status;
 }

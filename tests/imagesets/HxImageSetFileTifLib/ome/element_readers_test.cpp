@@ -232,6 +232,11 @@ TEST(OmePixels, CalibratesInTheUnitTheFileNames)
          "PhysicalSizeYUnit='mm'",
          true, hxluNanometer, u"", 250, 500},
         {"PhysicalSizeX='0.5'", false, hxluMicrometer, u"", 0, 0},
+        // A size of no length states none.
+        {"PhysicalSizeX='0' PhysicalSizeY='0.25'", false, hxluMicrometer, u"", 0, 0},
+        {"PhysicalSizeX='-0.5' PhysicalSizeY='0.25'", false, hxluMicrometer, u"", 0, 0},
+        {"PhysicalSizeX='0.5' PhysicalSizeY='NaN'", false, hxluMicrometer, u"", 0, 0},
+        {"PhysicalSizeX='INF' PhysicalSizeY='0.25'", false, hxluMicrometer, u"", 0, 0},
     };
     for (const Case& c : kCases) {
         const PixelsRead read = ReadPixels(fmt::format("<Pixels {}/>", c.attributes));
