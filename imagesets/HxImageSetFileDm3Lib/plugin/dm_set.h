@@ -48,7 +48,8 @@ struct DmImageMaking {
     /// Held by every storage, so that it outlives the images that read through it.
     IUnknown* plugin = nullptr;
     LONG flags = 0;
-    std::u16string baseName;
+    /// The plug-in's, which outlives the making: a set of a file of many is made without a copy.
+    std::u16string_view baseName;
     /// Whose file the plug-in lets go when every storage of the images has closed.
     std::weak_ptr<DmFileHold> hold;
     /// Shared by the images of every set of the file; null for objects of the images' own.
