@@ -1,5 +1,6 @@
 #include "host/sets/set_layout.h"
 
+#include "common/values/set_limits.h"
 #include "host/images/host_image.h"
 #include "host/objects/shared_text.h"
 #include "interfaces/host/errors.h"
@@ -15,8 +16,10 @@ namespace {
 constexpr hxSetDimension kFastestFirst[] = {hxsdZ,     hxsdScanPosition, hxsdSite,   hxsdTime,
                                             hxsdUser1, hxsdUser2,        hxsdChannel};
 
-/// Far more planes than any acquisition has; a stray length must not decide how much is allocated.
-constexpr int64_t kMaxPlanes = int64_t{1} << 24;
+/// Far more planes, and channels, than any acquisition has; a stray length must not decide how
+/// much is allocated.
+constexpr int64_t kMaxPlanes = HXU::kSetPlaneLimit;
+constexpr int64_t kMaxChannels = HXU::kSetChannelLimit;
 
 int64_t PlanesInBlock(const SetVector& extents, const SetVector& origin)
 {
@@ -28,6 +31,8 @@ int64_t PlanesInBlock(const SetVector& extents, const SetVector& origin)
         planes *= extents[d];
         Require(planes <= kMaxPlanes, E_INVALIDARG, "A set holds at most 16,777,216 planes.");
     }
+    Require(int64_t{origin[hxsdChannel]} + extents[hxsdChannel] <= kMaxChannels, E_INVALIDARG,
+            "A set holds at most 65,536 channels.");
     return planes;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <cstdint>
+#include "common/values/set_limits.h"
 
 namespace hx::imagesets {
 
-/// The most planes that the host holds in one set; a file that claims more is refused before
-/// anything is made for it.
-inline constexpr std::int64_t kSetPlaneLimit = std::int64_t{1} << 24;
+/// The host's limits on one set; a file that claims more is refused before anything is made for
+/// it.
+using HXU::kSetChannelLimit;
+using HXU::kSetPlaneLimit;
 
 } // namespace hx::imagesets

@@ -192,6 +192,8 @@ std::int32_t CountChannels(LifSetLayout& layout, const LifElement& element)
     const std::int64_t channels = layout.channelRecords * sweeps;
     Require(channels <= std::numeric_limits<std::int32_t>::max(), kCorruptSetHeader,
             "The element has more channels than a set can have.");
+    Require(channels <= kSetChannelLimit, kSetOptionsNotSupported,
+            "A set holds at most 65,536 channels.");
     return std::int32_t(channels);
 }
 

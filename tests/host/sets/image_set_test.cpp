@@ -14,6 +14,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace hx::test {
 namespace {
 
@@ -347,6 +349,42 @@ TEST_F(ImageSetTest, RefusesBlocksThatCannotBeLaidOut)
     EXPECT_REPORTED(hxheIndexOutOfRange,
                     set.AddFrameSource(u"/a.tif", -1, SetLocation({{hxsdZ, 1}})));
     EXPECT_TRUE(set.IsEmpty());
+}
+
+TEST_F(ImageSetTest, HoldsAtMost65536Channels)
+{
+    const auto set = Create<api::ImageSet>(u"HxImageSet");
+    set.DeclareSource(u"/sweep.tif", SetExtents({{hxsdChannel, 65'536}}), nullptr);
+    EXPECT_EQ(set.Length(hxsdChannel), 65'536);
+    const api::Image image = NewImage(hxptGray8, 1, 1);
+    const struct {
+        const char* what;
+        std::function<void()> action;
+    } kRefused[] = {
+        {"a block of one channel more",
+         [&] {
+             set.DeclareSource(u"/more.tif", SetExtents({{hxsdChannel, 65'537}}), nullptr);
+         }},
+        {"a block that reaches past the last",
+         [&] {
+             set.DeclareSource(u"/more.tif", SetExtents({{hxsdChannel, 2}}),
+                               SetLocation({{hxsdChannel, 65'535}}));
+         }},
+        {"a frame past the last",
+         [&] {
+             set.AddFrameSource(u"/more.tif", 0, SetLocation({{hxsdChannel, 65'536}}));
+         }},
+        {"an image past the last",
+         [&] {
+             set.AddImage(image, nullptr, SetLocation({{hxsdChannel, 65'536}}));
+         }},
+    };
+    for (const auto& [what, action] : kRefused)
+        EXPECT_EQ(DetailOfFailure(E_INVALIDARG, action), "A set holds at most 65,536 channels.")
+            << what;
+    EXPECT_EQ(set.Length(hxsdChannel), 65'536);
+    set.AddImage(image, nullptr, SetLocation({{hxsdChannel, 65'535}}));
+    EXPECT_EQ(set.FrameSource(SetLocation({{hxsdChannel, 65'535}})).Image().Raw(), image.Raw());
 }
 
 TEST_F(ImageSetTest, ExtentsListTheDimensionsGivenInTheirOrder)

@@ -118,6 +118,25 @@ TEST_F(LifSetsTest, ATimeSeriesThatListsTimeBeforeZDumpsEachPlaneAtItsPlace)
     EXPECT_EQ(one.output, expected.substr(36, 12));
 }
 
+TEST_F(LifSetsTest, ASweepOfMoreChannelsThanASetHoldsIsRefusedWithItsReason)
+{
+    const auto sweep = [&](int steps) {
+        LifTestElement scan = LifStack("sweep", "MemBlock_1", 1, 1, 1, 1);
+        scan.dimensions.push_back(
+            {.id = 5, .count = steps, .origin = "4e-07", .length = "3e-07", .bytesInc = 1});
+        scan.data = Numbered(std::size_t(steps));
+        return Write(scan, std::to_string(steps) + ".lif");
+    };
+    const nlohmann::json widest = FirstSet(sweep(65'536));
+    ASSERT_EQ(widest["channels"].size(), 65'536U);
+    EXPECT_EQ(widest["channels"][65'535]["name"], "700 nm");
+
+    const ProgramResult wider = Hx({"info", sweep(65'537)});
+    EXPECT_EQ(wider.exitCode, 1);
+    EXPECT_EQ(wider.output, "");
+    EXPECT_THAT(wider.errors, HasSubstr("A set holds at most 65,536 channels. (0x8440CB33)"));
+}
+
 TEST_F(LifSetsTest, AFileThatClaimsMoreThanItHoldsIsRefusedWithItsReason)
 {
     LifTestElement series = LifStack("series", "MemBlock_1", 4, 3, 1, 1);

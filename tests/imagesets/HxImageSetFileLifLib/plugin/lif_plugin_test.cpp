@@ -36,6 +36,7 @@ using imagesets::kInvalidSourcePath;
 using imagesets::kSetNotSupported;
 using imagesets::kSetOptionsNotSupported;
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 constexpr std::u16string_view kPlugin = u"HxImageSetFileLifLib.HxImageSetFileLif";
 constexpr LONG kOnDemand = hxicfFramesOnDemand;
@@ -293,6 +294,49 @@ TEST_F(LifPluginTest, AWavelengthScanHasAnImageForEachWavelength)
     EXPECT_EQ(images[2].Attributes().Value(u"ChannelName").As<std::u16string>(), u"600 nm");
     EXPECT_NEAR(images[2].Attributes().Value(u"EmissionWavelength").As<double>(), 600, 1e-4);
     EXPECT_EQ(PixelBytes(images[2], 0), Bytes(scan.data.begin() + 24, scan.data.end()));
+}
+
+TEST_F(LifPluginTest, AnElementOfMoreChannelsThanASetHoldsIsLeftOutForIt)
+{
+    // Sweeps of one-pixel planes, numbered so that a plane read from elsewhere shows it.
+    const auto sweep = [](const char* name, const char* block, int steps) {
+        LifTestElement scan = LifStack(name, block, 1, 1, 1, 1);
+        scan.dimensions.push_back(
+            {.id = 5, .count = steps, .origin = "4e-07", .length = "3e-07", .bytesInc = 1});
+        scan.data.resize(std::size_t(steps));
+        for (int i = 0; i < steps; ++i)
+            scan.data[std::size_t(i)] = std::uint8_t(i * 7);
+        return scan;
+    };
+    const LifTestElement widest = sweep("widest", "MemBlock_1", 65'536);
+    const LifTestFile file{
+        .elements = {{.name = "folder",
+                      .children = {widest, sweep("wider", "MemBlock_2", 65'537),
+                                   LifStack("third", "MemBlock_3", 4, 3, 1, 1)}}}};
+    const std::filesystem::path path = Write(LifBytes(file));
+    const api::ErrorLog log = engine.ErrorLog();
+    log.Clear();
+    const api::ImageSetFile plugin = NewPlugin();
+    const std::vector<api::ImageSet> sets = Open(plugin, path);
+    std::vector<std::u16string> names;
+    for (const api::ImageSet& set : sets)
+        names.push_back(set.Name());
+    EXPECT_THAT(names, ElementsAre(u"cells - widest", u"cells - third"));
+    ASSERT_EQ(log.Count(), 1);
+    EXPECT_EQ(log.Code(0), HXU::ReportedCode(kSetOptionsNotSupported));
+    EXPECT_TRUE(log.Text(0).starts_with(u"Image set \"cells - wider\" of " + PathText(path) +
+                                        u" was left out: "))
+        << ToUtf8(log.Text(0));
+    EXPECT_THAT(ToUtf8(log.Text(0)), HasSubstr("A set holds at most 65,536 channels."));
+
+    const api::ImageSet& set = sets.at(0);
+    EXPECT_EQ(set.Length(hxsdChannel), 65'536);
+    EXPECT_EQ(set.Channels().Count(), 65'536);
+    Load(plugin, set, kOnDemand);
+    const std::vector<api::Image> images = ImagesOf(set);
+    ASSERT_EQ(images.size(), 65'536U);
+    EXPECT_EQ(PixelBytes(images.back(), 0), Bytes{widest.data.back()});
+    RemoveAllSets();
 }
 
 /// Bytes numbered from 1, so that a plane read from the wrong place shows it.
