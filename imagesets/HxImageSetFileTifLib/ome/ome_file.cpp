@@ -27,7 +27,7 @@ std::optional<XmlDocument> ParseOme(std::string_view text)
     std::optional<XmlDocument> document;
     if (FAILED(ToHResult([&] { document = XmlDocument::FromBytes(AsBytes(xml)); })))
         return std::nullopt;
-    if (!OmeNameIs(document->Root().NameView(), "OME"))
+    if (!OmeNameIs(OmeLocalName(document->Root().NameView()), "OME"))
         return std::nullopt;
     return document;
 }
@@ -53,7 +53,7 @@ std::optional<XmlDocument> ResolveOmeMetadataSource(OmeReadHost& host, XmlDocume
                                                     const std::filesystem::path& folder)
 {
     for (const XmlNode& child : document.Root().Children()) {
-        if (!child.IsElement() || !OmeNameIs(child.NameView(), "BinaryOnly"))
+        if (!child.IsElement() || !OmeNameIs(OmeLocalName(child.NameView()), "BinaryOnly"))
             continue;
         std::u16string name;
         ForEachOmeAttribute(child, [&](std::string_view attribute, std::string_view value) {

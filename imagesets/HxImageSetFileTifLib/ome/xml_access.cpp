@@ -37,6 +37,11 @@ bool OmeNameIs(std::u16string_view name, std::u16string_view wanted)
     return SameAsciiCaseless(name, wanted);
 }
 
+std::string_view OmeLocalName(std::string_view name)
+{
+    return name.substr(name.find(':') + 1);
+}
+
 std::int32_t OmeInt(std::string_view value)
 {
     return LeadingInt(value);

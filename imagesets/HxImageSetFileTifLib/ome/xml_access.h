@@ -15,6 +15,9 @@ namespace hx::tifset {
 bool OmeNameIs(std::string_view name, std::string_view wanted);
 bool OmeNameIs(std::u16string_view name, std::u16string_view wanted);
 
+/// An element's name without the prefix of its namespace, which some writers give every element.
+std::string_view OmeLocalName(std::string_view name);
+
 /// The leading integer or real of a value, 0 when it has none.
 std::int32_t OmeInt(std::string_view value);
 std::int32_t OmeInt(std::u16string_view value);
@@ -40,7 +43,7 @@ HRESULT ForEachOmeChild(const XmlNode& node, Visit&& visit)
     for (XmlNode child = node.FirstChild(); child; child = child.NextSibling()) {
         if (!child.IsElement())
             continue;
-        if (const HRESULT status = visit(child.NameView(), child); status != 0)
+        if (const HRESULT status = visit(OmeLocalName(child.NameView()), child); status != 0)
             return status;
     }
     return 0;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cctype>
 
 namespace hx::test {
 namespace {
@@ -58,6 +59,36 @@ TEST(OmeTiffSetsTest, DumpEveryPlaneWhereItsDimensionOrderPutsIt)
         EXPECT_EQ(Output({"dump", "--set", "0", (folder / "order.ome.tif").string(), "-"}),
                   expected);
     }
+}
+
+TEST(OmeTiffSetsTest, DumpThePlanesOfADescriptionWhoseElementsCarryAPrefix)
+{
+    // The same document, each element in the namespace of the prefix "ome".
+    const auto prefixed = [](std::string text) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            out += text[i];
+            const bool opens = text[i] == '<' && i + 1 < text.size();
+            if (opens && text[i + 1] == '/')
+                out += text[++i];
+            if (opens && std::isalpha(static_cast<unsigned char>(text[i + 1])))
+                out += "ome:";
+        }
+        const std::size_t xmlns = out.find(" xmlns=");
+        return out.replace(xmlns, 7, " xmlns:ome=");
+    };
+    const ScratchFolder folder;
+    std::vector<PlaneFile> pages = OmeOrderPages(kOmeOrders[0]);
+    WritePlaneFile(folder / "plain.ome.tif", pages);
+    pages[0].description = prefixed(pages[0].description);
+    ASSERT_THAT(pages[0].description, testing::HasSubstr("<ome:Pixels "));
+    WritePlaneFile(folder / "prefixed.ome.tif", pages);
+    const nlohmann::json info =
+        nlohmann::json::parse(Output({"info", (folder / "prefixed.ome.tif").string(), "--json"}));
+    ASSERT_EQ(info["sets"].size(), 1u);
+    EXPECT_EQ(info["sets"][0]["channels"].size(), 2u);
+    EXPECT_EQ(Output({"dump", "--set", "0", (folder / "prefixed.ome.tif").string(), "-"}),
+              Output({"dump", "--set", "0", (folder / "plain.ome.tif").string(), "-"}));
 }
 
 TEST(OmeTiffSetsTest, DumpThePlanesWhereTiffDataOfTheFileItselfPutsThem)
