@@ -463,11 +463,22 @@ LifPlane LocateLifPlane(const LifElement& element, const LifSetLayout& layout, s
     }
 }
 
+void LifFileClaims::Add(const LifSetLayout& layout)
+{
+    frames += std::uint64_t(layout.claimedFrames);
+    channels += std::uint64_t(std::max(layout.channelCount, 1));
+}
+
 void CheckLifClaims(const LifElement& element, const LifSetLayout& layout,
-                    const LifMemoryBlock* block, std::uint64_t fileSize, std::uint64_t framesBefore)
+                    const LifMemoryBlock* block, std::uint64_t fileSize,
+                    const LifFileClaims& before)
 {
     Require(layout.claimedFrames <= kSetPlaneLimit, kSetOptionsNotSupported,
             "A set holds at most 16,777,216 planes.");
+    Require(before.channels + std::uint64_t(std::max(layout.channelCount, 1)) <=
+                std::uint64_t(kFileChannelLimit),
+            kSetOptionsNotSupported, "The sets of a file hold at most 131,072 channels together.");
+    const std::uint64_t framesBefore = before.frames;
     const std::uint64_t available = block ? BytesInFile(*block, fileSize) : fileSize;
     Require(FramesFit(element, layout, layout.claimedFrames, available), kCorruptSetHeader,
             "The element claims more planes than its memory block holds.");

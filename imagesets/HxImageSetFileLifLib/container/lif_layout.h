@@ -159,14 +159,22 @@ struct LifPlane {
 LifPlane LocateLifPlane(const LifElement& element, const LifSetLayout& layout, std::int32_t channel,
                         std::int32_t frame);
 
+/// What the sets built from a file before another claim together.
+struct LifFileClaims {
+    std::uint64_t frames = 0;
+    std::uint64_t channels = 0;
+
+    void Add(const LifSetLayout& layout);
+};
+
 /// Refuses what the claims of an element would cost more than its file: more frames than a set
-/// can hold (kSetOptionsNotSupported), or than the memory block, or a file of `fileSize` bytes
-/// without it, has room for apart from each other, or more than the file has bytes with the
-/// `framesBefore` that the file's other elements claim, which may name the same block
-/// (kCorruptSetHeader).
+/// can hold, or more channels than a file's sets hold with those `before`
+/// (kSetOptionsNotSupported), more frames than the memory block, or a file of `fileSize` bytes
+/// without it, has room for apart from each other, or more than the file has bytes with the frames
+/// `before`, which may name the same block (kCorruptSetHeader).
 void CheckLifClaims(const LifElement& element, const LifSetLayout& layout,
                     const LifMemoryBlock* block, std::uint64_t fileSize,
-                    std::uint64_t framesBefore = 0);
+                    const LifFileClaims& before = {});
 
 /// How much of an element's planes must lie in the file before its images are made.
 enum class LifPlanesInFile {

@@ -147,12 +147,12 @@ void CHxImageSetFileLif::BuildSets(const api::ImageSets& sets, const std::shared
     IUnknown* self = ControllingUnknown();
     std::vector<std::pair<std::int32_t, std::exception_ptr>> leftOut;
     bool builtAny = false;
-    std::uint64_t framesClaimed = 0;
+    LifFileClaims claimed;
     for (std::int32_t i = 0; std::size_t(i) < file->Elements().size(); ++i) {
         try {
             if (std::optional<LifSet> built =
-                    BuildLifImageSet(sets, file, i, self, LifSetDescription::Open, framesClaimed)) {
-                framesClaimed += std::uint64_t(built->Layout().claimedFrames);
+                    BuildLifImageSet(sets, file, i, self, LifSetDescription::Open, claimed)) {
+                claimed.Add(built->Layout());
                 AddSet(std::move(*built));
                 builtAny = true;
             }

@@ -188,7 +188,7 @@ std::u16string LifSetName(const LifFile& file, std::int32_t index)
 std::optional<LifSet> BuildLifImageSet(const api::ImageSets& sets,
                                        const std::shared_ptr<LifFile>& file, std::int32_t index,
                                        IUnknown* plugin, LifSetDescription description,
-                                       std::uint64_t framesBefore)
+                                       const LifFileClaims& before)
 {
     const LifElement& element = file->Elements()[std::size_t(index)];
     if (!element.HasImage())
@@ -197,7 +197,7 @@ std::optional<LifSet> BuildLifImageSet(const api::ImageSets& sets,
                .elementIndex = index,
                .layout = std::make_shared<const LifSetLayout>(MakeLifSetLayout(element)),
                .block = file->FindMemoryBlock(element)};
-    CheckLifClaims(element, lif.Layout(), lif.block, file->Size(), framesBefore);
+    CheckLifClaims(element, lif.Layout(), lif.block, file->Size(), before);
     lif.name = LifSetName(*file, index);
     const api::ImageSet set = sets.Add(lif.name);
     lif.identity = set.As<api::Unknown>().Raw();

@@ -18,13 +18,13 @@ std::u16string LifSetName(const LifFile& file, std::int32_t index);
 
 /// Adds the set of element `index` of the file to `sets`, with its channels, positions, source,
 /// sizes and dates, and records `plugin` on it; nothing for an element without dimensions. A set
-/// that cannot keep the plug-in is removed again. `framesBefore` are the frames that the sets
-/// built before it from the file claim (see CheckLifClaims).
+/// that cannot keep the plug-in is removed again. `before` is what the sets built before it from
+/// the file claim (see CheckLifClaims).
 std::optional<LifSet> BuildLifImageSet(const api::ImageSets& sets,
                                        const std::shared_ptr<LifFile>& file, std::int32_t index,
                                        IUnknown* plugin,
                                        LifSetDescription description = LifSetDescription::Open,
-                                       std::uint64_t framesBefore = 0);
+                                       const LifFileClaims& before = {});
 
 /// The dimensions that the frames of a channel image run over, fastest first, each at its first
 /// index: focus planes, time points and the fields of a tile scan as positions.

@@ -135,6 +135,25 @@ TEST_F(LifSetsTest, ASweepOfMoreChannelsThanASetHoldsIsRefusedWithItsReason)
     EXPECT_EQ(wider.exitCode, 1);
     EXPECT_EQ(wider.output, "");
     EXPECT_THAT(wider.errors, HasSubstr("A set holds at most 65,536 channels. (0x8440CB33)"));
+
+    // Three such sweeps in one file: the third is left out, and the user told why.
+    std::vector<LifTestElement> sweeps;
+    for (int i = 1; i <= 3; ++i) {
+        LifTestElement scan =
+            LifStack("sweep " + std::to_string(i), "MemBlock_" + std::to_string(i), 1, 1, 1, 1);
+        scan.dimensions.push_back(
+            {.id = 5, .count = 65'536, .origin = "4e-07", .length = "3e-07", .bytesInc = 1});
+        scan.data = Numbered(65'536);
+        sweeps.push_back(std::move(scan));
+    }
+    const fs::path three = folder / "three.lif";
+    File(three, File::Mode::Create).Write(LifBytes({.elements = sweeps}));
+    const ProgramResult info = Hx({"info", three, "--json"});
+    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_EQ(nlohmann::json::parse(info.output)["sets"].size(), 2U);
+    EXPECT_THAT(
+        info.errors,
+        HasSubstr("The sets of a file hold at most 131,072 channels together. (0x8440CB33)"));
 }
 
 TEST_F(LifSetsTest, AFileThatClaimsMoreThanItHoldsIsRefusedWithItsReason)
