@@ -107,6 +107,8 @@ void Item::Discard()
         // Most items have no children, and need no lists of what they held.
         alive_ = 0;
         ++deaths_;
+        if (parent)
+            ++parent->childDeaths_;
         Variant object(binding_.Disconnect(*this));
         Variant value = TakeContents();
         if (wasMemberObject && parent)
@@ -352,6 +354,8 @@ void Item::MarkDead(std::vector<ComPtr<Item>>& deepestFirst)
 {
     alive_ = 0;
     ++deaths_;
+    if (parent_)
+        ++parent_->childDeaths_;
     // Marking changes no list of children and calls out to no object.
     const std::span<const ComPtr<Item>> children = children_.Slots();
     for (auto child = children.rbegin(); child != children.rend(); ++child) {

@@ -36,6 +36,9 @@ public:
     bool IsAlive() const { return alive_ != 0; }
     /// How many items have died, so that a list of items need look for the dead only after one.
     static std::uint64_t Deaths() { return deaths_; }
+    /// How many of the item's children have died, so that a list of them need look for the dead
+    /// only after one of them has, rather than after any item of the tree.
+    std::uint64_t ChildDeaths() const { return childDeaths_; }
     bool HasType(std::u16string_view typeName) const;
 
     Item* Parent() const { return parent_; }
@@ -152,6 +155,7 @@ private:
     std::uint32_t alive_ : 1 = 1;
     /// The host's tree lives on one thread.
     static inline std::uint64_t deaths_ = 0;
+    std::uint64_t childDeaths_ = 0;
     Item* parent_ = nullptr;
     std::shared_ptr<const ClassInfo> class_;
     /// The value; of a link, the object that it keeps alive; of an item that was emptied, the

@@ -55,14 +55,12 @@ public:
             const std::size_t index = Find(set);
             const api::ObjMgrItem item = items_[index];
             items_.erase(items_.begin() + std::ptrdiff_t(index));
-            // The set's item and those below it die with it. When no other item has died, the
-            // others need not be looked over again, which would cost a pass over every set for
-            // each one removed.
-            const bool checked = checkedDeaths_ == Item::Deaths();
-            const std::uint64_t expected = Item::Deaths() + ItemsFrom(*Item::Of(item.Raw()));
+            // The set's item dies with it. When no other set has died, the others need not be
+            // looked over again, which would cost a pass over every set for each one removed.
+            const bool checked = checkedDeaths_ == SetDeaths();
             item.Remove();
-            if (checked && Item::Deaths() == expected)
-                checkedDeaths_ = expected;
+            if (checked && SetDeaths() == checkedDeaths_ + 1)
+                checkedDeaths_ = SetDeaths();
         });
     }
 
@@ -74,21 +72,20 @@ private:
         return IsAggregated() ? ControllingUnknown() : HostItem().Raw();
     }
 
-    /// The item and those below it.
-    static std::uint64_t ItemsFrom(const Item& item)
+    /// How many of the items of the tree parent, among them the sets', have died: the items of
+    /// other objects come and go in their thousands while a file's sets are described.
+    std::uint64_t SetDeaths() const
     {
-        std::uint64_t count = 1;
-        for (const ComPtr<Item>& child : item.Children())
-            count += ItemsFrom(*child);
-        return count;
+        const ComPtr<Item> parent = Item::Of(TreeParent());
+        return parent ? parent->ChildDeaths() : Item::Deaths();
     }
 
-    /// The sets that are still in the tree, looked over again only after an item has died.
+    /// The sets that are still in the tree, looked over again only after one may have died.
     const std::deque<api::ObjMgrItem>& Sets()
     {
-        if (checkedDeaths_ != Item::Deaths()) {
+        if (const std::uint64_t deaths = SetDeaths(); checkedDeaths_ != deaths) {
             std::erase_if(items_, [](const api::ObjMgrItem& item) { return !item.IsAlive(); });
-            checkedDeaths_ = Item::Deaths();
+            checkedDeaths_ = deaths;
         }
         return items_;
     }

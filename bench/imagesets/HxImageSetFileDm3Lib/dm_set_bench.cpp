@@ -433,6 +433,46 @@ void OpenDm25FileOfManyImages(benchmark::State& state)
 }
 HX_BENCHMARK(OpenDm25FileOfManyImages);
 
+/// A DM2.5 file of `images` images of 2 x 2 signed 16-bit samples, each raised by half its range
+/// and so given an intensity calibration of its own as it is loaded.
+TemporaryFile SignedImagesDm25(std::uint32_t images)
+{
+    ByteWriter out(ByteOrder::Big);
+    for (std::uint32_t i = 0; i < images; ++i) {
+        out.I16(-1).I32(16).U16(2).U16(2).U16(0).U16(1);
+        for (int sample = 0; sample < 4; ++sample)
+            out.I16(std::int16_t(i % 30000) - 15000);
+    }
+    out.I16(0).I32(0);
+    TemporaryFile file("bench", ".dm");
+    File(file.Path(), File::Mode::Update).Write(out.Data());
+    return file;
+}
+
+/// Every set of the file loaded in turn, as the host's open of a file does.
+void LoadEverySet(const std::filesystem::path& path)
+{
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    const auto plugin = api::ImageSetFile::Create(kPlugin);
+    plugin.SetParent(engine);
+    auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
+    plugin.Open(PathText(path), sets);
+    for (LONG i = 0; i < sets.Count(); ++i) {
+        const api::ImageSet set = sets.Item(Variant(i));
+        plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), hxicfFramesOnDemand);
+    }
+}
+
+void LoadDm25FileOfManySignedImages(benchmark::State& state)
+{
+    const TemporaryFile many = SignedImagesDm25(20000);
+    const TemporaryFile few = SignedImagesDm25(2000);
+    Compare(
+        state, kLinearGrowth, [&] { LoadEverySet(many.Path()); },
+        [&] { LoadEverySet(few.Path()); });
+}
+HX_BENCHMARK(LoadDm25FileOfManySignedImages);
+
 /// Every sample file of another format.
 std::vector<std::filesystem::path> ForeignSamples()
 {
