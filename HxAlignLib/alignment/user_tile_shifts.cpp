@@ -21,11 +21,14 @@ std::int32_t UserTileAlgorithm::AlignPair(const api::ImageData&, const api::Imag
 {
     ClearResults();
     const std::int32_t tiles = tiles_.TileCount();
+    const std::int16_t columns = std::max<std::int16_t>(tiles_.Columns(), 1);
     Shift shift;
     if (position < tiles) {
-        shift = {Step(position, steps_[0]), Step(position, steps_[1])};
+        // A fraction is spread along each row alike, so that the tiles of a column line up: by
+        // the cell's number it fell on other columns in every row.
+        const std::int32_t column = position % columns;
+        shift = {Step(column, steps_[0]), Step(column, steps_[1])};
     } else {
-        const std::int16_t columns = std::max<std::int16_t>(tiles_.Columns(), 1);
         const auto row = std::int16_t((position - tiles) / columns);
         shift = {Step(row, steps_[2]), Step(row, steps_[3])};
     }

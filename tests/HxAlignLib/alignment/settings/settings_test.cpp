@@ -110,8 +110,8 @@ TEST(UserShifts, RoundTheRunningShiftAndKeepTheTiltInStep)
 
 class Grid final : public TileSource {
 public:
-    std::int32_t TileCount() const override { return 6; }
-    std::int16_t Columns() const override { return 3; }
+    std::int32_t TileCount() const override { return 8; }
+    std::int16_t Columns() const override { return 4; }
 };
 
 TEST(UserTileShifts, StepAlongRowsThenDownColumns)
@@ -120,13 +120,20 @@ TEST(UserTileShifts, StepAlongRowsThenDownColumns)
     UserTileAlgorithm tiles(grid);
     tiles.AlignPair(nullptr, nullptr, false, false, true, 2);
     EXPECT_EQ(tiles.Results().shifts, (std::vector<Shift>{{-10, 0}}));
-    tiles.AlignPair(nullptr, nullptr, false, false, true, 9);
+    tiles.AlignPair(nullptr, nullptr, false, false, true, 13);
     EXPECT_EQ(tiles.Results().shifts, (std::vector<Shift>{{0, -10}}));
 
     SetFloat(tiles, UserTileAlgorithm::kRowStepX, -2.5f);
-    // Truncated running steps -2, -5, -7: the pairs get -2, -3, -2.
-    EXPECT_THAT(ShiftsX(tiles, 3), testing::ElementsAre(-2, -3, -2));
+    SetFloat(tiles, UserTileAlgorithm::kColumnStepY, -3.5f);
+    // Truncated running steps -2, -5, -7 from the first column of each row on: the pairs of
+    // both rows get -2, -3, -2, so that each column lines up.
+    EXPECT_THAT(ShiftsX(tiles, 7), testing::ElementsAre(-2, -3, -2, -2, -2, -3, -2));
     EXPECT_EQ(tiles.Results().shiftRanks, std::vector<float>{1.0f});
+    // Down the columns by the row of the upper tile, alike in every column.
+    for (const std::int32_t pair : {8, 11}) {
+        tiles.AlignPair(nullptr, nullptr, false, false, true, pair);
+        EXPECT_EQ(tiles.Results().shifts.at(0).y, -3) << pair;
+    }
 }
 
 } // namespace

@@ -324,6 +324,33 @@ std::vector<double> AcrossOverlap(const api::Tiling& tiling, hxPixelTypeCode typ
     return Samples(line);
 }
 
+TEST_F(Tiling, SpreadsAFractionOfTheUsersOverlapAlikeAlongEveryRow)
+{
+    // Tiles of 200 x 150 said to overlap by 40.5 across: every column lies at one x in all rows,
+    // each step 159 or 160 pixels, and the last column within a pixel of 159.5 a step.
+    for (const auto& [columns, rows] : {std::pair(3, 3), std::pair(5, 2), std::pair(3, 4)}) {
+        SCOPED_TRACE(testing::Message() << columns << " x " << rows);
+        const api::Tiling tiling = NewTiling();
+        const auto tiles = std::size_t(columns * rows);
+        tiling.SetSourceForTiling(Variant(TilesOf(200, 150, std::vector<Offset>(tiles))));
+        tiling.SetTilingLayout(columns, rows);
+        tiling.SetTilingMethod(hxTilingMethodUser);
+        tiling.TilingMethodUser().SetHorizontalOverlapX(40.5f);
+        tiling.SetDoGlobalOptimization(false);
+        tiling.CalculateTiling();
+        const std::vector<Offset> offsets = OffsetsOf(tiling);
+        ASSERT_EQ(offsets.size(), tiles);
+        for (std::size_t k = 0; k < tiles; ++k) {
+            const std::size_t c = k % std::size_t(columns);
+            EXPECT_EQ(offsets[k].x, offsets[c].x) << k;
+            if (c > 0) {
+                EXPECT_THAT(offsets[c].x - offsets[c - 1].x, testing::AnyOf(159, 160)) << c;
+            }
+        }
+        EXPECT_NEAR(offsets[std::size_t(columns - 1)].x, (columns - 1) * 159.5, 1.0);
+    }
+}
+
 TEST_F(Tiling, CoversTrimsOrBlendsAnOverlapAlongTheLineBetweenTheTileCentres)
 {
     const api::Tiling tiling = NewTiling();
