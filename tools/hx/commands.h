@@ -120,8 +120,11 @@ struct TileOptions {
     std::optional<long> columns;
     /// How the tiles run over the grid: "rows", "snake", "columns" or "snake-columns".
     std::string order = "rows";
-    /// Always given: no overlap suits tiles in general, and one too small misplaces them silently.
-    double overlapPercent = 0;
+    /// Given unless the offsets are: no overlap suits tiles in general, and one too small
+    /// misplaces them silently.
+    std::optional<double> overlapPercent;
+    /// Each tile's place, as `tile` prints it, in place of a correlation.
+    std::filesystem::path offsets;
     std::string blend;
     /// How the strips are correlated, "phase" or "full"; empty for the library's way.
     std::string method;

@@ -316,7 +316,11 @@ void AddFocus(CLI::App& command)
 
 void AddTile(CLI::App& command)
 {
-    TileOptions& options = Bind<TileOptions>(command, Tile);
+    TileOptions& options = Bind<TileOptions>(command, [](const TileOptions& given) {
+        if (!given.overlapPercent && given.offsets.empty())
+            throw UsageError(fmt::format("--overlap is required ({})", ExampleOf("tile")));
+        Tile(given);
+    });
     command
         .add_option("TILES", options.tiles,
                     "A folder of tiles in name order, or else one tile a frame or plane of " +
@@ -336,28 +340,41 @@ void AddTile(CLI::App& command)
                     "other one from the right), columns or snake-columns; by default rows")
         ->check(CLI::IsMember({"rows", "snake", "columns", "snake-columns"}))
         ->type_name("ORDER");
-    command
-        .add_option("--overlap", options.overlapPercent,
-                    "The expected overlap of neighbours, in percent of a tile")
-        ->required()
-        ->check(Between(0.0, 100.0))
-        ->type_name("PERCENT");
+    CLI::Option* overlap =
+        command
+            .add_option("--overlap", options.overlapPercent,
+                        "The expected overlap of neighbours, in percent of a tile")
+            ->check(Between(0.0, 100.0))
+            ->type_name("PERCENT");
     command
         .add_option("--blend", options.blend, "none, gradient or trim; by default the library's")
         ->type_name("METHOD");
+    CLI::Option* method =
+        command
+            .add_option(
+                "--method", options.method,
+                "How the strips are correlated: full or phase; by default the library's (full)")
+            ->check(CLI::IsMember({"phase", "full"}))
+            ->type_name("NAME");
+    CLI::Option* prefilter =
+        command
+            .add_option("--prefilter", options.prefilter,
+                        "none, sobel, laplace3, laplace5, variance3, variance5, or pattern to "
+                        "search each strip as a pattern; by default the library's (laplace3)")
+            ->type_name("FILTER");
+    CLI::Option* global = command.add_flag(
+        "--global", options.global,
+        "Put the tiles on a regular grid from the mean of the measured steps; by default each "
+        "tile lies where its own correlations put it");
     command
-        .add_option("--method", options.method,
-                    "How the strips are correlated: full or phase; by default the library's (full)")
-        ->check(CLI::IsMember({"phase", "full"}))
-        ->type_name("NAME");
-    command
-        .add_option("--prefilter", options.prefilter,
-                    "none, sobel, laplace3, laplace5, variance3, variance5, or pattern to search "
-                    "each strip as a pattern; by default the library's (laplace3)")
-        ->type_name("FILTER");
-    command.add_flag("--global", options.global,
-                     "Put the tiles on a regular grid from the mean of the measured steps; by "
-                     "default each tile lies where its own correlations put it");
+        .add_option("--offsets", options.offsets,
+                    "Place each tile where a CSV file puts it, as printed, in place of a "
+                    "correlation")
+        ->excludes(overlap)
+        ->excludes(method)
+        ->excludes(prefilter)
+        ->excludes(global)
+        ->type_name("FILE.csv");
     command.add_flag("--force", options.write.overwrite, "Replace an existing file OUT");
 }
 

@@ -2,6 +2,8 @@
 #include "interfaces/HxAlignLib/tiling.h"
 #include "interfaces/host/pixel_type.h"
 #include "platform/files/paths.h"
+#include "platform/text/numbers.h"
+#include "platform/text/strings.h"
 #include "tools/hx/arrays.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/format_directory.h"
@@ -16,6 +18,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <optional>
 
@@ -234,6 +237,46 @@ struct Place {
     double y;
 };
 
+/// Rows `tile,x,y` after a header, one for every tile, as `tile` prints them; a fraction of a pixel
+/// is rounded to the nearest whole one, a half away from zero.
+std::vector<Place> ReadOffsets(const fs::path& file, LONG tiles)
+{
+    std::ifstream in(file);
+    if (!in)
+        throw Failure(file, Error(STG_E_FILENOTFOUND, "The file cannot be opened."));
+    std::vector<std::optional<Place>> places(static_cast<std::size_t>(tiles));
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::vector<std::string_view> fields = Split(Trim(line), ',');
+        if (fields.empty() || fields[0].empty() || fields[0] == "tile")
+            continue;
+        std::vector<double> values;
+        for (const std::string_view field : fields) {
+            if (const std::optional<double> value = ParseDouble(field))
+                values.push_back(*value);
+        }
+        // The library keeps offsets of 32 bits.
+        constexpr double kLargest = 1e9;
+        const bool row = values.size() == 3 && fields.size() == 3 && values[0] >= 0 &&
+                         values[0] < tiles && values[0] == std::floor(values[0]) &&
+                         std::fabs(values[1]) <= kLargest && std::fabs(values[2]) <= kLargest;
+        if (!row) {
+            throw Failure(file, Error(E_INVALIDARG,
+                                      fmt::format("Line {} is no row tile,x,y of a tile from 0 to "
+                                                  "{} at a place of fewer than ten digits.",
+                                                  number, tiles - 1)));
+        }
+        places[std::size_t(values[0])] = Place{std::round(values[1]), std::round(values[2])};
+    }
+    std::vector<Place> given;
+    for (std::size_t tile = 0; tile < places.size(); ++tile) {
+        if (!places[tile])
+            throw Failure(file, Error(E_INVALIDARG, fmt::format("Tile {} has no row.", tile)));
+        given.push_back(*places[tile]);
+    }
+    return given;
+}
+
 /// Says on standard error which neighbours the placement puts where the grid cannot have them:
 /// a right neighbour that does not lie right of its left one, one below that does not lie below,
 /// or neighbours a whole tile apart across their edge. Returns whether there was any.
@@ -283,8 +326,10 @@ Grid Configure(const api::Tiling& tiling, const TileOptions& options, const Tile
     tiling.SetTilingLayout(columns, rows, order);
     const api::TileAlgFFT method = tiling.TilingMethodFFT();
     // The library takes the expected overlaps in pixels of a tile.
-    method.SetOverlapX(float(options.overlapPercent / 100 * tiles.width));
-    method.SetOverlapY(float(options.overlapPercent / 100 * tiles.height));
+    if (options.overlapPercent) {
+        method.SetOverlapX(float(*options.overlapPercent / 100 * tiles.width));
+        method.SetOverlapY(float(*options.overlapPercent / 100 * tiles.height));
+    }
     if (!options.method.empty())
         method.SetCorrelationMethod(options.method == "full" ? hxCorrelationFFTFull
                                                              : hxCorrelationFFTPhase);
@@ -316,8 +361,22 @@ void Tile(const TileOptions& options)
         RequireOneSampleType(tiles.source);
         tiling.SetSourceForTiling(tiles.source);
         grid = Configure(tiling, options, tiles);
-        tiling.CalculateTiling();
-        RequireNotCancelled();
+        if (options.offsets.empty()) {
+            tiling.CalculateTiling();
+            RequireNotCancelled();
+            return HXU::ToVector<double>(tiling.GetTilingOffsets());
+        }
+        if (grid.tiles.size() != std::size_t(tiles.count)) {
+            throw Error(E_INVALIDARG, fmt::format("{} tiles do not fill a grid of {} columns.",
+                                                  tiles.count, grid.columns));
+        }
+        const std::vector<Place> given = ReadOffsets(options.offsets, tiles.count);
+        std::vector<double> cells;
+        for (const std::size_t tile : grid.tiles) {
+            cells.push_back(given[tile].x);
+            cells.push_back(given[tile].y);
+        }
+        tiling.SetTilingOffsets(HXU::MakeArray(cells));
         return HXU::ToVector<double>(tiling.GetTilingOffsets());
     });
     const api::Image mosaic = Concerning(

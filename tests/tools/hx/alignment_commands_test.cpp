@@ -513,6 +513,78 @@ TEST_F(AlignmentCommandsTest, TilePlacesTheTilesOfEveryScanOrder)
     EXPECT_THAT(unknown.errors, HasSubstr("--order"));
 }
 
+TEST_F(AlignmentCommandsTest, TilePlacesTilesWhereATableOfOffsetsPutsThem)
+{
+    // Six textured tiles of 64 x 48, three a row, stepped by about 48 and 36; then tiles of one
+    // value each, as another channel with nothing to correlate, named as a stage that snakes
+    // over the grid took them (tile k in cell kCells[k]) and placed by the first one's places.
+    const std::vector<std::pair<int, int>> cut{{1, 2},  {50, 0},  {97, 3},
+                                               {0, 38}, {49, 37}, {98, 39}};
+    const std::vector<std::size_t> kCells{0, 1, 2, 5, 4, 3};
+    const fs::path textured = folder / "textured";
+    const fs::path flat = folder / "flat";
+    fs::create_directories(textured);
+    fs::create_directories(flat);
+    std::string snaking = "tile,x,y\n";
+    for (int k = 0; k < 6; ++k) {
+        const auto [left, top] = cut[std::size_t(k)];
+        Write(fmt::format("textured/{}.tif", k),
+              PaintImage(hxptGray8, 64, 48, 1, [&](const SamplePlace& p) {
+                  return PlaceTexture(left + p.x, top + p.y);
+              }));
+        Write(fmt::format("flat/{}.tif", k),
+              PaintImage(hxptGray8, 64, 48, 1, [&](const SamplePlace&) { return 10.0 * (k + 1); }));
+        const auto [x, y] = cut[kCells[std::size_t(k)]];
+        snaking += fmt::format("{},{},{}\n", k, x, y);
+    }
+    const auto rows = Rows(
+        Output({"tile", textured, folder / "textured.tif", "--columns", "3", "--overlap", "25"}),
+        "tile,x,y");
+    ASSERT_EQ(rows.size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(rows[k],
+                  (std::vector<double>{double(k), double(cut[k].first), double(cut[k].second)}))
+            << k;
+    }
+    std::ofstream(folder / "offsets.csv") << snaking;
+    EXPECT_EQ(Output({"tile", flat, folder / "flat.tif", "--columns", "3", "--order", "snake",
+                      "--offsets", folder / "offsets.csv", "--blend", "none"}),
+              snaking);
+    const api::Image mosaic = Read(folder / "flat.tif");
+    ASSERT_EQ(std::tuple(mosaic.Width(), mosaic.Height()), std::tuple(98 + 64, 39 + 48));
+    const std::vector<double> samples = Samples(mosaic);
+    for (std::size_t k = 0; k < 6; ++k) {
+        // Inside the tile where no tile of a later cell covers it.
+        const std::size_t cell = kCells[k];
+        const auto [left, top] = cut[cell];
+        const int x = left + (cell % 3 == 2 ? 40 : 10), y = top + (cell < 3 ? 10 : 40);
+        EXPECT_EQ(samples[std::size_t(y * mosaic.Width() + x)], 10.0 * double(k + 1)) << k;
+    }
+
+    const struct {
+        const char* table;
+        const char* message;
+    } kRefused[] = {
+        {"tile,x,y\n0,0,0\n1,50,0\n2,97,3\n3,0,38\n4,49,37\n", "Tile 5 has no row."},
+        {"0,0,0\n1,50\n", "Line 2 is no row tile,x,y of a tile from 0 to 5"},
+        {"6,0,0\n", "Line 1 is no row tile,x,y of a tile from 0 to 5"},
+        {"0,nan,0\n", "Line 1 is no row tile,x,y"},
+        {"0,3e9,0\n", "Line 1 is no row tile,x,y"},
+    };
+    for (const auto& c : kRefused) {
+        std::ofstream(folder / "bad.csv") << c.table;
+        const ProgramResult bad = Hx(
+            {"tile", flat, folder / "bad.tif", "--columns", "3", "--offsets", folder / "bad.csv"});
+        EXPECT_EQ(bad.exitCode, 1) << c.table;
+        EXPECT_THAT(bad.errors, HasSubstr(c.message)) << c.table;
+        EXPECT_FALSE(fs::exists(folder / "bad.tif"));
+    }
+    const ProgramResult both = Hx(
+        {"tile", flat, folder / "x.tif", "--overlap", "25", "--offsets", folder / "offsets.csv"});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_THAT(both.errors, HasSubstr("excludes"));
+}
+
 TEST_F(AlignmentCommandsTest, TilePlacesJitteredCameraTilesByItsDefaults)
 {
     SKIP_WITHOUT_SAMPLES();
