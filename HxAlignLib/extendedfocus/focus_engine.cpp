@@ -122,7 +122,9 @@ void FocusEngine::Run(bool indexOnly)
     Require(focus::IsKnownFocusType(settings.focusType), E_INVALIDARG);
     const auto type = FocusType(settings.focusType);
     context_.StartProgress(3, frames_.FrameCount(), kTextExtendedFocus);
-    if (!bestFrameOnly_ && !settings.generateTopoImage &&
+    // The extreme of each channel by itself is the same as that of the frames only for grey:
+    // frames of colour are compared by their luminance, and each pixel keeps one frame's colour.
+    if (!bestFrameOnly_ && !settings.generateTopoImage && frames_.Channels() == 1 &&
         (type == FocusType::MaxIntensity || type == FocusType::MinIntensity)) {
         CombineFrames();
     } else {

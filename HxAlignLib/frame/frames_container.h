@@ -24,6 +24,8 @@ public:
     LONG Width() const { return width_; }
     LONG Height() const { return height_; }
     LONG CompatibleType() const { return compatibleType_; }
+    /// The most channels of a frame of the source.
+    LONG Channels() const { return channels_; }
 
     /// Null for an index outside the frames, or a frame without data when none is converted.
     api::ImageData GetFrame(LONG index, bool convertType, bool keepSize);

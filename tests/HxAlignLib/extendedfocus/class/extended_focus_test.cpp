@@ -131,6 +131,33 @@ TEST_F(ExtendedFocus, TakesTheFramesOfTheImageItBelongsTo)
     EXPECT_TRUE(std::u16string(composite.Name()).ends_with(u"_BestFocus"));
 }
 
+TEST_F(ExtendedFocus, TakesEachPixelOfAColourStackFromTheFrameOfExtremeLuminance)
+{
+    // A reddish frame and a brighter bluish-green one, swapped on the right half: each pixel of
+    // the composite is the colour of one frame, whether or not a topography is made.
+    const double kDim[3] = {200, 20, 20};
+    const double kBright[3] = {60, 150, 150};
+    const api::Image stack = PaintImage(hxptRGB8, 16, 8, 2, [&](const SamplePlace& p) {
+        const bool bright = (p.frame == 1) == (p.x < 8);
+        return bright ? kBright[p.channel] : kDim[p.channel];
+    });
+    for (const hxExtendedFocusType type : {hxeftMaxIntensity, hxeftMinIntensity}) {
+        for (const bool topography : {false, true}) {
+            SCOPED_TRACE(testing::Message() << type << (topography ? " with" : " without"));
+            const api::ExtendedFocus focus = NewFocus();
+            focus.SetSourceImages(Variant(stack));
+            focus.SetFocusType(type);
+            focus.SetGenerateTopoImage(topography);
+            const std::vector<double> composite = Samples(focus.CreateBestFocusImage());
+            ASSERT_EQ(composite.size(), 16u * 8u * 3u);
+            for (std::size_t i = 0; i < composite.size(); ++i) {
+                const std::size_t c = i % 3;
+                EXPECT_EQ(composite[i], type == hxeftMaxIntensity ? kBright[c] : kDim[c]) << i;
+            }
+        }
+    }
+}
+
 TEST_F(ExtendedFocus, CalibratesTheTopographyInMicrometresFromTheFirstFrame)
 {
     const api::ExtendedFocus focus = NewFocus();
