@@ -361,14 +361,15 @@ void Tile(const TileOptions& options)
         RequireOneSampleType(tiles.source);
         tiling.SetSourceForTiling(tiles.source);
         grid = Configure(tiling, options, tiles);
+        // The library would say only that the frames do not correspond to the tiles.
+        if (grid.tiles.size() != std::size_t(tiles.count)) {
+            throw Error(E_INVALIDARG, fmt::format("{} tiles do not fill a grid of {} columns.",
+                                                  tiles.count, grid.columns));
+        }
         if (options.offsets.empty()) {
             tiling.CalculateTiling();
             RequireNotCancelled();
             return HXU::ToVector<double>(tiling.GetTilingOffsets());
-        }
-        if (grid.tiles.size() != std::size_t(tiles.count)) {
-            throw Error(E_INVALIDARG, fmt::format("{} tiles do not fill a grid of {} columns.",
-                                                  tiles.count, grid.columns));
         }
         const std::vector<Place> given = ReadOffsets(options.offsets, tiles.count);
         std::vector<double> cells;

@@ -511,6 +511,10 @@ TEST_F(AlignmentCommandsTest, TilePlacesTheTilesOfEveryScanOrder)
         Hx({"tile", folder / "rows", folder / "x.tif", "--overlap", "25", "--order", "spiral"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_THAT(unknown.errors, HasSubstr("--order"));
+    const ProgramResult ragged =
+        Hx({"tile", folder / "rows", folder / "x.tif", "--overlap", "25", "--columns", "4"});
+    EXPECT_EQ(ragged.exitCode, 1);
+    EXPECT_THAT(ragged.errors, HasSubstr("6 tiles do not fill a grid of 4 columns."));
 }
 
 TEST_F(AlignmentCommandsTest, TilePlacesTilesWhereATableOfOffsetsPutsThem)
