@@ -559,7 +559,7 @@ Variant Correlator::Transformable(const Source& source)
 
 void Correlator::CrossCorrelate(const Source& first, const Source& second,
                                 const SourceKey& firstKey, const SourceKey& secondKey,
-                                const api::Image& target, std::int16_t method)
+                                const api::Image& target, const CorrelationRequest& request)
 {
     api::FFT& fft = Transform();
     // The kept transform is taken, since the product overwrites it.
@@ -578,7 +578,13 @@ void Correlator::CrossCorrelate(const Source& first, const Source& second,
                                 : fft.Forward(hxfoComplex, kWorkImageFlags, Transformable(second));
     const FloatPlane product = BlockRowsOf<float>(AccessImageData(a, ViewMode::Write, 0));
     const ConstFloatPlane other = BlockRowsOf<const float>(AccessImageData(b, ViewMode::Read, 0));
-    MultiplyConjugate(product, other, method == hxCorrelationFFTFull);
+    const bool full = request.method == hxCorrelationFFTFull;
+    MultiplyConjugate(product, other, full);
+    // The coefficient of no frequency, in the corner, is the product of the sums.
+    if (full && request.withoutMeans) {
+        product.Row(0)[0] = 0.0f;
+        product.Row(0)[1] = 0.0f;
+    }
     fft.Inverse(Variant(a), Variant(target));
     a.Close();
     if (!keepSecond_) {
@@ -643,7 +649,7 @@ CorrelationPeaks Correlator::Correlate(const api::ImageData& first, const api::I
         return IsColour(view) ? Source{Variant(), &view} : Source{Variant(view)};
     };
     CrossCorrelate(source(a, first), source(b, second), keyOf(first), keyOf(second), correlation,
-                   request.method);
+                   request);
     // Unless the correlation is to be seen as it stands, it is centred as it is scaled.
     if (request.normaliseOverlap && !(kept_.kinds & hxfftimCrossCorrelation) &&
         CentresInOnePass(correlation.Width(), correlation.Height())) {

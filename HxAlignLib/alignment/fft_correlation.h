@@ -23,6 +23,9 @@ struct CorrelationRequest {
     bool filterPeaks = false;
     std::int16_t filterWidth = 3;
     std::int16_t filterHeight = 3;
+    /// Leaves out the product of the two means, which frames far from 0 make so large that single
+    /// precision keeps nothing of the rest; the correlation then lacks a constant.
+    bool withoutMeans = false;
 };
 
 /// The candidates of one correlation, best first, or nothing when the kept images end it.
@@ -99,7 +102,8 @@ private:
     /// transform of the second is kept: in a sequence the second frame of one pair is the first of
     /// the next.
     void CrossCorrelate(const Source& first, const Source& second, const SourceKey& firstKey,
-                        const SourceKey& secondKey, const api::Image& target, std::int16_t method);
+                        const SourceKey& secondKey, const api::Image& target,
+                        const CorrelationRequest& request);
     /// Moves the kept transform to the forgotten one.
     void ForgetTransform() noexcept;
     void CloseForgotten() noexcept;

@@ -277,7 +277,12 @@ bool FftAlgorithm::FindShift(const api::ImageData& reference, const api::ImageDa
                                      .threshold = fixed ? 0.85 : settings_.peakThreshold,
                                      .filterPeaks = !fixed && settings_.peakFilter,
                                      .filterWidth = settings_.peakFilterWidth,
-                                     .filterHeight = settings_.peakFilterHeight};
+                                     .filterHeight = settings_.peakFilterHeight,
+                                     // Frames of a camera's offset and little contrast, 10,000
+                                     // give or take 10, correlated to no shift. A padded pair's
+                                     // correlation is normalised by its overlap, where a constant
+                                     // would not stay one.
+                                     .withoutMeans = !settings_.padPair};
     // The correlation goes into a new image, never into the caller's frame.
     CorrelationPeaks peaks = correlator_.Correlate(first, second, request, NamingSource());
     if (Cancelled(6))

@@ -211,6 +211,34 @@ TEST_F(FftAlignment, FindsWholePixelShiftsExactly)
     }
 }
 
+TEST_F(FftAlignment, FindsTheShiftOfFramesFarFromZeroOfLittleContrast)
+{
+    // A camera's offset under a faint picture: the blobs scaled to a span of `contrast` above
+    // `offset`. numpy's full correlation of the mean-free frames finds the shift of each.
+    const struct {
+        LONG type;
+        double offset;
+        double contrast;
+    } kFrames[] = {
+        {hxptGray16, 10000, 10},   {hxptGray16, 50000, 100}, {hxptGrayFloat, 1000, 1},
+        {hxptGrayFloat, 1e5, 100}, {hxptGray8, 200, 40},
+    };
+    const Blobs blobs(kSize, 1234);
+    for (const auto& f : kFrames) {
+        SCOPED_TRACE(testing::Message() << f.type << ": " << f.offset << " + " << f.contrast);
+        const api::Image pair =
+            PaintImage(Variant(f.type), kSize, kSize, 2, [&](const SamplePlace& p) {
+                const double value =
+                    p.frame == 0 ? blobs.At(p.x, p.y) : blobs.MovedAt(p.x, p.y, 0, 1, 7, -3);
+                return f.offset + (value - 20.0) / 230.0 * f.contrast;
+            });
+        for (const bool turns : {false, true}) {
+            const std::vector<double> found = SecondTransform(Aligned(pair, turns));
+            EXPECT_THAT(found, testing::ElementsAre(7.0, -3.0, 0.0, 1.0)) << turns;
+        }
+    }
+}
+
 TEST_F(FftAlignment, FindsTurnsAndMagnificationsWithinAStepOfTheGrid)
 {
     const Motion kMotions[] = {
