@@ -333,6 +333,26 @@ TEST_F(ReaderFiles, BigEndianPixelsArriveNative)
     }
 }
 
+TEST_F(ReaderFiles, AnImageLetGoBeforeItsFileReadsAgainOnlyUnderANewHandle)
+{
+    const TagGroupRef root = TagGroup::NewGroup();
+    AddImage(*AddGroup(*root, "ImageList", true), {3, 2});
+    const std::uint32_t file = Open(Write(*root));
+    std::uint32_t first = 0;
+    ASSERT_EQ(DmOpenImage(file, 0, first), kDmOk);
+    EXPECT_EQ(DmCloseImage(first), kDmOk);
+    std::int16_t pixels[6] = {};
+    EXPECT_EQ(DmReadImageData(first, pixels, 0, sizeof pixels), kDmBadHandle);
+    EXPECT_EQ(DmCloseImage(first), kDmBadHandle);
+    std::uint32_t again = 0;
+    ASSERT_EQ(DmOpenImage(file, 0, again), kDmOk);
+    EXPECT_GT(again, first);
+    ASSERT_EQ(DmReadImageData(again, pixels, 0, sizeof pixels), kDmOk);
+    EXPECT_THAT(pixels, testing::ElementsAre(0, 1, 2, 3, 4, 5));
+    DmCloseFile(file);
+    EXPECT_EQ(DmCloseImage(again), kDmBadHandle);
+}
+
 TEST_F(ReaderFiles, AnImageWithoutDataReadsNothingAsRead)
 {
     const TagGroupRef root = TagGroup::NewGroup();
