@@ -173,15 +173,28 @@ void CHxImageSetFileDm3::KnowSet(const api::ImageSet& set, DmImageRecord& record
     if (record.set != nullptr)
         recordOfSet_.Erase(record.set);
     record.set = TryQuery<IUnknown>(set.Raw()).Get();
-    recordOfSet_.Insert(record.set, std::size_t(&record - records_.data()));
+    const auto place = std::size_t(&record - records_.data());
+    // The address of a set that has gone may come back as another's: it then names this record
+    // and no longer the one that it named.
+    if (const std::optional<std::size_t> before = recordOfSet_.Insert(record.set, place);
+        before && *before != place)
+        records_[*before].set = nullptr;
 }
 
 DmImageRecord& CHxImageSetFileDm3::RecordOfSet(const api::ImageSet& set)
 {
     const ComPtr<IUnknown> identity = TryQuery<IUnknown>(set.Raw());
+    // The host mostly loads the sets of a file in their order: the record after the last one
+    // found is tried first, before a lookup that would miss the cache for each of many sets.
+    const std::size_t next = lastFound_ + 1;
+    if (identity != nullptr && next < records_.size() && records_[next].set == identity.Get()) {
+        lastFound_ = next;
+        return records_[next];
+    }
     const std::optional<std::size_t> found = recordOfSet_.Find(identity.Get());
     if (!found)
         Throw(kForeignImageSet);
+    lastFound_ = *found;
     return records_[*found];
 }
 

@@ -66,8 +66,11 @@ private:
     DmSetNames setNames_;
     DmPixelTypes pixelTypes_;
     DmPlacement placement_;
-    /// The place in the records of each set's record, by the set's identity.
+    /// The place in the records of each set's record, by the set's identity, which no two
+    /// records share.
     DmSetIndex recordOfSet_;
+    /// The place of the record found last, from which the next one is tried first.
+    std::size_t lastFound_ = SIZE_MAX;
 
     /// The file of the last probe that found it readable, closed, and its version from before the
     /// probe read it: the host opens the file that it has just probed, and the probe has

@@ -8,7 +8,9 @@ namespace hx::dm3 {
 
 void DmSetIndex::Reserve(std::size_t count)
 {
-    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(2 * count, 8));
+    // A table of many sets misses the cache at every insertion, the fewer pages the better; a
+    // quarter of the slots free keeps the runs short.
+    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(count + count / 3 + 1, 8));
     if (capacity > slots_.size())
         Rebuild(capacity);
 }
@@ -44,13 +46,17 @@ void DmSetIndex::Rebuild(std::size_t capacity)
             slots_[SlotOf(slot.set)] = slot;
 }
 
-void DmSetIndex::Insert(IUnknown* set, std::size_t record)
+std::optional<std::size_t> DmSetIndex::Insert(IUnknown* set, std::size_t record)
 {
     Reserve(count_ + 1);
     Slot& slot = slots_[SlotOf(set)];
+    std::optional<std::size_t> before;
     if (slot.set == nullptr)
         ++count_;
+    else
+        before = slot.record;
     slot = {set, record};
+    return before;
 }
 
 void DmSetIndex::Erase(IUnknown* set)

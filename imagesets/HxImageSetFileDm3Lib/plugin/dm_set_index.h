@@ -17,8 +17,8 @@ public:
     /// Room for `count` sets without growing.
     void Reserve(std::size_t count);
     void Clear();
-    /// Gives `set` the record, in place of any that it had.
-    void Insert(IUnknown* set, std::size_t record);
+    /// Gives `set` the record, in place of the one that it had, which it returns.
+    std::optional<std::size_t> Insert(IUnknown* set, std::size_t record);
     void Erase(IUnknown* set);
     std::optional<std::size_t> Find(IUnknown* set) const;
 
@@ -34,7 +34,7 @@ private:
     std::size_t SlotOf(IUnknown* set) const;
     void Rebuild(std::size_t capacity);
 
-    /// A power of two of slots, never more than half of them used.
+    /// A power of two of slots, at least a quarter of them free.
     std::vector<Slot> slots_;
     std::size_t count_ = 0;
     int shift_ = 64;
