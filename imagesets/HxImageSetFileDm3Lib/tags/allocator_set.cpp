@@ -18,6 +18,8 @@ ns_ThreadingTools::CHxCriticalSection& TagLock()
     return lock;
 }
 
+std::atomic<pthread_t> TagLockGuard::holder_{};
+
 AllocatorSet::AllocatorSet()
     : general_(CreateCppAllocator()),
       pageAligned_(CreatePageAlignedAllocator()),
