@@ -122,7 +122,7 @@ private:
 PathTarget FindPath(const TagGroupRef& root, std::string_view path, bool create)
 {
     TagLockGuard lock(TagLock());
-    if (path.find_first_of(":[") == std::string_view::npos) {
+    if (std::ranges::none_of(path, [](char c) { return c == ':' || c == '['; })) {
         // One label, the commonest path, leads where the walk would without one.
         PathTarget target{root, -1, std::string(path)};
         if (root->IsSorted() && !path.empty())
