@@ -116,6 +116,30 @@ void PlaneTable::SortByHome(std::vector<Addition>& additions) const
     }
 }
 
+std::optional<PlaneTable::GridWalk> PlaneTable::WalkInGrid(const SetVector& origin,
+                                                           const SetVector& extents,
+                                                           std::span<const hxSetDimension> order,
+                                                           std::uint32_t count)
+{
+    if (count == 0 || order.size() != std::size(kCellOrder))
+        return std::nullopt;
+    SetVector last = origin;
+    for (const hxSetDimension d : kCellOrder)
+        last[d] = origin[d] + extents[d] - 1;
+    // As AddInOrder does: the far corner first, which the box then holds at once.
+    if (grid_ && CellOf(last) < 0)
+        Cover(last, count);
+    if (!grid_ || CellOf(origin) < 0 || CellOf(last) < 0)
+        return std::nullopt;
+    GridWalk walk{.firstCell = CellOf(origin), .strides = {}};
+    std::int64_t stride = 1;
+    for (const hxSetDimension d : kCellOrder) {
+        walk.strides[d] = stride;
+        stride *= box_[d];
+    }
+    return walk;
+}
+
 std::size_t PlaneTable::Home(const SetVector& location) const
 {
     // The high bits of the product spread the hash over any size of table.

@@ -2,7 +2,10 @@
 
 #include "host/sets/set_vector.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace hx::host {
@@ -63,6 +66,40 @@ public:
             add(addition.index);
     }
 
+    /// Calls `assign(entry, i)` for the block's locations, i < count, counted with the first
+    /// dimension of `order` fastest, where the grid holds them all once it has room for them:
+    /// each is a step from the one before, without a search. Says whether it did; otherwise it
+    /// added none.
+    template <class Assign>
+    bool AssignInGrid(const SetVector& origin, const SetVector& extents,
+                      std::span<const hxSetDimension> order, std::uint32_t count, Assign&& assign)
+    {
+        const std::optional<GridWalk> walk = WalkInGrid(origin, extents, order, count);
+        if (!walk)
+            return false;
+        SetVector at{};
+        std::int64_t cell = walk->firstCell;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (!CellUsed(std::size_t(cell))) {
+                MarkCellUsed(std::size_t(cell));
+                ++size_;
+                Cells()[cell] = PlaneEntry{};
+            }
+            assign(Cells()[cell], i);
+            // The next location, as an odometer counts.
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                const hxSetDimension d = order[k];
+                if (++at[d] < extents[d]) {
+                    cell += walk->strides[d];
+                    break;
+                }
+                cell -= std::int64_t(at[d] - 1) * walk->strides[d];
+                at[d] = 0;
+            }
+        }
+        return true;
+    }
+
     /// Calls `visit(location, entry)` for each, in no order.
     template <class Visit>
     void ForEach(Visit&& visit) const
@@ -91,6 +128,16 @@ private:
             PlaneEntry entry;
         };
     };
+
+    /// How a block is walked in the grid: its first cell, and how far a step of each dimension
+    /// moves.
+    struct GridWalk {
+        std::int64_t firstCell;
+        std::array<std::int64_t, kSetDimensionCount> strides;
+    };
+    /// Nothing where the grid cannot hold the whole block.
+    std::optional<GridWalk> WalkInGrid(const SetVector& origin, const SetVector& extents,
+                                       std::span<const hxSetDimension> order, std::uint32_t count);
 
     /// A box of one cell keeps it here, as most sets of one plane have: it costs no allocation.
     bool IsOneCell() const { return cellCount_ == 1; }

@@ -376,6 +376,12 @@ template <class Assign>
 void SetLayout::AssignBlock(const SetVector& origin, const SetVector& extents,
                             std::span<const hxSetDimension> order, int64_t count, Assign&& assign)
 {
+    // Where no plane of the block can pass the limit, its planes need not be counted one by one.
+    if (int64_t(planes_.Size()) + count <= kMaxPlanes &&
+        planes_.AssignInGrid(
+            origin, extents, order, std::uint32_t(count),
+            [&](Entry& entry, std::uint32_t frame) { assign(entry, LONG(frame)); }))
+        return;
     const auto locationOf = [&](std::uint32_t frame) {
         return LocationOfFrame(frame, extents, origin, order);
     };
