@@ -54,7 +54,8 @@ ULONG ObjectRoot::InnerUnknown::Release()
 {
     const ULONG left = --references_;
     if (left == 0) {
-        references_ = kDying;
+        // No one else refers to the object now, so nothing need be ordered around the store.
+        references_.store(kDying, std::memory_order_relaxed);
         owner_.FinalRelease();
         delete &owner_;
     }
