@@ -140,10 +140,52 @@ struct FrameLabels {
     bool Any() const { return tiles || origin || z || time; }
 };
 
-void LabelFrame(const api::Frame& frame, const LifElement& element, const LifSetLayout& layout,
-                const FrameLabels& labels, std::int32_t f)
+/// The place of each frame in turn, counted as an odometer counts, since a division for each
+/// axis of each frame costs more than labelling it.
+class FramePlaces {
+public:
+    explicit FramePlaces(const LifSetLayout& layout)
+        : layout_(layout), indices_(layout.frameAxes.size())
+    {
+    }
+
+    const LifFramePlace& Current() const { return place_; }
+    void Next();
+
+private:
+    void Set(const LifFrameAxis& axis, std::int32_t index);
+
+    const LifSetLayout& layout_;
+    std::vector<std::int32_t> indices_;
+    LifFramePlace place_;
+};
+
+void FramePlaces::Set(const LifFrameAxis& axis, std::int32_t index)
 {
-    const LifFramePlace place = LifPlaceOfFrame(layout, f);
+    if (axis.kind == LifFrameAxisKind::Stack)
+        place_.z = index;
+    else if (axis.kind == LifFrameAxisKind::Time)
+        place_.t = index;
+    else
+        place_.tile = index;
+}
+
+void FramePlaces::Next()
+{
+    for (std::size_t a = 0; a < indices_.size(); ++a) {
+        const LifFrameAxis& axis = layout_.frameAxes[a];
+        if (++indices_[a] < std::max(axis.count, 1)) {
+            Set(axis, indices_[a]);
+            return;
+        }
+        indices_[a] = 0;
+        Set(axis, 0);
+    }
+}
+
+void LabelFrame(const api::Frame& frame, const LifElement& element, const LifSetLayout& layout,
+                const FrameLabels& labels, const LifFramePlace& place)
+{
     if (labels.tiles && std::size_t(place.tile) < element.tiles.size()) {
         const LifTile& tile = element.tiles[std::size_t(place.tile)];
         frame.SetX(tile.x * kMicrometresPerMetre);
@@ -166,8 +208,9 @@ void LabelFrames(const api::Image& image, const LifElement& element, const LifSe
     const FrameLabels labels(layout);
     if (!labels.Any())
         return;
-    for (std::int32_t f = 0; f < layout.planeCount; ++f)
-        LabelFrame(image.Frame(f), element, layout, labels, f);
+    FramePlaces places(layout);
+    for (std::int32_t f = 0; f < layout.planeCount; ++f, places.Next())
+        LabelFrame(image.Frame(f), element, layout, labels, places.Current());
 }
 
 /// What the channel images of a set share, made once for them all: a sweep has many.
