@@ -53,11 +53,19 @@ CompactText AttributeMap::SharedKey(std::u16string_view key, std::u16string_view
     static std::size_t filled = 0;
     static std::size_t found = 0;
     static std::size_t replaced = 0;
-    for (std::size_t step = 0; step < filled; ++step) {
-        const std::size_t at = (found + (step == 0 ? 1 : step == 1 ? 0 : step)) % filled;
-        if (IsQualifiedAs(recent[at].View(), key, group)) {
-            found = at;
-            return recent[at];
+    const auto finds = [&](std::size_t at) {
+        if (!IsQualifiedAs(recent[at].View(), key, group))
+            return false;
+        found = at;
+        return true;
+    };
+    if (filled > 0) {
+        const std::size_t next = found + 1 == filled ? 0 : found + 1;
+        if (finds(next) || finds(found))
+            return recent[found];
+        for (std::size_t at = 0; at < filled; ++at) {
+            if (at != next && at != found && finds(at))
+                return recent[found];
         }
     }
     if (filled < kSharedKeys) {
