@@ -199,8 +199,10 @@ void Measure(const MeasureOptions& options)
 
     const Session session;
     session.Use(options.read);
-    const auto [image, frames] =
-        ReadSource(session, options.file, options.planes, {.frames = Frames::First});
+    FrameUse use{.frames = Frames::First};
+    if (!options.mask.empty())
+        use.outputs.emplace_back(options.mask, "--mask");
+    const auto [image, frames] = ReadSource(session, options.file, options.planes, use);
     Concerning(options.file, [&] {
         const api::Regions regions = RegionsOf(session, image);
         const std::string range = FindRegions(session, regions, options);

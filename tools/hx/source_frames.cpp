@@ -174,8 +174,11 @@ SourceFrames ReadSource(const Session& session, const fs::path& source,
                         const SetSelection& selection, const FrameUse& use)
 {
     const OpenedSource opened = OpenSource(session, source, selection, Preferred::Sets);
-    if (opened.sets)
+    if (opened.sets) {
+        for (const auto& [output, option] : use.outputs)
+            RequireNotReadBySets(*opened.sets, output, option);
         return ReadSets(session, *opened.sets, source, selection, use);
+    }
     const api::Stream& stream = *opened.stream;
     const LONG count = Concerning(source, [&] { return stream.TotalFrames(); });
     const api::Image image = ReadFrames(stream, source, 0, use.frames == Frames::All ? count : 1);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hx::cli {
@@ -46,6 +47,9 @@ struct FrameUse {
     /// refused, and the message offers the options that choose within the others.
     std::string_view command;
     std::vector<hxSetDimension> sequence;
+    /// The files that the command writes, each with the option that names it: refused, before
+    /// anything is read, where a set of the source reads one of them.
+    std::vector<std::pair<std::filesystem::path, std::string_view>> outputs;
 };
 
 /// What a command works on.

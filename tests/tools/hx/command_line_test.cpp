@@ -488,6 +488,20 @@ TEST_F(CommandLineTest, AMaskMeasuresAsTheRegionsItWasSavedFrom)
     EXPECT_EQ(Output({"measure", mask, "--range", "255:255", "--measures", "mRgnArea"}), areas);
 }
 
+TEST_F(CommandLineTest, AMaskTakesNotThePlaceOfAFileThatTheSetReads)
+{
+    const fs::path numbered = folder / "numbered";
+    fs::create_directories(numbered);
+    for (const char* name : {"1.tif", "2.tif"})
+        Write(numbered / name, DrawImage({"9.", ".9"}));
+    const fs::path frame = numbered / "2.tif";
+    const Bytes kept = ReadWholeFile(frame);
+    const ProgramResult refused = Hx({"measure", numbered, "--mask", frame, "--force"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_THAT(refused.errors, HasSubstr("--mask must not be a file that the set reads"));
+    EXPECT_EQ(ReadWholeFile(frame), kept);
+}
+
 TEST_F(CommandLineTest, AFilledRegionTakesInWhatLayInItsHoles)
 {
     const std::string file =
