@@ -161,6 +161,13 @@ void MaximaOfWindows(Grid<const T> samples, Grid<T> maxima, int width, int heigh
 template <class T>
 void WindowMaximum(Grid<const T> samples, Grid<T> maxima, int width, int height)
 {
+    // Along a line of n samples reflected over and over, a window of 2n - 1 reaches every one of
+    // them wherever it lies, as any longer one does, whose reflected lines would not fit in memory.
+    const auto reaching = [](int size, int count) {
+        return int(std::min<std::int64_t>(size, 2 * std::int64_t(count) - 1));
+    };
+    width = reaching(width, samples.width);
+    height = reaching(height, samples.height);
     if (HasNaN(samples))
         MaximaOfWindows<T, GreaterOrNaN>(samples, maxima, width, height);
     else

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace hx::test {
@@ -269,6 +270,32 @@ TEST_F(Filter3DOperator, PutsNaNAboveEveryNumberWhereverItLiesInTheWindow)
                     << c.width << " x " << c.height << " of " << c.samples[0] << ", sample " << i
                     << " is " << found[i];
         }
+    }
+}
+
+TEST_F(Filter3DOperator, AWindowFarWiderThanTheImageKeepsTheGreatestOfWholeRowsOrColumns)
+{
+    // Reflected over and over, such a window holds every sample of its rows or columns. The floor
+    // is 0.
+    const struct {
+        LONG width, height;
+        std::vector<double> kept;
+    } kCases[] = {
+        {std::numeric_limits<LONG>::max(), 1, {0, 0, 0, 0, 5, 9, 0, 0, 0, 0}},
+        {1, std::numeric_limits<LONG>::max(), {0, 0, 0, 0, 5, 9, 2, 6, 5, 0}},
+        {std::numeric_limits<LONG>::max(),
+         std::numeric_limits<LONG>::max(),
+         {0, 0, 0, 0, 0, 9, 0, 0, 0, 0}},
+        {9, 3, {0, 0, 0, 0, 0, 9, 0, 0, 0, 0}},
+    };
+    for (const auto& [width, height, kept] : kCases) {
+        const api::Image image = MakeImage(hxptGray8, 5, 2, {3, 1, 4, 1, 5, 9, 2, 6, 5, 3});
+        image.SetRangeMinimum(0);
+        const auto filter = Create<api::Filter3D>(u"HxFilter3D");
+        filter.SetFilterWidth(width);
+        filter.SetFilterHeight(height);
+        filter.Filter(hxf3LocalMaxima, 0, image);
+        EXPECT_EQ(Samples(image), kept) << width << " x " << height;
     }
 }
 
