@@ -24,19 +24,37 @@ ValueRange SpanOf(const PixelSet& pixels)
     return summary.range;
 }
 
+/// Whether the span of the values exceeds what a double holds, as that of doubles far below and
+/// far above 0 can.
+bool IsBeyondDoubles(const ValueRange& range)
+{
+    return std::isinf(range.Span());
+}
+
+/// The lower edge of a bin, as numpy.histogram places it. Where the span exceeds a double, that
+/// way would give no edge at all, and the edges are taken between the ends instead.
+double EdgeOf(const ValueRange& range, int bin, int binCount)
+{
+    if (!IsBeyondDoubles(range))
+        return range.low + bin * (range.Span() / binCount);
+    const double share = double(bin) / binCount;
+    return range.low * (1 - share) + range.high * share;
+}
+
 /// The bin of a value, as numpy finds it: by scaling, then corrected against the edges
-/// themselves, which are kept as Edge() gives them.
+/// themselves, which are kept as Edge() gives them. Values of a span beyond a double are scaled by
+/// their halves.
 class BinFinder {
 public:
     BinFinder(const ValueRange& range, int binCount)
-        : low_(range.low),
-          scale_(binCount / range.Span()),
+        : half_(IsBeyondDoubles(range) ? 0.5 : 1.0),
+          low_(range.low * half_),
+          scale_(binCount / (range.high * half_ - low_)),
           last_(binCount - 1),
           edges_(std::size_t(binCount) + 1)
     {
-        const double step = range.Span() / binCount;
         for (int bin = 0; bin < binCount; ++bin)
-            edges_[std::size_t(bin)] = range.low + bin * step;
+            edges_[std::size_t(bin)] = EdgeOf(range, bin, binCount);
         // Read with the last bin's edge by four samples at a time, which then pass it by.
         edges_.back() = range.high;
     }
@@ -48,7 +66,7 @@ public:
 
     int operator()(double value) const
     {
-        int bin = std::clamp(int((value - low_) * scale_), 0, last_);
+        int bin = std::clamp(int((value * half_ - low_) * scale_), 0, last_);
         if (value < edges_[std::size_t(bin)])
             --bin;
         else if (bin != last_ && value >= edges_[std::size_t(bin) + 1])
@@ -57,6 +75,7 @@ public:
     }
 
 private:
+    double half_;
     double low_;
     double scale_;
     int last_;
@@ -181,7 +200,7 @@ double ValueBins::Edge(int bin) const
 {
     if (bin == binCount_)
         return range_.high;
-    return range_.low + bin * (range_.Span() / binCount_);
+    return EdgeOf(range_, bin, binCount_);
 }
 
 std::uint64_t ValueBins::Population(int bin, int channel) const

@@ -105,6 +105,22 @@ TEST_F(HistogramBins, CountAsNumpyDoesSamplesOnTheEdgesAndPastThoseThatAreNotFin
     }
 }
 
+TEST_F(HistogramBins, SpanDoublesFarBelowAndFarAbove0)
+{
+    // From -1.5e308 to 1.5e308, a span beyond any double: four equal bins by construction, the
+    // lower ends -1.5e308, -0.75e308, 0 and 0.75e308 (numpy.histogram overflows here).
+    const api::Image image = MakeImage(MakePixelType(hxpsFloat, hxpcGray, 64, 1), 6, 1,
+                                       {-1.5e308, 1.5e308, 0, 1e308, -1e308, 0.5e308});
+    const auto histogram = MemberOf<api::Histogram>(image.Raw(), u"Histogram");
+    histogram.SetBinCount(4);
+    const double kEdges[] = {-1.5e308, -0.75e308, 0, 0.75e308};
+    const LONG kPopulations[] = {2, 0, 2, 2};
+    for (int bin = 0; bin < 4; ++bin) {
+        EXPECT_DOUBLE_EQ(histogram.BinValue(bin), kEdges[bin]) << bin;
+        EXPECT_EQ(histogram.BinPopulation(bin, hxhiAllChannels), kPopulations[bin]) << bin;
+    }
+}
+
 TEST_F(HistogramBins, CountAPlaneOfManyWordsAsNumpyDoes)
 {
     // 327,680 words from 17 to 60,017, so many that each value is counted before its bin is found.
