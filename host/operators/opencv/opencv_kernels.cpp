@@ -150,6 +150,13 @@ public:
     void WindowSum(Grid<const double> samples, Grid<double> sums, int width,
                    int height) const override
     {
+        // A window of one sample sums to that sample: OpenCV's running sums, which add each
+        // sample and take it off again, would leave it a few units in the last place away.
+        if (width == 1 && height == 1) {
+            for (int y = 0; y < samples.height; ++y)
+                std::copy_n(samples.Row(y), samples.width, sums.Row(y));
+            return;
+        }
         std::optional<NonFiniteSamples> nonFinite = NonFiniteSamples::Of(samples);
         // Unnormalised, since sum * (1 / n) is not always the sum / n that is asked for.
         cv::Mat target = MatOver(sums);
@@ -168,6 +175,17 @@ public:
     void WindowVariance(Grid<const double> samples, Grid<double> variances, int width,
                         int height) const override
     {
+        // A window of one number has no spread, and one of a NaN or an infinity none that is
+        // known; from running sums the first came out as thousands for samples of 3 x 10^10.
+        if (width == 1 && height == 1) {
+            for (int y = 0; y < samples.height; ++y) {
+                const double* row = samples.Row(y);
+                double* out = variances.Row(y);
+                for (int x = 0; x < samples.width; ++x)
+                    out[x] = std::isfinite(row[x]) ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+            }
+            return;
+        }
         std::optional<NonFiniteSamples> nonFinite = NonFiniteSamples::Of(samples);
         // Band by band, as SobelMagnitude() works, so that the sums take little memory.
         const cv::Mat source = nonFinite ? nonFinite->Finite() : MatOver(samples);

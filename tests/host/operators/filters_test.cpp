@@ -465,6 +465,38 @@ TEST_F(Filters, TheVarianceOf32BitSamplesIsExact)
     }
 }
 
+TEST_F(Filters, AWindowOfOneSampleKeepsItAsItsMeanAndHasNoVariance)
+{
+    // By definition: the mean of one sample is that sample, bit for bit, and its variance is 0,
+    // or NaN for a sample that is no number or infinite. Summed by running sums, large samples of
+    // doubles and of several channels came out a few units in the last place away, and their
+    // variance as thousands.
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const auto sample = [&](const SamplePlace& at) {
+        if (at.x == 3 && at.y == 2)
+            return at.channel == 0 ? NAN : kInfinity;
+        return std::sin(at.x * 7 + at.y * 13 + at.channel * 3) * 3e10;
+    };
+    for (const Variant& type :
+         {Variant(MakePixelType(hxpsFloat, hxpcGray, 64, 1).Raw()),
+          Variant(MakePixelType(hxpsFloat, hxpcRGB, 64, 3).Raw()), Variant(hxptRGBFloat)}) {
+        const api::Image mean = PaintImage(type, 12, 9, 1, sample);
+        const std::vector<double> before = Samples(mean);
+        Create<api::Enhance>(u"HxEnhance").LowPass(1, 1, 100, mean);
+        const std::vector<double> after = Samples(mean);
+        for (std::size_t i = 0; i < before.size(); ++i)
+            ASSERT_TRUE(after[i] == before[i] || (std::isnan(after[i]) && std::isnan(before[i])))
+                << "sample " << i << " is " << after[i] << ", not " << before[i];
+
+        const api::Image variance = PaintImage(type, 12, 9, 1, sample);
+        Create<api::Edges>(u"HxEdges").LocalVariance(1, 1, variance);
+        const std::vector<double> spread = Samples(variance);
+        for (std::size_t i = 0; i < before.size(); ++i)
+            ASSERT_TRUE(std::isfinite(before[i]) ? spread[i] == 0 : std::isnan(spread[i]))
+                << "sample " << i << " has a variance of " << spread[i];
+    }
+}
+
 TEST_F(Filters, WorkOnTheCurrentFrameChannelByChannel)
 {
     const api::Image image =
