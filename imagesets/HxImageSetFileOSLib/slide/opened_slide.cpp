@@ -36,8 +36,12 @@ SlideFacts FactsOf(SlideHandle& handle)
     SlideFacts facts;
     handle.Level0Dimensions(facts.width, facts.height);
     const std::int32_t levels = handle.LevelCount();
-    for (std::int32_t level = 0; level < levels; ++level)
+    facts.levelSizes.resize(std::size_t(std::max(levels, 0)));
+    for (std::int32_t level = 0; level < levels; ++level) {
         facts.downsamples.push_back(handle.LevelDownsample(level));
+        auto& [width, height] = facts.levelSizes[std::size_t(level)];
+        handle.LevelDimensions(level, width, height);
+    }
     facts.property = [&handle](const char* name) -> std::optional<std::string> {
         const char* value = handle.PropertyValue(name);
         return value ? std::optional<std::string>(value) : std::nullopt;

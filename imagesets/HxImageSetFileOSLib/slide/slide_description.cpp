@@ -62,17 +62,30 @@ SlideSetRecord DescribeSlide(std::string path, std::string title, const SlideFac
     set.boundsRight = static_cast<std::int32_t>(right);
     set.boundsBottom = static_cast<std::int32_t>(bottom);
 
-    for (const double downsample : facts.downsamples) {
+    for (std::size_t index = 0; index < facts.downsamples.size(); ++index) {
+        const double downsample = facts.downsamples[index];
+        const bool sized = index < facts.levelSizes.size();
         SlideLevelRecord level;
         // OpenSlide's downsample is the mean of a level's two ratios, so the bounds over it fall a
         // fraction short of the level's pixels as often as past them; the nearest whole number
-        // keeps the last column and row that truncation would lose. A level keeps at least one
-        // pixel, so that its scale stays a number.
-        const auto pixels = [&](std::int32_t bounds) {
-            return std::max(1, static_cast<std::int32_t>(std::lround(bounds / downsample)));
+        // keeps the last column and row that truncation would lose. Where the downsample is a whole
+        // factor of a side that the level rounded down, rounding up would pass the end of the level
+        // by a pixel, which truncation does not. The full resolution is the bounds, whatever they
+        // cover of OpenSlide's level. A level keeps at least one pixel, so that its scale stays a
+        // number.
+        const auto pixels = [&](std::int32_t bounds, std::int32_t start, std::int64_t held) {
+            const double exact = bounds / downsample;
+            const auto nearest = static_cast<std::int32_t>(std::lround(exact));
+            const auto down = static_cast<std::int32_t>(exact);
+            const bool passesEnd = std::ceil(double(held) - start / downsample) == down;
+            if (index > 0 && sized && nearest > down && passesEnd)
+                return std::max(1, down);
+            return std::max(1, nearest);
         };
-        level.width = pixels(set.boundsWidth);
-        level.height = pixels(set.boundsHeight);
+        const auto [heldWidth, heldHeight] =
+            sized ? facts.levelSizes[index] : std::pair<std::int64_t, std::int64_t>{};
+        level.width = pixels(set.boundsWidth, set.boundsLeft, heldWidth);
+        level.height = pixels(set.boundsHeight, set.boundsTop, heldHeight);
         level.scaleX = double(set.boundsWidth) / level.width;
         level.scaleY = double(set.boundsHeight) / level.height;
         set.levels.push_back(level);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hx::slides {
@@ -52,6 +53,8 @@ struct SlideFacts {
     std::int64_t height = 0;
     /// One for each level, finest first.
     std::vector<double> downsamples;
+    /// The whole width and height of each level, where known.
+    std::vector<std::pair<std::int64_t, std::int64_t>> levelSizes;
     /// A property's text, or nothing when the slide lacks it.
     std::function<std::optional<std::string>(const char* name)> property;
 };

@@ -18,6 +18,7 @@ public:
     virtual const char* Error() = 0;
     virtual void Level0Dimensions(std::int64_t& width, std::int64_t& height) = 0;
     virtual std::int32_t LevelCount() = 0;
+    virtual void LevelDimensions(std::int32_t level, std::int64_t& width, std::int64_t& height) = 0;
     virtual double LevelDownsample(std::int32_t level) = 0;
     /// Null when the slide has no such property.
     virtual const char* PropertyValue(const char* name) = 0;

@@ -23,6 +23,11 @@ public:
 
     std::int32_t LevelCount() override { return openslide_get_level_count(slide_); }
 
+    void LevelDimensions(std::int32_t level, std::int64_t& width, std::int64_t& height) override
+    {
+        openslide_get_level_dimensions(slide_, level, &width, &height);
+    }
+
     double LevelDownsample(std::int32_t level) override
     {
         return openslide_get_level_downsample(slide_, level);

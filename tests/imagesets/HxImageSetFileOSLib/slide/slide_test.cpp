@@ -26,11 +26,12 @@ struct Answers {
     std::int64_t height = 8000;
     std::vector<double> downsamples{1, 4};
     std::map<std::string, std::string> properties;
+    std::vector<std::pair<std::int64_t, std::int64_t>> levelSizes;
 };
 
 SlideSetRecord Describe(const Answers& answers)
 {
-    const SlideFacts facts{answers.width, answers.height, answers.downsamples,
+    const SlideFacts facts{answers.width, answers.height, answers.downsamples, answers.levelSizes,
                            [&](const char* name) -> std::optional<std::string> {
                                const auto found = answers.properties.find(name);
                                if (found == answers.properties.end())
@@ -74,6 +75,39 @@ TEST(SlideDescriptionTest, TakesTheBoundsOrElseLevelZero)
                                             Level(1667, 2667, 5000.0 / 1667, 8000.0 / 2667)));
     EXPECT_EQ(bounded.pixelSizeX, 0.25);
     EXPECT_EQ(bounded.pixelSizeY, 1);
+}
+
+TEST(SlideDescriptionTest, EndsALevelWhereOpenSlidesEnds)
+{
+    // Halved exactly, with the odd sides rounded down: 500.5 to the nearest would be one more.
+    const SlideSetRecord halved = Describe({.width = 1001,
+                                            .height = 701,
+                                            .downsamples = {1, 2},
+                                            .levelSizes = {{1001, 701}, {500, 350}}});
+    EXPECT_THAT(halved.levels,
+                ElementsAre(Level(1001, 701, 1, 1), Level(500, 350, 1001.0 / 500, 701.0 / 350)));
+    // Bounds that begin within the level end where it ends, less what lies before them.
+    const SlideSetRecord bounded = Describe({.width = 1275,
+                                             .height = 796,
+                                             .downsamples = {1, 2},
+                                             .properties = {{"openslide.bounds-x", "255"},
+                                                            {"openslide.bounds-y", "199"},
+                                                            {"openslide.bounds-width", "1020"},
+                                                            {"openslide.bounds-height", "597"}},
+                                             .levelSizes = {{1275, 796}, {637, 398}}});
+    EXPECT_THAT(bounded.levels[1], Level(510, 299, 1020.0 / 510, 597.0 / 299));
+    // Bounds that run past OpenSlide's levels, as the camera positions of a MIRAX slide may, keep
+    // the full resolution at their size and the levels at the bounds over their downsample.
+    const SlideSetRecord beyond = Describe({.width = 1170,
+                                            .height = 700,
+                                            .downsamples = {1, 2},
+                                            .properties = {{"openslide.bounds-x", "1"},
+                                                           {"openslide.bounds-y", "2"},
+                                                           {"openslide.bounds-width", "1174"},
+                                                           {"openslide.bounds-height", "703"}},
+                                            .levelSizes = {{1170, 700}, {585, 350}}});
+    EXPECT_THAT(beyond.levels,
+                ElementsAre(Level(1174, 703, 1, 1), Level(587, 352, 1174.0 / 587, 703.0 / 352)));
 }
 
 TEST(SlideDescriptionTest, RefusesBoundsThatEndBeyond32Bits)
@@ -152,26 +186,80 @@ TEST_F(OpenedSlideTest, ReadsRegionsOfEachLevelAndFillsTheOutsideWithTheBackgrou
     EXPECT_EQ(slide->ConversionCapacity(), capacity);
 }
 
+/// A Ventana slide: a label that carries the scanner's XMP packet, then levels that OpenSlide
+/// reduces by their magnifications, 40 over 20 exactly, whatever their sides were rounded to.
+void WriteVentanaSlide(const std::filesystem::path& path)
+{
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(path.c_str(), "w8"), TIFFClose);
+    const std::string xmp = R"(<iScan Magnification="40" ScanRes="0.25"/>)";
+    const struct {
+        std::uint32_t width, height;
+        const char* description;
+    } kDirectories[] = {{30, 10, "Label Image"},
+                        {1001, 701, "level=0 mag=40 quality=90"},
+                        {500, 350, "level=1 mag=20 quality=90"},
+                        {250, 175, "level=2 mag=10 quality=90"}};
+    for (const auto& directory : kDirectories) {
+        TIFF* t = tiff.get();
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, directory.width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, directory.height);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, directory.description);
+        const bool label = directory.width == 30;
+        if (label) {
+            TIFFSetField(t, TIFFTAG_XMLPACKET, std::uint32_t(xmp.size()), xmp.data());
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, directory.height);
+        } else {
+            TIFFSetField(t, TIFFTAG_TILEWIDTH, 64);
+            TIFFSetField(t, TIFFTAG_TILELENGTH, 64);
+        }
+        const std::uint32_t blocks = label ? 1 : TIFFNumberOfTiles(t);
+        const std::vector<std::uint8_t> block(label ? 3 * 30 * 10 : 3 * 64 * 64, 0x80);
+        for (std::uint32_t i = 0; i < blocks; ++i) {
+            if (label)
+                TIFFWriteEncodedStrip(t, i, const_cast<std::uint8_t*>(block.data()),
+                                      tmsize_t(block.size()));
+            else
+                TIFFWriteEncodedTile(t, i, const_cast<std::uint8_t*>(block.data()),
+                                     tmsize_t(block.size()));
+        }
+        TIFFWriteDirectory(t);
+    }
+}
+
 TEST_F(OpenedSlideTest, HasTheLevelsOfOpenSlideWhateverTheirRatios)
 {
-    // Levels whose sides were divided by other ratios across and down, as scanners round them.
-    vli::test::WritePyramid(path, {.widths = {4001, 2000, 664},
-                                   .heights = {3001, 1500, 498},
-                                   .tile = 256,
-                                   .description = "Objective Power=20",
-                                   .software = "MedScan"});
-    const std::shared_ptr<OpenedSlide> slide = OpenedSlide::Open(path.string());
-    ASSERT_TRUE(slide);
-    openslide_t* const independent = openslide_open(path.c_str());
-    ASSERT_NE(independent, nullptr);
-    ASSERT_EQ(slide->Set().levels.size(), 3u);
-    for (std::int32_t level = 0; level < 3; ++level) {
-        std::int64_t width = 0, height = 0;
-        openslide_get_level_dimensions(independent, level, &width, &height);
-        EXPECT_EQ(slide->Set().levels[std::size_t(level)].width, width) << level;
-        EXPECT_EQ(slide->Set().levels[std::size_t(level)].height, height) << level;
+    const std::function<void()> kWriters[] = {
+        // Levels whose sides were divided by other ratios across and down, as scanners round
+        // them, of a downsample between the two.
+        [&] {
+            vli::test::WritePyramid(path, {.widths = {4001, 2000, 664},
+                                           .heights = {3001, 1500, 498},
+                                           .tile = 256,
+                                           .description = "Objective Power=20",
+                                           .software = "MedScan"});
+        },
+        // Levels of whole downsamples whose odd sides were rounded down.
+        [&] { WriteVentanaSlide(path); },
+    };
+    for (const auto& write : kWriters) {
+        write();
+        const std::shared_ptr<OpenedSlide> slide = OpenedSlide::Open(path.string());
+        ASSERT_TRUE(slide);
+        openslide_t* const independent = openslide_open(path.c_str());
+        ASSERT_NE(independent, nullptr);
+        ASSERT_EQ(slide->Set().levels.size(), 3u);
+        for (std::int32_t level = 0; level < 3; ++level) {
+            std::int64_t width = 0, height = 0;
+            openslide_get_level_dimensions(independent, level, &width, &height);
+            EXPECT_EQ(slide->Set().levels[std::size_t(level)].width, width) << level;
+            EXPECT_EQ(slide->Set().levels[std::size_t(level)].height, height) << level;
+        }
+        openslide_close(independent);
     }
-    openslide_close(independent);
 }
 
 TEST_F(OpenedSlideTest, OpensItsSlideAgainAfterItWasClosed)
