@@ -100,8 +100,13 @@ bool OpenedSlide::OpenHandle()
     if (const std::optional<std::string_view> damage = DamageOfBlocks(path_))
         Throw(imagesets::kCorruptSetData, *damage);
     handle_.reset(openSlide.open(path_.c_str()));
-    if (handle_ && handle_->Error())
+    // A slide of a served vendor that OpenSlide cannot read, such as a MIRAX slide whose index is
+    // damaged, is refused with OpenSlide's reason, which the user could not guess.
+    if (handle_ && handle_->Error()) {
+        const std::string reason = handle_->Error();
         Close();
+        Throw(imagesets::kCorruptSetData, reason);
+    }
     return handle_ != nullptr;
 }
 

@@ -327,6 +327,21 @@ TEST_F(OpenedSlideTest, RefusesASlideWhoseTilesItsFileCannotHold)
     EXPECT_TRUE(OpenedSlide::Open(path.string()));
 }
 
+TEST_F(OpenedSlideTest, RefusesASlideOfAServedVendorThatOpenSlideCannotOpenWithItsReason)
+{
+    // OpenSlide knows a Philips slide by its software and the root of its description, then finds
+    // no image of the whole slide in it.
+    vli::test::WritePyramid(
+        path, {.widths = {128, 64},
+               .heights = {96, 48},
+               .tile = 32,
+               .description = R"(<?xml version="1.0"?><DataObject ObjectType="DPUfsImport"/>)",
+               .software = "Philips DP v1.0"});
+    EXPECT_THAT(hx::test::DetailOfFailure(imagesets::kCorruptSetData,
+                                          [&] { OpenedSlide::Open(path.string()); }),
+                testing::HasSubstr("WSI"));
+}
+
 /// Whether OpenSlide itself opens the file as a slide of a served vendor.
 bool OpenSlideServes(const std::filesystem::path& path)
 {
