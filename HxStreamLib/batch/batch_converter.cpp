@@ -7,6 +7,7 @@
 #include "interfaces/host/image.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
+#include "platform/text/encoding.h"
 
 namespace hx::stream {
 
@@ -28,9 +29,10 @@ bool BatchConverter::Run(std::span<const BatchFile> files)
 
 void BatchConverter::ConvertFile(const BatchFile& file)
 {
-    // Opening a pipe would wait for a writer.
+    // Opening a pipe would wait for a writer. The caller can tell better than "not a file" what is
+    // wrong with a link that leads nowhere.
     if (!file.isFile) {
-        Attempt(file.source, [] { Throw(kInvalidBatchSource, "It is not a file."); });
+        ReportFailure(file.source, kInvalidBatchSource);
         return;
     }
     api::Image image;
@@ -95,14 +97,29 @@ void BatchConverter::WriteFile(const std::u16string& name, const api::Image& ima
 
 bool BatchConverter::Attempt(const std::u16string& name, const std::function<void()>& step)
 {
-    const HRESULT result = ToHResult(step);
+    const HRESULT result = ToHResult([&] {
+        try {
+            step();
+        } catch (const Error& error) {
+            // A format hands its failure back without telling the host, so the log says why, as
+            // the libraries' own reports do: the description, then where it arose.
+            streams_.Engine().ErrorLog().AddEntry(FromUtf8(error.Detail()) + u'\n' + name,
+                                                  hxlsError, error.Code(), hxlaDeveloper);
+            throw;
+        }
+    });
     if (SUCCEEDED(result))
         return true;
+    ReportFailure(name, result);
+    return false;
+}
+
+void BatchConverter::ReportFailure(const std::u16string& name, HRESULT result)
+{
     allConverted_ = false;
     cancelled_ = result == E_ABORT;
     streams_.Engine().ErrorLog().AddEntry(u"File " + name + u" could not be converted", hxlsError,
                                           IHxFiles::kIdConvert, hxlaUser);
-    return false;
 }
 
 } // namespace hx::stream

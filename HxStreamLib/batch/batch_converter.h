@@ -30,8 +30,10 @@ private:
     void ConvertFile(const BatchFile& file);
     api::Image ToRequestedType(const api::Image& image) const;
     void WriteFile(const std::u16string& name, const api::Image& image) const;
-    /// Returns whether the step has succeeded; if not, the file of this name is reported.
+    /// Returns whether the step has succeeded; if not, the file of this name is reported, after
+    /// the reason.
     bool Attempt(const std::u16string& name, const std::function<void()>& step);
+    void ReportFailure(const std::u16string& name, HRESULT result);
 
     const BatchStreams streams_;
     const ConversionOptions options_;

@@ -9,6 +9,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/storage/persist.h"
+#include "platform/text/encoding.h"
 #include "tests/support/streams.h"
 
 #include <gmock/gmock.h>
@@ -148,6 +149,26 @@ TEST_F(FilesTest, NeverOverwritesUnlessAsked)
     EXPECT_TRUE(SameImage(Read(out / "a.png"), first));
     EXPECT_TRUE(SameImage(Read(out / "s1.png"), kept));
     EXPECT_THAT(Reports(), ElementsAre(ReportOf(out / "a.png"), ReportOf(out / "s.png")));
+}
+
+TEST_F(FilesTest, TellsWhyAFileCouldNotBeConverted)
+{
+    AddSource("deep.tif", 1, hxptGray16);
+    MakeFile("in/cut.bmp", AsBytes(std::string_view("BM")));
+    EXPECT_EQ(Convert(Converter(u"bmp"), "*.*"), kSomeFailed);
+
+    // Before each report, the library's reason in a line of its own, and where it arose.
+    const api::ErrorLog log = engine.ErrorLog();
+    std::vector<std::string> reasons;
+    for (LONG i = 1; i < log.Count(); ++i) {
+        if (log.Code(i) == IHxFiles::kIdConvert && log.Audience(i - 1) == hxlaDeveloper)
+            reasons.push_back(ToUtf8(log.Text(i - 1)));
+    }
+    const std::string written = (out / "deep.bmp").string();
+    EXPECT_THAT(reasons, testing::UnorderedElementsAre(
+                             testing::AllOf(testing::HasSubstr("\nA bitmap takes RGB"),
+                                            testing::EndsWith("\n" + written)),
+                             testing::EndsWith("too early.\n" + (folder / "in/cut.bmp").string())));
 }
 
 TEST_F(FilesTest, ConvertsTheTypeOnlyWhenOneWasChosen)
