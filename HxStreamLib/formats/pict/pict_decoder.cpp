@@ -16,10 +16,12 @@ constexpr std::uint8_t kVersionOpcode = 0x11;
 /// Two bytes of a bitmap give up to 129 times 8 pixels.
 constexpr int kLargestExpansion = 129 * 8 / 2;
 
-/// The frame in the raster's resolution, but no less than what the raster draws.
-std::int32_t ImageLength(int frame, int dotsPerInch, int bounds, int source)
+/// The frame in the raster's resolution, but no less than what the raster draws. A raster that is
+/// drawn at its own size makes the frame's units its pixels, whatever resolution it claims.
+std::int32_t ImageLength(int frame, int dotsPerInch, int bounds, int source, int destination)
 {
-    const auto scaled = std::int32_t(std::int64_t{frame} * dotsPerInch / kPictDotsPerInch);
+    const int resolution = source == destination ? kPictDotsPerInch : dotsPerInch;
+    const auto scaled = std::int32_t(std::int64_t{frame} * resolution / kPictDotsPerInch);
     return std::max(scaled > 0 ? scaled : bounds, source);
 }
 
@@ -47,11 +49,13 @@ PictDecoder::PictDecoder(const std::filesystem::path& path) : file_(path)
     first_ = ReadPictRaster(file_, version_, *opcode);
     firstRowOffset_ = file_.Position();
 
-    const PictRect source = version_ == PictVersion::Two ? first_.source : PictRect();
-    width_ =
-        ImageLength(frame_.Width(), first_.dotsPerInchX, first_.bounds.Width(), source.Width());
-    height_ =
-        ImageLength(frame_.Height(), first_.dotsPerInchY, first_.bounds.Height(), source.Height());
+    const bool isTwo = version_ == PictVersion::Two;
+    const PictRect source = isTwo ? first_.source : PictRect();
+    const PictRect shown = isTwo ? first_.destination : PictRect();
+    width_ = ImageLength(frame_.Width(), first_.dotsPerInchX, first_.bounds.Width(), source.Width(),
+                         shown.Width());
+    height_ = ImageLength(frame_.Height(), first_.dotsPerInchY, first_.bounds.Height(),
+                          source.Height(), shown.Height());
 }
 
 void PictDecoder::ReadPictureHeader()

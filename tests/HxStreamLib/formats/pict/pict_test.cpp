@@ -27,6 +27,7 @@ struct Raster {
     int colors = 4;
     Rect source = bounds;
     Rect destination = source;
+    std::uint32_t dotsPerInch = 72;
 };
 
 class Picture {
@@ -55,7 +56,8 @@ public:
         out_.U16(raster.rowBytes | (raster.pixelBits ? 0x8000 : 0));
         Put(raster.bounds);
         if (raster.pixelBits) {
-            out_.U16(0).U16(raster.packType).U32(0).U32(72 << 16).U32(72 << 16).U16(0);
+            out_.U16(0).U16(raster.packType).U32(0).U32(raster.dotsPerInch << 16);
+            out_.U32(raster.dotsPerInch << 16).U16(0);
             out_.U16(raster.pixelBits).U16(isDirect ? 3 : 1).Zeros(14);
         }
         if (raster.pixelBits && !isDirect) {
@@ -168,6 +170,22 @@ TEST_F(PictTest, FitsTheRasterToTheFrame)
                 ElementsAre(1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4));
     raster.source = raster.destination = {1, 1, 2, 2};
     EXPECT_THAT(Samples(ReadPicture(Picture(raster.destination).Add(raster))), ElementsAre(4));
+
+    // Of 144 dpi, drawn in half the points; and of 96 dpi drawn one point a pixel, as ImageMagick
+    // writes it, where the resolution would take a frame larger than the raster.
+    raster.source = {0, 0, 2, 2};
+    raster.destination = {0, 0, 1, 1};
+    raster.dotsPerInch = 144;
+    EXPECT_THAT(Samples(ReadPicture(Picture(raster.destination).Add(raster))),
+                ElementsAre(1, 2, 3, 4));
+    const Raster drawnAsStored{.opcode = 0x98,
+                               .rowBytes = 3,
+                               .bounds = {0, 0, 2, 3},
+                               .rows = {1, 2, 3, 4, 5, 6},
+                               .pixelBits = 8,
+                               .dotsPerInch = 96};
+    EXPECT_THAT(Samples(ReadPicture(Picture(drawnAsStored.bounds).Add(drawnAsStored))),
+                ElementsAre(1, 2, 3, 4, 5, 6));
 }
 
 TEST_F(PictTest, RefusesWhatItCannotRead)
