@@ -23,9 +23,8 @@ constexpr std::string_view kCommentKey = "Comment";
 constexpr std::string_view kHistoryKey = "History";
 
 constexpr std::string_view kStaleKeywords[] = {
-    "DATE    ", "DATETIME", "FILEDATE", "ORIGIN  ", "DATAMIN ", "DATAMAX ",
-    "BSCALE  ", "BZERO   ", "EXTEND  ", "DATE-OBS", "EXPTIME ", "XTENSION",
-    "PCOUNT  ", "GCOUNT  ", "CHECKSUM", "DATASUM ", "END     ",
+    "DATE    ", "DATETIME", "FILEDATE", "ORIGIN  ", "DATAMIN ", "DATAMAX ", "BSCALE  ", "BZERO   ",
+    "EXTEND  ", "XTENSION", "PCOUNT  ", "GCOUNT  ", "CHECKSUM", "DATASUM ", "END     ",
 };
 
 constexpr std::string_view kSettingStart = "HIERARCH PI ";

@@ -53,35 +53,49 @@ std::string_view ExtractTaggedValue(std::string_view text, std::string_view tag)
     return text.substr(0, text.find(' '));
 }
 
+/// The keywords of the acquisition that the image's own attributes have given.
+struct Acquisition {
+    bool hasDate = false;
+    bool hasExposure = false;
+};
+
 /// An image from a spectrometer's file has lists of "name=value" texts.
-void WriteSpeSourceKeywords(FitsFile& file, const api::Attributes& attributes)
+void WriteSpeSourceKeywords(FitsFile& file, const api::Attributes& attributes, Acquisition& written)
 {
     enum { kObserver = 1, kDate = 2, kTiming = 5 };
     const auto valueOf = [](const std::string& text) { return text.substr(text.find('=') + 1); };
     if (const auto origin = TextList(attributes, u"HistoryOrigin1"); origin.size() > kDate) {
         file.WriteText("OBSERVER", valueOf(origin[kObserver]), "Observer who acquire the data");
         file.WriteText("DATE-OBS", valueOf(origin[kDate]), kDateComment);
+        written.hasDate = true;
     }
     if (const auto camera = TextList(attributes, u"HOEDevicesCameras1"); camera.size() > kTiming) {
         const double time = LeadingDouble(ExtractTaggedValue(camera[kTiming], "ExposureTiming="));
         file.WriteNumber("EXPTIME", time, "Exposure time in milliseconds");
+        written.hasExposure = true;
     }
 }
 
-void WriteAcquisition(FitsFile& file, const api::Attributes& attributes)
+Acquisition WriteAcquisition(FitsFile& file, const api::Attributes& attributes)
 {
+    Acquisition written;
     if (EndsWithNoCase(SourcePathOf(attributes), u".spe") &&
         attributes.HasValue(u"HistoryOrigin1")) {
         // The image is worth more than these keywords.
-        ToHResult([&] { WriteSpeSourceKeywords(file, attributes); });
-        return;
+        ToHResult([&] { WriteSpeSourceKeywords(file, attributes, written); });
+        return written;
     }
     const std::string date = FormatAttributeText(attributes.Value(u"DateAcquisition"));
-    if (!date.empty())
+    if (!date.empty()) {
         file.WriteText("DATE-OBS", date, kDateComment);
+        written.hasDate = true;
+    }
     const std::string exposure = FormatAttributeText(attributes.Value(u"CaptureExposure"));
-    if (!exposure.empty())
+    if (!exposure.empty()) {
         file.WriteText("EXPTIME", exposure, "Exposure time");
+        written.hasExposure = true;
+    }
+    return written;
 }
 
 void WriteSettingsKeywords(FitsFile& file, const std::vector<InstrumentSetting>& settings)
@@ -97,13 +111,18 @@ void WriteSettingsKeywords(FitsFile& file, const std::vector<InstrumentSetting>&
     }
 }
 
-void WriteStoredCards(FitsFile& file, const api::Attributes& attributes, bool hasReals)
+/// The cards of the file that the image came from. Its date and exposure stay unless the image
+/// has given them anew.
+void WriteStoredCards(FitsFile& file, const api::Attributes& attributes, bool hasReals,
+                      Acquisition written)
 {
     const std::u16string prefix = std::u16string(kFitsGroup) + u"::";
     for (LONG i = 0, count = attributes.Count(); i < count; ++i) {
         const std::u16string key = attributes.Key(i);
         // Only an image of integers may name a value that stands for no data.
-        if (!key.starts_with(prefix) || (hasReals && key == prefix + u"BLANK   "))
+        if (!key.starts_with(prefix) || (hasReals && key == prefix + u"BLANK   ") ||
+            (written.hasDate && key == prefix + u"DATE-OBS") ||
+            (written.hasExposure && key == prefix + u"EXPTIME "))
             continue;
         const std::string value = ToWindows1252(attributes.Value(key).As<std::u16string>());
         if (const auto card = CardOfAttribute(ToWindows1252(key.substr(prefix.size())), value))
@@ -122,9 +141,9 @@ std::u16string SourcePathOf(const api::Attributes& attributes)
 void WriteFitsKeywords(FitsFile& file, const api::Attributes& attributes, bool hasReals)
 {
     file.WriteDate();
-    WriteAcquisition(file, attributes);
+    const Acquisition written = WriteAcquisition(file, attributes);
     ToHResult([&] { WriteSettingsKeywords(file, InstrumentSettings(attributes)); });
-    WriteStoredCards(file, attributes, hasReals);
+    WriteStoredCards(file, attributes, hasReals, written);
 }
 
 } // namespace hx::stream

@@ -144,6 +144,16 @@ TEST_F(FitsTest, AttributesGiveTheDateAndTheExposure)
                                       {u"HistoryOrigin1", SafeArray::From(origin)},
                                       {u"HOEDevicesCameras1", SafeArray::From(camera)}})),
               "'Ada Byron''2011-07-04'12.5");
+
+    // A copy of a FITS file keeps those of the file, unless the image gives them anew.
+    const api::Image copied = Read(FileOf(
+        {ImageHdu(true, 8, {1, 1},
+                  {"DATE-OBS= '2020-01-02T03:04:05'", "EXPTIME =                 12.5"}, {7})}));
+    EXPECT_EQ(written(copied), "'2020-01-02T03:04:05'12.5");
+    copied.Attributes().SetValue(u"DateAcquisition", u"", date);
+    const Hdu again = HdusOf(Write("out.fits", copied)).at(0);
+    EXPECT_THAT(again.cards, Contains(testing::StartsWith("DATE-OBS")).Times(1));
+    EXPECT_EQ(again.ValueOf("DATE-OBS") + again.ValueOf("EXPTIME"), "'2004-03-05T14:30:09'12.5");
 }
 
 TEST_F(FitsTest, SettingsAreContinuedOverCards)
