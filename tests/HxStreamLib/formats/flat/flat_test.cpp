@@ -48,10 +48,12 @@ std::string RowOf(const std::string& width, const std::string& more = "")
     return "IFFCL_GRAY { height: 1 bits: 8 " + more + " width: " + width + " }\n";
 }
 
-Bytes SunRaster(std::uint32_t width, std::uint32_t height, std::uint32_t depth)
+/// Of type 1, whose pixels are blue first, or of type 3, red first.
+Bytes SunRaster(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
+                std::uint32_t type = 1)
 {
     ByteWriter out(ByteOrder::Big);
-    out.U32(0x59A66A95).U32(width).U32(height).U32(depth).U32(0).U32(1).U32(0).U32(0);
+    out.U32(0x59A66A95).U32(width).U32(height).U32(depth).U32(0).U32(type).U32(0).U32(0);
     return out.Append(Counting((width * depth + 15) / 16 * 2 * height)).Release();
 }
 
@@ -210,6 +212,8 @@ TEST_F(FlatTest, UsesTheDescriptorBesideTheLibrary)
     // Rows that need no padding end where the last pixel's red does.
     EXPECT_THAT(Samples(Read(MakeFile("a.flf", SunRaster(2, 1, 24)))),
                 ElementsAre(2, 1, 0, 5, 4, 3));
+    EXPECT_THAT(Samples(Read(MakeFile("a.flf", SunRaster(1, 2, 24, 3)))),
+                ElementsAre(0, 1, 2, 4, 5, 6));
     ExpectPartialReadsAgree(MakeFile("a.flf", SunRaster(13, 11, 8)));
 }
 
