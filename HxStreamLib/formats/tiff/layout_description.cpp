@@ -274,8 +274,18 @@ std::u16string OmeDescriptionOfCopy(std::u16string_view description, std::u16str
 
 bool DescribesOnePlane(std::u16string_view description, std::u16string_view source)
 {
-    if (const std::u16string_view text = TrimmedFront(description); text.starts_with(u"ImageJ="))
+    const std::u16string_view text = TrimmedFront(description);
+    if (text.starts_with(u"ImageJ="))
         return ImageJImages(text) == 1;
+    if (IsNumpyShape(text)) {
+        // One page of rows of pixels, with or without an axis of samples.
+        const std::vector<long long> shape = ShapeOf(text);
+        const auto ones = [&](std::size_t page) {
+            return shape.size() >= page && std::all_of(shape.begin(), shape.end() - page,
+                                                       [](long long n) { return n == 1; });
+        };
+        return ones(2) || ones(3);
+    }
     pugi::xml_document document;
     if (!LoadOme(description, document))
         return false;

@@ -10,11 +10,11 @@ namespace hx::stream {
 /// description over the file's own directories.
 bool DescribesLayout(std::u16string_view description);
 
-/// Whether an OME description tells of one image of one plane, or an ImageJ header of one image,
-/// which a copy of one frame keeps as it stands: a second image, or a size of Z or T above one, or
-/// more channels than the samples of one pixel, has planes that the copy lacks, unless the
-/// description places them in other files than the file named `source`, as a set written a plane
-/// to a file describes itself in each of them.
+/// Whether an OME description tells of one image of one plane, an ImageJ header of one image or a
+/// numpy shape of one page, which a copy of one frame keeps as it stands: a second image, or a size
+/// of Z or T above one, or more channels than the samples of one pixel, has planes that the copy
+/// lacks, unless the description places them in other files than the file named `source`, as a set
+/// written a plane to a file describes itself in each of them.
 bool DescribesOnePlane(std::u16string_view description, std::u16string_view source);
 
 /// Whether the JSON shape of a numpy array is that of `frames` pages of `height` rows of `width`

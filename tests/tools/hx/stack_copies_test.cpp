@@ -304,10 +304,10 @@ TEST(StackCopiesTest, AnImageOfAnotherSizeLeavesTheOmeDescriptionOfItsSourceOut)
     EXPECT_EQ(FirstDescription(mosaic), "");
 }
 
-TEST(StackCopiesTest, ACopyOfOneImageJImageKeepsItsHeaderAndSoItsUnit)
+TEST(StackCopiesTest, ACopyOfOneImageKeepsTheHeaderOfItsWriter)
 {
     // ImageJ gives the unit of the resolution tags in its header, and writes no count of images
-    // for one image.
+    // for one image; tifffile keeps its caller's metadata beside the shape.
     const struct {
         const char* name;
         std::string header;
@@ -316,6 +316,8 @@ TEST(StackCopiesTest, ACopyOfOneImageJImageKeepsItsHeaderAndSoItsUnit)
         {"one image as ImageJ writes it", "ImageJ=1.54f\nunit=micron\nmin=0.0\nmax=255.0\n", true},
         {"one image counted", "ImageJ=1.11a\r\nimages=1\r\nunit=um\r\n", true},
         {"more images than the one frame", "ImageJ=1.11a\nimages=3\nslices=3\nunit=um\n", false},
+        {"the shape of one page", R"({"shape": [3, 5], "spacing": 0.2})", true},
+        {"the shape of three pages", R"({"shape": [3, 3, 5]})", false},
     };
     TIFFSetWarningHandler(nullptr);
     const ScratchFolder folder;
