@@ -22,8 +22,8 @@ constexpr std::size_t kShortestText = 4;
 constexpr std::size_t kUpperOffset = 15;
 constexpr std::size_t kValueWidth = 5;
 constexpr int kLutEntries = 256;
-/// Each colour of a look-up table entry takes this many characters before the blanks.
-constexpr std::size_t kColourWidth = 3;
+/// The most digits of a colour of a look-up table entry.
+constexpr std::size_t kColourDigits = 3;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 constexpr std::size_t npos = std::string_view::npos;
@@ -105,7 +105,18 @@ std::size_t SkipBlanks(std::string_view text, std::size_t position)
     return position;
 }
 
-/// The colour that a table of the section gives, if it runs from black to one hue.
+/// Past the digits of a colour, of which there are at most three.
+std::size_t SkipColourDigits(std::string_view text, std::size_t position)
+{
+    const std::size_t end = std::min(text.size(), position + kColourDigits);
+    while (position < end && text[position] >= '0' && text[position] <= '9')
+        ++position;
+    return position;
+}
+
+/// The colour that a table of the section gives, if it runs from black to one hue. An entry holds
+/// red, green and blue in three places each, padded with blanks or zeros; each is read from its
+/// first digit, so that a green of one digit does not leave blue read from its second.
 std::uint32_t ReadLutTint(std::string_view section)
 {
     std::uint8_t entries[kLutEntries][3] = {};
@@ -117,11 +128,12 @@ std::uint32_t ReadLutTint(std::string_view section)
             break;
         std::size_t at = found + key.size();
         for (int colour = 0; colour < 3; ++colour) {
-            if (colour > 0)
-                at = SkipBlanks(section, at + kColourWidth);
-            entries[i][colour] = static_cast<std::uint8_t>(IntegerAt(section, at));
+            at = SkipBlanks(section, at);
+            const std::size_t end = SkipColourDigits(section, at);
+            entries[i][colour] = static_cast<std::uint8_t>(IntegerAt(section, at, end - at));
+            position = at;
+            at = end;
         }
-        position = at;
     }
     const auto [r0, g0, b0] = entries[0];
     const auto [r, g, b] = entries[kLutEntries - 1];

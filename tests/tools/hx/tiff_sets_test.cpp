@@ -298,14 +298,15 @@ TEST(TiffSetsTest, ChannelsOfOneDyeAreTwoChannelsAndAreSavedAsTwo)
 {
     const ScratchFolder folder;
     ThreeChannelSet file;
+    // A blue table has a green of one digit in every entry.
     file.text = AcquisitionText({{.dye = "GFP", .lutEnd = std::array{0, 255, 0}},
                                  {.dye = "GFP", .lutEnd = std::array{255, 0, 0}},
-                                 {.dye = "DAPI"}});
+                                 {.dye = "DAPI", .lutEnd = std::array{0, 0, 255}}});
     WritePlaneFile(folder / "dyes.tif", file.Pages());
     const auto channels = nlohmann::json::parse(R"([
         {"name": "GFP", "tint": "#00FF00", "excitation": null, "emission": null},
         {"name": "GFP", "tint": "#FF0000", "excitation": null, "emission": null},
-        {"name": "DAPI", "tint": null, "excitation": null, "emission": null}])");
+        {"name": "DAPI", "tint": "#0000FF", "excitation": null, "emission": null}])");
     EXPECT_EQ(SetInfo(folder / "dyes.tif")["channels"], channels);
 
     std::string planes;

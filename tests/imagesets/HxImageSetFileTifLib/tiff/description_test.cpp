@@ -56,6 +56,32 @@ TEST(AcquisitionDescription, KeepsTintsAndDyesWithTheirChannels)
     EXPECT_THAT(description.names, ElementsAre("", "FITC", "", "Cy5"));
 }
 
+TEST(AcquisitionDescription, TintsAChannelByItsTableWhateverItsNumbersArePaddedWith)
+{
+    // A green of one digit once left blue read from its second digit: a blue table gave 55.
+    constexpr std::string_view kEntries[] = {"{:3} {:3} {:3}", "{:3} {:3}\t{:3}",
+                                             "{:03} {:03} {:03}", "{} {} {}", "{:03}{:03}{:03}"};
+    const std::pair<std::array<int, 3>, std::uint32_t> kEnds[] = {
+        {{0, 0, 255}, 0xFF0000}, {{255, 0, 255}, 0xFF00FF}, {{0, 7, 200}, 0xC80700}};
+    for (const std::string_view entry : kEntries) {
+        std::string text = "[Version Info]\r\n[Intensity Mapping]\r\n";
+        for (std::size_t c = 0; c < std::size(kEnds); ++c)
+            text += fmt::format("Map Ch{}: Range=    0 to 4095\r\n", c);
+        for (std::size_t c = 0; c < std::size(kEnds); ++c) {
+            text += fmt::format("[LUT Ch{}]\r\n", c);
+            const std::array<int, 3>& end = kEnds[c].first;
+            for (int i = 0; i < 256; ++i)
+                text += fmt::format("RGB {}=", i) +
+                        fmt::format(fmt::runtime(entry), end[0] * i / 255, end[1] * i / 255,
+                                    end[2] * i / 255) +
+                        "\r\n";
+        }
+        EXPECT_THAT(ReadAcquisitionDescription(text).tints,
+                    ElementsAre(kEnds[0].second, kEnds[1].second, kEnds[2].second))
+            << entry;
+    }
+}
+
 TEST(AcquisitionDescription, TellsChannelsWhoseNumbersShareTheirFirstDigits)
 {
     std::string text = "[Version Info]\r\n[Intensity Mapping]\r\n";
