@@ -3,6 +3,7 @@
 #include "common/module/module.h"
 #include "common/values/arrays.h"
 #include "imagesets/common/messages.h"
+#include "imagesets/common/set_limits.h"
 #include "imagesets/common/set_routines.h"
 #include "interfaces/host/image_sets.h"
 #include "interfaces/host/pixel_type.h"
@@ -10,7 +11,10 @@
 #include "platform/automation/variant.h"
 #include "platform/files/paths.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
+#include <span>
 
 namespace hx::dm3 {
 namespace {
@@ -109,7 +113,8 @@ HRESULT CHxImageSetFileDm3::ProbeFile(const std::filesystem::path& path, bool& c
 }
 
 /// A set that cannot be described costs only itself, and the user is told why it was left out;
-/// when none is described, the first failure is the Open's.
+/// when none is described, the first failure is the Open's. Each set is one channel, and the sets
+/// beyond those that a file holds are left out together, told once.
 void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollection& sets)
 {
     ScanFile(PathText(path));
@@ -120,7 +125,8 @@ void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollecti
                              .placement = &placement_};
     std::vector<std::pair<std::u16string, std::exception_ptr>> leftOut;
     std::u16string name;
-    for (DmImageRecord& record : records_) {
+    const std::size_t held = std::min(records_.size(), std::size_t(kFileChannelLimit));
+    for (DmImageRecord& record : std::span(records_).first(held)) {
         const api::ImageSets list = sets.Get();
         setNames_.Write(record.imageIndex, name);
         const api::ImageSet set = list.Add(name);
@@ -139,6 +145,14 @@ void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollecti
     }
     for (const auto& [name, reason] : leftOut)
         LogLeftOut(name, reason);
+    if (held < records_.size()) {
+        setNames_.Write(records_[held].imageIndex, name);
+        const std::size_t after = records_.size() - held - 1;
+        std::string reason = "The sets of a file hold at most 131,072 channels together.";
+        if (after > 0)
+            reason += fmt::format(" The {} sets after this one are left out too.", after);
+        LogLeftOut(name, std::make_exception_ptr(Error(kSetOptionsNotSupported, reason)));
+    }
 }
 
 /// Every set of a collection, each found by identity; those already loaded are passed over.

@@ -115,6 +115,22 @@ TEST_F(DmSourcesTest, DescribesADm25CalibrationRecordWhoseLengthIs0)
     EXPECT_EQ(info["sets"][0]["pixelSize"], nlohmann::json::parse("[0.5, 0.25]"));
 }
 
+TEST_F(DmSourcesTest, LeavesOutTheImagesBeyondThoseThatTheSetsOfAFileHold)
+{
+    // Each image of a DM2.5 file is a set of one channel; a file of 131,073 one-byte images holds
+    // one too many.
+    ByteWriter out(ByteOrder::Big);
+    for (int i = 0; i < 131'073; ++i)
+        out.I16(-1).I32(9).U16(1).U16(1).U16(0).U16(6).U8(std::uint8_t(i));
+    out.I16(0).I32(0);
+    const ProgramResult info = Hx({"info", Write("many.dm", out.Release()), "--json"});
+    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_EQ(nlohmann::json::parse(info.output)["sets"].size(), 131'072U);
+    EXPECT_THAT(info.errors, testing::HasSubstr("many - Set 131073"));
+    EXPECT_THAT(info.errors, testing::HasSubstr("The sets of a file hold at most 131,072 channels "
+                                                "together. (0x8440CB33)"));
+}
+
 TEST_F(DmSourcesTest, DescribesTheImagesAfterTheirThumbnails)
 {
     // As the microscope writes a file: the thumbnails come first in the image list.
