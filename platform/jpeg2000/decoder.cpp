@@ -53,9 +53,10 @@ void InterleaveRow(const opj_image_t& image, std::int32_t row, const ImageFormat
     }
 }
 
+/// Of a side sampled every second pixel: an odd side ends with a sample of its own.
 bool IsHalf(std::uint32_t part, std::uint32_t whole)
 {
-    return part > 0 && part == whole / 2;
+    return part > 0 && (part == whole / 2 || part == (whole + 1) / 2);
 }
 
 } // namespace

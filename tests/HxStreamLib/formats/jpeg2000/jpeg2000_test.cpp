@@ -143,6 +143,13 @@ TEST_F(Jpeg2000Test, ConvertsPalettesChromaAndDepths)
          hxptRGB8,
          {51, 49, 51, 51, 49, 51, 51, 49, 51, 51, 49, 51, //
           51, 46, 69, 51, 46, 69, 51, 46, 69, 51, 46, 69}},
+        // Of an odd side, chroma sampled every second pixel has the last one's sample to itself.
+        {{kSycc, 3, 1, {{{10, 20, 30}}, {{128, 138}, 8, 2}, {{128, 128}, 8, 2}}},
+         hxptRGB8,
+         {11, 9, 11, 21, 19, 21, 31, 26, 49}},
+        {{kSycc, 1, 3, {{{10, 20, 30}}, {{128, 138}, 8, 2, 2}, {{128, 128}, 8, 2, 2}}},
+         hxptRGB8,
+         {11, 9, 11, 21, 19, 21, 31, 26, 49}},
     };
     for (const auto& test : kCases) {
         const api::Image image = Read(FileOf(test.jp2));
@@ -173,7 +180,6 @@ TEST_F(Jpeg2000Test, RefusesWhatItCannotRead)
         {kSrgb, 2, 2, {full, full, deep}},
         {kSrgb, 2, 2, {full, narrow, narrow}},
         {kSycc, 2, 2, {full, low, low}},
-        {kSycc, 3, 2, {full, narrow, narrow}},
         {kSycc, 2, 2, {deep, deep, deep}},
         {kGrey, 2, 2, {{{0}, 17}}},
         {kSrgb, 2, 2, {full}, 255},
