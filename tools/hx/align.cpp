@@ -136,9 +136,11 @@ void Align(const AlignOptions& options)
     RequireWritable(options.out, options.write.overwrite);
     const Session session;
     // A set's time series, or else its Z planes.
-    const api::Image stack = ReadSource(session, options.stack, options.planes,
-                                        {.command = "align", .sequence = {hxsdTime, hxsdZ}})
-                                 .image;
+    const api::Image stack =
+        ReadSource(
+            session, options.stack, options.planes,
+            {.command = "align", .sequence = {hxsdTime, hxsdZ}, .outputs = {{options.out, "OUT"}}})
+            .image;
     const auto alignment = session.Create<api::Alignment>(u"HxAlignLib.HxAlignment");
     std::vector<Transform> placed;
     Concerning(options.stack, [&] {

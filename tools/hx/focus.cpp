@@ -39,9 +39,10 @@ void Focus(const FocusOptions& options)
     if (!options.topography.empty())
         RequireWritable(options.topography, options.write.overwrite);
     const Session session;
-    const api::Image stack = ReadSource(session, options.stack, options.planes,
-                                        {.command = "focus", .sequence = {hxsdZ}})
-                                 .image;
+    FrameUse use{.command = "focus", .sequence = {hxsdZ}, .outputs = {{options.out, "OUT"}}};
+    if (!options.topography.empty())
+        use.outputs.emplace_back(options.topography, "--topography");
+    const api::Image stack = ReadSource(session, options.stack, options.planes, use).image;
     const auto focus = session.Create<api::ExtendedFocus>(u"HxAlignLib.HxExtendedFocus");
     constexpr LONG kFlags = hxicfHidden | hxicfNotListed;
     const auto [best, topography] = Concerning(options.stack, [&] {

@@ -121,23 +121,31 @@ std::vector<Variant> FirstFrames(const api::Stream& stream, const std::vector<fs
     return images;
 }
 
-Tiles TilesOf(const Session& session, const fs::path& path, const SetSelection& selection)
+/// `out` is refused where it is one of the tiles, which writing the mosaic would destroy.
+Tiles TilesOf(const Session& session, const fs::path& path, const SetSelection& selection,
+              const fs::path& out)
 {
     // A folder is taken as a set only when planes of one are chosen: tiles are seldom named as a
     // set's frames are numbered.
     if (FolderExists(path) && !selection.NamesPlanes()) {
         const api::Stream stream = NewStream(session);
-        const std::vector<Variant> images = FirstFrames(stream, ImageFilesIn(stream, path));
+        const std::vector<fs::path> files = ImageFilesIn(stream, path);
+        for (const fs::path& file : files) {
+            if (IsSameFile(file, out))
+                throw UsageError("OUT must not be one of the tiles: " + out.string());
+        }
+        const std::vector<Variant> images = FirstFrames(stream, files);
         if (images.empty())
             throw Failure(path, Error(E_INVALIDARG, "The folder holds no tile."));
         const api::Image first = api::Image::TryQuery(images.front());
         return {HXU::MakeArray(images), LONG(images.size()), first.Width(), first.Height()};
     }
     // A tiled set's tiles lie at its scan positions or sites.
-    const api::Image image =
-        ReadSource(session, path, selection,
-                   {.command = "tile", .sequence = {hxsdScanPosition, hxsdSite}})
-            .image;
+    const api::Image image = ReadSource(session, path, selection,
+                                        {.command = "tile",
+                                         .sequence = {hxsdScanPosition, hxsdSite},
+                                         .outputs = {{out, "OUT"}}})
+                                 .image;
     return {Variant(image), image.FrameCount(), image.Width(), image.Height()};
 }
 
@@ -353,8 +361,9 @@ void Tile(const TileOptions& options)
         PrefilterNamed(options.prefilter);
     RequireWritable(options.out, options.write.overwrite);
     const Session session;
-    const Tiles tiles =
-        Concerning(options.tiles, [&] { return TilesOf(session, options.tiles, options.planes); });
+    const Tiles tiles = Concerning(options.tiles, [&] {
+        return TilesOf(session, options.tiles, options.planes, options.out);
+    });
     const auto tiling = session.Create<api::Tiling>(u"HxAlignLib.HxTiling");
     Grid grid;
     const std::vector<double> offsets = Concerning(options.tiles, [&] {

@@ -502,6 +502,35 @@ TEST_F(CommandLineTest, AMaskTakesNotThePlaceOfAFileThatTheSetReads)
     EXPECT_EQ(ReadWholeFile(frame), kept);
 }
 
+TEST_F(CommandLineTest, AnOutputTakesNotThePlaceOfAFileThatItsSourceReads)
+{
+    const fs::path numbered = folder / "numbered";
+    fs::create_directories(numbered);
+    for (const char* name : {"1.tif", "2.tif"})
+        Write(numbered / name, DrawImage({"9.", ".9"}));
+    const fs::path first = numbered / "1.tif", second = numbered / "2.tif";
+    const struct {
+        std::vector<std::string> arguments;
+        const char* told;
+    } kCases[] = {
+        {{"focus", numbered, first}, "OUT must not be a file that the set reads"},
+        {{"focus", numbered, folder / "f.tif", "--topography", second},
+         "--topography must not be a file that the set reads"},
+        {{"align", numbered, second}, "OUT must not be a file that the set reads"},
+        {{"tile", numbered, first, "--overlap", "20"}, "OUT must not be one of the tiles"},
+    };
+    const Bytes kept = ReadWholeFile(first);
+    for (const auto& [arguments, told] : kCases) {
+        std::vector<std::string> forced = arguments;
+        forced.push_back("--force");
+        const ProgramResult refused = Hx(forced);
+        EXPECT_EQ(refused.exitCode, 2) << arguments[0];
+        EXPECT_THAT(refused.errors, HasSubstr(told));
+    }
+    EXPECT_EQ(ReadWholeFile(first), kept);
+    EXPECT_EQ(ReadWholeFile(second), kept);
+}
+
 TEST_F(CommandLineTest, AFilledRegionTakesInWhatLayInItsHoles)
 {
     const std::string file =
