@@ -52,15 +52,17 @@ public:
     HRESULT Remove(VARIANT set) override
     {
         return Guarded(kIdRemove, [&] {
+            // Finding the set looks the others over first.
             const std::size_t index = Find(set);
             const api::ObjMgrItem item = items_[index];
             items_.erase(items_.begin() + std::ptrdiff_t(index));
             // The set's item dies with it. When no other set has died, the others need not be
             // looked over again, which would cost a pass over every set for each one removed.
-            const bool checked = checkedDeaths_ == SetDeaths();
             item.Remove();
-            if (checked && SetDeaths() == checkedDeaths_ + 1)
-                checkedDeaths_ = SetDeaths();
+            if (SetDeaths() == checkedSetDeaths_ + 1) {
+                ++checkedSetDeaths_;
+                checkedDeaths_ = Item::Deaths();
+            }
         });
     }
 
@@ -83,9 +85,12 @@ private:
     /// The sets that are still in the tree, looked over again only after one may have died.
     const std::deque<api::ObjMgrItem>& Sets()
     {
-        if (const std::uint64_t deaths = SetDeaths(); checkedDeaths_ != deaths) {
+        if (checkedDeaths_ == Item::Deaths())
+            return items_;
+        checkedDeaths_ = Item::Deaths();
+        if (const std::uint64_t deaths = SetDeaths(); checkedSetDeaths_ != deaths) {
             std::erase_if(items_, [](const api::ObjMgrItem& item) { return !item.IsAlive(); });
-            checkedDeaths_ = deaths;
+            checkedSetDeaths_ = deaths;
         }
         return items_;
     }
@@ -119,7 +124,10 @@ private:
 
     /// A deque, since sets are mostly removed from either end.
     std::deque<api::ObjMgrItem> items_;
+    /// The items of the tree that had died, and those of the tree parent, when the sets were
+    /// last looked over.
     std::uint64_t checkedDeaths_ = 0;
+    std::uint64_t checkedSetDeaths_ = 0;
 };
 
 } // namespace
