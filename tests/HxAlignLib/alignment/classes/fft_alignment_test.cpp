@@ -319,6 +319,33 @@ TEST_F(FftAlignment, BringsBackAMovedPhotograph)
     }
 }
 
+TEST_F(FftAlignment, FindsTheShiftOfATurnedPhotographFarFromZero)
+{
+    // The photograph turned by 8 degrees, 16-bit samples of 10,000 give or take 100: the turned
+    // frame is correlated less its mean, so that what the turn brings in is no edge far below it.
+    const std::filesystem::path camera = "/usr/lib/python3/dist-packages/skimage/data/camera.png";
+    if (!std::filesystem::exists(camera))
+        GTEST_SKIP() << "python3-skimage is not installed";
+    const auto stream = api::Stream::Create(u"HxStreamLib.HxStream");
+    stream.Open(PathText(camera), hxSTREAM_READ);
+    const Bilinear picture(Samples(stream.Read()), kLarge);
+    const double centre = (kLarge - 1) * 0.5;
+    const Motion turn{8.0 * std::numbers::pi / 180, 1, 0, 0};
+    for (const double offset : {0.0, 10000.0}) {
+        SCOPED_TRACE(offset);
+        const api::Image pair =
+            PaintImage(Variant(hxptGray16), kLarge, kLarge, 2, [&](const SamplePlace& p) {
+                const double value =
+                    p.frame == 0 ? picture.At(p.x, p.y) : MovedAt(picture, centre, p.x, p.y, turn);
+                return offset + value / 255.0 * 100.0;
+            });
+        const std::vector<double> found = SecondTransform(Aligned(pair, true));
+        EXPECT_NEAR(found[2], turn.angle, 0.4 * std::numbers::pi / 180);
+        EXPECT_NEAR(found[0], 0.0, 1.0);
+        EXPECT_NEAR(found[1], 0.0, 1.0);
+    }
+}
+
 TEST_F(FftAlignment, KeepsTheCorrelationWithItsPeakAtTheShiftFromTheCentre)
 {
     const api::Image pair = Pair({0, 1, 7, -3}, Variant(LONG(hxptGrayFloat)));
