@@ -56,13 +56,12 @@ std::int32_t CharOrder(std::uint8_t byte)
 
 std::int32_t CompareCharOrder(std::string_view a, std::string_view b)
 {
+    // Every byte has a rank of its own, so the ranks first differ where the bytes do.
     const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const std::int32_t difference =
-            CharOrder(static_cast<std::uint8_t>(a[i])) - CharOrder(static_cast<std::uint8_t>(b[i]));
-        if (difference != 0)
-            return difference;
-    }
+    const auto [left, right] = std::mismatch(a.begin(), a.begin() + common, b.begin());
+    if (left != a.begin() + common)
+        return CharOrder(static_cast<std::uint8_t>(*left)) -
+               CharOrder(static_cast<std::uint8_t>(*right));
     if (a.size() == b.size())
         return 0;
     return a.size() < b.size() ? -1 : 1;

@@ -124,6 +124,15 @@ std::int64_t TagGroup::FindLabel(std::string_view label) const
         sanitized = SanitizeLabel(label);
         label = sanitized;
     }
+    // Among a few labels, which are unique and in order outside a batch, a look at each finds
+    // the one that the search would, for less than the collation's comparisons.
+    constexpr std::size_t kFewLabels = 8;
+    if (!batching_ && entries_.size() <= kFewLabels) {
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i]->label == label)
+                return static_cast<std::int64_t>(i);
+        return -1;
+    }
     const auto found = std::lower_bound(entries_.begin(), entries_.end(), label, LabelLess);
     if (found == entries_.end() || (*found)->label != label)
         return -1;

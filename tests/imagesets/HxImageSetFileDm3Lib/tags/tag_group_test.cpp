@@ -48,6 +48,27 @@ TEST(TagGroups, KeepLabelOrderAndReplaceEqualLabels)
     EXPECT_GE(group->FindLabel("P_q"), 0);
 }
 
+TEST(TagGroups, FindEveryLabelOfFewOrMany)
+{
+    const std::vector<std::string> pool = {"Ab",    "a",          "B", "ab", "A", "Data",
+                                           "Data2", "data",       "b", "Z",  "z", "AB",
+                                           "aB",    "Dimensions", "x", "Y"};
+    for (const std::size_t count : {std::size_t{3}, std::size_t{8}, std::size_t{9}, pool.size()}) {
+        SCOPED_TRACE(count);
+        TagGroupRef group = TagGroup::NewGroup();
+        for (std::size_t i = 0; i < count; ++i)
+            group->AddLabelledEntry(pool[i]);
+        const std::vector<std::string> labels = Labels(*group);
+        ASSERT_EQ(labels.size(), count);
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            EXPECT_EQ(group->FindLabel(labels[i]), std::int64_t(i)) << labels[i];
+        for (std::size_t i = count; i < pool.size(); ++i)
+            EXPECT_EQ(group->FindLabel(pool[i]), -1) << pool[i];
+        for (const char* absent : {"Dat", "Data3", "Abc", "0"})
+            EXPECT_EQ(group->FindLabel(absent), -1) << absent;
+    }
+}
+
 TEST(TagGroups, RefuseEntriesOfTheWrongKind)
 {
     TagGroupRef group = TagGroup::NewGroup();
