@@ -77,6 +77,11 @@ public:
 
     /// Called by the object of a point as it goes.
     void Forget(LONG index) { held_.Remove(index); }
+    /// Takes the object of a point that no caller holds any more, to be the next one asked for;
+    /// says whether it did.
+    bool Keep(TimePoint& point);
+
+    ~TimePoints() override;
 
 private:
     ComPtr<IHxTimePoint> PointAt(LONG index);
@@ -84,13 +89,27 @@ private:
     std::vector<DATE> times_;
     /// Each forgets itself as it goes.
     HeldPoints held_;
+    /// An object that no caller holds, kept with the one reference that it owns: points are
+    /// mostly asked for one after the other and let go of at once, and one object serves them all.
+    TimePoint* spare_ = nullptr;
     std::unordered_map<LONG, TimePointDetails> details_;
 };
 
 class TimePoint final : public Service<IHxTimePoint> {
 public:
     TimePoint(TimePoints& list, LONG index) : list_(&list), index_(index) {}
-    ~TimePoint() override { list_->Forget(index_); }
+    ~TimePoint() override
+    {
+        if (list_)
+            list_->Forget(index_);
+    }
+
+    /// Makes a kept object the point of `index` of the list.
+    void Aim(TimePoints& list, LONG index)
+    {
+        list_ = &list;
+        index_ = index;
+    }
 
     HRESULT get_Time(DATE* value) override
     {
@@ -147,6 +166,17 @@ public:
 private:
     using Text = std::u16string TimePointDetails::*;
 
+    /// The list keeps one object for the next point; it lets go of the list meanwhile, so as not to
+    /// keep it, and is destroyed with it.
+    bool KeepForReuse() noexcept override
+    {
+        if (!list_)
+            return false;
+        const ComPtr<TimePoints> list = std::move(list_);
+        list->Forget(index_);
+        return list->Keep(*this);
+    }
+
     HRESULT GetText(DISPID id, Text text, BSTR* value)
     {
         return Guarded(id, [&] {
@@ -185,6 +215,20 @@ HRESULT TimePoints::Add(DATE time, IHxTimePoint** point)
     });
 }
 
+TimePoints::~TimePoints()
+{
+    if (spare_)
+        static_cast<IHxTimePoint*>(spare_)->Release();
+}
+
+bool TimePoints::Keep(TimePoint& point)
+{
+    if (spare_)
+        return false;
+    spare_ = &point;
+    return true;
+}
+
 const TimePointDetails* TimePoints::FindDetails(LONG index) const
 {
     const auto found = details_.find(index);
@@ -195,7 +239,13 @@ ComPtr<IHxTimePoint> TimePoints::PointAt(LONG index)
 {
     if (TimePoint* const held = held_.Find(index))
         return ComPtr<IHxTimePoint>(held);
-    const ComPtr<TimePoint> point = Make<TimePoint>(*this, index);
+    ComPtr<TimePoint> point;
+    if (spare_) {
+        point = ComPtr<TimePoint>::Attach(std::exchange(spare_, nullptr));
+        point->Aim(*this, index);
+    } else {
+        point = Make<TimePoint>(*this, index);
+    }
     held_.Add(index, point.Get());
     return point;
 }

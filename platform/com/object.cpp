@@ -54,7 +54,10 @@ ULONG ObjectRoot::InnerUnknown::Release()
 {
     const ULONG left = --references_;
     if (left == 0) {
-        // No one else refers to the object now, so nothing need be ordered around the store.
+        // No one else refers to the object now, so nothing need be ordered around the stores.
+        references_.store(1, std::memory_order_relaxed);
+        if (owner_.KeepForReuse())
+            return 0;
         references_.store(kDying, std::memory_order_relaxed);
         owner_.FinalRelease();
         delete &owner_;

@@ -39,6 +39,11 @@ protected:
     /// Runs before the destructor, while the object is whole and may still be handed out.
     virtual void FinalRelease() noexcept {}
 
+    /// Asked as the last reference goes, before FinalRelease: an object that keeps itself to be
+    /// handed out again owns one reference once more, and says so. It may be destroyed meanwhile,
+    /// by whoever it handed that reference to.
+    virtual bool KeepForReuse() noexcept { return false; }
+
     /// One of the object's own interfaces, or null. No reference is added.
     virtual IUnknown* FindInterface(REFIID iid) = 0;
 
