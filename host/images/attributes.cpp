@@ -15,6 +15,8 @@ class MapValues {
 public:
     MapValues(IUnknown* owner, AttributeMap& map) : owner_(owner), map_(map) {}
 
+    bool KeepForReuse(IHxAttributes*) noexcept { return false; }
+
     const Variant* Find(std::u16string_view key, std::u16string_view group) const
     {
         return map_.Find(key, group);
@@ -46,6 +48,17 @@ class FrameValues {
 public:
     FrameValues(HostImage& image, int frame) : image_(&image), frame_(frame) {}
 
+    /// The image keeps one object for the next frame; it lets go of the image meanwhile, so as not
+    /// to keep it, and is destroyed with it.
+    bool KeepForReuse(IHxAttributes* object) noexcept
+    {
+        if (!image_)
+            return false;
+        const ComPtr<HostImage> image = std::move(image_);
+        IHxAttributes* none = nullptr;
+        return image->Spares().attributes.compare_exchange_strong(none, object);
+    }
+
     std::optional<Variant> Find(std::u16string_view key, std::u16string_view group) const
     {
         return Known().Find(key, group);
@@ -74,6 +87,9 @@ template <class Values>
 class Attributes final : public Service<IHxAttributes> {
 public:
     explicit Attributes(Values values) : values_(std::move(values)) {}
+
+    /// Makes a kept object the values of another.
+    void Aim(Values values) { values_ = std::move(values); }
 
     HRESULT get_Value(BSTR key, BSTR group, VARIANT* value) override
     {
@@ -120,6 +136,8 @@ public:
     }
 
 private:
+    bool KeepForReuse() noexcept override { return values_.KeepForReuse(this); }
+
     Values values_;
 };
 
@@ -132,6 +150,10 @@ ComPtr<IHxAttributes> MakeAttributes(IUnknown* owner, AttributeMap& map)
 
 ComPtr<IHxAttributes> MakeFrameAttributes(HostImage& image, int frame)
 {
+    if (IHxAttributes* const spare = image.Spares().attributes.exchange(nullptr)) {
+        static_cast<Attributes<FrameValues>*>(spare)->Aim(FrameValues(image, frame));
+        return ComPtr<IHxAttributes>::Attach(spare);
+    }
     return Make<Attributes<FrameValues>>(FrameValues(image, frame));
 }
 

@@ -12,6 +12,13 @@ class Frame final : public Service<IHxFrame> {
 public:
     Frame(HostImage& image, int index) : image_(&image), index_(index) {}
 
+    /// Makes a kept object a frame of `image`.
+    void Aim(HostImage& image, int index)
+    {
+        image_ = &image;
+        index_ = index;
+    }
+
     HRESULT get_Image(IHxImage** value) override
     {
         return Guarded(kIdImage, [&] { image_.CopyTo(value); });
@@ -103,6 +110,17 @@ public:
     }
 
 private:
+    /// The image keeps one object for the next frame; it lets go of the image meanwhile, so as not
+    /// to keep it, and is destroyed with it.
+    bool KeepForReuse() noexcept override
+    {
+        if (!image_)
+            return false;
+        const ComPtr<HostImage> image = std::move(image_);
+        IHxFrame* none = nullptr;
+        return image->Spares().frame.compare_exchange_strong(none, this);
+    }
+
     FrameInfos& Info() { return image_->Model().FrameDetails(); }
 
     /// What is known of the frame, without keeping anything for one that nothing is known about.
@@ -155,6 +173,10 @@ private:
 
 ComPtr<IHxFrame> MakeFrame(HostImage& image, int index)
 {
+    if (IHxFrame* const spare = image.Spares().frame.exchange(nullptr)) {
+        static_cast<Frame*>(spare)->Aim(image, index);
+        return ComPtr<IHxFrame>::Attach(spare);
+    }
     return Make<Frame>(image, index);
 }
 

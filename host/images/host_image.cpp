@@ -8,6 +8,14 @@ namespace hx::host {
 
 HostImage::HostImage(FrameStore frames) : Implements(CLSID_HxImage), model_(std::move(frames)) {}
 
+HostImage::SpareFrameObjects::~SpareFrameObjects()
+{
+    if (IHxFrame* const spare = frame.exchange(nullptr))
+        spare->Release();
+    if (IHxAttributes* const spare = attributes.exchange(nullptr))
+        spare->Release();
+}
+
 ComPtr<HostImage> HostImage::Of(IUnknown* object)
 {
     ComPtr<HostImage> image = ImplementationOf<HostImage>(object);

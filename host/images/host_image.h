@@ -2,7 +2,11 @@
 
 #include "common/objects/operator.h"
 #include "host/images/image_model.h"
+#include "interfaces/host/attributes.h"
+#include "interfaces/host/frame.h"
 #include "interfaces/host/image_storage.h"
+
+#include <atomic>
 
 namespace hx::host {
 
@@ -35,6 +39,20 @@ public:
     /// looked for.
     bool NotePlacedAmongMany() { return std::exchange(placedAmongMany_, true); }
 
+    /// Objects of the image's frames that no caller holds, each kept with the one reference that
+    /// it owns to serve the next of its kind that is asked for: libraries label millions of frames
+    /// one after the other, and let go of each object at once.
+    struct SpareFrameObjects {
+        SpareFrameObjects() = default;
+        SpareFrameObjects(const SpareFrameObjects&) = delete;
+        SpareFrameObjects& operator=(const SpareFrameObjects&) = delete;
+        ~SpareFrameObjects();
+
+        std::atomic<IHxFrame*> frame = nullptr;
+        std::atomic<IHxAttributes*> attributes = nullptr;
+    };
+    SpareFrameObjects& Spares() { return spares_; }
+
 protected:
     explicit HostImage(FrameStore frames);
 
@@ -50,6 +68,7 @@ private:
     /// Where the image stands in the order of its list, if it is listed.
     std::uint32_t listedAt_ = kUnlisted;
     ImageModel model_;
+    SpareFrameObjects spares_;
 };
 
 } // namespace hx::host

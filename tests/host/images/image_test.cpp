@@ -388,6 +388,27 @@ TEST_F(ImageTest, FramesGivenTheSameKeyKeepValuesOfTheirOwn)
     EXPECT_EQ(copy.Frame(0).Attributes().Key(1), u"Site");
 }
 
+TEST_F(ImageTest, TheObjectsOfFramesThatAreLetGoOfServeTheFramesAskedForNext)
+{
+    api::Image image = NewImage(hxptGray8, 1, 1, 3);
+    image.Frame(1).SetZ(1.5);
+    image.Frame(2).Attributes().SetValue(u"Site", u"", u"B7");
+    for (const LONG frame : {0, 2, 1, 2}) {
+        EXPECT_EQ(image.Frame(frame).Index(), frame);
+        EXPECT_EQ(image.Frame(frame).HasZ(), frame == 1) << frame;
+        EXPECT_EQ(image.Frame(frame).Attributes().HasValue(u"Site"), frame == 2) << frame;
+    }
+    // Objects that are held stay their frames', and keep the image.
+    const api::Frame held = image.Frame(2);
+    const api::Attributes values = image.Frame(1).Attributes();
+    EXPECT_EQ(image.Frame(0).Index(), 0);
+    image = api::Image();
+    EXPECT_EQ(held.Index(), 2);
+    EXPECT_EQ(held.Attributes().Value(u"Site").As<std::u16string>(), u"B7");
+    EXPECT_FALSE(values.HasValue(u"Site"));
+    EXPECT_EQ(held.Image().Frame(1).Z(), 1.5);
+}
+
 TEST_F(ImageTest, AFrameKeepsAValueOfEachTypeAsItWasGiven)
 {
     // A frame keeps a number in place and anything else apart; each comes back as it went.
