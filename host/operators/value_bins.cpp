@@ -13,15 +13,24 @@
 namespace hx::host {
 namespace {
 
-/// Where no value differs from the others, the bins span one around it.
+/// Where no value differs from the others, the bins span one around it: from a half below to a half
+/// above, or where a double holds no value that near, from the nearest doubles on either side.
 ValueRange SpanOf(const PixelSet& pixels)
 {
     const Summary summary = Summarize(PoolChannels(pixels), 1).front();
     if (summary.count == 0)
         return {0, 0};
-    if (summary.range.low == summary.range.high)
-        return {summary.range.low - 0.5, summary.range.high + 0.5};
-    return summary.range;
+    const double value = summary.range.low;
+    if (value != summary.range.high)
+        return summary.range;
+    if (value - 0.5 != value + 0.5)
+        return {value - 0.5, value + 0.5};
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const auto nearest = [value](double direction) {
+        const double next = std::nextafter(value, direction);
+        return std::isinf(next) ? value : next;
+    };
+    return {nearest(-kInfinity), nearest(kInfinity)};
 }
 
 /// Whether the span of the values exceeds what a double holds, as that of doubles far below and

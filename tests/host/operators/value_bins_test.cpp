@@ -65,6 +65,15 @@ TEST_F(HistogramBins, CountAsNumpyDoesSamplesOnTheEdgesAndPastThoseThatAreNotFin
          {-2.654228448867798, 1.5798841714859009, -1.242857575416565, 0.16851329803466797, kNaN,
           -1.242857575416565, 0.16851329803466797},
          {{3, {{0, 1}, {1, 2}, {2, 3}}}}},
+        // One value so large that a half either side of it is the value itself: the bins span the
+        // nearest doubles around it, whose inner edges fall on the value itself, so that it is
+        // counted in the last.
+        {"one value too large to widen by a half",
+         hxptGrayFloat,
+         3,
+         2,
+         {1e20, 1e20, 1e20, 1e20, 1e20, 1e20},
+         {{3, {{2, 6}}}, {1, {{0, 6}}}}},
         // Bytes on either side of the edges, each value counted and then binned.
         {"bytes beside the edges of 7 and of 256 bins from 3 to 250",
          hxptGray8,
