@@ -46,15 +46,28 @@ bool IsDecodable(Kind kind, int bits)
     Throw(kInvalidSource, "The file has no image of a known type.");
 }
 
+/// White becomes 251: only the two highest bits are repeated below.
+std::uint8_t WidenFiveBits(unsigned field)
+{
+    const unsigned value = (field & 0x1F) << 3;
+    return static_cast<std::uint8_t>(value | value >> 6);
+}
+
+/// Entries of 15 or 16 bits are five of each colour, as pixels are; of 32 bits, colour and alpha.
 std::vector<COLORREF> ReadColorMap(CHxRasterFile& file, const ColorMap& map)
 {
-    Require(map.present && map.firstIndex == 0 && map.length <= 256 && map.entryBits == 24,
-            kNotSupported, "A colour map must have up to 256 colours of 24 bits, from index 0.");
+    const int bits = map.entryBits;
+    const bool isKnownEntry = bits == 15 || bits == 16 || bits == 24 || bits == 32;
+    Require(map.present && map.firstIndex + map.length <= 256 && isKnownEntry, kNotSupported,
+            "A colour map must have up to 256 colours of 15 to 32 bits.");
     std::vector<COLORREF> colors(256);
-    for (COLORREF& color : std::span(colors).first(map.length)) {
-        std::uint8_t entry[3];
-        file.ReadBuffered(entry);
-        color = RGB(entry[2], entry[1], entry[0]);
+    for (COLORREF& color : std::span(colors).subspan(map.firstIndex, map.length)) {
+        std::array<std::uint8_t, 4> entry{};
+        file.ReadBuffered(std::span(entry).first((bits + 7) / 8));
+        const unsigned packed = Load<std::uint16_t>(entry.data());
+        color = bits <= 16 ? RGB(WidenFiveBits(packed >> 10), WidenFiveBits(packed >> 5),
+                                 WidenFiveBits(packed))
+                           : RGB(entry[2], entry[1], entry[0]);
     }
     return colors;
 }
@@ -97,13 +110,6 @@ void MirrorRow(MutableByteSpan row, std::size_t pixelBytes)
 {
     for (; row.size() > pixelBytes; row = row.subspan(pixelBytes, row.size() - 2 * pixelBytes))
         std::ranges::swap_ranges(row.first(pixelBytes), row.last(pixelBytes));
-}
-
-/// White becomes 251: only the two highest bits are repeated below.
-std::uint8_t WidenFiveBits(unsigned field)
-{
-    const unsigned value = (field & 0x1F) << 3;
-    return static_cast<std::uint8_t>(value | value >> 6);
 }
 
 } // namespace

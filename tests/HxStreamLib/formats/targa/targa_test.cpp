@@ -1,4 +1,5 @@
 #include "platform/base/byte_writer.h"
+#include "platform/graphics/color.h"
 #include "tests/support/streams.h"
 
 #include <gmock/gmock.h>
@@ -87,6 +88,36 @@ TEST_F(TargaTest, DecodesOriginsDepthsAndPacketsAcrossRows)
     }
 }
 
+TEST_F(TargaTest, ReadsColourMapsOfEveryDepthAndFirstIndex)
+{
+    using Colors = std::vector<std::array<int, 3>>;
+    const struct {
+        std::uint16_t firstIndex;
+        std::uint8_t entryBits;
+        Bytes entries;
+        Colors colors;
+    } kCases[] = {
+        {0, 32, {1, 2, 3, 9, 4, 5, 6, 9}, {{3, 2, 1}, {6, 5, 4}}},
+        {2, 24, {1, 2, 3, 4, 5, 6}, {{3, 2, 1}, {6, 5, 4}}},
+        {0, 16, {0xFF, 0x7F, 0x10, 0x00}, {{251, 251, 251}, {0, 0, 130}}},
+        {254, 15, {0x00, 0x7C, 0xE0, 0x03}, {{251, 0, 0}, {0, 251, 0}}},
+    };
+    for (const auto& test : kCases) {
+        ByteWriter out;
+        out.U8(0).U8(1).U8(kMapped).U16(test.firstIndex).U16(2).U8(test.entryBits).U32(0);
+        out.U16(2).U16(1).U8(8).U8(kTopLeft).Append(test.entries);
+        out.U8(test.firstIndex).U8(test.firstIndex + 1);
+        const api::Image image = Read(MakeFile("a.tga", out.Release()));
+        const Variant palette = image.PixelType().Palette();
+        Colors colors;
+        for (const double index : Samples(image)) {
+            const COLORREF color = palette.Elements<LONG>()[std::size_t(index)];
+            colors.push_back({GetRValue(color), GetGValue(color), GetBValue(color)});
+        }
+        EXPECT_EQ(colors, test.colors) << int(test.entryBits);
+    }
+}
+
 TEST_F(TargaTest, RefusesWhatItCannotRead)
 {
     const struct {
@@ -98,7 +129,7 @@ TEST_F(TargaTest, RefusesWhatItCannotRead)
         {kInvalidSource, {.width = 0}},
         {kNotSupported, {.type = kColor, .bits = 15}},
         {kNotSupported, {.type = kMapped}},
-        {kNotSupported, {.type = kMapped, .mapBits = 32}},
+        {kNotSupported, {.type = kMapped, .mapBits = 8}},
         {kReadFailed, {kGrey, 2, 2, 8, {1, 2, 3}}},
         {kReadFailed, {kCodedGrey, 2, 3, 8, {0x85, 1}}},
         {kReadFailed, {kCodedGrey, 65535, 65535, 8, {0xFF, 1}}},
