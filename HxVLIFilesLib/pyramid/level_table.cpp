@@ -97,11 +97,14 @@ private:
         if (whole.x != 0 && whole.x == whole.y)
             return true;
         // A side that the factor does not divide may be rounded up, as many writers halve it, so
-        // that the level's scale falls just below the factor.
-        const std::int64_t factor = std::llround(scaleX);
-        return factor >= 2 && factor == std::llround(scaleY) &&
-               IsReducedBy(std::uint32_t(table_.fullWidth), directory.width, factor) &&
-               IsReducedBy(std::uint32_t(table_.fullHeight), directory.length, factor);
+        // that the level's scale falls just below the factor; and a short side rounded either way
+        // strays far from it, so the factor is sought along either side.
+        const auto reducesBy = [&](std::int64_t factor) {
+            return factor >= 2 &&
+                   IsReducedBy(std::uint32_t(table_.fullWidth), directory.width, factor) &&
+                   IsReducedBy(std::uint32_t(table_.fullHeight), directory.length, factor);
+        };
+        return reducesBy(std::llround(scaleX)) || reducesBy(std::llround(scaleY));
     }
 
     void ListLevels()

@@ -60,21 +60,25 @@ TEST(LevelTableTest, KeepsReducedImagesOfAperioSlidesOut)
 
 struct RoundedLevelCase {
     const char* name;
+    tiff::DirectoryInfo full;
     tiff::DirectoryInfo level;
     bool isLevel;
 };
 
 TEST(LevelTableTest, TakesLevelsWhoseSidesTheFactorDoesNotDivideRoundedEitherWay)
 {
+    const tiff::DirectoryInfo full = Directory(218, 729);
     const RoundedLevelCase cases[] = {
-        {"halved, odd side rounded up", Directory(109, 365), true},
-        {"halved, odd side rounded down", Directory(109, 364), true},
-        {"quartered, both rounded up", Directory(55, 183), true},
-        {"halved, one row too many", Directory(109, 366), false},
-        {"halved across, thirded down", Directory(109, 243), false},
+        {"halved, odd side rounded up", full, Directory(109, 365), true},
+        {"halved, odd side rounded down", full, Directory(109, 364), true},
+        {"quartered, both rounded up", full, Directory(55, 183), true},
+        {"halved, one row too many", full, Directory(109, 366), false},
+        {"halved across, thirded down", full, Directory(109, 243), false},
+        // 27 columns over 8 became 3: a ratio of 9 across and of 8.01 down.
+        {"an eighth, the short side rounded down", Directory(27, 729), Directory(3, 91), true},
     };
     for (const RoundedLevelCase& test : cases) {
-        const tiff::DirectoryInfo chain[] = {Directory(218, 729), test.level};
+        const tiff::DirectoryInfo chain[] = {test.full, test.level};
         const LevelTable table = ScanLevels(chain, false, false);
         EXPECT_EQ(table.levels.size(), test.isLevel ? 2u : 1u) << test.name;
         if (test.isLevel) {
