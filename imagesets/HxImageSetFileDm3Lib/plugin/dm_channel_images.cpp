@@ -5,6 +5,7 @@
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_texts.h"
 #include "imagesets/common/messages.h"
 #include "imagesets/common/set_routines.h"
+#include "imagesets/common/unit_names.h"
 #include "interfaces/HxImageSetFileDm3Lib/dm3.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/frame.h"
@@ -83,8 +84,27 @@ api::PixelType SharedPixelTypeOf(std::uint32_t dataType, const HostType& host, D
     return types->Add(dataType, PixelTypeOf(host));
 }
 
+/// The height's scale in the width's units, the one unit of a calibration: converted between two
+/// lengths, and nothing where only one of them is a length, as a position along one side and an
+/// energy along the other. Units that are no length keep the scale as the file has it, in the
+/// width's, as they do where the height names none.
+std::optional<double> HeightScaleIn(std::u16string_view widthUnits, std::u16string_view heightUnits,
+                                    double scale)
+{
+    if (heightUnits.empty() || heightUnits == widthUnits)
+        return scale;
+    const bool widthIsLength = HXU::FindLengthUnit(Trim(widthUnits)).has_value();
+    const bool heightIsLength = HXU::FindLengthUnit(Trim(heightUnits)).has_value();
+    if (widthIsLength && heightIsLength)
+        return scale * imagesets::LengthUnitRatio(heightUnits, widthUnits);
+    if (widthIsLength || heightIsLength)
+        return std::nullopt;
+    return scale;
+}
+
 /// The set's own calibration, or one of the file's scales and unit, shared with the host's
-/// list; none for an image without units. Origins are not passed on.
+/// list; none for an image without units, or of a length along only one side. Origins are not
+/// passed on.
 api::SpatialCalib CalibrationOf(const api::ImageSet& set, const DmImageRecord& record,
                                 DmSourceFile& file, const DmImageMaking& making)
 {
@@ -102,13 +122,17 @@ api::SpatialCalib CalibrationOf(const api::ImageSet& set, const DmImageRecord& r
     if (!calibration)
         return nullptr;
     const double scaleX = description.numDimensions > 0 ? description.axisCalibration[0].scale : 1;
-    const double scaleY = description.numDimensions > 1 ? description.axisCalibration[1].scale : 1;
-    if (!IsStep(scaleX) || !IsStep(scaleY))
+    const std::optional<double> scaleY =
+        description.numDimensions > 1
+            ? HeightScaleIn(units, file.DimensionUnits(record.imageIndex, 1),
+                            description.axisCalibration[1].scale)
+            : 1.0;
+    if (!scaleY || !IsStep(scaleX) || !IsStep(*scaleY))
         return nullptr;
     calibration.SetName(making.setNames ? making.setNames->Of(record.imageIndex)
                                         : std::u16string(making.baseName));
     calibration.SetScaleX(scaleX);
-    calibration.SetScaleY(scaleY);
+    calibration.SetScaleY(*scaleY);
     if (const std::optional<hxLengthUnit> unit = HXU::FindLengthUnit(units))
         calibration.SetUnit(*unit);
     else

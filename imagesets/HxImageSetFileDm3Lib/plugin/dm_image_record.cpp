@@ -106,8 +106,10 @@ DmImageRecord RecordOf(DmSourceFile& file, std::uint32_t image)
     record.zPositions = ZPositionsOf(file, image, description, record.zPlanes);
     // The images of the set are calibrated in these units; taken while the image is open, they
     // stay with the file when it is closed and opened again.
-    if (description.hasCalibration)
+    if (description.hasCalibration) {
         file.DimensionUnits(image, 0);
+        file.DimensionUnits(image, 1);
+    }
     return record;
 }
 

@@ -178,9 +178,9 @@ const DmImageFacts& DmSourceFile::Description(std::uint32_t image)
 
 std::u16string DmSourceFile::DimensionUnits(std::uint32_t image, std::uint32_t dimension)
 {
-    const bool width = dimension == 0;
-    if (width && image < images_.size() && images_[image].widthUnitsKnown)
-        return unitTexts_[images_[image].widthUnits];
+    const bool kept = dimension < kKeptUnits;
+    if (kept && image < images_.size() && images_[image].unitsKnown[dimension])
+        return unitTexts_[images_[image].units[dimension]];
     OpenedImage& opened = ImageAt(image);
     std::array<char16_t, kUnitsCapacity + 1> buffer;
     std::uint32_t length = 0;
@@ -191,13 +191,25 @@ std::u16string DmSourceFile::DimensionUnits(std::uint32_t image, std::uint32_t d
         CheckReaderStatus(status);
         units.assign(buffer.data(), std::min(length, kUnitsCapacity));
     }
-    if (width) {
-        if (units != unitTexts_.back() && !units.empty())
-            unitTexts_.push_back(units);
-        opened.widthUnits = units.empty() ? 0 : std::uint32_t(unitTexts_.size() - 1);
-        opened.widthUnitsKnown = true;
+    if (kept) {
+        opened.units[dimension] = KeepUnits(units);
+        opened.unitsKnown[dimension] = true;
     }
     return units;
+}
+
+std::uint32_t DmSourceFile::KeepUnits(const std::u16string& units)
+{
+    if (units.empty())
+        return 0;
+    // Images whose width and height have units of their own take turns between two texts.
+    const std::size_t last = unitTexts_.size() - 1;
+    if (units == unitTexts_[last])
+        return std::uint32_t(last);
+    if (last > 0 && units == unitTexts_[last - 1])
+        return std::uint32_t(last - 1);
+    unitTexts_.push_back(units);
+    return std::uint32_t(last + 1);
 }
 
 void DmSourceFile::ReleaseImage(std::uint32_t image)

@@ -86,19 +86,24 @@ private:
 
     /// The reader's handles count from 1.
     static constexpr std::uint32_t kNotOpened = 0;
+    /// The dimensions whose units are kept: the width's and the height's.
+    static constexpr std::uint32_t kKeptUnits = 2;
 
     struct OpenedImage {
         std::uint32_t handle = kNotOpened;
         bool described = false;
-        /// The units of the width, which calibrate the images, are kept once asked for.
-        bool widthUnitsKnown = false;
+        /// The units of the width and of the height, which calibrate the images, are kept once
+        /// asked for.
+        std::array<bool, kKeptUnits> unitsKnown{};
         /// In `unitTexts_`.
-        std::uint32_t widthUnits = 0;
+        std::array<std::uint32_t, kKeptUnits> units{};
         DmImageFacts description;
     };
     OpenedImage& ImageAt(std::uint32_t image);
     /// Has the reader read a file that was opened again.
     void ReadResumed();
+    /// The position of the units in `unitTexts_`, added where the last two are others.
+    std::uint32_t KeepUnits(const std::u16string& units);
 
     std::u16string path_;
     std::uint32_t handle_;
@@ -107,8 +112,8 @@ private:
     /// By the image's position in the file, which counts from 0 without gaps; sized for every
     /// image at the first open, and kept while the file is closed.
     std::vector<OpenedImage> images_;
-    /// The width units of the images, each text once where image after image has the same; the
-    /// first is none.
+    /// The width and height units of the images, each text once where image after image has the
+    /// same; the first is none.
     std::vector<std::u16string> unitTexts_{std::u16string()};
 };
 

@@ -101,6 +101,44 @@ TEST_F(DmSourcesTest, DescribesUnitsWithoutTheirNulAndNoCalibrationOfAScaleOf0)
     EXPECT_TRUE(none["sets"][0]["unit"].is_null());
 }
 
+TEST_F(DmSourcesTest, GivesTheHeightsScaleInTheWidthsUnitOrNoCalibrationWhereItIsNoLength)
+{
+    struct UnitsCase {
+        const char* name;
+        float scaleX;
+        std::u16string_view unitsX;
+        float scaleY;
+        std::u16string_view unitsY;
+        const char* pixelSize;
+        /// In JSON, as the pixel size.
+        const char* unit;
+    };
+    const UnitsCase cases[] = {
+        {"micrometres high", 0.5F, u"nm", 0.25F, u"\u00B5m", "[0.5, 250]", R"("nm")"},
+        {"nanometres high", 0.25F, u"\u00B5m", 500, u"nm", "[0.25, 0.5]", R"("\u00B5m")"},
+        {"inches high", 0.5F, u"mm", 0.5F, u"in", "[0.5, 12.7]", R"("mm")"},
+        {"height of no units", 0.5F, u"nm", 0.25F, u"", "[0.5, 0.25]", R"("nm")"},
+        {"the same units of no length", 0.5F, u"1/nm", 0.25F, u"1/nm", "[0.5, 0.25]", R"("1/nm")"},
+        {"other units of no length", 0.5F, u"1/nm", 0.25F, u"eV", "[0.5, 0.25]", R"("1/nm")"},
+        {"energy high", 0.5F, u"nm", 0.25F, u"eV", "null", "null"},
+        {"no length wide", 0.5F, u"eV", 0.25F, u"nm", "null", "null"},
+    };
+    const ByteOrder order = ByteOrder::Little;
+    for (const UnitsCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        DmTag image = DmImageEntry(10, {2, 2}, DmArray("Data", kDmUShort, 2, Bytes(8)), order);
+        image.entries[0].entries.push_back(
+            DmCalibrations({DmAxis(0, test.scaleX, test.unitsX, order),
+                            DmAxis(0, test.scaleY, test.unitsY, order)},
+                           order));
+        const fs::path path =
+            Write("units.dm4", DmTagFile(DmGroup("", {DmList("ImageList", {image})}), 4, order));
+        const auto info = nlohmann::json::parse(Output({"info", path, "--json"}));
+        EXPECT_EQ(info["sets"][0]["pixelSize"], nlohmann::json::parse(test.pixelSize));
+        EXPECT_EQ(info["sets"][0]["unit"], nlohmann::json::parse(test.unit));
+    }
+}
+
 TEST_F(DmSourcesTest, DescribesADm25CalibrationRecordWhoseLengthIs0)
 {
     ByteWriter out(ByteOrder::Big);
