@@ -341,27 +341,43 @@ bool WideIntegerVariance(const Plane& pixels, int channel, int width, int height
             original[std::size_t(y) * columns + std::size_t(x)] = row[std::ptrdiff_t(x) * step];
     }
     // The sums of each column over the window's rows; where the window is no wider than the
-    // image, followed by the columns that it reflects on either side.
+    // image, followed by the columns that it reflects on either side. Sums of integers are exact,
+    // so a window no larger than the image moves by taking off the row or column that it leaves
+    // and adding the one that it reaches.
     const bool narrow = width <= w;
+    const bool low = height <= h;
     const auto spanned = narrow ? columns + std::size_t(width) - 1 : columns;
     std::vector<std::uint64_t> sums(spanned);
     std::vector<Wide> squares(spanned);
     std::vector<Reached> rows, across;
     const int left = width / 2;
+    const int top = height / 2;
     const double squaredCount = double(count) * double(count);
     const double greatest = pixels.format.Limits().high;
+    std::uint64_t* const sum = sums.data() + (narrow ? left : 0);
+    Wide* const sumOfSquares = squares.data() + (narrow ? left : 0);
+    const auto rowOf = [&](int r) { return original.data() + std::size_t(r) * columns; };
     for (int y = 0; y < h; ++y) {
-        ReachedByWindow(y - height / 2, height, h, rows);
-        std::fill(sums.begin(), sums.end(), 0);
-        std::fill(squares.begin(), squares.end(), 0);
-        std::uint64_t* const sum = sums.data() + (narrow ? left : 0);
-        Wide* const sumOfSquares = squares.data() + (narrow ? left : 0);
-        for (const auto [r, times] : rows) {
-            const std::uint32_t* row = original.data() + std::size_t(r) * columns;
+        if (low && y > 0) {
+            const std::uint32_t* gone = rowOf(ReflectedIndex(y - 1 - top, h));
+            const std::uint32_t* come = rowOf(ReflectedIndex(y - 1 - top + height, h));
             for (std::size_t x = 0; x < columns; ++x) {
-                const std::uint64_t value = row[x];
-                sum[x] += times * value;
-                sumOfSquares[x] += Wide(times) * Wide(value * value);
+                const std::uint64_t added = come[x];
+                const std::uint64_t taken = gone[x];
+                sum[x] = sum[x] + added - taken;
+                sumOfSquares[x] = sumOfSquares[x] + Wide(added * added) - Wide(taken * taken);
+            }
+        } else {
+            ReachedByWindow(y - top, height, h, rows);
+            std::fill_n(sum, columns, 0);
+            std::fill_n(sumOfSquares, columns, 0);
+            for (const auto [r, times] : rows) {
+                const std::uint32_t* row = rowOf(r);
+                for (std::size_t x = 0; x < columns; ++x) {
+                    const std::uint64_t value = row[x];
+                    sum[x] += times * value;
+                    sumOfSquares[x] += Wide(times) * Wide(value * value);
+                }
             }
         }
         if (narrow) {
@@ -375,16 +391,24 @@ bool WideIntegerVariance(const Plane& pixels, int channel, int width, int height
             }
         }
         std::uint32_t* out = pixels.Row<std::uint32_t>(y) + channel;
+        Wide windowSum = 0;
+        Wide windowSquares = 0;
+        if (narrow) {
+            for (int dx = 0; dx < width; ++dx) {
+                windowSum += sums[std::size_t(dx)];
+                windowSquares += squares[std::size_t(dx)];
+            }
+        }
         for (int x = 0; x < w; ++x) {
-            Wide windowSum = 0;
-            Wide windowSquares = 0;
-            if (narrow) {
-                for (int dx = 0; dx < width; ++dx) {
-                    windowSum += sums[std::size_t(x + dx)];
-                    windowSquares += squares[std::size_t(x + dx)];
-                }
-            } else {
+            if (narrow && x > 0) {
+                const auto leaving = std::size_t(x - 1);
+                const auto reached = std::size_t(x - 1 + width);
+                windowSum = windowSum + sums[reached] - sums[leaving];
+                windowSquares = windowSquares + squares[reached] - squares[leaving];
+            } else if (!narrow) {
                 ReachedByWindow(x - left, width, w, across);
+                windowSum = 0;
+                windowSquares = 0;
                 for (const auto [c, times] : across) {
                     windowSum += Wide(times) * sum[c];
                     windowSquares += Wide(times) * sumOfSquares[c];
