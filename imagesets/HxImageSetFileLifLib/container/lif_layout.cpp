@@ -87,6 +87,7 @@ void ApplyRows(LifSetLayout& layout, const LifDimension& dimension)
     layout.rowsFromZ = dimension.IsZ();
     layout.originY = dimension.origin;
     layout.stepY = dimension.Step();
+    layout.unitY = dimension.unit;
     layout.rowBytes = dimension.bytesInc;
     layout.sizeY = dimension.numberOfElements;
 }

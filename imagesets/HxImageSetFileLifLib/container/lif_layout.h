@@ -81,6 +81,8 @@ struct LifSetLayout {
     double originY = 0;
     double stepX = 0;
     double stepY = 0;
+    /// The rows' dimension's unit as the file names it.
+    std::u16string unitY;
     double originZ = 0;
     double stepZ = 0;
     double originT = 0;

@@ -63,6 +63,16 @@ double CalibrationFactor(std::u16string_view unit)
     return EqualsNoCase(unit, u"mm") ? 1000 : 1;
 }
 
+/// The rows' step in the calibration's unit: a length of a unit of its own converted to it, and
+/// any other taken in the X dimension's unit, as the file names it.
+double RowStep(const LifSetLayout& layout, std::u16string_view unitX,
+               std::u16string_view calibrated)
+{
+    if (layout.unitY == unitX || !HXU::FindLengthUnit(Trim(layout.unitY)))
+        return layout.stepY * CalibrationFactor(unitX);
+    return layout.stepY * LengthUnitRatio(layout.unitY, calibrated);
+}
+
 /// Nothing when a step is 0, as it is for a dimension of one element.
 api::SpatialCalib CalibrationOf(const LifSet& lif, const SetImageMaking& making)
 {
@@ -73,11 +83,11 @@ api::SpatialCalib CalibrationOf(const LifSet& lif, const SetImageMaking& making)
     if (!calibration)
         return nullptr;
     const std::u16string& unit = lif.Element().LastDimension(LifDimensionKind::X)->unit;
-    const double factor = CalibrationFactor(unit);
+    const bool nanometres = EqualsNoCase(unit, u"nm");
     calibration.SetName(lif.name);
-    calibration.SetUnit(EqualsNoCase(unit, u"nm") ? hxluNanometer : hxluMicrometer);
-    calibration.SetScaleX(layout.stepX * factor);
-    calibration.SetScaleY(layout.stepY * factor);
+    calibration.SetUnit(nanometres ? hxluNanometer : hxluMicrometer);
+    calibration.SetScaleX(layout.stepX * CalibrationFactor(unit));
+    calibration.SetScaleY(RowStep(layout, unit, nanometres ? u"nm" : u"um"));
     return RegisterCalibration(making.engine, calibration);
 }
 

@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
+
 namespace hx::test {
 namespace {
 
@@ -66,6 +68,48 @@ TEST_F(LifSetsTest, AnXzyScanShowsItsXzPlanesAlongY)
     const ProgramResult dump = Hx({"dump", file, "-"});
     EXPECT_EQ(dump.exitCode, 0) << dump.errors;
     EXPECT_EQ(dump.output, expected);
+}
+
+TEST_F(LifSetsTest, ThePixelHeightIsInTheUnitOfTheWidthWhateverUnitTheRowsName)
+{
+    // 60 columns and 40 rows: the steps are a 59th and a 39th of the lengths.
+    struct UnitsCase {
+        const char* name;
+        std::string unitX;
+        std::string lengthX;
+        std::string unitY;
+        std::string lengthY;
+        std::array<double, 2> pixelSize;
+        const char* unit;
+    };
+    const UnitsCase cases[] = {
+        {"rows in micrometres", "m", "3e-05", "\u00B5m", "30", {30.0 / 59, 30.0 / 39}, "\u00B5m"},
+        {"rows in metres", "um", "30", "m", "3e-05", {30.0 / 59, 30.0 / 39}, "\u00B5m"},
+        {"rows in millimetres", "nm", "30000", "mm", "0.03", {30000.0 / 59, 30000.0 / 39}, "nm"},
+        {"both in metres", "m", "3e-05", "m", "2e-05", {30.0 / 59, 20.0 / 39}, "\u00B5m"},
+        {"rows of no unit", "m", "3e-05", "", "2e-05", {30.0 / 59, 20.0 / 39}, "\u00B5m"},
+    };
+    for (const UnitsCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const LifTestElement scan{
+            .name = "units",
+            .channels = {{}},
+            .dimensions =
+                {{.id = 1, .count = 60, .length = test.lengthX, .unit = test.unitX, .bytesInc = 1},
+                 {.id = 2,
+                  .count = 40,
+                  .length = test.lengthY,
+                  .unit = test.unitY,
+                  .bytesInc = 60}},
+            .blockId = "MemBlock_1",
+            .data = Numbered(2400)};
+        const nlohmann::json set = FirstSet(Write(scan));
+        ASSERT_TRUE(set["pixelSize"].is_array());
+        // The file's lengths are floats.
+        EXPECT_NEAR(set["pixelSize"][0].get<double>(), test.pixelSize[0], 1e-6 * test.pixelSize[0]);
+        EXPECT_NEAR(set["pixelSize"][1].get<double>(), test.pixelSize[1], 1e-6 * test.pixelSize[1]);
+        EXPECT_EQ(set["unit"], test.unit);
+    }
 }
 
 TEST_F(LifSetsTest, ATileScanHasAPositionForEachTileAndASweepAChannelForEachStep)
