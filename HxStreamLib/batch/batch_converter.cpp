@@ -102,9 +102,11 @@ bool BatchConverter::Attempt(const std::u16string& name, const std::function<voi
             step();
         } catch (const Error& error) {
             // A format hands its failure back without telling the host, so the log says why, as
-            // the libraries' own reports do: the description, then where it arose.
-            streams_.Engine().ErrorLog().AddEntry(FromUtf8(error.Detail()) + u'\n' + name,
-                                                  hxlsError, error.Code(), hxlaDeveloper);
+            // the libraries' own reports do: the description, then where it arose. A failure
+            // without one has been reported already.
+            if (!error.Detail().empty())
+                streams_.Engine().ErrorLog().AddEntry(FromUtf8(error.Detail()) + u'\n' + name,
+                                                      hxlsError, error.Code(), hxlaDeveloper);
             throw;
         }
     });

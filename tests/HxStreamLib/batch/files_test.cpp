@@ -169,6 +169,16 @@ TEST_F(FilesTest, TellsWhyAFileCouldNotBeConverted)
                              testing::AllOf(testing::HasSubstr("\nA bitmap takes RGB"),
                                             testing::EndsWith("\n" + written)),
                              testing::EndsWith("too early.\n" + (folder / "in/cut.bmp").string())));
+
+    // The converter's own refusal of a file that is there already is told once, by itself.
+    AddSource("kept.tif");
+    const api::Files files = Converter(u"bmp");
+    EXPECT_EQ(Convert(files, "kept.tif"), S_OK);
+    EXPECT_EQ(Convert(files, "kept.tif"), kSomeFailed);
+    const LONG last = log.Count() - 1;
+    EXPECT_EQ(log.Code(last), IHxFiles::kIdConvert);
+    EXPECT_EQ(log.Audience(last - 1), hxlaDeveloper);
+    EXPECT_THAT(ToUtf8(log.Text(last - 1)), testing::Not(testing::StartsWith("\n")));
 }
 
 TEST_F(FilesTest, ConvertsTheTypeOnlyWhenOneWasChosen)
