@@ -3,6 +3,7 @@
 #include "HxStreamLib/core/host_services.h"
 #include "HxStreamLib/core/messages.h"
 #include "HxStreamLib/core/pixel_conversion.h"
+#include "HxStreamLib/core/raster_codec.h"
 #include "common/pixels/sample_packing.h"
 #include "common/tiff/row_decoder.h"
 #include "interfaces/host/image_data.h"
@@ -93,7 +94,7 @@ hxColorModel ColorModelOf(const tiff::DirectoryInfo& directory)
 {
     if (directory.samplesPerPixel == 1) {
         const bool palette =
-            directory.photometric == PHOTOMETRIC_PALETTE && directory.bitsPerSample == 8;
+            directory.photometric == PHOTOMETRIC_PALETTE && directory.bitsPerSample <= 8;
         return palette ? hxcmPalette : hxcmMinIsBlack;
     }
     const bool inks =
@@ -101,17 +102,19 @@ hxColorModel ColorModelOf(const tiff::DirectoryInfo& directory)
     return inks ? hxcmSeparated : hxcmRGB;
 }
 
-std::vector<COLORREF> ReadPalette(const tiff::TiffReader& file)
+/// Indices of fewer than 8 bits are scaled to 0..255 as grey levels are, and the colours are spread
+/// over the entries that they reach.
+std::vector<COLORREF> ReadPalette(const tiff::TiffReader& file, int bits)
 {
     const std::uint16_t* red = nullptr;
     const std::uint16_t* green = nullptr;
     const std::uint16_t* blue = nullptr;
     Require(TIFFGetField(file.Handle(), TIFFTAG_COLORMAP, &red, &green, &blue), E_FAIL,
             "The colour map is missing.");
-    std::vector<COLORREF> palette(256);
+    std::vector<COLORREF> palette(std::size_t{1} << bits);
     for (std::size_t i = 0; i < palette.size(); ++i)
         palette[i] = red[i] >> 8 | (green[i] >> 8) << 8 | (blue[i] >> 8) << 16;
-    return palette;
+    return bits == 8 ? palette : SpreadPalette(palette, bits);
 }
 
 /// Makes lines of whole pixels from the first three of separate planes.
@@ -201,7 +204,7 @@ FileLayout TiffLayout(const tiff::TiffReader& file)
         .packRgbx = interleaved && directory.samplesPerPixel == 4,
     };
     if (layout.colorModel == hxcmPalette)
-        layout.palette = ReadPalette(file);
+        layout.palette = ReadPalette(file, directory.bitsPerSample);
 
     // Packed planes are delivered unpacked, in up to eight times the room.
     const int growth = interleaved || directory.bitsPerSample % 8 == 0 ? 1 : 8;

@@ -169,6 +169,13 @@ TEST_F(TiffTest, ReadsSamples)
 
     const Variant palette = Read(Sample("tiff/palette8.tif")).PixelType().Palette();
     EXPECT_THAT(palette.Elements<LONG>().first(3), ElementsAre(28, 20, 13));
+    // The colours of 4-bit indices, which are stretched to 255, at the levels that they reach
+    // (tifffile's colour map of the file).
+    const Variant spread = Read(Sample("tiff/palette4.tif")).PixelType().Palette();
+    const std::span<const LONG> colours = spread.Elements<LONG>();
+    ASSERT_EQ(colours.size(), 256U);
+    EXPECT_EQ(std::tuple(colours[0], colours[17], colours[34], colours[255]),
+              std::tuple(66093, 1054302, 3236462, 9483899));
     ExpectPartialReadsAgree(Sample("stk/stack.stk"));
     ExpectPartialReadsAgree(Sample("tiff/jpeg-tiled.tif"));
     ExpectPartialReadsAgree(Sample("tiff/palette8.tif"));
