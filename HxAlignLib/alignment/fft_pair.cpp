@@ -130,38 +130,22 @@ const api::Image& FftAlgorithm::TurnedFrame(const api::ImageData& view, const Pl
         turned_ =
             NewHostImage(context_.HostEngine(), frame.Width(), frame.Height(), type, kTurnFlags);
     }
-    if (type != hxptGrayFloat) {
-        ResampleFrame(frame, AccessImageData(turned_, ViewMode::Write, 0), placement, std::nullopt);
-        return turned_;
+    // The turn brings in nothing beyond the frame's edges, which as 0 would be an edge far below a
+    // frame of a camera's offset that outweighs its picture; as the window's mean it is none, the
+    // correlation leaving the means out.
+    Placement turn = placement;
+    if (type == hxptGrayFloat) {
+        turn.outside = WithGreySamples(view, AreaOf(view), [](const auto& samples) {
+            double sum = 0.0;
+            for (int y = 0; y < samples.Height(); ++y) {
+                const auto* row = samples.Row(y);
+                for (int x = 0; x < samples.Width(); ++x)
+                    sum += double(row[x]);
+            }
+            return sum / (double(samples.Width()) * double(samples.Height()));
+        });
     }
-    // The turn brings in zeros where the frame has nothing, an edge that outweighs a picture far
-    // from 0; turned less its mean, which the correlation leaves out, the frame meets them evenly.
-    if (!centred_ || centred_.Width() != frame.Width() || centred_.Height() != frame.Height()) {
-        if (centred_)
-            centred_.Close();
-        centred_ = NewHostImage(context_.HostEngine(), frame.Width(), frame.Height(), hxptGrayFloat,
-                                kTurnFlags);
-    }
-    const double mean = WithGreySamples(view, AreaOf(view), [](const auto& samples) {
-        double sum = 0.0;
-        for (int y = 0; y < samples.Height(); ++y) {
-            const auto* row = samples.Row(y);
-            for (int x = 0; x < samples.Width(); ++x)
-                sum += double(row[x]);
-        }
-        return sum / (double(samples.Width()) * double(samples.Height()));
-    });
-    const FloatPlane centred = BlockRowsOf<float>(AccessImageData(centred_, ViewMode::Write, 0));
-    WithGreySamples(frame, AreaOf(frame), [&](const auto& samples) {
-        for (int y = 0; y < samples.Height(); ++y) {
-            const auto* row = samples.Row(y);
-            float* out = centred.Row(y);
-            for (int x = 0; x < samples.Width(); ++x)
-                out[x] = float(double(row[x]) - mean);
-        }
-    });
-    ResampleFrame(AccessImageData(centred_, ViewMode::Read, 0),
-                  AccessImageData(turned_, ViewMode::Write, 0), placement, std::nullopt);
+    ResampleFrame(frame, AccessImageData(turned_, ViewMode::Write, 0), turn, std::nullopt);
     return turned_;
 }
 
@@ -170,9 +154,6 @@ void FftAlgorithm::ReleaseWorkImages() noexcept
     if (turned_)
         ToHResult([&] { turned_.Close(); });
     turned_ = {};
-    if (centred_)
-        ToHResult([&] { centred_.Close(); });
-    centred_ = {};
     for (api::Image& image : spareGrids_)
         ToHResult([&] { image.Close(); });
     spareGrids_.clear();

@@ -147,8 +147,6 @@ private:
     api::Image windowed_;
     std::vector<api::Image> spareGrids_;
     api::Image turned_;
-    /// The frame less the mean of its window, as floats: what a grey frame is turned from.
-    api::Image centred_;
     /// The first frame of the pair in hand as floats, where `referenceCopied_` says so.
     api::Image frameCopy_;
     bool referenceCopied_ = false;

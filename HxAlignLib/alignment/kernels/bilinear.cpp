@@ -47,7 +47,17 @@ Matrix3 SourceMap(const Placement& placement)
 template <class Sample>
 class BilinearRow {
 public:
-    BilinearRow(const Plane<const Sample>& source) : source_(source) {}
+    BilinearRow(const Plane<const Sample>& source, double outside)
+        : source_(source), outside_(outside)
+    {
+    }
+
+    /// What a destination pixel whose neighbours are all outside the source takes.
+    template <class Out>
+    Out Outside() const
+    {
+        return Out(FromSum<Sample>(outside_));
+    }
 
     /// Interpolates all samples of one destination pixel whose source position is (sx, sy).
     template <class Out>
@@ -58,7 +68,7 @@ public:
         const int samples = source_.SamplesPerPixel();
         if (!(sx >= -1.0 && sx < width && sy >= -1.0 && sy < height)) {
             for (int c = 0; c < samples; ++c)
-                out[c] = Out(0);
+                out[c] = Outside<Out>();
             return;
         }
         // Within [-1, size) truncation floors once the negative fractions are stepped down.
@@ -89,11 +99,12 @@ private:
     double At(int x, int y, int c) const
     {
         if (x < 0 || y < 0 || x >= source_.Width() || y >= source_.Height())
-            return 0.0;
+            return outside_;
         return double(source_.Row(y)[std::ptrdiff_t(x) * source_.SamplesPerPixel() + c]);
     }
 
     const Plane<const Sample>& source_;
+    double outside_;
 };
 
 /// Bytes as doubles, which a table gives sooner than a conversion.
@@ -278,15 +289,15 @@ template <class Out>
             _mm256_and_pd(_mm256_cmp_pd(px, rightEdge, _CMP_LT_OQ),
                           _mm256_cmp_pd(py, bottomEdge, _CMP_LT_OQ)));
         if (_mm256_movemask_pd(inside) != 0xF) {
-            // Beyond the ring of pixels that blend toward 0, as in the corners of a turned frame,
-            // every lane is 0.
+            // Beyond the ring of pixels that blend toward what lies outside, as in the corners of a
+            // turned frame, every lane is that.
             const __m256d near =
                 _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, minusOne, _CMP_GE_OQ),
                                             _mm256_cmp_pd(py, minusOne, _CMP_GE_OQ)),
                               _mm256_and_pd(_mm256_cmp_pd(px, widthEdge, _CMP_LT_OQ),
                                             _mm256_cmp_pd(py, heightEdge, _CMP_LT_OQ)));
             if (_mm256_movemask_pd(near) == 0) {
-                out0[x] = out1[x] = out2[x] = out3[x] = 0;
+                out0[x] = out1[x] = out2[x] = out3[x] = row.template Outside<Out>();
             } else {
                 alignas(32) double xs[4];
                 alignas(32) double ys[4];
@@ -408,7 +419,7 @@ void ResampleBilinear(const Plane<const Sample>& source, const Plane<Out>& targe
     const double cy = (source.Height() - 1) * 0.5;
     const Matrix3 map = SourceMap(placement);
     const Point2 step = TransformPoint(map, {1.0, 0.0});
-    const BilinearRow<Sample> row(source);
+    const BilinearRow<Sample> row(source, placement.outside);
     // Rows of bytes one stride apart are read four pixels at a time where the processor allows.
     std::ptrdiff_t byteStride = 0;
 #if defined(__x86_64__)

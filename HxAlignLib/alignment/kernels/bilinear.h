@@ -13,13 +13,15 @@ struct Placement {
     float angle = 0.0f;
     float scale = 1.0f;
     Shift shift;
+    /// What the source reads as beyond its edges.
+    double outside = 0.0;
 };
 
 /// Fills `target` (of the source's size and samples per pixel) by bilinear interpolation: the
 /// destination pixel p takes the source at c + (1/scale) R(angle) (p - shift - c), c the centre.
-/// Neighbours outside the source read as 0, so the edges blend toward 0. Integer samples are
-/// truncated, floats rounded. A target of floats may take bytes or 16-bit samples: it holds the
-/// numbers that a target of the source's type would.
+/// Neighbours outside the source read as `outside`, 0 unless given, so the edges blend toward it.
+/// Integer samples are truncated, floats rounded. A target of floats may take bytes or 16-bit
+/// samples: it holds the numbers that a target of the source's type would.
 template <class Sample, class Out = Sample>
 void ResampleBilinear(const Plane<const Sample>& source, const Plane<Out>& target,
                       const Placement& placement);
