@@ -121,11 +121,10 @@ api::SpatialCalib CalibrationOf(const api::ImageSet& set, const DmImageRecord& r
         imagesets::CreateSpatialCalibration(making.engine, making.parent);
     if (!calibration)
         return nullptr;
-    const double scaleX = description.numDimensions > 0 ? description.axisCalibration[0].scale : 1;
+    const double scaleX = description.numDimensions > 0 ? description.scaleX : 1;
     const std::optional<double> scaleY =
         description.numDimensions > 1
-            ? HeightScaleIn(units, file.DimensionUnits(record.imageIndex, 1),
-                            description.axisCalibration[1].scale)
+            ? HeightScaleIn(units, file.DimensionUnits(record.imageIndex, 1), description.scaleY)
             : 1.0;
     if (!scaleY || !IsStep(scaleX) || !IsStep(*scaleY))
         return nullptr;

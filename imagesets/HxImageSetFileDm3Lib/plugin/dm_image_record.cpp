@@ -74,7 +74,7 @@ LONG SizeOf(const DmImageFacts& description, std::uint32_t dimension)
 std::vector<double> ZPositionsOf(DmSourceFile& file, std::uint32_t image,
                                  const DmImageFacts& description, LONG planes)
 {
-    const dm::DmAxisCalibration& z = description.axisCalibration[2];
+    const dm::DmAxisCalibration& z = description.z;
     if (!description.hasCalibration || description.numDimensions <= 2 || !IsStep(z.scale) ||
         !std::isfinite(z.origin))
         return {};

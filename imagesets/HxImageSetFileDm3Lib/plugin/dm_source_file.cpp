@@ -17,16 +17,17 @@ constexpr std::uint32_t kUnitsCapacity = 259;
 
 DmImageFacts FactsOf(const dm::DmImageDescription& description)
 {
-    DmImageFacts facts{.numDimensions = description.numDimensions,
-                       .dimensions = description.dimensions,
-                       .dataTypeCode = description.dataTypeCode,
-                       .bytesPerElement = description.bytesPerElement,
-                       .hasCalibration = description.hasCalibration,
-                       .hasDisplayRange = description.hasDisplayRange,
-                       .displayLow = description.displayLow,
-                       .displayHigh = description.displayHigh};
-    std::copy_n(description.axisCalibration.begin(), kCalibratedDimensions,
-                facts.axisCalibration.begin());
+    const DmImageFacts facts{.numDimensions = description.numDimensions,
+                             .dimensions = description.dimensions,
+                             .dataTypeCode = description.dataTypeCode,
+                             .bytesPerElement = description.bytesPerElement,
+                             .hasCalibration = description.hasCalibration,
+                             .hasDisplayRange = description.hasDisplayRange,
+                             .scaleX = description.axisCalibration[0].scale,
+                             .scaleY = description.axisCalibration[1].scale,
+                             .z = description.axisCalibration[2],
+                             .displayLow = description.displayLow,
+                             .displayHigh = description.displayHigh};
     return facts;
 }
 

@@ -31,10 +31,6 @@ struct DmFileHold {
     std::shared_ptr<DmSourceFile> Current() const { return file ? file : scanned.lock(); }
 };
 
-/// The dimensions whose calibration the sets use: the width's, the height's and that of Z.
-inline constexpr std::size_t kCalibratedDimensions = 3;
-static_assert(kCalibratedDimensions <= dm::kDescribedDimensions);
-
 /// What the plug-in takes of an image's description. The reader's holds more, the microscope's
 /// texts among them, and an open file keeps one of these for each of its images.
 struct DmImageFacts {
@@ -44,7 +40,11 @@ struct DmImageFacts {
     std::uint32_t bytesPerElement = 0;
     bool hasCalibration = false;
     bool hasDisplayRange = false;
-    std::array<dm::DmAxisCalibration, kCalibratedDimensions> axisCalibration{};
+    /// Of the calibration, what the sets use: the steps of the width and the height, and the
+    /// place of Z.
+    double scaleX = 0;
+    double scaleY = 0;
+    dm::DmAxisCalibration z;
     double displayLow = 0;
     double displayHigh = 0;
 };
