@@ -16,6 +16,20 @@
 namespace hx::stream {
 namespace {
 
+/// What the image being written fails to give is the source's failure, told with its own code
+/// rather than as the destination's.
+template <class Read>
+auto FromImage(Read&& read)
+{
+    try {
+        return read();
+    } catch (const SpecificError&) {
+        throw;
+    } catch (const Error& error) {
+        throw SpecificError(error.Code(), error.Detail());
+    }
+}
+
 api::Regions LimitingArea(const StreamSettings& settings, const api::Image& image)
 {
     if (settings.notSaveAs || !HasAny(settings.flags, hxsfIsSaveAs))
@@ -180,8 +194,10 @@ api::ImageData WriteSource::OpenFrame(LONG frame)
 {
     if (bandRows_ > 0)
         return OpenBand(frame, 0);
-    return area_ ? area_.AccessMaskedImageData(type_, hxiiAllChannels, frame, image_)
-                 : image_.CreateDataAccess(type_, hxiiAllChannels, frame);
+    return FromImage([&] {
+        return area_ ? area_.AccessMaskedImageData(type_, hxiiAllChannels, frame, image_)
+                     : image_.CreateDataAccess(type_, hxiiAllChannels, frame);
+    });
 }
 
 api::ImageData WriteSource::OpenBand(LONG frame, LONG y)
@@ -191,16 +207,19 @@ api::ImageData WriteSource::OpenBand(LONG frame, LONG y)
     bandTop_ = y / bandRows_ * bandRows_;
     const LONG last = std::min(bandTop_ + bandRows_, image_.Height()) - 1;
     const std::array<LONG, 4> area = {0, bandTop_, image_.Width() - 1, last};
-    return image_.As<api::ImageEx>().CreateScaledDataAccess(Variant(type_), hxiiAllChannels, frame,
-                                                            Variant(SafeArray::From(area)),
-                                                            Variant(1.0), 0, hxvfReadOnly);
+    return FromImage([&] {
+        return image_.As<api::ImageEx>().CreateScaledDataAccess(
+            Variant(type_), hxiiAllChannels, frame, Variant(SafeArray::From(area)), Variant(1.0), 0,
+            hxvfReadOnly);
+    });
 }
 
 ByteSpan WriteSource::RowOfOpenFrame(LONG y)
 {
     if (bandRows_ > 0 && (y < bandTop_ || y >= bandTop_ + data_.Height()))
         data_ = OpenBand(data_.Frame(), y);
-    return {static_cast<const std::uint8_t*>(data_.RowPointer(y - bandTop_, hxdaRead)),
+    const auto* row = FromImage([&] { return data_.RowPointer(y - bandTop_, hxdaRead); });
+    return {static_cast<const std::uint8_t*>(row),
             std::size_t(layout_.LineSamples() * layout_.SampleBytes())};
 }
 

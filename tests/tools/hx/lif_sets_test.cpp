@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
+using testing::Not;
 
 Bytes Numbered(std::size_t size)
 {
@@ -218,6 +219,11 @@ TEST_F(LifSetsTest, AFileThatClaimsMoreThanItHoldsIsRefusedWithItsReason)
     EXPECT_EQ(dump.exitCode, 1);
     EXPECT_THAT(dump.errors, HasSubstr("The set file image data is corrupt. The file ends inside "
                                        "a plane. (0x8003CB29)"));
+    // A copy fails for its source, not for the file it would write.
+    const ProgramResult convert = Hx({"convert", file, folder / "copy.tif"});
+    EXPECT_EQ(convert.exitCode, 1);
+    EXPECT_THAT(convert.errors, HasSubstr("The file ends inside a plane. (0x8003CB29)"));
+    EXPECT_THAT(convert.errors, Not(HasSubstr("Destination")));
 }
 
 } // namespace
