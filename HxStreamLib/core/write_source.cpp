@@ -16,8 +16,15 @@
 namespace hx::stream {
 namespace {
 
-/// What the image being written fails to give is the source's failure, told with its own code
-/// rather than as the destination's.
+/// What an image's storage answers when it cannot read a frame: 0x8003 and the message's
+/// identifier.
+constexpr bool IsStorageFailure(HRESULT code)
+{
+    return (ULONG(code) & 0xFFFF0000) == 0x80030000;
+}
+
+/// A frame that the image being written fails to read from its storage is the source's failure,
+/// told with its own code rather than as the destination's.
 template <class Read>
 auto FromImage(Read&& read)
 {
@@ -26,7 +33,9 @@ auto FromImage(Read&& read)
     } catch (const SpecificError&) {
         throw;
     } catch (const Error& error) {
-        throw SpecificError(error.Code(), error.Detail());
+        if (IsStorageFailure(error.Code()))
+            throw SpecificError(error.Code(), error.Detail());
+        throw;
     }
 }
 
