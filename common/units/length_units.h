@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/units/unit_symbols.h"
 #include "interfaces/host/calibration.h"
 
 #include <optional>
@@ -7,8 +8,9 @@
 
 namespace HXU {
 
-/// The unit that a file means by a name or an abbreviation, in any case. Decimetres and mils are
-/// not among them: the host has no code for either.
+/// The unit that a file means by a name or a symbol. Names match in any case; symbols in their
+/// own case or in capitals (see `SpellsSymbol`). Decimetres and mils are not among them: the host
+/// has no code for either.
 std::optional<hxLengthUnit> FindLengthUnit(std::u16string_view text);
 
 } // namespace HXU

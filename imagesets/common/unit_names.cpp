@@ -51,19 +51,25 @@ double SecondsPerTimeUnit(std::u16string_view name)
 {
     struct Group {
         double seconds;
+        /// With a prefix whose case counts: Ms is mega, not milli.
+        std::initializer_list<std::u16string_view> symbols;
         std::initializer_list<std::u16string_view> names;
     };
     static const Group kGroups[] = {
-        {1e-3, {u"ms", u"msec", u"millisecond", u"milliseconds"}},
-        {1e-6, {u"\u00B5s", u"\u03BCs", u"us", u"usec", u"microsecond", u"microseconds"}},
-        {1e-9, {u"ns", u"nanosecond", u"nanoseconds"}},
-        {1e-12, {u"ps"}},
-        {1e-15, {u"fs"}},
-        {60, {u"min", u"mins", u"minute", u"minutes"}},
-        {3600, {u"h", u"hr", u"hrs", u"hour", u"hours"}},
-        {86400, {u"d", u"day", u"days"}}};
+        {1e-3, {u"ms"}, {u"msec", u"millisecond", u"milliseconds"}},
+        {1e-6, {u"\u00B5s", u"\u03BCs", u"us"}, {u"usec", u"microsecond", u"microseconds"}},
+        {1e-9, {u"ns"}, {u"nanosecond", u"nanoseconds"}},
+        {1e-12, {u"ps"}, {}},
+        {1e-15, {u"fs"}, {}},
+        {60, {}, {u"min", u"mins", u"minute", u"minutes"}},
+        {3600, {}, {u"h", u"hr", u"hrs", u"hour", u"hours"}},
+        {86400, {}, {u"d", u"day", u"days"}}};
     const std::u16string_view trimmed = Trim(name);
     for (const Group& group : kGroups) {
+        if (std::ranges::any_of(group.symbols, [&](std::u16string_view each) {
+                return HXU::SpellsSymbol(trimmed, each);
+            }))
+            return group.seconds;
         if (std::ranges::any_of(
                 group.names, [&](std::u16string_view each) { return EqualsNoCase(trimmed, each); }))
             return group.seconds;

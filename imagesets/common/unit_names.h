@@ -11,12 +11,13 @@ namespace hx::imagesets {
 /// that no group of the table has.
 std::optional<hxLengthUnit> ParseLengthUnit(std::string_view name);
 
-/// How many of the unit named `to` make one of the unit named `from`, for names in any case; 1
-/// where either is empty or no unit of the host's, so that a length stays as it was written.
+/// How many of the unit named `to` make one of the unit named `from`, as `FindLengthUnit` reads
+/// the names; 1 where either is empty or no unit of the host's, so that a length stays as it was
+/// written.
 double LengthUnitRatio(std::u16string_view from, std::u16string_view to);
 
-/// The seconds of a unit of time named in any case; seconds for the empty name and for one that no
-/// group of the table has.
+/// The seconds of a unit of time, named in any case or by its symbol, matched as lengths' are;
+/// seconds for the empty name and for one that no group of the table has.
 double SecondsPerTimeUnit(std::u16string_view name);
 
 /// The host keeps times in days.

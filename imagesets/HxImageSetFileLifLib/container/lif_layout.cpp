@@ -1,5 +1,6 @@
 #include "imagesets/HxImageSetFileLifLib/container/lif_layout.h"
 
+#include "common/units/unit_symbols.h"
 #include "imagesets/HxImageSetFileLifLib/container/lif_file.h"
 #include "imagesets/common/messages.h"
 #include "imagesets/common/set_limits.h"
@@ -34,7 +35,7 @@ constexpr std::array kMicrometresPer = {
 double FactorOf(std::u16string_view unit, std::span<const UnitFactor> factors)
 {
     for (const UnitFactor& entry : factors)
-        if (EqualsNoCase(unit, entry.unit))
+        if (HXU::SpellsSymbol(unit, entry.unit))
             return entry.factor;
     return 1;
 }

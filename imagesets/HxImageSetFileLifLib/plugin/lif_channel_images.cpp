@@ -58,9 +58,9 @@ const api::PixelType& PixelTypes::Of(std::int32_t bits)
 /// Micrometres per unit of the X dimension.
 double CalibrationFactor(std::u16string_view unit)
 {
-    if (EqualsNoCase(unit, u"m"))
+    if (HXU::SpellsSymbol(unit, u"m"))
         return 1e6;
-    return EqualsNoCase(unit, u"mm") ? 1000 : 1;
+    return HXU::SpellsSymbol(unit, u"mm") ? 1000 : 1;
 }
 
 /// The rows' step in the calibration's unit: a length of a unit of its own converted to it, and
@@ -83,7 +83,7 @@ api::SpatialCalib CalibrationOf(const LifSet& lif, const SetImageMaking& making)
     if (!calibration)
         return nullptr;
     const std::u16string& unit = lif.Element().LastDimension(LifDimensionKind::X)->unit;
-    const bool nanometres = EqualsNoCase(unit, u"nm");
+    const bool nanometres = HXU::SpellsSymbol(unit, u"nm");
     calibration.SetName(lif.name);
     calibration.SetUnit(nanometres ? hxluNanometer : hxluMicrometer);
     calibration.SetScaleX(layout.stepX * CalibrationFactor(unit));

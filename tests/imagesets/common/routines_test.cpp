@@ -5,6 +5,7 @@
 #include "imagesets/common/variant_type.h"
 #include "imagesets/common/wavelength_colour.h"
 #include "imagesets/common/xml_date_time.h"
+#include "platform/text/encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,29 @@ TEST(LengthUnitNames, FindTheGroupOfANameInAnyCase)
     EXPECT_EQ(ParseLengthUnit("mils"), std::nullopt);
     EXPECT_EQ(ParseLengthUnit("parsec"), std::nullopt);
     EXPECT_EQ(ParseLengthUnit(""), std::nullopt);
+}
+
+TEST(UnitSymbols, KeepTheCaseOfTheirPrefixUnlessWrittenInCapitals)
+{
+    // Mm is the megametre, Nm a newton metre and Ms a megasecond, none of them a unit of the host;
+    // a text in capitals says nothing by its case.
+    const std::pair<const char*, std::optional<hxLengthUnit>> kLengths[] = {
+        {"mm", hxluMillimeter},    {"MM", hxluMillimeter},  {"Mm", std::nullopt},
+        {"nm", hxluNanometer},     {"NM", hxluNanometer},   {"Nm", std::nullopt},
+        {"KM", hxluKilometer},     {"Km", std::nullopt},    {"M", hxluMeter},
+        {"\xB5m", hxluMicrometer}, {"\xB5M", std::nullopt}, {"MilliMetres", hxluMillimeter},
+        {"IN", hxluInch},          {"Ft", hxluFoot},
+    };
+    for (const auto& [text, unit] : kLengths)
+        EXPECT_EQ(ParseLengthUnit(text), unit) << text;
+    EXPECT_EQ(LengthUnitRatio(u"Mm", u"mm"), 1) << "a unit of no code stays as written";
+
+    const std::pair<std::u16string_view, double> kTimes[] = {
+        {u"ms", 1e-3},  {u"MS", 1e-3}, {u"Ms", 1},         {u"MSec", 1e-3},
+        {u"ps", 1e-12}, {u"Ps", 1},    {u"\u00B5s", 1e-6}, {u"Min", 60},
+    };
+    for (const auto& [text, seconds] : kTimes)
+        EXPECT_EQ(SecondsPerTimeUnit(text), seconds) << ToUtf8(text);
 }
 
 TEST(NameLists, MatchWithoutRegardToCase)

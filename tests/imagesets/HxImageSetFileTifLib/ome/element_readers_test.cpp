@@ -225,6 +225,8 @@ TEST(OmePixels, CalibratesInTheUnitTheFileNames)
          u"", 0.5, 0.25},
         {"PhysicalSizeX='0.5' PhysicalSizeY='0.25' PhysicalSizeXUnit='pc'", true, hxluCustom, u"pc",
          0.5, 0.25},
+        {"PhysicalSizeX='0.5' PhysicalSizeY='0.25' PhysicalSizeXUnit='Mm'", true, hxluCustom, u"Mm",
+         0.5, 0.25},
         // A Y size in a unit of its own is given in the X size's.
         {"PhysicalSizeX='0.25' PhysicalSizeY='500' PhysicalSizeYUnit='nm'", true, hxluMicrometer,
          u"", 0.25, 0.5},
