@@ -70,6 +70,14 @@ std::optional<api::Image> OpenPyramid(const Session& session, const std::filesys
     return image;
 }
 
+std::optional<api::Image> PyramidToRead(const Session& session, const std::filesystem::path& file)
+{
+    std::optional<api::Image> pyramid = OpenPyramid(session, file);
+    if (pyramid && IsServedSlide(session, file))
+        return std::nullopt;
+    return pyramid;
+}
+
 std::vector<double> ResolutionLevels(const api::Image& image)
 {
     return NumbersOf(image.As<api::ImageEx>().DoCommand(hxiscfResolutionLevels, {}));
@@ -121,6 +129,8 @@ api::Image ReadFrames(const api::Stream& stream, const std::filesystem::path& fi
 
 api::Image ReadImage(const Session& session, const std::filesystem::path& file, Frames frames)
 {
+    if (std::optional<api::Image> pyramid = PyramidToRead(session, file))
+        return *std::move(pyramid);
     const api::Stream stream = OpenForReading(session, file);
     const api::Image image =
         ReadFrames(stream, file, 0, frames == Frames::All ? stream.TotalFrames() : 1);

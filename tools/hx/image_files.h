@@ -30,6 +30,12 @@ bool IsServedSlide(const Session& session, const std::filesystem::path& file);
 /// parts and levels on demand; none for a file of one level, or of another kind.
 std::optional<api::Image> OpenPyramid(const Session& session, const std::filesystem::path& file);
 
+/// The pyramid that a command reads whole, through its library as `OpenPyramid` gives it: that
+/// reads what a stream reads of its first level and more, with the pixel size that a slide's
+/// description gives, and reads no other level. None where the slide plug-in serves the file,
+/// which its sets then read, or for a file of one level.
+std::optional<api::Image> PyramidToRead(const Session& session, const std::filesystem::path& file);
+
 inline constexpr std::size_t kNumbersPerLevel = 6;
 
 /// The storage's resolution levels of an image: six numbers each, the scale across and down, the
@@ -38,6 +44,7 @@ std::vector<double> ResolutionLevels(const api::Image& image);
 
 enum class Frames { All, First };
 
+/// A pyramid's first level as `PyramidToRead` gives it, else frames that a stream reads.
 api::Image ReadImage(const Session& session, const std::filesystem::path& file, Frames frames);
 
 /// `--format jpg` must not write a JPEG file that is called ".tif".

@@ -173,13 +173,28 @@ OpenedSource OpenSource(const Session& session, const fs::path& source,
 SourceFrames ReadSource(const Session& session, const fs::path& source,
                         const SetSelection& selection, const FrameUse& use)
 {
-    const OpenedSource opened = OpenSource(session, source, selection, Preferred::Sets);
+    OpenedSource opened;
+    try {
+        opened = OpenSource(session, source, selection, Preferred::Sets);
+    } catch (const Failure&) {
+        // A stream refuses some pyramids whose library reads them.
+        const std::optional<api::Image> pyramid =
+            selection.NamesPlanes() ? std::nullopt : PyramidToRead(session, source);
+        if (!pyramid)
+            throw;
+        return {*pyramid, pyramid->FrameCount()};
+    }
     if (opened.sets) {
         for (const auto& [output, option] : use.outputs)
             RequireNotReadBySets(*opened.sets, output, option);
         return ReadSets(session, *opened.sets, source, selection, use);
     }
     const api::Stream& stream = *opened.stream;
+    // The pyramid's library reads its first level as dump does, with the slide's pixel size.
+    if (const std::optional<api::Image> pyramid = PyramidToRead(session, source)) {
+        stream.Close();
+        return {*pyramid, pyramid->FrameCount()};
+    }
     const LONG count = Concerning(source, [&] { return stream.TotalFrames(); });
     const api::Image image = ReadFrames(stream, source, 0, use.frames == Frames::All ? count : 1);
     stream.Close();
