@@ -49,13 +49,15 @@ const Value* FrameColumn<Value>::Find(int frame) const
 void CopyFrameDetails(const FrameInfos* source, int from, FrameInfos& target, int to)
 {
     CopyFrameValue(source, from, target, to, &FrameInfos::times);
-    CopyFrameValue(source, from, target, to, &FrameInfos::positions);
+    CopyFrameValue(source, from, target, to, &FrameInfos::xs);
+    CopyFrameValue(source, from, target, to, &FrameInfos::ys);
+    CopyFrameValue(source, from, target, to, &FrameInfos::zs);
     CopyFrameValue(source, from, target, to, &FrameInfos::attributes);
     CopyFrameValue(source, from, target, to, &FrameInfos::pseudoColors);
 }
 
 template class FrameColumn<DATE>;
-template class FrameColumn<FramePosition>;
+template class FrameColumn<FrameCoordinate>;
 template class FrameColumn<FrameAttributes>;
 template class FrameColumn<api::PseudoColor>;
 

@@ -4,17 +4,14 @@
 #include "interfaces/host/pseudo_color.h"
 
 #include <optional>
+
 #include <unordered_map>
 #include <vector>
 
 namespace hx::host {
 
-/// Where a frame was taken, as far as it is known.
-struct FramePosition {
-    std::optional<double> x;
-    std::optional<double> y;
-    std::optional<double> z;
-};
+/// One coordinate of where a frame was taken, where it was given.
+using FrameCoordinate = std::optional<double>;
 
 /// One kind of value for the frames of an image, kept only for the frames that were given one.
 /// Libraries describe frames one after the other from the first, and an image may have millions,
@@ -49,7 +46,10 @@ private:
 /// what it was given.
 struct FrameInfos {
     FrameColumn<DATE> times;
-    FrameColumn<FramePosition> positions;
+    /// A coordinate each, since a stack gives millions of frames their Z and nothing else.
+    FrameColumn<FrameCoordinate> xs;
+    FrameColumn<FrameCoordinate> ys;
+    FrameColumn<FrameCoordinate> zs;
     FrameColumn<FrameAttributes> attributes;
     FrameColumn<api::PseudoColor> pseudoColors;
 };
@@ -81,7 +81,7 @@ void CopyFrameValue(const FrameInfos* source, int from, FrameInfos& target, int 
 void CopyFrameDetails(const FrameInfos* source, int from, FrameInfos& target, int to);
 
 extern template class FrameColumn<DATE>;
-extern template class FrameColumn<FramePosition>;
+extern template class FrameColumn<FrameCoordinate>;
 extern template class FrameColumn<FrameAttributes>;
 extern template class FrameColumn<api::PseudoColor>;
 

@@ -46,47 +46,45 @@ public:
 
     HRESULT get_X(double* value) override
     {
-        return Guarded(kIdX, [&] { Out(value) = Known(&FrameInfos::positions).x.value_or(0); });
+        return Guarded(kIdX, [&] { Out(value) = Known(&FrameInfos::xs).value_or(0); });
     }
 
     HRESULT put_X(double value) override
     {
-        return Guarded(kIdX, [&] { Info().positions.At(index_).x = value; });
+        return Guarded(kIdX, [&] { Info().xs.At(index_) = value; });
     }
 
     HRESULT get_Y(double* value) override
     {
-        return Guarded(kIdY, [&] { Out(value) = Known(&FrameInfos::positions).y.value_or(0); });
+        return Guarded(kIdY, [&] { Out(value) = Known(&FrameInfos::ys).value_or(0); });
     }
 
     HRESULT put_Y(double value) override
     {
-        return Guarded(kIdY, [&] { Info().positions.At(index_).y = value; });
+        return Guarded(kIdY, [&] { Info().ys.At(index_) = value; });
     }
 
     HRESULT get_Z(double* value) override
     {
-        return Guarded(kIdZ, [&] { Out(value) = Known(&FrameInfos::positions).z.value_or(0); });
+        return Guarded(kIdZ, [&] { Out(value) = Known(&FrameInfos::zs).value_or(0); });
     }
 
     HRESULT put_Z(double value) override
     {
-        return Guarded(kIdZ, [&] { Info().positions.At(index_).z = value; });
+        return Guarded(kIdZ, [&] { Info().zs.At(index_) = value; });
     }
 
     HRESULT get_HasXY(VARIANT_BOOL* value) override
     {
         return Guarded(kIdHasXY, [&] {
-            Out(value) =
-                ToVariantBool(Known(&FrameInfos::positions).x || Known(&FrameInfos::positions).y);
+            Out(value) = ToVariantBool(Known(&FrameInfos::xs) || Known(&FrameInfos::ys));
         });
     }
 
     HRESULT get_HasZ(VARIANT_BOOL* value) override
     {
-        return Guarded(kIdHasZ, [&] {
-            Out(value) = ToVariantBool(Known(&FrameInfos::positions).z.has_value());
-        });
+        return Guarded(kIdHasZ,
+                       [&] { Out(value) = ToVariantBool(Known(&FrameInfos::zs).has_value()); });
     }
 
     HRESULT get_PseudoColor(IHxPseudoColor** value) override

@@ -64,8 +64,11 @@ void CopyFrameGroups(const FrameInfos* source, int from, FrameInfos& target, int
 {
     if (HasAny(mask, hximDates))
         CopyFrameValue(source, from, target, to, &FrameInfos::times);
-    if (HasAny(mask, hximFramePositions))
-        CopyFrameValue(source, from, target, to, &FrameInfos::positions);
+    if (HasAny(mask, hximFramePositions)) {
+        CopyFrameValue(source, from, target, to, &FrameInfos::xs);
+        CopyFrameValue(source, from, target, to, &FrameInfos::ys);
+        CopyFrameValue(source, from, target, to, &FrameInfos::zs);
+    }
     if (HasAny(mask, hximAttributes))
         CopyFrameValue(source, from, target, to, &FrameInfos::attributes);
     if (HasAny(mask, hximColors))
