@@ -282,16 +282,21 @@ void OpenManySets(const std::filesystem::path& path)
     benchmark::DoNotOptimize(sets.Count());
 }
 
-/// Opening a file made of `count` items against one of a tenth of them, which should take a tenth
-/// of the time.
-void CompareOpeningGrowth(benchmark::State& state, TemporaryFile (*make)(std::uint32_t),
-                          std::uint32_t count)
+/// `pass` over a file made of `count` items against one of a tenth of them, which should take a
+/// tenth of the time.
+void CompareGrowth(benchmark::State& state, TemporaryFile (*make)(std::uint32_t),
+                   std::uint32_t count, void (*pass)(const std::filesystem::path&))
 {
     const TemporaryFile many = make(count);
     const TemporaryFile few = make(count / 10);
     Compare(
-        state, kLinearGrowth, [&] { OpenManySets(many.Path()); },
-        [&] { OpenManySets(few.Path()); });
+        state, kLinearGrowth, [&] { pass(many.Path()); }, [&] { pass(few.Path()); });
+}
+
+void CompareOpeningGrowth(benchmark::State& state, TemporaryFile (*make)(std::uint32_t),
+                          std::uint32_t count)
+{
+    CompareGrowth(state, make, count, OpenManySets);
 }
 
 /// Adds to an image list an image of 2 x 2 zeros, of 16 bits.
@@ -419,11 +424,7 @@ void DescribeEveryImage(const std::filesystem::path& path)
 
 void DescribeDm25FileOfManyImages(benchmark::State& state)
 {
-    const TemporaryFile many = ImagesDm25(20000);
-    const TemporaryFile few = ImagesDm25(2000);
-    Compare(
-        state, kLinearGrowth, [&] { DescribeEveryImage(many.Path()); },
-        [&] { DescribeEveryImage(few.Path()); });
+    CompareGrowth(state, ImagesDm25, 20000, DescribeEveryImage);
 }
 HX_BENCHMARK(DescribeDm25FileOfManyImages);
 
@@ -465,11 +466,7 @@ void LoadEverySet(const std::filesystem::path& path)
 
 void LoadDm25FileOfManySignedImages(benchmark::State& state)
 {
-    const TemporaryFile many = SignedImagesDm25(20000);
-    const TemporaryFile few = SignedImagesDm25(2000);
-    Compare(
-        state, kLinearGrowth, [&] { LoadEverySet(many.Path()); },
-        [&] { LoadEverySet(few.Path()); });
+    CompareGrowth(state, SignedImagesDm25, 20000, LoadEverySet);
 }
 HX_BENCHMARK(LoadDm25FileOfManySignedImages);
 
