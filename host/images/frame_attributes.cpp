@@ -3,37 +3,6 @@
 #include <utility>
 
 namespace hx::host {
-namespace {
-
-/// Whether the value is a number or a flag that owns nothing, and so can be kept as its bits.
-bool IsPlain(VARTYPE type)
-{
-    switch (type) {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-    case VT_ERROR:
-    case VT_BOOL:
-    case VT_I1:
-    case VT_UI1:
-    case VT_UI2:
-    case VT_UI4:
-    case VT_I8:
-    case VT_UI8:
-    case VT_INT:
-    case VT_UINT:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 FrameAttributes::FrameAttributes(const FrameAttributes& other)
     : key_(other.key_), slot_(other.slot_), held_(other.held_)
@@ -83,7 +52,7 @@ void FrameAttributes::Clear() noexcept
 
 void FrameAttributes::Keep(Variant value)
 {
-    if (IsPlain(value.vt)) {
+    if (IsPlainNumber(value.vt)) {
         held_ = value.vt;
         slot_ = std::bit_cast<std::uint64_t>(value.llVal);
         return;

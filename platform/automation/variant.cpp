@@ -22,34 +22,6 @@ bool IsValidType(VARTYPE type)
     return base == VT_RECORD || ValueSize(base) != 0;
 }
 
-/// A type whose value is its bits, with no flag.
-bool IsPlainNumber(VARTYPE type)
-{
-    switch (type) {
-    case VT_EMPTY:
-    case VT_NULL:
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-    case VT_ERROR:
-    case VT_BOOL:
-    case VT_I1:
-    case VT_UI1:
-    case VT_UI2:
-    case VT_UI4:
-    case VT_I8:
-    case VT_UI8:
-    case VT_INT:
-    case VT_UINT:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsObjectType(VARTYPE type)
 {
     return type == VT_DISPATCH || type == VT_UNKNOWN;
@@ -304,6 +276,33 @@ Variant Variant::ReferenceTo(VARIANT& target) noexcept
     value.vt = VT_BYREF | VT_VARIANT;
     value.pvarVal = &target;
     return value;
+}
+
+bool IsPlainNumber(VARTYPE type) noexcept
+{
+    switch (type) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT:
+        return true;
+    default:
+        return false;
+    }
 }
 
 Variant Variant::ValueOf(const VARIANT& value)

@@ -137,6 +137,10 @@ inline bool IsMissing(const VARIANT& value) noexcept
            resolved->vt == VT_ERROR;
 }
 
+/// Whether a value of the type is a number or a flag that owns nothing and refers to nothing, so
+/// that its bits are all of it.
+bool IsPlainNumber(VARTYPE type) noexcept;
+
 /// The array or the object that a value holds, also by reference, borrowed; otherwise null.
 SAFEARRAY* ArrayOf(const VARIANT& value) noexcept;
 IUnknown* ObjectOf(const VARIANT& value) noexcept;
