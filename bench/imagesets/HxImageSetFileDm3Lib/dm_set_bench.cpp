@@ -33,6 +33,27 @@ using dm::test::AddNumber;
 
 constexpr std::u16string_view kPlugin = u"HxImageSetFileDm3Lib.HxImageSetFileDm3";
 
+/// A file opened through the plug-in, in an engine of its own.
+struct OpenedFile {
+    explicit OpenedFile(const std::filesystem::path& path)
+    {
+        plugin.SetParent(engine);
+        plugin.Open(PathText(path), sets);
+    }
+
+    /// Set `index`, loaded with its frames on demand.
+    api::ImageSet Loaded(LONG index) const
+    {
+        const api::ImageSet set = sets.Item(Variant(index));
+        plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), hxicfFramesOnDemand);
+        return set;
+    }
+
+    api::Engine engine = api::Engine::Create(CLSID_HxApplication);
+    api::ImageSetFile plugin = api::ImageSetFile::Create(kPlugin);
+    api::ImageSets sets = engine.CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
+};
+
 /// A DM4 file of one stack, whose pixels are the last bytes before the closing 8.
 class DmStack {
 public:
@@ -119,13 +140,8 @@ HX_BENCHMARK(ReadDmStackFiveTimes);
 /// Every frame of the stack once, in an order that no read-ahead foresees.
 void ReadFramesInRandomOrder(const std::filesystem::path& path, LONG frames)
 {
-    const auto engine = api::Engine::Create(CLSID_HxApplication);
-    const auto plugin = api::ImageSetFile::Create(kPlugin);
-    plugin.SetParent(engine);
-    auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
-    plugin.Open(PathText(path), sets);
-    const api::ImageSet set = sets.Item(Variant(LONG{0}));
-    plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), hxicfFramesOnDemand);
+    const OpenedFile opened(path);
+    const api::ImageSet set = opened.Loaded(0);
     const api::Image image =
         set.FrameSource(api::ImageSetLocations::Create(CLSID_HxImageSetLocations)).Image();
     std::vector<LONG> order(static_cast<std::size_t>(frames));
@@ -134,7 +150,7 @@ void ReadFramesInRandomOrder(const std::filesystem::path& path, LONG frames)
     for (const LONG f : order)
         benchmark::DoNotOptimize(
             image.CreateDataAccess(Variant(), hxiiAllChannels, f).RowPointer(0, hxdaRead));
-    sets.Remove(Variant(LONG{0}));
+    opened.sets.Remove(Variant(LONG{0}));
 }
 
 void ReadDmFramesInRandomOrder(benchmark::State& state)
@@ -164,15 +180,10 @@ HX_BENCHMARK(OpenDmSetReadsNoPixels);
 /// Opens and loads the file's one set and takes its planes, as a description of the set does.
 void TakePlanesOfStack(const std::filesystem::path& path)
 {
-    const auto engine = api::Engine::Create(CLSID_HxApplication);
-    const auto plugin = api::ImageSetFile::Create(kPlugin);
-    plugin.SetParent(engine);
-    auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
-    plugin.Open(PathText(path), sets);
-    const api::ImageSet set = sets.Item(Variant(LONG{0}));
-    plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), hxicfFramesOnDemand);
+    const OpenedFile opened(path);
+    const api::ImageSet set = opened.Loaded(0);
     benchmark::DoNotOptimize(set.FrameSources().Count());
-    sets.Remove(Variant(LONG{0}));
+    opened.sets.Remove(Variant(LONG{0}));
 }
 
 /// Stacks of one-pixel planes, whose cost is the host's for each plane.
@@ -274,12 +285,7 @@ HX_BENCHMARK(OpenHugeDmSet);
 /// thousands of sets one by one would cost more than opening them.
 void OpenManySets(const std::filesystem::path& path)
 {
-    const auto engine = api::Engine::Create(CLSID_HxApplication);
-    const auto plugin = api::ImageSetFile::Create(kPlugin);
-    plugin.SetParent(engine);
-    auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
-    plugin.Open(PathText(path), sets);
-    benchmark::DoNotOptimize(sets.Count());
+    benchmark::DoNotOptimize(OpenedFile(path).sets.Count());
 }
 
 /// `pass` over a file made of `count` items against one of a tenth of them, which should take a
@@ -453,15 +459,9 @@ TemporaryFile SignedImagesDm25(std::uint32_t images)
 /// Every set of the file loaded in turn, as the host's open of a file does.
 void LoadEverySet(const std::filesystem::path& path)
 {
-    const auto engine = api::Engine::Create(CLSID_HxApplication);
-    const auto plugin = api::ImageSetFile::Create(kPlugin);
-    plugin.SetParent(engine);
-    auto sets = engine.CreateObject(u"HxImageSetLib.HxImageSets").As<api::ImageSets>();
-    plugin.Open(PathText(path), sets);
-    for (LONG i = 0; i < sets.Count(); ++i) {
-        const api::ImageSet set = sets.Item(Variant(i));
-        plugin.LoadImageSet(Variant(ComPtr<IUnknown>(set.Raw())), hxicfFramesOnDemand);
-    }
+    const OpenedFile opened(path);
+    for (LONG i = 0; i < opened.sets.Count(); ++i)
+        opened.Loaded(i);
 }
 
 void LoadDm25FileOfManySignedImages(benchmark::State& state)
