@@ -248,12 +248,7 @@ Bytes JpegImage(const std::filesystem::path& scratch, std::uint32_t width, std::
         const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(TIFFOpen(scratch.c_str(), "w"),
                                                                TIFFClose);
         TIFF* t = tiff.get();
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        test::DescribeRgb8(t, width, height);
         TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
         TIFFSetField(t, TIFFTAG_JPEGTABLESMODE, 0);
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height);
@@ -276,12 +271,7 @@ void WriteJpegTiles(const std::filesystem::path& path, const std::array<Bytes, 2
     TIFF* t = tiff.get();
     for (const std::uint32_t width : {96, 48}) {
         TIFFSetField(t, TIFFTAG_SUBFILETYPE, width == 96 ? 0 : FILETYPE_REDUCEDIMAGE);
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, width * 2 / 3);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        test::DescribeRgb8(t, width, width * 2 / 3);
         TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
         TIFFSetField(t, TIFFTAG_TILEWIDTH, 64);
         TIFFSetField(t, TIFFTAG_TILELENGTH, 64);

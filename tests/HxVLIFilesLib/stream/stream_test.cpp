@@ -106,12 +106,7 @@ void WriteLevelOfATileTooWide(const std::filesystem::path& path)
                                std::uint32_t subfileType) {
         TIFF* t = tiff.get();
         TIFFSetField(t, TIFFTAG_SUBFILETYPE, subfileType);
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        test::DescribeRgb8(t, width, height);
         TIFFSetField(t, TIFFTAG_TILEWIDTH, tileWidth);
         TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
         std::vector<std::uint8_t> tile(std::min<std::size_t>(3 * 16 * tileWidth, 1024), 7);

@@ -256,6 +256,16 @@ std::array<std::uint8_t, 3> PaletteColour(const PyramidSpec& spec, std::uint32_t
     return {inverted, std::uint8_t(index), std::uint8_t(index / 2)};
 }
 
+void DescribeRgb8(TIFF* tiff, std::uint32_t width, std::uint32_t height)
+{
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+}
+
 void WritePyramid(const std::filesystem::path& path, const PyramidSpec& spec)
 {
     std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(

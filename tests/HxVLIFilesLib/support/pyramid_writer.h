@@ -3,6 +3,8 @@
 // Pyramids written with libtiff whose every sample follows from its place, so that a region of any
 // level can be checked without another reader.
 
+#include <tiffio.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +55,10 @@ std::uint32_t SampleAt(const PyramidSpec& spec, std::size_t level, std::uint32_t
 std::array<std::uint8_t, 3> PaletteColour(const PyramidSpec& spec, std::uint32_t index);
 
 void WritePyramid(const std::filesystem::path& path, const PyramidSpec& spec);
+
+/// Describes the directory being written as `width` x `height` pixels of three interleaved samples
+/// of 8 bits, as most slides store them.
+void DescribeRgb8(TIFF* tiff, std::uint32_t width, std::uint32_t height);
 
 /// Ends the scan data of a JPEG tile or strip of the first directory halfway, as a file cut short
 /// in the middle of it would: its decoder meets the end of the image there.

@@ -145,12 +145,7 @@ void WriteSlideOfOneColour(const std::filesystem::path& path, std::array<std::ui
     for (const auto& [width, height] :
          {std::pair{1001u, 701u}, std::pair{500u, 350u}, std::pair{125u, 87u}}) {
         TIFF* t = tiff.get();
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        vli::test::DescribeRgb8(t, width, height);
         TIFFSetField(t, TIFFTAG_TILEWIDTH, 64);
         TIFFSetField(t, TIFFTAG_TILELENGTH, 64);
         TIFFSetField(t, TIFFTAG_SOFTWARE, "MedScan");

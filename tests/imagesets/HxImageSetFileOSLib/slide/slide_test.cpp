@@ -201,12 +201,7 @@ void WriteVentanaSlide(const std::filesystem::path& path)
                         {250, 175, "level=2 mag=10 quality=90"}};
     for (const auto& directory : kDirectories) {
         TIFF* t = tiff.get();
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, directory.width);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, directory.height);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        vli::test::DescribeRgb8(t, directory.width, directory.height);
         TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, directory.description);
         const bool label = directory.width == 30;
         if (label) {
