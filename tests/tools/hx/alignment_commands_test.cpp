@@ -23,13 +23,6 @@ using testing::HasSubstr;
 struct AlignmentCommandsTest : StreamTest {
     AlignmentCommandsTest() : StreamTest(u"HxStreamLib.HxStream") {}
 
-    static std::string Output(std::vector<std::string> arguments)
-    {
-        const ProgramResult result = Hx(std::move(arguments));
-        EXPECT_EQ(result.exitCode, 0) << result.errors;
-        return result.output;
-    }
-
     /// A part of a picture of the samples, of its type, whose content at (x, y) is the
     /// picture's at (left + x, top + y), plus noise of `noise` where that is above 0.
     api::Image Cut(const api::Image& picture, int left, int top, int width, int height,

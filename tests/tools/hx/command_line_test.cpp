@@ -35,13 +35,6 @@ struct CommandLineTest : StreamTest {
     static fs::path Program() { return HxProgram(); }
 
     /// What a command that must succeed prints.
-    static std::string Output(std::vector<std::string> arguments)
-    {
-        const ProgramResult result = Hx(std::move(arguments));
-        EXPECT_EQ(result.exitCode, 0) << result.errors;
-        return result.output;
-    }
-
     static std::vector<std::string> NamesIn(const fs::path& folder)
     {
         std::vector<std::string> names;

@@ -22,13 +22,6 @@ protected:
         return path;
     }
 
-    static std::string Output(std::vector<std::string> arguments)
-    {
-        const ProgramResult result = Hx(std::move(arguments));
-        EXPECT_EQ(result.exitCode, 0) << result.errors;
-        return result.output;
-    }
-
     ScratchFolder folder;
 };
 

@@ -3,6 +3,8 @@
 #include "platform/base/library_folder.h"
 #include "tests/support/process.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -19,6 +21,14 @@ inline std::filesystem::path HxProgram()
 inline ProgramResult Hx(std::vector<std::string> arguments)
 {
     return RunProgram(HxProgram(), std::move(arguments));
+}
+
+/// What a command printed that has to succeed.
+inline std::string Output(std::vector<std::string> arguments)
+{
+    const ProgramResult result = Hx(std::move(arguments));
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    return result.output;
 }
 
 /// The header of the CSV table that a command printed.

@@ -19,13 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 
-std::string Output(std::vector<std::string> arguments)
-{
-    const ProgramResult result = Hx(std::move(arguments));
-    EXPECT_EQ(result.exitCode, 0) << result.errors;
-    return result.output;
-}
-
 TEST(ImageSetCommandsTest, DescribeASetAndItsChannels)
 {
     SKIP_WITHOUT_SAMPLES();

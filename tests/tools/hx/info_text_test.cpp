@@ -47,13 +47,6 @@ void AppendLines(const Json& fields, const std::string& indent, std::string& out
     }
 }
 
-std::string Output(std::vector<std::string> arguments)
-{
-    const ProgramResult result = Hx(std::move(arguments));
-    EXPECT_EQ(result.exitCode, 0) << result.errors;
-    return result.output;
-}
-
 /// Three one-pixel images, the second with a scale and a unit.
 Bytes ThreeDm25Images()
 {

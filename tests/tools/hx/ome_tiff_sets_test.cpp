@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Output(std::vector<std::string> arguments)
-{
-    const ProgramResult result = Hx(std::move(arguments));
-    EXPECT_EQ(result.exitCode, 0) << result.errors;
-    return result.output;
-}
-
 std::string Text(const std::vector<std::uint8_t>& bytes)
 {
     return {bytes.begin(), bytes.end()};

@@ -13,13 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Output(std::vector<std::string> arguments)
-{
-    const ProgramResult result = Hx(std::move(arguments));
-    EXPECT_EQ(result.exitCode, 0) << result.errors;
-    return result.output;
-}
-
 /// The area of the one region of every pixel, with the unit of its column.
 std::string AreaOfAll(const fs::path& file, std::string_view range)
 {

@@ -52,13 +52,6 @@ LifTestElement LifSeries(std::string name, std::string blockId, int width, int h
 struct SetSourcesTest : StreamTest {
     SetSourcesTest() : StreamTest(u"HxStreamLib.HxStream") {}
 
-    static std::string Output(std::vector<std::string> arguments)
-    {
-        const ProgramResult result = Hx(std::move(arguments));
-        EXPECT_EQ(result.exitCode, 0) << result.errors;
-        return result.output;
-    }
-
     static nlohmann::json Info(const fs::path& file)
     {
         return nlohmann::json::parse(Output({"info", file, "--json"}));

@@ -158,13 +158,6 @@ std::string OmeDocument(std::string_view type)
 
 class SignedSamplesTest : public testing::Test {
 protected:
-    static std::string Output(std::vector<std::string> arguments)
-    {
-        const ProgramResult result = Hx(std::move(arguments));
-        EXPECT_EQ(result.exitCode, 0) << result.errors;
-        return result.output;
-    }
-
     static nlohmann::json Info(const fs::path& file)
     {
         return nlohmann::json::parse(Output({"info", file, "--json"}));

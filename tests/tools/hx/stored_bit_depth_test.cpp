@@ -86,13 +86,6 @@ StoredPages ReadPages(const fs::path& file)
 
 class StoredBitDepthTest : public testing::Test {
 protected:
-    static std::string Output(std::vector<std::string> arguments)
-    {
-        const ProgramResult result = Hx(std::move(arguments));
-        EXPECT_EQ(result.exitCode, 0) << result.errors;
-        return result.output;
-    }
-
     static int BitsOf(const fs::path& file)
     {
         return nlohmann::json::parse(Output({"info", file, "--json"}))["bitsPerChannel"];
