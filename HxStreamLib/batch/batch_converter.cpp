@@ -37,6 +37,7 @@ void BatchConverter::ConvertFile(const BatchFile& file)
     }
     api::Image image;
     bool isMovie = false;
+    std::u16string extension;
     const auto read = [&] {
         const api::Stream input = streams_.NewInput();
         input.Open(file.source, hxSTREAM_READ);
@@ -44,12 +45,13 @@ void BatchConverter::ConvertFile(const BatchFile& file)
         image = input.Read(hxicfTemporary);
         isMovie = input.IsMovie();
         input.Close();
+        extension = CopyExtension(file.source, image.Description(), streams_.Format());
     };
     if (!Attempt(file.source, read))
         return;
 
     const std::u16string stem = options_.outputPath + file.stem;
-    const std::u16string name = stem + streams_.Extension();
+    const std::u16string name = stem + extension;
     bool split = false;
     const auto prepare = [&] {
         image = ToRequestedType(image);

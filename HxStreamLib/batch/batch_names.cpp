@@ -1,9 +1,12 @@
 #include "HxStreamLib/batch/batch_names.h"
 
 #include "HxStreamLib/core/file_names.h"
+#include "HxStreamLib/dispatch/format_directory.h"
+#include "HxStreamLib/formats/tiff/layout_description.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/text/numbers.h"
+#include "platform/text/strings.h"
 
 #include <limits>
 
@@ -54,6 +57,23 @@ std::vector<BatchFile> ListBatchFiles(std::u16string_view source, bool recursive
     std::vector<BatchFile> files;
     CollectFolder(search, {}, files);
     return files;
+}
+
+std::u16string CopyExtension(std::u16string_view source, std::u16string_view description,
+                             const std::u16string& formatKey)
+{
+    const std::u16string_view own = Extension(source);
+    if (own.empty() || !NamesOtherFiles(description, HxFileNameFromPath(source)))
+        return u'.' + formatKey;
+    const std::u16string pattern = u"*." + std::u16string(own);
+    const std::u16string keys[] = {formatKey};
+    for (const std::u16string& patterns : LookupFormatExtensions(keys)) {
+        for (const std::u16string_view registered : Split(patterns, u';')) {
+            if (EqualsNoCase(Trim(registered), pattern))
+                return u'.' + std::u16string(own);
+        }
+    }
+    return u'.' + formatKey;
 }
 
 std::u16string FrameSuffix(LONG frame, LONG frameCount)

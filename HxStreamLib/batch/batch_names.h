@@ -23,6 +23,13 @@ struct BatchFile {
 /// folder come before those of its sub-folders.
 std::vector<BatchFile> ListBatchFiles(std::u16string_view source, bool recursive);
 
+/// The extension, with its dot, of the copy of `source`, whose image has `description`, in the
+/// format `formatKey`: the format's own, but a file of a set whose files name each other keeps its
+/// extension where that is one of the format's too, so that the names that the set gives lead to
+/// the copies.
+std::u16string CopyExtension(std::u16string_view source, std::u16string_view description,
+                             const std::u16string& formatKey);
+
 /// The number of a frame, in as many digits as all numbers of its sequence get.
 std::u16string FrameSuffix(LONG frame, LONG frameCount);
 

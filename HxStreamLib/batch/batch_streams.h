@@ -13,8 +13,10 @@ public:
     BatchStreams(IUnknown& owner, api::Stream model);
 
     const api::Engine& Engine() const { return engine_; }
+    /// The key of the format of the files that are written, which is also their extension.
+    std::u16string Format() const { return model_.Format(); }
     /// The extension of the files that are written, with its dot.
-    std::u16string Extension() const { return u'.' + model_.Format(); }
+    std::u16string Extension() const { return u'.' + Format(); }
 
     api::Stream NewInput() const;
     /// With the format, the compression and the options of the model.

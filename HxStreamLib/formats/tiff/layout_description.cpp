@@ -302,4 +302,34 @@ bool DescribesOnePlane(std::u16string_view description, std::u16string_view sour
                                   ToUtf8(source));
 }
 
+bool NamesOtherFiles(std::u16string_view description, std::u16string_view source)
+{
+    pugi::xml_document document;
+    if (!LoadOme(description, document))
+        return false;
+    const std::string own = ToUtf8(source);
+    const std::string_view uuid = document.document_element().attribute("UUID").value();
+    const auto namesOther = [&](const pugi::xml_node& node) {
+        const std::string_view name = LocalName(node);
+        if (name == "BinaryOnly") {
+            const std::string_view file = node.attribute("MetadataFile").value();
+            return !file.empty() && file != own;
+        }
+        // A file renamed since it was written still knows its planes by its UUID.
+        const std::string_view file = node.attribute("FileName").value();
+        return name == "UUID" && !file.empty() && file != own &&
+               (uuid.empty() || node.child_value() != uuid);
+    };
+    return bool(document.find_node(namesOther));
+}
+
+bool DefersToMetadataFile(std::u16string_view description)
+{
+    pugi::xml_document document;
+    if (!LoadOme(description, document))
+        return false;
+    return bool(document.document_element().find_child(
+        [](const pugi::xml_node& node) { return LocalName(node) == "BinaryOnly"; }));
+}
+
 } // namespace hx::stream

@@ -32,4 +32,13 @@ bool ShapeFitsPages(std::u16string_view description, int frames, int height, int
 std::u16string OmeDescriptionOfCopy(std::u16string_view description, std::u16string_view source,
                                     std::u16string_view copy);
 
+/// Whether an OME description names other files than `source` by their names: for planes of its
+/// images, or as the file that holds the description of its set, as every file of a set of several
+/// does. Readers find those files by these names.
+bool NamesOtherFiles(std::u16string_view description, std::u16string_view source);
+
+/// Whether an OME description leaves the description of the planes to the file that it names, as
+/// each file of a set but the one that describes it does.
+bool DefersToMetadataFile(std::u16string_view description);
+
 } // namespace hx::stream

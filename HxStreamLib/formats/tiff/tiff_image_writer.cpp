@@ -216,10 +216,14 @@ private:
             SetText(TIFFTAG_IMAGEDESCRIPTION, description);
             return;
         }
-        // An image read from a file is named after it.
-        if (first && (pixels_.frames > 1 || DescribesOnePlane(description, image_.Name())) &&
-            ShapeFitsPages(description, pixels_.frames, pixels_.height, pixels_.width,
-                           pixels_.channels))
+        if (!first)
+            return;
+        // An image read from a file is named after it. A file of a set that leaves the set's
+        // description to another stays one of the set under its own name, where the others find it.
+        const bool keeps = pixels_.frames > 1 || DescribesOnePlane(description, image_.Name()) ||
+                           (DefersToMetadataFile(description) && image_.Name() == fileName_);
+        if (keeps && ShapeFitsPages(description, pixels_.frames, pixels_.height, pixels_.width,
+                                    pixels_.channels))
             SetText(TIFFTAG_IMAGEDESCRIPTION,
                     OmeDescriptionOfCopy(description, image_.Name(), fileName_));
     }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cctype>
+#include <set>
 
 namespace hx::test {
 namespace {
@@ -142,6 +143,68 @@ TEST(OmeTiffSetsTest, DumpPlanesThatTakeTurnsBetweenOtherFilesFromEach)
         blocks));
     WritePlaneFile(folder / "master.ome.tif", {master});
     EXPECT_EQ(Output({"dump", "--set", "0", (folder / "master.ome.tif").string(), "-"}), planes);
+}
+
+TEST(OmeTiffSetsTest, AFolderOfASetOfSeveralFilesConvertsIntoTheSameSet)
+{
+    // A Z plane a file: the first file names each, and the others name it as the one that
+    // describes the set. Beside them, a file that names only itself, and a plain TIFF file.
+    const ScratchFolder folder;
+    const fs::path source = folder / "in";
+    fs::create_directories(source);
+    std::string blocks;
+    std::string planes;
+    std::vector<PlaneFile> files;
+    for (int z = 0; z < 3; ++z) {
+        files.push_back({.width = 4, .height = 2, .patternOffset = 10 * z});
+        blocks += fmt::format("<TiffData FirstZ=\"{}\" IFD=\"0\" PlaneCount=\"1\"><UUID "
+                              "FileName=\"z{}.ome.tiff\">urn:uuid:{}</UUID></TiffData>",
+                              z, z, z + 1);
+        planes += Text(StoredSamples(files[z], 0));
+    }
+    files[0].description = OmeDescription(fmt::format(
+        "<Image ID=\"Image:0\"><Pixels ID=\"Pixels:0\" DimensionOrder=\"XYZCT\" Type=\"uint8\" "
+        "SizeX=\"4\" SizeY=\"2\" SizeZ=\"3\" SizeC=\"1\" SizeT=\"1\" PhysicalSizeX=\"0.5\" "
+        "PhysicalSizeY=\"0.5\" PhysicalSizeZ=\"2\"><Channel ID=\"Channel:0:0\" Name=\"DAPI\" "
+        "SamplesPerPixel=\"1\"/>{}</Pixels></Image>",
+        blocks));
+    for (int z = 1; z < 3; ++z)
+        files[z].description = fmt::format(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><OME xmlns=\"http://www.openmicroscopy."
+            "org/Schemas/OME/2016-06\" UUID=\"urn:uuid:{}\"><BinaryOnly MetadataFile=\"z0.ome."
+            "tiff\" UUID=\"urn:uuid:1\"/></OME>",
+            z + 1);
+    for (int z = 0; z < 3; ++z)
+        WritePlaneFile(source / fmt::format("z{}.ome.tiff", z), {files[z]});
+    PlaneFile single = kPage;
+    single.description = OmeDescription(
+        "<Image ID=\"Image:0\"><Pixels ID=\"Pixels:0\" DimensionOrder=\"XYZCT\" Type=\"uint8\" "
+        "SizeX=\"4\" SizeY=\"2\" SizeZ=\"1\" SizeC=\"1\" SizeT=\"1\"><TiffData IFD=\"0\" "
+        "PlaneCount=\"1\"><UUID FileName=\"single.ome.tiff\">urn:uuid:1</UUID></TiffData>"
+        "</Pixels></Image>");
+    WritePlaneFile(source / "single.ome.tiff", {single});
+    WritePlaneFile(source / "plain.tiff", {kPage});
+
+    const fs::path copies = folder / "out";
+    Output({"convert", source, copies.string() + "/"});
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(copies))
+        names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"plain.tif", "single.ome.tif", "z0.ome.tiff",
+                                            "z1.ome.tiff", "z2.ome.tiff"}));
+    // Through the file that describes the set, or through another that defers to it.
+    const auto sets = [](const fs::path& file) {
+        return nlohmann::json::parse(Output({"info", file, "--json"}))["sets"];
+    };
+    for (const char* name : {"z0.ome.tiff", "z2.ome.tiff"}) {
+        SCOPED_TRACE(name);
+        const nlohmann::json set = sets(copies / name);
+        ASSERT_EQ(set.size(), 1u);
+        EXPECT_EQ(set[0]["z"], 3);
+        EXPECT_EQ(set[0]["pixelSize"], nlohmann::json({0.5, 0.5}));
+        EXPECT_EQ(set, sets(source / name));
+        EXPECT_EQ(Output({"dump", "--set", "0", copies / name, "-"}), planes);
+    }
 }
 
 TEST(OmeTiffSetsTest, AFileWhoseNameIsNotUtf8IsReadButNotNamedInASetFile)
