@@ -6,11 +6,12 @@
 #include "common/deltavision/dv_header.h"
 #include "common/module/module.h"
 #include "interfaces/HxStreamLib/deltavision.h"
+#include "interfaces/host/attributes.h"
 #include "interfaces/host/image_classes.types.h"
 #include "interfaces/host/pseudo_color.h"
 #include "platform/files/file.h"
 
-#include <map>
+#include <vector>
 
 namespace hx::stream {
 namespace {
@@ -57,6 +58,29 @@ api::PseudoColor MakeRamp(LONG nanometers)
     return ramp;
 }
 
+/// What every plane of a wavelength is given. A file may have millions of planes and few
+/// wavelengths, so this is made once for each.
+struct WaveLabels {
+    /// Empty for a wavelength without a name.
+    Variant channelName;
+    std::optional<double> emissionWavelength;
+    /// Null without a wavelength of light.
+    api::PseudoColor ramp;
+};
+
+WaveLabels MakeWaveLabels(const DvHeader& header, LONG wave)
+{
+    WaveLabels labels;
+    if (const std::optional<LONG> nanometers = WavelengthOf(header, wave)) {
+        labels.channelName = Variant(WavelengthChannelName(*nanometers));
+        labels.emissionWavelength = *nanometers;
+        labels.ramp = MakeRamp(*nanometers);
+    } else if (wave < header.waveCount) {
+        labels.channelName = Variant(NumberedChannelName(wave));
+    }
+    return labels;
+}
+
 /// The properties of DeltaVision files. Z is taken to vary fastest, then time, then the wavelength.
 class CHxStreamDV final : public CHxStreamCommon<IHxStreamDV> {
 public:
@@ -64,14 +88,14 @@ public:
 
 private:
     void OpenFile(hxfmFileMode mode) override;
-    void CloseFile() noexcept override { ramps_.clear(); }
+    void CloseFile() noexcept override { waveLabels_.clear(); }
     void ReadFrameProperties(const FrameTransfer& transfer) override;
 
-    const api::PseudoColor& RampOf(LONG wave, LONG nanometers);
+    const WaveLabels& LabelsOf(LONG wave);
 
     DvHeader header_;
-    /// All planes of a wavelength share its colours.
-    std::map<LONG, api::PseudoColor> ramps_;
+    /// By wavelength, each made when a plane of it is first read.
+    std::vector<std::optional<WaveLabels>> waveLabels_;
 };
 
 void CHxStreamDV::OpenFile(hxfmFileMode mode)
@@ -79,6 +103,7 @@ void CHxStreamDV::OpenFile(hxfmFileMode mode)
     RefuseAllButProperties(mode);
     const File file(Path());
     header_ = HXU::ParseDvHeader(file.ReadAt(0, DvHeader::kSize));
+    waveLabels_.clear();
     DescribeFile({
         .width = header_.width,
         .height = header_.height,
@@ -100,28 +125,35 @@ void CHxStreamDV::ReadFrameProperties(const FrameTransfer& transfer)
     const LONG time = transfer.streamFrame / zCount % header_.timeCount;
     const LONG wave = transfer.streamFrame / zCount / header_.timeCount;
 
+    const WaveLabels& labels = LabelsOf(wave);
     const api::Frame frame = transfer.image.Frame(transfer.imageFrame);
-    FrameLabels labels;
-    if (const std::optional<LONG> nanometers = WavelengthOf(header_, wave)) {
-        labels.emissionWavelength = *nanometers;
-        labels.channelName = WavelengthChannelName(*nanometers);
-        frame.SetPseudoColor(RampOf(wave, *nanometers));
-    } else if (wave < header_.waveCount) {
-        labels.channelName = NumberedChannelName(wave);
+    if (labels.ramp)
+        frame.SetPseudoColor(labels.ramp);
+    const bool named = !labels.channelName.IsEmpty();
+    const bool timed = header_.timeCount > 1;
+    if (named || labels.emissionWavelength || timed) {
+        // The frame lists its attributes in the order in which they are first set.
+        const api::Attributes attributes = frame.Attributes();
+        if (named)
+            attributes.SetValue(u"ChannelName", {}, labels.channelName);
+        if (labels.emissionWavelength)
+            attributes.SetValue(u"EmissionWavelength", {}, Variant(*labels.emissionWavelength));
+        if (timed)
+            attributes.SetValue(u"TimePoint", {}, Variant(time / kSecondsPerDay));
     }
     if (zCount > 1)
-        labels.z = header_.zOrigin + static_cast<float>(z) * header_.zStep;
-    if (header_.timeCount > 1)
-        labels.timePoint = time / kSecondsPerDay;
-    labels.ApplyTo(frame);
+        frame.SetZ(header_.zOrigin + static_cast<float>(z) * header_.zStep);
 }
 
-const api::PseudoColor& CHxStreamDV::RampOf(LONG wave, LONG nanometers)
+const WaveLabels& CHxStreamDV::LabelsOf(LONG wave)
 {
-    api::PseudoColor& ramp = ramps_[wave];
-    if (!ramp)
-        ramp = MakeRamp(nanometers);
-    return ramp;
+    const auto index = static_cast<std::size_t>(wave);
+    if (index >= waveLabels_.size())
+        waveLabels_.resize(index + 1);
+    std::optional<WaveLabels>& labels = waveLabels_[index];
+    if (!labels)
+        labels = MakeWaveLabels(header_, wave);
+    return *labels;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "interfaces/host/attributes.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/frame.h"
 #include "interfaces/host/pseudo_color.h"
@@ -64,6 +65,27 @@ TEST_F(DeltaVisionTest, LabelsThePlanesInBothByteOrders)
         const auto green = static_cast<COLORREF>(image.Frame(17).PseudoColor().EndColor());
         EXPECT_GT(GetGValue(green), 2 * (GetRValue(green) + GetBValue(green)));
     }
+}
+
+TEST_F(DeltaVisionTest, AStreamOpenedOnAnotherFileLabelsItsPlanesAfresh)
+{
+    // The second file has 600 nm where the first has 525, and no third wavelength of light. The
+    // format's own class serves both, where the dispatcher would make one for each file.
+    Bytes other = ReadWholeFile(FileOf({}));
+    Store<std::int16_t>(other.data() + 200, 600);
+    Store<std::int16_t>(other.data() + 202, 0);
+    const auto stream = api::Stream::Create(u"HxStreamLib.HxStreamDV");
+    stream.Open(PathText(FileOf({})), hxSTREAM_READ_PROPERTIES);
+    EXPECT_EQ(LabelsOf(stream.Read(), 17), "525 nm, em=525, z=11.5, t=1");
+    stream.Close();
+    stream.Open(PathText(MakeFile("other.dv", other)), hxSTREAM_READ_PROPERTIES);
+    const api::Image image = stream.Read();
+    EXPECT_EQ(LabelsOf(image, 17), "600 nm, em=600, z=11.5, t=1");
+    EXPECT_EQ(LabelsOf(image, 29), "Channel 2, z=13, t=1");
+    EXPECT_FALSE(image.Frame(29).PseudoColor());
+    const api::Attributes attributes = image.Frame(17).Attributes();
+    EXPECT_EQ(attributes.Key(0) + u"," + attributes.Key(1) + u"," + attributes.Key(2),
+              u"ChannelName,EmissionWavelength,TimePoint");
 }
 
 TEST_F(DeltaVisionTest, TheModeAndTheMaximaGiveTheType)
