@@ -4,6 +4,7 @@
 #include "imagesets/common/set_routines.h"
 #include "imagesets/common/wavelength_colour.h"
 #include "interfaces/HxImageSetFileDvLib/dv.h"
+#include "interfaces/host/attributes.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/frame.h"
 #include "interfaces/host/image_classes.types.h"
@@ -125,8 +126,7 @@ void LabelFrames(const api::Image& image, const DvSetFile& file, std::int32_t wa
             frame.SetZ(record->stageZ);
         }
         frame.SetTime(time);
-        HXU::SetObjectProperty(frame.Raw(), u"TimePoint",
-                               Variant(file.TimePointDays(f / order.Zs())));
+        frame.Attributes().SetValue(u"TimePoint", {}, Variant(file.TimePointDays(f / order.Zs())));
     }
 }
 
