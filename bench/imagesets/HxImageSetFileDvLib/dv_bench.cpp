@@ -118,5 +118,38 @@ void OpenDvSetReadsNoPixels(benchmark::State& state)
 }
 HX_BENCHMARK(OpenDvSetReadsNoPixels);
 
+/// A file of `sections` Z positions of one byte each, of one wavelength of light: the most planes
+/// that a file of its size can hold.
+TemporaryFile ManySectionsDv(std::int32_t sections)
+{
+    ByteWriter out(ByteOrder::Little);
+    out.I32(1).I32(1).I32(sections).I32(0).Zeros(1024 - 16);
+    out.Patch<std::uint16_t>(96, 0xC0A0).Patch<std::int16_t>(196, 1).Patch<std::int16_t>(198, 525);
+    out.Zeros(std::size_t(sections));
+    TemporaryFile file("bench", ".dv");
+    File(file.Path(), File::Mode::Update).Write(out.Data());
+    return file;
+}
+
+/// What describing a file takes: its set opened and loaded on demand through the plug-in.
+void DescribeThroughPlugin(const std::filesystem::path& path)
+{
+    const auto engine = api::Engine::Create(CLSID_HxApplication);
+    LoadedSet loaded(engine, u"HxImageSetFileDvLib.HxImageSetFileDv", path, kHiddenOnDemand);
+    benchmark::DoNotOptimize(loaded.ChannelImage(0).FrameCount());
+    loaded.Remove();
+}
+
+/// Every frame of the set's image has its time and its time point.
+void DescribeManyDvSections(benchmark::State& state)
+{
+    const TemporaryFile few = ManySectionsDv(20000);
+    const TemporaryFile many = ManySectionsDv(200000);
+    Compare(
+        state, kLinearGrowth, [&] { DescribeThroughPlugin(many.Path()); },
+        [&] { DescribeThroughPlugin(few.Path()); });
+}
+HX_BENCHMARK(DescribeManyDvSections);
+
 } // namespace
 } // namespace hx::bench
