@@ -69,17 +69,33 @@ void Calibration::Announce(DISPID id)
     FireObjectNotify(id);
 }
 
+// Both compare what Encode would store, part by part, without writing the class as text.
+
 std::size_t Calibration::ContentHash() const
 {
-    const Bytes content = Encode();
-    return std::hash<std::string_view>()(
-        std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+    std::size_t hash = std::hash<GUID>()(ErrorClass());
+    const auto mix = [&](std::size_t part) { hash = hash * 1000003 ^ part; };
+    for (const std::u16string* text : {&texts_.name, &texts_.unitName, &texts_.unitAbbrev})
+        mix(std::hash<std::u16string>()(*text));
+    mix(NumbersHash());
+    return hash;
 }
 
 bool Calibration::Equals(IHxCalibration* other) const
 {
     const ComPtr<Calibration> implementation = ImplementationOf<Calibration>(other);
-    return implementation && implementation->Encode() == Encode();
+    if (!implementation)
+        return false;
+    const Texts& texts = implementation->texts_;
+    return implementation->ErrorClass() == ErrorClass() && texts.name == texts_.name &&
+           texts.unitName == texts_.unitName && texts.unitAbbrev == texts_.unitAbbrev &&
+           SameNumbers(*implementation);
+}
+
+std::size_t Calibration::HashBytes(std::span<const std::byte> bytes)
+{
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 Bytes Calibration::Encode() const

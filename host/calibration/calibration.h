@@ -45,6 +45,11 @@ protected:
     };
 
     virtual void WriteNumbers(ByteWriter& out) const = 0;
+    /// Whether a calibration of the same class has the numbers that WriteNumbers would store, to
+    /// the bit, and a hash of those bits.
+    virtual bool SameNumbers(const Calibration& other) const = 0;
+    virtual std::size_t NumbersHash() const = 0;
+    static std::size_t HashBytes(std::span<const std::byte> bytes);
     /// Changes nothing when it throws.
     virtual void ReadNumbers(ByteReader& in) = 0;
     /// Tells the listeners that any of the numbers may have changed.

@@ -67,6 +67,14 @@ private:
             out.F64(number);
     }
 
+    bool SameNumbers(const Calibration& other) const override
+    {
+        const auto* intensity = dynamic_cast<const IntensityCalibration*>(&other);
+        return intensity && std::ranges::equal(intensity->curve_.Bits(), curve_.Bits());
+    }
+
+    std::size_t NumbersHash() const override { return HashBytes(curve_.Bits()); }
+
     void ReadNumbers(ByteReader& in) override
     {
         ByteReader numbers = in.Sub(std::uint64_t{in.U32()} * sizeof(double));

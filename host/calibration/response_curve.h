@@ -22,6 +22,9 @@ public:
     /// Raw and calibrated values in turn, by rising raw value.
     std::vector<double> Pairs() const;
 
+    /// The pairs as Pairs gives them, as bytes.
+    std::span<const std::byte> Bits() const { return std::as_bytes(std::span(points_)); }
+
     /// A sample outside the raw range counts as its nearer end.
     double operator()(double raw) const;
 
@@ -36,6 +39,7 @@ private:
         double value;
         bool operator==(const Point&) const = default;
     };
+    static_assert(sizeof(Point) == 2 * sizeof(double));
 
     std::size_t TableSize() const;
 

@@ -3,6 +3,9 @@
 #include "host/calibration/spatial_map.h"
 #include "interfaces/host/errors.h"
 
+#include <array>
+#include <bit>
+
 namespace hx::host {
 namespace {
 
@@ -106,6 +109,30 @@ private:
     {
         out.I32(unit_).F64(unitsPerMillimeter_);
         out.F64(map_.scaleX).F64(map_.scaleY).I32(map_.originX).I32(map_.originY).F64(map_.degrees);
+    }
+
+    bool SameNumbers(const Calibration& other) const override
+    {
+        const auto* spatial = dynamic_cast<const SpatialCalibration*>(&other);
+        return spatial && spatial->NumberBits() == NumberBits();
+    }
+
+    std::size_t NumbersHash() const override
+    {
+        const std::array<std::uint64_t, 7> bits = NumberBits();
+        return HashBytes(std::as_bytes(std::span(bits)));
+    }
+
+    /// What WriteNumbers stores, a number to each element.
+    std::array<std::uint64_t, 7> NumberBits() const
+    {
+        return {std::uint32_t(unit_),
+                std::bit_cast<std::uint64_t>(unitsPerMillimeter_),
+                std::bit_cast<std::uint64_t>(map_.scaleX),
+                std::bit_cast<std::uint64_t>(map_.scaleY),
+                std::uint32_t(map_.originX),
+                std::uint32_t(map_.originY),
+                std::bit_cast<std::uint64_t>(map_.degrees)};
     }
 
     void ReadNumbers(ByteReader& in) override

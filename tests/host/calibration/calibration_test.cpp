@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace hx::test {
 namespace {
 
@@ -196,6 +198,50 @@ TEST_F(Calibrations, TheListSharesEqualOnesAndKeepsNoneAlive)
 
     known = nullptr;
     EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(Calibrations, EveryStoredValueTellsTwoApart)
+{
+    using Change = std::function<void(const api::SpatialCalib&)>;
+    const struct {
+        const char* what;
+        Change change;
+    } kSpatialChanges[] = {
+        {"name", [](const auto& c) { c.SetName(u"40x"); }},
+        {"unit", [](const auto& c) { c.SetUnit(hxluNanometer); }},
+        {"unit name", [](const auto& c) { c.SetUnitName(u"um"); }},
+        {"abbreviation", [](const auto& c) { c.SetUnitAbbrev(u"um"); }},
+        {"scale x", [](const auto& c) { c.SetScaleX(0.25); }},
+        {"scale y", [](const auto& c) { c.SetScaleY(2); }},
+        {"origin y", [](const auto& c) { c.SetOriginY(-20); }},
+        {"angle", [](const auto& c) { c.SetAngle(-90); }},
+    };
+    const api::Calibrations list = engine.SpatialCalibrations();
+    const api::SpatialCalib known = Microscope();
+    list.Add(known);
+    for (const auto& [what, change] : kSpatialChanges) {
+        SCOPED_TRACE(what);
+        const api::SpatialCalib twin = Microscope();
+        ASSERT_EQ(list.Share(twin).Raw(), known.Raw());
+        change(twin);
+        EXPECT_FALSE(twin.IsEqual(known));
+        EXPECT_EQ(list.Share(twin).Raw(), twin.Raw());
+    }
+
+    const api::SpatialCalib custom = Spatial();
+    custom.SetUnitName(u"1/nm");
+    const api::SpatialCalib denser = Spatial();
+    denser.SetUnitName(u"1/nm");
+    denser.SetUnitsPerMillimeter(2);
+    EXPECT_FALSE(denser.IsEqual(custom));
+
+    const api::Calibrations intensities = engine.IntensityCalibrations();
+    const api::IntensityCalib raised = Intensity({0, -128, 255, 127});
+    intensities.Add(raised);
+    EXPECT_EQ(intensities.Share(Intensity({255, 127, 0, -128})).Raw(), raised.Raw());
+    const api::IntensityCalib steeper = Intensity({0, -128, 255, 128});
+    EXPECT_EQ(intensities.Share(steeper).Raw(), steeper.Raw());
+    EXPECT_FALSE(Intensity({}).IsEqual(Spatial()));
 }
 
 } // namespace
