@@ -71,15 +71,16 @@ struct PhysicalSizes {
     std::string_view xUnit, yUnit, zUnit;
 };
 
+constexpr std::u16string_view kMicrometres = u"\u00B5m";
+
 /// The unit of a length that the description names, micrometres where it names none.
 std::u16string LengthUnitText(std::string_view unit)
 {
-    return unit.empty() ? u"\u00B5m" : OmeText(unit);
+    return unit.empty() ? std::u16string(kMicrometres) : OmeText(unit);
 }
 
 void ReadPixelsChildren(OmeReadState& state, OmeReadHost& host, const XmlNode& pixels,
-                        OmeDocument& document, OmeImage& image, std::u16string_view lengthUnit,
-                        HRESULT& status)
+                        OmeDocument& document, OmeImage& image, HRESULT& status)
 {
     std::unordered_map<std::int32_t, std::int32_t> fileDirectories;
     status = ForEachOmeChild(pixels, [&](std::string_view name, const XmlNode& child) {
@@ -91,7 +92,7 @@ void ReadPixelsChildren(OmeReadState& state, OmeReadHost& host, const XmlNode& p
         if (OmeNameIs(name, "Plane")) {
             if (image.FirstPlane == -1)
                 image.FirstPlane = static_cast<std::int32_t>(document.Planes.size());
-            ReadOmePlane(child, document, image, lengthUnit);
+            ReadOmePlane(child, document, image);
         } else if (OmeNameIs(name, "Channel")) {
             ReadOmeChannel(child, image.Channels);
         }
@@ -185,11 +186,13 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
     document->ZOrder = state.ZOrder;
     document->TOrder = state.TOrder;
     document->COrder = state.COrder;
-    // Z lengths are given in the unit of the pixel size, as the set keeps them.
-    const std::u16string lengthUnit = LengthUnitText(sizes.xUnit);
-    document->PhysicalSizeZ *= imagesets::LengthUnitRatio(LengthUnitText(sizes.zUnit), lengthUnit);
+    // Frames' Z are micrometres in every set, whatever the unit of the pixel size, and the
+    // extended focus reads a topography in them.
+    document->PhysicalSizeZ *=
+        imagesets::LengthUnitRatio(LengthUnitText(sizes.zUnit), kMicrometres);
     HRESULT status = 0;
-    ReadPixelsChildren(state, host, pixels, *document, image, lengthUnit, status);
+    ReadPixelsChildren(state, host, pixels, *document, image, status);
+    const std::u16string lengthUnit = LengthUnitText(sizes.xUnit);
     if (sizes.x && sizes.y && !document->HasCalibration) {
         // The calibration has one unit, the X size's; a Y size without a unit of its own is
         // taken to be in it, as writers that name only the first unit mean.
@@ -208,8 +211,7 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
     return status;
 }
 
-void ReadOmePlane(const XmlNode& node, OmeDocument& document, OmeImage& image,
-                  std::u16string_view lengthUnit)
+void ReadOmePlane(const XmlNode& node, OmeDocument& document, OmeImage& image)
 {
     OmePlane plane;
     bool hasX = false;
@@ -219,7 +221,7 @@ void ReadOmePlane(const XmlNode& node, OmeDocument& document, OmeImage& image,
     double zScale = 1;
     ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
         if (OmeNameIs(name, "PositionZUnit"))
-            zScale = imagesets::LengthUnitRatio(OmeText(value), lengthUnit);
+            zScale = imagesets::LengthUnitRatio(OmeText(value), kMicrometres);
     });
     ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
         if (OmeNameIs(name, "TheZ")) {

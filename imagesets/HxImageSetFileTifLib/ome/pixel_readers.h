@@ -30,9 +30,8 @@ public:
 HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pixels,
                       OmeDocument* document, OmeImage& image);
 
-/// `lengthUnit` is the unit of the pixel size, in which the plane's Z position is kept.
-void ReadOmePlane(const XmlNode& plane, OmeDocument& document, OmeImage& image,
-                  std::u16string_view lengthUnit);
+/// The plane's Z position is kept in micrometres, as every set keeps its frames' Z.
+void ReadOmePlane(const XmlNode& plane, OmeDocument& document, OmeImage& image);
 
 /// `fileDirectories` belongs to the Pixels element: the directory count of each file, by its entry
 /// in the document's `Files` (-1 for the file being read), that a TiffData naming neither IFD nor

@@ -336,8 +336,8 @@ TEST(OmeTiffSetsTest, DescribeTheStartExperimenterAndZStepThatTheFileGives)
 
 TEST(OmeTiffSetsTest, DescribeLengthsAndWavelengthsInTheUnitsThatTheSetKeeps)
 {
-    // The Y pixel size and Z lengths in the unit of the X pixel size, whatever units the file
-    // gives them in; wavelengths in nanometres.
+    // The Y pixel size in the unit of the X pixel size and Z lengths in micrometres, whatever
+    // units the file gives them in; wavelengths in nanometres.
     struct Case {
         const char* pixels;
         const char* plane;
@@ -351,7 +351,12 @@ TEST(OmeTiffSetsTest, DescribeLengthsAndWavelengthsInTheUnitsThatTheSetKeeps)
         {"PhysicalSizeX=\"200\" PhysicalSizeXUnit=\"nm\" PhysicalSizeY=\"200\" "
          "PhysicalSizeYUnit=\"nm\" PhysicalSizeZ=\"0.5\"",
          "",
-         500,
+         0.5,
+         {200, 200}},
+        {"PhysicalSizeX=\"200\" PhysicalSizeXUnit=\"nm\" PhysicalSizeY=\"200\" "
+         "PhysicalSizeYUnit=\"nm\" PhysicalSizeZ=\"500\" PhysicalSizeZUnit=\"nm\"",
+         "",
+         0.5,
          {200, 200}},
         {"PhysicalSizeX=\"0.2\" PhysicalSizeY=\"0.2\"", "PositionZUnit=\"nm\"", 0.25},
         {"PhysicalSizeX=\"0.25\" PhysicalSizeY=\"500\" PhysicalSizeYUnit=\"nm\" "

@@ -253,6 +253,49 @@ TEST_F(OmeSetTest, CentresTheFramesOfAStackWithoutPositionsInTwoWays)
     }
 }
 
+TEST_F(OmeSetTest, PlacesTheFramesInMicrometresWhateverUnitThePixelSizeIsIn)
+{
+    // Every set gives its frames' Z in micrometres, which the extended focus labels a topography
+    // in; a pixel size in nanometres must not carry the stack into its unit.
+    constexpr std::string_view kNanometrePixels =
+        "PhysicalSizeX=\"200\" PhysicalSizeXUnit=\"nm\" PhysicalSizeY=\"200\" "
+        "PhysicalSizeYUnit=\"nm\" ";
+    std::string planes;
+    for (int z = 0; z < 4; ++z)
+        planes += fmt::format("<Plane TheC=\"0\" TheZ=\"{}\" TheT=\"0\" PositionZ=\"{}\" "
+                              "PositionZUnit=\"nm\"/>",
+                              z, 2000 + 500 * z);
+    struct Case {
+        std::string zAttributes;
+        std::string children;
+        std::vector<double> z;
+    };
+    const Case kCases[] = {
+        {"PhysicalSizeZ=\"500\" PhysicalSizeZUnit=\"nm\"", "", {-0.75, -0.25, 0.25, 0.75}},
+        {"PhysicalSizeZ=\"0.5\"", "", {-0.75, -0.25, 0.25, 0.75}},
+        {"", planes, {2, 2.5, 3, 3.5}},
+    };
+    PlaneFile page{.width = 4, .height = 2};
+    std::vector<PlaneFile> pages(4, page);
+    for (const Case& each : kCases) {
+        SCOPED_TRACE(each.zAttributes + each.children);
+        pages[0].description = OmeText(fmt::format("SizeZ=\"4\" SizeC=\"1\" SizeT=\"1\" {}{}",
+                                                   kNanometrePixels, each.zAttributes),
+                                       each.children);
+        WritePlaneFile(folder / "nm.ome.tif", pages);
+        const api::ImageSet set = Load(folder / "nm.ome.tif");
+        const api::Image image = ChannelImage(set, 0);
+        ASSERT_EQ(image.FrameCount(), 4);
+        for (LONG i = 0; i < 4; ++i)
+            EXPECT_DOUBLE_EQ(image.Frames({}).Item(i).Z(), each.z[i]) << i;
+        const std::vector<double> range = HXU::ToVector<double>(set.ZPositions().Range());
+        ASSERT_EQ(range.size(), 2u);
+        EXPECT_DOUBLE_EQ(range[0], each.z.front());
+        EXPECT_DOUBLE_EQ(range[1], each.z.back());
+        EXPECT_EQ(image.SpatialCalibration().Unit(), hxluNanometer);
+    }
+}
+
 TEST_F(OmeSetTest, ACancelEndsTheLoadWithTheImagesMadeSoFarAndTheirBytes)
 {
     PlaneFile page{.width = 8, .height = 6, .bits = 16};
