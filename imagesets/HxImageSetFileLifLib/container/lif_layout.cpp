@@ -315,6 +315,17 @@ void ReadSpacedPixels(const File& file, std::uint64_t position, const LifPlane& 
     }
 }
 
+/// A set, and an image, has at least one pixel, row and frame along each of its axes: the file
+/// is damaged where it counts none, which the host would otherwise refuse in its own words.
+void RequireElementsOnEachAxis(const LifSetLayout& layout)
+{
+    const bool emptyFrames = std::ranges::any_of(
+        layout.frameAxes, [](const LifFrameAxis& axis) { return axis.count == 0; });
+    Require(
+        !emptyFrames && !(layout.hasX && layout.sizeX == 0) && !(layout.hasY && layout.sizeY == 0),
+        kCorruptSetHeader, "A dimension of the element's pixels, rows or planes has no elements.");
+}
+
 } // namespace
 
 std::int32_t LifSetLayout::BitsOf(std::int32_t channel) const
@@ -488,6 +499,7 @@ void CheckLifClaims(const LifElement& element, const LifSetLayout& layout,
     Require(framesBefore <= fileSize &&
                 std::uint64_t(layout.claimedFrames) <= fileSize - framesBefore,
             kCorruptSetHeader, "The elements claim more planes than the file holds.");
+    RequireElementsOnEachAxis(layout);
 }
 
 void CheckLifPlanes(const LifElement& element, const LifSetLayout& layout,
@@ -497,6 +509,7 @@ void CheckLifPlanes(const LifElement& element, const LifSetLayout& layout,
             "The element has no X dimension or none for its rows.");
     Require(!layout.hasUnreadDimension, kSetOptionsNotSupported,
             "The element has a dimension of a kind that is not read.");
+    RequireElementsOnEachAxis(layout);
     Require(block, kCorruptSetData, "The element's memory block is not in the file.");
     if (layout.planeCount == 0 || layout.channelCount == 0)
         return;

@@ -173,7 +173,8 @@ struct LifFileClaims {
 /// can hold, or more channels than a file's sets hold with those `before`
 /// (kSetOptionsNotSupported), more frames than the memory block, or a file of `fileSize` bytes
 /// without it, has room for apart from each other, or more than the file has bytes with the frames
-/// `before`, which may name the same block (kCorruptSetHeader).
+/// `before`, which may name the same block, and then an X, rows or frame axis of no elements
+/// (kCorruptSetHeader).
 void CheckLifClaims(const LifElement& element, const LifSetLayout& layout,
                     const LifMemoryBlock* block, std::uint64_t fileSize,
                     const LifFileClaims& before = {});
@@ -187,9 +188,10 @@ enum class LifPlanesInFile {
 };
 
 /// Refuses, before any image is made for them, an element without an X dimension or one for its
-/// rows, or with a dimension that no frame stands for (kSetOptionsNotSupported), and planes that
-/// its memory block cannot hold (kCorruptSetData): a missing block, a byte of a plane past its
-/// end, or planes that are not in a file of `fileSize` bytes as `inFile` asks.
+/// rows, or with a dimension that no frame stands for (kSetOptionsNotSupported), an X, rows or
+/// frame axis of no elements (kCorruptSetHeader), and planes that its memory block cannot hold
+/// (kCorruptSetData): a missing block, a byte of a plane past its end, or planes that are not in a
+/// file of `fileSize` bytes as `inFile` asks.
 void CheckLifPlanes(const LifElement& element, const LifSetLayout& layout,
                     const LifMemoryBlock* block, std::uint64_t fileSize,
                     LifPlanesInFile inFile = LifPlanesInFile::AllButTheLast);

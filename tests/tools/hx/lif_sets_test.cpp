@@ -209,6 +209,19 @@ TEST_F(LifSetsTest, AFileThatClaimsMoreThanItHoldsIsRefusedWithItsReason)
     EXPECT_EQ(info.exitCode, 1);
     EXPECT_THAT(info.errors, HasSubstr("A set holds at most 16,777,216 planes. (0x8440CB33)"));
 
+    // An axis of no elements is the file's fault, told as such; the element beside it still opens.
+    LifTestElement timeless = LifStack("timeless", "MemBlock_1", 2, 2, 1, 1);
+    timeless.dimensions.push_back({.id = 4, .count = 0, .unit = "s"});
+    const fs::path both = folder / "timeless.lif";
+    File(both, File::Mode::Create)
+        .Write(LifBytes({.elements = {timeless, LifStack("kept", "MemBlock_2", 2, 2, 1, 1)}}));
+    const ProgramResult left = Hx({"info", both, "--json"});
+    EXPECT_EQ(nlohmann::json::parse(left.output)["sets"][0]["name"], "timeless - kept");
+    EXPECT_THAT(left.errors, HasSubstr("\"timeless - timeless\" of " + both.string() +
+                                       " was left out: The set file header is corrupt. A "
+                                       "dimension of the element's pixels, rows or planes has "
+                                       "no elements. (0x8440CB28)"));
+
     // A plane that the file ends inside fails with the library's message.
     LifTestElement stack = LifStack("stack", "MemBlock_1", 4, 3, 1, 2);
     Bytes cut = LifBytes({.elements = {stack}});

@@ -211,6 +211,8 @@ TEST_F(LifPluginTest, AnElementThatCannotBeBuiltCostsOnlyItselfAndTellsWhy)
     backwards.dimensions[2].bytesInc = -12;
     LifTestElement beyond = LifStack("broken", "MemBlock_2", 4, 3, 1, 2);
     beyond.dimensions[2].count = 1000;
+    LifTestElement timeless = LifStack("broken", "MemBlock_2", 4, 3, 1, 2);
+    timeless.dimensions.push_back({.id = 4, .count = 0, .unit = "s"});
     const LifTestElement second = LifStack("broken", "MemBlock_2", 4, 3, 1, 2);
     const struct {
         const char* damage;
@@ -224,6 +226,10 @@ TEST_F(LifPluginTest, AnElementThatCannotBeBuiltCostsOnlyItselfAndTellsWhy)
          u"cells - broken"},
         {"planes past the file",
          LifBytes(folderOf(beyond)),
+         {u"cells - first", u"cells - third"},
+         u"cells - broken"},
+        {"a time axis of no elements",
+         LifBytes(folderOf(timeless)),
          {u"cells - first", u"cells - third"},
          u"cells - broken"},
     };
@@ -621,6 +627,8 @@ TEST_F(LifPluginTest, RefusesWhatAnElementClaimsBeyondItsFileBeforeDescribingIt)
     };
     // A stack of no planes, which takes none of the claims after it out of the count.
     const LifTestDimension noZ{.id = 3, .count = 0, .bytesInc = 12};
+    LifTestElement withoutPixels = LifStack("claim", "MemBlock_1", 4, 3, 1, 1);
+    withoutPixels.dimensions[0].count = 0;
     const std::pair<LifTestElement, HRESULT> cases[] = {
         {withDimension({.id = 4, .count = 200000000, .length = "10", .unit = "s"}),
          kSetOptionsNotSupported},
@@ -635,8 +643,10 @@ TEST_F(LifPluginTest, RefusesWhatAnElementClaimsBeyondItsFileBeforeDescribingIt)
          kSetOptionsNotSupported},
         {withDimension({.id = 4, .count = 1000, .length = "10", .unit = "s", .bytesInc = 12}, noZ),
          imagesets::kCorruptSetHeader},
-        // The host refuses it once the set has been added.
-        {withDimension({.id = 4, .count = 0, .unit = "s"}), E_INVALIDARG},
+        // Axes of no elements: the file is damaged, whatever the host would say of them.
+        {withDimension({.id = 4, .count = 0, .unit = "s"}), imagesets::kCorruptSetHeader},
+        {withDimension({.id = 10, .count = 0, .unit = ""}), imagesets::kCorruptSetHeader},
+        {withoutPixels, imagesets::kCorruptSetHeader},
     };
     for (const auto& [element, code] : cases) {
         const api::ImageSetFile plugin = NewPlugin();
