@@ -122,6 +122,9 @@ struct LifChannelLight {
     std::optional<double> excitation;
     /// What names and tints the channel: its emission, else the step of an excitation sweep.
     std::optional<double> shown;
+    /// What names the channel after `shown`: the excitation, where the element sweeps over both
+    /// wavelengths, so that no two of its channels are named alike.
+    std::optional<double> alsoShown;
 };
 
 /// Of every channel image of the set, in one pass.

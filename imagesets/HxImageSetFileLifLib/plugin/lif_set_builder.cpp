@@ -141,6 +141,9 @@ LifChannelLabeller::LifChannelLabeller()
 
 std::u16string LifChannelLabeller::Label(const LifChannelLight& light, std::int32_t channel) const
 {
+    if (light.shown && light.alsoShown)
+        return wavelength_.With(FormatGeneral(*light.shown)) + u", " +
+               wavelength_.With(FormatGeneral(*light.alsoShown));
     if (light.shown)
         return wavelength_.With(FormatGeneral(*light.shown));
     return numbered_.With(FormatInteger(channel + 1));

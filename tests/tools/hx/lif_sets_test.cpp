@@ -143,6 +143,39 @@ TEST_F(LifSetsTest, ATileScanHasAPositionForEachTileAndASweepAChannelForEachStep
     EXPECT_EQ(std::tuple(tinted[0]["tint"], tinted[1]["tint"]), std::tuple("#48FF00", "#6DFF00"));
 }
 
+TEST_F(LifSetsTest, ASweepOverBothWavelengthsNamesEachChannelByBoth)
+{
+    // Emission 500 and 520 nm, 12 bytes apart, at each of excitation 450 and 480 nm, 24 apart.
+    LifTestElement sweep = LifStack("both", "MemBlock_1", 4, 3, 1, 1);
+    sweep.dimensions.push_back(
+        {.id = 5, .count = 2, .origin = "5e-07", .length = "2e-08", .bytesInc = 12});
+    sweep.dimensions.push_back(
+        {.id = 9, .count = 2, .origin = "4.5e-07", .length = "3e-08", .bytesInc = 24});
+    sweep.data = Numbered(48);
+    const fs::path file = Write(sweep, "both.lif");
+    const nlohmann::json channels = FirstSet(file)["channels"];
+    const std::array<std::string, 4> names = {"500 nm, 450 nm", "520 nm, 450 nm", "500 nm, 480 nm",
+                                              "520 nm, 480 nm"};
+    ASSERT_EQ(channels.size(), names.size());
+    for (std::size_t c = 0; c < names.size(); ++c) {
+        EXPECT_EQ(channels[c]["name"], names[c]);
+        EXPECT_NEAR(channels[c]["emission"].get<double>(), c % 2 ? 520 : 500, 1e-3);
+        EXPECT_NEAR(channels[c]["excitation"].get<double>(), c / 2 ? 480 : 450, 1e-3);
+    }
+    // Each channel is a file of its own, named for it.
+    const fs::path copies = folder / "copies";
+    fs::create_directory(copies);
+    const ProgramResult convert = Hx({"convert", file, copies});
+    EXPECT_EQ(convert.exitCode, 0) << convert.errors;
+    for (std::size_t c = 0; c < names.size(); ++c) {
+        const fs::path copy = copies / ("both - both_" + names[c] + ".tif");
+        const ProgramResult dump = Hx({"dump", copy, "-"});
+        EXPECT_EQ(dump.output, std::string(sweep.data.begin() + std::ptrdiff_t(12 * c),
+                                           sweep.data.begin() + std::ptrdiff_t(12 * c + 12)))
+            << copy;
+    }
+}
+
 TEST_F(LifSetsTest, ATimeSeriesThatListsTimeBeforeZDumpsEachPlaneAtItsPlace)
 {
     // X 4, Y 3, then 2 time points 12 bytes apart and 3 Z positions 24 apart.
