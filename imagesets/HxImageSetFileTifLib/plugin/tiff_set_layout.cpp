@@ -86,7 +86,11 @@ void ReadDescription(const tiff::DirectoryTags& tags, TiffSetLayout& layout)
         layout.dimensions = DecodeDimensionHeader(std::span(header).first(shape->count));
     if (layout.dimensions && layout.dimensions->zCount) {
         layout.zPositionCount = *layout.dimensions->zCount;
-        layout.zStep = layout.dimensions->zStep;
+        // In micrometres, as every set keeps its Z; a unit that is no length leaves the step as
+        // written.
+        layout.zStep =
+            layout.dimensions->zStep *
+            imagesets::LengthUnitRatio(FromWindows1252(layout.dimensions->zUnit), u"\u00B5m");
     }
     if (layout.dimensions && layout.dimensions->timeCount) {
         layout.timePointCount = *layout.dimensions->timeCount;

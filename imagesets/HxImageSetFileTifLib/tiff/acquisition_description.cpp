@@ -251,6 +251,7 @@ std::optional<DimensionHeader> DecodeDimensionHeader(ByteSpan record)
         if (axes[i].name.find('Z') != npos) {
             header.zCount = axes[i].size;
             header.zStep = axes[i].resolution;
+            header.zUnit = axes[i].unit;
         }
         if (axes[i].name.find('T') != npos) {
             header.timeCount = axes[i].size;

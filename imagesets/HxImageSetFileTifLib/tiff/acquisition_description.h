@@ -34,6 +34,8 @@ struct DimensionHeader {
     std::string unit;
     std::optional<std::int32_t> zCount;
     double zStep = 0;
+    /// The Z axis's own, as the file writes it.
+    std::string zUnit;
     std::optional<std::int32_t> timeCount;
     double timeStep = 0;
     /// The time axis's own, as the file writes it.

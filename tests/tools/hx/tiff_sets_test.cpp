@@ -294,6 +294,30 @@ TEST(TiffSetsTest, TheTimeStepIsTakenInTheUnitOfTheTimeAxis)
     }
 }
 
+TEST(TiffSetsTest, TheZStepIsTakenInMicrometresFromTheUnitOfTheZAxis)
+{
+    // As the other sets keep their Z, whatever unit the pixel size is in; a unit that is no
+    // length leaves the step as written.
+    struct Case {
+        double step;
+        std::string unit;
+        double micrometres;
+    };
+    const Case cases[] = {{2, "um", 2}, {500, "nm", 0.5}, {0.002, "mm", 2}, {3, "", 3}};
+    const ScratchFolder folder;
+    for (const Case& each : cases) {
+        ThreeChannelSet file;
+        file.header = DimensionHeaderTag({{"X", 16, 250, "nm"},
+                                          {"Y", 12, 250, "nm"},
+                                          {"Z", 5, each.step, each.unit},
+                                          {"Time", 2, 1, "s"}});
+        WritePlaneFile(folder / "stack.tif", file.Pages());
+        const nlohmann::json set = SetInfo(folder / "stack.tif");
+        EXPECT_DOUBLE_EQ(set["zSpacing"].get<double>(), each.micrometres) << each.unit;
+        EXPECT_EQ(set["unit"], "nm");
+    }
+}
+
 TEST(TiffSetsTest, ChannelsOfOneDyeAreTwoChannelsAndAreSavedAsTwo)
 {
     const ScratchFolder folder;
