@@ -64,4 +64,11 @@ std::optional<SemKeyFile> ReadSemKeyFile(const std::filesystem::path& image)
     return keys;
 }
 
+std::optional<std::filesystem::path> FindSemKeyFile(const std::filesystem::path& image)
+{
+    if (!ReadSemKeyFile(image))
+        return std::nullopt;
+    return FindCompanion(std::filesystem::path(image).replace_extension(".txt"));
+}
+
 } // namespace hx::stream

@@ -28,4 +28,7 @@ struct SemKeyFile {
 /// Nothing if the image has no such file.
 std::optional<SemKeyFile> ReadSemKeyFile(const std::filesystem::path& image);
 
+/// The file that ReadSemKeyFile reads, if it finds what it reads there.
+std::optional<std::filesystem::path> FindSemKeyFile(const std::filesystem::path& image);
+
 } // namespace hx::stream

@@ -5,6 +5,7 @@
 #include "HxStreamLib/core/file_names.h"
 #include "HxStreamLib/core/host_services.h"
 #include "HxStreamLib/core/settings.h"
+#include "HxStreamLib/core/stream_files.h"
 #include "HxStreamLib/core/stream_info.h"
 #include "HxStreamLib/core/stream_storage.h"
 #include "HxStreamLib/core/texts.h"
@@ -95,6 +96,11 @@ IUnknown* StreamBase::FindInterface(REFIID iid)
         if (!info_)
             info_.reset(new (std::nothrow) StreamInfo(session_, *this, *ControllingUnknown()));
         return info_.get();
+    }
+    if (iid == IID_IHxStreamFiles) {
+        if (!files_)
+            files_.reset(new (std::nothrow) StreamFiles(session_, *this, *ControllingUnknown()));
+        return files_.get();
     }
     return Implements::FindInterface(iid);
 }

@@ -7,6 +7,7 @@
 
 namespace hx::stream {
 
+class StreamFiles;
 class StreamInfo;
 class StreamStorage;
 
@@ -182,6 +183,7 @@ private:
     StreamSession session_{*this};
     std::unique_ptr<StreamStorage> storage_;
     std::unique_ptr<StreamInfo> info_;
+    std::unique_ptr<StreamFiles> files_;
 };
 
 } // namespace hx::stream

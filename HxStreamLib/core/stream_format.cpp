@@ -70,6 +70,11 @@ std::optional<FileStatus> StreamFormat::OpenedFileStatus() const
     return std::nullopt;
 }
 
+std::vector<std::filesystem::path> StreamFormat::OtherFilesRead() const
+{
+    return {};
+}
+
 bool StreamFormat::IsLossy()
 {
     return false;

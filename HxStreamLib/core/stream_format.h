@@ -74,6 +74,9 @@ public:
     /// The size and date of the file that OpenFile has just opened for reading, if the format
     /// kept them, which spares the stream a look at the path. Nothing by default.
     virtual std::optional<FileStatus> OpenedFileStatus() const;
+    /// The files besides the one that was opened that its frames or properties are read from, such
+    /// as a file of each plane that it names. None by default.
+    virtual std::vector<std::filesystem::path> OtherFilesRead() const;
 
     // Reading. For each frame the stream calls SeekFrame, ReadFrame and ReadFrameProperties. Each
     // of ReadFrame, ReadFrameData and ReadLine is built on the next: override the last that will

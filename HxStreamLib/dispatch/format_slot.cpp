@@ -1,5 +1,6 @@
 #include "HxStreamLib/dispatch/format_slot.h"
 
+#include "interfaces/HxStreamLib/stream_files.h"
 #include "interfaces/HxStreamLib/stream_info.h"
 #include "interfaces/host/image_storage.h"
 #include "platform/automation/error_info.h"
@@ -41,7 +42,8 @@ void FormatSlot::NoteLent()
 
 HRESULT FormatSlot::QueryFormatInterface(REFIID iid, void** object)
 {
-    const bool isStreamService = iid == IHxImageStorage::kIid || iid == IHxStreamInfo::kIid;
+    const bool isStreamService =
+        iid == IHxImageStorage::kIid || iid == IHxStreamInfo::kIid || iid == IHxStreamFiles::kIid;
     if (isStreamService && !current_.IsAggregated())
         return current_ ? current_->QueryInterface(iid, object) : E_NOINTERFACE;
     return inner_ ? Lend(inner_, iid, object) : E_NOINTERFACE;

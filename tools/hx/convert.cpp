@@ -7,6 +7,7 @@
 #include "tools/hx/format_directory.h"
 #include "tools/hx/image_files.h"
 #include "tools/hx/set_conversion.h"
+#include "tools/hx/source_frames.h"
 #include "tools/hx/staging_folder.h"
 
 #include <fmt/format.h>
@@ -41,6 +42,7 @@ void ConvertFile(const Session& session, const ConvertOptions& options)
     const fs::path& source = options.sources.front();
     RequireFormatOfName(session, options.destination, options.write.format);
     RequireWritable(options.destination, options.write.overwrite);
+    RequireNotReadByFile(session, source, options.destination, "DESTINATION");
     const api::Image image =
         Concerning(source, [&] { return ReadImage(session, source, Frames::All); });
     WriteImage(session, image, options.destination, options.write);

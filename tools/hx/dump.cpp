@@ -5,7 +5,6 @@
 #include "platform/files/paths.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
-#include "tools/hx/image_sets.h"
 #include "tools/hx/plane_dump.h"
 #include "tools/hx/source_frames.h"
 #include "tools/hx/staging_folder.h"
@@ -135,8 +134,8 @@ SampleWriter ChooseSamples(const Session& session, const DumpOptions& options)
             return FromPyramid(*pyramid, options);
     }
     const OpenedSource opened = OpenSource(session, options.file, choice, preferred);
+    RequireNotRead(opened, options.file, options.out, "OUT");
     if (opened.sets) {
-        RequireNotReadBySets(*opened.sets, options.out, "OUT");
         const auto planes =
             std::make_shared<const ChosenPlanes>(*opened.sets, options.file, choice, true);
         return [&session, planes, &options](std::FILE* out) {

@@ -39,6 +39,17 @@ enum class Preferred {
 OpenedSource OpenSource(const Session& session, const std::filesystem::path& source,
                         const SetSelection& selection, Preferred preferred);
 
+/// Refuses to replace a file that the source reads, which would change what it holds: one that a
+/// plane of its sets is read from, or one that its stream reads besides the source, such as a file
+/// of each plane that the source names. `option` names the output in the message.
+void RequireNotRead(const OpenedSource& opened, const std::filesystem::path& source,
+                    const std::filesystem::path& output, std::string_view option);
+
+/// As above, for a file that a stream reads; one that none reads, a pyramid that only its library
+/// reads among them, reads no other file.
+void RequireNotReadByFile(const Session& session, const std::filesystem::path& source,
+                          const std::filesystem::path& output, std::string_view option);
+
 /// How a command takes the frames of its source.
 struct FrameUse {
     Frames frames = Frames::All;

@@ -28,6 +28,11 @@ public:
 private:
     void OpenFile(hxfmFileMode mode) override;
     void CloseFile() noexcept override { data_ = {}; }
+    /// Both, whichever the volume was opened by.
+    std::vector<std::filesystem::path> OtherFilesRead() const override
+    {
+        return {files_.header, files_.data};
+    }
     void ReadFrameData(FrameTarget& target) override
     {
         target.ReadRaw(data_, CurrentFrame() * Layout().FrameBytes());

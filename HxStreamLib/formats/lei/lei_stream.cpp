@@ -26,7 +26,10 @@ private:
     void CloseFile() noexcept override;
     void ReadFrame(const FrameTransfer& frame) override;
     void ReadFrameProperties(const FrameTransfer& frame) override;
+    std::vector<std::filesystem::path> OtherFilesRead() const override;
 
+    /// Beside the description, in any case where it is not there as named.
+    std::filesystem::path PlanePath(std::size_t plane) const;
     void Calibrate();
     void ReadPlane(const std::filesystem::path& path, const FrameTransfer& frame);
 
@@ -63,15 +66,30 @@ void CHxStreamlei::CloseFile() noexcept
 
 void CHxStreamlei::ReadFrame(const FrameTransfer& frame)
 {
-    const std::filesystem::path name = StoredNameToPath(series_.fileNames.at(frame.streamFrame));
-    const std::filesystem::path path = Path().parent_path() / name.relative_path();
+    const std::size_t plane = frame.streamFrame;
     try {
-        ReadPlane(FindCompanion(path).value_or(path), frame);
+        ReadPlane(PlanePath(plane), frame);
     } catch (const Error& error) {
         // To the caller a plane is no source of its own, but a part of the image.
         Throw(kReadFailed,
-              fmt::format("The plane {} cannot be read. {}", name.string(), error.Detail()));
+              fmt::format("The plane {} cannot be read. {}",
+                          StoredNameToPath(series_.fileNames.at(plane)).string(), error.Detail()));
     }
+}
+
+std::vector<std::filesystem::path> CHxStreamlei::OtherFilesRead() const
+{
+    std::vector<std::filesystem::path> planes;
+    for (std::size_t plane = 0; plane < series_.fileNames.size(); ++plane)
+        planes.push_back(PlanePath(plane));
+    return planes;
+}
+
+std::filesystem::path CHxStreamlei::PlanePath(std::size_t plane) const
+{
+    const std::filesystem::path name = StoredNameToPath(series_.fileNames.at(plane));
+    const std::filesystem::path path = Path().parent_path() / name.relative_path();
+    return FindCompanion(path).value_or(path);
 }
 
 void CHxStreamlei::ReadFrameProperties(const FrameTransfer& frame)

@@ -1,6 +1,7 @@
 #include "platform/base/byte_writer.h"
 #include "platform/files/file.h"
 #include "platform/files/replacement.h"
+#include "tests/HxStreamLib/formats/lei/support/lei_files.h"
 #include "tests/imagesets/HxImageSetFileLifLib/lif_builder.h"
 #include "tests/support/samples.h"
 #include "tests/support/streams.h"
@@ -522,6 +523,63 @@ TEST_F(CommandLineTest, AnOutputTakesNotThePlaceOfAFileThatItsSourceReads)
     }
     EXPECT_EQ(ReadWholeFile(first), kept);
     EXPECT_EQ(ReadWholeFile(second), kept);
+}
+
+TEST_F(CommandLineTest, AnOutputTakesNotThePlaceOfAFileThatAStreamReadsBesideItsSource)
+{
+    // A Leica series reads each plane from the file of that name beside its description; a
+    // volume its header and its data, whichever it is opened by; any image the key file of the
+    // microscope beside it.
+    const api::Image stack = NoiseImage(hxptGray8, 9, 6, 3);
+    std::vector<fs::path> planes;
+    for (int i = 0; i < 3; ++i)
+        planes.push_back(
+            Write(fmt::format("P{}.TIF", i), MakeImage(hxptGray8, 9, 6, Samples(stack, i))));
+    const fs::path series =
+        MakeFile("s.lei", LeiOf({.planes = 3, .dimensions = {{'z', 3, u"3e-06 m"}}}));
+    const fs::path header = MakeFile(
+        "v.dlb.dlh", AsBytes(std::string_view("[width - x] 9\r\n[height - y] 6\r\n[depth - z] 3\r\n"
+                                              "[x-pixel size - micrometers] 0.5\r\n"
+                                              "[y-pixel size - micrometers] 0.5\r\n"
+                                              "[z-slice spacing - nanometers] 200\r\n"
+                                              "[emission wavelength] 520\r\n"
+                                              "[numerical aperature] 1.4\r\n"
+                                              "[refractive index] 1.515\r\n")));
+    const fs::path volume = MakeFile("v.dlb", PixelBytes(stack));
+    const fs::path image = Write("sem.tif", MakeImage(hxptGray8, 9, 6, Samples(stack, 0)));
+    const fs::path keys = MakeFile(
+        "sem.txt",
+        AsBytes(std::string_view("[SemImageFile]\r\nInstructName=S-4800\r\nPixelSize=12.5\r\n")));
+    const struct {
+        std::vector<std::string> arguments;
+        std::string_view option;
+        const fs::path& replaced;
+    } kCases[] = {
+        {{"measure", series, "--mask", planes[1]}, "--mask", planes[1]},
+        {{"dump", series, planes[2]}, "OUT", planes[2]},
+        {{"convert", series, planes[0]}, "DESTINATION", planes[0]},
+        {{"align", series, planes[1]}, "OUT", planes[1]},
+        {{"focus", series, planes[2]}, "OUT", planes[2]},
+        {{"dump", volume, header}, "OUT", header},
+        {{"measure", header, "--mask", volume}, "--mask", volume},
+        {{"dump", image, keys}, "OUT", keys},
+    };
+    std::map<fs::path, Bytes> kept;
+    for (const auto& each : kCases)
+        kept[each.replaced] = ReadWholeFile(each.replaced);
+    for (const auto& [arguments, option, replaced] : kCases) {
+        SCOPED_TRACE(fmt::format("{} {}", arguments[0], arguments[1]));
+        std::vector<std::string> forced = arguments;
+        forced.push_back("--force");
+        const ProgramResult refused = Hx(forced);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_THAT(
+            refused.errors,
+            HasSubstr(fmt::format("{} must not be a file that {} reads: {}", option,
+                                  fs::path(arguments[1]).filename().string(), replaced.string())));
+    }
+    for (const auto& [file, bytes] : kept)
+        EXPECT_EQ(ReadWholeFile(file), bytes) << file;
 }
 
 TEST_F(CommandLineTest, AFilledRegionTakesInWhatLayInItsHoles)
