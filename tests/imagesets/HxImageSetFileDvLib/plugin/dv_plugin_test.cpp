@@ -1,4 +1,5 @@
 #include "imagesets/common/messages.h"
+#include "interfaces/host/attributes.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/display_range.h"
 #include "interfaces/host/frame.h"
@@ -122,6 +123,9 @@ TEST_F(DvPluginTest, LabelsTheImagesAndTheirFrames)
     EXPECT_EQ(frame.X(), 10);
     EXPECT_EQ(frame.Z(), 20);
     EXPECT_NEAR(frame.Time() - image.Frame(0).Time(), 40.0 / 86400, 1e-9);
+    // A frame's time point is that of its time: the record of the time's first section, here 3.
+    EXPECT_DOUBLE_EQ(frame.Attributes().Value(u"TimePoint").As<double>(), 30.0 / 86400);
+    EXPECT_EQ(image.Frame(2).Attributes().Value(u"TimePoint").As<double>(), 0);
     const api::Frame first = ImagesOf(set)[0].Frame(0);
     EXPECT_EQ(first.X(), 0);
     EXPECT_EQ(first.Z(), 0);
