@@ -1,3 +1,4 @@
+#include "host/objects/made_on_use.h"
 #include "host/sets/set_records.h"
 
 #include <algorithm>
@@ -28,7 +29,8 @@ private:
     static constexpr std::size_t kSearchedInTurn = 8;
 
     std::vector<std::pair<LONG, TimePoint*>> few_;
-    std::unordered_map<LONG, TimePoint*> many_;
+    /// Every set has a list of time points, and most never hold more than a few.
+    MadeOnUse<std::unordered_map<LONG, TimePoint*>> many_;
 };
 
 TimePoint* HeldPoints::Find(LONG index) const
@@ -37,10 +39,11 @@ TimePoint* HeldPoints::Find(LONG index) const
         if (held == index)
             return point;
     }
-    if (many_.empty())
+    const std::unordered_map<LONG, TimePoint*>* many = many_.Peek();
+    if (!many)
         return nullptr;
-    const auto found = many_.find(index);
-    return found == many_.end() ? nullptr : found->second;
+    const auto found = many->find(index);
+    return found == many->end() ? nullptr : found->second;
 }
 
 void HeldPoints::Add(LONG index, TimePoint* point)
@@ -48,14 +51,15 @@ void HeldPoints::Add(LONG index, TimePoint* point)
     if (few_.size() < kSearchedInTurn)
         few_.emplace_back(index, point);
     else
-        many_.emplace(index, point);
+        many_->emplace(index, point);
 }
 
 void HeldPoints::Remove(LONG index)
 {
     const auto found = std::ranges::find(few_, index, &std::pair<LONG, TimePoint*>::first);
     if (found == few_.end()) {
-        many_.erase(index);
+        if (std::unordered_map<LONG, TimePoint*>* many = many_.Peek())
+            many->erase(index);
         return;
     }
     *found = few_.back();
@@ -73,7 +77,7 @@ public:
     DATE& TimeOf(LONG index) { return times_[std::size_t(index)]; }
     /// Null where nothing but the time was given.
     const TimePointDetails* FindDetails(LONG index) const;
-    TimePointDetails& DetailsOf(LONG index) { return details_[index]; }
+    TimePointDetails& DetailsOf(LONG index) { return (*details_)[index]; }
 
     /// Called by the object of a point as it goes.
     void Forget(LONG index) { held_.Remove(index); }
@@ -92,7 +96,8 @@ private:
     /// An object that no caller holds, kept with the one reference that it owns: points are
     /// mostly asked for one after the other and let go of at once, and one object serves them all.
     TimePoint* spare_ = nullptr;
-    std::unordered_map<LONG, TimePointDetails> details_;
+    /// Made when a point is first given more than its time.
+    MadeOnUse<std::unordered_map<LONG, TimePointDetails>> details_;
 };
 
 class TimePoint final : public Service<IHxTimePoint> {
@@ -231,8 +236,11 @@ bool TimePoints::Keep(TimePoint& point)
 
 const TimePointDetails* TimePoints::FindDetails(LONG index) const
 {
-    const auto found = details_.find(index);
-    return found == details_.end() ? nullptr : &found->second;
+    const std::unordered_map<LONG, TimePointDetails>* details = details_.Peek();
+    if (!details)
+        return nullptr;
+    const auto found = details->find(index);
+    return found == details->end() ? nullptr : &found->second;
 }
 
 ComPtr<IHxTimePoint> TimePoints::PointAt(LONG index)
