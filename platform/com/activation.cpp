@@ -41,25 +41,32 @@ public:
     }
 
     /// Null if the class is not registered. Small objects are made by the thousand, so each class
-    /// is looked up once in each state of the registry.
+    /// is looked up once in each state of the registry, and the last one asked for is at hand.
     std::shared_ptr<const SharedLibrary> OfClass(REFCLSID clsid)
     {
         const std::lock_guard lock(mutex_);
-        if (auto current = Registry::System().Root(); current != registry_) {
+        if (const std::uint64_t revision = Registry::System().Revision(); revision != revision_) {
             classes_.clear();
-            registry_ = std::move(current);
+            last_ = {};
+            revision_ = revision;
         }
-        if (auto known = classes_[clsid].lock())
-            return known;
-        const std::optional<std::u16string> recordedPath = ClassValue(clsid, u"InprocServer32");
-        const auto server = recordedPath ? Load(*recordedPath) : nullptr;
-        classes_[clsid] = server;
+        if (last_.server && last_.clsid == clsid)
+            return last_.server;
+        std::shared_ptr<const SharedLibrary> server = classes_[clsid].lock();
+        if (!server) {
+            const std::optional<std::u16string> recordedPath = ClassValue(clsid, u"InprocServer32");
+            server = recordedPath ? Load(*recordedPath) : nullptr;
+            classes_[clsid] = server;
+        }
+        last_ = {clsid, server};
         return server;
     }
 
     void FreeUnused()
     {
         const std::lock_guard lock(mutex_);
+        // The last class's server is not in use for that.
+        last_ = {};
         std::erase_if(servers_, [](const auto& entry) { return IsUnused(entry.second); });
     }
 
@@ -73,8 +80,14 @@ private:
 
     std::recursive_mutex mutex_;
     std::map<std::u16string, std::shared_ptr<const SharedLibrary>> servers_;
-    std::shared_ptr<const RegistryKey> registry_;
+    /// The state of the registry that `classes_` was looked up in; none at first.
+    std::uint64_t revision_ = ~std::uint64_t{0};
     std::unordered_map<CLSID, std::weak_ptr<const SharedLibrary>> classes_;
+    /// The class asked for last, whose server it keeps until unused servers are let go.
+    struct {
+        CLSID clsid;
+        std::shared_ptr<const SharedLibrary> server;
+    } last_{};
 };
 
 std::optional<CLSID> ClassOfProgId(const RegistryKey& root, std::u16string_view progId)
@@ -103,24 +116,35 @@ public:
 
     std::optional<CLSID> Find(std::u16string_view progId)
     {
-        auto root = Registry::System().Root();
+        const std::uint64_t revision = Registry::System().Revision();
         const std::lock_guard lock(mutex_);
-        if (root != registry_) {
+        if (revision != revision_) {
             classes_.clear();
-            registry_ = root;
+            last_ = {};
+            revision_ = revision;
         }
-        if (const auto known = classes_.find(progId); known != classes_.end())
+        // A caller that makes many objects names their class the same way each time.
+        if (last_ && progId == last_->first)
+            return last_->second;
+        if (const auto known = classes_.find(progId); known != classes_.end()) {
+            last_ = &*known;
             return known->second;
-        const std::optional<CLSID> clsid = ClassOfProgId(*root, progId);
+        }
+        const std::optional<CLSID> clsid = ClassOfProgId(*Registry::System().Root(), progId);
         if (clsid)
-            classes_.emplace(progId, *clsid);
+            last_ = &*classes_.emplace(progId, *clsid).first;
         return clsid;
     }
 
 private:
+    using Classes = std::unordered_map<std::u16string, CLSID, HashNoCase, EqualNoCase>;
+
     std::mutex mutex_;
-    std::shared_ptr<const RegistryKey> registry_;
-    std::unordered_map<std::u16string, CLSID, HashNoCase, EqualNoCase> classes_;
+    /// The state of the registry that `classes_` was looked up in; none at first.
+    std::uint64_t revision_ = ~std::uint64_t{0};
+    Classes classes_;
+    /// The entry found last, or null.
+    const Classes::value_type* last_ = nullptr;
 };
 
 std::shared_ptr<const SharedLibrary> ServerOf(REFCLSID clsid, DWORD context)
