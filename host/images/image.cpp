@@ -653,7 +653,12 @@ private:
     ImageInfo& Info() { return Model().Info(); }
     FrameStore& Store() { return Model().Frames(); }
     const PixelFormat& Format() { return Model().Format(); }
-    api::Engine Engine() { return HXU::GetHostEngine(list_->ControllingUnknown()); }
+    /// A list in the tree is in the one tree of the process, whose engine is the host's own.
+    api::Engine Engine()
+    {
+        return list_->HostItemPointer() ? TheEngine()
+                                        : HXU::GetHostEngine(list_->ControllingUnknown());
+    }
 
     LONG FrameFlags(int frame) const
     {
