@@ -376,6 +376,9 @@ template <class Assign>
 void SetLayout::AssignBlock(const SetVector& origin, const SetVector& extents,
                             std::span<const hxSetDimension> order, int64_t count, Assign&& assign)
 {
+    // Each set of a file of many images has a block of one plane, whose one place needs no walk.
+    if (count == 1)
+        return assign(EntryAt(origin), LONG{0});
     // Where no plane of the block can pass the limit, its planes need not be counted one by one.
     if (int64_t(planes_.Size()) + count <= kMaxPlanes &&
         planes_.AssignInGrid(
