@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,12 @@ public:
     /// A field that is no object and no list of objects: null, a boolean, a number, a text, or
     /// an array of them.
     virtual void Value(std::string_view key, Json value) = 0;
+    /// Fields of the commonest kinds, as `Value` writes them: a writer may write them without a
+    /// JSON value each, which counts where a file holds many sets.
+    virtual void Integer(std::string_view key, std::int64_t value) { Value(key, value); }
+    virtual void Number(std::string_view key, double value) { Value(key, value); }
+    virtual void Text(std::string_view key, std::string_view text) { Value(key, Json(text)); }
+    virtual void Null(std::string_view key) { Value(key, nullptr); }
     /// A field that holds an array of numbers, as `Value` writes it: a series of millions of
     /// them is written as it is read rather than made a tree first.
     virtual void Numbers(std::string_view key, std::span<const double> values) = 0;

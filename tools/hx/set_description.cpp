@@ -27,24 +27,29 @@ namespace hx::cli {
 namespace {
 
 /// A wavelength of 0 has not been given.
-Json Wavelength(double nanometres)
+void WriteWavelength(DescriptionWriter& writer, std::string_view key, double nanometres)
 {
-    return nanometres > 0 ? Json(nanometres) : Json();
+    if (nanometres > 0)
+        writer.Number(key, nanometres);
+    else
+        writer.Null(key);
 }
 
 /// "#RRGGBB" of 0x00BBGGRR, written digit by digit: a sweep has a tint for each of its steps.
-Json TintOf(LONG bgr)
+void WriteTint(DescriptionWriter& writer, LONG bgr)
 {
-    if (bgr == hxTintNone)
-        return nullptr;
+    if (bgr == hxTintNone) {
+        writer.Null("tint");
+        return;
+    }
     constexpr std::string_view kDigits = "0123456789ABCDEF";
-    std::string text(7, '#');
+    char text[] = "#RRGGBB";
     for (std::size_t i = 0; i < 3; ++i) {
         const ULONG component = (ULONG(bgr) >> (8 * i)) & 0xFF;
         text[1 + 2 * i] = kDigits[component >> 4];
         text[2 + 2 * i] = kDigits[component & 0xF];
     }
-    return text;
+    writer.Text("tint", {text, sizeof text - 1});
 }
 
 /// One for each channel of the set: a library that describes none, as for a folder of grey
@@ -59,28 +64,19 @@ void WriteChannels(DescriptionWriter& writer, const api::ImageSet& set)
         writer.BeginItem();
         if (i < described) {
             const api::ImageChannel item = all.Item(i);
-            writer.Value("name", ToUtf8(item.As<api::Channel>().Name()));
-            writer.Value("excitation", Wavelength(item.ExcitationWavelength()));
-            writer.Value("emission", Wavelength(item.EmissionWavelength()));
-            writer.Value("tint", TintOf(item.Tint()));
+            writer.Text("name", ToUtf8(item.As<api::Channel>().Name()));
+            WriteWavelength(writer, "excitation", item.ExcitationWavelength());
+            WriteWavelength(writer, "emission", item.EmissionWavelength());
+            WriteTint(writer, item.Tint());
         } else {
-            writer.Value("name", "");
-            writer.Value("excitation", nullptr);
-            writer.Value("emission", nullptr);
-            writer.Value("tint", nullptr);
+            writer.Text("name", "");
+            writer.Null("excitation");
+            writer.Null("emission");
+            writer.Null("tint");
         }
         writer.EndItem();
     }
     writer.EndList();
-}
-
-void WriteLevel(DescriptionWriter& writer, Json width, Json height, Json downsample)
-{
-    writer.BeginItem();
-    writer.Value("width", std::move(width));
-    writer.Value("height", std::move(height));
-    writer.Value("downsample", std::move(downsample));
-    writer.EndItem();
 }
 
 } // namespace
@@ -89,27 +85,38 @@ void WriteLevels(DescriptionWriter& writer, const api::Image& image)
 {
     const std::vector<double> numbers = ResolutionLevels(image);
     writer.BeginList("levels");
-    for (std::size_t i = 0; i + kNumbersPerLevel <= numbers.size(); i += kNumbersPerLevel)
-        WriteLevel(writer, std::llround(numbers[i + 2]), std::llround(numbers[i + 3]), numbers[i]);
-    if (numbers.size() < kNumbersPerLevel)
-        WriteLevel(writer, image.Width(), image.Height(), 1);
+    for (std::size_t i = 0; i + kNumbersPerLevel <= numbers.size(); i += kNumbersPerLevel) {
+        writer.BeginItem();
+        writer.Integer("width", std::llround(numbers[i + 2]));
+        writer.Integer("height", std::llround(numbers[i + 3]));
+        writer.Number("downsample", numbers[i]);
+        writer.EndItem();
+    }
+    // The image itself, whose downsample of 1 is written as a whole number.
+    if (numbers.size() < kNumbersPerLevel) {
+        writer.BeginItem();
+        writer.Integer("width", image.Width());
+        writer.Integer("height", image.Height());
+        writer.Integer("downsample", 1);
+        writer.EndItem();
+    }
     writer.EndList();
 }
 
 namespace {
 
-/// The distance between successive focus planes, where the set has several and a range of them.
-Json ZSpacingOf(const api::ImageSet& set)
+/// The distance between successive focus planes, where the set has several (`planes`) and a
+/// range of them.
+void WriteZSpacing(DescriptionWriter& writer, const api::ImageSet& set, LONG planes)
 {
-    const LONG planes = set.Length(hxsdZ);
-    if (planes < 2)
-        return nullptr;
-    const Variant range = set.ZPositions().Range();
-    if (range.IsMissing())
-        return nullptr;
+    const Variant range = planes < 2 ? Variant() : set.ZPositions().Range();
+    if (range.IsMissing()) {
+        writer.Null("zSpacing");
+        return;
+    }
     // The host keeps a range as one DOUBLERANGE record.
     const auto [low, high] = HXU::ToRecord<DOUBLERANGE>(range);
-    return (high - low) / (planes - 1);
+    writer.Number("zSpacing", (high - low) / (planes - 1));
 }
 
 /// In ISO 8601, to the millisecond.
@@ -140,7 +147,7 @@ std::vector<double> TimePointsOf(const api::ImageSet& set)
 void WriteDate(DescriptionWriter& writer, const char* key, DATE date)
 {
     if (date != -1.0 && date != 0.0)
-        writer.Value(key, IsoDate(date));
+        writer.Text(key, IsoDate(date));
 }
 
 void WriteAttributes(DescriptionWriter& writer, const api::ImageSet& set)
@@ -149,7 +156,7 @@ void WriteAttributes(DescriptionWriter& writer, const api::ImageSet& set)
     for (const auto& [key, text] : {std::pair{"Description", set.Description()},
                                     std::pair{"Experimenter", set.Experimenter()}}) {
         if (!text.empty())
-            writer.Value(key, ToUtf8(text));
+            writer.Text(key, ToUtf8(text));
     }
     WriteDate(writer, "Created", set.CreationDate());
     WriteDate(writer, "Modified", set.ModifiedDate());
@@ -176,28 +183,45 @@ void WriteSet(DescriptionWriter& writer, const api::ImageSet& set,
     api::SpatialCalib calibration = set.SpatialCalibration();
     if (!calibration && first)
         calibration = first.SpatialCalibration();
-    writer.Value("name", ToUtf8(set.Name()));
-    writer.Value("width", set.Width());
-    writer.Value("height", set.Height());
-    writer.Value("sampleType", first ? Json(SampleTypeOf(first)) : Json());
-    writer.Value("samples", first ? Json(first.Channels()) : Json());
+    writer.Text("name", ToUtf8(set.Name()));
+    writer.Integer("width", set.Width());
+    writer.Integer("height", set.Height());
+    if (first) {
+        writer.Text("sampleType", SampleTypeOf(first));
+        writer.Integer("samples", first.Channels());
+    } else {
+        writer.Null("sampleType");
+        writer.Null("samples");
+    }
     WriteChannels(writer, set);
-    writer.Value("z", set.Length(hxsdZ));
-    writer.Value("time", set.Length(hxsdTime));
-    writer.Value("positions", set.Length(hxsdScanPosition));
-    writer.Value("sites", set.Length(hxsdSite));
+    const LONG planes = set.Length(hxsdZ);
+    writer.Integer("z", planes);
+    writer.Integer("time", set.Length(hxsdTime));
+    writer.Integer("positions", set.Length(hxsdScanPosition));
+    writer.Integer("sites", set.Length(hxsdSite));
     if (first) {
         WriteLevels(writer, first);
     } else {
         writer.BeginList("levels");
         writer.EndList();
     }
-    writer.Value("zSpacing", ZSpacingOf(set));
+    WriteZSpacing(writer, set, planes);
     writer.Numbers("timePoints", TimePointsOf(set));
-    writer.Value("pixelSize",
-                 calibration ? Json{calibration.ScaleX(), calibration.ScaleY()} : Json());
-    writer.Value("unit", calibration ? Json(ToUtf8(calibration.UnitAbbrev())) : Json());
-    writer.Value("intensityPoints", first ? IntensityPointsOf(first) : Json());
+    if (calibration) {
+        const double scale[] = {calibration.ScaleX(), calibration.ScaleY()};
+        writer.Numbers("pixelSize", scale);
+        writer.Text("unit", ToUtf8(calibration.UnitAbbrev()));
+    } else {
+        writer.Null("pixelSize");
+        writer.Null("unit");
+    }
+    api::IntensityCalib intensity;
+    if (first)
+        intensity = first.IntensityCalibration();
+    if (intensity)
+        writer.Numbers("intensityPoints", HXU::ToVector<double>(intensity.Points()));
+    else
+        writer.Null("intensityPoints");
     WriteAttributes(writer, set);
 }
 

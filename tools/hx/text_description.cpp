@@ -8,6 +8,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace hx::cli {
@@ -15,14 +17,36 @@ namespace {
 
 constexpr std::size_t kStep = 2;
 
+/// Whether none of the eight bytes of `word` is a control code, a quote, a backslash or one
+/// above 0x7F. A byte's test may borrow from the next one only where it found such a byte.
+constexpr bool IsPlainWord(std::uint64_t word)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = kOnes * 0x80;
+    const auto belowBytes = [&](std::uint64_t bytes, std::uint64_t limit) {
+        return (bytes - kOnes * limit) & ~bytes;
+    };
+    const std::uint64_t found = word | belowBytes(word, 0x20) |
+                                belowBytes(word ^ (kOnes * '"'), 1) |
+                                belowBytes(word ^ (kOnes * '\\'), 1);
+    return (found & kHighBits) == 0;
+}
+
 /// Texts come from the file; JSON's escapes keep their control codes off the terminal. Only a
-/// text that JSON would escape, or check as UTF-8, needs its writer.
+/// text that JSON would escape, or check as UTF-8, needs its writer. Read eight bytes at a time,
+/// as a file of many sets has many texts; what is left over is padded with letters.
 bool IsPlainText(std::string_view text)
 {
-    for (const char c : text)
-        if (c < 0x20 || c == '"' || c == '\\')
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (!IsPlainWord(word))
             return false;
-    return true;
+    }
+    std::uint64_t rest = 0x6161616161616161;
+    std::memcpy(&rest, text.data() + i, text.size() - i);
+    return IsPlainWord(rest);
 }
 
 void AppendUnquotedText(std::string& out, std::string_view text)
@@ -239,11 +263,58 @@ void TextWriter::Value(std::string_view key, Json value)
     Touch();
     if (value.empty())
         return;
+    std::string& out = StartLine(key);
+    AppendUnquoted(out, value);
+    out += '\n';
+}
+
+void TextWriter::Integer(std::string_view key, std::int64_t value)
+{
+    Touch();
+    const fmt::format_int digits(value);
+    AppendLine(key, {digits.data(), digits.size()});
+}
+
+void TextWriter::Number(std::string_view key, double value)
+{
+    Touch();
+    std::string text;
+    AppendWholeOrNumber(text, value);
+    AppendLine(key, text);
+}
+
+void TextWriter::Text(std::string_view key, std::string_view text)
+{
+    Touch();
+    if (IsPlainText(text)) {
+        AppendLine(key, text);
+        return;
+    }
+    std::string escaped;
+    AppendUnquotedText(escaped, text);
+    AppendLine(key, escaped);
+}
+
+void TextWriter::Null(std::string_view)
+{
+    Touch();
+}
+
+/// Begins the line of a field, up to its value.
+std::string& TextWriter::StartLine(std::string_view key)
+{
     std::string& out = out_.Back();
     out.append(levels_.back().indent, ' ');
     AppendUnquotedText(out, key);
     out += ": ";
-    AppendUnquoted(out, value);
+    return out;
+}
+
+/// The line of a field whose value is unquoted already.
+void TextWriter::AppendLine(std::string_view key, std::string_view value)
+{
+    std::string& out = StartLine(key);
+    out += value;
     out += '\n';
 }
 
@@ -356,6 +427,30 @@ void JsonTextWriter::Value(std::string_view key, Json value)
 {
     const std::size_t indent = StartMember(key);
     Keeping([&] { AppendJson(out_.Back(), value, indent); });
+}
+
+void JsonTextWriter::Integer(std::string_view key, std::int64_t value)
+{
+    StartMember(key);
+    AppendDigits(out_.Back(), fmt::format_int(value));
+}
+
+void JsonTextWriter::Number(std::string_view key, double value)
+{
+    StartMember(key);
+    AppendWholeOrNumber(out_.Back(), value);
+}
+
+void JsonTextWriter::Text(std::string_view key, std::string_view text)
+{
+    StartMember(key);
+    Keeping([&] { AppendJsonText(out_.Back(), text); });
+}
+
+void JsonTextWriter::Null(std::string_view key)
+{
+    StartMember(key);
+    out_.Back() += "null";
 }
 
 void JsonTextWriter::Numbers(std::string_view key, std::span<const double> values)

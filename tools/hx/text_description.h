@@ -35,6 +35,10 @@ public:
     TextWriter(TextPieces& out, std::size_t indent);
 
     void Value(std::string_view key, Json value) override;
+    void Integer(std::string_view key, std::int64_t value) override;
+    void Number(std::string_view key, double value) override;
+    void Text(std::string_view key, std::string_view text) override;
+    void Null(std::string_view key) override;
     void Numbers(std::string_view key, std::span<const double> values) override;
     void BeginObject(std::string_view key) override;
     void EndObject() override;
@@ -54,6 +58,8 @@ private:
 
     /// Prints the headings of the levels that are open, as the innermost now holds something.
     void Touch();
+    std::string& StartLine(std::string_view key);
+    void AppendLine(std::string_view key, std::string_view value);
     void AppendHeading(std::size_t indent, std::string_view heading);
     void Open(std::string_view key);
     void Close();
@@ -80,6 +86,10 @@ public:
     std::exception_ptr Unwritable() const { return unwritable_; }
 
     void Value(std::string_view key, Json value) override;
+    void Integer(std::string_view key, std::int64_t value) override;
+    void Number(std::string_view key, double value) override;
+    void Text(std::string_view key, std::string_view text) override;
+    void Null(std::string_view key) override;
     void Numbers(std::string_view key, std::span<const double> values) override;
     void BeginObject(std::string_view key) override;
     void EndObject() override;
