@@ -143,6 +143,8 @@ public:
     double xPixelSize = 0;
     double yPixelSize = 0;
     std::int32_t pixelSizeUnit = 0;
+    /// The name of a unit that the table does not list; empty for a listed unit or none.
+    std::u16string pixelSizeUnitName;
     /// The "Resolution" elements that a probe counted.
     std::int32_t resolutionElements = 0;
     /// The levels of the set's resolutions description, when it has one.

@@ -1,6 +1,8 @@
 #include "imagesets/HxImageSetFileHxsLib/document/value_texts.h"
 
+#include "imagesets/common/unit_names.h"
 #include "platform/automation/date.h"
+#include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
 
 #include <array>
@@ -147,14 +149,41 @@ DATE ParseIsoDateTime(std::string_view text)
     return day < 0 ? day - time : day + time;
 }
 
+namespace {
+
+constexpr std::string_view kUnknownUnit = "Unknown";
+
+bool NamesNoUnit(std::string_view name)
+{
+    return name.empty() || MatchesAnyOf(name, std::array{kUnknownUnit});
+}
+
+} // namespace
+
 std::string_view UnitShortName(int unit)
 {
     static constexpr std::array<std::string_view, 10> kNames = {"nm", "um", "mm", "cm", "m",
                                                                 "km", "in", "ft", "yd", "mi"};
     constexpr int kFirstUnit = 2;
     if (unit < kFirstUnit || unit >= kFirstUnit + int(kNames.size()))
-        return "Unknown";
+        return kUnknownUnit;
     return kNames[std::size_t(unit - kFirstUnit)];
+}
+
+std::u16string PixelSizeUnitText(int unit, std::u16string_view ownName)
+{
+    const std::string_view listed = UnitShortName(unit);
+    if (listed != kUnknownUnit || NamesNoUnit(ToUtf8(ownName)))
+        return FromUtf8(listed);
+    return std::u16string(ownName);
+}
+
+PixelSizeUnit ReadPixelSizeUnit(std::u16string_view text)
+{
+    const std::string name = ToUtf8(text);
+    if (const std::optional<hxLengthUnit> listed = ParseLengthUnit(name))
+        return {.code = *listed};
+    return {.code = hxluCustom, .ownName = NamesNoUnit(name) ? u"" : std::u16string(text)};
 }
 
 std::u16string FormatReal6(double value)

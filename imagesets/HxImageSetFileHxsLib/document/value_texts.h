@@ -27,6 +27,18 @@ DATE ParseIsoDateTime(std::string_view text);
 /// "um" for micrometres, and so on; "Unknown" for a code outside the table.
 std::string_view UnitShortName(int unit);
 
+/// A pixel size's unit as a set file names it: by its short name where the table lists it, else by
+/// the unit's own name, or as "Unknown" where it has none.
+std::u16string PixelSizeUnitText(int unit, std::u16string_view ownName);
+
+/// The unit that a set file names: a listed one, or one of its own by its name, which is empty for
+/// "Unknown".
+struct PixelSizeUnit {
+    std::int32_t code = 0;
+    std::u16string ownName;
+};
+PixelSizeUnit ReadPixelSizeUnit(std::u16string_view text);
+
 /// "%g": six significant digits.
 std::u16string FormatReal6(double value);
 /// The fewest digits that read back as the same value.

@@ -229,7 +229,7 @@ struct SetHeader {
     std::optional<int> activeDimension;
     double xPixelSize = 0;
     double yPixelSize = 0;
-    std::int32_t unit = 0;
+    PixelSizeUnit unit;
     DATE creation = -1.0;
     DATE modified = -1.0;
     DATE start = -1.0;
@@ -259,7 +259,7 @@ SetHeader ReadSetHeader(const SetElement& element)
     if (const auto active = element.Text(u"activeDimension"))
         header.activeDimension = kActiveDimensionNames.CodeOf(*active);
     if (const auto unit = element.Text(u"unitPixelSize"))
-        header.unit = ParseLengthUnit(ToUtf8(*unit)).value_or(hxLengthUnit(1));
+        header.unit = ReadPixelSizeUnit(*unit);
     return header;
 }
 
@@ -399,7 +399,8 @@ void ReadSetBody(const SetElement& element, const std::filesystem::path& path,
     if (header.xPixelSize > kSmallestPixelSize && header.yPixelSize > kSmallestPixelSize) {
         record.xPixelSize = header.xPixelSize;
         record.yPixelSize = header.yPixelSize;
-        record.pixelSizeUnit = header.unit;
+        record.pixelSizeUnit = header.unit.code;
+        record.pixelSizeUnitName = header.unit.ownName;
         Calibrate(set, record, reading);
     }
     opened.resolutions = nullptr;
@@ -529,6 +530,8 @@ api::SpatialCalib PixelSizeCalibration(const SetRecord& record, const api::Image
     calibration.SetScaleX(record.xPixelSize);
     calibration.SetScaleY(record.yPixelSize);
     calibration.SetUnit(hxLengthUnit(record.pixelSizeUnit));
+    if (!record.pixelSizeUnitName.empty())
+        calibration.SetUnitName(record.pixelSizeUnitName);
     return calibration;
 }
 

@@ -306,7 +306,8 @@ void SetElementWriter::WriteAttributes(const SetState& state, XmlNode& element) 
     if (const api::SpatialCalib calibration = CalibrationOf(set)) {
         SetReal(element, "xPixelSize", calibration.ScaleX());
         SetReal(element, "yPixelSize", calibration.ScaleY());
-        SetText(element, "unitPixelSize", FromUtf8(UnitShortName(calibration.Unit())));
+        SetText(element, "unitPixelSize",
+                PixelSizeUnitText(calibration.Unit(), calibration.UnitName()));
     }
 }
 

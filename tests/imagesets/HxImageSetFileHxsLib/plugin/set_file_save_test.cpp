@@ -1,6 +1,7 @@
 #include "common/errors/codes.h"
 #include "common/tiff/private_tags.h"
 #include "imagesets/common/messages.h"
+#include "interfaces/host/calibration.h"
 #include "interfaces/host/image_set_file.h"
 #include "interfaces/host/image_sets.h"
 #include "interfaces/host/set_channels.h"
@@ -17,7 +18,9 @@
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
 #include "tests/support/mutations.h"
+#include "tests/tools/hx/hx_program.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <regex>
@@ -154,6 +157,53 @@ TEST_F(SetFileSaveTest, ASaveWritesTheDatesAndLevelsThatItRead)
         EXPECT_THAT(written, testing::HasSubstr(R"(timePointTime="00:00:08.271Z")")) << name;
         path = saved;
     }
+}
+
+TEST_F(SetFileSaveTest, APixelSizeKeepsItsUnitThroughASave)
+{
+    // A diffraction pattern is calibrated in 1/nm, which the table of units does not list.
+    const struct {
+        const char* unit;
+        hxLengthUnit code;
+        std::u16string_view abbreviation;
+    } kUnits[] = {
+        {"um", hxluMicrometer, u"µm"},
+        {"1/nm", hxluCustom, u"1/nm"},
+        {"µn", hxluCustom, u"µn"},
+        {"Unknown", hxluCustom, u""},
+    };
+    for (const auto& unit : kUnits) {
+        SCOPED_TRACE(unit.unit);
+        const std::string text =
+            std::regex_replace(SetDocumentText({}), std::regex(R"(unitPixelSize="um")"),
+                               fmt::format(R"(unitPixelSize="{}")", unit.unit));
+        std::filesystem::path path = WriteFile("cells.xml", BytesOf(text));
+        for (const char* name : {"saved.xml", "again.xml"}) {
+            const api::ImageSet set = Opened(path);
+            const api::SpatialCalib calibration = set.SpatialCalibration();
+            ASSERT_TRUE(calibration);
+            EXPECT_EQ(calibration.Unit(), unit.code);
+            EXPECT_EQ(calibration.UnitAbbrev(), unit.abbreviation);
+            EXPECT_EQ(calibration.ScaleY(), 0.25);
+            path = folder / name;
+            Save(set, path, kWholeSets);
+            EXPECT_THAT(TextOf(path),
+                        testing::HasSubstr(fmt::format(R"(unitPixelSize="{}")", unit.unit)));
+        }
+    }
+}
+
+TEST_F(SetFileSaveTest, TheCommandLineGivesACopyTheUnitOfItsSource)
+{
+    // The unit of the set is the one that the commands measure in.
+    const std::string text = std::regex_replace(
+        SetDocumentText({}), std::regex(R"(unitPixelSize="um")"), R"(unitPixelSize="1/nm")");
+    const std::filesystem::path source = WriteFile("cells.xml", BytesOf(text));
+    const std::filesystem::path copy = folder / "copy.xml";
+    Output({"convert", source.string(), copy.string()});
+    for (const std::filesystem::path& path : {source, copy})
+        EXPECT_THAT(Output({"info", path.string()}), testing::HasSubstr("    unit: 1/nm\n"))
+            << path;
 }
 
 TEST_F(SetFileSaveTest, AMissingFrameKeepsItsPlaceThroughASave)
