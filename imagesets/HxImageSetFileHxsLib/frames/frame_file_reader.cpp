@@ -10,6 +10,7 @@
 #include "platform/base/byte_order.h"
 #include "platform/base/sign_bits.h"
 #include "platform/files/paths.h"
+#include "platform/text/encoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -189,7 +190,8 @@ void FrameFileReader::Open(const std::filesystem::path& path)
     } catch (const Error& error) {
         if (error.Code() == E_OUTOFMEMORY)
             throw;
-        Throw(kCannotOpenSetFile, error.Detail());
+        Throw(kCannotOpenSetFile,
+              fmt::format("\"{}\": {}", ToUtf8(PathText(path)), error.Detail()));
     }
     path_ = path;
 }
@@ -390,10 +392,16 @@ void FrameFileReader::SelectShaped(std::int32_t frame, const FrameShape& shape)
         colours_ = {};
         stored = ShapeOfDirectory(file_->Current(), colours_);
     }
-    Require(stored.width == shape.width && stored.height == shape.height &&
-                stored.samplesPerPixel == shape.samplesPerPixel &&
-                stored.bytesPerSample == shape.bytesPerSample,
-            kCorruptSetData, "a frame file holds a frame of another shape than the set's");
+    if (stored.width == shape.width && stored.height == shape.height &&
+        stored.samplesPerPixel == shape.samplesPerPixel &&
+        stored.bytesPerSample == shape.bytesPerSample)
+        return;
+    Throw(kCorruptSetData,
+          fmt::format("frame {} of \"{}\" is {} x {} pixels of {} x {} bytes, where "
+                      "the set file gives {} x {} of {} x {}",
+                      frame, ToUtf8(PathText(path_)), stored.width, stored.height,
+                      stored.samplesPerPixel, stored.bytesPerSample, shape.width, shape.height,
+                      shape.samplesPerPixel, shape.bytesPerSample));
 }
 
 void FrameFileReader::ReadFrame(std::int32_t frame, const FrameShape& shape,
@@ -524,6 +532,15 @@ std::filesystem::path ResolveFramePath(const std::filesystem::path& path,
         if (const std::optional<std::filesystem::path> found = FindCompanion(candidate))
             return *found;
     return {};
+}
+
+std::filesystem::path FindFramePath(const std::filesystem::path& path,
+                                    const std::filesystem::path& folder)
+{
+    std::filesystem::path found = ResolveFramePath(path, folder);
+    Require(!found.empty(), kCannotOpenSetFile,
+            fmt::format("the frame file \"{}\" is missing", ToUtf8(PathText(path))));
+    return found;
 }
 
 } // namespace hx::imagesets

@@ -122,5 +122,8 @@ int SignedBitsOf(const tiff::DirectoryInfo& info);
 /// exactly and then without regard to case. Empty when there is none.
 std::filesystem::path ResolveFramePath(const std::filesystem::path& path,
                                        const std::filesystem::path& folder);
+/// As ResolveFramePath, but where there is none, fails with the path that the set file gives.
+std::filesystem::path FindFramePath(const std::filesystem::path& path,
+                                    const std::filesystem::path& folder);
 
 } // namespace hx::imagesets

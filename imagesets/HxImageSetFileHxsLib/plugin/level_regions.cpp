@@ -123,7 +123,7 @@ void LevelRegions::ReadTile(const Tile& tile, const PixelArea& area, std::size_t
     Require(std::size_t(shape.samplesPerPixel) * std::size_t(shape.bytesPerSample) == pixelBytes,
             kCorruptSetData, "a tile holds pixels of another type than its level");
     const std::size_t pitch = std::size_t(area.Width()) * pixelBytes;
-    file_.Open(ResolveFramePath(source.filePath, set_->record.folder));
+    file_.Open(FindFramePath(source.filePath, set_->record.folder));
     PixelArea inTile = part;
     inTile.Offset(-tile.area.left, -tile.area.top);
     const std::size_t offset =

@@ -26,7 +26,7 @@ const FrameSourceEntry* SetFrames::ReadFrame(LONG channel, LONG frame, MutableBy
         std::memset(destination.data(), 0, std::min(destination.size(), shape_.Bytes()));
         return nullptr;
     }
-    files_->Open(ResolveFramePath(entry->filePath, record.folder))
+    files_->Open(FindFramePath(entry->filePath, record.folder))
         .ReadFrame(entry->fileFrame, shape_, destination);
     return entry;
 }

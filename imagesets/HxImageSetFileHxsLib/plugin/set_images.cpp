@@ -220,7 +220,7 @@ void DescribeChannelFrames(const OpenedSet& opened, const api::Image& image, std
         const std::int32_t f = record.FrameOfEntry(i);
         if (source.location[kChannelKind] != channel || f < 0)
             continue;
-        FrameFileReader& file = files.Open(ResolveFramePath(source.filePath, record.folder));
+        FrameFileReader& file = files.Open(FindFramePath(source.filePath, record.folder));
         file.TagsOf(source.fileFrame);
         DescribeFrame(file, source, record, spacing, image, channel, f);
     }

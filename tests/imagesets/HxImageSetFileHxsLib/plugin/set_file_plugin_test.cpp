@@ -18,6 +18,7 @@
 #include "platform/automation/bstr.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
+#include "platform/text/encoding.h"
 #include "tests/imagesets/HxImageSetFileHxsLib/plugin/set_document.h"
 #include "tests/imagesets/plugin_fixture.h"
 #include "tests/imagesets/plugin_module.h"
@@ -25,8 +26,11 @@
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
 #include "tests/support/mutations.h"
+#include "tests/tools/hx/hx_program.h"
 
 #include <gmock/gmock.h>
+
+#include <functional>
 
 namespace hx::test {
 namespace {
@@ -233,6 +237,36 @@ TEST_F(SetFilePluginTest, ASetIsLoadedOnceAndAFailedLoadCanBeTriedAgain)
     std::filesystem::rename(folder / "moved.tif", red);
     Load(plugin, set, 0);
     EXPECT_EQ(PixelBytes(ImageOf(set, 1), 5), Bytes(FrameSamples(1, 5)));
+}
+
+TEST_F(SetFilePluginTest, AFrameFileThatIsGoneOrChangedIsNamedInTheFailureAndLeftAlone)
+{
+    const std::filesystem::path path = Write(SetDocumentText({}));
+    const std::filesystem::path red = folder / "c1.tif";
+    const std::string name = ToUtf8(PathText(red));
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        std::string reason;
+    } kChanges[] = {
+        {"gone", [&] { std::filesystem::remove(red); },
+         "the frame file \"" + name + "\" is missing"},
+        {"smaller",
+         [&] { WritePlaneFile(red, std::vector<PlaneFile>(6, {.width = 5, .height = 4})); },
+         "frame 0 of \"" + name +
+             "\" is 5 x 4 pixels of 1 x 1 bytes, where the set file gives "
+             "37 x 29 of 1 x 1"},
+        {"no TIFF", [&] { WriteFile("c1.tif", BytesOf("text")); }, "\"" + name + "\": "},
+    };
+    for (const auto& change : kChanges) {
+        SCOPED_TRACE(change.change);
+        change.make();
+        const Bytes before = FileExists(red) ? ReadWholeFile(red) : Bytes();
+        const ProgramResult result = Hx({"dump", path.string(), "-"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_THAT(result.errors, testing::HasSubstr(change.reason));
+        EXPECT_EQ(FileExists(red) ? ReadWholeFile(red) : Bytes(), before);
+    }
 }
 
 TEST_F(SetFilePluginTest, TakesEachChannelsImageFromWhereTheSetStandsNow)
