@@ -321,6 +321,12 @@ void ReadOmeStageLabel(const XmlNode& node, OmeImage& image)
 {
     bool hasX = false;
     bool hasY = false;
+    // The frames take this Z where their planes give none, in micrometres as a plane's would be.
+    double zScale = 1;
+    ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
+        if (OmeNameIs(name, "ZUnit"))
+            zScale = imagesets::LengthUnitRatio(OmeText(value), kMicrometres);
+    });
     ForEachOmeAttribute(node, [&](std::string_view name, std::string_view value) {
         if (OmeNameIs(name, "Name")) {
             image.StageLabelName = OmeText(value);
@@ -331,7 +337,7 @@ void ReadOmeStageLabel(const XmlNode& node, OmeImage& image)
             image.StageY = OmeReal(value);
             hasY = true;
         } else if (OmeNameIs(name, "Z")) {
-            image.StageZ = OmeReal(value);
+            image.StageZ = OmeReal(value) * zScale;
             image.HasStageZ = true;
         }
     });

@@ -269,19 +269,29 @@ TEST_F(OmeSetTest, PlacesTheFramesInMicrometresWhateverUnitThePixelSizeIsIn)
         std::string zAttributes;
         std::string children;
         std::vector<double> z;
+        std::string stageLabel = "";
+        std::pair<double, double> range{z.front(), z.back()};
     };
     const Case kCases[] = {
         {"PhysicalSizeZ=\"500\" PhysicalSizeZUnit=\"nm\"", "", {-0.75, -0.25, 0.25, 0.75}},
         {"PhysicalSizeZ=\"0.5\"", "", {-0.75, -0.25, 0.25, 0.75}},
         {"", planes, {2, 2.5, 3, 3.5}},
+        // The image's stage label places every frame; the range is the stack's, in steps of 1.
+        {"",
+         "",
+         {2, 2, 2, 2},
+         "<StageLabel Name=\"s\" X=\"1\" Y=\"2\" Z=\"2000\" ZUnit=\"nm\"/>",
+         {-1.5, 1.5}},
     };
     PlaneFile page{.width = 4, .height = 2};
     std::vector<PlaneFile> pages(4, page);
     for (const Case& each : kCases) {
-        SCOPED_TRACE(each.zAttributes + each.children);
-        pages[0].description = OmeText(fmt::format("SizeZ=\"4\" SizeC=\"1\" SizeT=\"1\" {}{}",
-                                                   kNanometrePixels, each.zAttributes),
-                                       each.children);
+        SCOPED_TRACE(each.zAttributes + each.children + each.stageLabel);
+        pages[0].description = fmt::format(
+            "<?xml version=\"1.0\"?><OME><Image ID=\"Image:0\">{}<Pixels "
+            "DimensionOrder=\"XYZCT\" SizeZ=\"4\" SizeC=\"1\" SizeT=\"1\" {}{}>{}</Pixels>"
+            "</Image></OME>",
+            each.stageLabel, kNanometrePixels, each.zAttributes, each.children);
         WritePlaneFile(folder / "nm.ome.tif", pages);
         const api::ImageSet set = Load(folder / "nm.ome.tif");
         const api::Image image = ChannelImage(set, 0);
@@ -290,8 +300,8 @@ TEST_F(OmeSetTest, PlacesTheFramesInMicrometresWhateverUnitThePixelSizeIsIn)
             EXPECT_DOUBLE_EQ(image.Frames({}).Item(i).Z(), each.z[i]) << i;
         const std::vector<double> range = HXU::ToVector<double>(set.ZPositions().Range());
         ASSERT_EQ(range.size(), 2u);
-        EXPECT_DOUBLE_EQ(range[0], each.z.front());
-        EXPECT_DOUBLE_EQ(range[1], each.z.back());
+        EXPECT_DOUBLE_EQ(range[0], each.range.first);
+        EXPECT_DOUBLE_EQ(range[1], each.range.second);
         EXPECT_EQ(image.SpatialCalibration().Unit(), hxluNanometer);
     }
 }
