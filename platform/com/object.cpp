@@ -45,24 +45,15 @@ HRESULT ObjectRoot::InnerUnknown::QueryInterface(REFIID iid, void** object)
     return S_OK;
 }
 
-ULONG ObjectRoot::InnerUnknown::AddRef()
+void ObjectRoot::InnerUnknown::LastReleased() noexcept
 {
-    return ++references_;
-}
-
-ULONG ObjectRoot::InnerUnknown::Release()
-{
-    const ULONG left = --references_;
-    if (left == 0) {
-        // No one else refers to the object now, so nothing need be ordered around the stores.
-        references_.store(1, std::memory_order_relaxed);
-        if (owner_.KeepForReuse())
-            return 0;
-        references_.store(kDying, std::memory_order_relaxed);
-        owner_.FinalRelease();
-        delete &owner_;
-    }
-    return left;
+    // No one else refers to the object now, so nothing need be ordered around the stores.
+    references_.store(1, std::memory_order_relaxed);
+    if (owner_.KeepForReuse())
+        return;
+    references_.store(kDying, std::memory_order_relaxed);
+    owner_.FinalRelease();
+    delete &owner_;
 }
 
 } // namespace hx

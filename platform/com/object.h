@@ -51,15 +51,34 @@ protected:
     /// the object that it aggregates.
     virtual HRESULT QueryAggregate(REFIID iid, void** object);
 
+    // The members of IUnknown for every interface of the object: those of its identity, called
+    // without a call through a pointer where the object is not aggregated, which is nearly always.
+    HRESULT QueryIdentity(REFIID iid, void** object)
+    {
+        return IsAggregated() ? controlling_->QueryInterface(iid, object)
+                              : inner_.QueryInterface(iid, object);
+    }
+    ULONG AddRefIdentity() { return IsAggregated() ? controlling_->AddRef() : inner_.AddRef(); }
+    ULONG ReleaseIdentity() { return IsAggregated() ? controlling_->Release() : inner_.Release(); }
+
 private:
     class InnerUnknown final : public IUnknown {
     public:
         explicit InnerUnknown(ObjectRoot& owner) : owner_(owner) {}
         HRESULT QueryInterface(REFIID iid, void** object) override;
-        ULONG AddRef() override;
-        ULONG Release() override;
+        ULONG AddRef() override { return ++references_; }
+        ULONG Release() override
+        {
+            const ULONG left = --references_;
+            if (left == 0)
+                LastReleased();
+            return left;
+        }
 
     private:
+        /// Keeps the object for reuse, or destroys it.
+        void LastReleased() noexcept;
+
         ObjectRoot& owner_;
         std::atomic<ULONG> references_ = 1;
     };
@@ -107,11 +126,11 @@ public:
 
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        return this->ControllingUnknown()->QueryInterface(iid, object);
+        return this->QueryIdentity(iid, object);
     }
 
-    ULONG AddRef() override { return this->ControllingUnknown()->AddRef(); }
-    ULONG Release() override { return this->ControllingUnknown()->Release(); }
+    ULONG AddRef() override { return this->AddRefIdentity(); }
+    ULONG Release() override { return this->ReleaseIdentity(); }
 
 protected:
     IUnknown* FindInterface(REFIID iid) override
