@@ -198,13 +198,13 @@ void SetElementWriter::WriteResolutions(const api::SetResolutions& levels, XmlNo
         if (i == 0)
             AppendLineBreaks(element, 1);
         XmlNode item = AppendItemElement(element, u"Resolution", level + 1);
-        SetReal6(item, "xResolution", resolution.XResolution());
-        SetReal6(item, "yResolution", resolution.YResolution());
+        SetReal(item, "xResolution", resolution.XResolution());
+        SetReal(item, "yResolution", resolution.YResolution());
         if (resolution.XExtent() > 0 && resolution.YExtent() > 0) {
-            SetReal6(item, "xPosition", resolution.XPosition());
-            SetReal6(item, "yPosition", resolution.YPosition());
-            SetReal6(item, "xExtent", resolution.XExtent());
-            SetReal6(item, "yExtent", resolution.YExtent());
+            SetReal(item, "xPosition", resolution.XPosition());
+            SetReal(item, "yPosition", resolution.YPosition());
+            SetReal(item, "xExtent", resolution.XExtent());
+            SetReal(item, "yExtent", resolution.YExtent());
         }
         WriteScanPositions(resolution.ScanPositions(), true, item, level + 2);
         CloseList(item, level + 1);
@@ -372,19 +372,19 @@ void SetElementWriter::WriteImageChannel(const api::ImageChannel& channel, const
     SetText(item, "description", named.Description());
     SetInt(item, "userFlags", named.UserFlags());
     if (channel.EmissionWavelength() > 0)
-        SetReal6(item, "emissionWavelength", channel.EmissionWavelength());
+        SetReal(item, "emissionWavelength", channel.EmissionWavelength());
     if (channel.ExcitationWavelength() > 0)
-        SetReal6(item, "excitationWavelength", channel.ExcitationWavelength());
+        SetReal(item, "excitationWavelength", channel.ExcitationWavelength());
     if (channel.DisplayWavelength() > 0)
-        SetReal6(item, "displayWavelength", channel.DisplayWavelength());
+        SetReal(item, "displayWavelength", channel.DisplayWavelength());
     if (channel.Tint() >= 0)
         SetInt(item, "tint", channel.Tint());
     if (!(channel.XOffset() == 0 && channel.YOffset() == 0)) {
-        SetReal6(item, "xOffset", channel.XOffset());
-        SetReal6(item, "yOffset", channel.YOffset());
+        SetReal(item, "xOffset", channel.XOffset());
+        SetReal(item, "yOffset", channel.YOffset());
     }
     if (channel.ZOffset() != 0)
-        SetReal6(item, "zOffset", channel.ZOffset());
+        SetReal(item, "zOffset", channel.ZOffset());
     if (channel.XBinning() > 1 || channel.YBinning() > 1) {
         SetReal6(item, "xBinning", channel.XBinning());
         SetReal6(item, "yBinning", channel.YBinning());
@@ -437,8 +437,8 @@ void SetElementWriter::WriteScanPositions(const api::ScanPositions& positions, b
         written = true;
         XmlNode item = AppendItemElement(element, u"ScanLocation", level + 1);
         SetInt(item, "locationIndex", std::int64_t(i));
-        SetReal6(item, "xPosition", xs[i]);
-        SetReal6(item, "yPosition", ys[i]);
+        SetReal(item, "xPosition", xs[i]);
+        SetReal(item, "yPosition", ys[i]);
     }
     if (written)
         CloseList(element, level);

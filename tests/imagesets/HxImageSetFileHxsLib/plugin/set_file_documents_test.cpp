@@ -274,6 +274,64 @@ TEST_F(SetFileDocumentsTest, ResolutionLevelsReachTheHostAndASaveKeepsThem)
     ExpectLevels(again.Item(Variant(again.Count() - 1)));
 }
 
+TEST_F(SetFileDocumentsTest, WavelengthsAndTheGeometryOfLevelsKeepEveryDigitThroughASave)
+{
+    // A level of more than a million pixels, whose extent in six digits would no longer match its
+    // tiles, tiles placed at stage positions, a scale with a fraction, and a wavelength that a
+    // sweep computed.
+    constexpr std::string_view kDocument = R"(<ImageSets fileID="Tervane Image Sets">
+<ImageSet name="mosaic">
+ <Dimensions><Dimension dimType="ScanPositions" dimLength="2"/>
+  <Dimension dimType="UserDefined1" dimLength="2"/></Dimensions>
+ <Channels><ImageChannel name="sweep" emissionWavelength="549.9999815583578"/></Channels>
+ <Resolutions nativeWidth="1234567" nativeHeight="29" xUnitsPerPixel="0.5" yUnitsPerPixel="0.5">
+  <Resolution xResolution="1" yResolution="1" xPosition="-57494.55" yPosition="0"
+   xExtent="1234567" yExtent="29">
+   <ScanPositions scanType="1" xNumber="2" yNumber="1" xExtent="617284" yExtent="29">
+    <ScanLocation locationIndex="0" xPosition="-57494.55" yPosition="0"/>
+    <ScanLocation locationIndex="1" xPosition="1176789.45" yPosition="0"/>
+   </ScanPositions>
+  </Resolution>
+  <Resolution xResolution="2.000450247636200" yResolution="2">
+   <ScanPositions scanType="0" xNumber="1" yNumber="1" xExtent="617284" yExtent="15">
+    <ScanLocation locationIndex="0" xPosition="0" yPosition="0"/>
+   </ScanPositions>
+  </Resolution>
+ </Resolutions>
+ <ImageData>
+  <SourceData><Location dimIndex="0" location="0"/><Location dimIndex="1" location="0"/>
+   <FrameSource filePath="c0.tif" fileFrame="0" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/></SourceData>
+  <SourceData><Location dimIndex="0" location="1"/><Location dimIndex="1" location="0"/>
+   <FrameSource filePath="c0.tif" fileFrame="1" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/></SourceData>
+  <SourceData><Location dimIndex="0" location="0"/><Location dimIndex="1" location="1"/>
+   <FrameSource filePath="c0.tif" fileFrame="2" xSize="37" ySize="29" dataType="1" interpretation="1" bitDepth="8"/></SourceData>
+ </ImageData>
+</ImageSet>
+</ImageSets>
+)";
+    std::filesystem::path path = Write(kDocument, "mosaic.xml");
+    for (const char* name : {"saved.xml", "again.xml"}) {
+        SCOPED_TRACE(name);
+        api::ImageSets sets;
+        NewPlugin().Open(PathText(path), sets);
+        const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+        EXPECT_EQ(set.Channels().Item(0).EmissionWavelength(), 549.9999815583578);
+        const auto levels =
+            api::SetResolutions::TryQuery(ObjectOf(set.UserPositions(1).CustomValue()));
+        ASSERT_TRUE(levels);
+        ASSERT_EQ(levels.Count(), 2);
+        EXPECT_EQ(levels.Item(0).XExtent(), 1234567);
+        EXPECT_EQ(levels.Item(0).XPosition(), -57494.55);
+        EXPECT_EQ(levels.Item(1).XResolution(), 2.0004502476362);
+        Variant x;
+        Variant y;
+        levels.Item(0).ScanPositions().Locations(x, y);
+        EXPECT_EQ(HXU::ToVector<double>(x), (std::vector<double>{-57494.55, 1176789.45}));
+        path = folder / name;
+        NewPlugin().Save(Variant(ComPtr<IUnknown>(set.Raw())), PathText(path), Variant(), 0x100000);
+    }
+}
+
 /// A resolution level of 1400 x 1000 covered by tiles of 512 x 512, whose grid is `grid`.
 std::string LevelGridDocument(std::string_view grid, int locations)
 {
