@@ -1054,6 +1054,24 @@ TEST_F(LifPluginTest, NumbersBeyondSinglePrecisionAreNone)
     EXPECT_FALSE(ImagesOf(sets[0]).at(0).SpatialCalibration());
 }
 
+TEST_F(LifPluginTest, AnElementWithAnAxisOfNoElementsOpensAsNeitherImageNorSet)
+{
+    LifTestElement timeless = LifStack("timeless", "MemBlock_2", 4, 3, 1, 1);
+    timeless.dimensions.push_back({.id = 4, .count = 0, .unit = "s"});
+    const auto plugin = NewPlugin().As<api::ExperimentFile>();
+    DocumentsOf(plugin, Write(LifBytes({.elements = {first, timeless}})));
+    api::Image image;
+    EXPECT_ERROR(HXU::ReportedCode(imagesets::kCorruptSetHeader),
+                 plugin.OpenDocument(u"", Variant(LONG{1}), kOnDemand, image));
+    EXPECT_FALSE(image);
+    api::ImageSet set;
+    EXPECT_ERROR(HXU::ReportedCode(imagesets::kCorruptSetHeader),
+                 plugin.OpenDocumentImageSets(u"", Variant(LONG{1}), kOnDemand, set));
+    EXPECT_FALSE(set);
+    plugin.OpenDocument(u"", Variant(LONG{0}), kOnDemand, image);
+    EXPECT_EQ(image.FrameCount(), 3);
+}
+
 TEST_F(LifPluginTest, AnotherFileForgetsTheDocumentsOfTheLast)
 {
     // The experiment's current element is its third, which a file of two elements lacks.
