@@ -399,7 +399,8 @@ std::vector<LifChannelLight> LifChannelLights(const LifElement& element, const L
         if (excitation && excitation->numberOfElements >= 1) {
             light.excitation = Positive(SweepWavelength(*excitation, place.excitation));
             light.shown = light.emission ? light.emission : light.excitation;
-            if (lambda && lambda->numberOfElements >= 1 && light.emission)
+            if (lambda && lambda->numberOfElements >= 1 && excitation->numberOfElements >= 2 &&
+                light.emission)
                 light.alsoShown = light.excitation;
         } else {
             if (std::size_t(c) < element.emissionLeft.size())

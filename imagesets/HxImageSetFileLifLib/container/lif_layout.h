@@ -122,8 +122,8 @@ struct LifChannelLight {
     std::optional<double> excitation;
     /// What names and tints the channel: its emission, else the step of an excitation sweep.
     std::optional<double> shown;
-    /// What names the channel after `shown`: the excitation, where the element sweeps over both
-    /// wavelengths, so that no two of its channels are named alike.
+    /// What names the channel after `shown`: the excitation, where the element steps through
+    /// excitations at each emission, so that no two of its channels are named alike.
     std::optional<double> alsoShown;
 };
 

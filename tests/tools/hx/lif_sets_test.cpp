@@ -162,6 +162,13 @@ TEST_F(LifSetsTest, ASweepOverBothWavelengthsNamesEachChannelByBoth)
         EXPECT_NEAR(channels[c]["emission"].get<double>(), c % 2 ? 520 : 500, 1e-3);
         EXPECT_NEAR(channels[c]["excitation"].get<double>(), c / 2 ? 480 : 450, 1e-3);
     }
+    // One excitation names nothing that the emissions do not.
+    sweep.dimensions.back().count = 1;
+    const nlohmann::json one = FirstSet(Write(sweep, "one.lif"))["channels"];
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_EQ(std::tuple(one[0]["name"], one[1]["name"]), std::tuple("500 nm", "520 nm"));
+    sweep.dimensions.back().count = 2;
+
     // Each channel is a file of its own, named for it.
     const fs::path copies = folder / "copies";
     fs::create_directory(copies);
