@@ -192,9 +192,16 @@ TEST(OmeTiffSetsTest, AFolderOfASetOfSeveralFilesConvertsIntoTheSameSet)
         names.insert(entry.path().filename());
     EXPECT_EQ(names, (std::set<std::string>{"plain.tif", "single.ome.tif", "z0.ome.tiff",
                                             "z1.ome.tiff", "z2.ome.tiff"}));
-    // Through the file that describes the set, or through another that defers to it.
+    // Through the file that describes the set, or through another that defers to it. The dates
+    // of a description that gives none are the file's own, which a copy made a second later
+    // does not share.
     const auto sets = [](const fs::path& file) {
-        return nlohmann::json::parse(Output({"info", file, "--json"}))["sets"];
+        nlohmann::json described = nlohmann::json::parse(Output({"info", file, "--json"}))["sets"];
+        for (nlohmann::json& set : described) {
+            set["attributes"].erase("Created");
+            set["attributes"].erase("Modified");
+        }
+        return described;
     };
     for (const char* name : {"z0.ome.tiff", "z2.ome.tiff"}) {
         SCOPED_TRACE(name);
