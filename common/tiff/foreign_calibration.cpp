@@ -78,9 +78,13 @@ std::optional<PixelSize> ReadSemImageFile(const HXU::SemImageSettings& settings)
     return SizeIfUsable(size, size, kNanometers);
 }
 
-std::u16string SidecarText(const std::filesystem::path& image)
+std::optional<std::filesystem::path> FindSidecar(const std::filesystem::path& image)
 {
-    const auto path = FindCompanion(std::filesystem::path(image).replace_extension(".txt"));
+    return FindCompanion(std::filesystem::path(image).replace_extension(".txt"));
+}
+
+std::u16string SidecarText(const std::optional<std::filesystem::path>& path)
+{
     const std::optional<Bytes> bytes = path ? TryReadWholeFile(*path) : std::nullopt;
     return bytes ? DecodeTextFile(*bytes) : std::u16string();
 }
@@ -95,17 +99,18 @@ ForeignCalibration ReadForeignCalibration(const DirectoryTags& tags,
     if (keyText && keys.Parse(FromWindows1252(*keyText)) == keys.kOk)
         return {ReadSemIniTag(keys)};
 
-    const std::u16string sidecar = SidecarText(image);
+    const std::optional<std::filesystem::path> path = FindSidecar(image);
+    const std::u16string sidecar = SidecarText(path);
     if (keys.Parse(sidecar) == keys.kOk) {
         if (const std::optional<HXU::SemImageSettings> settings = HXU::ReadSemImageSettings(keys))
-            return {ReadSemImageFile(*settings)};
+            return {.pixelSize = ReadSemImageFile(*settings), .sidecar = path};
     }
 
     if (const TiffTagEntry& block = tags.Private(kSemTextTag); block.Text())
         return {ReadPixelSizeText(AsText(block.data))};
 
     if (const std::string text = ToWindows1252(sidecar); text.find(kSidecarVersion) != kNotFound)
-        return {ReadSemSidecar(text)};
+        return {.pixelSize = ReadSemSidecar(text), .sidecar = path};
 
     return ReadResolutionText(tags.Text(TIFFTAG_IMAGEDESCRIPTION));
 }

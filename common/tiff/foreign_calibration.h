@@ -23,6 +23,8 @@ struct ForeignCalibration {
     /// The position of the stage; 0 unless the image description gives it.
     double offsetX = 0;
     double offsetY = 0;
+    /// The text beside the image that had the last word, if one did.
+    std::optional<std::filesystem::path> sidecar;
 };
 
 /// Asks, in this order: a key file in a tag, a key file beside the image, a text block in a tag, a

@@ -17,6 +17,11 @@ public:
     ~TiffSource() { configuration_.SaveIfChanged(); }
 
     tiff::TiffReader& File() { return file_; }
+    /// The text beside the file that the calibration was taken from, if it was.
+    const std::optional<std::filesystem::path>& CalibrationSidecar() const
+    {
+        return foreign_.sidecar;
+    }
     bool HasResolutions() const { return hasResolutions_; }
 
     /// Makes a directory the one that the stream's properties and tags tell about, takes its texts

@@ -86,6 +86,7 @@ public:
 private:
     void OpenFile(hxfmFileMode mode) override;
     void CloseFile() noexcept override;
+    std::vector<std::filesystem::path> OtherFilesRead() const override;
     void SeekFrame(LONG frame) override;
     void ReadFrameData(FrameTarget& target) override;
     void ReadFrameProperties(const FrameTransfer& frame) override;
@@ -205,6 +206,13 @@ HRESULT CHxStreamtif::GetListOfFrames(VARIANT* list, LONG* count)
         Check(VariantCopy(FollowReferences(list), &SizeTexts(*file, frames).Get()));
         *count = static_cast<LONG>(frames);
     });
+}
+
+std::vector<std::filesystem::path> CHxStreamtif::OtherFilesRead() const
+{
+    if (!source_ || !source_->CalibrationSidecar())
+        return {};
+    return {*source_->CalibrationSidecar()};
 }
 
 void CHxStreamtif::OpenFile(hxfmFileMode mode)

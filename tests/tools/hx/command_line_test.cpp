@@ -3,6 +3,7 @@
 #include "platform/files/replacement.h"
 #include "tests/HxStreamLib/formats/lei/support/lei_files.h"
 #include "tests/imagesets/HxImageSetFileLifLib/lif_builder.h"
+#include "tests/imagesets/HxImageSetFileTifLib/support/plane_files.h"
 #include "tests/support/samples.h"
 #include "tests/support/streams.h"
 #include "tests/tools/hx/hx_program.h"
@@ -528,7 +529,7 @@ TEST_F(CommandLineTest, AnOutputTakesNotThePlaceOfAFileThatItsSourceReads)
 TEST_F(CommandLineTest, AnOutputTakesNotThePlaceOfAFileThatAStreamReadsBesideItsSource)
 {
     // A Leica series reads each plane from the file of that name beside its description; a
-    // volume its header and its data, whichever it is opened by; any image the key file of the
+    // volume its header and its data, whichever it is opened by; an image the key file of the
     // microscope beside it.
     const api::Image stack = NoiseImage(hxptGray8, 9, 6, 3);
     std::vector<fs::path> planes;
@@ -550,6 +551,13 @@ TEST_F(CommandLineTest, AnOutputTakesNotThePlaceOfAFileThatAStreamReadsBesideIts
     const fs::path keys = MakeFile(
         "sem.txt",
         AsBytes(std::string_view("[SemImageFile]\r\nInstructName=S-4800\r\nPixelSize=12.5\r\n")));
+    // Another writer's TIFF file, which takes its pixel size from the scale bar in a text beside
+    // it.
+    const fs::path scan = folder / "scan.tif";
+    WritePlaneFile(scan, {{.width = 9, .height = 6}});
+    const fs::path bar = MakeFile(
+        "scan.txt", AsBytes(std::string_view("$SEM_DATA_VERSION 1\r\n$$SM_MICRON_BAR 200\r\n"
+                                             "$$SM_MICRON_MARKER 10um\r\n")));
     const struct {
         std::vector<std::string> arguments;
         std::string_view option;
@@ -563,6 +571,7 @@ TEST_F(CommandLineTest, AnOutputTakesNotThePlaceOfAFileThatAStreamReadsBesideIts
         {{"dump", volume, header}, "OUT", header},
         {{"measure", header, "--mask", volume}, "--mask", volume},
         {{"dump", image, keys}, "OUT", keys},
+        {{"dump", scan, bar}, "OUT", bar},
     };
     std::map<fs::path, Bytes> kept;
     for (const auto& each : kCases)
