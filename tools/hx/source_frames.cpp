@@ -191,7 +191,7 @@ void RequireNotRead(const OpenedSource& opened, const fs::path& source, const fs
 {
     if (opened.sets)
         return RequireNotReadBySets(*opened.sets, output, option);
-    if (opened.stream && ReadByStream(*opened.stream, output))
+    if (opened.stream && Concerning(source, [&] { return ReadByStream(*opened.stream, output); }))
         throw UsageError(fmt::format("{} must not be a file that {} reads: {}", option,
                                      source.filename().string(), output.string()));
 }
