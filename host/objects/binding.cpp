@@ -11,10 +11,18 @@ void Binding::RequireAcceptance(IUnknown& object, IHxObjMgrItem& item)
             hxheConnectionRefused);
 }
 
+Binding::~Binding()
+{
+    DropOwned();
+}
+
 void Binding::Connect(IUnknown& object, IHxObjMgrItem& item)
 {
-    owned_ = Query<IUnknown>(&object);
-    object_ = owned_.Get();
+    IUnknown* const previous = owned_ ? object_ : nullptr;
+    object_ = Query<IUnknown>(&object).Detach();
+    owned_ = 1;
+    if (previous)
+        previous->Release();
     ++serial_;
 
     const auto connection = api::ObjConnection::TryQuery(&object);
@@ -31,10 +39,29 @@ ComPtr<IUnknown> Binding::Disconnect(IHxObjMgrItem& item) noexcept
     ComPtr<IUnknown> object = object_;
     if (IHxObjConnection* connection = std::exchange(connection_, nullptr))
         connection->Disconnect(&item);
+    DropOwned();
     object_ = nullptr;
-    owned_ = nullptr;
     ++serial_;
     return object;
+}
+
+void Binding::SetHeldByObject(bool held)
+{
+    if (held) {
+        DropOwned();
+    } else if (object_ && !owned_) {
+        object_->AddRef();
+        owned_ = 1;
+    }
+}
+
+void Binding::DropOwned() noexcept
+{
+    if (owned_ && object_) {
+        owned_ = 0;
+        object_->Release();
+    }
+    owned_ = 0;
 }
 
 void Binding::AnnounceMove(IHxObjMgrItem& item) const noexcept

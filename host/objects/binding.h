@@ -8,6 +8,11 @@ namespace hx::host {
 /// An item's tie to its object: the host's side of IHxObjConnection, and who owns whom.
 class Binding {
 public:
+    Binding() = default;
+    Binding(const Binding&) = delete;
+    Binding& operator=(const Binding&) = delete;
+    ~Binding();
+
     /// Asks the object whether it may stand at the item, and throws hxheConnectionRefused if not.
     static void RequireAcceptance(IUnknown& object, IHxObjMgrItem& item);
 
@@ -28,14 +33,19 @@ public:
 
     bool IsConnected() const { return connection_ != nullptr; }
     bool IsHeldByObject() const { return object_ && !owned_; }
-    void SetHeldByObject(bool held) { owned_ = held ? nullptr : object_; }
+    void SetHeldByObject(bool held);
 
 private:
+    /// Lets go of the reference to the object, if the binding owns one.
+    void DropOwned() noexcept;
+
     IUnknown* object_ = nullptr;
-    ComPtr<IUnknown> owned_;
     /// Of the same object, so not counted. Null until the object has accepted the item.
     IHxObjConnection* connection_ = nullptr;
-    std::uint64_t serial_ = 0;
+    // A word for both, since every item has a binding and a file may make a great many items.
+    std::uint64_t serial_ : 63 = 0;
+    /// Whether the binding holds a reference to the object, which then lives as long as it does.
+    std::uint64_t owned_ : 1 = 0;
 };
 
 } // namespace hx::host
