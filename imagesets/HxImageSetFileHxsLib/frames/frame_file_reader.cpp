@@ -213,7 +213,7 @@ void FrameFileReader::Select(std::int32_t frame)
     const bool inChain = frame >= 0 && std::size_t(frame) < directories.size() &&
                          directories[std::size_t(frame)].width != 0;
     Require(inChain || (frame >= 0 && std::size_t(frame) < file_->FrameCount()), kCorruptSetHeader,
-            fmt::format("the frame file has no frame {}", frame));
+            fmt::format("the frame file \"{}\" has no frame {}", ToUtf8(PathText(path_)), frame));
     Decoding([&] {
         if (inChain)
             file_->SelectChainDirectory(std::size_t(frame));

@@ -256,6 +256,9 @@ TEST_F(SetFilePluginTest, AFrameFileThatIsGoneOrChangedIsNamedInTheFailureAndLef
          "frame 0 of \"" + name +
              "\" is 5 x 4 pixels of 1 x 1 bytes, where the set file gives "
              "37 x 29 of 1 x 1"},
+        {"shorter",
+         [&] { WritePlaneFile(red, std::vector<PlaneFile>(2, {.width = 37, .height = 29})); },
+         "the frame file \"" + name + "\" has no frame 2"},
         {"no TIFF", [&] { WriteFile("c1.tif", BytesOf("text")); }, "\"" + name + "\": "},
     };
     for (const auto& change : kChanges) {
