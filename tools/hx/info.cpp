@@ -105,7 +105,12 @@ Json DescribeImage(const Session& session, const std::filesystem::path& file)
     const api::Stream stream = NewStream(session);
     OpenToRead(stream, file, hxSTREAM_READ_PROPERTIES);
     try {
-        return Describe(stream.Read());
+        // Of the frames, their count and the first one's attributes are told: the properties of
+        // the others would cost as much again each, and some files hold millions of frames.
+        stream.SetEndFrame(0);
+        Json described = Describe(stream.Read());
+        described["frames"] = stream.TotalFrames();
+        return described;
     } catch (const Error& error) {
         if (stream.Width() <= 0 || stream.Height() <= 0)
             throw;
