@@ -358,20 +358,20 @@ private:
 
     const std::vector<api::Image>& Images() const { return layout_.Images(); }
 
+    // The small members are in pairs and fours, so that a file of many sets wastes no padding.
     Stored<CompactText, kIdName> name_;
     Stored<CompactText, kIdDescription> description_;
     Stored<CompactText, kIdExperimenter> experimenter_;
     /// Shared with the other sets of the file.
     Stored<SharedText, kIdFileName> fileName_;
-    Stored<bool, kIdModified> modified_;
-    Stored<bool, kIdUpdating> updating_;
     SetLayout layout_;
     SetVector current_{};
+    Stored<LONG, kIdSizeFrames> sizeFrames_;
     /// All of every dimension until someone asks for the region.
     MadeOnUse<SetSections> activeRegion_;
-    Stored<LONG, kIdSizeFrames> sizeFrames_;
     Stored<LONGLONG, kIdSizeBytes> sizeBytes_;
     Stored<LONG, kIdLoadedFrames> loadedFrames_;
+    Stored<LONG, kIdActiveDimension> activeDimension_;
     Stored<LONGLONG, kIdLoadedBytes> loadedBytes_;
     Stored<DATE, kIdCreationDate> creationDate_ = -1.0;
     Stored<DATE, kIdModifiedDate> modifiedDate_ = -1.0;
@@ -389,12 +389,13 @@ private:
     };
     MadeOnUse<Rare> rare_;
     api::SpatialCalib calibration_;
-    Stored<bool, kIdIsCompact> compact_;
-    Stored<LONG, kIdActiveDimension> activeDimension_;
     /// Where any was given.
     MadeOnUse<NavigationRanges> navigation_;
     Stored<double, kIdFrameRate> frameRate_;
     Stored<LONG, kIdWrapType> wrapType_;
+    Stored<bool, kIdModified> modified_;
+    Stored<bool, kIdUpdating> updating_;
+    Stored<bool, kIdIsCompact> compact_;
     Stored<bool, kIdHasThumbnail> hasThumbnail_;
 };
 

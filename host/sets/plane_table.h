@@ -159,13 +159,14 @@ private:
     void Relay(const SetVector& box);
 
     bool grid_ = true;
+    /// Beside the other flag, where it costs no padding.
+    bool oneCellUsed_ = false;
     /// The lengths of the grid's box; a new table has none.
     SetVector box_{};
     /// The cells of the box, unless it has one.
     std::vector<PlaneEntry> cells_;
     std::size_t cellCount_ = 0;
     PlaneEntry oneCell_;
-    bool oneCellUsed_ = false;
     std::vector<Slot> slots_;
     /// For each cell of a grid of more than one, or each slot of the flat table.
     std::vector<std::uint8_t> used_;
