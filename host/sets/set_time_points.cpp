@@ -29,7 +29,7 @@ private:
     static constexpr std::size_t kSearchedInTurn = 8;
 
     std::vector<std::pair<LONG, TimePoint*>> few_;
-    /// Every set has a list of time points, and most never hold more than a few.
+    /// Most lists never hold more than a few.
     MadeOnUse<std::unordered_map<LONG, TimePoint*>> many_;
 };
 
@@ -80,7 +80,11 @@ public:
     TimePointDetails& DetailsOf(LONG index) { return (*details_)[index]; }
 
     /// Called by the object of a point as it goes.
-    void Forget(LONG index) { held_.Remove(index); }
+    void Forget(LONG index)
+    {
+        if (HeldPoints* held = held_.Peek())
+            held->Remove(index);
+    }
     /// Takes the object of a point that no caller holds any more, to be the next one asked for;
     /// says whether it did.
     bool Keep(TimePoint& point);
@@ -91,8 +95,9 @@ private:
     ComPtr<IHxTimePoint> PointAt(LONG index);
 
     std::vector<DATE> times_;
-    /// Each forgets itself as it goes.
-    HeldPoints held_;
+    /// Each forgets itself as it goes. Made when a point is first asked for, since every set has a
+    /// list and the points of most are never asked for one by one.
+    MadeOnUse<HeldPoints> held_;
     /// An object that no caller holds, kept with the one reference that it owns: points are
     /// mostly asked for one after the other and let go of at once, and one object serves them all.
     TimePoint* spare_ = nullptr;
@@ -245,7 +250,7 @@ const TimePointDetails* TimePoints::FindDetails(LONG index) const
 
 ComPtr<IHxTimePoint> TimePoints::PointAt(LONG index)
 {
-    if (TimePoint* const held = held_.Find(index))
+    if (TimePoint* const held = held_->Find(index))
         return ComPtr<IHxTimePoint>(held);
     ComPtr<TimePoint> point;
     if (spare_) {
@@ -254,7 +259,7 @@ ComPtr<IHxTimePoint> TimePoints::PointAt(LONG index)
     } else {
         point = Make<TimePoint>(*this, index);
     }
-    held_.Add(index, point.Get());
+    held_->Add(index, point.Get());
     return point;
 }
 
