@@ -7,7 +7,6 @@
 #include "tools/hx/format_directory.h"
 #include "tools/hx/image_files.h"
 #include "tools/hx/set_conversion.h"
-#include "tools/hx/source_frames.h"
 #include "tools/hx/staging_folder.h"
 
 #include <fmt/format.h>
@@ -42,9 +41,9 @@ void ConvertFile(const Session& session, const ConvertOptions& options)
     const fs::path& source = options.sources.front();
     RequireFormatOfName(session, options.destination, options.write.format);
     RequireWritable(options.destination, options.write.overwrite);
-    RequireNotReadByFile(session, source, options.destination, "DESTINATION");
-    const api::Image image =
-        Concerning(source, [&] { return ReadImage(session, source, Frames::All); });
+    const api::Image image = Concerning(source, [&] {
+        return ReadImage(session, source, Frames::All, {{options.destination, "DESTINATION"}});
+    });
     WriteImage(session, image, options.destination, options.write);
 }
 

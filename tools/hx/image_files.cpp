@@ -1,5 +1,6 @@
 #include "tools/hx/image_files.h"
 
+#include "interfaces/HxStreamLib/stream_files.h"
 #include "interfaces/host/image_ex.h"
 #include "interfaces/host/image_set_file.h"
 #include "interfaces/host/image_storage.h"
@@ -127,11 +128,30 @@ api::Image ReadFrames(const api::Stream& stream, const std::filesystem::path& fi
     });
 }
 
-api::Image ReadImage(const Session& session, const std::filesystem::path& file, Frames frames)
+void RequireNotReadByStream(const api::Stream& stream, const std::filesystem::path& source,
+                            const std::filesystem::path& output, std::string_view option)
+{
+    std::error_code ignored;
+    const api::StreamFiles files = stream.TryAs<api::StreamFiles>();
+    if (!files || !std::filesystem::exists(output, ignored))
+        return;
+    const std::vector<Variant> others =
+        Concerning(source, [&] { return ElementsOf(files.OtherFiles()); });
+    if (std::ranges::any_of(others, [&](const Variant& other) {
+            return IsSameFile(ToPath(As<std::u16string>(other)), output);
+        }))
+        throw UsageError(fmt::format("{} must not be a file that {} reads: {}", option,
+                                     source.filename().string(), output.string()));
+}
+
+api::Image ReadImage(const Session& session, const std::filesystem::path& file, Frames frames,
+                     const Outputs& outputs)
 {
     if (std::optional<api::Image> pyramid = PyramidToRead(session, file))
         return *std::move(pyramid);
     const api::Stream stream = OpenForReading(session, file);
+    for (const auto& [output, option] : outputs)
+        RequireNotReadByStream(stream, file, output, option);
     const api::Image image =
         ReadFrames(stream, file, 0, frames == Frames::All ? stream.TotalFrames() : 1);
     stream.Close();

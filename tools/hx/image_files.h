@@ -6,6 +6,8 @@
 #include "tools/hx/session.h"
 
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hx::cli {
@@ -42,10 +44,21 @@ inline constexpr std::size_t kNumbersPerLevel = 6;
 /// width, the height and the tile size; none for an image in memory.
 std::vector<double> ResolutionLevels(const api::Image& image);
 
+/// Files that a command writes, each with the option that names it.
+using Outputs = std::vector<std::pair<std::filesystem::path, std::string_view>>;
+
+/// Refuses to replace a file that the open stream of `source` reads besides it, such as a file of
+/// each plane that the source names, which would change what it holds. `option` names the output
+/// in the message.
+void RequireNotReadByStream(const api::Stream& stream, const std::filesystem::path& source,
+                            const std::filesystem::path& output, std::string_view option);
+
 enum class Frames { All, First };
 
-/// A pyramid's first level as `PyramidToRead` gives it, else frames that a stream reads.
-api::Image ReadImage(const Session& session, const std::filesystem::path& file, Frames frames);
+/// A pyramid's first level as `PyramidToRead` gives it, else frames that a stream reads; refused,
+/// before anything is read, where the stream reads one of the `outputs` besides the file.
+api::Image ReadImage(const Session& session, const std::filesystem::path& file, Frames frames,
+                     const Outputs& outputs = {});
 
 /// `--format jpg` must not write a JPEG file that is called ".tif".
 void RequireFormatOfName(const Session& session, const std::filesystem::path& destination,

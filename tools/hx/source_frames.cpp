@@ -1,12 +1,10 @@
 #include "tools/hx/source_frames.h"
 
-#include "interfaces/HxStreamLib/stream_files.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/progress.h"
 #include "interfaces/host/set_channels.h"
 #include "platform/base/scope.h"
 #include "platform/files/paths.h"
-#include "tools/hx/arrays.h"
 #include "tools/hx/chosen_planes.h"
 #include "tools/hx/failure.h"
 #include "tools/hx/image_sets.h"
@@ -124,20 +122,6 @@ api::Image ImageOfPlanes(const Session& session, const ChosenPlanes& planes, std
     return image;
 }
 
-/// Whether the stream reads the file besides its own.
-bool ReadByStream(const api::Stream& stream, const fs::path& file)
-{
-    std::error_code ignored;
-    if (!fs::exists(file, ignored))
-        return false;
-    const api::StreamFiles files = stream.TryAs<api::StreamFiles>();
-    if (!files)
-        return false;
-    return std::ranges::any_of(ElementsOf(files.OtherFiles()), [&](const Variant& other) {
-        return IsSameFile(ToPath(As<std::u16string>(other)), file);
-    });
-}
-
 SourceFrames ReadSets(const Session& session, const api::ImageSets& sets, const fs::path& source,
                       const SetSelection& selection, const FrameUse& use)
 {
@@ -191,22 +175,8 @@ void RequireNotRead(const OpenedSource& opened, const fs::path& source, const fs
 {
     if (opened.sets)
         return RequireNotReadBySets(*opened.sets, output, option);
-    if (opened.stream && Concerning(source, [&] { return ReadByStream(*opened.stream, output); }))
-        throw UsageError(fmt::format("{} must not be a file that {} reads: {}", option,
-                                     source.filename().string(), output.string()));
-}
-
-void RequireNotReadByFile(const Session& session, const fs::path& source, const fs::path& output,
-                          std::string_view option)
-{
-    std::optional<api::Stream> stream;
-    try {
-        stream = OpenForReading(session, source);
-    } catch (const Failure&) {
-        return;
-    }
-    RequireNotRead({.stream = stream}, source, output, option);
-    stream->Close();
+    if (opened.stream)
+        RequireNotReadByStream(*opened.stream, source, output, option);
 }
 
 SourceFrames ReadSource(const Session& session, const fs::path& source,

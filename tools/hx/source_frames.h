@@ -45,11 +45,6 @@ OpenedSource OpenSource(const Session& session, const std::filesystem::path& sou
 void RequireNotRead(const OpenedSource& opened, const std::filesystem::path& source,
                     const std::filesystem::path& output, std::string_view option);
 
-/// As above, for a file that a stream reads; one that none reads, a pyramid that only its library
-/// reads among them, reads no other file.
-void RequireNotReadByFile(const Session& session, const std::filesystem::path& source,
-                          const std::filesystem::path& output, std::string_view option);
-
 /// How a command takes the frames of its source.
 struct FrameUse {
     Frames frames = Frames::All;
@@ -60,7 +55,7 @@ struct FrameUse {
     std::vector<hxSetDimension> sequence;
     /// The files that the command writes, each with the option that names it: refused, before
     /// anything is read, where a set of the source reads one of them.
-    std::vector<std::pair<std::filesystem::path, std::string_view>> outputs;
+    Outputs outputs;
 };
 
 /// What a command works on.
