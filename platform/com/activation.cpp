@@ -49,6 +49,7 @@ public:
             classes_.clear();
             last_ = {};
             revision_ = revision;
+            registry_ = Registry::System().Root();
         }
         if (last_.server && last_.clsid == clsid)
             return last_.server;
@@ -82,6 +83,8 @@ private:
     std::map<std::u16string, std::shared_ptr<const SharedLibrary>> servers_;
     /// The state of the registry that `classes_` was looked up in; none at first.
     std::uint64_t revision_ = ~std::uint64_t{0};
+    /// Kept, as this is, to the end of the process, which need not take the registry apart then.
+    std::shared_ptr<const RegistryKey> registry_;
     std::unordered_map<CLSID, std::weak_ptr<const SharedLibrary>> classes_;
     /// The class asked for last, whose server it keeps until unused servers are let go.
     struct {
@@ -122,6 +125,7 @@ public:
             classes_.clear();
             last_ = {};
             revision_ = revision;
+            registry_ = Registry::System().Root();
         }
         // A caller that makes many objects names their class the same way each time.
         if (last_ && progId == last_->first)
@@ -130,7 +134,7 @@ public:
             last_ = &*known;
             return known->second;
         }
-        const std::optional<CLSID> clsid = ClassOfProgId(*Registry::System().Root(), progId);
+        const std::optional<CLSID> clsid = ClassOfProgId(*registry_, progId);
         if (clsid)
             last_ = &*classes_.emplace(progId, *clsid).first;
         return clsid;
@@ -142,6 +146,8 @@ private:
     std::mutex mutex_;
     /// The state of the registry that `classes_` was looked up in; none at first.
     std::uint64_t revision_ = ~std::uint64_t{0};
+    /// Kept, as this is, to the end of the process, which need not take the registry apart then.
+    std::shared_ptr<const RegistryKey> registry_;
     Classes classes_;
     /// The entry found last, or null.
     const Classes::value_type* last_ = nullptr;
