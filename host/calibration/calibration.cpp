@@ -84,12 +84,15 @@ std::size_t Calibration::ContentHash() const
 bool Calibration::Equals(IHxCalibration* other) const
 {
     const ComPtr<Calibration> implementation = ImplementationOf<Calibration>(other);
-    if (!implementation)
-        return false;
-    const Texts& texts = implementation->texts_;
-    return implementation->ErrorClass() == ErrorClass() && texts.name == texts_.name &&
+    return implementation && Equals(*implementation);
+}
+
+bool Calibration::Equals(const Calibration& other) const
+{
+    const Texts& texts = other.texts_;
+    return other.ErrorClass() == ErrorClass() && texts.name == texts_.name &&
            texts.unitName == texts_.unitName && texts.unitAbbrev == texts_.unitAbbrev &&
-           SameNumbers(*implementation);
+           SameNumbers(other);
 }
 
 std::size_t Calibration::HashBytes(std::span<const std::byte> bytes)

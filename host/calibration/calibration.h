@@ -31,6 +31,7 @@ public:
     /// What two equal calibrations share: a hash of all that Equals compares.
     std::size_t ContentHash() const;
     bool Equals(IHxCalibration* other) const;
+    bool Equals(const Calibration& other) const;
 
     /// Marks it as a member of a host list, whose index its later changes make stale.
     void MarkListed() { listed_ = true; }

@@ -103,15 +103,19 @@ private:
         if (indexedChanges_ != Calibration::ListedChanges())
             Reindex();
         std::size_t first = items_.size();
+        api::Unknown found;
         const auto [begin, end] = index_.equal_range(wanted->ContentHash());
         for (auto it = begin; it != end; ++it) {
             if (it->second >= first)
                 continue;
-            const api::Unknown target = items_[it->second].Target();
-            if (target && wanted->Equals(target.As<api::Calibration>().Raw()))
+            api::Unknown target = items_[it->second].Target();
+            const ComPtr<Calibration> listed = ImplementationOf<Calibration>(target.Raw());
+            if (listed && wanted->Equals(*listed)) {
                 first = it->second;
+                found = std::move(target);
+            }
         }
-        return first < items_.size() ? items_[first].Target().As<api::Calibration>() : nullptr;
+        return found ? found.As<api::Calibration>() : nullptr;
     }
 
     void Reindex()
