@@ -11,6 +11,7 @@
 #include "interfaces/host/set_location.h"
 #include "interfaces/host/set_positions.h"
 #include "platform/automation/date.h"
+#include "platform/base/numeric.h"
 #include "platform/text/encoding.h"
 #include "tools/hx/arrays.h"
 #include "tools/hx/image_files.h"
@@ -19,8 +20,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace hx::cli {
@@ -119,6 +122,11 @@ void WriteZSpacing(DescriptionWriter& writer, const api::ImageSet& set, LONG pla
     writer.Number("zSpacing", (high - low) / (planes - 1));
 }
 
+/// As far as they are doubles.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 /// In ISO 8601, to the millisecond.
 std::string IsoDate(DATE date)
 {
@@ -126,20 +134,97 @@ std::string IsoDate(DATE date)
     return fmt::format("{:%Y-%m-%dT%H:%M:%S}", std::chrono::sys_time(milliseconds));
 }
 
+/// The distance from a double to the next one away from 0.
+double UnitInTheLastPlace(double value)
+{
+    const double magnitude = std::abs(value);
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) + 1) - magnitude;
+}
+
+/// Every whole number up to it is a double.
+constexpr double kExactWholeNumbers = 9007199254740992.0;
+
+/// Of a value from 0 to kExactWholeNumbers: the standard rounding is a library call on the base
+/// instruction set, and a series has millions of time points.
+double WholeBelow(double value)
+{
+    return double(Truncate<std::int64_t>(value));
+}
+
+double WholeAbove(double value)
+{
+    const double whole = WholeBelow(value);
+    return whole < value ? whole + 1 : whole;
+}
+
+constexpr int kMostPlaces = std::size(kPowersOfTen) - 1;
+
+/// Of a magnitude below 1e15: to the 15 digits that a double keeps of any decimal, or to the
+/// last of the places that kPowersOfTen gives.
+double ToFifteenDigits(double magnitude)
+{
+    int places = kMostPlaces;
+    while (places > 0 && magnitude * kPowersOfTen[places] >= 1e15)
+        --places;
+    const double scale = kPowersOfTen[places];
+    return WholeBelow(magnitude * scale + 0.5) / scale;
+}
+
+/// The seconds from `first` to `time`, both in days: the shortest decimal that lies within two
+/// units in the last place of each of them, since a library that gives a time in seconds divides
+/// it into days, and digits beyond tell of that division rather than of the time; where that
+/// would take more than 15 digits, the difference to 15 digits, as many as a double keeps.
+double ElapsedSeconds(DATE time, DATE first)
+{
+    constexpr double kSecondsPerDay = 86400;
+    const double days = time - first;
+    const double margin = 2 * (UnitInTheLastPlace(time) + UnitInTheLastPlace(first));
+    const double seconds = days * kSecondsPerDay;
+    const double low = (std::abs(days) - margin) * kSecondsPerDay;
+    const double high = (std::abs(days) + margin) * kSecondsPerDay;
+    if (!(high < 1e15))
+        return seconds;
+    if (low <= 0)
+        return 0;
+    const auto fifteenDigits = [&] {
+        return std::copysign(ToFifteenDigits(std::abs(seconds)), days);
+    };
+    // The fewest decimal places that have a decimal between the two: a decimal of fewer places
+    // is one of more, and a grid too fine to count holds one, so the search halves the range.
+    const auto fits = [&](int places) {
+        const double scale = kPowersOfTen[places];
+        return high * scale >= kExactWholeNumbers || WholeAbove(low * scale) <= high * scale;
+    };
+    if (!fits(kMostPlaces))
+        return fifteenDigits();
+    int places = 0;
+    for (int most = kMostPlaces; places < most;) {
+        const int middle = (places + most) / 2;
+        if (fits(middle))
+            most = middle;
+        else
+            places = middle + 1;
+    }
+    const double scale = kPowersOfTen[places];
+    if (high * scale >= 1e15)
+        return fifteenDigits();
+    // Of the decimals between, the one nearest the difference.
+    const double nearest = std::clamp(WholeBelow(std::abs(seconds) * scale + 0.5),
+                                      WholeAbove(low * scale), WholeBelow(high * scale));
+    return std::copysign(nearest / scale, days);
+}
+
 /// Seconds after the first time point: libraries give some as dates and others as times of day.
 std::vector<double> TimePointsOf(const api::ImageSet& set)
 {
-    constexpr double kSecondsPerDay = 86400;
     const api::TimePoints points = set.TimePoints();
     const LONG count = points.Count();
     std::vector<double> seconds(std::size_t(std::max(count, LONG(0))));
     for (LONG i = 0; i < count; ++i)
         seconds[std::size_t(i)] = points.Item(i).Time();
     const double first = count > 0 ? seconds.front() : 0;
-    for (double& time : seconds) {
-        const double elapsed = (time - first) * kSecondsPerDay;
-        time = std::round(elapsed * 1e3) / 1e3;
-    }
+    for (double& time : seconds)
+        time = ElapsedSeconds(time, first);
     return seconds;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/hx/text_description.h"
 
+#include "platform/base/numeric.h"
 #include "tools/hx/failure.h"
 
 #include <fmt/format.h>
@@ -59,29 +60,86 @@ void AppendUnquotedText(std::string& out, std::string_view text)
     out.append(quoted, 1, quoted.size() - 2);
 }
 
-/// A number above 0 and below 1e12 that is the double nearest a whole count of thousandths, as
-/// every time point is, written as JSON writes it, if it is one. Its shortest digits are those of
-/// the count: within the half gaps to its neighbours, narrower than a thousandth, no other number
-/// of as few digits lies. The serializer finds the shortest digits in those gaps less a margin of
-/// its rounding, under 1/128 of them, so the count must lie within 15/16 of them; then only the
-/// serializer's layout of the digits is left, which is the costly search of a long series saved.
-bool AppendThousandths(std::string& out, double magnitude)
+/// Every whole number up to it is a double.
+constexpr double kExactWholeNumbers = 9007199254740992.0;
+
+/// As far as they are doubles.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+/// The whole number nearest a value from 0 to kExactWholeNumbers, a tie rounded up: the standard
+/// rounding is a library call on the base instruction set, and a series has millions of numbers.
+double NearestWhole(double value)
 {
-    if (!(magnitude > 0 && magnitude < 1e12))
+    return double(Truncate<std::int64_t>(value + 0.5));
+}
+
+/// `factor * scale - whole` exactly, where the product lies within one of `whole` and 2^53:
+/// the product and its rounding error, as the halves of the factors give them, rather than a
+/// fused multiply and add, which the base instruction set leaves to a slow library call.
+double ExactProductLess(double factor, double scale, double whole)
+{
+    const auto split = [](double value) {
+        const double spread = 134217729.0 * value;
+        const double high = spread - (spread - value);
+        return std::pair{high, value - high};
+    };
+    const auto [factorHigh, factorLow] = split(factor);
+    const auto [scaleHigh, scaleLow] = split(scale);
+    const double product = factor * scale;
+    const double error =
+        ((factorHigh * scaleHigh - product) + factorHigh * scaleLow + factorLow * scaleHigh) +
+        factorLow * scaleLow;
+    return (product - whole) + error;
+}
+
+/// A number above 0 that is the double nearest a decimal of at most 22 places whose digits,
+/// without the point, count below 2^53, written as JSON writes it, if it is one, as times and
+/// sizes mostly are. Of the fewest places that give the number back, its grid is coarser than
+/// the half gaps to its neighbours, so that no other number of as few digits lies within them.
+/// The serializer finds the shortest digits in those gaps less a margin of its rounding, under
+/// 1/128 of them, so the decimal must lie within 15/16 of them; then only the serializer's
+/// layout of the digits is left, which is the costly search of a long series saved. `places` is
+/// where the search begins, and becomes the places found: the numbers of a series mostly have
+/// as many as the one before.
+bool AppendShortDecimal(std::string& out, double magnitude, int& places)
+{
+    if (!(magnitude > 0 && magnitude < kExactWholeNumbers))
         return false;
-    const double count = std::nearbyint(magnitude * 1000);
-    if (count / 1000 != magnitude)
+    // A decimal of fewer places is one of more, and one whose digits reach 2^53 lies on a grid
+    // finer than the half gaps, so the search walks one way; such a one is refused after it.
+    const auto givesBack = [&](int tried) {
+        const double scale = kPowersOfTen[tried];
+        return magnitude * scale >= kExactWholeNumbers ||
+               NearestWhole(magnitude * scale) / scale == magnitude;
+    };
+    constexpr int kMostPlaces = std::size(kPowersOfTen) - 1;
+    if (givesBack(places)) {
+        while (places > 0 && givesBack(places - 1))
+            --places;
+    } else {
+        do {
+            if (++places > kMostPlaces) {
+                places = kMostPlaces;
+                return false;
+            }
+        } while (!givesBack(places));
+    }
+    const double scale = kPowersOfTen[places];
+    if (magnitude * scale >= kExactWholeNumbers)
         return false;
-    // Exact: a few hundred units of the last place of the magnitude.
-    const double excess = std::fma(magnitude, 1000, -count);
+    const double count = NearestWhole(magnitude * scale);
+    const double excess = ExactProductLess(magnitude, scale, count);
     // The neighbours of a finite double above 0 are those of the next and previous bits.
     const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-    const double gap = excess > 0 ? magnitude - std::bit_cast<double>(bits - 1)
-                                  : std::bit_cast<double>(bits + 1) - magnitude;
-    if (std::abs(excess) * 32 > gap * 15000)
+    const double gapAbove = std::bit_cast<double>(bits + 1) - magnitude;
+    const double gapBelow = magnitude - std::bit_cast<double>(bits - 1);
+    const double gap = excess > 0 ? gapBelow : gapAbove;
+    if (std::max(gapAbove, gapBelow) * scale >= 1 || std::abs(excess) * 32 > gap * scale * 15)
         return false;
     auto digits = static_cast<std::uint64_t>(count);
-    int exponent = -3;
+    int exponent = -places;
     for (; digits % 10 == 0; digits /= 10)
         ++exponent;
     const fmt::format_int text(digits);
@@ -108,13 +166,14 @@ void AppendNumber(std::string& out, double value)
     out.append(digits.data(), std::size_t(end - digits.data()));
 }
 
-/// A number of a series, which times and the like are: as AppendNumber writes it.
-void AppendSeriesNumber(std::string& out, double value)
+/// A number of a series, which times and the like are: as AppendNumber writes it. `places` is
+/// that of AppendShortDecimal.
+void AppendSeriesNumber(std::string& out, double value, int& places)
 {
     const std::size_t start = out.size();
     if (std::signbit(value))
         out += '-';
-    if (AppendThousandths(out, std::abs(value)))
+    if (AppendShortDecimal(out, std::abs(value), places))
         return;
     out.resize(start);
     AppendNumber(out, value);
@@ -123,8 +182,9 @@ void AppendSeriesNumber(std::string& out, double value)
 /// A single number: sizes and factors are often whole, which is quickly seen.
 void AppendWholeOrNumber(std::string& out, double value)
 {
+    int places = 0;
     if (value == std::trunc(value))
-        AppendSeriesNumber(out, value);
+        AppendSeriesNumber(out, value, places);
     else
         AppendNumber(out, value);
 }
@@ -327,10 +387,11 @@ void TextWriter::Numbers(std::string_view key, std::span<const double> values)
     out->append(levels_.back().indent, ' ');
     AppendUnquotedText(*out, key);
     *out += ": [";
+    int places = 0;
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
             *out += ',';
-        AppendSeriesNumber(*out, values[i]);
+        AppendSeriesNumber(*out, values[i], places);
         if (out->size() >= kPieceBytes)
             out = &out_.Back();
     }
@@ -462,10 +523,11 @@ void JsonTextWriter::Numbers(std::string_view key, std::span<const double> value
         return;
     }
     *out += "[\n";
+    int places = 0;
     for (std::size_t i = 0; i < values.size(); ++i) {
         *out += i > 0 ? ",\n" : "";
         out->append(indent + kStep, ' ');
-        AppendSeriesNumber(*out, values[i]);
+        AppendSeriesNumber(*out, values[i], places);
         if (out->size() >= kPieceBytes)
             out = &out_.Back();
     }

@@ -203,6 +203,29 @@ TEST_F(LifSetsTest, ATimeSeriesThatListsTimeBeforeZDumpsEachPlaneAtItsPlace)
     EXPECT_EQ(one.output, expected.substr(36, 12));
 }
 
+TEST_F(LifSetsTest, TimePointsApartByLessThanAMillisecondShowAsTheSetGivesThem)
+{
+    // 400,000 points 2^-12 s apart, which single and double precision hold exactly: to the
+    // millisecond, runs of them would show the same time.
+    constexpr int kPoints = 400000;
+    constexpr double kStep = 1.0 / 4096;
+    LifTestElement series = LifStack("series", "MemBlock_1", 1, 1, 1, 1);
+    series.dimensions.push_back(
+        {.id = 4, .count = kPoints, .length = "97.656005859375", .unit = "s", .bytesInc = 1});
+    series.data.resize(kPoints);
+    const fs::path file = Write(series);
+    const nlohmann::json times = FirstSet(file)["timePoints"];
+    ASSERT_EQ(times.size(), std::size_t(kPoints));
+    for (int i = 0; i < kPoints; ++i) {
+        if (times[i].get<double>() != i * kStep) {
+            ADD_FAILURE() << "time point " << i << " shows " << times[i].dump();
+            break;
+        }
+    }
+    EXPECT_THAT(Hx({"info", file}).output,
+                HasSubstr("timePoints: [0.0,0.000244140625,0.00048828125,0.000732421875,"));
+}
+
 TEST_F(LifSetsTest, ASweepOfMoreChannelsThanASetHoldsIsRefusedWithItsReason)
 {
     const auto sweep = [&](int steps) {

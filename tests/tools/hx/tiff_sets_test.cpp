@@ -289,8 +289,8 @@ TEST(TiffSetsTest, TheTimeStepIsTakenInTheUnitOfTheTimeAxis)
         const nlohmann::json times = SetInfo(folder / "timed.tif")["timePoints"];
         ASSERT_EQ(times.size(), 2u) << each.unit;
         EXPECT_EQ(times[0].get<double>(), 0.0);
-        // Shown to the millisecond.
-        EXPECT_NEAR(times[1].get<double>(), each.seconds, 5e-4) << each.step << " " << each.unit;
+        // The step's own decimal, without digits of the host's days that it is kept in.
+        EXPECT_EQ(times[1].get<double>(), each.seconds) << each.step << " " << each.unit;
     }
 }
 
