@@ -5,6 +5,7 @@
 #include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fmt/format.h>
@@ -184,6 +185,54 @@ PixelSizeUnit ReadPixelSizeUnit(std::u16string_view text)
     if (const std::optional<hxLengthUnit> listed = ParseLengthUnit(name))
         return {.code = *listed};
     return {.code = hxluCustom, .ownName = NamesNoUnit(name) ? u"" : std::u16string(text)};
+}
+
+namespace {
+
+bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+/// The length of the character at `at` where XML can hold it, else 0.
+std::size_t XmlCharacterAt(std::u16string_view text, std::size_t at)
+{
+    const char16_t c = text[at];
+    if (c < 0x20)
+        return c == u'\t' || c == u'\n' || c == u'\r' ? 1 : 0;
+    if (IsHighSurrogate(c))
+        return at + 1 < text.size() && IsLowSurrogate(text[at + 1]) ? 2 : 0;
+    return IsLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF ? 0 : 1;
+}
+
+} // namespace
+
+bool IsXmlText(std::u16string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = XmlCharacterAt(text, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+std::u16string XmlText(std::u16string_view text)
+{
+    std::u16string kept;
+    kept.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = XmlCharacterAt(text, at);
+        kept.append(text.substr(at, length));
+        at += std::max<std::size_t>(length, 1);
+    }
+    return kept;
 }
 
 std::u16string FormatReal6(double value)

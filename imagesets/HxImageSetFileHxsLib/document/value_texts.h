@@ -39,6 +39,13 @@ struct PixelSizeUnit {
 };
 PixelSizeUnit ReadPixelSizeUnit(std::u16string_view text);
 
+/// Whether XML 1.0 can hold every character of the text. It has no room for the control
+/// characters but tab, line feed and carriage return, for U+FFFE and U+FFFF, or for half of a
+/// surrogate pair: a document that held one would not open in a reader that keeps to the standard.
+bool IsXmlText(std::u16string_view text);
+/// The text without the characters that XML 1.0 cannot hold.
+std::u16string XmlText(std::u16string_view text);
+
 /// "%g": six significant digits.
 std::u16string FormatReal6(double value);
 /// The fewest digits that read back as the same value.

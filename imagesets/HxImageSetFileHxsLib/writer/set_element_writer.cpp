@@ -27,9 +27,11 @@
 namespace hx::imagesets {
 namespace {
 
+/// A text that holds a character which XML cannot is written without it, so that the document
+/// stays one that every reader opens.
 void SetText(XmlNode& element, const char* name, std::u16string_view value)
 {
-    element.AppendAttribute(name, ToUtf8(value));
+    element.AppendAttribute(name, ToUtf8(XmlText(value)));
 }
 
 void SetInt(XmlNode& element, const char* name, std::int64_t value)
@@ -618,12 +620,16 @@ void SetElementWriter::WriteFrameSource(const std::optional<std::pair<double, do
     const api::Image image = source.Image();
     if (path.size() <= 2 && !image)
         return;
-    // A set file is UTF-8 text, which has no room for other bytes of a name: a frame saved under
-    // such a name could not be found again.
+    // A set file is UTF-8 text, which has no room for other bytes of a name, nor XML for control
+    // characters: a frame saved under such a name could not be found again.
     const std::filesystem::path file = ToPath(path);
     Require(IsValidUtf8(file.native()), kSetWriteFailed,
             fmt::format("The frame file {} has a name that is not UTF-8, which a set file cannot "
                         "hold.",
+                        file.string()));
+    Require(IsXmlText(path), kSetWriteFailed,
+            fmt::format("The frame file {} has a name with a control character, which a set file "
+                        "cannot hold.",
                         file.string()));
     if (!located)
         AppendLineBreaks(parent, 1);

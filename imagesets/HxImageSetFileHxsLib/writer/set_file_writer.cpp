@@ -19,7 +19,7 @@ XmlDocument StartDocument(const std::filesystem::path& path)
     AppendLineBreaks(root, 2);
     root.SetAttribute(u"fileID", kSetFileId);
     root.SetAttribute(u"fileVersion", kSetFileVersion);
-    root.SetAttribute(u"fullPath", PathText(path));
+    root.SetAttribute(u"fullPath", XmlText(PathText(path)));
     return document;
 }
 
@@ -58,8 +58,8 @@ XmlDocument WriteSetDocument(const api::ImageSets& sets, const api::ImageSet& se
     XmlDocument document = StartDocument(path);
     XmlNode root = document.Root();
     // A collection is named by its item, and has no description of its own.
-    root.SetAttribute(u"name", sets ? writing.engine.ItemOf(sets).Name() : set.Name());
-    root.SetAttribute(u"description", sets ? std::u16string() : set.Description());
+    root.SetAttribute(u"name", XmlText(sets ? writing.engine.ItemOf(sets).Name() : set.Name()));
+    root.SetAttribute(u"description", XmlText(sets ? std::u16string() : set.Description()));
     const SetElementWriter writer(writing, SetFileFolder(path));
     if (sets) {
         for (LONG i = 0; i < sets.Count(); ++i)

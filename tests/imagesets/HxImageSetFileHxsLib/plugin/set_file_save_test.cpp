@@ -260,6 +260,19 @@ TEST_F(SetFileSaveTest, RefusesToSaveFramesThatLieOnlyInMemory)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST_F(SetFileSaveTest, RefusesToSaveAFrameFileWhoseNameXmlCannotHold)
+{
+    // Written without its control character, the name would be that of another file or of none.
+    std::filesystem::rename(folder / "c1.tif", folder / "c\x01"
+                                                        "1.tif");
+    const std::string text =
+        std::regex_replace(SetDocumentText({}), std::regex(R"(c1\.tif)"), "c&#1;1.tif");
+    const api::ImageSet set = Opened(WriteFile("cells.xml", BytesOf(text)));
+    const std::filesystem::path path = folder / "saved.xml";
+    EXPECT_REPORTED(imagesets::kSetWriteFailed, Save(set, path, kWholeSets));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(SetFileSaveTest, RefusesToSaveWhatIsNoSet)
 {
     const auto plugin = api::ImageSetFile::Create(kPlugin);

@@ -322,6 +322,24 @@ TEST_F(SetDocumentTest, EveryKindOfDocumentFollowsTheFormatsSchema)
         EXPECT_NE(sent.code, hxiseSaving);
 }
 
+TEST_F(SetDocumentTest, TextsOfCharactersThatXmlCannotHoldAreSavedWithoutThem)
+{
+    // A DeltaVision title may hold any byte, and a text of the host half of a surrogate pair.
+    const api::ImageSet set = OpenGoldenSet();
+    set.SetDescription(u"ctrl\x01\x1b[31m\tend\r\n\xD800.");
+    set.Channels().Item(0).As<api::Channel>().SetName(u"GFP\x07\xFFFF");
+    const std::filesystem::path path = folder / "control.xml";
+    const std::string text = WrittenWithUserData(set, path);
+    // xmllint refuses a character reference to a character that XML cannot hold.
+    EXPECT_EQ(SchemaErrors(text, "control.xml"), "");
+
+    api::ImageSets sets;
+    NewPlugin().Open(PathText(path), sets);
+    const api::ImageSet read = sets.Item(Variant(sets.Count() - 1));
+    EXPECT_EQ(read.Description(), u"ctrl[31m\tend\r\n.");
+    EXPECT_EQ(read.Channels().Item(0).As<api::Channel>().Name(), u"GFP");
+}
+
 TEST_F(SetDocumentTest, ANarrowedZRangeRunsFromTheFirstToTheLastPlaneKept)
 {
     const api::ImageSet set = OpenGoldenSet();
