@@ -31,7 +31,10 @@ namespace {
 /// stays one that every reader opens.
 void SetText(XmlNode& element, const char* name, std::u16string_view value)
 {
-    element.AppendAttribute(name, ToUtf8(XmlText(value)));
+    if (IsXmlText(value))
+        element.AppendAttribute(name, ToUtf8(value));
+    else
+        element.AppendAttribute(name, ToUtf8(XmlText(value)));
 }
 
 void SetInt(XmlNode& element, const char* name, std::int64_t value)
