@@ -45,6 +45,20 @@ void CollectFolder(const Search& search, const std::u16string& folder,
         CollectFolder(search, folder + PathText(below.filename()) + u'/', files);
 }
 
+/// Whether files of the format may have the extension.
+bool IsExtensionOf(std::u16string_view extension, const std::u16string& formatKey)
+{
+    const std::u16string pattern = u"*." + std::u16string(extension);
+    const std::u16string keys[] = {formatKey};
+    for (const std::u16string& patterns : LookupFormatExtensions(keys)) {
+        for (const std::u16string_view registered : Split(patterns, u';')) {
+            if (EqualsNoCase(Trim(registered), pattern))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<BatchFile> ListBatchFiles(std::u16string_view source, bool recursive)
@@ -63,16 +77,10 @@ std::u16string CopyExtension(std::u16string_view source, std::u16string_view des
                              const std::u16string& formatKey)
 {
     const std::u16string_view own = Extension(source);
-    if (own.empty() || !NamesOtherFiles(description, HxFileNameFromPath(source)))
-        return u'.' + formatKey;
-    const std::u16string pattern = u"*." + std::u16string(own);
-    const std::u16string keys[] = {formatKey};
-    for (const std::u16string& patterns : LookupFormatExtensions(keys)) {
-        for (const std::u16string_view registered : Split(patterns, u';')) {
-            if (EqualsNoCase(Trim(registered), pattern))
-                return u'.' + std::u16string(own);
-        }
-    }
+    // Reading the description costs more than the format's extensions.
+    if (!own.empty() && IsExtensionOf(own, formatKey) &&
+        NamesOtherFiles(description, HxFileNameFromPath(source)))
+        return u'.' + std::u16string(own);
     return u'.' + formatKey;
 }
 
