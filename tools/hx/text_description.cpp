@@ -17,37 +17,24 @@ namespace hx::cli {
 namespace {
 
 constexpr std::size_t kStep = 2;
+constexpr std::size_t kPieceBytes = TextPieces::kPieceBytes;
 
-/// Whether none of the eight bytes of `word` is a control code, a quote, a backslash or one
-/// above 0x7F. A byte's test may borrow from the next one only where it found such a byte.
-constexpr bool IsPlainWord(std::uint64_t word)
-{
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighBits = kOnes * 0x80;
-    const auto belowBytes = [&](std::uint64_t bytes, std::uint64_t limit) {
-        return (bytes - kOnes * limit) & ~bytes;
-    };
-    const std::uint64_t found = word | belowBytes(word, 0x20) |
-                                belowBytes(word ^ (kOnes * '"'), 1) |
-                                belowBytes(word ^ (kOnes * '\\'), 1);
-    return (found & kHighBits) == 0;
-}
+/// Of each byte: whether JSON escapes it, or checks it as UTF-8.
+constexpr std::array<bool, 256> kEscapedBytes = [] {
+    std::array<bool, 256> escaped{};
+    for (std::size_t c = 0; c < escaped.size(); ++c)
+        escaped[c] = c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+    return escaped;
+}();
 
 /// Texts come from the file; JSON's escapes keep their control codes off the terminal. Only a
-/// text that JSON would escape, or check as UTF-8, needs its writer. Read eight bytes at a time,
-/// as a file of many sets has many texts; what is left over is padded with letters.
+/// text that JSON would escape, or check as UTF-8, needs its writer.
 bool IsPlainText(std::string_view text)
 {
-    std::size_t i = 0;
-    for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        if (!IsPlainWord(word))
-            return false;
-    }
-    std::uint64_t rest = 0x6161616161616161;
-    std::memcpy(&rest, text.data() + i, text.size() - i);
-    return IsPlainWord(rest);
+    bool escaped = false;
+    for (const char c : text)
+        escaped |= kEscapedBytes[static_cast<unsigned char>(c)];
+    return !escaped;
 }
 
 void AppendUnquotedText(std::string& out, std::string_view text)
@@ -246,8 +233,6 @@ void AppendUnquoted(std::string& out, const Json& value)
     out += value.dump();
 }
 
-constexpr std::size_t kPieceBytes = 64 * 1024;
-
 /// A value as the serializer's dump with an indent of two spaces writes it, its first line where
 /// the text has got to and its last `indent` spaces in.
 void AppendJson(std::string& out, const Json& value, std::size_t indent)
@@ -294,11 +279,9 @@ void AppendJsonText(std::string& out, std::string_view text)
     out += '"';
 }
 
-std::string& TextPieces::Back()
+void TextPieces::AddPiece()
 {
-    if (pieces_.empty() || pieces_.back().size() >= kPieceBytes)
-        pieces_.emplace_back().reserve(kPieceBytes + kPieceBytes / 4);
-    return pieces_.back();
+    pieces_.emplace_back().reserve(kPieceBytes + kPieceBytes / 4);
 }
 
 void TextPieces::Append(TextPieces&& text)
@@ -373,11 +356,41 @@ std::string& TextWriter::StartLine(std::string_view key)
 /// The line of a field whose value is unquoted already.
 void TextWriter::AppendLine(std::string_view key, std::string_view value)
 {
-    std::string& out = StartLine(key);
-    out += value;
-    out += '\n';
+    if (!AppendShortLine(levels_.back().indent, key, ": ", value)) {
+        std::string& out = StartLine(key);
+        out += value;
+        out += '\n';
+    }
 }
 
+/// A line of `indent` spaces, the key, `separator` and `value`, put together where it is short
+/// and its key plain, as nearly every line is, so that it is appended at once: a file of many
+/// sets has many lines, and each append of a part costs as much as the part.
+bool TextWriter::AppendShortLine(std::size_t indent, std::string_view key,
+                                 std::string_view separator, std::string_view value)
+{
+    constexpr std::size_t kSpaces = 16;
+    std::array<char, 256> line;
+    const std::size_t length = indent + key.size() + separator.size() + value.size() + 1;
+    if (indent > kSpaces || length > line.size())
+        return false;
+    // Spaces to the widest indent, as one store; what follows writes over those beyond.
+    std::memset(line.data(), ' ', kSpaces);
+    char* next = line.data() + indent;
+    bool escaped = false;
+    for (const char c : key) {
+        escaped |= kEscapedBytes[static_cast<unsigned char>(c)];
+        *next++ = c;
+    }
+    if (escaped)
+        return false;
+    for (const char c : separator)
+        *next++ = c;
+    std::memcpy(next, value.data(), value.size());
+    next[value.size()] = '\n';
+    out_.Back().append(line.data(), length);
+    return true;
+}
 void TextWriter::Numbers(std::string_view key, std::span<const double> values)
 {
     Touch();
@@ -455,6 +468,8 @@ void TextWriter::Close()
 
 void TextWriter::AppendHeading(std::size_t indent, std::string_view heading)
 {
+    if (AppendShortLine(indent, heading, ":", {}))
+        return;
     std::string& out = out_.Back();
     out.append(indent, ' ');
     out += heading;

@@ -15,13 +15,23 @@ namespace hx::cli {
 class TextPieces {
 public:
     /// The piece to append to, a new one once the last is full.
-    std::string& Back();
+    std::string& Back()
+    {
+        if (pieces_.empty() || pieces_.back().size() >= kPieceBytes)
+            AddPiece();
+        return pieces_.back();
+    }
     /// Takes the pieces of `text` after its own.
     void Append(TextPieces&& text);
     /// Stops at the first piece that `file` does not take whole, with the system's reason.
     void WriteTo(std::FILE* file) const;
 
+    /// A piece is full from this size.
+    static constexpr std::size_t kPieceBytes = 64 * 1024;
+
 private:
+    void AddPiece();
+
     std::vector<std::string> pieces_;
 };
 
@@ -60,6 +70,8 @@ private:
     void Touch();
     std::string& StartLine(std::string_view key);
     void AppendLine(std::string_view key, std::string_view value);
+    bool AppendShortLine(std::size_t indent, std::string_view key, std::string_view separator,
+                         std::string_view value);
     void AppendHeading(std::size_t indent, std::string_view heading);
     void Open(std::string_view key);
     void Close();
