@@ -190,8 +190,12 @@ void FrameFileReader::Open(const std::filesystem::path& path)
     } catch (const Error& error) {
         if (error.Code() == E_OUTOFMEMORY)
             throw;
-        Throw(kCannotOpenSetFile,
-              fmt::format("\"{}\": {}", ToUtf8(PathText(path)), error.Detail()));
+        // The file's own failures name it; those of its content do not.
+        const std::string name = ToUtf8(PathText(path));
+        const std::string& detail = error.Detail();
+        Throw(kCannotOpenSetFile, detail.find(name) != std::string::npos
+                                      ? detail
+                                      : fmt::format("\"{}\": {}", name, detail));
     }
     path_ = path;
 }
