@@ -4,6 +4,7 @@
 #include "platform/automation/date.h"
 #include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
+#include "platform/text/strings.h"
 
 #include <algorithm>
 #include <array>
@@ -56,6 +57,17 @@ int FieldValue(std::string_view text)
     return std::int16_t(LeadingInt(text));
 }
 
+/// The milliseconds of a fraction of a second, of however many digits: ".5" is 500.
+int FractionMilliseconds(std::string_view digits)
+{
+    constexpr std::size_t kDigits = 3;
+    std::string kept;
+    for (std::size_t i = 0; i < digits.size() && kept.size() < kDigits && IsDigit(digits[i]); ++i)
+        kept += digits[i];
+    kept.resize(kDigits, '0');
+    return FieldValue(kept);
+}
+
 /// The clock after the 'T': hours, minutes, then seconds with an optional fraction, before the
 /// zone, which is dropped.
 bool ReadClock(std::string_view clock, CalendarTime& fields)
@@ -78,7 +90,7 @@ bool ReadClock(std::string_view clock, CalendarTime& fields)
     const std::size_t point = rest.find('.');
     fields.second = FieldValue(rest.substr(0, point));
     if (point != std::string_view::npos)
-        fields.millisecond = FieldValue(rest.substr(point + 1));
+        fields.millisecond = FractionMilliseconds(rest.substr(point + 1));
     return true;
 }
 

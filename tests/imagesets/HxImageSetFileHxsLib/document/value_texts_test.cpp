@@ -52,6 +52,10 @@ TEST(SetDateTextTest, ReadsWhatTheWriterWrites)
         // Before the epoch the time counts back from the day's start, as written.
         {"1899-12-29T06:00:00Z", -1.25},
         {"2024-02-29T23:59:59.999Z", 45351.999999988424},
+        // Another writer may give the fraction in fewer digits or more.
+        {"2000-01-01T12:00:00.5Z", 36526.5 + 0.5 / 86400},
+        {"2000-01-01T12:00:00.25Z", 36526.5 + 0.25 / 86400},
+        {"2000-01-01T00:00:01.1239Z", 36526 + 1.123 / 86400},
         {"2000-02-30T00:00:00Z", -1.0},
         {"1900-02-29T00:00:00Z", -1.0},
         {"2000-01-01T24:00:00Z", -1.0},
