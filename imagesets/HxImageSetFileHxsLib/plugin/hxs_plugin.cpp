@@ -20,7 +20,11 @@
 #include "platform/automation/variant.h"
 #include "platform/files/file.h"
 #include "platform/files/paths.h"
+#include "platform/text/encoding.h"
 #include "platform/text/strings.h"
+
+#include <fmt/format.h>
+#include <set>
 
 namespace hx::imagesets {
 namespace {
@@ -340,6 +344,28 @@ void RequireFramesInFiles(const api::ImageSet& set)
     }
 }
 
+/// The set file would take the place of a file that holds frames of the set, by whatever name or
+/// link it is given, and a narrowed save too would lose those that it leaves out; only a file that
+/// exists can be one.
+void RequireNoFrameFile(const std::vector<api::ImageSet>& sets, const std::filesystem::path& path)
+{
+    if (!FileExists(path))
+        return;
+    std::set<std::u16string> checked;
+    for (const api::ImageSet& set : sets) {
+        const api::FrameSources sources = set.FrameSources();
+        for (LONG i = 0; i < sources.Count(); ++i) {
+            const api::FrameSource source = sources.Item(i);
+            const std::u16string file = source ? source.FilePath() : std::u16string();
+            if (file.empty() || !checked.insert(file).second)
+                continue;
+            Require(!IsSameFile(ToPath(file), path), kInvalidDestinationPath,
+                    fmt::format("the set file would replace {}, which holds frames of the set",
+                                ToUtf8(file)));
+        }
+    }
+}
+
 void CHxImageSetFileHxs::SaveSets(const VARIANT& imageSets, const std::filesystem::path& path,
                                   LONG flags)
 {
@@ -348,6 +374,7 @@ void CHxImageSetFileHxs::SaveSets(const VARIANT& imageSets, const std::filesyste
     const api::ImageSets sets = api::ImageSets::TryQuery(ObjectOfValue(imageSets).Get());
     for (const api::ImageSet& set : all)
         RequireFramesInFiles(set);
+    RequireNoFrameFile(all, path);
     HXU::ProgressLevel level(Progress(), OpenedName());
     const SetWriting writing = Writing(all.front(), (flags & kSaveWholeSets) != 0, false);
     SaveDocument(WriteSetDocument(sets, all.front(), path, writing), path);

@@ -273,6 +273,23 @@ TEST_F(SetFileSaveTest, RefusesToSaveAFrameFileWhoseNameXmlCannotHold)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST_F(SetFileSaveTest, RefusesToSaveOverAFileThatHoldsFramesOfTheSet)
+{
+    const api::ImageSet set = Opened(HandSetFile());
+    const Bytes frames = ReadWholeFile(folder / "c1.tif");
+    std::filesystem::create_directory(folder / "sub");
+    std::filesystem::create_symlink(folder / "c1.tif", folder / "sub" / "link.xml");
+    for (const std::filesystem::path& path :
+         {folder / "c1.tif", folder / "sub" / ".." / "c1.tif", folder / "sub" / "link.xml"}) {
+        EXPECT_REPORTED(imagesets::kInvalidDestinationPath, Save(set, path, kWholeSets)) << path;
+        EXPECT_EQ(ReadWholeFile(folder / "c1.tif"), frames) << path;
+    }
+    // Another file of the folder may be replaced.
+    WriteFile("old.xml", BytesOf("old"));
+    Save(set, folder / "old.xml", kWholeSets);
+    EXPECT_EQ(Opened(folder / "old.xml").Length(hxsdZ), 3);
+}
+
 TEST_F(SetFileSaveTest, RefusesToSaveWhatIsNoSet)
 {
     const auto plugin = api::ImageSetFile::Create(kPlugin);
