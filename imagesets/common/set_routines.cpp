@@ -28,6 +28,19 @@ Calibration CreateCalibration(const api::Engine& engine, IUnknown* parent,
     return calibration;
 }
 
+/// The host's calibration equal to a new one of raised signed samples, or the new one; null when
+/// the host makes none.
+api::IntensityCalib RaisedSignedCalibration(const api::Engine& engine, IUnknown* parent, int bits,
+                                            const std::filesystem::path& path)
+{
+    const api::IntensityCalib calibration =
+        CreateCalibration<api::IntensityCalib>(engine, parent, u"HxCalLib.HxIntensityCalib", path);
+    if (!calibration)
+        return nullptr;
+    HXU::SetRaisedSignedPoints(calibration, bits);
+    return engine.IntensityCalibrations().Share(calibration).As<api::IntensityCalib>();
+}
+
 } // namespace
 
 std::array<LONG, kSetDimensionCount> GetImageSetDimensionSizes(const api::ImageSetLocations& list)
@@ -64,12 +77,35 @@ api::IntensityCalib CreateIntensityCalibration(const api::Engine& engine, IUnkno
 void CalibrateRaisedSigned(const api::Engine& engine, IUnknown* parent, const api::Image& image,
                            int bits, const std::filesystem::path& path)
 {
-    const api::IntensityCalib calibration = CreateIntensityCalibration(engine, parent, path);
-    if (!calibration)
-        return;
-    HXU::SetRaisedSignedPoints(calibration, bits);
-    image.SetIntensityCalibration(
-        engine.IntensityCalibrations().Share(calibration).As<api::IntensityCalib>());
+    if (const api::IntensityCalib calibration = RaisedSignedCalibration(engine, parent, bits, path))
+        image.SetIntensityCalibration(calibration);
+}
+
+void RaisedSignedCalibrations::Calibrate(const api::Engine& engine, IUnknown* parent,
+                                         const api::Image& image, int bits,
+                                         const std::filesystem::path& path)
+{
+    const auto [place, made] = kept_.try_emplace({bits, path});
+    Kept& kept = place->second;
+    // The user may have changed it through an image of the file.
+    if (made || kept.calibration.ChangeCount() != kept.changeCount) {
+        kept.calibration = RaisedSignedCalibration(engine, parent, bits, path);
+        if (!kept.calibration) {
+            kept_.erase(place);
+            return;
+        }
+        kept.changeCount = kept.calibration.ChangeCount();
+    }
+    image.SetIntensityCalibration(kept.calibration);
+}
+
+void CalibrateRaisedSigned(const SetImageMaking& making, const api::Image& image, int bits,
+                           const std::filesystem::path& path)
+{
+    if (making.signedCalibrations)
+        making.signedCalibrations->Calibrate(making.engine, making.parent, image, bits, path);
+    else
+        CalibrateRaisedSigned(making.engine, making.parent, image, bits, path);
 }
 
 api::SpatialCalib RegisterCalibration(const api::Engine& engine,

@@ -10,8 +10,10 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace hx::imagesets {
 
@@ -38,6 +40,25 @@ api::IntensityCalib CreateIntensityCalibration(const api::Engine& engine, IUnkno
 void CalibrateRaisedSigned(const api::Engine& engine, IUnknown* parent, const api::Image& image,
                            int bits, const std::filesystem::path& path = {});
 
+/// The calibrations of raised signed samples that the images of one file share, one for each
+/// depth and file name. Each is made, and shared with the host's list, for the first image that
+/// needs it, and kept while the plug-in reads the file: a file of many small images would
+/// otherwise make and drop one for every image.
+class RaisedSignedCalibrations {
+public:
+    /// As CalibrateRaisedSigned. A kept calibration that has changed since is made again.
+    void Calibrate(const api::Engine& engine, IUnknown* parent, const api::Image& image, int bits,
+                   const std::filesystem::path& path = {});
+    void Clear() { kept_.clear(); }
+
+private:
+    struct Kept {
+        api::IntensityCalib calibration;
+        LONG changeCount = 0;
+    };
+    std::map<std::pair<int, std::filesystem::path>, Kept> kept_;
+};
+
 /// The host's own instance of an equal calibration, which joins its list if it is new.
 api::SpatialCalib RegisterCalibration(const api::Engine& engine,
                                       const api::SpatialCalib& calibration);
@@ -54,7 +75,13 @@ struct SetImageMaking {
     IUnknown* plugin = nullptr;
     /// Of the images: those of LoadImageSet, with the plug-in's own.
     LONG flags = 0;
+    /// Kept by the plug-in for the file that it reads; null for calibrations of the images' own.
+    RaisedSignedCalibrations* signedCalibrations = nullptr;
 };
+
+/// As CalibrateRaisedSigned, with the making's calibrations where it has them.
+void CalibrateRaisedSigned(const SetImageMaking& making, const api::Image& image, int bits,
+                           const std::filesystem::path& path = {});
 
 /// A list of (dimension, value) pairs, for extents or for locations.
 api::ImageSetExtents MakeExtents(std::initializer_list<std::pair<hxSetDimension, LONG>> lengths);

@@ -286,9 +286,14 @@ std::vector<api::Image> CreateDmChannelImages(const api::ImageSet& set, const Dm
         const api::Image& image = images.back();
         if (calibration)
             image.SetSpatialCalibration(calibration);
-        if (host->conversion != PixelConversion::None && host->intensityOffset != 0)
-            imagesets::CalibrateRaisedSigned(making.engine, making.parent, image,
-                                             host->bitsPerChannel);
+        if (host->conversion != PixelConversion::None && host->intensityOffset != 0) {
+            if (making.signedCalibrations)
+                making.signedCalibrations->Calibrate(making.engine, making.parent, image,
+                                                     host->bitsPerChannel);
+            else
+                imagesets::CalibrateRaisedSigned(making.engine, making.parent, image,
+                                                 host->bitsPerChannel);
+        }
         SetDisplayRange(image, description, *host);
         PlaceFrames(image, set, record, frames);
         if (!(making.flags & hxicfFramesOnDemand))

@@ -63,6 +63,7 @@ HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
     records_.clear();
     recordOfSet_.Clear();
     pixelTypes_.Clear();
+    signedCalibrations_.Clear();
     imageTexts_.reset();
     HRESULT refusal = S_OK;
     const std::shared_ptr<DmSourceFile> file = DmSourceFile::TryOpen(path, refusal);
@@ -224,6 +225,7 @@ std::vector<api::Image> CHxImageSetFileDm3::CreateImages(const api::ImageSet& se
                                .hold = hold_,
                                .pixelTypes = &pixelTypes_,
                                .placement = &placement_,
+                               .signedCalibrations = &signedCalibrations_,
                                .texts = &ImageTexts(),
                                .setNames = &setNames_};
     return CreateDmChannelImages(set, record, file, making);

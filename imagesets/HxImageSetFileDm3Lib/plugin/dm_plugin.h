@@ -65,6 +65,7 @@ private:
     std::vector<DmImageRecord> records_;
     DmSetNames setNames_;
     DmPixelTypes pixelTypes_;
+    imagesets::RaisedSignedCalibrations signedCalibrations_;
     DmPlacement placement_;
     /// The place in the records of each set's record, by the set's identity, which no two
     /// records share.

@@ -2,6 +2,7 @@
 
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_frame_reader.h"
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_shared_objects.h"
+#include "imagesets/common/set_routines.h"
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image.h"
 #include "interfaces/host/image_set.h"
@@ -55,6 +56,7 @@ struct DmImageMaking {
     /// Shared by the images of every set of the file; null for objects of the images' own.
     DmPixelTypes* pixelTypes = nullptr;
     DmPlacement* placement = nullptr;
+    imagesets::RaisedSignedCalibrations* signedCalibrations = nullptr;
     /// Of the file's base name; null for texts of the images' own.
     const DmImageTexts* texts = nullptr;
     /// The names of the file's sets, which name the calibrations that the images bring.

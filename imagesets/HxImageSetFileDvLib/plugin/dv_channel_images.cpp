@@ -170,8 +170,7 @@ std::vector<api::Image> CreateDvChannelImages(const api::ImageSet& set, const Dv
         if (calibration)
             image.SetSpatialCalibration(calibration);
         if (file.Header().IsSigned())
-            CalibrateRaisedSigned(making.engine, making.parent, image, file.Header().BitDepth(),
-                                  file.Path());
+            CalibrateRaisedSigned(making, image, file.Header().BitDepth(), file.Path());
         SetRange(image, file.Header(), wave);
         if (file.Date())
             image.SetDate(kWholeImage, *file.Date());

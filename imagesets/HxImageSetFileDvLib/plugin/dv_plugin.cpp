@@ -56,11 +56,13 @@ private:
     void ReadAllPlanes(const std::vector<api::Image>& images);
 
     std::shared_ptr<DvSetFile> file_;
+    RaisedSignedCalibrations signedCalibrations_;
     std::int32_t sectionsLoaded_ = 0;
 };
 
 void CHxImageSetFileDv::OpenFile(const std::filesystem::path& path, SetCollection& sets)
 {
+    signedCalibrations_.Clear();
     file_ = DvSetFile::Open(path);
     sectionsLoaded_ = 0;
     AddSet(sets.Get());
@@ -94,7 +96,8 @@ void CHxImageSetFileDv::LoadSet(const api::ImageSet& set, LONG flags)
     const SetImageMaking making{.engine = Engine(),
                                 .parent = ParentObject(),
                                 .plugin = ControllingUnknown(),
-                                .flags = flags | kImageFlags};
+                                .flags = flags | kImageFlags,
+                                .signedCalibrations = &signedCalibrations_};
     const std::vector<api::Image> images = CreateDvChannelImages(set, *file_, making, reader);
     if (!(flags & hxicfFramesOnDemand))
         ReadAllPlanes(images);

@@ -216,6 +216,7 @@ private:
     {
         if (path != recordsFile_ && !IsSameFile(path, recordsFile_)) {
             records_.clear();
+            signedCalibrations_.Clear();
             recordsFile_ = path;
         }
         return records_;
@@ -231,6 +232,8 @@ private:
 
     OpenedSets records_;
     std::filesystem::path recordsFile_;
+    /// Of the frame files of the sets of the file.
+    RaisedSignedCalibrations signedCalibrations_;
     FrameFileReader frames_;
     /// Open while the host is told that a set is being saved.
     UserDataWindow userData_;
@@ -291,7 +294,8 @@ SetImageMaking CHxImageSetFileHxs::Making(LONG flags)
     return {.engine = Engine(),
             .parent = ParentObject(),
             .plugin = ControllingUnknown(),
-            .flags = flags | kImageFlags};
+            .flags = flags | kImageFlags,
+            .signedCalibrations = &signedCalibrations_};
 }
 
 SetWriting CHxImageSetFileHxs::Writing(const api::ImageSet& any, bool wholeSet,

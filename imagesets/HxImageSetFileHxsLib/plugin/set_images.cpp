@@ -367,7 +367,7 @@ api::Image LoadChannelImage(const std::shared_ptr<OpenedSet>& opened, const SetI
         TakeFloatRange(file, entry.fileFrame, type);
         // The calibration that gives raised signed samples their values back.
         if (const int bits = file.SignedBitsOf(entry.fileFrame); bits > 0)
-            CalibrateRaisedSigned(making.engine, making.parent, image, bits, file.Path());
+            CalibrateRaisedSigned(making, image, bits, file.Path());
     }
     DescribeImage(image, *opened, label, calibration);
     TakeImageAttributes(image, opened->record, channel);

@@ -134,8 +134,14 @@ api::Image MakeChannelImage(const ImageMaking& making, const ChannelImages& imag
     image.SetDescription(
         named ? HxFormatStringResource(kChannelImageText, {channelName, images.setName})
               : HxFormatStringResource(kSetImageText, {images.setName}));
-    if (images.signedBits > 0)
-        imagesets::CalibrateRaisedSigned(making.engine, making.parent, image, images.signedBits);
+    if (images.signedBits > 0) {
+        if (making.signedCalibrations)
+            making.signedCalibrations->Calibrate(making.engine, making.parent, image,
+                                                 images.signedBits);
+        else
+            imagesets::CalibrateRaisedSigned(making.engine, making.parent, image,
+                                             images.signedBits);
+    }
     if (set)
         AddToSet(set, image, images.otherLengths, c);
     return image;

@@ -2,6 +2,7 @@
 
 #include "common/progress/progress_meter.h"
 #include "imagesets/HxImageSetFileTifLib/plugin/tiff_source.h"
+#include "imagesets/common/set_routines.h"
 #include "imagesets/common/set_storage.h"
 #include "interfaces/host/engine.h"
 #include "interfaces/host/image.h"
@@ -21,6 +22,8 @@ struct ImageMaking {
     /// The plug-in object, which each storage holds.
     IUnknown* plugin;
     HXU::CHxProgressMeter& progress;
+    /// Kept by the plug-in for the file that it reads; null for calibrations of the images' own.
+    imagesets::RaisedSignedCalibrations* signedCalibrations = nullptr;
 };
 
 /// What the images of a set's channels share.

@@ -210,6 +210,7 @@ void CHxImageSetFileTif::OpenFolderOrTiles(const std::shared_ptr<FolderSetSource
 
 void CHxImageSetFileTif::OpenFile(const std::filesystem::path& path, SetCollection& sets)
 {
+    signedCalibrations_.Clear();
     // CanOpenFile found no tile of a tiled set in it.
     if (const std::shared_ptr<TiffSetSource> probed = TakeProbed(path))
         return OpenOmeDocument(probed, sets);
@@ -242,7 +243,8 @@ void CHxImageSetFileTif::OpenFile(const std::filesystem::path& path, SetCollecti
 
 ImageMaking CHxImageSetFileTif::Making()
 {
-    return {Engine(), ParentObject(), static_cast<IHxImageSetFile*>(this), Progress()};
+    return {Engine(), ParentObject(), static_cast<IHxImageSetFile*>(this), Progress(),
+            &signedCalibrations_};
 }
 
 void CHxImageSetFileTif::OpenOmeDocument(const std::shared_ptr<TiffSetSource>& source,

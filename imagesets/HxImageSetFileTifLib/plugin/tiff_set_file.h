@@ -88,6 +88,8 @@ private:
     /// The OME document of each set that the last Open made, by the set's identity.
     std::unordered_map<IUnknown*, std::size_t> omeSets_;
     std::shared_ptr<FolderSetSource> openedFolder_;
+    /// Shared by the images of the last Open's file.
+    imagesets::RaisedSignedCalibrations signedCalibrations_;
 };
 
 } // namespace hx::tifset
