@@ -55,4 +55,11 @@ void LimitAddressSpaceTo(std::size_t allowance)
     setrlimit(RLIMIT_AS, &space);
 }
 
+void LeaveRemovingFolderOf(const std::filesystem::path& file, bool passed)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(file.parent_path(), ignored);
+    _exit(passed ? 0 : 1);
+}
+
 } // namespace hx::test

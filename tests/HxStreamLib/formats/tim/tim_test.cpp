@@ -3,8 +3,6 @@
 #include "tests/support/frame_labels.h"
 #include "tests/support/process.h"
 
-#include <unistd.h>
-
 namespace hx::test {
 namespace {
 
@@ -113,7 +111,8 @@ TEST_F(TimDeathTest, ManyLinesTakeNoMemoryByTheirNumber)
     const auto read = [&] {
         LimitAddressSpaceTo(std::size_t{256} << 20);
         const api::Image image = ReadProperties(file);
-        _exit(image.FrameCount() == 12 && LabelsOf(image, 11) == "DIC, z=2.5, t=120" ? 0 : 1);
+        const bool read = image.FrameCount() == 12 && LabelsOf(image, 11) == "DIC, z=2.5, t=120";
+        LeaveRemovingFolderOf(file, read);
     };
     EXPECT_EXIT(read(), testing::ExitedWithCode(0), "");
 #endif
