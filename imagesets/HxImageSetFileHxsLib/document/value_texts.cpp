@@ -15,7 +15,8 @@ namespace hx::imagesets {
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
-constexpr double kMillisecondsPerDay = 86400000.0;
+constexpr std::int64_t kMillisecondsPerSecond = 1000;
+constexpr std::int64_t kMicrosecondsPerSecond = 1000000;
 constexpr std::size_t kShortestDateText = 10;
 constexpr std::size_t kLongestDateText = 255;
 constexpr int kFirstDatedYear = 1601;
@@ -24,31 +25,32 @@ struct TimeOfDay {
     int hour;
     int minute;
     int second;
-    int millisecond;
+    /// In the units of the split.
+    std::int64_t fraction;
 };
 
-/// A date split into its day and the time of that day to the nearest millisecond, since the text
-/// read back gives the date again only when no millisecond was lost to a parse that came out a
-/// hair below it. A time that rounds to the end of its day is the start of the next, which lies
-/// away from the epoch on either side of it.
+/// A date split into its day and the time of that day to the nearest of `perSecond` parts of a
+/// second, since the text read back gives the date again only when no part was lost to a parse that
+/// came out a hair below it. A time that rounds to the end of its day is the start of the next,
+/// which lies away from the epoch on either side of it.
 struct DayAndTime {
     double day;
     TimeOfDay time;
 };
 
-DayAndTime DayAndTimeOf(DATE date)
+DayAndTime DayAndTimeOf(DATE date, std::int64_t perSecond)
 {
     double day = std::trunc(date);
     const double fraction = std::abs(date) - std::abs(day);
-    auto milliseconds = static_cast<std::int64_t>(std::llround(fraction * kMillisecondsPerDay));
-    if (milliseconds >= std::int64_t(kMillisecondsPerDay)) {
-        milliseconds -= std::int64_t(kMillisecondsPerDay);
+    const std::int64_t perDay = perSecond * std::int64_t(kSecondsPerDay);
+    auto parts = static_cast<std::int64_t>(std::llround(fraction * double(perDay)));
+    if (parts >= perDay) {
+        parts -= perDay;
         day += date < 0 ? -1.0 : 1.0;
     }
-    const std::int64_t seconds = milliseconds / 1000;
+    const std::int64_t seconds = parts / perSecond;
     const int hour = int(seconds / 3600);
-    return {day,
-            {hour, int(seconds / 60) - 60 * hour, int(seconds % 60), int(milliseconds % 1000)}};
+    return {day, {hour, int(seconds / 60) - 60 * hour, int(seconds % 60), parts % perSecond}};
 }
 
 /// As atoi, kept to 16 bits as the format's fields are.
@@ -57,20 +59,26 @@ int FieldValue(std::string_view text)
     return std::int16_t(LeadingInt(text));
 }
 
-/// The milliseconds of a fraction of a second, of however many digits: ".5" is 500.
-int FractionMilliseconds(std::string_view digits)
+/// The microseconds of a fraction of a second, of however many digits: ".5" is 500,000.
+std::int64_t FractionMicroseconds(std::string_view digits)
 {
-    constexpr std::size_t kDigits = 3;
+    constexpr std::size_t kDigits = 6;
     std::string kept;
     for (std::size_t i = 0; i < digits.size() && kept.size() < kDigits && IsDigit(digits[i]); ++i)
         kept += digits[i];
     kept.resize(kDigits, '0');
-    return FieldValue(kept);
+    return LeadingInt(kept);
 }
+
+/// The fields of a text, with the fraction of its second in microseconds.
+struct TextTime {
+    CalendarTime calendar;
+    std::int64_t microsecond = 0;
+};
 
 /// The clock after the 'T': hours, minutes, then seconds with an optional fraction, before the
 /// zone, which is dropped.
-bool ReadClock(std::string_view clock, CalendarTime& fields)
+bool ReadClock(std::string_view clock, TextTime& time)
 {
     const std::size_t firstColon = clock.find(':');
     if (firstColon == std::string_view::npos)
@@ -78,6 +86,7 @@ bool ReadClock(std::string_view clock, CalendarTime& fields)
     const std::size_t secondColon = clock.find(':', firstColon + 1);
     if (secondColon == std::string_view::npos)
         return false;
+    CalendarTime& fields = time.calendar;
     fields.hour = FieldValue(clock.substr(0, firstColon));
     fields.minute = FieldValue(clock.substr(firstColon + 1, secondColon - firstColon - 1));
     std::string_view rest = clock.substr(secondColon + 1);
@@ -90,11 +99,11 @@ bool ReadClock(std::string_view clock, CalendarTime& fields)
     const std::size_t point = rest.find('.');
     fields.second = FieldValue(rest.substr(0, point));
     if (point != std::string_view::npos)
-        fields.millisecond = FractionMilliseconds(rest.substr(point + 1));
+        time.microsecond = FractionMicroseconds(rest.substr(point + 1));
     return true;
 }
 
-std::optional<CalendarTime> ReadCalendarTime(std::string_view text)
+std::optional<TextTime> ReadTextTime(std::string_view text)
 {
     const std::size_t firstDash = text.find('-');
     if (firstDash == std::string_view::npos)
@@ -102,24 +111,26 @@ std::optional<CalendarTime> ReadCalendarTime(std::string_view text)
     const std::size_t secondDash = text.find('-', firstDash + 1);
     if (secondDash == std::string_view::npos)
         return std::nullopt;
-    CalendarTime fields;
+    TextTime time;
+    CalendarTime& fields = time.calendar;
     fields.year = FieldValue(text.substr(0, firstDash));
     fields.month = FieldValue(text.substr(firstDash + 1, secondDash - firstDash - 1));
     const std::string_view rest = text.substr(secondDash + 1);
     const std::size_t t = rest.find('T');
     fields.day = FieldValue(rest.substr(0, t));
-    if (t != std::string_view::npos && !ReadClock(rest.substr(t + 1), fields))
+    if (t != std::string_view::npos && !ReadClock(rest.substr(t + 1), time))
         return std::nullopt;
-    return fields;
+    return time;
 }
 
 } // namespace
 
-std::optional<std::string> FormatIsoDateTime(DATE date, DATE lowerBound)
+std::optional<std::string> FormatIsoDateTime(DATE date, DATE lowerBound, bool microseconds)
 {
     if (!(date <= kLastWrittenDate) || date <= lowerBound)
         return std::nullopt;
-    const auto [day, time] = DayAndTimeOf(date);
+    const auto [day, time] =
+        DayAndTimeOf(date, microseconds ? kMicrosecondsPerSecond : kMillisecondsPerSecond);
     std::string text;
     if (day != 0.0) {
         const std::optional<CalendarTime> calendar = CalendarFromDate(day);
@@ -128,9 +139,15 @@ std::optional<std::string> FormatIsoDateTime(DATE date, DATE lowerBound)
         text = fmt::format("{:04}-{:02}-{:02}T", calendar->year, calendar->month, calendar->day);
     }
     text += fmt::format("{:02}:{:02}:{:02}", time.hour, time.minute, time.second);
-    // A fraction is kept whenever there is one, so that the reader gets the milliseconds back.
-    if (time.millisecond != 0)
-        text += fmt::format(".{:03}", time.millisecond);
+    // A fraction is kept whenever there is one, so that the reader gets it back; in milliseconds
+    // where it is whole ones.
+    constexpr std::int64_t kMicrosecondsPerMillisecond = 1000;
+    if (!microseconds && time.fraction != 0)
+        text += fmt::format(".{:03}", time.fraction);
+    else if (time.fraction % kMicrosecondsPerMillisecond != 0)
+        text += fmt::format(".{:06}", time.fraction);
+    else if (time.fraction != 0)
+        text += fmt::format(".{:03}", time.fraction / kMicrosecondsPerMillisecond);
     return text + 'Z';
 }
 
@@ -138,24 +155,25 @@ DATE ParseIsoDateTime(std::string_view text)
 {
     if (text.size() < kShortestDateText || text.size() > kLongestDateText)
         return -1.0;
-    const std::optional<CalendarTime> fields = ReadCalendarTime(text);
-    if (!fields)
+    const std::optional<TextTime> read = ReadTextTime(text);
+    if (!read)
         return -1.0;
-    if (fields->hour < 0 || fields->hour > 23 || fields->minute < 0 || fields->minute > 59 ||
-        fields->second < 0 || fields->second > 59)
+    const CalendarTime& fields = read->calendar;
+    if (fields.hour < 0 || fields.hour > 23 || fields.minute < 0 || fields.minute > 59 ||
+        fields.second < 0 || fields.second > 59)
         return -1.0;
     double day = 0.0;
-    if (fields->year > kFirstDatedYear) {
-        if (fields->year > 9999)
+    if (fields.year > kFirstDatedYear) {
+        if (fields.year > 9999)
             return -1.0;
         const std::optional<DATE> date =
-            DateFromCalendar({.year = fields->year, .month = fields->month, .day = fields->day});
+            DateFromCalendar({.year = fields.year, .month = fields.month, .day = fields.day});
         if (!date)
             return -1.0;
         day = *date;
     }
-    const double seconds = fields->hour * 3600.0 + fields->minute * 60.0 + fields->second +
-                           fields->millisecond / 1000.0;
+    const double seconds = fields.hour * 3600.0 + fields.minute * 60.0 + fields.second +
+                           double(read->microsecond) / double(kMicrosecondsPerSecond);
     // Before the epoch the time of day counts away from it, as the dates that FormatIsoDateTime
     // writes do: -1.25 is 06:00 on 1899-12-29.
     const double time = seconds / kSecondsPerDay;

@@ -17,11 +17,13 @@ inline constexpr DATE kTimePointLowerBound = -657434.0;
 inline constexpr DATE kLastWrittenDate = 2958465.0;
 
 /// "2000-01-01T18:00:01.318Z", or the time alone on day 0. Nothing above the last day, or at or
-/// below `lowerBound`. The time is rounded to the millisecond.
-std::optional<std::string> FormatIsoDateTime(DATE date, DATE lowerBound);
+/// below `lowerBound`. The time is rounded to the millisecond, or to the microsecond, whose six
+/// digits are written where it is not a whole millisecond: times a fast camera takes lie less than
+/// a millisecond apart.
+std::optional<std::string> FormatIsoDateTime(DATE date, DATE lowerBound, bool microseconds = false);
 
 /// The date of a text that FormatIsoDateTime writes; -1.0 for any other. A zone offset is dropped,
-/// and a year up to 1601 gives the time alone.
+/// a year up to 1601 gives the time alone, and the fraction of a second is read to the microsecond.
 DATE ParseIsoDateTime(std::string_view text);
 
 /// "um" for micrometres, and so on; "Unknown" for a code outside the table.

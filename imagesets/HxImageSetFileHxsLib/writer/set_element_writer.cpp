@@ -65,9 +65,10 @@ void SetName(XmlNode& element, const char* name, const NameTable& table, int cod
         element.AppendAttribute(name, ToUtf8(text));
 }
 
-void SetDate(XmlNode& element, const char* name, DATE date, DATE lowerBound)
+void SetDate(XmlNode& element, const char* name, DATE date, DATE lowerBound,
+             bool microseconds = false)
 {
-    if (const std::optional<std::string> text = FormatIsoDateTime(date, lowerBound))
+    if (const std::optional<std::string> text = FormatIsoDateTime(date, lowerBound, microseconds))
         element.AppendAttribute(name, *text);
 }
 
@@ -116,7 +117,7 @@ void WriteFramePlace(const std::optional<std::pair<double, double>>& spacing,
             SetReal(item, "zPosition", z);
     }
     if (const DATE time = frame.Time(); time != 0)
-        SetDate(item, "frameTime", time, kTimePointLowerBound);
+        SetDate(item, "frameTime", time, kTimePointLowerBound, true);
 }
 
 /// The text of an attribute's value of a kind that a set file keeps: a number, a date or a text.
@@ -517,7 +518,7 @@ void SetElementWriter::WriteTimePoints(const api::TimePoints& points, const Save
         SetText(item, "name", point.Name());
         SetText(item, "description", point.Description());
         const std::optional<std::string> time =
-            FormatIsoDateTime(point.Time(), kTimePointLowerBound);
+            FormatIsoDateTime(point.Time(), kTimePointLowerBound, true);
         item.AppendAttribute("timePointTime", time.value_or(""));
         SetText(item, "timePointPhase", point.Phase());
     }

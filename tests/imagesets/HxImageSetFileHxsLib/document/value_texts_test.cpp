@@ -55,7 +55,8 @@ TEST(SetDateTextTest, ReadsWhatTheWriterWrites)
         // Another writer may give the fraction in fewer digits or more.
         {"2000-01-01T12:00:00.5Z", 36526.5 + 0.5 / 86400},
         {"2000-01-01T12:00:00.25Z", 36526.5 + 0.25 / 86400},
-        {"2000-01-01T00:00:01.1239Z", 36526 + 1.123 / 86400},
+        {"2000-01-01T00:00:01.1239Z", 36526 + 1.1239 / 86400},
+        {"2000-01-01T00:00:01.12345678Z", 36526 + 1.123456 / 86400},
         {"2000-02-30T00:00:00Z", -1.0},
         {"1900-02-29T00:00:00Z", -1.0},
         {"2000-01-01T24:00:00Z", -1.0},
@@ -77,6 +78,26 @@ TEST(SetDateTextTest, KeepsWholeMillisecondsThroughATextAndBack)
         const DATE back = ParseIsoDateTime(*FormatIsoDateTime(date, kTimePointLowerBound));
         EXPECT_NEAR(std::abs(back), std::abs(date), 0.0005 / 86400 + 1e-9) << date;
     }
+}
+
+TEST(SetDateTextTest, TimesOfAFastCameraKeepTheirMicroseconds)
+{
+    // Frames 0.5 ms apart; whole milliseconds are written as before.
+    const std::pair<DATE, const char*> kTimes[] = {
+        {0.0005 / 86400, "00:00:00.000500Z"},
+        {1.5 / 86400, "00:00:01.500Z"},
+        {36526 + 0.0000013 / 86400, "2000-01-01T00:00:00.000001Z"},
+        {-1.25 - 0.25e-6 / 86400, "1899-12-29T06:00:00Z"},
+    };
+    for (const auto& [date, text] : kTimes) {
+        EXPECT_EQ(FormatIsoDateTime(date, kTimePointLowerBound, true), text) << date;
+        // A time alone stands on day 0, as a reader takes it.
+        const std::string dated = std::string_view(text).find('T') == std::string_view::npos
+                                      ? std::string("1899-12-30T") + text
+                                      : std::string(text);
+        EXPECT_EQ(FormatIsoDateTime(ParseIsoDateTime(dated), kTimePointLowerBound, true), text);
+    }
+    EXPECT_EQ(FormatIsoDateTime(0.0005 / 86400, kTimePointLowerBound), "00:00:00.001Z");
 }
 
 TEST(SetDateTextTest, ATextReadAndWrittenAgainIsTheSameText)
