@@ -386,7 +386,9 @@ bool TextWriter::AppendShortLine(std::size_t indent, std::string_view key,
         return false;
     for (const char c : separator)
         *next++ = c;
-    std::memcpy(next, value.data(), value.size());
+    // An empty value may have no text at all to copy from.
+    if (!value.empty())
+        std::memcpy(next, value.data(), value.size());
     next[value.size()] = '\n';
     out_.Back().append(line.data(), length);
     return true;
