@@ -5,6 +5,8 @@
 #include "interfaces/host/errors.h"
 #include "platform/automation/enum_variant.h"
 
+#include <bit>
+
 namespace hx::host {
 namespace {
 
@@ -33,59 +35,61 @@ public:
 
     Locations() = default;
 
-    explicit Locations(const SetVector& indices)
-    {
-        for (std::size_t slot = 0; slot < indices.size(); ++slot)
-            indices_[slot] = indices[slot];
-    }
+    explicit Locations(const SetVector& indices) : indices_(indices), given_(kEveryDimension) {}
 
     HRESULT get_Item(LONG position, IHxLocationCoordinate** coordinate) override
     {
         return Guarded(kIdItem, [&] {
-            Require(position >= 0 && position < std::ssize(indices_), hxheIndexOutOfRange);
-            const auto [slot, index] = *std::next(indices_.begin(), position);
-            Make<Coordinate>(hxSetDimension(slot), index).CopyTo(coordinate);
+            Require(position >= 0 && position < std::popcount(given_), hxheIndexOutOfRange);
+            std::size_t slot = 0;
+            for (LONG passed = -1;; ++slot) {
+                if (IsGiven(slot) && ++passed == position)
+                    break;
+            }
+            Make<Coordinate>(hxSetDimension(slot), indices_[slot]).CopyTo(coordinate);
         });
     }
 
     HRESULT get_Count(LONG* value) override
     {
-        return Guarded(kIdCount, [&] { Out(value) = LONG(indices_.size()); });
+        return Guarded(kIdCount, [&] { Out(value) = LONG(std::popcount(given_)); });
     }
 
     HRESULT get_Index(hxSetDimension dimension, LONG* value) override
     {
-        return Guarded(kIdIndex, [&] {
-            const auto found = indices_.find(SlotOf(dimension));
-            Out(value) = found == indices_.end() ? 0 : found->second;
-        });
+        return Guarded(kIdIndex, [&] { Out(value) = indices_[SlotOf(dimension)]; });
     }
 
     HRESULT put_Index(hxSetDimension dimension, LONG value) override
     {
         return Guarded(kIdIndex, [&] {
             Require(value >= 0, hxheIndexOutOfRange);
-            indices_[SlotOf(dimension)] = value;
+            const std::size_t slot = SlotOf(dimension);
+            indices_[slot] = value;
+            given_ |= std::uint8_t(1u << slot);
         });
     }
 
     HRESULT Clear() override
     {
-        indices_.clear();
+        indices_ = {};
+        given_ = 0;
         return S_OK;
     }
 
     /// The origin where no index was given.
-    SetVector Indices() const
-    {
-        SetVector indices{};
-        for (const auto& [slot, index] : indices_)
-            indices[slot] = index;
-        return indices;
-    }
+    SetVector Indices() const { return indices_; }
 
 private:
-    std::map<std::size_t, LONG> indices_;
+    static constexpr std::uint8_t kEveryDimension = (1u << kSetDimensionCount) - 1;
+    static_assert(kSetDimensionCount <= 8);
+
+    bool IsGiven(std::size_t slot) const { return (given_ >> slot & 1u) != 0; }
+
+    /// 0 where none was given. A location is made for every block that a library lays, and one
+    /// word says which dimensions were given, in the order of the dimensions.
+    SetVector indices_{};
+    std::uint8_t given_ = 0;
 };
 
 class Extent final : public Service<IHxImageSetExtent> {

@@ -403,6 +403,22 @@ TEST_F(ImageSetTest, ExtentsListTheDimensionsGivenInTheirOrder)
     EXPECT_EQ(extents.Count(), 0);
 }
 
+TEST_F(ImageSetTest, LocationsListTheDimensionsGivenInTheOrderOfTheDimensions)
+{
+    const api::ImageSetLocations location = SetLocation({{hxsdTime, 7}, {hxsdChannel, 2}});
+    location.SetIndex(hxsdTime, 8);
+    std::vector<std::pair<hxSetDimension, LONG>> given;
+    for (LONG i = 0; i < location.Count(); ++i)
+        given.emplace_back(location.Item(i).Dimension(), location.Item(i).Value());
+    EXPECT_THAT(given, ElementsAre(std::pair(hxsdChannel, 2), std::pair(hxsdTime, 8)));
+    EXPECT_EQ(location.Index(hxsdZ), 0);
+    EXPECT_REPORTED(hxheIndexOutOfRange, location.Item(2));
+    EXPECT_REPORTED(hxheIndexOutOfRange, location.SetIndex(hxsdZ, -1));
+    location.Clear();
+    EXPECT_EQ(location.Count(), 0);
+    EXPECT_EQ(location.Index(hxsdTime), 0);
+}
+
 TEST_F(ImageSetTest, KeepsWhatItsOwnerTellsOfIt)
 {
     const auto set = Create<api::ImageSet>(u"HxImageSet");
