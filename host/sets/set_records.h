@@ -88,19 +88,34 @@ protected:
 template <class Item>
 class RecordItems {
 public:
+    /// The item is never null.
     ComPtr<Item> Add(ComPtr<Item> item)
     {
-        items_.push_back(item);
+        if (!first_)
+            first_ = item;
+        else
+            rest_.push_back(item);
         return item;
     }
 
     const ComPtr<Item>& At(LONG index) const
     {
-        Require(index >= 0 && index < std::ssize(items_), hxheIndexOutOfRange);
-        return items_[index];
+        Require(index >= 0 && index < Count(), hxheIndexOutOfRange);
+        return index == 0 ? first_ : rest_[std::size_t(index - 1)];
     }
 
-    LONG Count() const { return LONG(items_.size()); }
+    LONG Count() const { return first_ ? LONG(1 + rest_.size()) : 0; }
+
+    /// The first item for which `matches` holds, or null.
+    template <class Match>
+    const ComPtr<Item>* Find(Match&& matches) const
+    {
+        for (LONG i = 0; i < Count(); ++i) {
+            if (matches(*At(i)))
+                return &At(i);
+        }
+        return nullptr;
+    }
 
     /// The members Item and Count of the list `owner`, which reports a failure as the member `id`.
     template <class Owner, class Interface>
@@ -114,11 +129,11 @@ public:
     {
         return owner.Guarded(id, [&] { Out(count) = Count(); });
     }
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
 
 private:
-    std::vector<ComPtr<Item>> items_;
+    // Most lists hold one item, as most sets have one channel, which costs no block of its own.
+    ComPtr<Item> first_;
+    std::vector<ComPtr<Item>> rest_;
 };
 
 } // namespace hx::host

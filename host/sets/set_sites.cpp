@@ -38,9 +38,8 @@ public:
     {
         return Guarded(kIdSite, [&] {
             const std::u16string_view wanted = View(name);
-            const auto same = [&](const ComPtr<Site>& known) { return known->Name() == wanted; };
-            const auto found = std::ranges::find_if(sites_, same);
-            if (found != sites_.end())
+            const auto same = [&](const Site& known) { return known.Name() == wanted; };
+            if (const ComPtr<Site>* found = sites_.Find(same))
                 found->CopyTo(site);
             else
                 sites_.Add(Make<Site>(wanted)).CopyTo(site);
