@@ -356,7 +356,7 @@ private:
             FireObjectNotify(property);
     }
 
-    const std::vector<api::Image>& Images() const { return layout_.Images(); }
+    const LayoutImages& Images() const { return layout_.Images(); }
 
     // The small members are in pairs and fours, so that a file of many sets wastes no padding.
     Stored<CompactText, kIdName> name_;

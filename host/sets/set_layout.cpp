@@ -107,9 +107,8 @@ void AppendIndicesWithin(const SetSection& section, LONG length, std::vector<LON
 }
 
 /// An entry names an image or a file only where the layout has a list of them.
-SetPlane PlaneOf(const SetVector& location, const PlaneEntry& entry,
-                 const std::vector<api::Image>* images,
-                 const std::vector<std::shared_ptr<const std::u16string>>* files)
+SetPlane PlaneOf(const SetVector& location, const PlaneEntry& entry, const LayoutImages* images,
+                 const LayoutFiles* files)
 {
     SetPlane plane{.location = location, .frame = entry.frame, .fileFrame = entry.fileFrame};
     if (entry.image >= 0)
@@ -191,9 +190,9 @@ void SetLayout::PlaceFrame(const api::Image& image, LONG frame, const SetVector&
     Extend(location, kOnePlane);
 }
 
-const std::vector<api::Image>& SetLayout::Images() const
+const LayoutImages& SetLayout::Images() const
 {
-    static const std::vector<api::Image> kNone;
+    static const LayoutImages kNone;
     return images_ ? *images_ : kNone;
 }
 
@@ -212,20 +211,20 @@ bool IsFirstPlacementAmongMany(const api::Image& image)
 std::int32_t SetLayout::ImageIndex(const api::Image& image)
 {
     if (!images_)
-        images_ = std::make_shared<std::vector<api::Image>>();
-    std::vector<api::Image>& images = *images_;
+        images_ = std::make_shared<LayoutImages>();
+    LayoutImages& images = *images_;
     if (images.size() <= kSearchedInTurn) {
-        const auto found = std::ranges::find_if(
-            images, [&](const api::Image& kept) { return kept.Raw() == image.Raw(); });
-        if (found != images.end())
-            return std::int32_t(found - images.begin());
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            if (images[i].Raw() == image.Raw())
+                return std::int32_t(i);
+        }
         if (images.size() < kSearchedInTurn) {
             images.push_back(image);
             return std::int32_t(images.size() - 1);
         }
         // From now on the set's images are told that a set of many holds them.
-        for (const api::Image& kept : images)
-            IsFirstPlacementAmongMany(kept);
+        for (std::size_t i = 0; i < images.size(); ++i)
+            IsFirstPlacementAmongMany(images[i]);
     }
     // Most sets of many images place each of them once, and the images of a file's sets are
     // placed by one set: those need no index.
@@ -409,15 +408,13 @@ void SetLayout::Extend(const SetVector& origin, const SetVector& extents)
 std::int32_t SetLayout::FileIndex(std::u16string_view file)
 {
     if (!files_)
-        files_ = std::make_shared<std::vector<std::shared_ptr<const std::u16string>>>();
-    std::vector<std::shared_ptr<const std::u16string>>& files = *files_;
+        files_ = std::make_shared<LayoutFiles>();
+    LayoutFiles& files = *files_;
     if (files.size() <= kSearchedInTurn) {
-        const auto found =
-            std::ranges::find_if(files, [&](const std::shared_ptr<const std::u16string>& kept) {
-                return SameText(*kept, file);
-            });
-        if (found != files.end())
-            return std::int32_t(found - files.begin());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (SameText(*files[i], file))
+                return std::int32_t(i);
+        }
         if (files.size() < kSearchedInTurn) {
             files.push_back(ShareText(file));
             return std::int32_t(files.size() - 1);
@@ -428,7 +425,7 @@ std::int32_t SetLayout::FileIndex(std::u16string_view file)
     if (const auto found = fileIndices_->find(file); found != fileIndices_->end())
         return found->second;
     files.push_back(ShareText(file));
-    fileIndices_->emplace(*files.back(), std::int32_t(files.size() - 1));
+    fileIndices_->emplace(*files[files.size() - 1], std::int32_t(files.size() - 1));
     return std::int32_t(files.size() - 1);
 }
 

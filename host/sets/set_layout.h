@@ -18,6 +18,33 @@ namespace hx::host {
 /// The dimension as an index of a SetVector. Throws for a number that is no dimension.
 std::size_t SlotOf(hxSetDimension dimension);
 
+/// A list that only grows, with its first entry in the list's own block: most sets have one image
+/// and one file.
+template <class T>
+class GrowingList {
+public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T& operator[](std::size_t index) const { return index == 0 ? first_ : rest_[index - 1]; }
+
+    void push_back(T value)
+    {
+        if (size_ == 0)
+            first_ = std::move(value);
+        else
+            rest_.push_back(std::move(value));
+        ++size_;
+    }
+
+private:
+    T first_{};
+    std::vector<T> rest_;
+    std::size_t size_ = 0;
+};
+
+using LayoutImages = GrowingList<api::Image>;
+using LayoutFiles = GrowingList<std::shared_ptr<const std::u16string>>;
+
 /// Some indices of one dimension.
 struct SetSection {
     LONG location = 0;
@@ -76,8 +103,8 @@ private:
     std::array<std::size_t, kSetDimensionCount + 1> walkedStarts_{};
     /// The layout's, which only ever grow, so that the numbers of these planes stay good; null
     /// where the layout had none.
-    std::shared_ptr<const std::vector<api::Image>> images_;
-    std::shared_ptr<const std::vector<std::shared_ptr<const std::u16string>>> files_;
+    std::shared_ptr<const LayoutImages> images_;
+    std::shared_ptr<const LayoutFiles> files_;
 };
 
 /// Which frame lies at each location of a set.
@@ -92,7 +119,7 @@ public:
     /// Lays one frame of an image at a location.
     void PlaceFrame(const api::Image& image, LONG frame, const SetVector& location);
 
-    const std::vector<api::Image>& Images() const;
+    const LayoutImages& Images() const;
     const SetVector& Lengths() const { return lengths_; }
     /// The locations that have a frame of an image or of a file.
     LONG PlaneCount() const { return LONG(planes_.Size()); }
@@ -117,11 +144,11 @@ private:
 
     /// Both lists are made with their first entry: a layout that is emptied, or never filled,
     /// costs no allocation.
-    std::shared_ptr<std::vector<api::Image>> images_;
+    std::shared_ptr<LayoutImages> images_;
     /// Past the first few images, of those before `indexedImages_`: it is brought up to date
     /// only when an image that another set of many has placed must be looked for.
     MadeOnUse<PointerIndex> imageIndices_;
-    std::shared_ptr<std::vector<std::shared_ptr<const std::u16string>>> files_;
+    std::shared_ptr<LayoutFiles> files_;
     /// Past the first few: the views are of the strings of `files_`, which stay where they are.
     MadeOnUse<std::unordered_map<std::u16string_view, std::int32_t>> fileIndices_;
     PlaneTable planes_;
