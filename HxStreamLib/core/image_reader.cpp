@@ -29,6 +29,44 @@ OutputGeometry OutputFor(const StreamState& stream, const api::Image& image)
     return output;
 }
 
+/// Steps a sequence's meter after each frame, but after small frames only once they add up to
+/// kPixelsPerStep: a frame of a few pixels is no step that a user sees, and a step through the
+/// host costs more than reading such a frame. A cancel is still seen within that many pixels.
+class SequenceSteps {
+public:
+    static constexpr std::int64_t kPixelsPerStep = 256;
+
+    SequenceSteps(HXU::CHxProgressMeter& meter, const OutputGeometry& output)
+        : meter_(meter), framePixels_(std::int64_t{output.width} * output.height)
+    {
+    }
+
+    /// The frame at `position` of the sequence has been read.
+    void FrameRead(LONG position)
+    {
+        read_ = position + 1;
+        pixels_ += framePixels_;
+        if (pixels_ >= kPixelsPerStep)
+            StepToLastRead();
+    }
+
+    void StepToLastRead()
+    {
+        if (read_ == stepped_)
+            return;
+        meter_.StepOrAbort(read_);
+        stepped_ = read_;
+        pixels_ = 0;
+    }
+
+private:
+    HXU::CHxProgressMeter& meter_;
+    const std::int64_t framePixels_;
+    std::int64_t pixels_ = 0;
+    LONG read_ = 0;
+    LONG stepped_ = 0;
+};
+
 } // namespace
 
 ImageReader::ImageReader(StreamFormat& format, FramePlan frames, api::Image image, Content content)
@@ -67,6 +105,7 @@ void ImageReader::ReadFrames()
     FrameTransfer frame{.image = image_, .output = output_};
     if (!sequence)
         frame.rowObserver = [this](LONG rowsDone) { meter_.StepOrAbort(rowsDone); };
+    SequenceSteps steps(meter_, output_);
 
     const LONG framesInImage = image_.FrameCount();
     // Frames that the file cannot hold have nothing to describe, however many the header claims.
@@ -89,8 +128,9 @@ void ImageReader::ReadFrames()
         frame.isFirst = position == 0;
         ReadFrame(frame);
         if (sequence)
-            meter_.StepOrAbort(position + 1);
+            steps.FrameRead(position);
     }
+    steps.StepToLastRead();
     stream_.currentFrame = frames_.First().streamFrame;
     if (output_.IsPreview())
         return;

@@ -208,6 +208,48 @@ TEST_F(Reading, ShowsItsProgressAndCanBeCancelled)
     EXPECT_TRUE(progress.Reports().empty());
 }
 
+TEST_F(Reading, StepsEveryFrameButThoseOfAFewPixelsTogether)
+{
+    struct StepCase {
+        std::int32_t width;
+        std::int32_t height;
+        std::int32_t frames;
+        int steps;
+    };
+    // 256 pixels make a step, and the last frame read ends the bar where frames stepped one by one
+    // do.
+    std::optional<double> end;
+    const StepCase kCases[] = {
+        {40, 20, 10, 10}, {16, 16, 5, 5}, {16, 8, 9, 5}, {1, 1, 1000, 4}, {3, 1, 2, 1}};
+    for (const StepCase& step : kCases) {
+        SCOPED_TRACE(testing::Message()
+                     << step.width << " x " << step.height << " x " << step.frames);
+        format->layout.width = step.width;
+        format->layout.height = step.height;
+        format->layout.frames = step.frames;
+        Open();
+        const ProgressRecorder progress;
+        stream.Read();
+        std::vector<double> stepped;
+        for (const ProgressRecorder::Report& report : progress.Reports())
+            if (report.event == hxpeStepped)
+                stepped.push_back(report.fraction);
+        EXPECT_EQ(std::ssize(stepped), step.steps);
+        ASSERT_FALSE(stepped.empty());
+        EXPECT_TRUE(std::ranges::is_sorted(stepped));
+        EXPECT_EQ(stepped.back(), end.value_or(stepped.back()));
+        end = stepped.back();
+    }
+
+    // A cancel is seen at the first step, long before the end.
+    format->layout = {.width = 1, .height = 1, .frames = 100000};
+    Open();
+    const ProgressRecorder cancel([](const auto& report) { return report.event == hxpeStepped; });
+    format->linesRead = 0;
+    EXPECT_ERROR(E_ABORT, stream.Read());
+    EXPECT_EQ(format->linesRead, 256);
+}
+
 TEST_F(Reading, FillsTheImageThatItWasOpenedOnAndAnnouncesEachFurtherFrame)
 {
     const api::Image image = NewImage(hxptGray16, 40, 20);
