@@ -79,15 +79,20 @@ bool Divides(LevelScale scale, LevelScale multiple)
     return std::fmod(multiple.x, scale.x) == 0 && std::fmod(multiple.y, scale.y) == 0;
 }
 
+/// Six numbers a level, written straight into the array that is handed out: the host asks each
+/// storage of a file of many images for its levels.
 hx::Variant LevelList(const std::vector<ResolutionLevel>& levels)
 {
-    std::vector<double> values;
+    constexpr std::size_t kNumbersPerLevel = 6;
+    hx::SafeArray list(VT_R8, kNumbersPerLevel * levels.size());
+    double* next = list.Elements<double>().data();
     for (const ResolutionLevel& level : levels) {
-        values.insert(values.end(),
-                      {level.scale.x, level.scale.y, double(level.width), double(level.height),
-                       double(level.tileWidth), double(level.tileHeight)});
+        for (const double number :
+             {level.scale.x, level.scale.y, double(level.width), double(level.height),
+              double(level.tileWidth), double(level.tileHeight)})
+            *next++ = number;
     }
-    return MakeArray(values);
+    return hx::Variant(std::move(list));
 }
 
 } // namespace
