@@ -84,8 +84,10 @@ bool Divides(LevelScale scale, LevelScale multiple)
 hx::Variant LevelList(const std::vector<ResolutionLevel>& levels)
 {
     constexpr std::size_t kNumbersPerLevel = 6;
-    hx::SafeArray list(VT_R8, kNumbersPerLevel * levels.size());
-    double* next = list.Elements<double>().data();
+    hx::SafeArray list = hx::SafeArray::Attach(SafeArrayCreateVector(
+        VT_R8, 0, hx::Narrow<ULONG>(kNumbersPerLevel * levels.size(), E_OUTOFMEMORY)));
+    Require(list, E_OUTOFMEMORY);
+    auto* next = static_cast<double*>(list.Get()->pvData);
     for (const ResolutionLevel& level : levels) {
         for (const double number :
              {level.scale.x, level.scale.y, double(level.width), double(level.height),
