@@ -14,6 +14,7 @@
 #include "host/images/storage_source.h"
 #include "host/objects/host_object.h"
 #include "host/objects/service.h"
+#include "host/objects/shared_text.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/host_members.h"
 #include "interfaces/host/image_ex.h"
@@ -74,7 +75,7 @@ public:
 
     void SetName(std::u16string_view name) override
     {
-        name_ = CompactText(name);
+        name_ = ShareRecentText(name);
         SetDisplayName(HostItemPointer(), name_);
     }
 
@@ -95,7 +96,7 @@ public:
 
     HRESULT put_Title(BSTR value) override
     {
-        return Guarded(kIdTitle, [&] { Info().title = CompactText(View(value)); });
+        return Guarded(kIdTitle, [&] { Info().title = ShareRecentText(View(value)); });
     }
 
     HRESULT get_Artist(BSTR* value) override
@@ -115,7 +116,7 @@ public:
 
     HRESULT put_Description(BSTR value) override
     {
-        return Guarded(kIdDescription, [&] { Info().description = CompactText(View(value)); });
+        return Guarded(kIdDescription, [&] { Info().description = ShareRecentText(View(value)); });
     }
 
     HRESULT get_Date(LONG frame, DATE* value) override

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/objects/compact_text.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +15,10 @@ using SharedText = std::shared_ptr<const std::u16string>;
 
 /// The text, as the one given last if that was equal.
 SharedText ShareText(std::u16string_view text);
+
+/// The text, sharing the block of an equal one made this way lately: the images of a file's sets
+/// are given the same few names, titles and descriptions one after another.
+CompactText ShareRecentText(std::u16string_view text);
 
 /// Whether the texts are equal, compared as memory at once rather than a unit at a time: the paths
 /// and keys that a file's many sets and images are given are compared with those kept.
