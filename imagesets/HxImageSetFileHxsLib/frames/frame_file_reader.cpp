@@ -29,15 +29,17 @@ bool IsPacked(int bits)
     return bits == 1 || bits == 12;
 }
 
+/// Runs a step of libtiff's on frame `frame` of the file, whose failure names both.
 template <class Step>
-void Decoding(Step step)
+void Decoding(const std::filesystem::path& file, std::int32_t frame, Step step)
 {
     try {
         step();
     } catch (const Error& error) {
         if (error.Code() == E_OUTOFMEMORY || error.Code() == kCorruptSetData)
             throw;
-        Throw(kSetReadFailed, error.Detail());
+        Throw(kSetReadFailed,
+              fmt::format("frame {} of \"{}\": {}", frame, ToUtf8(PathText(file)), error.Detail()));
     }
 }
 
@@ -218,7 +220,7 @@ void FrameFileReader::Select(std::int32_t frame)
                          directories[std::size_t(frame)].width != 0;
     Require(inChain || (frame >= 0 && std::size_t(frame) < file_->FrameCount()), kCorruptSetHeader,
             fmt::format("the frame file \"{}\" has no frame {}", ToUtf8(PathText(path_)), frame));
-    Decoding([&] {
+    Decoding(path_, frame, [&] {
         if (inChain)
             file_->SelectChainDirectory(std::size_t(frame));
         else
@@ -416,7 +418,7 @@ void FrameFileReader::ReadFrame(std::int32_t frame, const FrameShape& shape,
             "a frame file holds a frame of another shape than the set's");
     if (shape.Bytes() == 0)
         return;
-    Decoding([&] {
+    Decoding(path_, frame, [&] {
         tiff::RowDecoder rows(*file_);
         RequireHeld(*file_, rows);
         const RowLayout layout(rows, shape, colours_);
@@ -459,7 +461,7 @@ void FrameFileReader::ReadFrameArea(std::int32_t frame, const FrameShape& shape,
     Require(pitch >= lineBytes &&
                 destination.size() >= pitch * std::size_t(area.Height() - 1) + lineBytes,
             E_INVALIDARG, "the area does not fit its destination");
-    Decoding([&] {
+    Decoding(path_, frame, [&] {
         tiff::RowDecoder rows(*file_);
         RequireHeld(*file_, rows);
         const RowLayout layout(rows, shape, colours_);

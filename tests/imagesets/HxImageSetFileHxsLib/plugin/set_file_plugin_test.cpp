@@ -260,6 +260,16 @@ TEST_F(SetFilePluginTest, AFrameFileThatIsGoneOrChangedIsNamedInTheFailureAndLef
          [&] { WritePlaneFile(red, std::vector<PlaneFile>(2, {.width = 37, .height = 29})); },
          "the frame file \"" + name + "\" has no frame 2"},
         {"no TIFF", [&] { WriteFile("c1.tif", BytesOf("text")); }, "\"" + name + "\": "},
+        {"damaged",
+         [&] {
+             WritePlaneFile(red,
+                            std::vector<PlaneFile>(6, {.compression = COMPRESSION_ADOBE_DEFLATE}));
+             // The first page's compressed rows, which libtiff writes before its directory.
+             Bytes bytes = ReadWholeFile(red);
+             std::fill(bytes.begin() + 8, bytes.begin() + 24, 0xFF);
+             WriteFile("c1.tif", bytes);
+         },
+         "frame 0 of \"" + name + "\": "},
     };
     for (const auto& change : kChanges) {
         SCOPED_TRACE(change.change);
