@@ -503,8 +503,9 @@ void ProbeSetElement(const SetElement& element, SetRecord& record)
         else if (IsElementNamed(child, u"Resolutions"))
             CountResolutionElements(child, record);
     }
+    // A length of none or fewer, down to the least that a file can give, has no largest index.
     for (const DimensionItem& item : record.dimensions)
-        record.largest[std::size_t(item.kind)] = std::max(item.length - 1, 0);
+        record.largest[std::size_t(item.kind)] = std::max(item.length, 1) - 1;
     record.ComputeFrameLayout();
 }
 

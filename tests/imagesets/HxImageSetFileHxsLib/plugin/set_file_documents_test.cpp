@@ -21,6 +21,8 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include <regex>
+
 namespace hx::test {
 namespace {
 
@@ -127,13 +129,18 @@ TEST_F(SetFileDocumentsTest, ListsTheSetsOfAFileAsDocumentsAndOpensEachByItsInde
 
 TEST_F(SetFileDocumentsTest, AFileOfOnePlainSetHasNoDocuments)
 {
-    const std::filesystem::path path = Write(SetDocumentText({}), "cells.xml");
-    Variant kinds;
-    Variant indices;
-    bool has = true;
-    NewPlugin().As<api::MultipleDocumentFile>().GetDocumentInfo(PathText(path), kinds, indices,
-                                                                has);
-    EXPECT_FALSE(has);
+    // Nor has one whose dimension is of the least length that a file can give.
+    const std::string least = std::regex_replace(
+        SetDocumentText({}), std::regex(R"(dimLength="3")"), R"(dimLength="-2147483648")");
+    for (const std::string& text : {SetDocumentText({}), least}) {
+        const std::filesystem::path path = Write(text, "cells.xml");
+        Variant kinds;
+        Variant indices;
+        bool has = true;
+        NewPlugin().As<api::MultipleDocumentFile>().GetDocumentInfo(PathText(path), kinds, indices,
+                                                                    has);
+        EXPECT_FALSE(has);
+    }
 }
 
 TEST_F(SetFileDocumentsTest, TellsTheAttributesOfTheLastSetRead)
