@@ -100,7 +100,7 @@ std::vector<api::ImageSet> SetsIn(const VARIANT& given)
 }
 
 /// The next numbered frame file beside the set file that does not exist yet: a file that is
-/// there may be another plane's source, or the user's.
+/// there may be another plane's source, or the user's, and so may a link whose file is not.
 std::filesystem::path NewFrameFile(const std::filesystem::path& setFile,
                                    std::u16string_view extension, int& written)
 {
@@ -108,7 +108,7 @@ std::filesystem::path NewFrameFile(const std::filesystem::path& setFile,
     do {
         frameFile.replace_filename(setFile.stem().string() + "_" + std::to_string(++written) +
                                    ToUtf8(extension));
-    } while (std::filesystem::exists(frameFile));
+    } while (std::filesystem::exists(std::filesystem::symlink_status(frameFile)));
     return frameFile;
 }
 

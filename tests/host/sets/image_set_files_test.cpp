@@ -147,12 +147,16 @@ TEST_F(ImageSetFilesTest, WithALibraryThatSavesSetsTheSavedSetReadsBackEqual)
     const api::ImageSet set = MakeImageSet(channels);
     const std::filesystem::path file = folder / "cells.set";
     std::ofstream(folder / "cells_1.tif") << "not a plane";
+    std::filesystem::create_symlink(folder / "elsewhere" / "plane.tif", folder / "cells_2.tif");
     files.Save(set, PathText(file), u"TIF", 261);
     EXPECT_EQ(files.CanOpen(PathText(file)), u"HxImageSetFileHxsLib.HxImageSetFileHxs");
 
-    // A file of the name that a plane would take is left as it is.
+    // A file of the name that a plane would take is left as it is, and so is a link to none.
     EXPECT_EQ(ReadText(folder / "cells_1.tif"), "not a plane");
-    EXPECT_TRUE(std::filesystem::exists(folder / "cells_3.tif"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "cells_2.tif"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere"));
+    for (const char* plane : {"cells_3.tif", "cells_6.tif"})
+        EXPECT_TRUE(std::filesystem::exists(folder / plane)) << plane;
 
     const api::ImageSets opened = files.Open(PathText(file));
     ASSERT_EQ(opened.Count(), 1);
