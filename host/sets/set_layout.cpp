@@ -106,15 +106,14 @@ void AppendIndicesWithin(const SetSection& section, LONG length, std::vector<LON
         indices.push_back(index);
 }
 
-/// An entry names an image or a file only where the layout has a list of them.
-SetPlane PlaneOf(const SetVector& location, const PlaneEntry& entry, const LayoutImages* images,
-                 const LayoutFiles* files)
+/// An entry names an image or a file only where the layout has lists of them.
+SetPlane PlaneOf(const SetVector& location, const PlaneEntry& entry, const LayoutLists* lists)
 {
     SetPlane plane{.location = location, .frame = entry.frame, .fileFrame = entry.fileFrame};
     if (entry.image >= 0)
-        plane.image = (*images)[entry.image];
+        plane.image = lists->images[std::size_t(entry.image)];
     if (entry.file >= 0)
-        plane.file = (*files)[entry.file];
+        plane.file = lists->files[std::size_t(entry.file)];
     return plane;
 }
 
@@ -193,7 +192,7 @@ void SetLayout::PlaceFrame(const api::Image& image, LONG frame, const SetVector&
 const LayoutImages& SetLayout::Images() const
 {
     static const LayoutImages kNone;
-    return images_ ? *images_ : kNone;
+    return lists_ ? lists_->images : kNone;
 }
 
 namespace {
@@ -210,9 +209,9 @@ bool IsFirstPlacementAmongMany(const api::Image& image)
 
 std::int32_t SetLayout::ImageIndex(const api::Image& image)
 {
-    if (!images_)
-        images_ = std::make_shared<LayoutImages>();
-    LayoutImages& images = *images_;
+    if (!lists_)
+        lists_ = std::make_shared<LayoutLists>();
+    LayoutImages& images = lists_->images;
     if (images.size() <= kSearchedInTurn) {
         for (std::size_t i = 0; i < images.size(); ++i) {
             if (images[i].Raw() == image.Raw())
@@ -260,14 +259,14 @@ std::optional<SetPlane> SetLayout::Find(const SetVector& location) const
     const Entry* found = planes_.Find(location);
     if (!found)
         return std::nullopt;
-    return PlaneOf(location, *found, images_.get(), files_.get());
+    return PlaneOf(location, *found, lists_.get());
 }
 
 SetPlane SetPlanes::At(std::size_t position) const
 {
     const PlaneEntry& entry = entries_.at(position);
     return PlaneOf(walkedWhole_ ? WalkedLocation(position) : locations_[position], entry,
-                   images_.get(), files_.get());
+                   lists_.get());
 }
 
 SetVector SetPlanes::WalkedLocation(std::size_t position) const
@@ -290,8 +289,7 @@ std::span<const LONG> SetPlanes::Walked(hxSetDimension dimension) const
 SetPlanes SetLayout::PlanesWithin(const SetSections& sections) const
 {
     SetPlanes planes;
-    planes.images_ = images_;
-    planes.files_ = files_;
+    planes.lists_ = lists_;
     if (WalkWithin(sections, planes))
         return planes;
     std::vector<std::pair<SetVector, Entry>> within;
@@ -407,9 +405,9 @@ void SetLayout::Extend(const SetVector& origin, const SetVector& extents)
 
 std::int32_t SetLayout::FileIndex(std::u16string_view file)
 {
-    if (!files_)
-        files_ = std::make_shared<LayoutFiles>();
-    LayoutFiles& files = *files_;
+    if (!lists_)
+        lists_ = std::make_shared<LayoutLists>();
+    LayoutFiles& files = lists_->files;
     if (files.size() <= kSearchedInTurn) {
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (SameText(*files[i], file))

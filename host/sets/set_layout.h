@@ -45,6 +45,12 @@ private:
 using LayoutImages = GrowingList<api::Image>;
 using LayoutFiles = GrowingList<std::shared_ptr<const std::u16string>>;
 
+/// What a layout's planes name by number, in one block, which the planes handed out share.
+struct LayoutLists {
+    LayoutImages images;
+    LayoutFiles files;
+};
+
 /// Some indices of one dimension.
 struct SetSection {
     LONG location = 0;
@@ -103,8 +109,7 @@ private:
     std::array<std::size_t, kSetDimensionCount + 1> walkedStarts_{};
     /// The layout's, which only ever grow, so that the numbers of these planes stay good; null
     /// where the layout had none.
-    std::shared_ptr<const LayoutImages> images_;
-    std::shared_ptr<const LayoutFiles> files_;
+    std::shared_ptr<const LayoutLists> lists_;
 };
 
 /// Which frame lies at each location of a set.
@@ -142,14 +147,14 @@ private:
     std::int32_t FileIndex(std::u16string_view file);
     bool WalkWithin(const SetSections& sections, SetPlanes& planes) const;
 
-    /// Both lists are made with their first entry: a layout that is emptied, or never filled,
-    /// costs no allocation.
-    std::shared_ptr<LayoutImages> images_;
+    /// Made with the first image or file: a layout that is emptied, or never filled, costs no
+    /// allocation.
+    std::shared_ptr<LayoutLists> lists_;
     /// Past the first few images, of those before `indexedImages_`: it is brought up to date
     /// only when an image that another set of many has placed must be looked for.
     MadeOnUse<PointerIndex> imageIndices_;
-    std::shared_ptr<LayoutFiles> files_;
-    /// Past the first few: the views are of the strings of `files_`, which stay where they are.
+    /// Past the first few files: the views are of the strings of the list's files, which stay
+    /// where they are.
     MadeOnUse<std::unordered_map<std::u16string_view, std::int32_t>> fileIndices_;
     PlaneTable planes_;
     SetVector lengths_ = kOnePlane;
