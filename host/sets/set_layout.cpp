@@ -159,11 +159,12 @@ void SetLayout::Declare(std::u16string_view file, const SetBlock& block)
 {
     const int64_t count = PlanesInBlock(block.extents, block.origin);
     const std::int32_t index = FileIndex(file);
-    AssignBlock(block.origin, block.extents, FullOrder(block.order), count,
-                [&](Entry& entry, LONG frame) {
-                    entry.file = index;
-                    entry.fileFrame = frame;
-                });
+    // The planes of a block of one are in no order.
+    const FullDimensionOrder order = count == 1 ? FullDimensionOrder{} : FullOrder(block.order);
+    AssignBlock(block.origin, block.extents, order, count, [&](Entry& entry, LONG frame) {
+        entry.file = index;
+        entry.fileFrame = frame;
+    });
     Extend(block.origin, block.extents);
 }
 
