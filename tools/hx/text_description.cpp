@@ -393,6 +393,7 @@ bool TextWriter::AppendShortLine(std::size_t indent, std::string_view key,
     out_.Back().append(line.data(), length);
     return true;
 }
+
 void TextWriter::Numbers(std::string_view key, std::span<const double> values)
 {
     Touch();
@@ -589,15 +590,52 @@ void JsonTextWriter::EndList()
 std::size_t JsonTextWriter::StartMember(std::optional<std::string_view> key)
 {
     std::string& out = out_.Back();
-    out += filled_.back() ? ",\n" : "\n";
+    const bool follows = filled_.back();
     filled_.back() = true;
     const std::size_t indent = kStep * (depth_ + filled_.size());
+    if (AppendShortStart(out, follows, indent, key))
+        return indent;
+    out += follows ? ",\n" : "\n";
     out.append(indent, ' ');
     if (key) {
         Keeping([&] { AppendJsonText(out, *key); });
         out += ": ";
     }
     return indent;
+}
+
+/// The start of a member put together where it is short and its key plain, as nearly every one
+/// is, so that it is appended at once: a file of many sets has many members.
+bool JsonTextWriter::AppendShortStart(std::string& out, bool follows, std::size_t indent,
+                                      std::optional<std::string_view> key)
+{
+    constexpr std::size_t kSpaces = 32;
+    std::array<char, 256> start;
+    const std::size_t keyBytes = key ? key->size() + 4 : 0;
+    if (indent > kSpaces || indent + keyBytes + 2 > start.size())
+        return false;
+    char* next = start.data();
+    if (follows)
+        *next++ = ',';
+    *next++ = '\n';
+    // Spaces to the widest indent, as one store; what follows writes over those beyond.
+    std::memset(next, ' ', kSpaces);
+    next += indent;
+    if (key) {
+        *next++ = '"';
+        bool escaped = false;
+        for (const char c : *key) {
+            escaped |= kEscapedBytes[static_cast<unsigned char>(c)];
+            *next++ = c;
+        }
+        if (escaped)
+            return false;
+        *next++ = '"';
+        *next++ = ':';
+        *next++ = ' ';
+    }
+    out.append(start.data(), std::size_t(next - start.data()));
+    return true;
 }
 
 template <class Write>

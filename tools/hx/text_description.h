@@ -114,6 +114,8 @@ private:
     /// Begins the next member of the innermost object or list, after its key if it has one, and
     /// gives its indent.
     std::size_t StartMember(std::optional<std::string_view> key);
+    static bool AppendShortStart(std::string& out, bool follows, std::size_t indent,
+                                 std::optional<std::string_view> key);
     /// Writes a part of a member, and keeps the first failure of the serializer.
     template <class Write>
     void Keeping(Write&& write);
