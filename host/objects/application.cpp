@@ -355,12 +355,29 @@ void AttachToTree(IUnknown* object, REFCLSID coclass, IUnknown* parent)
                                 *tree.ItemOrRoot(parent));
 }
 
-api::ObjMgrItem AdoptIntoTree(IUnknown* object, REFCLSID coclass, IUnknown* parent)
+namespace {
+
+ComPtr<Item> AdoptedItem(IUnknown* object, REFCLSID coclass, IUnknown* parent)
 {
     Require(object, E_POINTER);
     ObjectTree& tree = Application::Instance().Tree();
     const ComPtr<Item> item = tree.ItemOrRoot(parent)->AddChild(Member{});
     item->Connect(*object, tree.Classes().Describe(coclass));
+    return item;
+}
+
+} // namespace
+
+api::ObjMgrItem AdoptIntoTree(IUnknown* object, REFCLSID coclass, IUnknown* parent)
+{
+    return AdoptedItem(object, coclass, parent);
+}
+
+api::ObjMgrItem AdoptIntoTree(IUnknown* object, REFCLSID coclass, IUnknown* parent,
+                              const CompactText& displayName)
+{
+    const ComPtr<Item> item = AdoptedItem(object, coclass, parent);
+    item->SetDisplayName(displayName);
     return item;
 }
 

@@ -21,6 +21,9 @@ void AttachToTree(IUnknown* object, REFCLSID coclass, IUnknown* parent);
 /// Gives an object an item below the parent's, which owns the object as a parent owns what it
 /// makes. Removing the item releases the object.
 api::ObjMgrItem AdoptIntoTree(IUnknown* object, REFCLSID coclass, IUnknown* parent);
+/// As above, and gives the item the name that the object shows, sharing its text.
+api::ObjMgrItem AdoptIntoTree(IUnknown* object, REFCLSID coclass, IUnknown* parent,
+                              const CompactText& displayName);
 
 /// The item of an object's member, made if it is declared and missing, as
 /// HXU::GetExtendedPropertyObject gives it; for one of the host's declared members it is found

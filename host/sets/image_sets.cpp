@@ -43,8 +43,7 @@ public:
             Require(HostItem(), hxheNotConnected);
             const CompactText shared(View(name));
             const api::ImageSet added(MakeNamedImageSet(shared));
-            items_.push_back(AdoptIntoTree(added.Get(), CLSID_HxImageSet, TreeParent()));
-            SetDisplayName(items_.back(), shared);
+            items_.push_back(AdoptIntoTree(added.Get(), CLSID_HxImageSet, TreeParent(), shared));
             added.CopyTo(set);
         });
     }
