@@ -25,6 +25,9 @@ public:
 
     /// IHxImage::put_Name.
     virtual void SetName(std::u16string_view name) = 0;
+    /// Takes the name, and leaves the item to be given it: for a new image, whose item is given
+    /// it as it is made.
+    virtual const CompactText& KeepName(std::u16string_view name) = 0;
     /// IHxImageEx's, for the list that makes an image over a storage.
     virtual HRESULT AttachStorage(IHxImageStorage* storage) = 0;
 

@@ -75,8 +75,13 @@ public:
 
     void SetName(std::u16string_view name) override
     {
+        SetDisplayName(HostItemPointer(), KeepName(name));
+    }
+
+    const CompactText& KeepName(std::u16string_view name) override
+    {
         name_ = ShareRecentText(name);
-        SetDisplayName(HostItemPointer(), name_);
+        return name_;
     }
 
     HRESULT get_FileName(BSTR* value) override

@@ -23,8 +23,7 @@ ComPtr<HostImage> ImageList::AddImage(std::u16string_view name, FrameStore frame
     ComPtr<HostImage> image = MakeImage(*this, std::move(frames), flags);
     // The list's own item is found at once, unless an outer object speaks for the list.
     AttachToTree(image->ControllingUnknown(), CLSID_HxImage,
-                 IsAggregated() ? ControllingUnknown() : HostItemPointer());
-    image->SetName(name);
+                 IsAggregated() ? ControllingUnknown() : HostItemPointer(), image->KeepName(name));
     if (!HasAny(flags, hxicfNotListed))
         Append(*image);
     return image;

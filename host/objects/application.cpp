@@ -355,6 +355,15 @@ void AttachToTree(IUnknown* object, REFCLSID coclass, IUnknown* parent)
                                 *tree.ItemOrRoot(parent));
 }
 
+void AttachToTree(IUnknown* object, REFCLSID coclass, IUnknown* parent,
+                  const CompactText& displayName)
+{
+    Require(object, E_POINTER);
+    ObjectTree& tree = Application::Instance().Tree();
+    ObjectTree::AttachForCaller(*object, tree.Classes().Describe(coclass), *tree.ItemOrRoot(parent))
+        ->SetDisplayName(displayName);
+}
+
 namespace {
 
 ComPtr<Item> AdoptedItem(IUnknown* object, REFCLSID coclass, IUnknown* parent)

@@ -17,6 +17,9 @@ api::Engine TheEngine();
 /// Gives an object an item of its own, which goes when the object does. The item has the type of
 /// the coclass. The parent is an item or an object that has one; otherwise it is the engine.
 void AttachToTree(IUnknown* object, REFCLSID coclass, IUnknown* parent);
+/// As above, and gives the item the name that the object shows, sharing its text.
+void AttachToTree(IUnknown* object, REFCLSID coclass, IUnknown* parent,
+                  const CompactText& displayName);
 
 /// Gives an object an item below the parent's, which owns the object as a parent owns what it
 /// makes. Removing the item releases the object.
