@@ -407,7 +407,7 @@ const HXU::ClassEntry kImageSetClass{CLSID_HxImageSet, u"HxImageSetLib.HxImageSe
 ComPtr<IHxImageSet> MakeNamedImageSet(const CompactText& name)
 {
     // The class is this library's own, so it is made without asking the registry.
-    return Query<IHxImageSet>(ObjectRoot::Start(new ImageSet(name), nullptr).Get());
+    return Make<ImageSet>(name);
 }
 
 } // namespace hx::host
