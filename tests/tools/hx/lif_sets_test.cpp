@@ -226,6 +226,21 @@ TEST_F(LifSetsTest, TimePointsApartByLessThanAMillisecondShowAsTheSetGivesThem)
                 HasSubstr("timePoints: [0.0,0.000244140625,0.00048828125,0.000732421875,"));
 }
 
+TEST_F(LifSetsTest, TimePointsKeptInASetFileShowAsTheDecimalsThatItWrites)
+{
+    // Steps of 2^-6 s, whole microseconds, which a set file writes as times of day and reads
+    // back into days: they show as written, where milliseconds showed 0.016, 0.031 and 0.047.
+    LifTestElement series = LifStack("series", "MemBlock_1", 1, 1, 1, 1);
+    series.dimensions.push_back(
+        {.id = 4, .count = 4, .length = "0.046875", .unit = "s", .bytesInc = 1});
+    series.data.resize(4);
+    const fs::path setFile = folder / "series.xml";
+    const ProgramResult convert = Hx({"convert", Write(series), setFile});
+    ASSERT_EQ(convert.exitCode, 0) << convert.errors;
+    EXPECT_EQ(FirstSet(setFile)["timePoints"],
+              nlohmann::json::parse("[0.0, 0.015625, 0.03125, 0.046875]"));
+}
+
 TEST_F(LifSetsTest, ASweepOfMoreChannelsThanASetHoldsIsRefusedWithItsReason)
 {
     const auto sweep = [&](int steps) {
