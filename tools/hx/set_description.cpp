@@ -160,12 +160,14 @@ double WholeAbove(double value)
 constexpr int kMostPlaces = std::size(kPowersOfTen) - 1;
 
 /// Of a magnitude below 1e15: to the 15 digits that a double keeps of any decimal, or to the
-/// last of the places that kPowersOfTen gives.
-double ToFifteenDigits(double magnitude)
+/// last of the places that kPowersOfTen gives. The places are sought from `places`, near which
+/// they mostly are.
+double ToFifteenDigits(double magnitude, int places)
 {
-    int places = kMostPlaces;
     while (places > 0 && magnitude * kPowersOfTen[places] >= 1e15)
         --places;
+    while (places < kMostPlaces && magnitude * kPowersOfTen[places + 1] < 1e15)
+        ++places;
     const double scale = kPowersOfTen[places];
     return WholeBelow(magnitude * scale + 0.5) / scale;
 }
@@ -186,8 +188,8 @@ double ElapsedSeconds(DATE time, DATE first)
         return seconds;
     if (low <= 0)
         return 0;
-    const auto fifteenDigits = [&] {
-        return std::copysign(ToFifteenDigits(std::abs(seconds)), days);
+    const auto fifteenDigits = [&](int places) {
+        return std::copysign(ToFifteenDigits(std::abs(seconds), places), days);
     };
     // The fewest decimal places that have a decimal between the two: a decimal of fewer places
     // is one of more, and a grid too fine to count holds one, so the search halves the range.
@@ -196,7 +198,7 @@ double ElapsedSeconds(DATE time, DATE first)
         return high * scale >= kExactWholeNumbers || WholeAbove(low * scale) <= high * scale;
     };
     if (!fits(kMostPlaces))
-        return fifteenDigits();
+        return fifteenDigits(kMostPlaces);
     int places = 0;
     for (int most = kMostPlaces; places < most;) {
         const int middle = (places + most) / 2;
@@ -207,7 +209,7 @@ double ElapsedSeconds(DATE time, DATE first)
     }
     const double scale = kPowersOfTen[places];
     if (high * scale >= 1e15)
-        return fifteenDigits();
+        return fifteenDigits(places);
     // Of the decimals between, the one nearest the difference.
     const double nearest = std::clamp(WholeBelow(std::abs(seconds) * scale + 0.5),
                                       WholeAbove(low * scale), WholeBelow(high * scale));
