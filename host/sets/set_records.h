@@ -4,6 +4,7 @@
 // give back what was stored.
 
 #include "host/objects/service.h"
+#include "host/objects/shared_text.h"
 #include "host/sets/stored_property.h"
 #include "interfaces/host/errors.h"
 #include "interfaces/host/set_channels.h"
@@ -64,7 +65,8 @@ protected:
     std::u16string_view Name() const { return (*name_).View(); }
     void SetName(std::u16string_view name)
     {
-        name_ = name.empty() ? CompactText() : CompactText(name);
+        // The sets of a file name their channels alike, one set after another.
+        name_ = name.empty() ? CompactText() : ShareRecentText(name);
     }
 
 private:
