@@ -2,6 +2,8 @@
 #include "common/values/arrays.h"
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_set.h"
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_texts.h"
+#include "imagesets/common/messages.h"
+#include "imagesets/common/set_limits.h"
 #include "imagesets/common/set_routines.h"
 #include "interfaces/HxRecordLib/records.h"
 #include "interfaces/host/set_channels.h"
@@ -23,6 +25,9 @@ void DescribeTimePoints(const api::ImageSet& set, const DmImageRecord& record)
 
 void DescribeChannels(const api::ImageSet& set, const DmImageRecord& record)
 {
+    // Before any is made: a few bytes a channel can claim millions.
+    Require(record.channels <= imagesets::kSetChannelLimit, imagesets::kSetOptionsNotSupported,
+            "A set holds at most 65,536 channels.");
     const api::ImageChannels channels = set.Channels();
     for (LONG c = 0; c < record.channels; ++c)
         channels.Add(u"", 0);

@@ -162,6 +162,19 @@ TEST_F(DmSourcesTest, LeavesOutTheImagesBeyondThoseThatTheSetsOfAFileHold)
                                                 "together. (0x8440CB33)"));
 }
 
+TEST_F(DmSourcesTest, RefusesAnImageOfMoreChannelsThanASetHolds)
+{
+    // A byte a channel: 65,537 channels of one pixel.
+    const ByteOrder order = ByteOrder::Little;
+    const DmTag image =
+        DmImageEntry(6, {1, 1, 1, 65'537}, DmArray("Data", kDmOctet, 1, Bytes(65'537)), order);
+    const DmTag root = DmGroup("", {DmList("ImageList", {image})});
+    const ProgramResult info = Hx({"info", Write("channels.dm4", DmTagFile(root, 4, order))});
+    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_THAT(info.errors,
+                testing::HasSubstr("A set holds at most 65,536 channels. (0x8440CB33)"));
+}
+
 TEST_F(DmSourcesTest, DescribesTheImagesAfterTheirThumbnails)
 {
     // As the microscope writes a file: the thumbnails come first in the image list.
