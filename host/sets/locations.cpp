@@ -224,8 +224,11 @@ SetBlock BlockOf(const api::ImageSetExtents& extents, const api::ImageSetLocatio
     }
     block.extents = LengthsOf(extents);
     if (extents) {
-        for (const Variant& item : Enumerate(extents.Get()))
-            block.order.push_back(api::ImageSetExtent::Query(item).Dimension());
+        // A library's own extents may name any number, which the set has no place for.
+        for (const Variant& item : Enumerate(extents.Get())) {
+            const hxSetDimension dimension = api::ImageSetExtent::Query(item).Dimension();
+            block.order.push_back(hxSetDimension(SlotOf(dimension)));
+        }
     }
     return block;
 }

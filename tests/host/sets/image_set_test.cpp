@@ -7,7 +7,9 @@
 #include "interfaces/host/host_members.h"
 #include "platform/automation/enum_variant.h"
 #include "platform/automation/late_binding.h"
+#include "platform/com/object.h"
 #include "platform/text/encoding.h"
+#include "platform/typelib/dispatch_impl.h"
 #include "tests/support/host.h"
 #include "tests/support/image_sets.h"
 #include "tests/support/images.h"
@@ -115,6 +117,77 @@ DeclaredPlane DeclaredAt(const api::ImageSet& set, const SetCoordinates& locatio
     const api::FrameSource source = set.FrameSource(SetLocation(location));
     return source ? DeclaredPlane{source.FilePath(), source.FileFrame()}
                   : DeclaredPlane{u"none", -2};
+}
+
+/// The extents of a block as a library may implement them itself, naming any dimension.
+class LibraryExtent final : public Implements<DispatchImpl<IHxImageSetExtent>> {
+public:
+    LibraryExtent(hxSetDimension dimension, LONG length) : dimension_(dimension), length_(length) {}
+
+    HRESULT get_Dimension(hxSetDimension* value) override
+    {
+        *value = dimension_;
+        return S_OK;
+    }
+    HRESULT get_Length(LONG* value) override
+    {
+        *value = length_;
+        return S_OK;
+    }
+
+private:
+    hxSetDimension dimension_;
+    LONG length_;
+};
+
+class LibraryExtents final : public Implements<DispatchImpl<IHxImageSetExtents>> {
+public:
+    explicit LibraryExtents(std::vector<std::pair<hxSetDimension, LONG>> given)
+        : given_(std::move(given))
+    {
+    }
+
+    HRESULT get_Length(hxSetDimension dimension, LONG* value) override
+    {
+        *value = 1;
+        for (const auto& [given, length] : given_)
+            *value = given == dimension ? length : *value;
+        return S_OK;
+    }
+    HRESULT put_Length(hxSetDimension, LONG) override { return E_ACCESSDENIED; }
+    HRESULT Clear() override { return E_ACCESSDENIED; }
+    HRESULT get_Count(LONG* value) override
+    {
+        *value = LONG(given_.size());
+        return S_OK;
+    }
+    HRESULT get_Item(VARIANT, IHxImageSetExtent**) override { return E_INVALIDARG; }
+    HRESULT get__NewEnum(IUnknown** value) override
+    {
+        std::vector<Variant> items;
+        for (const auto& [dimension, length] : given_)
+            items.emplace_back(ComPtr<IHxImageSetExtent>(Make<LibraryExtent>(dimension, length)));
+        MakeEnumerator(std::move(items)).CopyTo(value);
+        return S_OK;
+    }
+
+private:
+    std::vector<std::pair<hxSetDimension, LONG>> given_;
+};
+
+TEST_F(ImageSetTest, ALibrarysOwnExtentsAreCountedInTheirOrderAndNameOnlyTheSetsDimensions)
+{
+    const auto set = Create<api::ImageSet>(u"HxImageSet");
+    const api::ImageSetExtents timeThenZ(
+        Make<LibraryExtents>(std::vector{std::pair{hxsdTime, LONG{2}}, std::pair{hxsdZ, LONG{3}}}));
+    set.DeclareSource(u"/data/cells.tif", timeThenZ, SetLocation({}));
+    EXPECT_EQ(set.FrameCount(), 6);
+    EXPECT_EQ(set.FrameSource(SetLocation({{hxsdZ, 1}})).FileFrame(), 2);
+
+    const api::ImageSetExtents beyond(Make<LibraryExtents>(
+        std::vector{std::pair{hxsdTime, LONG{2}}, std::pair{hxSetDimension(9), LONG{3}}}));
+    EXPECT_REPORTED(hxheIndexOutOfRange,
+                    set.DeclareSource(u"/data/more.tif", beyond, SetLocation({{hxsdChannel, 1}})));
 }
 
 TEST_F(ImageSetTest, DeclaredSourcesCountTheirExtentsInTheOrderGiven)
