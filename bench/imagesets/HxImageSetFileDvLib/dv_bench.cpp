@@ -1,4 +1,5 @@
 #include "bench/imagesets/set_loading.h"
+#include "bench/support/deltavision_files.h"
 #include "bench/support/fresh_memory.h"
 #include "bench/support/ratio.h"
 #include "imagesets/HxImageSetFileDvLib/file/dv_set_file.h"
@@ -117,19 +118,6 @@ void OpenDvSetReadsNoPixels(benchmark::State& state)
         [&] { OpenSetsThroughPlugin(kPlugin, small.Path()); });
 }
 HX_BENCHMARK(OpenDvSetReadsNoPixels);
-
-/// A file of `sections` Z positions of one byte each, of one wavelength of light: the most planes
-/// that a file of its size can hold.
-TemporaryFile ManySectionsDv(std::int32_t sections)
-{
-    ByteWriter out(ByteOrder::Little);
-    out.I32(1).I32(1).I32(sections).I32(0).Zeros(1024 - 16);
-    out.Patch<std::uint16_t>(96, 0xC0A0).Patch<std::int16_t>(196, 1).Patch<std::int16_t>(198, 525);
-    out.Zeros(std::size_t(sections));
-    TemporaryFile file("bench", ".dv");
-    File(file.Path(), File::Mode::Update).Write(out.Data());
-    return file;
-}
 
 /// What describing a file takes: its set opened and loaded on demand through the plug-in.
 void DescribeThroughPlugin(const std::filesystem::path& path)
