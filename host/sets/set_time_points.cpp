@@ -17,8 +17,8 @@ struct TimePointDetails {
 
 class TimePoint;
 
-/// The objects of the points that callers hold. Few are held at once, and those are searched in
-/// turn; past them, the others are looked up by index.
+/// The objects of the points that callers hold, besides the one handed out last. Few are held at
+/// once, and those are searched in turn; past them, the others are looked up by index.
 class HeldPoints {
 public:
     TimePoint* Find(LONG index) const;
@@ -80,9 +80,11 @@ public:
     TimePointDetails& DetailsOf(LONG index) { return (*details_)[index]; }
 
     /// Called by the object of a point as it goes.
-    void Forget(LONG index)
+    void Forget(const TimePoint& point, LONG index)
     {
-        if (HeldPoints* held = held_.Peek())
+        if (lent_ == &point)
+            lent_ = nullptr;
+        else if (HeldPoints* held = held_.Peek())
             held->Remove(index);
     }
     /// Takes the object of a point that no caller holds any more, to be the next one asked for;
@@ -95,8 +97,12 @@ private:
     ComPtr<IHxTimePoint> PointAt(LONG index);
 
     std::vector<DATE> times_;
-    /// Each forgets itself as it goes. Made when a point is first asked for, since every set has a
-    /// list and the points of most are never asked for one by one.
+    /// The object handed out last, while a caller holds it. Points are mostly asked for one after
+    /// the other and let go of before the next, so this is most often the only one held, and it
+    /// goes among the others only when another is handed out while it is held.
+    TimePoint* lent_ = nullptr;
+    /// Each forgets itself as it goes. Made when a second point is held at once, since every set
+    /// has a list and most never hold two.
     MadeOnUse<HeldPoints> held_;
     /// An object that no caller holds, kept with the one reference that it owns: points are
     /// mostly asked for one after the other and let go of at once, and one object serves them all.
@@ -111,8 +117,10 @@ public:
     ~TimePoint() override
     {
         if (list_)
-            list_->Forget(index_);
+            list_->Forget(*this, index_);
     }
+
+    LONG Index() const { return index_; }
 
     /// Makes a kept object the point of `index` of the list.
     void Aim(TimePoints& list, LONG index)
@@ -183,7 +191,7 @@ private:
         if (!list_)
             return false;
         const ComPtr<TimePoints> list = std::move(list_);
-        list->Forget(index_);
+        list->Forget(*this, index_);
         return list->Keep(*this);
     }
 
@@ -250,8 +258,12 @@ const TimePointDetails* TimePoints::FindDetails(LONG index) const
 
 ComPtr<IHxTimePoint> TimePoints::PointAt(LONG index)
 {
-    if (TimePoint* const held = held_->Find(index))
-        return ComPtr<IHxTimePoint>(held);
+    if (lent_ && lent_->Index() == index)
+        return ComPtr<IHxTimePoint>(lent_);
+    if (const HeldPoints* held = held_.Peek()) {
+        if (TimePoint* const point = held->Find(index))
+            return ComPtr<IHxTimePoint>(point);
+    }
     ComPtr<TimePoint> point;
     if (spare_) {
         point = ComPtr<TimePoint>::Attach(std::exchange(spare_, nullptr));
@@ -259,7 +271,9 @@ ComPtr<IHxTimePoint> TimePoints::PointAt(LONG index)
     } else {
         point = Make<TimePoint>(*this, index);
     }
-    held_->Add(index, point.Get());
+    if (lent_)
+        held_->Add(lent_->Index(), lent_);
+    lent_ = point.Get();
     return point;
 }
 
