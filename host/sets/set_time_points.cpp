@@ -95,6 +95,7 @@ public:
 
 private:
     ComPtr<IHxTimePoint> PointAt(LONG index);
+    [[gnu::noinline]] ComPtr<IHxTimePoint> FindOrMakePoint(LONG index);
 
     std::vector<DATE> times_;
     /// The object handed out last, while a caller holds it. Points are mostly asked for one after
@@ -257,6 +258,18 @@ const TimePointDetails* TimePoints::FindDetails(LONG index) const
 }
 
 ComPtr<IHxTimePoint> TimePoints::PointAt(LONG index)
+{
+    // Points read one after the other: the last one was let go of, and no other is held.
+    if (!lent_ && spare_ && !held_.Peek()) {
+        auto point = ComPtr<TimePoint>::Attach(std::exchange(spare_, nullptr));
+        point->Aim(*this, index);
+        lent_ = point.Get();
+        return point;
+    }
+    return FindOrMakePoint(index);
+}
+
+ComPtr<IHxTimePoint> TimePoints::FindOrMakePoint(LONG index)
 {
     if (lent_ && lent_->Index() == index)
         return ComPtr<IHxTimePoint>(lent_);
