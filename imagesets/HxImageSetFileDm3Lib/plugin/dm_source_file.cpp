@@ -62,10 +62,10 @@ HRESULT MapReaderStatus(std::int32_t status)
     }
 }
 
-void CheckReaderStatus(std::int32_t status)
+void CheckReaderStatus(std::int32_t status, std::string_view reason)
 {
     if (status != dm::kDmOk)
-        Throw(MapReaderStatus(status));
+        Throw(MapReaderStatus(status), reason);
 }
 
 std::shared_ptr<DmSourceFile> DmSourceFile::Open(std::u16string_view path)
@@ -79,7 +79,12 @@ std::shared_ptr<DmSourceFile> DmSourceFile::Open(std::u16string_view path)
 std::shared_ptr<DmSourceFile> DmSourceFile::TryOpen(std::u16string_view path, HRESULT& refusal)
 {
     std::uint32_t handle = 0;
-    refusal = MapReaderStatus(dm::DmOpenFile(path, handle));
+    std::string reason;
+    refusal = MapReaderStatus(dm::DmOpenFile(path, handle, &reason));
+    // Files of other kinds are refused by their code alone; a damaged file is rare, and the
+    // user is told what the reader found wrong in it.
+    if (FAILED(refusal) && !reason.empty())
+        Throw(refusal, reason);
     if (FAILED(refusal))
         return nullptr;
     return std::shared_ptr<DmSourceFile>(new DmSourceFile(std::u16string(path), handle));
@@ -131,8 +136,9 @@ void DmSourceFile::ReadResumed()
     if (handle_ != kNotOpened || !resumed_)
         return;
     std::uint32_t handle = kNotOpened;
-    const std::int32_t status = dm::DmOpenFile(std::exchange(resumed_, File()), handle);
-    CheckReaderStatus(status);
+    std::string reason;
+    const std::int32_t status = dm::DmOpenFile(std::exchange(resumed_, File()), handle, &reason);
+    CheckReaderStatus(status, reason);
     handle_ = handle;
 }
 

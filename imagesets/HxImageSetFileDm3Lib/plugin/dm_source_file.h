@@ -16,8 +16,8 @@ namespace hx::dm3 {
 /// that has none.
 HRESULT MapReaderStatus(std::int32_t status);
 
-/// Throws the message of a status that is not success.
-void CheckReaderStatus(std::int32_t status);
+/// Throws the message of a status that is not success, with the reader's reason where it gave one.
+void CheckReaderStatus(std::int32_t status, std::string_view reason = {});
 
 class DmSourceFile;
 
@@ -57,7 +57,8 @@ class DmSourceFile {
 public:
     /// 52014 for a file that the reader cannot open, or another mapped status.
     static std::shared_ptr<DmSourceFile> Open(std::u16string_view path);
-    /// The same, but null with the mapped status in `refusal` where the reader cannot open it.
+    /// The same, but null with the mapped status in `refusal` where the reader refuses the file
+    /// without a reason beyond its status; where it gives one, that is thrown with the status.
     static std::shared_ptr<DmSourceFile> TryOpen(std::u16string_view path, HRESULT& refusal);
     ~DmSourceFile();
     DmSourceFile(const DmSourceFile&) = delete;

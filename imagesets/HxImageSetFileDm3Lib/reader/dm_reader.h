@@ -108,10 +108,13 @@ enum DmImageTextKind : std::uint32_t {
     kTextDimensionUnits = 5,
 };
 
-/// Handles count from 1 and are never used again, also when the open fails.
-std::int32_t DmOpenFile(std::u16string_view path, std::uint32_t& file);
+/// Handles count from 1 and are never used again, also when the open fails. Where the status
+/// alone would not say why a file is refused, `reason`, when given, receives a sentence that
+/// does; it is empty otherwise.
+std::int32_t DmOpenFile(std::u16string_view path, std::uint32_t& file,
+                        std::string* reason = nullptr);
 /// The same, of a file that the caller has opened to read already.
-std::int32_t DmOpenFile(File opened, std::uint32_t& file);
+std::int32_t DmOpenFile(File opened, std::uint32_t& file, std::string* reason = nullptr);
 std::int32_t DmCloseFile(std::uint32_t file);
 std::int32_t DmGetImageCounts(std::uint32_t file, DmImageCounts& counts);
 std::int32_t DmOpenImage(std::uint32_t file, std::uint32_t position, std::uint32_t& image);

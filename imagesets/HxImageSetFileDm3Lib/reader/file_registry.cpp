@@ -81,35 +81,42 @@ ImageFileRegistry& ImageFileRegistry::Instance()
     return registry;
 }
 
-std::int32_t ImageFileRegistry::OpenFile(std::u16string_view path, std::uint32_t& handle)
+std::int32_t ImageFileRegistry::OpenFile(std::u16string_view path, std::uint32_t& handle,
+                                         std::string* reason)
 {
     TagLockGuard lock(TagLock());
+    std::string unasked;
+    std::string& why = reason != nullptr ? *reason : unasked;
+    why.clear();
     if (nextFileHandle_ == kNoHandle)
         return kDmHandlesExhausted;
     handle = nextFileHandle_++;
     if (path.empty())
         return kDmFileUnreadable;
     try {
-        return ReadFile(OpenFileHandle(NormalizeFilePath(path), false), handle);
+        return ReadFile(OpenFileHandle(NormalizeFilePath(path), false), handle, why);
     } catch (const std::exception&) {
         return kDmFileUnreadable;
     }
 }
 
-std::int32_t ImageFileRegistry::OpenFile(File opened, std::uint32_t& handle)
+std::int32_t ImageFileRegistry::OpenFile(File opened, std::uint32_t& handle, std::string* reason)
 {
     TagLockGuard lock(TagLock());
+    std::string unasked;
+    std::string& why = reason != nullptr ? *reason : unasked;
+    why.clear();
     if (nextFileHandle_ == kNoHandle)
         return kDmHandlesExhausted;
     handle = nextFileHandle_++;
     try {
-        return ReadFile(std::move(opened), handle);
+        return ReadFile(std::move(opened), handle, why);
     } catch (const std::exception&) {
         return kDmFileUnreadable;
     }
 }
 
-std::int32_t ImageFileRegistry::ReadFile(File opened, std::uint32_t handle)
+std::int32_t ImageFileRegistry::ReadFile(File opened, std::uint32_t handle, std::string& reason)
 {
     auto file = std::make_unique<File>(std::move(opened));
     auto sink = std::make_shared<FileSinkObj>(*file);
@@ -117,6 +124,7 @@ std::int32_t ImageFileRegistry::ReadFile(File opened, std::uint32_t handle)
     stream->Seek(0, 0);
     std::shared_ptr<FileInfo> info;
     const bool tagged = HasTagStreamVersion(*file);
+    std::string tagFailure;
     try {
         // A file that names no version of a tag stream would fail its read at once: it goes to
         // DM2.5 without the cost of that failure.
@@ -126,19 +134,27 @@ std::int32_t ImageFileRegistry::ReadFile(File opened, std::uint32_t handle)
             ReadTagFile(*root, *stream, result);
             info = std::make_shared<FileInfoDm3>(root, result.byteOrder == kLittleEndianOrder);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        tagFailure = error.what();
         info = nullptr;
     }
     // What is no tag stream may be a DM2.5 file.
     const bool tagsFailed = tagged && !info;
     if (!info)
         info = std::make_shared<FileInfoDm25>(sink);
+    // A file that names a version of a tag stream is refused for what its tags' reading found,
+    // not for what the DM2.5 records that it was then taken for lack.
+    const auto refuse = [&](std::int32_t status) {
+        if (tagsFailed)
+            reason = std::move(tagFailure);
+        return status;
+    };
     if (!info->ReadFileStructure())
-        return kDmFileUnreadable;
+        return refuse(kDmFileUnreadable);
     // Tags that end early or do not read, where no DM2.5 image is found either, are damaged tags
     // rather than a file without images.
     if (tagsFailed && info->imageCount == 0)
-        return kDmInfoUnreadable;
+        return refuse(kDmInfoUnreadable);
     info->stream = stream;
     info->fileSize = file->Size();
     info->file = std::move(file);
@@ -214,14 +230,14 @@ ImageInfo* ImageFileRegistry::Image(std::uint32_t handle) const
     return found == images_.end() ? nullptr : found->second.get();
 }
 
-std::int32_t DmOpenFile(std::u16string_view path, std::uint32_t& file)
+std::int32_t DmOpenFile(std::u16string_view path, std::uint32_t& file, std::string* reason)
 {
-    return ImageFileRegistry::Instance().OpenFile(path, file);
+    return ImageFileRegistry::Instance().OpenFile(path, file, reason);
 }
 
-std::int32_t DmOpenFile(File opened, std::uint32_t& file)
+std::int32_t DmOpenFile(File opened, std::uint32_t& file, std::string* reason)
 {
-    return ImageFileRegistry::Instance().OpenFile(std::move(opened), file);
+    return ImageFileRegistry::Instance().OpenFile(std::move(opened), file, reason);
 }
 
 std::int32_t DmCloseFile(std::uint32_t file)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -65,8 +66,9 @@ class ImageFileRegistry {
 public:
     static ImageFileRegistry& Instance();
 
-    std::int32_t OpenFile(std::u16string_view path, std::uint32_t& handle);
-    std::int32_t OpenFile(File opened, std::uint32_t& handle);
+    /// `reason` as DmOpenFile gives it.
+    std::int32_t OpenFile(std::u16string_view path, std::uint32_t& handle, std::string* reason);
+    std::int32_t OpenFile(File opened, std::uint32_t& handle, std::string* reason);
     std::int32_t CloseFile(std::uint32_t handle);
     std::int32_t GetImageCounts(std::uint32_t handle, DmImageCounts& counts) const;
     std::int32_t OpenImageEntry(std::uint32_t file, std::uint32_t position, bool thumbnail,
@@ -79,7 +81,7 @@ private:
     static constexpr std::uint32_t kNoHandle = 0xFFFFFFFF;
 
     /// Reads an open file as the file of `handle`.
-    std::int32_t ReadFile(File opened, std::uint32_t handle);
+    std::int32_t ReadFile(File opened, std::uint32_t handle, std::string& reason);
 
     std::map<std::uint32_t, std::shared_ptr<FileInfo>> files_;
     std::unordered_map<std::uint32_t, std::unique_ptr<ImageInfo>> images_;

@@ -136,6 +136,15 @@ inline DmTag DmList(std::string label, std::vector<DmTag> entries)
     return {.label = std::move(label), .kind = DmTag::Kind::List, .entries = std::move(entries)};
 }
 
+/// Groups `depth` deep, all labelled `label`: each holds the next, and the last is empty.
+inline DmTag DmNestedGroups(const std::string& label, int depth)
+{
+    DmTag nested = DmGroup(label, {});
+    for (int level = 1; level < depth; ++level)
+        nested = DmGroup(label, {std::move(nested)});
+    return nested;
+}
+
 inline DmTag DmLong(std::string label, std::int32_t value, ByteOrder order)
 {
     return {

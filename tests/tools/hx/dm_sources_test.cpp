@@ -58,7 +58,34 @@ TEST_F(DmSourcesTest, DumpsAFileThatEndsWithItsTags)
     file.resize(file.size() - 20);
     const ProgramResult cut = Hx({"info", Write("cut.dm3", file)});
     EXPECT_EQ(cut.exitCode, 1);
-    EXPECT_THAT(cut.errors, testing::HasSubstr("The set file header is corrupt. (0x8440CB28)"));
+    EXPECT_THAT(cut.errors, testing::HasSubstr("The set file header is corrupt. Not all the data "
+                                               "could be read. (0x8440CB28)"));
+}
+
+TEST_F(DmSourcesTest, TellsWhyTagsNestedTooDeeplyAreRefused)
+{
+    const ByteOrder order = ByteOrder::Little;
+    const DmTag image = DmImageEntry(10, {3, 2}, DmArray("Data", kDmUShort, 2, Bytes(12)), order);
+    for (const std::uint32_t version : {3U, 4U}) {
+        SCOPED_TRACE(version);
+        const auto nested = [&](int depth) {
+            const DmTag root =
+                DmGroup("", {DmNestedGroups("Deep", depth), DmList("ImageList", {image})});
+            return DmTagFile(root, version, order);
+        };
+        const auto info =
+            nlohmann::json::parse(Output({"info", Write("deep.dm4", nested(256)), "--json"}));
+        EXPECT_EQ(info["sets"].size(), 1U);
+        const ProgramResult deeper = Hx({"info", Write("deeper.dm4", nested(257))});
+        EXPECT_EQ(deeper.exitCode, 1);
+        EXPECT_THAT(deeper.errors, testing::HasSubstr("The set file header is corrupt. Tag groups "
+                                                      "nest too deeply. (0x8440CB28)"));
+    }
+    // A file that names no version of a tag stream, nor holds DM2.5 records, has no more to say.
+    const ProgramResult text = Hx({"info", Write("notes.dm3", Bytes{'n', 'o', 't', 'e', 's'})});
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_THAT(text.errors,
+                testing::EndsWith(": Cannot open the destination file specified. (0x8440CB2E)\n"));
 }
 
 TEST_F(DmSourcesTest, DescribesAVersion4FileWhoseTagsRepeatALabel)

@@ -1,11 +1,17 @@
 // DM files as other writers lay them out, made byte by byte and read through the registered
-// plug-in: pixels that a big-endian file declares as bytes or as a type of another width, and
-// labels that a group repeats, and DM2.5 records whose lengths say other than their content.
+// plug-in: pixels that a big-endian file declares as bytes or as a type of another width, labels
+// that a group repeats, groups nested as deep as the reader goes and deeper, and DM2.5 records
+// whose lengths say other than their content.
 
+#include "imagesets/common/messages.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/image_set_files.h"
+#include "platform/automation/error_info.h"
+#include "platform/text/encoding.h"
 #include "tests/imagesets/HxImageSetFileDm3Lib/dm_layout.h"
 #include "tests/imagesets/HxImageSetFileDm3Lib/plugin/dm_plugin_fixture.h"
+#include "tests/support/errors.h"
+#include "tests/support/image_sets.h"
 #include "tests/support/images.h"
 
 #include <gmock/gmock.h>
@@ -125,6 +131,44 @@ TEST_F(DmPluginTest, AGroupThatRepeatsALabelReads)
         const api::ImageSet set = Open(plugin, path).at(0);
         Load(plugin, set, kOnDemand);
         EXPECT_EQ(Samples(ImagesOf(set).at(0)), (std::vector<double>{7, 8, 9, 10}));
+    }
+}
+
+/// A file of one 2 x 2 image beside groups nested `depth` deep below the root.
+Bytes NestedFile(std::uint32_t version, int depth)
+{
+    const ByteOrder order = ByteOrder::Little;
+    const Bytes pixels = {7, 0, 8, 0, 9, 0, 10, 0};
+    const DmTag image = DmImageEntry(10, {2, 2}, DmArray("", kDmUShort, 2, pixels), order);
+    return DmTagFile(DmGroup("", {DmNestedGroups("Deep", depth), DmList("ImageList", {image})}),
+                     version, order);
+}
+
+TEST_F(DmPluginTest, TagsNestedTooDeeplyAreRefusedForThat)
+{
+    using imagesets::kCorruptSetHeader;
+    constexpr const char* kReason = "Tag groups nest too deeply.";
+    for (const std::uint32_t version : {3U, 4U}) {
+        SCOPED_TRACE(version);
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, Write(NestedFile(version, 256))).at(0);
+        Load(plugin, set, kOnDemand);
+        EXPECT_EQ(Samples(ImagesOf(set).at(0)), (std::vector<double>{7, 8, 9, 10}));
+
+        // Its version names a tag stream, so the tags' reason is the one given, not the DM2.5
+        // reading's that the file is then tried as.
+        const std::filesystem::path deeper = Write(NestedFile(version, 257), "deeper.dm4");
+        TakeThreadError();
+        bool result = true;
+        EXPECT_EQ(CanOpenFailure(NewPlugin(), deeper, result),
+                  HXU::ReportedCode(kCorruptSetHeader));
+        EXPECT_FALSE(result);
+        const std::optional<ErrorDetails> report = TakeThreadError();
+        ASSERT_TRUE(report.has_value());
+        EXPECT_THAT(ToUtf8(report->description), testing::HasSubstr(kReason));
+        EXPECT_THAT(DetailOfFailure(HXU::ReportedCode(kCorruptSetHeader),
+                                    [&] { Open(NewPlugin(), deeper); }),
+                    testing::HasSubstr(kReason));
     }
 }
 
