@@ -30,6 +30,11 @@ private:
     std::filesystem::path path_;
 };
 
+/// Removes every scratch folder that this process has made and not yet removed, for a process
+/// that is about to leave without the destructors that would remove them. Those of the process
+/// that it was forked from stay: they are that process's to remove.
+void RemoveOwnScratchFolders();
+
 } // namespace hx::test
 
 #define SKIP_WITHOUT_SAMPLES()                                                                     \

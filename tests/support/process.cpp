@@ -55,10 +55,9 @@ void LimitAddressSpaceTo(std::size_t allowance)
     setrlimit(RLIMIT_AS, &space);
 }
 
-void LeaveRemovingFolderOf(const std::filesystem::path& file, bool passed)
+void LeaveRemovingScratchFolders(bool passed)
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(file.parent_path(), ignored);
+    RemoveOwnScratchFolders();
     _exit(passed ? 0 : 1);
 }
 

@@ -20,9 +20,9 @@ ProgramResult RunProgram(const std::filesystem::path& program, std::vector<std::
 /// memory should not grow with its input fails when it does. For a child of a death test.
 void LimitAddressSpaceTo(std::size_t allowance);
 
-/// Ends the child of a death test with 0 where `passed`, else 1, having removed the folder that
-/// holds `file`: a child that runs the test again from its start makes scratch files of its own,
-/// and leaves without the destructors that would remove them.
-[[noreturn]] void LeaveRemovingFolderOf(const std::filesystem::path& file, bool passed);
+/// Ends the child of a death test with 0 where `passed`, else 1, having removed its scratch
+/// folders: a child that runs the test again from its start makes scratch folders of its own,
+/// its fixture's among them, and leaves without the destructors that would remove them.
+[[noreturn]] void LeaveRemovingScratchFolders(bool passed);
 
 } // namespace hx::test

@@ -14,8 +14,6 @@
 #include <limits>
 #include <numeric>
 
-#include <unistd.h>
-
 namespace hx::test {
 namespace {
 
@@ -320,7 +318,7 @@ TEST_F(FiltersDeathTest, TheMedianOfAWindowFarWiderThanTheImageTakesMemoryByTheI
         LimitAddressSpaceTo(std::size_t{256} << 20);
         Create<api::Enhance>(u"HxEnhance").Median(1, 20001, 100, image);
         const std::vector<double> medians = Samples(image);
-        _exit(std::ranges::count(medians, 11) == 16 * 16 ? 0 : 1);
+        LeaveRemovingScratchFolders(std::ranges::count(medians, 11) == 16 * 16);
     };
     EXPECT_EXIT(median(), testing::ExitedWithCode(0), "");
 #endif

@@ -162,7 +162,7 @@ TEST_F(IcsDeathTest, ManyLinesTakeNoMemoryByTheirNumber)
     const auto file = FileOf("bits x y", "32 8 4", lines);
     const auto open = [&] {
         LimitAddressSpaceTo(std::size_t{256} << 20);
-        LeaveRemovingFolderOf(file, ShapeOf(OpenProperties(file)) == "8 x 4 x 1, Float of 32 bits");
+        LeaveRemovingScratchFolders(ShapeOf(OpenProperties(file)) == "8 x 4 x 1, Float of 32 bits");
     };
     EXPECT_EXIT(open(), testing::ExitedWithCode(0), "");
 #endif

@@ -112,7 +112,7 @@ TEST_F(TimDeathTest, ManyLinesTakeNoMemoryByTheirNumber)
         LimitAddressSpaceTo(std::size_t{256} << 20);
         const api::Image image = ReadProperties(file);
         const bool read = image.FrameCount() == 12 && LabelsOf(image, 11) == "DIC, z=2.5, t=120";
-        LeaveRemovingFolderOf(file, read);
+        LeaveRemovingScratchFolders(read);
     };
     EXPECT_EXIT(read(), testing::ExitedWithCode(0), "");
 #endif
