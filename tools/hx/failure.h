@@ -17,6 +17,12 @@ public:
 /// A failure whose message is already on standard error.
 class AlreadyReported : public std::exception {};
 
+/// A failure to write the output, which concerns no file that is read: Concerning passes it on.
+class OutputFault : public std::runtime_error {
+public:
+    using runtime_error::runtime_error;
+};
+
 class UsageError : public std::runtime_error {
 public:
     using runtime_error::runtime_error;

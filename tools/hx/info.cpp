@@ -7,6 +7,7 @@
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
 #include "tools/hx/image_sets.h"
+#include "tools/hx/process_end.h"
 #include "tools/hx/set_description.h"
 #include "tools/hx/text_description.h"
 
@@ -198,13 +199,24 @@ void WriteFile(DescriptionWriter& writer, const FileDescription& described)
         WriteSets(writer, *described.sets);
 }
 
+/// What a file is as an image, and its sets, to leave to the process's end once it is written.
+using HeldDescription = std::shared_ptr<FileDescription>;
+
+HeldDescription DescribeFileToHold(const Session& session, const std::filesystem::path& file,
+                                   std::size_t& missed)
+{
+    return std::make_shared<FileDescription>(DescribeFile(session, file, missed));
+}
+
 /// The JSON of the files described, as the serializer wrote the tree of them all: an object, or
-/// for several files a list of objects that name them. A file that fails adds nothing.
+/// for several files a list of objects that name them. A file that fails adds nothing, so the
+/// text is held until every file is described.
 class JsonDescriptions {
 public:
     explicit JsonDescriptions(bool several) : several_(several) {}
 
-    void Add(const Session& session, const std::filesystem::path& file, std::size_t& missed);
+    HeldDescription Add(const Session& session, const std::filesystem::path& file,
+                        std::size_t& missed);
     bool Empty() const { return count_ == 0; }
     /// Once every file is described: a text that JSON cannot hold fails the whole, as the
     /// serializer did.
@@ -217,10 +229,10 @@ private:
     std::exception_ptr unwritable_;
 };
 
-void JsonDescriptions::Add(const Session& session, const std::filesystem::path& file,
-                           std::size_t& missed)
+HeldDescription JsonDescriptions::Add(const Session& session, const std::filesystem::path& file,
+                                      std::size_t& missed)
 {
-    const FileDescription described = DescribeFile(session, file, missed);
+    HeldDescription described = DescribeFileToHold(session, file, missed);
     constexpr std::size_t kFileDepth = 2;
     TextPieces text;
     if (several_) {
@@ -235,7 +247,7 @@ void JsonDescriptions::Add(const Session& session, const std::filesystem::path& 
         out += ",\n    \"info\": ";
     }
     JsonTextWriter writer(text, several_ ? kFileDepth : 0);
-    WriteFile(writer, described);
+    WriteFile(writer, *described);
     writer.Finish();
     if (several_)
         text.Back() += "\n  }";
@@ -243,6 +255,7 @@ void JsonDescriptions::Add(const Session& session, const std::filesystem::path& 
         unwritable_ = writer.Unwritable();
     text_.Append(std::move(text));
     ++count_;
+    return described;
 }
 
 void JsonDescriptions::Print() const
@@ -255,21 +268,29 @@ void JsonDescriptions::Print() const
     std::fputs(several_ ? "\n]\n" : "\n", stdout);
 }
 
-/// The lines of the file's description.
-TextPieces DescribeFileAsText(const Session& session, const std::filesystem::path& file,
-                              std::size_t& missed, std::size_t indent)
+/// The lines of the file's description, written as they are made, after a heading of its name
+/// where `several` files are described. What is read is all opened before the first line.
+HeldDescription PrintFileAsText(const Session& session, const std::filesystem::path& file,
+                                std::size_t& missed, bool several, bool first)
 {
-    TextPieces text;
-    TextWriter writer(text, indent);
-    WriteFile(writer, DescribeFile(session, file, missed));
-    return text;
+    HeldDescription described =
+        Concerning(file, [&] { return DescribeFileToHold(session, file, missed); });
+    if (several)
+        fmt::print("{}{}:\n", first ? "" : "\n", file.string());
+    TextPieces text(stdout);
+    Concerning(file, [&] {
+        TextWriter writer(text, several ? 2 : 0);
+        WriteFile(writer, *described);
+    });
+    text.Flush();
+    return described;
 }
 
 } // namespace
 
 void Info(const InfoOptions& options)
 {
-    const Session session;
+    Session session;
     session.Use(options.read);
     const bool several = options.files.size() > 1;
     JsonDescriptions json(several);
@@ -278,16 +299,18 @@ void Info(const InfoOptions& options)
     std::size_t missed = 0;
     for (const std::filesystem::path& file : options.files) {
         try {
+            HeldDescription described;
             if (options.json) {
-                Concerning(file, [&] { json.Add(session, file, missed); });
-                continue;
+                described = Concerning(file, [&] { return json.Add(session, file, missed); });
+            } else {
+                described =
+                    PrintFileAsText(session, file, missed, several, written == 0 && failed == 0);
+                ++written;
             }
-            const TextPieces text = Concerning(
-                file, [&] { return DescribeFileAsText(session, file, missed, several ? 2 : 0); });
-            if (several)
-                fmt::print("{}{}:\n", written == 0 && failed == 0 ? "" : "\n", file.string());
-            text.WriteTo(stdout);
-            ++written;
+            // The sets of the other files are released as the next is read, which keeps the
+            // memory of many files to that of the largest.
+            if (&file == &options.files.back())
+                LeaveToProcessEnd(std::move(described));
         } catch (const Failure& failure) {
             fmt::print(stderr, "hx: {}\n", failure.what());
             ++failed;
@@ -295,6 +318,7 @@ void Info(const InfoOptions& options)
     }
     if (options.json && !json.Empty())
         json.Print();
+    session.LeaveToProcessEnd();
     if (failed > 0 && several)
         throw std::runtime_error(
             fmt::format("{} of {} files could not be described", failed, options.files.size()));

@@ -5,6 +5,7 @@
 #include "tools/hx/failure.h"
 #include "tools/hx/heap.h"
 #include "tools/hx/interrupts.h"
+#include "tools/hx/process_end.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
@@ -457,5 +458,6 @@ int main(int argc, char** argv)
     // A loop over files in the shell stops at a Ctrl-C, whatever the command made of it.
     if (hx::cli::Interrupted())
         hx::cli::EndAsInterrupted();
+    hx::cli::EndIfLeftAnything(status);
     return status;
 }

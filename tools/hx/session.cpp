@@ -1,6 +1,7 @@
 #include "tools/hx/session.h"
 
 #include "tools/hx/interrupts.h"
+#include "tools/hx/process_end.h"
 
 #include "interfaces/host/application.h"
 #include "interfaces/host/progress.h"
@@ -74,10 +75,16 @@ void Session::Use(const ReadOptions& options) const
         .SetValue(u"CalibrateFromResolution", options.calibrateFromResolution);
 }
 
+void Session::LeaveToProcessEnd()
+{
+    left_ = cli::LeaveToProcessEnd(std::make_shared<api::Engine>(engine_));
+}
+
 Session::~Session()
 {
     ProgressBar::Erase();
-    engine_->Reset();
+    if (!left_)
+        engine_->Reset();
 }
 
 } // namespace hx::cli

@@ -27,8 +27,13 @@ public:
     /// Applies the options to every file that is read from now on.
     void Use(const ReadOptions& options) const;
 
+    /// Leaves the host and all that it holds to the process's end, as LeaveToProcessEnd does,
+    /// rather than resetting it when the session ends.
+    void LeaveToProcessEnd();
+
 private:
     api::Engine engine_;
+    bool left_ = false;
 };
 
 } // namespace hx::cli

@@ -281,7 +281,24 @@ void AppendJsonText(std::string& out, std::string_view text)
 
 void TextPieces::AddPiece()
 {
+    if (file_ != nullptr && !pieces_.empty()) {
+        Flush();
+        return;
+    }
     pieces_.emplace_back().reserve(kPieceBytes + kPieceBytes / 4);
+}
+
+void TextPieces::Flush()
+{
+    try {
+        WriteTo(file_);
+    } catch (const Error& error) {
+        throw OutputFault(error.what());
+    }
+    // The one piece is kept, and its room with it.
+    pieces_.resize(std::min<std::size_t>(pieces_.size(), 1));
+    if (!pieces_.empty())
+        pieces_.front().clear();
 }
 
 void TextPieces::Append(TextPieces&& text)

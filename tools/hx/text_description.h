@@ -14,6 +14,11 @@ namespace hx::cli {
 /// than by copying all that it holds.
 class TextPieces {
 public:
+    TextPieces() = default;
+    /// Text that goes to `file` a piece at a time, as each fills, rather than being held: Flush
+    /// writes the rest. A failure to write is an OutputFault.
+    explicit TextPieces(std::FILE* file) : file_(file) {}
+
     /// The piece to append to, a new one once the last is full.
     std::string& Back()
     {
@@ -25,6 +30,8 @@ public:
     void Append(TextPieces&& text);
     /// Stops at the first piece that `file` does not take whole, with the system's reason.
     void WriteTo(std::FILE* file) const;
+    /// Writes what is held to the file that the text goes to.
+    void Flush();
 
     /// A piece is full from this size.
     static constexpr std::size_t kPieceBytes = 64 * 1024;
@@ -33,6 +40,7 @@ private:
     void AddPiece();
 
     std::vector<std::string> pieces_;
+    std::FILE* file_ = nullptr;
 };
 
 /// Prints a description one field to a line, each nested object and list under a heading of its

@@ -60,6 +60,17 @@ Bytes ThreeDm25Images()
     return out.Release();
 }
 
+/// One-pixel images enough for their text to fill many pieces, which hx writes as each fills.
+Bytes ManyDm25Images()
+{
+    constexpr int kImages = 3000;
+    ByteWriter out(ByteOrder::Big);
+    for (int i = 0; i < kImages; ++i)
+        out.I16(-1).I32(9).U16(1).U16(1).U16(0).U16(6).U8(std::uint8_t(i));
+    out.I16(0).I32(0);
+    return out.Release();
+}
+
 /// A stack of two channels and three Z planes, and a single plane whose name holds quotes and a
 /// tab, which the text escapes as JSON does.
 Bytes TwoLifElements()
@@ -101,6 +112,7 @@ TEST(InfoTextTest, PrintsTheFieldsOfItsJson)
     const ScratchFolder folder;
     const std::pair<std::string, Bytes> files[] = {
         {"images.dm", ThreeDm25Images()},
+        {"many.dm", ManyDm25Images()},
         {"experiment.lif", TwoLifElements()},
         {"series.lif", LongLifSeries()},
         {"thousandths.lif", ThousandthsLifSeries()},
