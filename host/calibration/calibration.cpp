@@ -64,6 +64,7 @@ void Calibration::SetUnitName(std::u16string_view name)
 
 void Calibration::Announce(DISPID id)
 {
+    contentHash_.reset();
     if (listed_)
         ++listedChanges_;
     FireObjectNotify(id);
@@ -73,11 +74,14 @@ void Calibration::Announce(DISPID id)
 
 std::size_t Calibration::ContentHash() const
 {
+    if (contentHash_)
+        return *contentHash_;
     std::size_t hash = std::hash<GUID>()(ErrorClass());
     const auto mix = [&](std::size_t part) { hash = hash * 1000003 ^ part; };
     for (const std::u16string* text : {&texts_.name, &texts_.unitName, &texts_.unitAbbrev})
         mix(std::hash<std::u16string>()(*text));
     mix(NumbersHash());
+    contentHash_ = hash;
     return hash;
 }
 

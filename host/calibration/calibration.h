@@ -6,6 +6,8 @@
 #include "platform/base/byte_writer.h"
 #include "platform/storage/persist.h"
 
+#include <optional>
+
 namespace hx::host {
 
 /// What both kinds of calibration have: their texts, comparison and storage.
@@ -28,7 +30,8 @@ public:
     HRESULT SaveCompleted(IStorage* storage) override;
     HRESULT HandsOffStorage() override;
 
-    /// What two equal calibrations share: a hash of all that Equals compares.
+    /// What two equal calibrations share: a hash of all that Equals compares, kept until the
+    /// calibration changes, since a list hashes it to add it and again to share it.
     std::size_t ContentHash() const;
     bool Equals(IHxCalibration* other) const;
     bool Equals(const Calibration& other) const;
@@ -57,7 +60,8 @@ protected:
     virtual void AnnounceNumbers() = 0;
     virtual void SetUnitName(std::u16string_view name);
 
-    /// Tells the listeners, and the lists that index the calibration, that it changed.
+    /// Tells the listeners, and the lists that index the calibration, that it changed: every
+    /// change of what Equals compares comes through here.
     void Announce(DISPID id);
 
     /// Stores a property and announces it, if it differs.
@@ -78,6 +82,7 @@ private:
 
     LONG savedChangeCount_ = 0;
     bool listed_ = false;
+    mutable std::optional<std::size_t> contentHash_;
     /// The host's objects live on one thread.
     static inline std::uint64_t listedChanges_ = 0;
 };

@@ -39,11 +39,12 @@ public:
             const api::ObjMgrItem item = TheEngine().ItemOf(calibration);
             if (!members_.insert(item.Raw()).second)
                 return;
-            items_.push_back(item);
+            Entry& entry = items_.emplace_back(Entry{.item = item});
             if (const ComPtr<Calibration> listed = ImplementationOf<Calibration>(calibration)) {
                 listed->MarkListed();
+                entry.hash = listed->ContentHash();
                 if (indexedChanges_ == Calibration::ListedChanges())
-                    index_.emplace(listed->ContentHash(), items_.size() - 1);
+                    index_.emplace(*entry.hash, items_.size() - 1);
             }
         });
     }
@@ -68,13 +69,17 @@ private:
 
     void DropDead()
     {
-        std::erase_if(items_, [](const api::ObjMgrItem& item) { return !item.Target(); });
+        std::erase_if(items_, [](const Entry& entry) { return !entry.item.Target(); });
         members_.clear();
-        for (const api::ObjMgrItem& item : items_)
-            members_.insert(item.Raw());
+        for (const Entry& entry : items_)
+            members_.insert(entry.item.Raw());
         livingAfterDrop_ = items_.size();
-        // The places of the items have moved.
-        indexedChanges_ = ~std::uint64_t{0};
+        // The places of the items have moved; while no listed calibration has changed, their
+        // hashes are those that the index holds.
+        if (indexedChanges_ == Calibration::ListedChanges())
+            IndexKeptHashes();
+        else
+            indexedChanges_ = ~std::uint64_t{0};
     }
 
     /// Once the list has doubled, so that adding stays in proportion to the calibrations added.
@@ -88,8 +93,8 @@ private:
     {
         DropDead();
         std::vector<api::Calibration> calibrations;
-        for (const api::ObjMgrItem& item : items_)
-            calibrations.push_back(item.Target().As<api::Calibration>());
+        for (const Entry& entry : items_)
+            calibrations.push_back(entry.item.Target().As<api::Calibration>());
         return calibrations;
     }
 
@@ -108,7 +113,7 @@ private:
         for (auto it = begin; it != end; ++it) {
             if (it->second >= first)
                 continue;
-            api::Unknown target = items_[it->second].Target();
+            api::Unknown target = items_[it->second].item.Target();
             const ComPtr<Calibration> listed = ImplementationOf<Calibration>(target.Raw());
             if (listed && wanted->Equals(*listed)) {
                 first = it->second;
@@ -120,19 +125,34 @@ private:
 
     void Reindex()
     {
-        index_.clear();
-        for (std::size_t i = 0; i < items_.size(); ++i) {
-            const api::Unknown target = items_[i].Target();
-            if (const ComPtr<Calibration> listed =
-                    target ? ImplementationOf<Calibration>(target.Raw()) : nullptr)
-                index_.emplace(listed->ContentHash(), i);
+        for (Entry& entry : items_) {
+            const api::Unknown target = entry.item.Target();
+            const ComPtr<Calibration> listed =
+                target ? ImplementationOf<Calibration>(target.Raw()) : nullptr;
+            entry.hash = listed ? std::optional(listed->ContentHash()) : std::nullopt;
         }
+        IndexKeptHashes();
         indexedChanges_ = Calibration::ListedChanges();
     }
 
+    void IndexKeptHashes()
+    {
+        index_.clear();
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (items_[i].hash)
+                index_.emplace(*items_[i].hash, i);
+        }
+    }
+
+    /// A listed calibration, and the hash of its content where it is one of the host's own.
+    struct Entry {
+        api::ObjMgrItem item;
+        std::optional<std::size_t> hash;
+    };
+
     IID kind_;
     /// An item does not keep a calibration alive, and tells when it has gone.
-    std::vector<api::ObjMgrItem> items_;
+    std::vector<Entry> items_;
     std::unordered_set<IHxObjMgrItem*> members_;
     std::size_t livingAfterDrop_ = 0;
     /// The places in `items_` of the calibrations, by the hash of their content.

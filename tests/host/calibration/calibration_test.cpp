@@ -194,10 +194,44 @@ TEST_F(Calibrations, TheListSharesEqualOnesAndKeepsNoneAlive)
     EXPECT_EQ(list.Share(twin).Raw(), known.Raw());
     twin.SetOriginX(11);
     EXPECT_EQ(list.Share(twin).Raw(), twin.Raw());
+    // A listed one is found by what it holds now.
+    known.SetOriginX(11);
+    const api::SpatialCalib moved = Microscope();
+    moved.SetOriginX(11);
+    EXPECT_EQ(list.Share(moved).Raw(), known.Raw());
+    EXPECT_EQ(list.Share(twin).Raw(), known.Raw());
     EXPECT_REPORTED(hxheWrongInterface, list.Add(Intensity({})));
 
     known = nullptr;
     EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(Calibrations, TheListSharesByContentWhileManyComeAndGo)
+{
+    // Enough for the list to let go of its dead several times over.
+    constexpr int kCount = 600;
+    const api::Calibrations list = engine.SpatialCalibrations();
+    const auto scaled = [&](int i) {
+        const api::SpatialCalib calibration = Microscope();
+        calibration.SetScaleX(i + 1);
+        return calibration;
+    };
+    std::vector<api::SpatialCalib> kept;
+    // Shared once, the list keeps its index from then on.
+    list.Share(scaled(-1));
+    for (int i = 0; i < kCount; ++i) {
+        const api::SpatialCalib calibration = scaled(i);
+        list.Add(calibration);
+        if (i % 3 == 0)
+            kept.push_back(calibration);
+    }
+    EXPECT_EQ(list.Count(), kCount / 3);
+    for (int i = 0; i < kCount; ++i) {
+        SCOPED_TRACE(i);
+        const api::SpatialCalib twin = scaled(i);
+        const IUnknown* shared = list.Share(twin).Raw();
+        EXPECT_EQ(shared, i % 3 == 0 ? kept[std::size_t(i / 3)].Raw() : twin.Raw());
+    }
 }
 
 TEST_F(Calibrations, EveryStoredValueTellsTwoApart)
