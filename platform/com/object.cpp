@@ -1,5 +1,7 @@
 #include "platform/com/object.h"
 
+#include <cstddef>
+
 namespace hx {
 namespace {
 
@@ -8,16 +10,6 @@ namespace {
 constexpr ULONG kDying = 1U << 30;
 
 } // namespace
-
-ObjectRoot::ObjectRoot(std::atomic<LONG>& moduleLocks) : moduleLocks_(moduleLocks)
-{
-    ++moduleLocks_;
-}
-
-ObjectRoot::~ObjectRoot()
-{
-    --moduleLocks_;
-}
 
 ComPtr<IUnknown> ObjectRoot::Start(ObjectRoot* object, IUnknown* outer)
 {
@@ -33,14 +25,25 @@ HRESULT ObjectRoot::QueryAggregate(REFIID, void**)
     return E_NOINTERFACE;
 }
 
+ObjectRoot& ObjectRoot::InnerUnknown::Owner()
+{
+    // ObjectRoot has no virtual base, so the member lies at the same place in every object.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr std::size_t kPlace = offsetof(ObjectRoot, inner_);
+#pragma GCC diagnostic pop
+    return *reinterpret_cast<ObjectRoot*>(reinterpret_cast<char*>(this) - kPlace);
+}
+
 HRESULT ObjectRoot::InnerUnknown::QueryInterface(REFIID iid, void** object)
 {
     if (!object)
         return E_POINTER;
-    IUnknown* found = iid == IID_IUnknown ? this : owner_.FindInterface(iid);
+    ObjectRoot& owner = Owner();
+    IUnknown* found = iid == IID_IUnknown ? this : owner.FindInterface(iid);
     *object = found;
     if (!found)
-        return ToHResult([&] { return owner_.QueryAggregate(iid, object); });
+        return ToHResult([&] { return owner.QueryAggregate(iid, object); });
     found->AddRef();
     return S_OK;
 }
@@ -49,11 +52,12 @@ void ObjectRoot::InnerUnknown::LastReleased() noexcept
 {
     // No one else refers to the object now, so nothing need be ordered around the stores.
     references_.store(1, std::memory_order_relaxed);
-    if (owner_.KeepForReuse())
+    ObjectRoot& owner = Owner();
+    if (owner.KeepForReuse())
         return;
     references_.store(kDying, std::memory_order_relaxed);
-    owner_.FinalRelease();
-    delete &owner_;
+    owner.FinalRelease();
+    delete &owner;
 }
 
 } // namespace hx

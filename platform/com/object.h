@@ -30,8 +30,9 @@ public:
     static ComPtr<IUnknown> Start(ObjectRoot* object, IUnknown* outer);
 
 protected:
-    [[gnu::always_inline]] ObjectRoot() : ObjectRoot(moduleLockCount) {}
-    virtual ~ObjectRoot();
+    // Both are inline, so that each library counts its own objects without a pointer in each.
+    [[gnu::always_inline]] ObjectRoot() { ++moduleLockCount; }
+    virtual ~ObjectRoot() { --moduleLockCount; }
 
     /// Runs after the constructor, when the object may be handed out. Throw to fail the creation.
     virtual void FinalConstruct() {}
@@ -62,9 +63,9 @@ protected:
     ULONG ReleaseIdentity() { return IsAggregated() ? controlling_->Release() : inner_.Release(); }
 
 private:
+    /// It finds its object by where it lies within it, since every object has one.
     class InnerUnknown final : public IUnknown {
     public:
-        explicit InnerUnknown(ObjectRoot& owner) : owner_(owner) {}
         HRESULT QueryInterface(REFIID iid, void** object) override;
         ULONG AddRef() override { return ++references_; }
         ULONG Release() override
@@ -78,16 +79,13 @@ private:
     private:
         /// Keeps the object for reuse, or destroys it.
         void LastReleased() noexcept;
+        ObjectRoot& Owner();
 
-        ObjectRoot& owner_;
         std::atomic<ULONG> references_ = 1;
     };
 
-    explicit ObjectRoot(std::atomic<LONG>& moduleLocks);
-
-    InnerUnknown inner_{*this};
+    InnerUnknown inner_;
     IUnknown* controlling_ = &inner_;
-    std::atomic<LONG>& moduleLocks_;
 };
 
 namespace detail {
