@@ -43,7 +43,7 @@ void PlaneTable::Reserve(std::size_t more)
 {
     // The grid grows with its box, which no count foretells.
     const std::size_t needed = size_ + more;
-    if (!grid_ && IsCrowded(needed, slots_.size()))
+    if (!grid_ && IsCrowded(needed, SlotCount()))
         Rehash(needed + needed / 7 + 1);
 }
 
@@ -64,12 +64,13 @@ PlaneEntry& PlaneTable::operator[](const SetVector& location)
             return Cells()[cell];
         }
     }
-    if (IsCrowded(size_ + 1, slots_.size()))
+    if (IsCrowded(size_ + 1, SlotCount()))
         Rehash((size_ + 1) * 2 + 8);
-    for (std::size_t i = Home(location);; i = i + 1 == slots_.size() ? 0 : i + 1) {
-        Slot& slot = slots_[i];
-        if (!used_[i]) {
-            used_[i] = true;
+    Tables& tables = *tables_;
+    for (std::size_t i = Home(location);; i = i + 1 == tables.slots.size() ? 0 : i + 1) {
+        Slot& slot = tables.slots[i];
+        if (!tables.used[i]) {
+            tables.used[i] = true;
             ++size_;
             slot.location = location;
             slot.entry = PlaneEntry{};
@@ -86,13 +87,14 @@ const PlaneEntry* PlaneTable::Find(const SetVector& location) const
         const std::int64_t cell = CellOf(location);
         return cell >= 0 && CellUsed(std::size_t(cell)) ? &Cells()[cell] : nullptr;
     }
-    if (slots_.empty())
+    if (SlotCount() == 0)
         return nullptr;
-    for (std::size_t i = Home(location);; i = i + 1 == slots_.size() ? 0 : i + 1) {
-        if (!used_[i])
+    const Tables& tables = *tables_.Peek();
+    for (std::size_t i = Home(location);; i = i + 1 == tables.slots.size() ? 0 : i + 1) {
+        if (!tables.used[i])
             return nullptr;
-        if (slots_[i].location == location)
-            return &slots_[i].entry;
+        if (tables.slots[i].location == location)
+            return &tables.slots[i].entry;
     }
 }
 
@@ -100,7 +102,7 @@ void PlaneTable::SortByHome(std::vector<Addition>& additions) const
 {
     // Least significant digit first, each pass keeping the order of the last among equal digits.
     constexpr std::uint32_t kDigitMask = (1u << kDigitBits) - 1;
-    const int homeBits = int(std::bit_width(slots_.size()));
+    const int homeBits = int(std::bit_width(SlotCount()));
     std::vector<Addition> sorted(additions.size());
     for (int shift = kNearBits; shift < homeBits; shift += kDigitBits) {
         const auto digit = [shift](const Addition& addition) {
@@ -143,7 +145,7 @@ std::optional<PlaneTable::GridWalk> PlaneTable::WalkInGrid(const SetVector& orig
 std::size_t PlaneTable::Home(const SetVector& location) const
 {
     // The high bits of the product spread the hash over any size of table.
-    return std::size_t((unsigned __int128)HashOf(location) * slots_.size() >> 64);
+    return std::size_t((unsigned __int128)HashOf(location) * SlotCount() >> 64);
 }
 
 std::int64_t PlaneTable::CellOf(const SetVector& location) const
@@ -198,10 +200,9 @@ void PlaneTable::Cover(const SetVector& location, std::size_t coming)
     planes.reserve(size_);
     ForEach([&](const SetVector& at, const PlaneEntry& entry) { planes.emplace_back(at, entry); });
     grid_ = false;
-    cells_ = {};
+    tables_.Reset();
     cellCount_ = 0;
     oneCellUsed_ = false;
-    used_ = {};
     size_ = 0;
     Rehash((planes.size() + 1) * 2 + 8);
     for (const auto& [at, entry] : planes)
@@ -213,7 +214,7 @@ void PlaneTable::MarkCellUsed(std::size_t cell)
     if (IsOneCell())
         oneCellUsed_ = true;
     else
-        used_[cell] = true;
+        tables_->used[cell] = true;
 }
 
 void PlaneTable::Relay(const SetVector& box)
@@ -225,8 +226,8 @@ void PlaneTable::Relay(const SetVector& box)
         cells *= std::size_t(length);
     laid.cellCount_ = cells;
     if (!laid.IsOneCell()) {
-        laid.cells_.resize(cells);
-        laid.used_.resize(cells);
+        laid.tables_->cells.resize(cells);
+        laid.tables_->used.resize(cells);
     }
     ForEach([&](const SetVector& location, const PlaneEntry& entry) {
         const auto cell = std::size_t(laid.CellOf(location));
@@ -234,18 +235,18 @@ void PlaneTable::Relay(const SetVector& box)
         laid.MarkCellUsed(cell);
     });
     box_ = box;
-    cells_ = std::move(laid.cells_);
+    tables_ = std::move(laid.tables_);
     cellCount_ = laid.cellCount_;
     oneCell_ = laid.oneCell_;
     oneCellUsed_ = laid.oneCellUsed_;
-    used_ = std::move(laid.used_);
 }
 
 void PlaneTable::Rehash(std::size_t capacity)
 {
-    const std::vector<Slot> slots = std::exchange(slots_, std::vector<Slot>(capacity));
+    Tables& tables = *tables_;
+    const std::vector<Slot> slots = std::exchange(tables.slots, std::vector<Slot>(capacity));
     const std::vector<std::uint8_t> used =
-        std::exchange(used_, std::vector<std::uint8_t>(capacity));
+        std::exchange(tables.used, std::vector<std::uint8_t>(capacity));
     size_ = 0;
     for (std::size_t i = 0; i < slots.size(); ++i) {
         if (used[i])

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/objects/made_on_use.h"
 #include "host/sets/set_vector.h"
 
 #include <array>
@@ -111,15 +112,16 @@ public:
             }
             return;
         }
-        for (std::size_t i = 0; i < slots_.size(); ++i) {
-            if (used_[i])
-                visit(slots_[i].location, slots_[i].entry);
+        const Tables* tables = tables_.Peek();
+        for (std::size_t i = 0; tables && i < tables->slots.size(); ++i) {
+            if (tables->used[i])
+                visit(tables->slots[i].location, tables->slots[i].entry);
         }
     }
 
 private:
     /// Made without writing to it, so that a new table costs no pass over its slots and each is
-    /// first touched when it is filled: it holds a location only where `used_` says so.
+    /// first touched when it is filled: it holds a location only where `used` says so.
     struct Slot {
         Slot() {}
 
@@ -139,12 +141,33 @@ private:
     std::optional<GridWalk> WalkInGrid(const SetVector& origin, const SetVector& extents,
                                        std::span<const hxSetDimension> order, std::uint32_t count);
 
+    /// The grid of more than one cell, or the flat table. Most sets have one plane, which needs
+    /// neither, so that they cost a pointer.
+    struct Tables {
+        /// The cells of the box.
+        std::vector<PlaneEntry> cells;
+        std::vector<Slot> slots;
+        /// For each cell, or each slot of the flat table.
+        std::vector<std::uint8_t> used;
+    };
+
     /// A box of one cell keeps it here, as most sets of one plane have: it costs no allocation.
     bool IsOneCell() const { return cellCount_ == 1; }
-    PlaneEntry* Cells() { return IsOneCell() ? &oneCell_ : cells_.data(); }
-    const PlaneEntry* Cells() const { return IsOneCell() ? &oneCell_ : cells_.data(); }
-    bool CellUsed(std::size_t cell) const { return IsOneCell() ? oneCellUsed_ : used_[cell] != 0; }
+    PlaneEntry* Cells() { return IsOneCell() ? &oneCell_ : tables_->cells.data(); }
+    const PlaneEntry* Cells() const
+    {
+        return IsOneCell() ? &oneCell_ : tables_.Peek()->cells.data();
+    }
+    bool CellUsed(std::size_t cell) const
+    {
+        return IsOneCell() ? oneCellUsed_ : tables_.Peek()->used[cell] != 0;
+    }
     void MarkCellUsed(std::size_t cell);
+    std::size_t SlotCount() const
+    {
+        const Tables* tables = tables_.Peek();
+        return tables ? tables->slots.size() : 0;
+    }
 
     std::size_t Home(const SetVector& location) const;
     void SortByHome(std::vector<Addition>& additions) const;
@@ -163,13 +186,9 @@ private:
     bool oneCellUsed_ = false;
     /// The lengths of the grid's box; a new table has none.
     SetVector box_{};
-    /// The cells of the box, unless it has one.
-    std::vector<PlaneEntry> cells_;
     std::size_t cellCount_ = 0;
     PlaneEntry oneCell_;
-    std::vector<Slot> slots_;
-    /// For each cell of a grid of more than one, or each slot of the flat table.
-    std::vector<std::uint8_t> used_;
+    MadeOnUse<Tables> tables_;
     std::size_t size_ = 0;
 };
 
