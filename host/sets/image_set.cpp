@@ -92,7 +92,7 @@ public:
 
     HRESULT get_CurrentLocation(IHxImageSetLocations** value) override
     {
-        return Guarded(kIdCurrentLocation, [&] { MakeLocation(current_).CopyTo(value); });
+        return Guarded(kIdCurrentLocation, [&] { MakeLocation(Given().current).CopyTo(value); });
     }
 
     HRESULT put_CurrentLocation(IHxImageSetLocations* value) override
@@ -101,8 +101,10 @@ public:
             const SetVector location = IndicesOf(value);
             Require(std::ranges::equal(location, layout_.Lengths(), std::less()),
                     hxheIndexOutOfRange);
-            if (std::exchange(current_, location) != location)
-                Announce(kIdCurrentLocation);
+            if (Given().current == location)
+                return;
+            rare_->current = location;
+            Announce(kIdCurrentLocation);
         });
     }
 
@@ -259,8 +261,14 @@ public:
 
     HRESULT get_IsCompact(VARIANT_BOOL* value) override { return compact_.Get(*this, value); }
     HRESULT put_IsCompact(VARIANT_BOOL value) override { return compact_.Put(*this, value); }
-    HRESULT get_ActiveDimension(LONG* value) override { return activeDimension_.Get(*this, value); }
-    HRESULT put_ActiveDimension(LONG value) override { return activeDimension_.Put(*this, value); }
+    HRESULT get_ActiveDimension(LONG* value) override
+    {
+        return Given().activeDimension.Get(*this, value);
+    }
+    HRESULT put_ActiveDimension(LONG value) override
+    {
+        return rare_->activeDimension.Put(*this, value);
+    }
 
     HRESULT get_NavigationRange(hxSetDimension dimension, VARIANT* value) override
     {
@@ -281,15 +289,15 @@ public:
         });
     }
 
-    HRESULT get_FrameRate(double* value) override { return frameRate_.Get(*this, value); }
-    HRESULT put_FrameRate(double value) override { return frameRate_.Put(*this, value); }
-    HRESULT get_WrapType(LONG* value) override { return wrapType_.Get(*this, value); }
+    HRESULT get_FrameRate(double* value) override { return Given().frameRate.Get(*this, value); }
+    HRESULT put_FrameRate(double value) override { return rare_->frameRate.Put(*this, value); }
+    HRESULT get_WrapType(LONG* value) override { return Given().wrapType.Get(*this, value); }
 
     HRESULT put_WrapType(LONG value) override
     {
         return Guarded(kIdWrapType, [&] {
             Require(value >= 0 && value <= 2, E_INVALIDARG, "The wrap type is 0, 1 or 2.");
-            wrapType_ = value;
+            rare_->wrapType = value;
         });
     }
 
@@ -358,6 +366,28 @@ private:
 
     const LayoutImages& Images() const { return layout_.Images(); }
 
+    /// What few sets are asked for or given, kept apart so that a file of many sets pays a pointer
+    /// for it.
+    struct Rare {
+        MadeWhenAsked<IHxScanPositions, MakeScanPositions> scanPositions;
+        MadeWhenAsked<IHxSites, MakeSites> sites;
+        MadeWhenAsked<IHxTimePhases, MakeTimePhases> timePhases;
+        std::array<MadeWhenAsked<IHxUserPositions, MakeUserPositions>, 2> userPositions;
+        ComPtr<IHxImageSetTemplate> setTemplate;
+        SetVector current{};
+        Stored<LONG, kIdWrapType> wrapType;
+        Stored<double, kIdFrameRate> frameRate;
+        Stored<LONG, kIdActiveDimension> activeDimension;
+    };
+
+    /// What the set was given, or else the defaults.
+    const Rare& Given() const
+    {
+        static const Rare kDefaults;
+        const Rare* given = rare_.Peek();
+        return given ? *given : kDefaults;
+    }
+
     // The small members are in pairs and fours, so that a file of many sets wastes no padding.
     Stored<CompactText, kIdName> name_;
     Stored<CompactText, kIdDescription> description_;
@@ -365,13 +395,11 @@ private:
     /// Shared with the other sets of the file.
     Stored<SharedText, kIdFileName> fileName_;
     SetLayout layout_;
-    SetVector current_{};
     Stored<LONG, kIdSizeFrames> sizeFrames_;
+    Stored<LONG, kIdLoadedFrames> loadedFrames_;
     /// All of every dimension until someone asks for the region.
     MadeOnUse<SetSections> activeRegion_;
     Stored<LONGLONG, kIdSizeBytes> sizeBytes_;
-    Stored<LONG, kIdLoadedFrames> loadedFrames_;
-    Stored<LONG, kIdActiveDimension> activeDimension_;
     Stored<LONGLONG, kIdLoadedBytes> loadedBytes_;
     Stored<DATE, kIdCreationDate> creationDate_ = -1.0;
     Stored<DATE, kIdModifiedDate> modifiedDate_ = -1.0;
@@ -379,20 +407,10 @@ private:
     MadeWhenAsked<IHxImageChannels, MakeChannels> channels_;
     MadeWhenAsked<IHxZPositions, MakeZPositions> zPositions_;
     MadeWhenAsked<IHxTimePoints, MakeTimePoints> timePoints_;
-    /// What few sets are asked for, kept apart so that a file of many sets pays a pointer for it.
-    struct Rare {
-        MadeWhenAsked<IHxScanPositions, MakeScanPositions> scanPositions;
-        MadeWhenAsked<IHxSites, MakeSites> sites;
-        MadeWhenAsked<IHxTimePhases, MakeTimePhases> timePhases;
-        std::array<MadeWhenAsked<IHxUserPositions, MakeUserPositions>, 2> userPositions;
-        ComPtr<IHxImageSetTemplate> setTemplate;
-    };
     MadeOnUse<Rare> rare_;
     api::SpatialCalib calibration_;
     /// Where any was given.
     MadeOnUse<NavigationRanges> navigation_;
-    Stored<double, kIdFrameRate> frameRate_;
-    Stored<LONG, kIdWrapType> wrapType_;
     Stored<bool, kIdModified> modified_;
     Stored<bool, kIdUpdating> updating_;
     Stored<bool, kIdIsCompact> compact_;

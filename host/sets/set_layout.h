@@ -5,6 +5,7 @@
 #include "host/sets/pointer_index.h"
 #include "interfaces/host/image.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -25,21 +26,25 @@ class GrowingList {
 public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const T& operator[](std::size_t index) const { return index == 0 ? first_ : rest_[index - 1]; }
+    const T& operator[](std::size_t index) const
+    {
+        return index == 0 ? first_ : (*rest_.Peek())[index - 1];
+    }
 
     void push_back(T value)
     {
         if (size_ == 0)
             first_ = std::move(value);
         else
-            rest_.push_back(std::move(value));
+            rest_->push_back(std::move(value));
         ++size_;
     }
 
 private:
     T first_{};
-    std::vector<T> rest_;
-    std::size_t size_ = 0;
+    /// Those after the first, in a block made for the second.
+    MadeOnUse<std::vector<T>> rest_;
+    std::uint32_t size_ = 0;
 };
 
 using LayoutImages = GrowingList<api::Image>;

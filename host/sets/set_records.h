@@ -3,6 +3,7 @@
 // The descriptions that an image set keeps for whoever fills and reads them: plain records that
 // give back what was stored.
 
+#include "host/objects/made_on_use.h"
 #include "host/objects/service.h"
 #include "host/objects/shared_text.h"
 #include "host/sets/stored_property.h"
@@ -96,17 +97,21 @@ public:
         if (!first_)
             first_ = item;
         else
-            rest_.push_back(item);
+            rest_->push_back(item);
         return item;
     }
 
     const ComPtr<Item>& At(LONG index) const
     {
         Require(index >= 0 && index < Count(), hxheIndexOutOfRange);
-        return index == 0 ? first_ : rest_[std::size_t(index - 1)];
+        return index == 0 ? first_ : (*rest_.Peek())[std::size_t(index - 1)];
     }
 
-    LONG Count() const { return first_ ? LONG(1 + rest_.size()) : 0; }
+    LONG Count() const
+    {
+        const std::vector<ComPtr<Item>>* rest = rest_.Peek();
+        return first_ ? LONG(1 + (rest ? rest->size() : 0)) : 0;
+    }
 
     /// The first item for which `matches` holds, or null.
     template <class Match>
@@ -133,9 +138,10 @@ public:
     }
 
 private:
-    // Most lists hold one item, as most sets have one channel, which costs no block of its own.
+    // Most lists hold one item, as most sets have one channel, which costs no block of its own,
+    // and the others a pointer.
     ComPtr<Item> first_;
-    std::vector<ComPtr<Item>> rest_;
+    MadeOnUse<std::vector<ComPtr<Item>>> rest_;
 };
 
 } // namespace hx::host
