@@ -158,11 +158,12 @@ DmSourceFile::OpenedImage& DmSourceFile::ImageAt(std::uint32_t image)
     // The reader refuses a position beyond its images. Room is made once for them all, so that a
     // description that a caller holds stays where it is.
     std::uint32_t handle = kNotOpened;
-    const std::int32_t status = dm::DmOpenImage(handle_, image, handle);
+    std::string reason;
+    const std::int32_t status = dm::DmOpenImage(handle_, image, handle, &reason);
     // The reader opens no image whose dimensions claim more than its data or its file holds.
     Require(status != dm::kDmNoData, imagesets::kCorruptSetData,
             "An image of the file claims more pixels than the file stores for it.");
-    CheckReaderStatus(status);
+    CheckReaderStatus(status, reason);
     if (image >= images_.size())
         images_.resize(std::max<std::size_t>(Counts().imageCount, std::size_t{image} + 1));
     OpenedImage& opened = images_[image];

@@ -117,8 +117,11 @@ std::int32_t DmOpenFile(std::u16string_view path, std::uint32_t& file,
 std::int32_t DmOpenFile(File opened, std::uint32_t& file, std::string* reason = nullptr);
 std::int32_t DmCloseFile(std::uint32_t file);
 std::int32_t DmGetImageCounts(std::uint32_t file, DmImageCounts& counts);
-std::int32_t DmOpenImage(std::uint32_t file, std::uint32_t position, std::uint32_t& image);
-std::int32_t DmOpenThumbnail(std::uint32_t file, std::uint32_t position, std::uint32_t& image);
+/// `reason` as DmOpenFile gives it, for an image whose description cannot be read.
+std::int32_t DmOpenImage(std::uint32_t file, std::uint32_t position, std::uint32_t& image,
+                         std::string* reason = nullptr);
+std::int32_t DmOpenThumbnail(std::uint32_t file, std::uint32_t position, std::uint32_t& image,
+                             std::string* reason = nullptr);
 /// Lets an image go before its file closes; its handle is not used again.
 std::int32_t DmCloseImage(std::uint32_t image);
 std::int32_t DmGetImageDescription(std::uint32_t image, DmImageDescription& description);

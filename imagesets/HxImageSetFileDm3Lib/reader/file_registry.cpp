@@ -188,9 +188,12 @@ std::int32_t ImageFileRegistry::GetImageCounts(std::uint32_t handle, DmImageCoun
 }
 
 std::int32_t ImageFileRegistry::OpenImageEntry(std::uint32_t file, std::uint32_t position,
-                                               bool thumbnail, std::uint32_t& image)
+                                               bool thumbnail, std::uint32_t& image,
+                                               std::string* reason)
 {
     TagLockGuard lock(TagLock());
+    if (reason != nullptr)
+        reason->clear();
     if (nextImageHandle_ == kNoHandle)
         return kDmHandlesExhausted;
     image = nextImageHandle_++;
@@ -213,7 +216,9 @@ std::int32_t ImageFileRegistry::OpenImageEntry(std::uint32_t file, std::uint32_t
         opened->SetStream(info.stream);
         images_.emplace(image, std::move(opened));
         return kDmOk;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        if (reason != nullptr)
+            *reason = error.what();
         return kDmInfoUnreadable;
     }
 }
@@ -250,14 +255,16 @@ std::int32_t DmGetImageCounts(std::uint32_t file, DmImageCounts& counts)
     return ImageFileRegistry::Instance().GetImageCounts(file, counts);
 }
 
-std::int32_t DmOpenImage(std::uint32_t file, std::uint32_t position, std::uint32_t& image)
+std::int32_t DmOpenImage(std::uint32_t file, std::uint32_t position, std::uint32_t& image,
+                         std::string* reason)
 {
-    return ImageFileRegistry::Instance().OpenImageEntry(file, position, false, image);
+    return ImageFileRegistry::Instance().OpenImageEntry(file, position, false, image, reason);
 }
 
-std::int32_t DmOpenThumbnail(std::uint32_t file, std::uint32_t position, std::uint32_t& image)
+std::int32_t DmOpenThumbnail(std::uint32_t file, std::uint32_t position, std::uint32_t& image,
+                             std::string* reason)
 {
-    return ImageFileRegistry::Instance().OpenImageEntry(file, position, true, image);
+    return ImageFileRegistry::Instance().OpenImageEntry(file, position, true, image, reason);
 }
 
 std::int32_t DmCloseImage(std::uint32_t image)

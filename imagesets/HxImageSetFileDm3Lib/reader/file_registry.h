@@ -72,7 +72,7 @@ public:
     std::int32_t CloseFile(std::uint32_t handle);
     std::int32_t GetImageCounts(std::uint32_t handle, DmImageCounts& counts) const;
     std::int32_t OpenImageEntry(std::uint32_t file, std::uint32_t position, bool thumbnail,
-                                std::uint32_t& image);
+                                std::uint32_t& image, std::string* reason);
     std::int32_t CloseImage(std::uint32_t image);
     /// The image of a handle, or null.
     ImageInfo* Image(std::uint32_t handle) const;

@@ -32,6 +32,7 @@
 #include <numeric>
 #include <random>
 #include <thread>
+#include <tuple>
 
 namespace hx::test {
 namespace {
@@ -587,16 +588,19 @@ TEST_F(DmPluginTest, SizesThatCannotBeTrueAreRefused)
 {
     DmTestImage shortData = Counting({4, 4});
     shortData.data.resize(8);
-    const std::pair<DmTestImage, HRESULT> cases[] = {
-        {Counting({0, 4}), kCorruptSetHeader},
-        {{.dimensions = {4, 0x80000000U}}, kCorruptSetData},
-        {{.dimensions = {65536, 65536, 65536, 65536}}, kCorruptSetData},
-        {shortData, kCorruptSetData},
+    // Data that falls short is told of as such, and so is what the reader refuses to describe.
+    constexpr const char* kShort = "claims more pixels than the file stores";
+    const std::tuple<DmTestImage, HRESULT, const char*> cases[] = {
+        {Counting({0, 4}), kCorruptSetHeader, ""},
+        {Counting({1, 1, 1, 1, 2}), kCorruptSetHeader, "Too many dimensions."},
+        {{.dimensions = {4, 0x80000000U}}, kCorruptSetData, kShort},
+        {{.dimensions = {65536, 65536, 65536, 65536}}, kCorruptSetData, kShort},
+        {shortData, kCorruptSetData, kShort},
         // Without stored data, or of a packed layout, nothing else bounds the planes claimed.
-        {{.dimensions = {1, 1, 2000000}, .dataType = 27}, kCorruptSetData},
-        {{.dimensions = {1, 1, 2000000}, .stored = false}, kCorruptSetData},
+        {{.dimensions = {1, 1, 2000000}, .dataType = 27}, kCorruptSetData, kShort},
+        {{.dimensions = {1, 1, 2000000}, .stored = false}, kCorruptSetData, kShort},
     };
-    for (const auto& [image, code] : cases) {
+    for (const auto& [image, code, told] : cases) {
         const std::filesystem::path path = Write(DmFileBytes({.images = {image}}));
         bool result = true;
         EXPECT_EQ(CanOpenFailure(NewPlugin(), path, result), HXU::ReportedCode(code))
@@ -604,10 +608,7 @@ TEST_F(DmPluginTest, SizesThatCannotBeTrueAreRefused)
         EXPECT_FALSE(result);
         const std::string detail =
             DetailOfFailure(HXU::ReportedCode(code), [&] { Open(NewPlugin(), path); });
-        // Data that falls short is told of as such.
-        if (code == kCorruptSetData) {
-            EXPECT_THAT(detail, testing::HasSubstr("claims more pixels than the file stores"));
-        }
+        EXPECT_THAT(detail, testing::HasSubstr(told)) << image.dimensions.size();
     }
 }
 
