@@ -69,11 +69,15 @@ private:
 
     void DropDead()
     {
-        std::erase_if(items_, [](const Entry& entry) { return !entry.item.Target(); });
-        members_.clear();
-        for (const Entry& entry : items_)
-            members_.insert(entry.item.Raw());
+        const std::size_t dropped = std::erase_if(items_, [&](const Entry& entry) {
+            if (entry.item.Target())
+                return false;
+            members_.erase(entry.item.Raw());
+            return true;
+        });
         livingAfterDrop_ = items_.size();
+        if (dropped == 0)
+            return;
         // The places of the items have moved; while no listed calibration has changed, their
         // hashes are those that the index holds.
         if (indexedChanges_ == Calibration::ListedChanges())
