@@ -7,11 +7,101 @@
 #include "interfaces/host/item.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <bit>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace hx::host {
 namespace {
+
+/// Places by a key, in one array probed onward from the key's slot, so that looking a calibration
+/// up among many costs about one miss of the cache, where a table of nodes costs several.
+class PlaceTable {
+public:
+    /// Empties it, with room for `expected` places.
+    void Clear(std::size_t expected)
+    {
+        slots_.assign(std::max(kFewestSlots, std::bit_ceil(2 * expected)), Slot{});
+        shift_ = 64 - std::countr_zero(slots_.size());
+        count_ = 0;
+    }
+
+    void Insert(std::size_t key, std::size_t place)
+    {
+        if (2 * (count_ + 1) > slots_.size())
+            Grow();
+        Put(key, place);
+        ++count_;
+    }
+
+    /// Calls `visit` with each place of the key.
+    template <class Visit>
+    void Find(std::size_t key, Visit&& visit) const
+    {
+        if (slots_.empty())
+            return;
+        for (std::size_t i = Start(key); slots_[i].place != kEmpty; i = Next(i)) {
+            if (slots_[i].key == key)
+                visit(slots_[i].place);
+        }
+    }
+
+    bool Contains(std::size_t key) const
+    {
+        bool found = false;
+        Find(key, [&](std::size_t) { found = true; });
+        return found;
+    }
+
+private:
+    static constexpr std::size_t kEmpty = ~std::size_t{0};
+    static constexpr std::size_t kFewestSlots = 64;
+
+    struct Slot {
+        std::size_t key = 0;
+        std::size_t place = kEmpty;
+    };
+
+    /// The high bits of the key times the golden ratio, which spreads keys that differ only in
+    /// their low bits, as addresses do.
+    std::size_t Start(std::size_t key) const
+    {
+        return std::size_t((std::uint64_t{key} * 0x9E3779B97F4A7C15ULL) >> shift_);
+    }
+
+    std::size_t Next(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
+
+    void Put(std::size_t key, std::size_t place)
+    {
+        std::size_t i = Start(key);
+        while (slots_[i].place != kEmpty)
+            i = Next(i);
+        slots_[i] = {key, place};
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old = std::exchange(slots_, {});
+        const std::size_t count = count_;
+        Clear(std::max(kFewestSlots, old.size()));
+        for (const Slot& slot : old) {
+            if (slot.place != kEmpty)
+                Put(slot.key, slot.place);
+        }
+        count_ = count;
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+    int shift_ = 64;
+};
+
+/// The key of an item among the members.
+std::size_t KeyOf(const api::ObjMgrItem& item)
+{
+    return reinterpret_cast<std::uintptr_t>(item.Raw());
+}
 
 class CalibrationList final : public Service<IHxCalibrations> {
 public:
@@ -37,14 +127,15 @@ public:
             RequireKind(calibration);
             DropDeadNowAndThen();
             const api::ObjMgrItem item = TheEngine().ItemOf(calibration);
-            if (!members_.insert(item.Raw()).second)
+            if (members_.Contains(KeyOf(item)))
                 return;
+            members_.Insert(KeyOf(item), items_.size());
             Entry& entry = items_.emplace_back(Entry{.item = item});
             if (const ComPtr<Calibration> listed = ImplementationOf<Calibration>(calibration)) {
                 listed->MarkListed();
                 entry.hash = listed->ContentHash();
                 if (indexedChanges_ == Calibration::ListedChanges())
-                    index_.emplace(*entry.hash, items_.size() - 1);
+                    index_.Insert(*entry.hash, items_.size() - 1);
             }
         });
     }
@@ -69,15 +160,14 @@ private:
 
     void DropDead()
     {
-        const std::size_t dropped = std::erase_if(items_, [&](const Entry& entry) {
-            if (entry.item.Target())
-                return false;
-            members_.erase(entry.item.Raw());
-            return true;
-        });
+        const std::size_t dropped =
+            std::erase_if(items_, [](const Entry& entry) { return !entry.item.Target(); });
         livingAfterDrop_ = items_.size();
         if (dropped == 0)
             return;
+        members_.Clear(items_.size());
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            members_.Insert(KeyOf(items_[i].item), i);
         // The places of the items have moved; while no listed calibration has changed, their
         // hashes are those that the index holds.
         if (indexedChanges_ == Calibration::ListedChanges())
@@ -113,17 +203,16 @@ private:
             Reindex();
         std::size_t first = items_.size();
         api::Unknown found;
-        const auto [begin, end] = index_.equal_range(wanted->ContentHash());
-        for (auto it = begin; it != end; ++it) {
-            if (it->second >= first)
-                continue;
-            api::Unknown target = items_[it->second].item.Target();
+        index_.Find(wanted->ContentHash(), [&](std::size_t place) {
+            if (place >= first)
+                return;
+            api::Unknown target = items_[place].item.Target();
             const ComPtr<Calibration> listed = ImplementationOf<Calibration>(target.Raw());
             if (listed && wanted->Equals(*listed)) {
-                first = it->second;
+                first = place;
                 found = std::move(target);
             }
-        }
+        });
         return found ? found.As<api::Calibration>() : nullptr;
     }
 
@@ -141,10 +230,10 @@ private:
 
     void IndexKeptHashes()
     {
-        index_.clear();
+        index_.Clear(items_.size());
         for (std::size_t i = 0; i < items_.size(); ++i) {
             if (items_[i].hash)
-                index_.emplace(*items_[i].hash, i);
+                index_.Insert(*items_[i].hash, i);
         }
     }
 
@@ -157,10 +246,11 @@ private:
     IID kind_;
     /// An item does not keep a calibration alive, and tells when it has gone.
     std::vector<Entry> items_;
-    std::unordered_set<IHxObjMgrItem*> members_;
+    /// The places in `items_` by their items.
+    PlaceTable members_;
     std::size_t livingAfterDrop_ = 0;
     /// The places in `items_` of the calibrations, by the hash of their content.
-    std::unordered_multimap<std::size_t, std::size_t> index_;
+    PlaceTable index_;
     /// What Calibration::ListedChanges said when the index was made; none at first.
     std::uint64_t indexedChanges_ = ~std::uint64_t{0};
 };
