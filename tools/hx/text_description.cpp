@@ -166,19 +166,31 @@ void AppendSeriesNumber(std::string& out, double value, int& places)
     AppendNumber(out, value);
 }
 
-/// A single number: sizes and factors are often whole, which is quickly seen.
+void AppendDigits(std::string& out, const fmt::format_int& digits)
+{
+    out.append(digits.data(), digits.size());
+}
+
+/// Below it, the serializer writes a whole number other than 0 as its digits and ".0".
+constexpr double kPlainWholeNumbers = 1e15;
+
+/// A single number: sizes and factors are often whole, which is quickly seen, and a set's
+/// downsample of 1 is written for every set.
 void AppendWholeOrNumber(std::string& out, double value)
 {
+    if (std::abs(value) < kPlainWholeNumbers) {
+        const auto whole = Truncate<std::int64_t>(value);
+        if (whole != 0 && double(whole) == value) {
+            AppendDigits(out, fmt::format_int(whole));
+            out += ".0";
+            return;
+        }
+    }
     int places = 0;
     if (value == std::trunc(value))
         AppendSeriesNumber(out, value, places);
     else
         AppendNumber(out, value);
-}
-
-void AppendDigits(std::string& out, const fmt::format_int& digits)
-{
-    out.append(digits.data(), digits.size());
 }
 
 /// Appends a value that is no text, no object and no array as JSON writes it; says whether it
