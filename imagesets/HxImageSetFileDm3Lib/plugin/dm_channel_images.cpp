@@ -114,7 +114,7 @@ api::SpatialCalib CalibrationOf(const api::ImageSet& set, const DmImageRecord& r
     const DmImageFacts& description = file.Description(record.imageIndex);
     if (!description.hasCalibration)
         return nullptr;
-    const std::u16string units = file.DimensionUnits(record.imageIndex, 0);
+    const std::u16string& units = file.SideUnits(record.imageIndex, 0);
     if (units.empty())
         return nullptr;
     const api::SpatialCalib calibration =
@@ -124,7 +124,7 @@ api::SpatialCalib CalibrationOf(const api::ImageSet& set, const DmImageRecord& r
     const double scaleX = description.numDimensions > 0 ? description.scaleX : 1;
     const std::optional<double> scaleY =
         description.numDimensions > 1
-            ? HeightScaleIn(units, file.DimensionUnits(record.imageIndex, 1), description.scaleY)
+            ? HeightScaleIn(units, file.SideUnits(record.imageIndex, 1), description.scaleY)
             : 1.0;
     if (!scaleY || !IsStep(scaleX) || !IsStep(*scaleY))
         return nullptr;

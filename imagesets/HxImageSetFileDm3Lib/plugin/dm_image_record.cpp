@@ -107,8 +107,8 @@ DmImageRecord RecordOf(DmSourceFile& file, std::uint32_t image)
     // The images of the set are calibrated in these units; taken while the image is open, they
     // stay with the file when it is closed and opened again.
     if (description.hasCalibration) {
-        file.DimensionUnits(image, 0);
-        file.DimensionUnits(image, 1);
+        file.SideUnits(image, 0);
+        file.SideUnits(image, 1);
     }
     return record;
 }
@@ -152,11 +152,13 @@ std::u16string DmSetNames::Of(std::uint32_t image) const
 
 void DmSetNames::Write(std::uint32_t image, std::u16string& name) const
 {
+    // The decimal digits of the number, from the end of the room for the largest.
+    std::array<char16_t, std::numeric_limits<std::uint32_t>::digits10 + 2> digits{};
+    // Room for the whole name at once: a calibration of each image is named too.
+    name.reserve(head_.size() + digits.size() + tail_.size());
     name.assign(head_);
     if (!numbered_)
         return;
-    // The decimal digits of the number, from the end of the room for the largest.
-    std::array<char16_t, std::numeric_limits<std::uint32_t>::digits10 + 2> digits{};
     std::size_t first = digits.size();
     for (std::uint64_t number = std::uint64_t{image} + 1; number != 0; number /= 10)
         digits[--first] = char16_t(u'0' + number % 10);

@@ -12,9 +12,6 @@
 namespace hx::dm3 {
 namespace {
 
-/// The longest units text that a unit can have; longer ones count as none.
-constexpr std::uint32_t kUnitsCapacity = 259;
-
 DmImageFacts FactsOf(const dm::DmImageDescription& description)
 {
     const DmImageFacts facts{.numDimensions = description.numDimensions,
@@ -186,27 +183,37 @@ const DmImageFacts& DmSourceFile::Description(std::uint32_t image)
 
 std::u16string DmSourceFile::DimensionUnits(std::uint32_t image, std::uint32_t dimension)
 {
-    const bool kept = dimension < kKeptUnits;
-    if (kept && image < images_.size() && images_[image].unitsKnown[dimension])
-        return unitTexts_[images_[image].units[dimension]];
-    OpenedImage& opened = ImageAt(image);
-    std::array<char16_t, kUnitsCapacity + 1> buffer;
-    std::uint32_t length = 0;
-    const std::int32_t status = dm::DmGetImageText(
-        opened.handle, dm::kTextDimensionUnits, buffer.data(), kUnitsCapacity, length, dimension);
-    std::u16string units;
-    if (status != dm::kDmBufferTooSmall && status != dm::kDmBadDimension) {
-        CheckReaderStatus(status);
-        units.assign(buffer.data(), std::min(length, kUnitsCapacity));
-    }
-    if (kept) {
-        opened.units[dimension] = KeepUnits(units);
-        opened.unitsKnown[dimension] = true;
-    }
-    return units;
+    if (dimension < kKeptUnits)
+        return SideUnits(image, dimension);
+    UnitsRoom room;
+    return std::u16string(ReadUnits(ImageAt(image), dimension, room));
 }
 
-std::uint32_t DmSourceFile::KeepUnits(const std::u16string& units)
+const std::u16string& DmSourceFile::SideUnits(std::uint32_t image, std::uint32_t side)
+{
+    Require(side < kKeptUnits, E_INVALIDARG);
+    if (image < images_.size() && images_[image].unitsKnown[side])
+        return unitTexts_[images_[image].units[side]];
+    OpenedImage& opened = ImageAt(image);
+    UnitsRoom room;
+    opened.units[side] = KeepUnits(ReadUnits(opened, side, room));
+    opened.unitsKnown[side] = true;
+    return unitTexts_[opened.units[side]];
+}
+
+std::u16string_view DmSourceFile::ReadUnits(const OpenedImage& opened, std::uint32_t dimension,
+                                            UnitsRoom& room)
+{
+    std::uint32_t length = 0;
+    const std::int32_t status = dm::DmGetImageText(opened.handle, dm::kTextDimensionUnits,
+                                                   room.data(), kUnitsCapacity, length, dimension);
+    if (status == dm::kDmBufferTooSmall || status == dm::kDmBadDimension)
+        return {};
+    CheckReaderStatus(status);
+    return {room.data(), std::min(length, kUnitsCapacity)};
+}
+
+std::uint32_t DmSourceFile::KeepUnits(std::u16string_view units)
 {
     if (units.empty())
         return 0;
@@ -216,7 +223,7 @@ std::uint32_t DmSourceFile::KeepUnits(const std::u16string& units)
         return std::uint32_t(last);
     if (last > 0 && units == unitTexts_[last - 1])
         return std::uint32_t(last - 1);
-    unitTexts_.push_back(units);
+    unitTexts_.emplace_back(units);
     return std::uint32_t(last + 1);
 }
 

@@ -6,8 +6,10 @@
 #include "platform/files/file_version.h"
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hx::dm3 {
@@ -76,6 +78,9 @@ public:
     const DmImageFacts& Description(std::uint32_t image);
     /// The units of a dimension, or nothing where the image has none or they are too long.
     std::u16string DimensionUnits(std::uint32_t image, std::uint32_t dimension);
+    /// The same of the width (0) or the height (1), which calibrate the images, kept once asked
+    /// for: a file of many calibrated images asks for them for each.
+    const std::u16string& SideUnits(std::uint32_t image, std::uint32_t side);
     /// Lets the reader's image go, once described: a read opens it again. A file of many images
     /// then holds no more than one of them open while they are described.
     void ReleaseImage(std::uint32_t image);
@@ -104,7 +109,13 @@ private:
     /// Has the reader read a file that was opened again.
     void ReadResumed();
     /// The position of the units in `unitTexts_`, added where the last two are others.
-    std::uint32_t KeepUnits(const std::u16string& units);
+    std::uint32_t KeepUnits(std::u16string_view units);
+    /// The longest units text that a unit can have; longer ones count as none.
+    static constexpr std::uint32_t kUnitsCapacity = 259;
+    using UnitsRoom = std::array<char16_t, kUnitsCapacity + 1>;
+    /// The units of a dimension of an open image, as the reader gives them, in `room`.
+    static std::u16string_view ReadUnits(const OpenedImage& opened, std::uint32_t dimension,
+                                         UnitsRoom& room);
 
     std::u16string path_;
     std::uint32_t handle_;
@@ -114,8 +125,8 @@ private:
     /// image at the first open, and kept while the file is closed.
     std::vector<OpenedImage> images_;
     /// The width and height units of the images, each text once where image after image has the
-    /// same; the first is none.
-    std::vector<std::u16string> unitTexts_{std::u16string()};
+    /// same; the first is none. A text stays where it is as others are added.
+    std::deque<std::u16string> unitTexts_{std::u16string()};
 };
 
 } // namespace hx::dm3
