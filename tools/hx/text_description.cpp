@@ -81,6 +81,97 @@ double ExactProductLess(double factor, double scale, double whole)
     return (product - whole) + error;
 }
 
+/// The two digits of each number below 100, one pair after another.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = char('0' + i / 10);
+        pairs[2 * i + 1] = char('0' + i % 10);
+    }
+    return pairs;
+}();
+
+void WriteDigitPair(char* out, std::uint32_t value)
+{
+    std::memcpy(out, &kDigitPairs[2 * value], 2);
+}
+
+void WriteFourDigits(char* out, std::uint32_t value)
+{
+    WriteDigitPair(out, value / 100);
+    WriteDigitPair(out + 2, value % 100);
+}
+
+/// The eight digits of a number below 10^8, leading zeros and all.
+void WriteEightDigits(char* out, std::uint32_t value)
+{
+    WriteFourDigits(out, value / 10000);
+    WriteFourDigits(out + 4, value % 10000);
+}
+
+/// The number of decimal digits of a number from 1 to 2^53.
+int DecimalDigits(std::uint64_t value)
+{
+    // log10(2) is nearly 1233 / 4096, which leaves the power of ten below or at the value.
+    const int guess = int((std::bit_width(value) * 1233) >> 12);
+    return guess + (value >= std::uint64_t(kPowersOfTen[guess]) ? 1 : 0);
+}
+
+/// Writes digits times 10^exponent as the serializer lays out the digits of a double: in fixed
+/// notation from 10^-4 up to 10^15, with ".0" after a whole number, and otherwise as one digit,
+/// the others after a point, and an exponent of at least two digits with its sign. `digits` is
+/// from 1 to 2^53 and ends in no zero.
+void AppendLaidOut(std::string& out, std::uint64_t digits, int exponent)
+{
+    constexpr int kLeastFixed = -4;
+    constexpr int kMostFixed = 15;
+    // Sixteen places hold every number to 2^53; the copies below read a whole sixteen from
+    // where the digits begin, so the room after them is set too.
+    std::array<char, 32> all{};
+    WriteEightDigits(all.data(), std::uint32_t(digits / 100000000));
+    WriteEightDigits(all.data() + 8, std::uint32_t(digits % 100000000));
+    const int count = DecimalDigits(digits);
+    const char* const first = all.data() + (16 - count);
+    // Where the point falls, counted in digits from the first.
+    const int point = count + exponent;
+    std::array<char, 48> text;
+    std::size_t length = 0;
+    if (point > 0 && point <= kMostFixed) {
+        std::memcpy(text.data(), first, 16);
+        if (count <= point) {
+            std::memset(text.data() + count, '0', 16);
+            text[std::size_t(point)] = '.';
+            text[std::size_t(point) + 1] = '0';
+            length = std::size_t(point) + 2;
+        } else {
+            text[std::size_t(point)] = '.';
+            std::memcpy(text.data() + point + 1, first + point, 16);
+            length = std::size_t(count) + 1;
+        }
+    } else if (point > kLeastFixed && point <= 0) {
+        std::memcpy(text.data(), "0.000", 5);
+        std::memcpy(text.data() + 2 - point, first, 16);
+        length = std::size_t(2 - point + count);
+    } else {
+        text[0] = first[0];
+        length = 1;
+        if (count > 1) {
+            text[1] = '.';
+            std::memcpy(text.data() + 2, first + 1, 16);
+            length = std::size_t(count) + 1;
+        }
+        const int power = point - 1;
+        text[length++] = 'e';
+        text[length++] = power < 0 ? '-' : '+';
+        const auto magnitude = std::uint32_t(std::abs(power));
+        if (magnitude >= 100)
+            text[length++] = char('0' + magnitude / 100);
+        text[length++] = char('0' + magnitude / 10 % 10);
+        text[length++] = char('0' + magnitude % 10);
+    }
+    out.append(text.data(), length);
+}
+
 /// A number above 0 that is the double nearest a decimal of at most 22 places whose digits,
 /// without the point, count below 2^53, written as JSON writes it, if it is one, as times and
 /// sizes mostly are. Of the fewest places that give the number back, its grid is coarser than
@@ -129,13 +220,7 @@ bool AppendShortDecimal(std::string& out, double magnitude, int& places)
     int exponent = -places;
     for (; digits % 10 == 0; digits /= 10)
         ++exponent;
-    const fmt::format_int text(digits);
-    std::array<char, 64> buffer;
-    std::copy_n(text.data(), text.size(), buffer.data());
-    // The serializer's own layout, with the limits of its conversion of a double.
-    char* const end = nlohmann::detail::dtoa_impl::format_buffer(buffer.data(), int(text.size()),
-                                                                 exponent, -4, 15);
-    out.append(buffer.data(), std::size_t(end - buffer.data()));
+    AppendLaidOut(out, digits, exponent);
     return true;
 }
 

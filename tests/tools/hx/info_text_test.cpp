@@ -107,6 +107,18 @@ Bytes ThousandthsLifSeries()
     return LifBytes({.elements = elements});
 }
 
+/// A time series over a millisecond: its time points print with an exponent, then as decimals
+/// that begin "0.000", "0.00" and "0.0".
+Bytes ShortLifSeries()
+{
+    constexpr int kPoints = 20000;
+    LifTestElement series = LifStack("series", "MemBlock_1", 1, 1, 1, 1);
+    series.dimensions.push_back(
+        {.id = 4, .count = kPoints, .length = "0.001", .unit = "s", .bytesInc = 1});
+    series.data.resize(kPoints);
+    return LifBytes({.elements = {series}});
+}
+
 TEST(InfoTextTest, PrintsTheFieldsOfItsJson)
 {
     const ScratchFolder folder;
@@ -116,6 +128,7 @@ TEST(InfoTextTest, PrintsTheFieldsOfItsJson)
         {"experiment.lif", TwoLifElements()},
         {"series.lif", LongLifSeries()},
         {"thousandths.lif", ThousandthsLifSeries()},
+        {"short.lif", ShortLifSeries()},
     };
     std::vector<std::string> paths;
     for (const auto& [name, bytes] : files) {
