@@ -33,8 +33,8 @@ std::u16string AttributeMap::Qualify(std::u16string_view key, std::u16string_vie
     return qualified.append(group).append(kSeparator).append(key);
 }
 
-bool AttributeMap::IsQualifiedAs(std::u16string_view qualified, std::u16string_view key,
-                                 std::u16string_view group)
+bool AttributeMap::IsQualifiedInGroupAs(std::u16string_view qualified, std::u16string_view key,
+                                        std::u16string_view group)
 {
     if (IsQualified(key, group))
         return SameText(qualified, key);
@@ -47,8 +47,8 @@ CompactText AttributeMap::SharedKey(std::u16string_view key, std::u16string_view
 {
     // Only the host's main thread reaches attributes. The keys are held, so that a key given to
     // one image after another is made once; the one made longest ago gives way to a new one. The
-    // images of a set are given their keys in one order, and the frames of an image one key after
-    // another, so the key after the one found last is tried first, and then that one.
+    // frames of an image are given one key after another, and the images of a set their keys in
+    // one order, so the key found last is tried first, and then the one after it.
     static std::array<CompactText, kSharedKeys> recent;
     static std::size_t filled = 0;
     static std::size_t found = 0;
@@ -60,11 +60,12 @@ CompactText AttributeMap::SharedKey(std::u16string_view key, std::u16string_view
         return true;
     };
     if (filled > 0) {
-        const std::size_t next = found + 1 == filled ? 0 : found + 1;
-        if (finds(next) || finds(found))
+        const std::size_t last = found;
+        const std::size_t next = last + 1 == filled ? 0 : last + 1;
+        if (finds(last) || finds(next))
             return recent[found];
         for (std::size_t at = 0; at < filled; ++at) {
-            if (at != next && at != found && finds(at))
+            if (at != next && at != last && finds(at))
                 return recent[found];
         }
     }

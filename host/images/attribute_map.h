@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/objects/compact_text.h"
+#include "host/objects/shared_text.h"
 #include "platform/automation/variant.h"
 
 #include <memory>
@@ -29,8 +30,13 @@ public:
     /// "group::key", or the key alone in the empty group or where it already names the group.
     static std::u16string Qualify(std::u16string_view key, std::u16string_view group);
     /// Whether `qualified` is what Qualify makes of the key and the group, without making it.
+    /// Most keys are given in the empty group, and compared as they are, in place.
     static bool IsQualifiedAs(std::u16string_view qualified, std::u16string_view key,
-                              std::u16string_view group);
+                              std::u16string_view group)
+    {
+        return group.empty() ? SameText(qualified, key)
+                             : IsQualifiedInGroupAs(qualified, key, group);
+    }
     /// The qualified key, as one of the keys given lately if it is among them: the images of a
     /// set, and the frames of an image, are given the same few keys one after the other.
     static CompactText SharedKey(std::u16string_view key, std::u16string_view group);
@@ -44,6 +50,9 @@ public:
     const std::vector<Entry>& Entries() const { return entries_; }
 
 private:
+    static bool IsQualifiedInGroupAs(std::u16string_view qualified, std::u16string_view key,
+                                     std::u16string_view group);
+
     /// Of the entries' keys, which stay where they are as the entries move.
     using Index = std::unordered_map<std::u16string_view, std::size_t>;
 

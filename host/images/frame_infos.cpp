@@ -22,7 +22,8 @@ Value& FrameColumn<Value>::At(int frame)
         const auto [run, place] = RunOf(frame);
         return runs_[run][place];
     }
-    if (frame != leadingCount_ || others_.contains(frame))
+    // Frames given a value out of order are few, and mostly none are.
+    if (frame != leadingCount_ || (!others_.empty() && others_.contains(frame)))
         return others_[frame];
 
     const std::size_t run = RunOf(frame).first;
