@@ -12,6 +12,12 @@ constexpr std::uint32_t kVersion = 1;
 
 } // namespace
 
+Calibration::~Calibration()
+{
+    if (listed_)
+        ++listedDeaths_;
+}
+
 HRESULT Calibration::GetClassID(CLSID* clsid)
 {
     return Guarded(kNoMember, [&] { Out(clsid) = ErrorClass(); });

@@ -20,6 +20,7 @@ public:
     static constexpr IID kImplementationIid = Guid("1431D394-C8F9-4D56-AA57-9C48915436D7");
 
     using Implements::Implements;
+    ~Calibration() override;
 
     HRESULT GetClassID(CLSID* clsid) override;
     HRESULT IsDirty() override;
@@ -40,6 +41,8 @@ public:
     void MarkListed() { listed_ = true; }
     /// How often any calibration of a host list has changed.
     static std::uint64_t ListedChanges() { return listedChanges_; }
+    /// How many calibrations of host lists have gone.
+    static std::uint64_t ListedDeaths() { return listedDeaths_; }
 
 protected:
     struct Texts {
@@ -85,6 +88,7 @@ private:
     mutable std::optional<std::size_t> contentHash_;
     /// The host's objects live on one thread.
     static inline std::uint64_t listedChanges_ = 0;
+    static inline std::uint64_t listedDeaths_ = 0;
 };
 
 /// The members of IHxCalibration, for an interface derived from it.

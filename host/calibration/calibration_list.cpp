@@ -160,6 +160,7 @@ private:
 
     void DropDead()
     {
+        lookedAfterDeaths_ = Calibration::ListedDeaths();
         const std::size_t dropped =
             std::erase_if(items_, [](const Entry& entry) { return !entry.item.Target(); });
         livingAfterDrop_ = items_.size();
@@ -177,9 +178,13 @@ private:
     }
 
     /// Once the list has doubled, so that adding stays in proportion to the calibrations added.
+    /// Looking costs a miss of the cache for each item: while no calibration of a list has gone,
+    /// as when a file calibrates each of its images, the list grows further first, since an item
+    /// rarely loses a calibration that lives.
     void DropDeadNowAndThen()
     {
-        if (items_.size() >= 2 * std::max<std::size_t>(livingAfterDrop_, 64))
+        const std::size_t growth = lookedAfterDeaths_ == Calibration::ListedDeaths() ? 8 : 2;
+        if (items_.size() >= growth * std::max<std::size_t>(livingAfterDrop_, 64))
             DropDead();
     }
 
@@ -249,6 +254,8 @@ private:
     /// The places in `items_` by their items.
     PlaceTable members_;
     std::size_t livingAfterDrop_ = 0;
+    /// What Calibration::ListedDeaths said when the list last let go of its dead.
+    std::uint64_t lookedAfterDeaths_ = 0;
     /// The places in `items_` of the calibrations, by the hash of their content.
     PlaceTable index_;
     /// What Calibration::ListedChanges said when the index was made; none at first.
