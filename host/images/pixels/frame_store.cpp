@@ -5,6 +5,8 @@
 #include "platform/base/numeric.h"
 
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <utility>
 
 namespace hx::host {
@@ -16,6 +18,59 @@ FrameStore::FrameStore(int width, int height, int count, const PixelFormat& form
     format.Validate();
     Require(width >= 1 && height >= 1, E_INVALIDARG, "An image has at least one pixel.");
     Append(count);
+}
+
+FrameStore::FrameStore(FrameStore&& other) noexcept
+    : width_(other.width_),
+      height_(other.height_),
+      count_(other.count_),
+      residence_(other.residence_),
+      loaderWritesEveryPixel_(other.loaderWritesEveryPixel_),
+      format_(std::move(other.format_)),
+      holdings_(std::move(other.holdings_))
+{
+    TakeSource(other);
+}
+
+FrameStore& FrameStore::operator=(FrameStore&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    width_ = other.width_;
+    height_ = other.height_;
+    count_ = other.count_;
+    residence_ = other.residence_;
+    loaderWritesEveryPixel_ = other.loaderWritesEveryPixel_;
+    format_ = std::move(other.format_);
+    holdings_ = std::move(other.holdings_);
+    DropSource();
+    TakeSource(other);
+    return *this;
+}
+
+FrameStore::~FrameStore()
+{
+    DropSource();
+}
+
+void FrameStore::DropSource() noexcept
+{
+    if (sourceKind_ == SourceKind::Loader)
+        source_.loader.~Loader();
+    else if (sourceKind_ == SourceKind::AreaReader)
+        source_.areaReader.~AreaReader();
+    sourceKind_ = SourceKind::None;
+}
+
+/// Of a store whose own source was dropped.
+void FrameStore::TakeSource(FrameStore& other) noexcept
+{
+    if (other.sourceKind_ == SourceKind::Loader)
+        new (&source_.loader) Loader(std::move(other.source_.loader));
+    else if (other.sourceKind_ == SourceKind::AreaReader)
+        new (&source_.areaReader) AreaReader(std::move(other.source_.areaReader));
+    sourceKind_ = other.sourceKind_;
+    other.DropSource();
 }
 
 void FrameStore::Append(int count)
@@ -61,8 +116,12 @@ Plane FrameStore::PixelsToWrite(int frame)
 
 void FrameStore::SetLoader(Loader loader, bool writesEveryPixel)
 {
-    loader_ = std::move(loader);
-    loaderWritesEveryPixel_ = loader_ && writesEveryPixel;
+    DropSource();
+    loaderWritesEveryPixel_ = loader && writesEveryPixel;
+    if (loader) {
+        new (&source_.loader) Loader(std::move(loader));
+        sourceKind_ = SourceKind::Loader;
+    }
     if (holdings_) {
         holdings_->loaded.clear();
         holdings_->cache.clear();
@@ -72,13 +131,18 @@ void FrameStore::SetLoader(Loader loader, bool writesEveryPixel)
 void FrameStore::SetAreaReader(AreaReader reader)
 {
     SetLoader(nullptr);
-    areaReader_ = std::move(reader);
+    if (reader) {
+        new (&source_.areaReader) AreaReader(std::move(reader));
+        sourceKind_ = SourceKind::AreaReader;
+    }
 }
 
 Plane FrameStore::Area(int frame, const PixelRect& area, HXU::tCHxPoint<double> ratio) const
 {
     Require(frame >= 0 && frame < count_, E_INVALIDARG, "The image has no such frame.");
-    return areaReader_(frame, area, ratio);
+    if (!HasAreaReader())
+        throw std::bad_function_call();
+    return source_.areaReader(frame, area, ratio);
 }
 
 void FrameStore::Release(int frame)
@@ -105,7 +169,6 @@ void FrameStore::Clear()
     count_ = 0;
     holdings_ = nullptr;
     SetLoader(nullptr);
-    areaReader_ = nullptr;
 }
 
 FrameStore::Holdings& FrameStore::Held()
@@ -164,7 +227,8 @@ PixelMemory FrameStore::FrameIn(const Block& block, int index) const
 
 PixelMemory FrameStore::Load(int frame)
 {
-    Require(!areaReader_, hxheUnsupportedSize, "The frames of this image are read by areas only.");
+    Require(!HasAreaReader(), hxheUnsupportedSize,
+            "The frames of this image are read by areas only.");
     Holdings& held = Held();
     if (PixelMemory alive = held.loaded[frame].lock())
         return alive;
@@ -175,8 +239,8 @@ PixelMemory FrameStore::Load(int frame)
         held.cache.clear();
     PixelMemory memory = loaderWritesEveryPixel_ ? AllocatePixelsToOverwrite(FrameBytes())
                                                  : AllocatePixels(FrameBytes());
-    if (loader_)
-        loader_(frame, PlaneOver(memory));
+    if (sourceKind_ == SourceKind::Loader)
+        source_.loader(frame, PlaneOver(memory));
     Cache(frame, memory);
     return memory;
 }

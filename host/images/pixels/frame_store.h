@@ -31,6 +31,9 @@ public:
     /// Black frames, which take memory only once they are used. Throws E_INVALIDARG for a size
     /// below 1; using a frame throws E_OUTOFMEMORY if all of them would not fit in this computer.
     FrameStore(int width, int height, int count, const PixelFormat& format, Residence residence);
+    FrameStore(FrameStore&& other) noexcept;
+    FrameStore& operator=(FrameStore&& other) noexcept;
+    ~FrameStore();
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -51,17 +54,17 @@ public:
     /// Pixels(), for a frame that may come to differ from its source and so is never dropped.
     Plane PixelsToWrite(int frame);
 
-    /// Makes `loader` the source of the frames that have not been written. For frames on demand
-    /// only.
+    /// Makes `loader` the source of the frames that have not been written, in place of any
+    /// other. For frames on demand only.
     void SetLoader(Loader loader, bool writesEveryPixel = false);
 
-    /// Makes `reader` the source of the frames that have not been written, which are then read
-    /// by areas and never held whole. For frames on demand only.
+    /// Makes `reader` the source of the frames that have not been written, in place of any other;
+    /// they are then read by areas and never held whole. For frames on demand only.
     void SetAreaReader(AreaReader reader);
     /// Whether views of the frame read its areas.
     bool ReadsByArea(int frame) const
     {
-        return areaReader_ && !(holdings_ && holdings_->blocks.contains(frame));
+        return HasAreaReader() && !(holdings_ && holdings_->blocks.contains(frame));
     }
     Plane Area(int frame, const PixelRect& area, HXU::tCHxPoint<double> ratio) const;
 
@@ -77,6 +80,24 @@ public:
     void Clear();
 
 private:
+    /// What the source of the frames is: a store has a loader or an area reader, or neither.
+    enum class SourceKind : std::uint8_t { None, Loader, AreaReader };
+    /// One of the two, as `sourceKind_` says: a file may make a great many images.
+    union Source {
+        Source() {}
+        ~Source() {}
+
+        Loader loader;
+        AreaReader areaReader;
+    };
+
+    bool HasAreaReader() const
+    {
+        return sourceKind_ == SourceKind::AreaReader && source_.areaReader;
+    }
+    void DropSource() noexcept;
+    void TakeSource(FrameStore& other) noexcept;
+
     std::size_t FrameBytes() const;
     Plane PlaneOver(PixelMemory memory) const;
     /// Null if the frame has no memory yet.
@@ -91,6 +112,7 @@ private:
     int count_ = 0;
     Residence residence_;
     bool loaderWritesEveryPixel_ = false;
+    SourceKind sourceKind_ = SourceKind::None;
     PixelFormat format_;
 
     struct Block {
@@ -120,8 +142,7 @@ private:
     };
     Holdings& Held();
 
-    Loader loader_;
-    AreaReader areaReader_;
+    Source source_;
     /// Null before anything is held.
     std::unique_ptr<Holdings> holdings_;
 };
