@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -13,9 +15,19 @@ struct GUID {
     std::uint16_t Data3;
     std::uint8_t Data4[8];
 
-    bool operator==(const GUID&) const = default;
+    /// As two words: every interface of an object is looked for by comparing identifiers, and the
+    /// members fill the 16 bytes, so that equal bytes are equal members.
+    constexpr bool operator==(const GUID& other) const noexcept
+    {
+        using Words = std::array<std::uint64_t, 2>;
+        const auto mine = std::bit_cast<Words>(*this);
+        const auto theirs = std::bit_cast<Words>(other);
+        return mine[0] == theirs[0] && mine[1] == theirs[1];
+    }
     std::strong_ordering operator<=>(const GUID&) const = default;
 };
+
+static_assert(sizeof(GUID) == 16);
 
 using IID = GUID;
 using CLSID = GUID;
