@@ -27,12 +27,40 @@ void Item::FinalRelease() noexcept
     ToHResult([&] { DiscardChildren(); });
 }
 
+namespace {
+
+ComPtr<Item> ImplementationOfItem(IUnknown* object)
+{
+    void* found = nullptr;
+    if (!object || FAILED(object->QueryInterface(Item::kImplementationIid, &found)))
+        return nullptr;
+    return ComPtr<Item>::Attach(static_cast<Item*>(static_cast<IHxObjMgrItem*>(found)));
+}
+
+} // namespace
+
 ComPtr<Item> Item::Of(IUnknown* object)
 {
-    if (ComPtr<Item> item = ImplementationOf<Item>(object))
+    if (ComPtr<Item> item = ImplementationOfItem(object))
         return item;
     const auto link = api::HasObject::TryQuery(object);
-    return link ? ImplementationOf<Item>(link.Object().Raw()) : nullptr;
+    return link ? ImplementationOfItem(link.Object().Raw()) : nullptr;
+}
+
+std::uint64_t Item::ChildDeaths()
+{
+    Extras& extras = Extra();
+    if (extras.childDeaths == kNotCounted)
+        extras.childDeaths = deaths_;
+    return extras.childDeaths;
+}
+
+IUnknown* Item::FindInterface(REFIID iid)
+{
+    // First, since the tree asks for it far more often than a caller asks for anything else.
+    if (iid == kImplementationIid)
+        return static_cast<IHxObjMgrItem*>(this);
+    return Service::FindInterface(iid);
 }
 
 bool Item::HasType(std::u16string_view typeName) const
@@ -108,7 +136,7 @@ void Item::Discard()
         alive_ = 0;
         ++deaths_;
         if (parent)
-            ++parent->childDeaths_;
+            parent->NoteChildDeath();
         Variant object(binding_.Disconnect(*this));
         Variant value = TakeContents();
         if (wasMemberObject && parent)
@@ -355,7 +383,7 @@ void Item::MarkDead(std::vector<ComPtr<Item>>& deepestFirst)
     alive_ = 0;
     ++deaths_;
     if (parent_)
-        ++parent_->childDeaths_;
+        parent_->NoteChildDeath();
     // Marking changes no list of children and calls out to no object.
     const std::span<const ComPtr<Item>> children = children_.Slots();
     for (auto child = children.rbegin(); child != children.rend(); ++child) {

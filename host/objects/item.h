@@ -14,7 +14,7 @@ namespace hx::host {
 
 /// A node of the object tree. A parent owns its children; a child knows its parent without a count.
 /// The methods of the interface are in item_face.cpp.
-class Item : public Service<IHxObjMgrItem, Implementation<Item>> {
+class Item : public Service<IHxObjMgrItem> {
 public:
     static constexpr IID kImplementationIid = Guid("123C3E42-D8A8-11D2-A442-000000000000");
 
@@ -37,8 +37,10 @@ public:
     /// How many items have died, so that a list of items need look for the dead only after one.
     static std::uint64_t Deaths() { return deaths_; }
     /// How many of the item's children have died, so that a list of them need look for the dead
-    /// only after one of them has, rather than after any item of the tree.
-    std::uint64_t ChildDeaths() const { return childDeaths_; }
+    /// only after one of them has, rather than after any item of the tree. Few items have a list
+    /// that asks, so they are counted from the first time it does, on from the deaths of the tree
+    /// until then, which stood for them: the count only grows, and grows with every child's.
+    std::uint64_t ChildDeaths();
     bool HasType(std::u16string_view typeName) const;
 
     Item* Parent() const { return parent_; }
@@ -91,16 +93,22 @@ public:
     void SetValue(const VARIANT& value);
 
 protected:
+    static constexpr std::uint64_t kNotCounted = ~std::uint64_t{0};
     /// What few items have, kept apart so that the others do not pay for it.
     struct Extras {
         /// Few items are given a kind.
         CompactText kind;
         /// Most items that have a name of their own have no follower.
         MadeOnUse<SinkList> sinks;
+        /// Counted once ChildDeaths is asked for.
+        std::uint64_t childDeaths = kNotCounted;
     };
 
     Item(IHxHostApplication& application, SharedMember description);
     void FinalRelease() noexcept override;
+    /// The item answers for its implementation through its one interface, so that it needs no
+    /// pointer for it.
+    IUnknown* FindInterface(REFIID iid) override;
 
     void SetId(DISPID id);
     void SetLink(ComPtr<Item> linked);
@@ -135,6 +143,11 @@ private:
     bool IsRoot() const;
     bool IsAtOrBelow(const Item& other) const;
     void RequireRoomFor(std::u16string_view name, DISPID id) const;
+    void NoteChildDeath()
+    {
+        if (extras_ && extras_->childDeaths != kNotCounted)
+            ++extras_->childDeaths;
+    }
     void ReplaceObject(const VARIANT& value);
     void Reparent(Item* parent);
     void AnnounceMove();
@@ -155,7 +168,6 @@ private:
     std::uint32_t alive_ : 1 = 1;
     /// The host's tree lives on one thread.
     static inline std::uint64_t deaths_ = 0;
-    std::uint64_t childDeaths_ = 0;
     Item* parent_ = nullptr;
     std::shared_ptr<const ClassInfo> class_;
     /// The value; of a link, the object that it keeps alive; of an item that was emptied, the
