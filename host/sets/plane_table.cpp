@@ -172,6 +172,13 @@ SetVector PlaneTable::LocationOfCell(std::size_t cell) const
 
 void PlaneTable::Cover(const SetVector& location, std::size_t coming)
 {
+    // The first plane of most sets lies at the origin, and the box of that one cell has nothing
+    // to lay out.
+    if (cellCount_ == 0 && location == SetVector{}) {
+        box_ = kOnePlane;
+        cellCount_ = 1;
+        return;
+    }
     // Each length that grows at least doubles, so that a box filled one plane at a time is laid
     // out anew only as often as a vector grows.
     SetVector box = box_;
