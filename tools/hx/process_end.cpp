@@ -17,7 +17,7 @@ std::vector<std::shared_ptr<void>>& Left()
 
 } // namespace
 
-bool LeaveToProcessEnd(std::shared_ptr<void> held)
+bool LeaveToProcessEnd([[maybe_unused]] std::shared_ptr<void> held)
 {
 #ifdef __SANITIZE_ADDRESS__
     return false;
