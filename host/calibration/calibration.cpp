@@ -1,5 +1,6 @@
 #include "host/calibration/calibration.h"
 
+#include "host/calibration/length_unit.h"
 #include "host/objects/service.h"
 #include "host/objects/stored_text.h"
 #include "platform/storage/compound_storage.h"
@@ -65,7 +66,15 @@ HRESULT Calibration::Save(IStorage* storage, BOOL)
 
 void Calibration::SetUnitName(std::u16string_view name)
 {
-    Change(ID_IHxCalibration_UnitName, texts_.unitName, std::u16string(name));
+    ChangeText(ID_IHxCalibration_UnitName, texts_.unitName, name);
+}
+
+void Calibration::ChangeText(DISPID id, CompactText& property, std::u16string_view text)
+{
+    if (property.View() == text)
+        return;
+    property = CompactOf(text);
+    Announce(id);
 }
 
 void Calibration::Announce(DISPID id)
@@ -84,8 +93,8 @@ std::size_t Calibration::ContentHash() const
         return *contentHash_;
     std::size_t hash = std::hash<GUID>()(ErrorClass());
     const auto mix = [&](std::size_t part) { hash = hash * 1000003 ^ part; };
-    for (const std::u16string* text : {&texts_.name, &texts_.unitName, &texts_.unitAbbrev})
-        mix(std::hash<std::u16string>()(*text));
+    for (const CompactText* text : {&texts_.name, &texts_.unitName, &texts_.unitAbbrev})
+        mix(std::hash<std::u16string_view>()(text->View()));
     mix(NumbersHash());
     contentHash_ = hash;
     return hash;
@@ -100,9 +109,9 @@ bool Calibration::Equals(IHxCalibration* other) const
 bool Calibration::Equals(const Calibration& other) const
 {
     const Texts& texts = other.texts_;
-    return other.ErrorClass() == ErrorClass() && texts.name == texts_.name &&
-           texts.unitName == texts_.unitName && texts.unitAbbrev == texts_.unitAbbrev &&
-           SameNumbers(other);
+    return other.ErrorClass() == ErrorClass() && texts.name.View() == texts_.name.View() &&
+           texts.unitName.View() == texts_.unitName.View() &&
+           texts.unitAbbrev.View() == texts_.unitAbbrev.View() && SameNumbers(other);
 }
 
 std::size_t Calibration::HashBytes(std::span<const std::byte> bytes)
@@ -115,8 +124,8 @@ Bytes Calibration::Encode() const
 {
     ByteWriter out;
     out.Text(ToString(ErrorClass())).U32(kVersion);
-    for (const std::u16string* text : {&texts_.name, &texts_.unitName, &texts_.unitAbbrev})
-        WriteText(out, *text);
+    for (const CompactText* text : {&texts_.name, &texts_.unitName, &texts_.unitAbbrev})
+        WriteText(out, text->View());
     WriteNumbers(out);
     return out.Release();
 }
@@ -128,7 +137,7 @@ void Calibration::Decode(ByteSpan bytes)
     Require(in.FixedText(kind.size()) == kind && in.U32() == kVersion, STG_E_INVALIDHEADER,
             "The stored calibration is of another kind or version.");
 
-    Texts texts{ReadText(in), ReadText(in), ReadText(in)};
+    Texts texts{CompactOf(ReadText(in)), CompactOf(ReadText(in)), CompactOf(ReadText(in))};
     ReadNumbers(in);
     texts_ = std::move(texts);
     AnnounceNumbers();

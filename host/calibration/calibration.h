@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/objects/operator.h"
+#include "host/objects/compact_text.h"
 #include "interfaces/host/calibration.h"
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
@@ -45,10 +46,12 @@ public:
     static std::uint64_t ListedDeaths() { return listedDeaths_; }
 
 protected:
+    /// A file may calibrate each of its images, so a text costs a pointer, and the texts of the
+    /// standard units are shared.
     struct Texts {
-        std::u16string name;
-        std::u16string unitName;
-        std::u16string unitAbbrev;
+        CompactText name;
+        CompactText unitName;
+        CompactText unitAbbrev;
     };
 
     virtual void WriteNumbers(ByteWriter& out) const = 0;
@@ -66,6 +69,9 @@ protected:
     /// Tells the listeners, and the lists that index the calibration, that it changed: every
     /// change of what Equals compares comes through here.
     void Announce(DISPID id);
+
+    /// Stores a text and announces it, if it differs.
+    void ChangeText(DISPID id, CompactText& property, std::u16string_view text);
 
     /// Stores a property and announces it, if it differs.
     template <class Value>
@@ -139,14 +145,14 @@ public:
     }
 
 private:
-    HRESULT GetText(DISPID id, const std::u16string& property, BSTR* text)
+    HRESULT GetText(DISPID id, const CompactText& property, BSTR* text)
     {
-        return this->Guarded(id, [&] { Out(text) = AllocBstr(property); });
+        return this->Guarded(id, [&] { Out(text) = AllocBstr(property.View()); });
     }
 
-    HRESULT PutText(DISPID id, std::u16string& property, BSTR text)
+    HRESULT PutText(DISPID id, CompactText& property, BSTR text)
     {
-        return this->Guarded(id, [&] { this->Change(id, property, std::u16string(View(text))); });
+        return this->Guarded(id, [&] { this->ChangeText(id, property, View(text)); });
     }
 };
 

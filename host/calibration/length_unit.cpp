@@ -4,6 +4,7 @@
 #include "platform/text/strings.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace hx::host {
 namespace {
@@ -36,6 +37,25 @@ const LengthUnit* FindLengthUnit(std::u16string_view text)
 {
     const std::optional<hxLengthUnit> code = HXU::FindLengthUnit(Trim(text));
     return code ? FindLengthUnit(*code) : nullptr;
+}
+
+CompactText CompactOf(std::u16string_view text)
+{
+    if (text.empty())
+        return {};
+    static const auto* const kShared = [] {
+        auto* shared = new std::vector<CompactText>();
+        for (const LengthUnit& unit : kUnits) {
+            shared->emplace_back(unit.name);
+            shared->emplace_back(unit.abbreviation);
+        }
+        return shared;
+    }();
+    for (const CompactText& shared : *kShared) {
+        if (shared.View() == text)
+            return shared;
+    }
+    return CompactText(text);
 }
 
 } // namespace hx::host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/objects/compact_text.h"
 #include "interfaces/host/calibration.h"
 
 #include <string_view>
@@ -19,5 +20,9 @@ const LengthUnit* FindLengthUnit(hxLengthUnit code);
 
 /// The unit that a name, an abbreviation or another spelling denotes, in any case; or null.
 const LengthUnit* FindLengthUnit(std::u16string_view text);
+
+/// A calibration's text: none where it is empty, and the one copy that all share where it is the
+/// name or the abbreviation of a standard unit.
+CompactText CompactOf(std::u16string_view text);
 
 } // namespace hx::host

@@ -87,7 +87,7 @@ private:
 
     void SetUnitName(std::u16string_view name) override
     {
-        if (name == texts_.unitName)
+        if (name == texts_.unitName.View())
             return;
         const LengthUnit* standard = FindLengthUnit(name);
         SetUnit(standard ? standard->code : name.empty() ? hxluNone : hxluCustom, name);
@@ -100,8 +100,8 @@ private:
         if (unit != hxluCustom || unit_ != hxluCustom)
             unitsPerMillimeter_ = standard ? standard->perMillimeter : 0;
         unit_ = unit;
-        texts_.unitName = name;
-        texts_.unitAbbrev = standard ? standard->abbreviation : name;
+        texts_.unitName = CompactOf(name);
+        texts_.unitAbbrev = CompactOf(standard ? standard->abbreviation : name);
         Announce(kIdUnit);
     }
 
