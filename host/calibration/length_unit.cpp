@@ -25,6 +25,13 @@ constexpr LengthUnit kUnits[] = {
     {hxluMile, u"miles", u"mi", 1 / (63360 * kMillimetersPerInch)},
 };
 
+constexpr std::size_t kLongestStandardText = [] {
+    std::size_t longest = 0;
+    for (const LengthUnit& unit : kUnits)
+        longest = std::max({longest, unit.name.size(), unit.abbreviation.size()});
+    return longest;
+}();
+
 } // namespace
 
 const LengthUnit* FindLengthUnit(hxLengthUnit code)
@@ -43,6 +50,9 @@ CompactText CompactOf(std::u16string_view text)
 {
     if (text.empty())
         return {};
+    // Names of calibrations are mostly longer.
+    if (text.size() > kLongestStandardText)
+        return CompactText(text);
     static const auto* const kShared = [] {
         auto* shared = new std::vector<CompactText>();
         for (const LengthUnit& unit : kUnits) {
