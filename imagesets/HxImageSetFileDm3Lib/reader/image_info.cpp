@@ -176,7 +176,10 @@ void ImageInfo::BuildDescription(DmImageDescription& out) const
 std::int32_t ImageInfo::GetText(std::uint32_t kind, char16_t* buffer, std::uint32_t capacity,
                                 std::uint32_t& length, std::uint32_t index) const
 {
-    std::u16string text;
+    // Copied once, into the caller's buffer: a file of many calibrated images asks for the units
+    // of each.
+    std::u16string_view text;
+    std::u16string name;
     switch (kind) {
     case kTextDescription:
         text = description_;
@@ -187,7 +190,8 @@ std::int32_t ImageInfo::GetText(std::uint32_t kind, char16_t* buffer, std::uint3
     case kTextDataTypeName:
         // An image without a type has no name: an empty text.
         if (dataType_ != nullptr)
-            text = WidenName(dataType_->GetName());
+            name = WidenName(dataType_->GetName());
+        text = name;
         break;
     case kTextIntensityUnits:
         if (calibration_)
