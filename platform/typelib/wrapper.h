@@ -72,6 +72,11 @@ class Reference {
 public:
     Reference() = default;
     explicit Reference(IUnknown* object) : object_(object) {}
+    /// Takes over the reference that `object` holds.
+    template <class T>
+    explicit Reference(ComPtr<T>&& object) noexcept : object_(ComPtr<IUnknown>(std::move(object)))
+    {
+    }
 
     explicit operator bool() const { return bool(object_); }
 
@@ -126,11 +131,17 @@ public:
     {
     }
 
+    /// Takes over the reference that `object` holds.
+    template <std::derived_from<I> T>
+    Wrapper(ComPtr<T>&& object) noexcept : Parent(ComPtr<I>(std::move(object)))
+    {
+    }
+
     static Self Create(REFCLSID clsid) { return Query(Parent::NewObject(clsid)); }
     static Self Create(std::u16string_view progId) { return Query(Parent::NewObject(progId)); }
 
     /// Takes over a reference that the caller owns.
-    static Self Attach(I* object) { return ComPtr<I>::Attach(object); }
+    static Self Attach(I* object) { return Self(ComPtr<I>::Attach(object)); }
 
     /// The interface of a pointer, a ComPtr, a wrapper or the object in a VARIANT. Throws E_POINTER
     /// when there is no object, else E_NOINTERFACE.

@@ -71,9 +71,9 @@ public:
 
     ~Receiver()
     {
-        const auto owner = ComPtr<Interface>::Attach(object_);
+        auto owner = ComPtr<Interface>::Attach(object_);
         if (target_)
-            *target_ = owner;
+            *target_ = T(std::move(owner));
     }
 
     operator Interface**() { return &object_; }
