@@ -43,40 +43,59 @@ bool AttributeMap::IsQualifiedInGroupAs(std::u16string_view qualified, std::u16s
            qualified.substr(group.size()).starts_with(kSeparator);
 }
 
+namespace {
+
+/// The keys given lately. Only the host's main thread reaches attributes.
+struct RecentKeys {
+    std::array<CompactText, kSharedKeys> keys;
+    std::size_t filled = 0;
+    /// Where the key given last is.
+    std::size_t found = 0;
+    /// The one that gives way to the next key that is not among them.
+    std::size_t replaced = 0;
+};
+
+constinit RecentKeys recent;
+
+} // namespace
+
 CompactText AttributeMap::SharedKey(std::u16string_view key, std::u16string_view group)
 {
-    // Only the host's main thread reaches attributes. The keys are held, so that a key given to
-    // one image after another is made once; the one made longest ago gives way to a new one. The
-    // frames of an image are given one key after another, and the images of a set their keys in
-    // one order, so the key found last is tried first, and then the one after it.
-    static std::array<CompactText, kSharedKeys> recent;
-    static std::size_t filled = 0;
-    static std::size_t found = 0;
-    static std::size_t replaced = 0;
+    // The keys are held, so that a key given to one image after another is made once; the one
+    // made longest ago gives way to a new one. The frames of an image are given one key after
+    // another, and the images of a set their keys in one order, so the key found last is tried
+    // first, and then the one after it.
+    if (recent.filled > 0 && IsQualifiedAs(recent.keys[recent.found].View(), key, group))
+        return recent.keys[recent.found];
+    return SharedKeyAfterTheLast(key, group);
+}
+
+CompactText AttributeMap::SharedKeyAfterTheLast(std::u16string_view key, std::u16string_view group)
+{
+    const std::size_t last = recent.found;
     const auto finds = [&](std::size_t at) {
-        if (!IsQualifiedAs(recent[at].View(), key, group))
+        if (at == last || !IsQualifiedAs(recent.keys[at].View(), key, group))
             return false;
-        found = at;
+        recent.found = at;
         return true;
     };
-    if (filled > 0) {
-        const std::size_t last = found;
-        const std::size_t next = last + 1 == filled ? 0 : last + 1;
-        if (finds(last) || finds(next))
-            return recent[found];
-        for (std::size_t at = 0; at < filled; ++at) {
-            if (at != next && at != last && finds(at))
-                return recent[found];
+    if (recent.filled > 0) {
+        const std::size_t next = last + 1 == recent.filled ? 0 : last + 1;
+        if (finds(next))
+            return recent.keys[recent.found];
+        for (std::size_t at = 0; at < recent.filled; ++at) {
+            if (at != next && finds(at))
+                return recent.keys[recent.found];
         }
     }
-    if (filled < kSharedKeys) {
-        found = filled++;
+    if (recent.filled < kSharedKeys) {
+        recent.found = recent.filled++;
     } else {
-        found = replaced;
-        replaced = (replaced + 1) % kSharedKeys;
+        recent.found = recent.replaced;
+        recent.replaced = (recent.replaced + 1) % kSharedKeys;
     }
-    recent[found] = CompactText(Qualify(key, group));
-    return recent[found];
+    recent.keys[recent.found] = CompactText(Qualify(key, group));
+    return recent.keys[recent.found];
 }
 
 AttributeMap::AttributeMap() = default;

@@ -50,6 +50,9 @@ public:
     const std::vector<Entry>& Entries() const { return entries_; }
 
 private:
+    /// SharedKey where the key is not the one given last.
+    [[gnu::noinline]] static CompactText SharedKeyAfterTheLast(std::u16string_view key,
+                                                               std::u16string_view group);
     static bool IsQualifiedInGroupAs(std::u16string_view qualified, std::u16string_view key,
                                      std::u16string_view group);
 

@@ -85,13 +85,18 @@ std::optional<Variant> FrameAttributes::Find(std::u16string_view key,
 
 void FrameAttributes::Set(std::u16string_view key, std::u16string_view group, Variant value)
 {
-    if (held_ == kSeveral) {
-        Several()->Set(key, group, std::move(value));
-        return;
-    }
     if (held_ == kNothing) {
         key_ = AttributeMap::SharedKey(key, group);
         Keep(std::move(value));
+        return;
+    }
+    SetBeside(key, group, std::move(value));
+}
+
+void FrameAttributes::SetBeside(std::u16string_view key, std::u16string_view group, Variant value)
+{
+    if (held_ == kSeveral) {
+        Several()->Set(key, group, std::move(value));
         return;
     }
     if (AttributeMap::IsQualifiedAs(key_.View(), key, group)) {

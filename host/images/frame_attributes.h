@@ -40,6 +40,9 @@ private:
         kSeveral = 0xFFFD,
     };
 
+    /// Set where the frame has a value already: most frames are given one, once.
+    [[gnu::noinline]] void SetBeside(std::u16string_view key, std::u16string_view group,
+                                     Variant value);
     void Keep(Variant value);
     void Clear() noexcept;
     Variant One() const;
