@@ -110,7 +110,8 @@ public:
 
     HRESULT get_ActiveRegion(IHxSetRegion** value) override
     {
-        return Guarded(kIdActiveRegion, [&] { MakeSetRegion(this, *activeRegion_).CopyTo(value); });
+        return Guarded(kIdActiveRegion,
+                       [&] { MakeSetRegion(this, *rare_->activeRegion).CopyTo(value); });
     }
 
     HRESULT get_FrameSource(IHxImageSetLocations* location, LONG, IHxFrameSource** source) override
@@ -275,7 +276,7 @@ public:
         return Guarded(kIdNavigationRange, [&] {
             const std::size_t slot = SlotOf(dimension);
             const LONGRANGE whole{0, layout_.Lengths()[slot] - 1};
-            const NavigationRanges* given = navigation_.Peek();
+            const NavigationRanges* given = Given().navigation.Peek();
             Out(value) = HXU::MakeRecord(given ? (*given)[slot].value_or(whole) : whole);
         });
     }
@@ -285,7 +286,7 @@ public:
         return Guarded(kIdNavigationRange, [&] {
             const std::size_t slot = SlotOf(dimension);
             const HXU::ArrayArgument<LONG> ends(value, 2);
-            (*navigation_)[slot] = LONGRANGE{ends[0], ends[1]};
+            (*rare_->navigation)[slot] = LONGRANGE{ends[0], ends[1]};
         });
     }
 
@@ -378,6 +379,10 @@ private:
         Stored<LONG, kIdWrapType> wrapType;
         Stored<double, kIdFrameRate> frameRate;
         Stored<LONG, kIdActiveDimension> activeDimension;
+        /// Where any was given.
+        MadeOnUse<NavigationRanges> navigation;
+        /// All of every dimension until someone asks for the region.
+        MadeOnUse<SetSections> activeRegion;
     };
 
     /// What the set was given, or else the defaults.
@@ -397,8 +402,6 @@ private:
     SetLayout layout_;
     Stored<LONG, kIdSizeFrames> sizeFrames_;
     Stored<LONG, kIdLoadedFrames> loadedFrames_;
-    /// All of every dimension until someone asks for the region.
-    MadeOnUse<SetSections> activeRegion_;
     Stored<LONGLONG, kIdSizeBytes> sizeBytes_;
     Stored<LONGLONG, kIdLoadedBytes> loadedBytes_;
     Stored<DATE, kIdCreationDate> creationDate_ = -1.0;
@@ -409,8 +412,6 @@ private:
     MadeWhenAsked<IHxTimePoints, MakeTimePoints> timePoints_;
     MadeOnUse<Rare> rare_;
     api::SpatialCalib calibration_;
-    /// Where any was given.
-    MadeOnUse<NavigationRanges> navigation_;
     Stored<bool, kIdModified> modified_;
     Stored<bool, kIdUpdating> updating_;
     Stored<bool, kIdIsCompact> compact_;
