@@ -15,6 +15,15 @@ using ByteCount = std::uint32_t;
 constexpr std::size_t kHeaderSize = 8;
 constexpr std::size_t kMaxLength = std::numeric_limits<ByteCount>::max() / sizeof(char16_t) - 1;
 
+/// The one empty string, which every empty BSTR is and which is never freed: objects hand out
+/// empty names and descriptions by the million, and each cost an allocation and its release.
+alignas(kHeaderSize) char emptyBlock[kHeaderSize + sizeof(char16_t)] = {};
+
+BSTR Empty()
+{
+    return reinterpret_cast<BSTR>(emptyBlock + kHeaderSize);
+}
+
 } // namespace
 
 BSTR SysAllocString(const char16_t* text) noexcept
@@ -29,6 +38,8 @@ BSTR SysAllocStringLen(const char16_t* text, UINT length) noexcept
 {
     if (length > kMaxLength)
         return nullptr;
+    if (length == 0)
+        return Empty();
     const ByteCount size = length * sizeof(char16_t);
     auto* block = static_cast<char*>(std::malloc(kHeaderSize + size + sizeof(char16_t)));
     if (!block)
@@ -46,7 +57,7 @@ BSTR SysAllocStringLen(const char16_t* text, UINT length) noexcept
 
 void SysFreeString(BSTR text) noexcept
 {
-    if (text)
+    if (text && text != Empty())
         std::free(reinterpret_cast<char*>(text) - kHeaderSize);
 }
 
