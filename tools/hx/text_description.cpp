@@ -382,7 +382,7 @@ void TextPieces::AddPiece()
         Flush();
         return;
     }
-    pieces_.emplace_back().reserve(kPieceBytes + kPieceBytes / 4);
+    pieces_.emplace_back().reserve(kPieceBytes + kPieceBytes / 16);
 }
 
 void TextPieces::Flush()
