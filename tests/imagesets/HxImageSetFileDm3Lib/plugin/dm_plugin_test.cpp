@@ -232,6 +232,37 @@ TEST_F(DmPluginTest, ZPositionsAreInMicrometresFromTheOrigin)
     }
 }
 
+TEST_F(DmPluginTest, ImagesShareAnEqualCalibrationAndNeverAnotherOne)
+{
+    DmTestImage image = Counting({2, 2, 1, 2});
+    image.axes = {{0, 0.5, u"nm"}, {0, 0.5, u"nm"}, {}, {}};
+    const std::filesystem::path path = Write(DmFileBytes({.images = {image}}), "shared.dm3");
+    const auto calibrationsOf = [&] {
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, path).at(0);
+        Load(plugin, set, kOnDemand);
+        std::vector<api::SpatialCalib> calibrations;
+        for (const api::Image& channel : ImagesOf(set))
+            calibrations.push_back(channel.SpatialCalibration());
+        return calibrations;
+    };
+    const std::vector<api::SpatialCalib> first = calibrationsOf();
+    ASSERT_EQ(first.size(), 2U);
+    EXPECT_EQ(first[1].Raw(), first[0].Raw());
+    // The same file opened again: its calibration is the one that the host lists already.
+    const std::vector<api::SpatialCalib> again = calibrationsOf();
+    EXPECT_EQ(again.at(0).Raw(), first[0].Raw());
+
+    // Of the same name but another scale, it is another.
+    image.axes = {{0, 0.25, u"nm"}, {0, 0.25, u"nm"}, {}, {}};
+    Write(DmFileBytes({.images = {image}}), "shared.dm3");
+    const std::vector<api::SpatialCalib> finer = calibrationsOf();
+    EXPECT_NE(finer.at(0).Raw(), first[0].Raw());
+    EXPECT_EQ(finer[0].Name(), first[0].Name());
+    EXPECT_DOUBLE_EQ(finer[0].ScaleX(), 0.25);
+    EXPECT_DOUBLE_EQ(first[0].ScaleX(), 0.5);
+}
+
 TEST_F(DmPluginTest, ScalesThatAreNoStepGiveNoCalibrationAndUnitsEndAtTheirNul)
 {
     struct CalibrationCase {
