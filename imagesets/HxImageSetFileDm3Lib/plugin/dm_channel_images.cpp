@@ -132,7 +132,7 @@ api::SpatialCalib CalibrationOf(const api::ImageSet& set, const DmImageRecord& r
                                         : std::u16string(making.baseName));
     calibration.SetScaleX(scaleX);
     calibration.SetScaleY(*scaleY);
-    if (const std::optional<hxLengthUnit> unit = HXU::FindLengthUnit(units))
+    if (const std::optional<hxLengthUnit> unit = file.SideLengthUnit(record.imageIndex, 0))
         calibration.SetUnit(*unit);
     else
         calibration.SetUnitName(units);

@@ -1,5 +1,6 @@
 #include "imagesets/HxImageSetFileDm3Lib/plugin/dm_source_file.h"
 
+#include "common/units/length_units.h"
 #include "imagesets/HxImageSetFileDm3Lib/foundation/file_paths.h"
 #include "imagesets/common/messages.h"
 #include "platform/base/error.h"
@@ -201,6 +202,12 @@ const std::u16string& DmSourceFile::SideUnits(std::uint32_t image, std::uint32_t
     return unitTexts_[opened.units[side]];
 }
 
+std::optional<hxLengthUnit> DmSourceFile::SideLengthUnit(std::uint32_t image, std::uint32_t side)
+{
+    SideUnits(image, side);
+    return unitCodes_[images_[image].units[side]];
+}
+
 std::u16string_view DmSourceFile::ReadUnits(const OpenedImage& opened, std::uint32_t dimension,
                                             UnitsRoom& room)
 {
@@ -224,6 +231,7 @@ std::uint32_t DmSourceFile::KeepUnits(std::u16string_view units)
     if (last > 0 && units == unitTexts_[last - 1])
         return std::uint32_t(last - 1);
     unitTexts_.emplace_back(units);
+    unitCodes_.push_back(HXU::FindLengthUnit(units));
     return std::uint32_t(last + 1);
 }
 

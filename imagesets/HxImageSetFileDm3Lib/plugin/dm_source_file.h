@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imagesets/HxImageSetFileDm3Lib/reader/dm_reader.h"
+#include "interfaces/host/calibration.h"
 #include "platform/base/hresult.h"
 #include "platform/files/file.h"
 #include "platform/files/file_version.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +83,8 @@ public:
     /// The same of the width (0) or the height (1), which calibrate the images, kept once asked
     /// for: a file of many calibrated images asks for them for each.
     const std::u16string& SideUnits(std::uint32_t image, std::uint32_t side);
+    /// The standard unit of length that those units name, found once for each text.
+    std::optional<hxLengthUnit> SideLengthUnit(std::uint32_t image, std::uint32_t side);
     /// Lets the reader's image go, once described: a read opens it again. A file of many images
     /// then holds no more than one of them open while they are described.
     void ReleaseImage(std::uint32_t image);
@@ -127,6 +131,8 @@ private:
     /// The width and height units of the images, each text once where image after image has the
     /// same; the first is none. A text stays where it is as others are added.
     std::deque<std::u16string> unitTexts_{std::u16string()};
+    /// The standard unit of each of `unitTexts_`.
+    std::vector<std::optional<hxLengthUnit>> unitCodes_{std::nullopt};
 };
 
 } // namespace hx::dm3
