@@ -391,6 +391,8 @@ std::vector<LifChannelLight> LifChannelLights(const LifElement& element, const L
 {
     const LifDimension* lambda = element.LastDimension(LifDimensionKind::Lambda);
     const LifDimension* excitation = element.LastDimension(LifDimensionKind::Excitation);
+    const bool sweeps = SweepSteps(layout.sizeLambda) * SweepSteps(layout.sizeExcitation) > 1;
+    const bool emissionSwept = lambda && lambda->numberOfElements >= 1;
     std::vector<LifChannelLight> lights(std::size_t(std::max(layout.channelCount, 0)));
     for (std::int32_t c = 0; c < layout.channelCount; ++c) {
         const ChannelPlace place = PlaceOfChannel(layout, c);
@@ -399,14 +401,18 @@ std::vector<LifChannelLight> LifChannelLights(const LifElement& element, const L
         if (excitation && excitation->numberOfElements >= 1) {
             light.excitation = Positive(SweepWavelength(*excitation, place.excitation));
             light.shown = light.emission ? light.emission : light.excitation;
-            if (lambda && lambda->numberOfElements >= 1 && excitation->numberOfElements >= 2 &&
-                light.emission)
+            if (emissionSwept && excitation->numberOfElements >= 2 && light.emission)
                 light.alsoShown = light.excitation;
         } else {
             if (std::size_t(c) < element.emissionLeft.size())
                 light.excitation = element.emissionLeft[std::size_t(c)];
             light.shown = light.emission;
         }
+        // An emission from the record's own filters tells it apart; a step's wavelength is the
+        // same for every record at that step.
+        const bool ownEmission = light.emission && !emissionSwept;
+        if (sweeps && layout.channelRecords >= 2 && light.shown && !ownEmission)
+            light.record = place.record + 1;
     }
     return lights;
 }

@@ -125,6 +125,10 @@ struct LifChannelLight {
     /// What names the channel after `shown`: the excitation, where the element steps through
     /// excitations at each emission, so that no two of its channels are named alike.
     std::optional<double> alsoShown;
+    /// What names the channel before its wavelengths: the number of its channel record in the
+    /// element, from 1, where several records meet at each step of a sweep and the step's
+    /// wavelengths are all that would name them.
+    std::optional<std::int32_t> record;
 };
 
 /// Of every channel image of the set, in one pass.

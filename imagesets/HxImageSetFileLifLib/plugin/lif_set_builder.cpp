@@ -141,12 +141,15 @@ LifChannelLabeller::LifChannelLabeller()
 
 std::u16string LifChannelLabeller::Label(const LifChannelLight& light, std::int32_t channel) const
 {
-    if (light.shown && light.alsoShown)
-        return wavelength_.With(FormatGeneral(*light.shown)) + u", " +
-               wavelength_.With(FormatGeneral(*light.alsoShown));
-    if (light.shown)
-        return wavelength_.With(FormatGeneral(*light.shown));
-    return numbered_.With(FormatInteger(channel + 1));
+    if (!light.shown)
+        return numbered_.With(FormatInteger(channel + 1));
+    std::u16string label;
+    if (light.record)
+        label = numbered_.With(FormatInteger(*light.record)) + u", ";
+    label += wavelength_.With(FormatGeneral(*light.shown));
+    if (light.alsoShown)
+        label += u", " + wavelength_.With(FormatGeneral(*light.alsoShown));
+    return label;
 }
 
 std::vector<std::optional<LONG>> LifChannelTints(const LifElement& element,

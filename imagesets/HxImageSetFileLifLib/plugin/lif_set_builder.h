@@ -31,7 +31,8 @@ std::optional<LifSet> BuildLifImageSet(const api::ImageSets& sets,
 void AddFrameExtents(const LifSetLayout& layout, const api::ImageSetExtents& extents,
                      const api::ImageSetLocations& locations);
 
-/// Labels channels "550 nm" or "Channel 2", from texts looked up once for all of them.
+/// Labels channels "550 nm", "Channel 2", or, in a sweep, by the channel and the step's wavelengths
+/// ("Channel 2, 405 nm", "500 nm, 450 nm"), from texts looked up once for all of them.
 class LifChannelLabeller {
 public:
     /// Made on first use: its texts are the module's own, the same for every set.

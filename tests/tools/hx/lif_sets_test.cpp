@@ -183,6 +183,67 @@ TEST_F(LifSetsTest, ASweepOverBothWavelengthsNamesEachChannelByBoth)
     }
 }
 
+TEST_F(LifSetsTest, EachChannelOfASweepOverSeveralChannelsIsToldApart)
+{
+    // Two channel records 12 bytes apart, at each of two or three steps 24 bytes apart.
+    const std::string emissionFilters =
+        R"(<FilterSettingRecord ObjectName="Emission" ClassName="CSpectrophotometer" )"
+        R"(Attribute="Wavelength" Description="Emission right" Data="0" Variant="500" )"
+        R"(VariantType="5"/>)"
+        R"(<FilterSettingRecord ObjectName="Emission" ClassName="CSpectrophotometer" )"
+        R"(Attribute="Wavelength" Description="Emission right" Data="0" Variant="600" )"
+        R"(VariantType="5"/>)";
+    struct SweepCase {
+        const char* name;
+        LifTestDimension sweep;
+        std::string extraXml;
+        std::vector<std::string> names;
+    };
+    const SweepCase cases[] = {
+        {"excitation",
+         {.id = 9, .count = 3, .origin = "4.05e-07", .length = "4e-08", .bytesInc = 24},
+         "",
+         {"Channel 1, 405 nm", "Channel 2, 405 nm", "Channel 1, 425 nm", "Channel 2, 425 nm",
+          "Channel 1, 445 nm", "Channel 2, 445 nm"}},
+        {"emission",
+         {.id = 5, .count = 2, .origin = "5e-07", .length = "2e-08", .bytesInc = 24},
+         "",
+         {"Channel 1, 500 nm", "Channel 2, 500 nm", "Channel 1, 520 nm", "Channel 2, 520 nm"}},
+        // The filters name the first two channels by emissions of their own, and those names
+        // stay.
+        {"excitation with filters",
+         {.id = 9, .count = 2, .origin = "4.05e-07", .length = "2e-08", .bytesInc = 24},
+         emissionFilters,
+         {"500 nm", "600 nm", "Channel 1, 425 nm", "Channel 2, 425 nm"}},
+    };
+    for (const SweepCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        LifTestElement element = LifStack("sweep", "MemBlock_1", 4, 3, 2, 1);
+        element.dimensions.push_back(test.sweep);
+        element.extraXml = test.extraXml;
+        element.data = Numbered(24 * std::size_t(test.sweep.count));
+        const fs::path file = Write(element, "sweep.lif");
+        const nlohmann::json channels = FirstSet(file)["channels"];
+        ASSERT_EQ(channels.size(), test.names.size());
+        for (std::size_t c = 0; c < test.names.size(); ++c)
+            EXPECT_EQ(channels[c]["name"], test.names[c]);
+
+        // Each channel is a file of its own, named for it and holding its own plane.
+        const fs::path copies = folder / test.name;
+        fs::create_directory(copies);
+        const ProgramResult convert = Hx({"convert", file, copies});
+        ASSERT_EQ(convert.exitCode, 0) << convert.errors;
+        EXPECT_EQ(std::distance(fs::directory_iterator(copies), fs::directory_iterator()),
+                  std::ptrdiff_t(test.names.size()));
+        for (std::size_t c = 0; c < test.names.size(); ++c) {
+            const fs::path copy = copies / ("sweep - sweep_" + test.names[c] + ".tif");
+            const ProgramResult dump = Hx({"dump", copy, "-"});
+            const auto plane = element.data.begin() + std::ptrdiff_t(12 * (c % 2) + 24 * (c / 2));
+            EXPECT_EQ(dump.output, std::string(plane, plane + 12)) << copy;
+        }
+    }
+}
+
 TEST_F(LifSetsTest, ATimeSeriesThatListsTimeBeforeZDumpsEachPlaneAtItsPlace)
 {
     // X 4, Y 3, then 2 time points 12 bytes apart and 3 Z positions 24 apart.
