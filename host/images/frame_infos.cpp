@@ -23,15 +23,10 @@ Value& FrameColumn<Value>::At(int frame)
         return runs_[run][place];
     }
     // Frames given a value out of order are few, and mostly none are.
-    if (frame == leadingCount_ && others_.empty())
-        return Append();
-    return Other(frame);
-}
+    if (frame != leadingCount_ || (!others_.empty() && others_.contains(frame)))
+        return others_[frame];
 
-template <class Value>
-Value& FrameColumn<Value>::Append()
-{
-    const std::size_t run = RunOf(leadingCount_).first;
+    const std::size_t run = RunOf(frame).first;
     if (run == runs_.size()) {
         runs_.emplace_back();
         runs_.back().reserve(std::size_t(1) << run);
@@ -39,14 +34,6 @@ Value& FrameColumn<Value>::Append()
     Value& value = runs_[run].emplace_back();
     ++leadingCount_;
     return value;
-}
-
-template <class Value>
-Value& FrameColumn<Value>::Other(int frame)
-{
-    if (frame == leadingCount_ && !others_.contains(frame))
-        return Append();
-    return others_[frame];
 }
 
 template <class Value>

@@ -34,11 +34,6 @@ public:
     const Value* Find(int frame) const;
 
 private:
-    /// At for the frame after the leading ones, which the others do not hold.
-    Value& Append();
-    /// At for a frame that is not among the leading ones, nor the next of them.
-    [[gnu::noinline]] Value& Other(int frame);
-
     /// Frames 0 to leadingCount_ - 1. Run k holds 2^k frames, from frame 2^k - 1, in memory that
     /// was reserved for all of them, so that nothing moves as frames are added.
     std::vector<std::vector<Value>> runs_;
