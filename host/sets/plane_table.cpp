@@ -49,6 +49,19 @@ void PlaneTable::Reserve(std::size_t more)
 
 PlaneEntry& PlaneTable::operator[](const SetVector& location)
 {
+    // The one plane of most sets, in a box of that one cell.
+    if (grid_ && cellCount_ <= 1 && location == SetVector{}) {
+        if (cellCount_ == 0) {
+            box_ = kOnePlane;
+            cellCount_ = 1;
+        }
+        if (!oneCellUsed_) {
+            oneCellUsed_ = true;
+            ++size_;
+            oneCell_ = PlaneEntry{};
+        }
+        return oneCell_;
+    }
     if (grid_) {
         std::int64_t cell = CellOf(location);
         if (cell < 0) {

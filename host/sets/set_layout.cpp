@@ -23,6 +23,18 @@ constexpr int64_t kMaxChannels = HXU::kSetChannelLimit;
 
 int64_t PlanesInBlock(const SetVector& extents, const SetVector& origin)
 {
+    // Most blocks are of one plane, whose place is all there is to check.
+    if (extents == kOnePlane) {
+        Require(std::ranges::all_of(origin,
+                                    [](LONG index) {
+                                        return index >= 0 &&
+                                               index < std::numeric_limits<LONG>::max();
+                                    }),
+                hxheIndexOutOfRange);
+        Require(origin[hxsdChannel] < kMaxChannels, E_INVALIDARG,
+                "A set holds at most 65,536 channels.");
+        return 1;
+    }
     int64_t planes = 1;
     for (const hxSetDimension d : kFastestFirst) {
         Require(extents[d] >= 1, E_INVALIDARG, "A dimension has at least one index.");

@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <limits>
 
 namespace hx::test {
 namespace {
@@ -421,6 +422,10 @@ TEST_F(ImageSetTest, RefusesBlocksThatCannotBeLaidOut)
                                    SetExtents({{hxsdZ, 100'000}, {hxsdTime, 100'000}}), nullptr));
     EXPECT_REPORTED(hxheIndexOutOfRange,
                     set.AddFrameSource(u"/a.tif", -1, SetLocation({{hxsdZ, 1}})));
+    // A plane at the last index would end past every length.
+    EXPECT_REPORTED(hxheIndexOutOfRange,
+                    set.AddImage(NewImage(hxptGray8, 1, 1), nullptr,
+                                 SetLocation({{hxsdTime, std::numeric_limits<LONG>::max()}})));
     EXPECT_TRUE(set.IsEmpty());
 }
 
