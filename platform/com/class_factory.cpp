@@ -17,7 +17,13 @@ HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object)
         Require(!outer || (iid == IID_IUnknown && !instance_), CLASS_E_NOAGGREGATION);
         if (instance_)
             return instance_().ControllingUnknown()->QueryInterface(iid, object);
-        return ObjectRoot::Start(allocate_(), outer)->QueryInterface(iid, object);
+        ComPtr<IUnknown> created = ObjectRoot::Start(allocate_(), outer);
+        // The object's first reference is to the IUnknown that a query for it would give.
+        if (iid == IID_IUnknown) {
+            *object = created.Detach();
+            return S_OK;
+        }
+        return created->QueryInterface(iid, object);
     });
 }
 

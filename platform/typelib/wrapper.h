@@ -171,9 +171,17 @@ public:
 
     /// Gives an out parameter a reference of its own.
     template <class T>
-    void CopyTo(T** result) const
+    void CopyTo(T** result) const&
     {
         ComPtr<I>(Raw()).CopyTo(result);
+    }
+
+    /// Hands an out parameter this reference, which a wrapper about to go need not copy.
+    template <class T>
+    void CopyTo(T** result) &&
+    {
+        T*& target = Out(result);
+        target = Detach();
     }
 
 private:

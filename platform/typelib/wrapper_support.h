@@ -63,6 +63,8 @@ class Receiver<T> {
 public:
     using Interface = std::remove_pointer_t<decltype(std::declval<T>().operator->())>;
 
+    /// The callee may release what it is given before it returns, so it gets a reference of its
+    /// own: the variable keeps its object alive for any other argument that borrows it.
     Receiver(T* target, bool isInput) : target_(target)
     {
         if (target && isInput)
