@@ -397,11 +397,12 @@ std::vector<LifChannelLight> LifChannelLights(const LifElement& element, const L
     for (std::int32_t c = 0; c < layout.channelCount; ++c) {
         const ChannelPlace place = PlaceOfChannel(layout, c);
         LifChannelLight& light = lights[std::size_t(c)];
-        light.emission = EmissionOf(element, lambda, c, place.lambda);
+        // A record's filters are its own at every step of an excitation sweep.
+        light.emission = EmissionOf(element, lambda, place.record, place.lambda);
         if (excitation && excitation->numberOfElements >= 1) {
             light.excitation = Positive(SweepWavelength(*excitation, place.excitation));
             light.shown = light.emission ? light.emission : light.excitation;
-            if (emissionSwept && excitation->numberOfElements >= 2 && light.emission)
+            if (excitation->numberOfElements >= 2 && light.emission)
                 light.alsoShown = light.excitation;
         } else {
             if (std::size_t(c) < element.emissionLeft.size())

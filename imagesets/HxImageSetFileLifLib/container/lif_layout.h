@@ -123,7 +123,8 @@ struct LifChannelLight {
     /// What names and tints the channel: its emission, else the step of an excitation sweep.
     std::optional<double> shown;
     /// What names the channel after `shown`: the excitation, where the element steps through
-    /// excitations at each emission, so that no two of its channels are named alike.
+    /// excitations at each emission, swept or its record's own, so that no two of its channels are
+    /// named alike.
     std::optional<double> alsoShown;
     /// What names the channel before its wavelengths: the number of its channel record in the
     /// element, from 1, where several records meet at each step of a sweep and the step's

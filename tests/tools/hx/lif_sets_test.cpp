@@ -186,35 +186,34 @@ TEST_F(LifSetsTest, ASweepOverBothWavelengthsNamesEachChannelByBoth)
 TEST_F(LifSetsTest, EachChannelOfASweepOverSeveralChannelsIsToldApart)
 {
     // Two channel records 12 bytes apart, at each of two or three steps 24 bytes apart.
-    const std::string emissionFilters =
-        R"(<FilterSettingRecord ObjectName="Emission" ClassName="CSpectrophotometer" )"
-        R"(Attribute="Wavelength" Description="Emission right" Data="0" Variant="500" )"
-        R"(VariantType="5"/>)"
-        R"(<FilterSettingRecord ObjectName="Emission" ClassName="CSpectrophotometer" )"
-        R"(Attribute="Wavelength" Description="Emission right" Data="0" Variant="600" )"
-        R"(VariantType="5"/>)";
     struct SweepCase {
         const char* name;
         LifTestDimension sweep;
         std::string extraXml;
         std::vector<std::string> names;
+        /// 0 for none.
+        std::vector<double> emissions;
     };
     const SweepCase cases[] = {
         {"excitation",
          {.id = 9, .count = 3, .origin = "4.05e-07", .length = "4e-08", .bytesInc = 24},
          "",
          {"Channel 1, 405 nm", "Channel 2, 405 nm", "Channel 1, 425 nm", "Channel 2, 425 nm",
-          "Channel 1, 445 nm", "Channel 2, 445 nm"}},
+          "Channel 1, 445 nm", "Channel 2, 445 nm"},
+         {0, 0, 0, 0, 0, 0}},
         {"emission",
          {.id = 5, .count = 2, .origin = "5e-07", .length = "2e-08", .bytesInc = 24},
          "",
-         {"Channel 1, 500 nm", "Channel 2, 500 nm", "Channel 1, 520 nm", "Channel 2, 520 nm"}},
-        // The filters name the first two channels by emissions of their own, and those names
-        // stay.
-        {"excitation with filters",
+         {"Channel 1, 500 nm", "Channel 2, 500 nm", "Channel 1, 520 nm", "Channel 2, 520 nm"},
+         {500, 500, 520, 520}},
+        // The first record's filter names it by its emission at every step.
+        {"excitation with a filter",
          {.id = 9, .count = 2, .origin = "4.05e-07", .length = "2e-08", .bytesInc = 24},
-         emissionFilters,
-         {"500 nm", "600 nm", "Channel 1, 425 nm", "Channel 2, 425 nm"}},
+         R"(<FilterSettingRecord ObjectName="Emission" ClassName="CSpectrophotometer" )"
+         R"(Attribute="Wavelength" Description="Emission right" Data="0" Variant="500" )"
+         R"(VariantType="5"/>)",
+         {"500 nm, 405 nm", "Channel 2, 405 nm", "500 nm, 425 nm", "Channel 2, 425 nm"},
+         {500, 0, 500, 0}},
     };
     for (const SweepCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -225,8 +224,11 @@ TEST_F(LifSetsTest, EachChannelOfASweepOverSeveralChannelsIsToldApart)
         const fs::path file = Write(element, "sweep.lif");
         const nlohmann::json channels = FirstSet(file)["channels"];
         ASSERT_EQ(channels.size(), test.names.size());
-        for (std::size_t c = 0; c < test.names.size(); ++c)
+        for (std::size_t c = 0; c < test.names.size(); ++c) {
             EXPECT_EQ(channels[c]["name"], test.names[c]);
+            const nlohmann::json& emission = channels[c]["emission"];
+            EXPECT_NEAR(emission.is_null() ? 0 : emission.get<double>(), test.emissions[c], 1e-3);
+        }
 
         // Each channel is a file of its own, named for it and holding its own plane.
         const fs::path copies = folder / test.name;
