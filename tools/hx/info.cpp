@@ -7,6 +7,7 @@
 #include "tools/hx/failure.h"
 #include "tools/hx/image_files.h"
 #include "tools/hx/image_sets.h"
+#include "tools/hx/interrupts.h"
 #include "tools/hx/process_end.h"
 #include "tools/hx/set_description.h"
 #include "tools/hx/text_description.h"
@@ -298,6 +299,8 @@ void Info(const InfoOptions& options)
     std::size_t failed = 0;
     std::size_t missed = 0;
     for (const std::filesystem::path& file : options.files) {
+        if (Interrupted())
+            break;
         try {
             HeldDescription described;
             if (options.json) {
@@ -316,9 +319,12 @@ void Info(const InfoOptions& options)
             ++failed;
         }
     }
+    session.LeaveToProcessEnd();
+    // An interrupted command ends by its signal; only whole JSON is written.
+    if (Interrupted())
+        return;
     if (options.json && !json.Empty())
         json.Print();
-    session.LeaveToProcessEnd();
     if (failed > 0 && several)
         throw std::runtime_error(
             fmt::format("{} of {} files could not be described", failed, options.files.size()));

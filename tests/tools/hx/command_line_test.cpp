@@ -19,6 +19,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 namespace hx::test {
@@ -643,7 +644,8 @@ TEST_F(CommandLineTest, CalibratesFromResolutionTagsWhenAsked)
 /// Which of a child's standard streams cannot be written; its errors go nowhere otherwise.
 enum class FullStreams { None, Output, OutputAndErrors };
 
-pid_t StartHx(const std::vector<std::string>& arguments, FullStreams full = FullStreams::None)
+pid_t StartHx(const std::vector<std::string>& arguments, FullStreams full = FullStreams::None,
+              const fs::path& output = {})
 {
     std::vector<char*> argv;
     std::string program = CommandLineTest::Program();
@@ -656,6 +658,8 @@ pid_t StartHx(const std::vector<std::string>& arguments, FullStreams full = Full
     if (child == 0) {
         if (full != FullStreams::None)
             freopen("/dev/full", "w", stdout);
+        else if (!output.empty())
+            freopen(output.c_str(), "w", stdout);
         freopen(full == FullStreams::OutputAndErrors ? "/dev/full" : "/dev/null", "w", stderr);
         execv(argv[0], argv.data());
         _exit(127);
@@ -735,6 +739,28 @@ TEST_F(CancelTest, ASecondSignalDuringTheCleanUpLeavesNoHiddenFolder)
         EXPECT_EQ(ConvertWithSignals(2, std::chrono::milliseconds(gap)), -SIGINT) << gap;
         ExpectOnlyWholeFiles(NamesIn(out));
     }
+}
+
+TEST_F(CancelTest, ACancelledDescriptionOfManyFilesEndsWithTheFileInHand)
+{
+    std::vector<std::string> arguments{"info"};
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < kFiles; ++i)
+            arguments.push_back(sources / fmt::format("{:04}.png", i));
+    }
+    const fs::path text = folder / "info.txt";
+    const pid_t child = StartHx(arguments, FullStreams::None, text);
+    std::error_code ignored;
+    while (fs::file_size(text, ignored) < 64 * 1024 && waitpid(child, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(child, SIGINT);
+    EXPECT_EQ(StatusOf(child), -SIGINT);
+    std::size_t described = 0;
+    std::istringstream lines(std::string(AsText(ReadWholeFile(text))));
+    for (std::string line; std::getline(lines, line);)
+        described += line.ends_with(".png:");
+    EXPECT_GT(described, 0u);
+    EXPECT_LT(described, arguments.size() - 1) << "every file was described after the signal";
 }
 
 TEST_F(CommandLineTest, ACancelledSaveOfASetFileLeavesNoneOfItsFiles)
