@@ -56,9 +56,7 @@ HRESULT CHxCommandFlagsData::get_CommandData(VARIANT* data) noexcept
 {
     return hx::ToHResult([&] {
         const std::scoped_lock lock(lock_);
-        VARIANT& target = hx::Out(data);
-        target =
-            std::exchange(hasResult_, false) ? std::move(state_.data) : hx::Variant(state_.data);
+        HandOutData(hx::Out(data));
     });
 }
 
@@ -78,12 +76,13 @@ HRESULT CHxCommandFlagsData::DoCommand(ULONG command, const VARIANT& data, VARIA
     const std::scoped_lock lock(lock_);
     const HRESULT code = hx::ToHResult([&] {
         // Most commands take no data, as the users of an image storage come and go.
-        SetCommandData(data.vt == VT_EMPTY ? hx::Variant() : hx::Variant::ValueOf(data));
+        if (data.vt == VT_EMPTY)
+            SetCommandData({});
+        else
+            SetCommandData(hx::Variant::ValueOf(data));
         OnCommandDataChanged(state_.data);
         RunCommand(command);
-        VARIANT& target = hx::Out(result);
-        target =
-            std::exchange(hasResult_, false) ? std::move(state_.data) : hx::Variant(state_.data);
+        HandOutData(hx::Out(result));
     });
     if (FAILED(code))
         SetCommandData({});
@@ -135,16 +134,14 @@ void CHxCommandFlagsData::SetCommandFlags(ULONG mask, ULONG value)
     state_.flags = (state_.flags & ~mask) | (value & mask);
 }
 
-void CHxCommandFlagsData::SetCommandResult(hx::Variant result)
+void CHxCommandFlagsData::HandOutData(VARIANT& target)
 {
-    state_.data = std::move(result);
-    hasResult_ = true;
-}
-
-void CHxCommandFlagsData::SetCommandData(hx::Variant data)
-{
-    state_.data = std::move(data);
-    hasResult_ = false;
+    if (std::exchange(hasResult_, false))
+        target = std::move(state_.data);
+    else if (state_.data.vt == VT_EMPTY)
+        target = state_.data.Get(); // a copy of nothing owns nothing
+    else
+        target = hx::Variant(state_.data);
 }
 
 CHxCommandFlagsData::State CHxCommandFlagsData::ParseState(hx::ByteSpan bytes)
@@ -209,6 +206,9 @@ bool CHxCommandFlagsData::RunElementCommand(ULONG command)
 
 void CHxCommandFlagsData::RunCommand(ULONG command)
 {
+    // The store's own words lie in one narrow band; an owner's command is told from them at once.
+    if (command - DataGet > LoadFromBytes - DataGet)
+        return RunOwnersCommand(command);
     if (RunElementCommand(command))
         return;
     switch (command) {
@@ -224,9 +224,14 @@ void CHxCommandFlagsData::RunCommand(ULONG command)
         return LoadCommandState(state_.data.IsMissing() ? hx::Bytes()
                                                         : ToVector<BYTE>(state_.data));
     default:
-        OnCommandFlagsChanged(0, command, state_.flags);
-        OnCommand(command);
+        RunOwnersCommand(command);
     }
+}
+
+void CHxCommandFlagsData::RunOwnersCommand(ULONG command)
+{
+    OnCommandFlagsChanged(0, command, state_.flags);
+    OnCommand(command);
 }
 
 } // namespace HXU

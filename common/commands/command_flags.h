@@ -64,9 +64,17 @@ protected:
     void SetCommandFlags(ULONG mask, ULONG value);
     const hx::Variant& CommandData() const { return state_.data; }
     /// Sets the command data, which the next reader then takes away.
-    void SetCommandResult(hx::Variant result);
+    void SetCommandResult(hx::Variant result) noexcept
+    {
+        state_.data = std::move(result);
+        hasResult_ = true;
+    }
     /// Sets the command data, which stays when it is read.
-    void SetCommandData(hx::Variant data);
+    void SetCommandData(hx::Variant data) noexcept
+    {
+        state_.data = std::move(data);
+        hasResult_ = false;
+    }
 
 private:
     using Elements = std::map<LONG, hx::Variant>;
@@ -92,6 +100,9 @@ private:
     static State ParseState(hx::ByteSpan bytes);
     bool RunElementCommand(ULONG command);
     void RunCommand(ULONG command);
+    void RunOwnersCommand(ULONG command);
+    /// Hands a result out once, and other data as a copy.
+    void HandOutData(VARIANT& target);
 
     mutable std::recursive_mutex lock_;
     State state_;

@@ -84,17 +84,19 @@ bool Divides(LevelScale scale, LevelScale multiple)
 hx::Variant LevelList(const std::vector<ResolutionLevel>& levels)
 {
     constexpr std::size_t kNumbersPerLevel = 6;
-    hx::SafeArray list = hx::SafeArray::Attach(SafeArrayCreateVector(
-        VT_R8, 0, hx::Narrow<ULONG>(kNumbersPerLevel * levels.size(), E_OUTOFMEMORY)));
-    Require(list, E_OUTOFMEMORY);
-    auto* next = static_cast<double*>(list.Get()->pvData);
+    hx::Variant list;
+    list.parray = SafeArrayCreateVector(
+        VT_R8, 0, hx::Narrow<ULONG>(kNumbersPerLevel * levels.size(), E_OUTOFMEMORY));
+    Require(list.parray, E_OUTOFMEMORY);
+    list.vt = VT_ARRAY | VT_R8;
+    auto* next = static_cast<double*>(list.parray->pvData);
     for (const ResolutionLevel& level : levels) {
         for (const double number :
              {level.scale.x, level.scale.y, double(level.width), double(level.height),
               double(level.tileWidth), double(level.tileHeight)})
             *next++ = number;
     }
-    return hx::Variant(std::move(list));
+    return list;
 }
 
 } // namespace
