@@ -17,7 +17,10 @@ namespace hx::dm3 {
 namespace {
 
 using imagesets::kCannotOpenSetFile;
+using imagesets::kCorruptSetData;
 using imagesets::kCorruptSetHeader;
+using imagesets::kInvalidTiffTag;
+using imagesets::kSetNotSupported;
 
 constexpr std::uint64_t kLargestSize = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint64_t kLargestDataBytes = std::uint64_t{1} << 63;
@@ -113,6 +116,15 @@ DmImageRecord RecordOf(DmSourceFile& file, std::uint32_t image)
     return record;
 }
 
+/// Whether a failure to describe an image lies in what the file says of that image alone, rather
+/// than in reading the file or in the resources of the process.
+bool IsFaultOfImage(const Error& error)
+{
+    const HRESULT code = error.Code();
+    return code == kCorruptSetHeader || code == kCorruptSetData || code == kInvalidTiffTag ||
+           code == kSetNotSupported;
+}
+
 } // namespace
 
 bool IsStep(double scale)
@@ -170,12 +182,21 @@ DmFileScan ScanImages(DmSourceFile& file, std::u16string_view baseName)
     const dm::DmImageCounts counts = file.Counts();
     Require(counts.imageCount > 0 || counts.thumbnailCount > 0, kCannotOpenSetFile,
             "The file holds neither images nor thumbnails.");
-    DmFileScan scan{.names = DmSetNames(baseName, counts.imageCount)};
+    DmFileScan scan{.imageCount = counts.imageCount,
+                    .names = DmSetNames(baseName, counts.imageCount)};
     scan.records.reserve(counts.imageCount);
     for (std::uint32_t i = 0; i < counts.imageCount; ++i) {
-        scan.records.push_back(RecordOf(file, i));
+        try {
+            scan.records.push_back(RecordOf(file, i));
+        } catch (const Error& error) {
+            if (!IsFaultOfImage(error))
+                throw;
+            scan.refused.push_back({i, std::current_exception()});
+        }
         file.ReleaseImage(i);
     }
+    if (scan.records.empty() && !scan.refused.empty())
+        std::rethrow_exception(scan.refused.front().reason);
     return scan;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/com/unknown.h"
 
 #include <array>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,14 +74,25 @@ private:
     std::u16string tail_;
 };
 
-/// A record of each image of a file, in the file's order, and the names of their sets.
+/// An image of a file that cannot be described, and why.
+struct DmRefusedImage {
+    std::uint32_t imageIndex = 0;
+    std::exception_ptr reason;
+};
+
+/// A record of each image of a file that can be described and the reason of each that cannot,
+/// both in the file's order, the file's count of images, and the names of their sets.
 struct DmFileScan {
     std::vector<DmImageRecord> records;
+    std::vector<DmRefusedImage> refused;
+    std::uint32_t imageCount = 0;
     DmSetNames names;
 };
 
 /// Describes every image of the file. A size of 0, or one beyond 2^31 - 1, or frames whose bytes
-/// exceed 2^63, is a corrupt header (52008). A file of neither images nor thumbnails is 52014.
+/// exceed 2^63, is a corrupt header (52008). An image whose own tags the reader refuses costs
+/// only itself; when every image of the file is refused, the first reason is the scan's. A file of
+/// neither images nor thumbnails is 52014.
 DmFileScan ScanImages(DmSourceFile& file, std::u16string_view baseName);
 
 } // namespace hx::dm3

@@ -13,7 +13,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <span>
 
 namespace hx::dm3 {
@@ -61,6 +63,8 @@ HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
         return S_OK;
     }
     records_.clear();
+    refused_.clear();
+    imageCount_ = 0;
     recordOfSet_.Clear();
     pixelTypes_.Clear();
     signedCalibrations_.Clear();
@@ -72,6 +76,8 @@ HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
     baseName_ = SetBaseName(path);
     DmFileScan scan = ScanImages(*file, baseName_);
     records_ = std::move(scan.records);
+    refused_ = std::move(scan.refused);
+    imageCount_ = scan.imageCount;
     setNames_ = std::move(scan.names);
     recordOfSet_.Reserve(records_.size());
     hold_->file = file;
@@ -114,8 +120,8 @@ HRESULT CHxImageSetFileDm3::ProbeFile(const std::filesystem::path& path, bool& c
 }
 
 /// A set that cannot be described costs only itself, and the user is told why it was left out;
-/// when none is described, the first failure is the Open's. Each set is one channel, and the sets
-/// beyond those that a file holds are left out together, told once.
+/// when none is described, the first failure in the file's order is the Open's. Each set is one
+/// channel, and the sets beyond those that a file holds are left out together, told once.
 void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollection& sets)
 {
     ScanFile(PathText(path));
@@ -124,7 +130,7 @@ void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollecti
                              .baseName = baseName_,
                              .plugin = ControllingUnknown(),
                              .placement = &placement_};
-    std::vector<std::pair<std::u16string, std::exception_ptr>> leftOut;
+    std::vector<DmRefusedImage> leftOut;
     std::u16string name;
     const std::size_t held = std::min(records_.size(), std::size_t(kFileChannelLimit));
     for (DmImageRecord& record : std::span(records_).first(held)) {
@@ -135,17 +141,25 @@ void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollecti
             DescribeDmImageSet(set, record, making);
             KnowSet(set, record);
         } catch (...) {
-            leftOut.emplace_back(name, std::current_exception());
+            leftOut.push_back({record.imageIndex, std::current_exception()});
             list.Remove(Variant(ComPtr<IUnknown>(set.Raw())));
         }
     }
-    if (!leftOut.empty() && leftOut.size() == records_.size()) {
+    if (!refused_.empty()) {
+        // Both lists are in the file's order already.
+        std::vector<DmRefusedImage> all;
+        all.reserve(leftOut.size() + refused_.size());
+        std::ranges::merge(leftOut, refused_, std::back_inserter(all), {},
+                           &DmRefusedImage::imageIndex, &DmRefusedImage::imageIndex);
+        leftOut = std::move(all);
+    }
+    if (!leftOut.empty() && leftOut.size() == records_.size() + refused_.size()) {
         // An Open that fails holds no file, so that the object can open another.
         hold_->file.reset();
-        std::rethrow_exception(leftOut.front().second);
+        std::rethrow_exception(leftOut.front().reason);
     }
-    for (const auto& [name, reason] : leftOut)
-        LogLeftOut(name, reason);
+    for (const auto& [image, reason] : leftOut)
+        LogLeftOut(setNames_.Of(image), reason);
     if (held < records_.size()) {
         setNames_.Write(records_[held].imageIndex, name);
         const std::size_t after = records_.size() - held - 1;
@@ -173,7 +187,7 @@ void CHxImageSetFileDm3::LoadSet(const api::ImageSet& set, LONG flags)
     // Only the one image of a file can be part of a larger set. The record keeps its own sizes,
     // so that a load that fails can be tried again.
     std::optional<DmImageRecord> mapped;
-    if (records_.size() == 1) {
+    if (imageCount_ == 1) {
         mapped = record;
         MapSetFrames(set, *mapped);
     }
@@ -274,7 +288,7 @@ HRESULT CHxImageSetFileDm3::GetDocumentInfo(BSTR fileName, VARIANT* kinds, VARIA
         Out(hasDocuments) = VARIANT_FALSE;
         ScanFile(std::u16string(View(fileName)));
         // One image of several planes is a set, not a list of documents.
-        if (records_.size() == 1 && records_.front().planeCount > 1)
+        if (imageCount_ == 1 && records_.front().planeCount > 1)
             return;
         std::vector<LONG> documentKinds;
         std::vector<LONG> positions;

@@ -63,6 +63,10 @@ private:
     /// Of the base name, made with the first images of the file.
     std::optional<DmImageTexts> imageTexts_;
     std::vector<DmImageRecord> records_;
+    /// The images of the file that the scan could not describe, which no record stands for.
+    std::vector<DmRefusedImage> refused_;
+    /// Of the file, whether described or not.
+    std::uint32_t imageCount_ = 0;
     DmSetNames setNames_;
     DmPixelTypes pixelTypes_;
     imagesets::RaisedSignedCalibrations signedCalibrations_;

@@ -189,6 +189,74 @@ TEST_F(DmSourcesTest, LeavesOutTheImagesBeyondThoseThatTheSetsOfAFileHold)
                                                 "together. (0x8440CB33)"));
 }
 
+TEST_F(DmSourcesTest, LeavesOutEachImageThatCannotBeDescribedAndOpensTheOthers)
+{
+    const ByteOrder order = ByteOrder::Little;
+    const auto pixel = [&](std::uint16_t value) {
+        ByteWriter stored(order);
+        stored.U16(value);
+        return DmImageEntry(10, {1, 1}, DmArray("Data", kDmUShort, 2, stored.Release()), order);
+    };
+    const auto tagFile = [&](DmTag image, std::uint32_t version) {
+        const DmTag root =
+            DmGroup("", {DmList("ImageList", {pixel(5), std::move(image), pixel(7)})});
+        return DmTagFile(root, version, order);
+    };
+    // Each record of a DM2.5 file is an image of its own: one byte of its own width.
+    const auto records = [](std::uint16_t middleWidth) {
+        ByteWriter out(ByteOrder::Big);
+        for (const std::uint16_t width : {std::uint16_t(1), middleWidth, std::uint16_t(1)})
+            out.I16(-1).I32(9).U16(width).U16(1).U16(0).U16(6).U8(3);
+        out.I16(0).I32(0);
+        return out.Release();
+    };
+    const Bytes ushorts = Bytes(6);
+    const std::string kShort = "The set file image data is corrupt. An image of the file claims "
+                               "more pixels than the file stores for it. (0x8440CB29)";
+    const std::string kNoSize = "The set file header is corrupt. An image of the file has a size "
+                                "of 0 or beyond 2^31 - 1. (0x8440CB28)";
+    const std::tuple<std::string, Bytes, std::string> cases[] = {
+        {"zero.dm4",
+         tagFile(DmImageEntry(10, {0, 1}, DmArray("Data", kDmUShort, 2, Bytes(2)), order), 4),
+         kNoSize},
+        {"five.dm4",
+         tagFile(DmImageEntry(10, {1, 1, 1, 1, 1}, DmArray("Data", kDmUShort, 2, Bytes(2)), order),
+                 4),
+         "The set file header is corrupt. Too many dimensions. (0x8440CB28)"},
+        {"short.dm3",
+         tagFile(DmImageEntry(10, {2, 2}, DmArray("Data", kDmUShort, 2, ushorts), order), 3),
+         kShort},
+        {"packed.dm4",
+         tagFile(DmImageEntry(23, {1, 1}, DmArray("Data", kDmUShort, 2, Bytes(2)), order), 4),
+         kShort},
+        {"zero.dm", records(0), kNoSize},
+    };
+    for (const auto& [name, bytes, reason] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path path = Write(name, bytes);
+        const std::string base = fs::path(name).stem().string();
+        const ProgramResult info = Hx({"info", path, "--json"});
+        EXPECT_EQ(info.exitCode, 1);
+        const nlohmann::json sets = nlohmann::json::parse(info.output)["sets"];
+        ASSERT_EQ(sets.size(), 2U);
+        EXPECT_EQ(std::tuple(sets[0]["name"], sets[1]["name"]),
+                  std::tuple(base + " - Set 1", base + " - Set 3"));
+        EXPECT_EQ(info.errors, "hx: Image set \"" + base + " - Set 2\" of " + path.string() +
+                                   " was left out: " + reason + "\n");
+    }
+
+    // With no image left, the file is refused for the first reason.
+    const DmTag zero = DmImageEntry(10, {0, 1}, DmArray("Data", kDmUShort, 2, Bytes(2)), order);
+    const DmTag five =
+        DmImageEntry(10, {1, 1, 1, 1, 1}, DmArray("Data", kDmUShort, 2, Bytes(2)), order);
+    const fs::path none =
+        Write("none.dm4", DmTagFile(DmGroup("", {DmList("ImageList", {zero, five})}), 4, order));
+    const ProgramResult refused = Hx({"info", none});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.output, "");
+    EXPECT_EQ(refused.errors, "hx: " + none.string() + ": " + kNoSize + "\n");
+}
+
 TEST_F(DmSourcesTest, RefusesAnImageOfMoreChannelsThanASetHolds)
 {
     // A byte a channel: 65,537 channels of one pixel.

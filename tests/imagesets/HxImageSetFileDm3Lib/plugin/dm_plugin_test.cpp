@@ -370,6 +370,30 @@ TEST_F(DmPluginTest, ASetThatCannotBeDescribedIsLeftOutAndToldOf)
     EXPECT_EQ(Open(another, both).size(), 1U);
 }
 
+TEST_F(DmPluginTest, AnImageThatTheReaderRefusesIsLeftOutInTheFilesOrder)
+{
+    const api::ErrorLog log = engine.ErrorLog();
+    log.Clear();
+    // The second image is refused as it is scanned, the fourth as its set is described.
+    const std::filesystem::path path =
+        Write(DmFileBytes({.images = {Counting({2, 2}), Counting({0, 4}), Counting({2, 2}),
+                                      Counting({1, 1, 17000000}, 6, 1)}}));
+    const std::vector<api::ImageSet> sets = Open(NewPlugin(), path);
+    ASSERT_EQ(sets.size(), 2U);
+    EXPECT_EQ(std::tuple(sets[0].Name(), sets[1].Name()),
+              std::tuple(u"grid - Set 1", u"grid - Set 3"));
+    std::vector<std::tuple<std::string, LONG, LONG, HRESULT>> told;
+    for (LONG i = 0; i < log.Count(); ++i)
+        if (ToUtf8(log.Text(i)).starts_with("Image set"))
+            told.emplace_back(ToUtf8(log.Text(i)).substr(0, 25), log.Severity(i), log.Audience(i),
+                              log.Code(i));
+    EXPECT_THAT(
+        told, testing::ElementsAre(std::tuple("Image set \"grid - Set 2\" ", hxlsWarning, hxlaUser,
+                                              HXU::ReportedCode(imagesets::kCorruptSetHeader)),
+                                   std::tuple("Image set \"grid - Set 4\" ", hxlsWarning, hxlaUser,
+                                              HXU::ReportedCode(E_INVALIDARG))));
+}
+
 TEST_F(DmPluginTest, LoadsOnlyItsOwnSetsAndEachOnce)
 {
     const std::filesystem::path path = Write(DmFileBytes({.images = {Counting({2, 2, 2})}}));
