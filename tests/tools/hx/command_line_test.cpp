@@ -750,8 +750,12 @@ TEST_F(CancelTest, ACancelledDescriptionOfManyFilesEndsWithTheFileInHand)
     }
     const fs::path text = folder / "info.txt";
     const pid_t child = StartHx(arguments, FullStreams::None, text);
-    std::error_code ignored;
-    while (fs::file_size(text, ignored) < 64 * 1024 && waitpid(child, nullptr, WNOHANG) == 0)
+    const auto written = [&] {
+        std::error_code notYet;
+        const std::uintmax_t size = fs::file_size(text, notYet);
+        return notYet ? 0 : size;
+    };
+    while (written() < 64 * 1024 && waitpid(child, nullptr, WNOHANG) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     kill(child, SIGINT);
     EXPECT_EQ(StatusOf(child), -SIGINT);
