@@ -2,7 +2,11 @@
 #include "host/objects/services.h"
 #include "interfaces/host/errors.h"
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <deque>
+#include <optional>
 
 namespace hx::host {
 namespace {
@@ -16,8 +20,13 @@ public:
     {
         return Guarded(kIdAddEntry, [&] {
             entries_.push_back({std::u16string(View(text)), severity, code, audience});
-            if (entries_.size() > kCapacity)
-                entries_.pop_front();
+            if (entries_.size() <= kCapacity)
+                return;
+            // A reader of the latest entries learns how many it can no longer read.
+            const Entry& oldest = entries_.front();
+            if (const std::optional<std::size_t> kind = KindOf(oldest.severity, oldest.audience))
+                ++dropped_[*kind];
+            entries_.pop_front();
         });
     }
 
@@ -46,9 +55,18 @@ public:
         return Guarded(kIdAudience, [&] { Out(audience) = At(index).audience; });
     }
 
+    HRESULT get_Dropped(hxLogSeverity severity, hxLogAudience audience, LONG* count) override
+    {
+        return Guarded(kIdDropped, [&] {
+            const std::optional<std::size_t> kind = KindOf(severity, audience);
+            Out(count) = kind ? LONG(std::min<std::size_t>(dropped_[*kind], LONG_MAX)) : 0;
+        });
+    }
+
     HRESULT Clear() override
     {
         entries_.clear();
+        dropped_.fill(0);
         return S_OK;
     }
 
@@ -66,7 +84,23 @@ private:
         return entries_[index];
     }
 
+    static constexpr std::size_t kSeverities = 3;
+    static constexpr std::size_t kAudiences = 2;
+
+    /// The place of a severity and audience among the counts of dropped entries; none for values
+    /// outside their enumerations, which a caller may still log.
+    static std::optional<std::size_t> KindOf(hxLogSeverity severity, hxLogAudience audience)
+    {
+        const auto s = std::size_t(severity - hxlsInformation);
+        const auto a = std::size_t(audience - hxlaDeveloper);
+        if (severity < hxlsInformation || s >= kSeverities || audience < hxlaDeveloper ||
+            a >= kAudiences)
+            return std::nullopt;
+        return s * kAudiences + a;
+    }
+
     std::deque<Entry> entries_;
+    std::array<std::size_t, kSeverities * kAudiences> dropped_{};
 };
 
 } // namespace

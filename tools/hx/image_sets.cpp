@@ -27,10 +27,17 @@ std::u16string WholePath(const std::filesystem::path& source)
 }
 
 /// Names on standard error the sets that the host left out of what it opened, as it told its log,
-/// and gives their count.
+/// and gives their count. Those whose entries the full log let go are counted and told together,
+/// before the ones that it still holds.
 std::size_t ReportLeftOutSets(const api::ErrorLog& log)
 {
-    std::size_t count = 0;
+    const auto dropped = std::size_t(log.Dropped(hxlsWarning, hxlaUser));
+    if (dropped > 0)
+        fmt::print(stderr,
+                   "hx: {} earlier image sets were left out, whose reasons the log no "
+                   "longer holds.\n",
+                   dropped);
+    std::size_t count = dropped;
     for (LONG i = 0; i < log.Count(); ++i) {
         if (log.Audience(i) != hxlaUser || log.Severity(i) != hxlsWarning)
             continue;

@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <sstream>
+
 namespace hx::test {
 namespace {
 
@@ -255,6 +257,29 @@ TEST_F(DmSourcesTest, LeavesOutEachImageThatCannotBeDescribedAndOpensTheOthers)
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.output, "");
     EXPECT_EQ(refused.errors, "hx: " + none.string() + ": " + kNoSize + "\n");
+}
+
+TEST_F(DmSourcesTest, CountsTheSetsLeftOutThatTheLogNoLongerNames)
+{
+    // More images of no size than the engine's log holds entries, and one that opens.
+    const ByteOrder order = ByteOrder::Little;
+    std::vector<DmTag> images(
+        1002, DmImageEntry(10, {0, 1}, DmArray("Data", kDmUShort, 2, Bytes(2)), order));
+    images.push_back(DmImageEntry(10, {1, 1}, DmArray("Data", kDmUShort, 2, Bytes(2)), order));
+    const fs::path path = Write(
+        "many.dm4", DmTagFile(DmGroup("", {DmList("ImageList", std::move(images))}), 4, order));
+    const ProgramResult info = Hx({"info", path, "--json"});
+    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_EQ(nlohmann::json::parse(info.output)["sets"][0]["name"], "many - Set 1003");
+    std::vector<std::string> lines;
+    std::istringstream errors(info.errors);
+    for (std::string line; std::getline(errors, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1001U);
+    EXPECT_EQ(lines[0], "hx: 2 earlier image sets were left out, whose reasons the log no longer "
+                        "holds.");
+    EXPECT_THAT(lines[1], testing::StartsWith("hx: Image set \"many - Set 3\" of "));
+    EXPECT_THAT(lines[1000], testing::StartsWith("hx: Image set \"many - Set 1002\" of "));
 }
 
 TEST_F(DmSourcesTest, RefusesAnImageOfMoreChannelsThanASetHolds)
