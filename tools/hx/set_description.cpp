@@ -24,6 +24,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <vector>
 
 namespace hx::cli {
@@ -127,11 +129,17 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-/// In ISO 8601, to the millisecond.
-std::string IsoDate(DATE date)
+/// In ISO 8601, to the second, in the local time zone; nothing for a day before the year 100 or
+/// after 9999, which a date's text cannot name.
+std::optional<std::string> IsoDate(DATE date)
 {
-    const auto milliseconds = std::chrono::milliseconds(std::llround(UnixTimeFromDate(date) * 1e3));
-    return fmt::format("{:%Y-%m-%dT%H:%M:%S}", std::chrono::sys_time(milliseconds));
+    constexpr DATE kFirstDay = -657434.0;
+    constexpr DATE kDayAfterTheLast = 2958466.0;
+    if (!(date >= kFirstDay && date < kDayAfterTheLast))
+        return std::nullopt;
+    // In whole seconds, since a clock's own ticks cannot count the days up to the year 9999.
+    const auto milliseconds = std::llround(UnixTimeFromDate(date) * 1e3);
+    return fmt::format("{:%Y-%m-%dT%H:%M:%S}", fmt::localtime(std::time_t(milliseconds / 1000)));
 }
 
 /// The distance from a double to the next one away from 0.
@@ -233,8 +241,10 @@ std::vector<double> TimePointsOf(const api::ImageSet& set)
 /// A date of -1 has not been given, nor has the first day of the calendar, 0.
 void WriteDate(DescriptionWriter& writer, const char* key, DATE date)
 {
-    if (date != -1.0 && date != 0.0)
-        writer.Text(key, IsoDate(date));
+    if (date == -1.0 || date == 0.0)
+        return;
+    if (const std::optional<std::string> text = IsoDate(date))
+        writer.Text(key, *text);
 }
 
 void WriteAttributes(DescriptionWriter& writer, const api::ImageSet& set)

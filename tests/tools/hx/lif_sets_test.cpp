@@ -289,6 +289,32 @@ TEST_F(LifSetsTest, TimePointsApartByLessThanAMillisecondShowAsTheSetGivesThem)
                 HasSubstr("timePoints: [0.0,0.000244140625,0.00048828125,0.000732421875,"));
 }
 
+TEST_F(LifSetsTest, ASeriesOriginTakenForADateShowsOnlyWhereADateCanName)
+{
+    // A series' origin is taken for the day its set was last changed. At noon, so that no time
+    // zone moves the day.
+    const struct {
+        const char* origin;
+        const char* shown;
+    } kCases[] = {
+        {"1000000.5", "4637-11-26T"},
+        {"2958465.5", "9999-12-31T"},
+        {"2958466.5", nullptr},
+        {"1e15", nullptr},
+    };
+    for (const auto& [origin, shown] : kCases) {
+        LifTestElement series = LifStack("series", "MemBlock_1", 1, 1, 1, 1);
+        series.dimensions.push_back(
+            {.id = 4, .count = 2, .origin = origin, .length = "1", .unit = "s", .bytesInc = 1});
+        series.data.resize(2);
+        const nlohmann::json attributes = FirstSet(Write(series))["attributes"];
+        if (shown)
+            EXPECT_THAT(attributes.value("Modified", ""), testing::StartsWith(shown)) << origin;
+        else
+            EXPECT_FALSE(attributes.contains("Modified")) << origin << ": " << attributes;
+    }
+}
+
 TEST_F(LifSetsTest, TimePointsKeptInASetFileShowAsTheDecimalsThatItWrites)
 {
     // Steps of 2^-6 s, whole microseconds, which a set file writes as times of day and reads
