@@ -392,6 +392,11 @@ TEST_F(DmPluginTest, AnImageThatTheReaderRefusesIsLeftOutInTheFilesOrder)
                                               HXU::ReportedCode(imagesets::kCorruptSetHeader)),
                                    std::tuple("Image set \"grid - Set 4\" ", hxlsWarning, hxlaUser,
                                               HXU::ReportedCode(E_INVALIDARG))));
+
+    // With none left, the Open fails for the first image's reason, whichever way it failed.
+    const std::filesystem::path none = Write(
+        DmFileBytes({.images = {Counting({0, 4}), Counting({1, 1, 17000000}, 6, 1)}}), "none.dm4");
+    EXPECT_REPORTED(imagesets::kCorruptSetHeader, Open(NewPlugin(), none));
 }
 
 TEST_F(DmPluginTest, LoadsOnlyItsOwnSetsAndEachOnce)
