@@ -107,12 +107,20 @@ void CHxDispatchBase::LogErrorSource(const hx::ErrorDetails& report, HRESULT cod
 /// cannot be loaded is tried again next time, since it may have been registered meanwhile.
 const hx::typelib::TypeView* CHxDispatchBase::OperatorType()
 {
-    if (!operatorLibraryLoaded_) {
+    ByName& state = ByNameState();
+    if (!state.operatorLibraryLoaded) {
         const auto* library = hx::typelib::TryOpenLibrary(OperatorLibraryPath());
-        operatorLibraryLoaded_ = library != nullptr;
-        operatorType_ = library ? library->FindType(ErrorInterface()) : nullptr;
+        state.operatorLibraryLoaded = library != nullptr;
+        state.operatorType = library ? library->FindType(ErrorInterface()) : nullptr;
     }
-    return operatorType_;
+    return state.operatorType;
+}
+
+CHxDispatchBase::ByName& CHxDispatchBase::ByNameState()
+{
+    if (!byName_)
+        byName_ = std::make_unique<ByName>();
+    return *byName_;
 }
 
 DISPID CHxDispatchBase::UserPropertyId(const api::HostApplication& application, std::u16string name)
@@ -120,9 +128,10 @@ DISPID CHxDispatchBase::UserPropertyId(const api::HostApplication& application, 
     const api::ObjMgrItem property =
         ExtendedProperty({.name = std::move(name), .category = u"User"});
     if (property.Id() < 1) {
-        while (application.GetService(nextUserId_, HostItem()))
-            ++nextUserId_;
-        property.SetId(nextUserId_);
+        DISPID& next = ByNameState().nextUserId;
+        while (application.GetService(next, HostItem()))
+            ++next;
+        property.SetId(next);
     }
     return property.Id();
 }
@@ -175,8 +184,9 @@ HRESULT CHxDispatchBase::ReportPropertyFailure(const Call& call, const hx::Error
     if (!call.exception)
         return DISP_E_MEMBERNOTFOUND;
     hx::ErrorDetails details = hx::TakeThreadError().value_or(hx::ErrorDetails{});
-    details.description = u"Cannot access property " + operatorType_->Model().name + u'.';
-    if (const hx::typelib::Member* member = operatorType_->FindMember(call.id))
+    const hx::typelib::TypeView* type = byName_->operatorType;
+    details.description = u"Cannot access property " + type->Model().name + u'.';
+    if (const hx::typelib::Member* member = type->FindMember(call.id))
         details.description += member->name;
     if (!error.Detail().empty())
         details.description += u"\r\n" + hx::FromUtf8(error.Detail());

@@ -4,6 +4,8 @@
 #include "common/objects/has_object.h"
 #include "platform/typelib/invoke.h"
 
+#include <memory>
+
 namespace hx::typelib {
 class TypeView;
 }
@@ -51,10 +53,17 @@ private:
 
     static constexpr DISPID kFirstUserId = 200000;
 
+    /// What only calls by name and scripts' own properties need, made for the first of them, since
+    /// a file may make a great many objects that are never called so.
+    struct ByName {
+        const hx::typelib::TypeView* operatorType = nullptr;
+        bool operatorLibraryLoaded = false;
+        DISPID nextUserId = kFirstUserId;
+    };
+    ByName& ByNameState();
+
     const hx::DispatchTable& table_;
-    const hx::typelib::TypeView* operatorType_ = nullptr;
-    bool operatorLibraryLoaded_ = false;
-    DISPID nextUserId_ = kFirstUserId;
+    std::unique_ptr<ByName> byName_;
 };
 
 /// Adds the host's notifications.

@@ -11,7 +11,8 @@
 namespace hx::host {
 
 /// An image as the host's other objects see it.
-class HostImage : public Implements<HXU::CHxOperator<IHxImage>, Implementation<HostImage>> {
+class HostImage
+    : public Implements<HXU::CHxOperator<IHxImage>, ImplementedThrough<HostImage, IHxImage>> {
 public:
     static constexpr IID kImplementationIid = Guid("71B61E20-E881-11D2-A9A1-0050040ABF1C");
 

@@ -144,6 +144,10 @@ private:
     {
         if constexpr (std::is_base_of_v<ObjectRoot, Part>)
             return Part::FindInterface(iid);
+        else if constexpr (requires { typename Part::ImplementationInterface; })
+            return iid == Part::ImplementedBy::kImplementationIid
+                       ? static_cast<typename Part::ImplementationInterface*>(this)
+                       : nullptr;
         else
             return detail::Answers<Part>(iid) ? static_cast<Part*>(this) : nullptr;
     }
@@ -166,13 +170,26 @@ struct Implementation : IUnknown {
     using ImplementedBy = Class;
 };
 
+/// As Implementation, for a class of which a file may make a great many objects: it answers
+/// through `Interface`, one of its own, and so costs no pointer in each.
+template <class Class, class Interface>
+struct ImplementedThrough {
+    using ImplementedBy = Class;
+    using ImplementationInterface = Interface;
+};
+
 template <class Class>
 ComPtr<Class> ImplementationOf(IUnknown* object)
 {
     void* found = nullptr;
     if (!object || FAILED(object->QueryInterface(Class::kImplementationIid, &found)))
         return nullptr;
-    return ComPtr<Class>::Attach(static_cast<Class*>(static_cast<Implementation<Class>*>(found)));
+    if constexpr (requires { typename Class::ImplementationInterface; })
+        return ComPtr<Class>::Attach(
+            static_cast<Class*>(static_cast<typename Class::ImplementationInterface*>(found)));
+    else
+        return ComPtr<Class>::Attach(
+            static_cast<Class*>(static_cast<Implementation<Class>*>(found)));
 }
 
 } // namespace hx
