@@ -141,7 +141,15 @@ void DiscardCancelled(const StagingFolder& staging, const std::string& name)
 /// whose writing was cancelled is no failure; what it left is removed.
 std::size_t ReportComplaints(const Session& session, const StagingFolder& staging)
 {
-    std::vector<Complaint> complaints = ComplaintsIn(session.Engine().ErrorLog());
+    const api::ErrorLog log = session.Engine().ErrorLog();
+    // A batch of many files that fail outgrows the log, which lets the oldest go and counts them.
+    const auto forgotten = std::size_t(log.Dropped(hxlsError, hxlaUser));
+    if (forgotten > 0)
+        fmt::print(stderr,
+                   "hx: {} earlier files could not be converted, whose names and reasons the log "
+                   "no longer holds.\n",
+                   forgotten);
+    std::vector<Complaint> complaints = ComplaintsIn(log);
     std::erase_if(complaints, [&](const Complaint& complaint) {
         const bool cancelled = complaint.reason.Code() == E_ABORT;
         if (cancelled)
@@ -155,7 +163,7 @@ std::size_t ReportComplaints(const Session& session, const StagingFolder& stagin
         fmt::print(stderr, "hx: {}\n",
                    Failure(staging.WithFinalPaths(complaint.file), complaint.reason).what());
     }
-    return complaints.size();
+    return forgotten + complaints.size();
 }
 
 /// The files that can be converted are, even if others fail. A cancel keeps those that were

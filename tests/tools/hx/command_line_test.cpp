@@ -723,6 +723,21 @@ struct CancelTest : CommandLineTest {
     }
 };
 
+TEST_F(CommandLineTest, CountsEveryFileOfABatchThatCouldNotBeConverted)
+{
+    // More than the engine's log holds: each failed file leaves the reason and the file's name.
+    constexpr int kFiles = 1100;
+    const fs::path junk = folder / "junk";
+    fs::create_directory(junk);
+    for (int i = 0; i < kFiles; ++i)
+        WriteWholeFile(junk / fmt::format("f{}.png", i), Bytes{'j', 'u', 'n', 'k'});
+    const ProgramResult result = Hx({"convert", junk, folder / "out"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.errors, ContainsRegex("^hx: [0-9]+ earlier files could not be converted, "
+                                             "whose names and reasons the log no longer holds"));
+    EXPECT_THAT(result.errors, testing::EndsWith("\nhx: 0 converted, 1100 failed\n"));
+}
+
 TEST_F(CancelTest, ACancelledFolderConversionKeepsTheFilesFinishedBeforeIt)
 {
     EXPECT_EQ(ConvertWithSignals(1), -SIGINT) << "ended by the signal, as a shell expects";
