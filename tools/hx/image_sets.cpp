@@ -32,7 +32,10 @@ std::u16string WholePath(const std::filesystem::path& source)
 std::size_t ReportLeftOutSets(const api::ErrorLog& log)
 {
     const auto dropped = std::size_t(log.Dropped(hxlsWarning, hxlaUser));
-    if (dropped > 0)
+    if (dropped == 1)
+        fmt::print(stderr, "hx: 1 earlier image set was left out, whose reason the log no longer "
+                           "holds.\n");
+    else if (dropped > 1)
         fmt::print(stderr,
                    "hx: {} earlier image sets were left out, whose reasons the log no "
                    "longer holds.\n",
