@@ -80,13 +80,19 @@ public:
             return false;
         SetVector at{};
         std::int64_t cell = walk->firstCell;
+        // The grid holds the whole block now, so its cells stay where they are.
+        PlaneEntry* const cells = Cells();
+        std::uint8_t* const used = IsOneCell() ? nullptr : tables_->used.data();
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (!CellUsed(std::size_t(cell))) {
-                MarkCellUsed(std::size_t(cell));
+            if (!(used ? used[cell] != 0 : oneCellUsed_)) {
+                if (used)
+                    used[cell] = 1;
+                else
+                    oneCellUsed_ = true;
                 ++size_;
-                Cells()[cell] = PlaneEntry{};
+                cells[cell] = PlaneEntry{};
             }
-            assign(Cells()[cell], i);
+            assign(cells[cell], i);
             // The next location, as an odometer counts.
             for (std::size_t k = 0; k < order.size(); ++k) {
                 const hxSetDimension d = order[k];
