@@ -194,6 +194,10 @@ DmFileScan ScanImages(DmSourceFile& file, std::u16string_view baseName)
             scan.refused.push_back({i, std::current_exception()});
         }
         file.ReleaseImage(i);
+        if (scan.refused.size() == kMostRefusedImages) {
+            scan.unscanned = counts.imageCount - i - 1;
+            break;
+        }
     }
     if (scan.records.empty() && !scan.refused.empty())
         std::rethrow_exception(scan.refused.front().reason);

@@ -86,13 +86,20 @@ struct DmFileScan {
     std::vector<DmImageRecord> records;
     std::vector<DmRefusedImage> refused;
     std::uint32_t imageCount = 0;
+    /// The images after the last refused one that were not looked at, since a file may leave out
+    /// only so many one by one.
+    std::uint32_t unscanned = 0;
     DmSetNames names;
 };
 
+/// The most images of a file that are refused one by one; those after the last are left out
+/// together, so that a small file of millions of images that say nothing true stays quick.
+inline constexpr std::size_t kMostRefusedImages = 1000;
+
 /// Describes every image of the file. A size of 0, or one beyond 2^31 - 1, or frames whose bytes
 /// exceed 2^63, is a corrupt header (52008). An image whose own tags the reader refuses costs
-/// only itself; when every image of the file is refused, the first reason is the scan's. A file of
-/// neither images nor thumbnails is 52014.
+/// only itself, up to kMostRefusedImages of them; when every image looked at is refused, the first
+/// reason is the scan's. A file of neither images nor thumbnails is 52014.
 DmFileScan ScanImages(DmSourceFile& file, std::u16string_view baseName);
 
 } // namespace hx::dm3

@@ -65,6 +65,7 @@ HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
     records_.clear();
     refused_.clear();
     imageCount_ = 0;
+    unscanned_ = 0;
     recordOfSet_.Clear();
     pixelTypes_.Clear();
     signedCalibrations_.Clear();
@@ -78,6 +79,7 @@ HRESULT CHxImageSetFileDm3::TryScanFile(const std::u16string& path)
     records_ = std::move(scan.records);
     refused_ = std::move(scan.refused);
     imageCount_ = scan.imageCount;
+    unscanned_ = scan.unscanned;
     setNames_ = std::move(scan.names);
     recordOfSet_.Reserve(records_.size());
     hold_->file = file;
@@ -160,6 +162,17 @@ void CHxImageSetFileDm3::OpenFile(const std::filesystem::path& path, SetCollecti
     }
     for (const auto& [image, reason] : leftOut)
         LogLeftOut(setNames_.Of(image), reason);
+    if (unscanned_ > 0) {
+        setNames_.Write(refused_.back().imageIndex + 1, name);
+        static_assert(kMostRefusedImages == 1000);
+        std::string reason = "A file leaves out at most 1,000 images that cannot be described one "
+                             "by one.";
+        if (unscanned_ == 2)
+            reason += " The set after this one is left out too.";
+        else if (unscanned_ > 2)
+            reason += fmt::format(" The {} sets after this one are left out too.", unscanned_ - 1);
+        LogLeftOut(name, std::make_exception_ptr(Error(kSetOptionsNotSupported, reason)));
+    }
     if (held < records_.size()) {
         setNames_.Write(records_[held].imageIndex, name);
         const std::size_t after = records_.size() - held - 1;

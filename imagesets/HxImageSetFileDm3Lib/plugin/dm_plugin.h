@@ -67,6 +67,7 @@ private:
     std::vector<DmRefusedImage> refused_;
     /// Of the file, whether described or not.
     std::uint32_t imageCount_ = 0;
+    std::uint32_t unscanned_ = 0;
     DmSetNames setNames_;
     DmPixelTypes pixelTypes_;
     imagesets::RaisedSignedCalibrations signedCalibrations_;

@@ -399,6 +399,29 @@ TEST_F(DmPluginTest, AnImageThatTheReaderRefusesIsLeftOutInTheFilesOrder)
     EXPECT_REPORTED(imagesets::kCorruptSetHeader, Open(NewPlugin(), none));
 }
 
+TEST_F(DmPluginTest, ImagesAfterTheThousandthRefusedAreLeftOutTogether)
+{
+    const api::ErrorLog log = engine.ErrorLog();
+    log.Clear();
+    std::vector<DmTestImage> images(1003, Counting({0, 4}));
+    images.front() = Counting({2, 2});
+    images.back() = Counting({2, 2});
+    const std::vector<api::ImageSet> sets =
+        Open(NewPlugin(), Write(DmFileBytes({.images = images})));
+    ASSERT_EQ(sets.size(), 1U);
+    EXPECT_EQ(sets[0].Name(), u"grid - Set 1");
+    std::vector<std::string> told;
+    for (LONG i = 0; i < log.Count(); ++i)
+        if (ToUtf8(log.Text(i)).starts_with("Image set"))
+            told.push_back(ToUtf8(log.Text(i)));
+    // The log keeps the last thousand.
+    ASSERT_EQ(told.size() + log.Dropped(hxlsWarning, hxlaUser), 1001U);
+    EXPECT_THAT(told[told.size() - 2], testing::StartsWith("Image set \"grid - Set 1001\" "));
+    EXPECT_THAT(told.back(), testing::StartsWith("Image set \"grid - Set 1002\" "));
+    EXPECT_THAT(told.back(), testing::HasSubstr("at most 1,000 images that cannot be described one "
+                                                "by one. The set after this one is left out too."));
+}
+
 TEST_F(DmPluginTest, LoadsOnlyItsOwnSetsAndEachOnce)
 {
     const std::filesystem::path path = Write(DmFileBytes({.images = {Counting({2, 2, 2})}}));
