@@ -261,25 +261,27 @@ TEST_F(DmSourcesTest, LeavesOutEachImageThatCannotBeDescribedAndOpensTheOthers)
 
 TEST_F(DmSourcesTest, CountsTheSetsLeftOutThatTheLogNoLongerNames)
 {
-    // More images of no size than the engine's log holds entries, and one that opens.
+    // One image that opens, and more of no size than the engine's log holds entries: a thousand
+    // are told one by one, and the one after them with the rest of the file.
     const ByteOrder order = ByteOrder::Little;
-    std::vector<DmTag> images(
-        1002, DmImageEntry(10, {0, 1}, DmArray("Data", kDmUShort, 2, Bytes(2)), order));
-    images.push_back(DmImageEntry(10, {1, 1}, DmArray("Data", kDmUShort, 2, Bytes(2)), order));
+    std::vector<DmTag> images{
+        DmImageEntry(10, {1, 1}, DmArray("Data", kDmUShort, 2, Bytes(2)), order)};
+    images.resize(1002, DmImageEntry(10, {0, 1}, DmArray("Data", kDmUShort, 2, Bytes(2)), order));
     const fs::path path = Write(
         "many.dm4", DmTagFile(DmGroup("", {DmList("ImageList", std::move(images))}), 4, order));
     const ProgramResult info = Hx({"info", path, "--json"});
     EXPECT_EQ(info.exitCode, 1);
-    EXPECT_EQ(nlohmann::json::parse(info.output)["sets"][0]["name"], "many - Set 1003");
+    EXPECT_EQ(nlohmann::json::parse(info.output)["sets"][0]["name"], "many - Set 1");
     std::vector<std::string> lines;
     std::istringstream errors(info.errors);
     for (std::string line; std::getline(errors, line);)
         lines.push_back(line);
     ASSERT_EQ(lines.size(), 1001U);
-    EXPECT_EQ(lines[0], "hx: 2 earlier image sets were left out, whose reasons the log no longer "
+    EXPECT_EQ(lines[0], "hx: 1 earlier image set was left out, whose reason the log no longer "
                         "holds.");
     EXPECT_THAT(lines[1], testing::StartsWith("hx: Image set \"many - Set 3\" of "));
     EXPECT_THAT(lines[1000], testing::StartsWith("hx: Image set \"many - Set 1002\" of "));
+    EXPECT_THAT(lines[1000], testing::HasSubstr("at most 1,000 images that cannot be described"));
 }
 
 TEST_F(DmSourcesTest, RefusesAnImageOfMoreChannelsThanASetHolds)
