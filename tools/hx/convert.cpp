@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace hx::cli {
 namespace {
@@ -170,10 +172,10 @@ std::size_t ReportComplaints(const Session& session, const StagingFolder& stagin
 }
 
 /// The files that can be converted are, even if others fail. A cancel keeps those that were
-/// finished before it.
-void ConvertIntoFolder(const Session& session, const ConvertOptions& options)
+/// finished before it. The names of the files written are taken in `names`.
+ConversionCounts ConvertBatch(const Session& session, const ConvertOptions& options,
+                              const std::vector<fs::path>& sources, std::set<std::string>& names)
 {
-    RequireFolderName(session, options.destination);
     const api::Files files = NewConverter(session, options.write);
     const StagingFolder staging = Concerning(options.destination, [&] {
         fs::create_directories(options.destination);
@@ -182,7 +184,7 @@ void ConvertIntoFolder(const Session& session, const ConvertOptions& options)
     files.SetOutputPath(PathText(staging.Path()));
 
     std::ptrdiff_t total = 0;
-    for (const fs::path& source : options.sources) {
+    for (const fs::path& source : sources) {
         if (Interrupted())
             break;
         total += CountFiles(source);
@@ -192,21 +194,81 @@ void ConvertIntoFolder(const Session& session, const ConvertOptions& options)
 
     const std::size_t failed = ReportComplaints(session, staging);
     // The result of one file could take the place of another that has not been converted.
-    const bool ontoItself = options.write.overwrite &&
-                            std::ranges::any_of(options.sources, [&](const fs::path& source) {
-                                return IsSameFile(source, options.destination);
-                            });
+    const bool ontoItself =
+        options.write.overwrite && std::ranges::any_of(sources, [&](const fs::path& source) {
+            return IsSameFile(source, options.destination);
+        });
     if (ontoItself && (failed > 0 || Interrupted()))
         throw std::runtime_error(
             fmt::format("{}: the folder is left as it was", options.destination.string()));
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(staging.Path(), ignored))
+        names.insert(entry.path().stem().string());
     const std::size_t kept =
         Concerning(options.destination, [&] { return staging.Publish(options.write.overwrite); });
     if (Interrupted())
         throw std::runtime_error(
             fmt::format("interrupted; the {} files finished before are kept", kept));
-    if (failed > 0)
-        throw std::runtime_error(fmt::format("{} converted, {} failed",
-                                             total - static_cast<std::ptrdiff_t>(failed), failed));
+    return {std::size_t(total) - failed, failed};
+}
+
+/// Each source converts as it would alone: one that only an image-set library reads writes the
+/// stacks of its sets, after the files of the others. One that fails does not stop the others,
+/// and a last line counts them all.
+void ConvertIntoFolder(const Session& session, const ConvertOptions& options)
+{
+    RequireFolderName(session, options.destination);
+    std::vector<fs::path> batch;
+    std::vector<std::pair<fs::path, api::ImageSets>> setSources;
+    ConversionCounts counts;
+    std::size_t leftOut = 0;
+    for (const fs::path& source : options.sources) {
+        try {
+            // A source alone that only a set library reads has been converted as sets already.
+            std::optional<api::ImageSets> sets;
+            if (options.sources.size() > 1)
+                sets = SetsOfSource(session, source, leftOut);
+            if (sets)
+                setSources.emplace_back(source, *sets);
+            else
+                batch.push_back(source);
+        } catch (const Failure& failure) {
+            if (Interrupted())
+                throw;
+            fmt::print(stderr, "hx: {}\n", failure.what());
+            ++counts.failed;
+        }
+    }
+    // What opening the sets left in the log is no complaint of the batch's.
+    session.Engine().ErrorLog().Clear();
+    std::set<std::string> names;
+    if (!batch.empty()) {
+        try {
+            const ConversionCounts files = ConvertBatch(session, options, batch, names);
+            counts.converted += files.converted;
+            counts.failed += files.failed;
+        } catch (const Failure& failure) {
+            // None of the batch's files took its place, which need not stop the sets' stacks.
+            if (Interrupted() || setSources.empty())
+                throw;
+            fmt::print(stderr, "hx: {}\n", failure.what());
+            for (const fs::path& source : batch)
+                counts.failed += std::size_t(CountFiles(source));
+        }
+    }
+    for (const auto& [source, sets] : setSources) {
+        if (Interrupted())
+            throw std::runtime_error(fmt::format(
+                "interrupted; the {} files finished before are kept", counts.converted));
+        const ConversionCounts stacks = WriteChannelStacks(session, sets, source, options, names);
+        counts.converted += stacks.converted;
+        counts.failed += stacks.failed;
+    }
+    if (counts.failed > 0)
+        throw std::runtime_error(
+            fmt::format("{} converted, {} failed", counts.converted, counts.failed));
+    if (leftOut > 0)
+        throw AlreadyReported();
 }
 
 bool IntoFolder(const ConvertOptions& options)

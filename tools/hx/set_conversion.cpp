@@ -149,44 +149,15 @@ void WriteStackFile(const Session& session, const api::ImageSets& sets,
 
 /// Each stack is whole or not written. One that fails does not stop the others: each is named on
 /// its own line, and a last line counts them.
-void WriteChannelStacks(const Session& session, const api::ImageSets& sets,
-                        const ConvertOptions& options)
+void WriteStacksOfSource(const Session& session, const api::ImageSets& sets,
+                         const ConvertOptions& options)
 {
-    const fs::path& source = options.sources.front();
-    Concerning(options.destination, [&] { fs::create_directories(options.destination); });
-    WriteOptions write = options.write;
-    if (write.format.empty())
-        write.format = "tif";
-    std::size_t converted = 0, failed = 0;
     std::set<std::string> names;
-    for (LONG s = 0; s < sets.Count(); ++s) {
-        const api::ImageSet set = sets.Item(Variant(s));
-        const api::ImageChannels channels = set.Channels();
-        for (LONG c = 0; c < set.Length(hxsdChannel); ++c) {
-            const std::string channel =
-                c < channels.Count() ? ToUtf8(channels.Item(c).As<api::Channel>().Name()) : "";
-            const fs::path file = options.destination /
-                                  (UniqueName(StackName(ToUtf8(set.Name()), channel, s, c), names) +
-                                   "." + write.format);
-            try {
-                RequireWritable(file, write.overwrite);
-                if (ReadBySets(sets, file))
-                    throw Failure(file, Error(E_INVALIDARG, "It is a file that the set reads."));
-                const api::Image image = Concerning(source, [&] { return ChannelImage(set, c); });
-                if (image.Title().empty() && !channel.empty())
-                    image.SetTitle(FromUtf8(channel));
-                WriteImage(session, image, file, write);
-                ++converted;
-            } catch (const Failure& failure) {
-                if (Interrupted())
-                    throw;
-                fmt::print(stderr, "hx: {}\n", failure.what());
-                ++failed;
-            }
-        }
-    }
-    if (failed > 0)
-        throw std::runtime_error(fmt::format("{} converted, {} failed", converted, failed));
+    const ConversionCounts counts =
+        WriteChannelStacks(session, sets, options.sources.front(), options, names);
+    if (counts.failed > 0)
+        throw std::runtime_error(
+            fmt::format("{} converted, {} failed", counts.converted, counts.failed));
 }
 
 /// A file that no image-set library reads but a stream does is one set of its frames as Z planes,
@@ -226,6 +197,54 @@ std::optional<api::ImageSets> SetsToConvert(const Session& session, const Conver
     return Concerning(source, [&] { return SetOfFrames(session, source); });
 }
 
+std::optional<api::ImageSets> SetsOfSource(const Session& session, const fs::path& source,
+                                           std::size_t& leftOut)
+{
+    // Opening a pipe would wait for a writer; what is no file is the folder batch's to report.
+    std::error_code ignored;
+    if (!fs::is_regular_file(source, ignored) || StreamReads(session, source))
+        return std::nullopt;
+    return OpenImageSets(session, source, leftOut);
+}
+
+ConversionCounts WriteChannelStacks(const Session& session, const api::ImageSets& sets,
+                                    const fs::path& source, const ConvertOptions& options,
+                                    std::set<std::string>& names)
+{
+    Concerning(options.destination, [&] { fs::create_directories(options.destination); });
+    WriteOptions write = options.write;
+    if (write.format.empty())
+        write.format = "tif";
+    ConversionCounts counts;
+    for (LONG s = 0; s < sets.Count(); ++s) {
+        const api::ImageSet set = sets.Item(Variant(s));
+        const api::ImageChannels channels = set.Channels();
+        for (LONG c = 0; c < set.Length(hxsdChannel); ++c) {
+            const std::string channel =
+                c < channels.Count() ? ToUtf8(channels.Item(c).As<api::Channel>().Name()) : "";
+            const fs::path file = options.destination /
+                                  (UniqueName(StackName(ToUtf8(set.Name()), channel, s, c), names) +
+                                   "." + write.format);
+            try {
+                RequireWritable(file, write.overwrite);
+                if (ReadBySets(sets, file))
+                    throw Failure(file, Error(E_INVALIDARG, "It is a file that the set reads."));
+                const api::Image image = Concerning(source, [&] { return ChannelImage(set, c); });
+                if (image.Title().empty() && !channel.empty())
+                    image.SetTitle(FromUtf8(channel));
+                WriteImage(session, image, file, write);
+                ++counts.converted;
+            } catch (const Failure& failure) {
+                if (Interrupted())
+                    throw;
+                fmt::print(stderr, "hx: {}\n", failure.what());
+                ++counts.failed;
+            }
+        }
+    }
+    return counts;
+}
+
 void ConvertSets(const Session& session, const api::ImageSets& sets, const ConvertOptions& options,
                  std::size_t leftOut)
 {
@@ -234,7 +253,7 @@ void ConvertSets(const Session& session, const api::ImageSets& sets, const Conve
     else if (NamesImageFile(session, options.destination))
         WriteStackFile(session, sets, options);
     else
-        WriteChannelStacks(session, sets, options);
+        WriteStacksOfSource(session, sets, options);
     if (leftOut > 0)
         throw AlreadyReported();
 }

@@ -4,6 +4,9 @@
 #include "tools/hx/commands.h"
 #include "tools/hx/session.h"
 
+#include <set>
+#include <string>
+
 namespace hx::cli {
 
 /// The sets of a conversion of image sets: into a set file, or of a source that only an image-set
@@ -20,5 +23,24 @@ std::optional<api::ImageSets> SetsToConvert(const Session& session, const Conver
 /// fails.
 void ConvertSets(const Session& session, const api::ImageSets& sets, const ConvertOptions& options,
                  std::size_t leftOut);
+
+/// The sets of one of several sources converted into a folder, if it is a file that only an
+/// image-set library reads; none for any other, which converts as a file of a format does.
+/// `leftOut` counts the sets that could not be loaded, as above.
+std::optional<api::ImageSets>
+SetsOfSource(const Session& session, const std::filesystem::path& source, std::size_t& leftOut);
+
+/// The files of a conversion into a folder that were written, and those that failed.
+struct ConversionCounts {
+    std::size_t converted = 0;
+    std::size_t failed = 0;
+};
+
+/// Writes one stack of each channel of each set of `source` into the destination folder, as
+/// ConvertSets does, under a name that none of `names` is, which then takes it. A stack that fails
+/// is named on standard error and does not stop the others.
+ConversionCounts WriteChannelStacks(const Session& session, const api::ImageSets& sets,
+                                    const std::filesystem::path& source,
+                                    const ConvertOptions& options, std::set<std::string>& names);
 
 } // namespace hx::cli
