@@ -80,43 +80,15 @@ Bytes TwoLifElements()
                       LifStack("single &quot;plane&quot;&#9;1", "MemBlock_2", 2, 2, 1, 1)}});
 }
 
-/// A time series of one-pixel planes over 1e17 seconds: its time points print in more than one
-/// piece of text, some as decimals and the later ones with an exponent.
-Bytes LongLifSeries()
+/// A time series of 20,000 one-pixel planes over `length` seconds, whose data is the block named.
+LifTestElement LifSeriesOver(const std::string& length, const std::string& block = "MemBlock_1")
 {
     constexpr int kPoints = 20000;
-    LifTestElement series = LifStack("series", "MemBlock_1", 1, 1, 1, 1);
+    LifTestElement series = LifStack("series", block, 1, 1, 1, 1);
     series.dimensions.push_back(
-        {.id = 4, .count = kPoints, .length = "1e17", .unit = "s", .bytesInc = 1});
+        {.id = 4, .count = kPoints, .length = length, .unit = "s", .bytesInc = 1});
     series.data.resize(kPoints);
-    return LifBytes({.elements = {series}});
-}
-
-/// Two time series whose time points are whole thousandths of a second, of one to fifteen digits.
-Bytes ThousandthsLifSeries()
-{
-    constexpr int kPoints = 20000;
-    std::vector<LifTestElement> elements;
-    for (const std::string length : {"1000", "3.7e11"}) {
-        LifTestElement series = LifStack("series", "MemBlock_" + length, 1, 1, 1, 1);
-        series.dimensions.push_back(
-            {.id = 4, .count = kPoints, .length = length, .unit = "s", .bytesInc = 1});
-        series.data.resize(kPoints);
-        elements.push_back(series);
-    }
-    return LifBytes({.elements = elements});
-}
-
-/// A time series over a millisecond: its time points print with an exponent, then as decimals
-/// that begin "0.000", "0.00" and "0.0".
-Bytes ShortLifSeries()
-{
-    constexpr int kPoints = 20000;
-    LifTestElement series = LifStack("series", "MemBlock_1", 1, 1, 1, 1);
-    series.dimensions.push_back(
-        {.id = 4, .count = kPoints, .length = "0.001", .unit = "s", .bytesInc = 1});
-    series.data.resize(kPoints);
-    return LifBytes({.elements = {series}});
+    return series;
 }
 
 TEST(InfoTextTest, PrintsTheFieldsOfItsJson)
@@ -126,9 +98,15 @@ TEST(InfoTextTest, PrintsTheFieldsOfItsJson)
         {"images.dm", ThreeDm25Images()},
         {"many.dm", ManyDm25Images()},
         {"experiment.lif", TwoLifElements()},
-        {"series.lif", LongLifSeries()},
-        {"thousandths.lif", ThousandthsLifSeries()},
-        {"short.lif", ShortLifSeries()},
+        // Over 1e17 seconds, time points print in more than one piece of text, some as decimals
+        // and the later ones with an exponent.
+        {"series.lif", LifBytes({.elements = {LifSeriesOver("1e17")}})},
+        // Whole thousandths of a second, of one to fifteen digits.
+        {"thousandths.lif", LifBytes({.elements = {LifSeriesOver("1000", "MemBlock_1000"),
+                                                   LifSeriesOver("3.7e11", "MemBlock_3.7e11")}})},
+        // Over a millisecond, with an exponent, then as decimals that begin "0.000", "0.00" and
+        // "0.0".
+        {"short.lif", LifBytes({.elements = {LifSeriesOver("0.001")}})},
     };
     std::vector<std::string> paths;
     for (const auto& [name, bytes] : files) {
