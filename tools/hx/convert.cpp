@@ -146,14 +146,8 @@ std::size_t ReportComplaints(const Session& session, const StagingFolder& stagin
     const api::ErrorLog log = session.Engine().ErrorLog();
     // A batch of many files that fail outgrows the log, which lets the oldest go and counts them.
     const auto forgotten = std::size_t(log.Dropped(hxlsError, hxlaUser));
-    if (forgotten == 1)
-        fmt::print(stderr, "hx: 1 earlier file could not be converted, whose name and reason the "
-                           "log no longer holds.\n");
-    else if (forgotten > 1)
-        fmt::print(stderr,
-                   "hx: {} earlier files could not be converted, whose names and reasons the log "
-                   "no longer holds.\n",
-                   forgotten);
+    TellForgotten(forgotten, "earlier file could not be converted, whose name and reason",
+                  "earlier files could not be converted, whose names and reasons");
     std::vector<Complaint> complaints = ComplaintsIn(log);
     std::erase_if(complaints, [&](const Complaint& complaint) {
         const bool cancelled = complaint.reason.Code() == E_ABORT;

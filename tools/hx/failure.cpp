@@ -1,6 +1,9 @@
 #include "tools/hx/failure.h"
 
+#include <fmt/format.h>
+
 #include <cerrno>
+#include <cstdio>
 
 namespace hx::cli {
 namespace {
@@ -33,6 +36,13 @@ void RequireSystem(bool succeeded)
 {
     if (!succeeded)
         throw WriteFault({errno, std::generic_category()});
+}
+
+void TellForgotten(std::size_t count, std::string_view one, std::string_view several)
+{
+    if (count > 0)
+        fmt::print(stderr, "hx: {} {} the log no longer holds.\n", count,
+                   count == 1 ? one : several);
 }
 
 } // namespace hx::cli

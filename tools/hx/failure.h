@@ -2,8 +2,10 @@
 
 #include "platform/base/error.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 namespace hx::cli {
@@ -47,5 +49,10 @@ auto Concerning(const std::filesystem::path& file, Work&& work)
 
 /// Throws the error that the last system call left in errno unless the call succeeded.
 void RequireSystem(bool succeeded);
+
+/// Tells on standard error of the `count` entries that the engine's full log let go, in the words
+/// for one of them or for several: "hx: 2 earlier files could not be converted, whose names and
+/// reasons the log no longer holds." Nothing for none.
+void TellForgotten(std::size_t count, std::string_view one, std::string_view several);
 
 } // namespace hx::cli

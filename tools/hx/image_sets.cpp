@@ -32,14 +32,8 @@ std::u16string WholePath(const std::filesystem::path& source)
 std::size_t ReportLeftOutSets(const api::ErrorLog& log)
 {
     const auto dropped = std::size_t(log.Dropped(hxlsWarning, hxlaUser));
-    if (dropped == 1)
-        fmt::print(stderr, "hx: 1 earlier image set was left out, whose reason the log no longer "
-                           "holds.\n");
-    else if (dropped > 1)
-        fmt::print(stderr,
-                   "hx: {} earlier image sets were left out, whose reasons the log no "
-                   "longer holds.\n",
-                   dropped);
+    TellForgotten(dropped, "earlier image set was left out, whose reason",
+                  "earlier image sets were left out, whose reasons");
     std::size_t count = dropped;
     for (LONG i = 0; i < log.Count(); ++i) {
         if (log.Audience(i) != hxlaUser || log.Severity(i) != hxlsWarning)
