@@ -10,21 +10,27 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <optional>
+#include <span>
 #include <sys/mman.h>
 
 using namespace hx;
 
 namespace {
 
-/// What lies in front of every descriptor that is allocated here.
+/// What lies in front of every descriptor that is allocated here. Where no IID is kept, it also
+/// tells of data made in the descriptor's block: none of the array's features may say so, since
+/// callers see and store them.
 union Prefix {
     IID iid;
     struct {
-        std::uint32_t unused[3];
+        void* inlineData;
+        std::uint32_t unused;
         std::uint32_t type;
     } plain;
     struct {
-        void* unused;
+        void* inlineData;
         IRecordInfo* info;
     } record;
 };
@@ -35,6 +41,10 @@ constexpr std::uint16_t kBorrowedDescriptor = FADF_AUTO | FADF_EMBEDDED;
 constexpr std::uint16_t kOwningElements = FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT;
 constexpr std::uint16_t kUsesPrefix = FADF_RECORD | FADF_HAVEIID | FADF_HAVEVARTYPE;
 constexpr std::size_t kTooLarge = std::numeric_limits<std::size_t>::max();
+
+/// A small array's data follow its descriptor in one block, so that making it is one allocation;
+/// larger data lie apart, so that a redimension frees them.
+constexpr std::size_t kMostDataInline = 4096;
 
 Prefix& PrefixOf(const SAFEARRAY& array)
 {
@@ -65,6 +75,89 @@ void* AllocateZeroed(std::size_t count, std::size_t elementSize)
     if (data)
         PreferHugePages(data, size);
     return data;
+}
+
+std::size_t DescriptorSize(std::size_t dimensions)
+{
+    return sizeof(SAFEARRAY) + (dimensions - 1) * sizeof(SAFEARRAYBOUND);
+}
+
+/// Where data made with the descriptor begin: aligned as any allocation is.
+std::size_t InlineDataOffset(std::size_t dimensions)
+{
+    constexpr std::size_t kAlignment = alignof(std::max_align_t);
+    return (DescriptorSize(dimensions) + kAlignment - 1) / kAlignment * kAlignment;
+}
+
+void* InlineData(SAFEARRAY& array)
+{
+    return reinterpret_cast<std::byte*>(&array) + InlineDataOffset(array.cDims);
+}
+
+bool HoldsDataInline(const SAFEARRAY& array)
+{
+    return !HasAny(array.fFeatures, FADF_HAVEIID) && array.pvData &&
+           array.pvData == PrefixOf(array).plain.inlineData;
+}
+
+/// Frees the data unless they came with the descriptor.
+void ReplaceData(SAFEARRAY& array, void* data)
+{
+    if (!HoldsDataInline(array))
+        std::free(array.pvData);
+    array.pvData = data;
+}
+
+/// The size of the data that a new array of `count` elements of `size` bytes carries in its
+/// descriptor's block, if they are few enough.
+std::optional<std::size_t> InlineDataSize(std::size_t count, std::size_t size)
+{
+    const std::size_t total = SaturatedProduct(count, size);
+    if (total > kMostDataInline)
+        return std::nullopt;
+    return total;
+}
+
+/// A zeroed descriptor, with zeroed room for data after it when a size is given.
+HRESULT AllocDescriptor(UINT dimensions, std::optional<std::size_t> dataSize,
+                        SAFEARRAY** array) noexcept
+{
+    if (!array)
+        return E_POINTER;
+    if (dimensions == 0 || !std::in_range<std::uint16_t>(dimensions))
+        return E_INVALIDARG;
+
+    const std::size_t size =
+        dataSize ? InlineDataOffset(dimensions) + *dataSize : DescriptorSize(dimensions);
+    // Not calloc, which passes by the allocator's cache of small blocks (nor malloc, which the
+    // compiler would join with the zeroing into calloc).
+    auto* prefix = static_cast<Prefix*>(::operator new(sizeof(Prefix) + size, std::nothrow));
+    if (!prefix)
+        return E_OUTOFMEMORY;
+    std::memset(prefix, 0, sizeof(Prefix) + size);
+    *array = reinterpret_cast<SAFEARRAY*>(prefix + 1);
+    (*array)->cDims = static_cast<std::uint16_t>(dimensions);
+    if (dataSize)
+        (*array)->pvData = prefix->plain.inlineData = InlineData(**array);
+    return S_OK;
+}
+
+HRESULT AllocDescriptorEx(VARTYPE type, UINT dimensions, std::optional<std::size_t> dataSize,
+                          SAFEARRAY** array) noexcept
+{
+    if (type != VT_RECORD && ValueSize(type) == 0)
+        return DISP_E_BADVARTYPE;
+    if (const HRESULT result = AllocDescriptor(dimensions, dataSize, array); FAILED(result))
+        return result;
+
+    SAFEARRAY& created = **array;
+    created.fFeatures = OwnershipFeature(type);
+    created.cbElements = static_cast<ULONG>(ValueSize(type));
+    if (type != VT_RECORD) {
+        created.fFeatures |= FADF_HAVEVARTYPE;
+        PrefixOf(created).plain.type = type;
+    }
+    return S_OK;
 }
 
 std::byte* ElementAt(const SAFEARRAY& array, std::size_t index)
@@ -130,10 +223,15 @@ const SAFEARRAYBOUND& BoundOf(const SAFEARRAY* array, UINT dimension)
     return Bounds(*array)[array->cDims - dimension];
 }
 
-SafeArray NewDescriptor(VARTYPE type, std::size_t dimensions, IRecordInfo* record)
+/// A descriptor of `count` elements in all, made with its data where they are small and of a plain
+/// type; the data of any other are left to make.
+SafeArray NewDescriptor(VARTYPE type, std::size_t dimensions, std::size_t count,
+                        IRecordInfo* record)
 {
+    const std::optional<std::size_t> inlineSize =
+        type == VT_RECORD ? std::nullopt : InlineDataSize(count, ValueSize(type));
     SafeArray array;
-    Check(SafeArrayAllocDescriptorEx(type, Narrow<UINT>(dimensions, E_INVALIDARG), array.Put()));
+    Check(AllocDescriptorEx(type, Narrow<UINT>(dimensions, E_INVALIDARG), inlineSize, array.Put()));
     if (type == VT_RECORD) {
         Require(record, E_INVALIDARG);
         Check(record->GetSize(&array.Get()->cbElements));
@@ -142,13 +240,20 @@ SafeArray NewDescriptor(VARTYPE type, std::size_t dimensions, IRecordInfo* recor
     return array;
 }
 
+/// Makes the data of a new descriptor that does not carry them.
+void AllocMissingData(SAFEARRAY& array)
+{
+    if (!array.pvData)
+        Check(SafeArrayAllocData(&array));
+}
+
 SafeArray NewArray(VARTYPE type, const Shape& shape, IRecordInfo* record)
 {
-    SafeArray array = NewDescriptor(type, shape.Rank(), record);
+    SafeArray array = NewDescriptor(type, shape.Rank(), shape.ElementCount(), record);
     std::ranges::transform(shape, Bounds(*array.Get()).begin(), [](std::size_t count) {
         return SAFEARRAYBOUND{Narrow<ULONG>(count, E_OUTOFMEMORY), 0};
     });
-    Check(SafeArrayAllocData(array.Get()));
+    AllocMissingData(*array.Get());
     return array;
 }
 
@@ -165,9 +270,12 @@ SAFEARRAY* SafeArrayCreateEx(VARTYPE type, UINT dimensions, const SAFEARRAYBOUND
     SAFEARRAY* created = nullptr;
     ToHResult([&] {
         Require(bounds, E_INVALIDARG);
-        SafeArray array = NewDescriptor(type, dimensions, static_cast<IRecordInfo*>(extra));
+        std::size_t count = 1;
+        for (const SAFEARRAYBOUND& bound : std::span(bounds, dimensions))
+            count = SaturatedProduct(count, bound.cElements);
+        SafeArray array = NewDescriptor(type, dimensions, count, static_cast<IRecordInfo*>(extra));
         std::reverse_copy(bounds, bounds + dimensions, Bounds(*array.Get()).begin());
-        Check(SafeArrayAllocData(array.Get()));
+        AllocMissingData(*array.Get());
         created = array.Detach();
     });
     return created;
@@ -181,35 +289,12 @@ SAFEARRAY* SafeArrayCreateVector(VARTYPE type, LONG lowerBound, ULONG count) noe
 
 HRESULT SafeArrayAllocDescriptor(UINT dimensions, SAFEARRAY** array) noexcept
 {
-    if (!array)
-        return E_POINTER;
-    if (dimensions == 0 || !std::in_range<std::uint16_t>(dimensions))
-        return E_INVALIDARG;
-
-    const std::size_t size = sizeof(SAFEARRAY) + (dimensions - 1) * sizeof(SAFEARRAYBOUND);
-    auto* prefix = static_cast<Prefix*>(std::calloc(sizeof(Prefix) + size, 1));
-    if (!prefix)
-        return E_OUTOFMEMORY;
-    *array = reinterpret_cast<SAFEARRAY*>(prefix + 1);
-    (*array)->cDims = static_cast<std::uint16_t>(dimensions);
-    return S_OK;
+    return AllocDescriptor(dimensions, std::nullopt, array);
 }
 
 HRESULT SafeArrayAllocDescriptorEx(VARTYPE type, UINT dimensions, SAFEARRAY** array) noexcept
 {
-    if (type != VT_RECORD && ValueSize(type) == 0)
-        return DISP_E_BADVARTYPE;
-    if (const HRESULT result = SafeArrayAllocDescriptor(dimensions, array); FAILED(result))
-        return result;
-
-    SAFEARRAY& created = **array;
-    created.fFeatures = OwnershipFeature(type);
-    created.cbElements = static_cast<ULONG>(ValueSize(type));
-    if (type != VT_RECORD) {
-        created.fFeatures |= FADF_HAVEVARTYPE;
-        PrefixOf(created).plain.type = type;
-    }
-    return S_OK;
+    return AllocDescriptorEx(type, dimensions, std::nullopt, array);
 }
 
 HRESULT SafeArrayAllocData(SAFEARRAY* array) noexcept
@@ -228,7 +313,7 @@ HRESULT SafeArrayDestroyData(SAFEARRAY* array) noexcept
         return DISP_E_ARRAYISLOCKED;
     if (!HasAny(array->fFeatures, kBorrowedData)) {
         ClearElements(*array, 0);
-        std::free(std::exchange(array->pvData, nullptr));
+        ReplaceData(*array, nullptr);
     }
     return S_OK;
 }
@@ -245,7 +330,7 @@ HRESULT SafeArrayDestroy(SAFEARRAY* array) noexcept
     Prefix& prefix = PrefixOf(*array);
     if (HasAny(array->fFeatures, FADF_RECORD) && prefix.record.info)
         prefix.record.info->Release();
-    std::free(&prefix);
+    ::operator delete(&prefix);
     return S_OK;
 }
 
@@ -274,7 +359,7 @@ HRESULT SafeArrayRedim(SAFEARRAY* array, const SAFEARRAYBOUND* bound) noexcept
     if (array->pvData)
         std::memcpy(data, array->pvData, std::min(count, ElementCount(array)) * array->cbElements);
     ClearElements(*array, count);
-    std::free(std::exchange(array->pvData, data));
+    ReplaceData(*array, data);
     array->rgsabound[0] = *bound;
     return S_OK;
 }
@@ -460,17 +545,25 @@ SafeArray SafeArray::CopyOf(const SAFEARRAY* array)
     if (!array)
         return owner;
 
-    Check(SafeArrayAllocDescriptor(array->cDims, owner.Put()));
+    const std::optional<std::size_t> inlineSize =
+        HasAny(array->fFeatures, FADF_RECORD | FADF_HAVEIID)
+            ? std::nullopt
+            : InlineDataSize(ElementCount(array), array->cbElements);
+    Check(AllocDescriptor(array->cDims, inlineSize, owner.Put()));
     SAFEARRAY& copy = *owner.Get();
     copy.fFeatures = array->fFeatures & ~(kBorrowedData | FADF_FIXEDSIZE);
     copy.cbElements = array->cbElements;
     std::ranges::copy(Bounds(*array), Bounds(copy).begin());
-    if (HasAny(copy.fFeatures, kUsesPrefix))
+    if (HasAny(copy.fFeatures, kUsesPrefix)) {
+        void* const inlineData = PrefixOf(copy).plain.inlineData;
         PrefixOf(copy) = PrefixOf(*array);
+        if (!HasAny(copy.fFeatures, FADF_HAVEIID))
+            PrefixOf(copy).plain.inlineData = inlineData;
+    }
     if (HasAny(copy.fFeatures, FADF_RECORD) && PrefixOf(copy).record.info)
         PrefixOf(copy).record.info->AddRef();
 
-    Check(SafeArrayAllocData(&copy));
+    AllocMissingData(copy);
     const std::size_t count = array->pvData ? ElementCount(array) : 0;
     if (HasAny(copy.fFeatures, kOwningElements)) {
         for (std::size_t i = 0; i < count; ++i)

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <span>
 #include <thread>
 
 namespace hx {
@@ -160,6 +162,39 @@ TEST(SafeArray, RedimKeepsWhatRemainsAndFreesTheRest)
     EXPECT_EQ(References(object.Get()), 1u);
     EXPECT_TRUE(
         SameValue(Variant(array), Variant(SafeArray::From(std::vector<Variant>{u"kept", {}, {}}))));
+}
+
+// Small arrays are made with their data in the descriptor's block, large ones apart; each way of
+// replacing the data must free what it replaces, and only that.
+TEST(SafeArray, DataOfEverySizeSurviveCopyRedimAndRemaking)
+{
+    for (const ULONG count : {0u, 6u, 600u}) {
+        SCOPED_TRACE(count);
+        auto array = SafeArray::Attach(SafeArrayCreateVector(VT_R8, 0, count));
+        ASSERT_TRUE(array);
+        std::span<double> numbers = array.Elements<double>();
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            numbers[i] = double(i) + 0.5;
+
+        const SafeArray copy = array;
+        const SAFEARRAYBOUND longer{count + 2, 0};
+        Check(SafeArrayRedim(array.Get(), &longer));
+        numbers = array.Elements<double>();
+        ASSERT_EQ(numbers.size(), count + 2);
+        EXPECT_EQ(numbers[count + 1], 0.0);
+        EXPECT_TRUE(std::ranges::equal(numbers.first(count), copy.Elements<double>()));
+        EXPECT_EQ(array.Get()->fFeatures, copy.Get()->fFeatures);
+
+        Check(SafeArrayDestroyData(array.Get()));
+        Check(SafeArrayAllocData(array.Get()));
+        EXPECT_THAT(array.Elements<double>(), testing::Each(0.0));
+        Check(SafeArrayDestroyData(array.Get()));
+    }
+    const auto texts = SafeArray::From(std::vector{u"kept"s, u"gone"s});
+    SafeArray copy = texts;
+    Check(SafeArrayDestroyData(copy.Get()));
+    EXPECT_TRUE(
+        SameValue(Variant(texts), Variant(SafeArray::From(std::vector{u"kept"s, u"gone"s}))));
 }
 
 TEST(SafeArray, StaticDataAreCopiedButNeverFreed)
