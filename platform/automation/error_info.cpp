@@ -3,6 +3,8 @@
 #include "platform/automation/dispatch.h"
 #include "platform/com/object.h"
 
+#include <atomic>
+
 using namespace hx;
 
 namespace {
@@ -61,7 +63,36 @@ private:
     ErrorDetails details_;
 };
 
-thread_local ComPtr<IErrorInfo> threadError;
+/// How many threads hold error information. Every guarded call first clears its thread's, and
+/// while no thread holds any that needs no look at the thread's own, which from a shared library
+/// costs a call into the loader. A thread that holds some has counted itself, so it never reads 0.
+std::atomic<std::size_t> threadsWithError{0};
+
+struct ThreadError {
+    ComPtr<IErrorInfo> info;
+
+    ~ThreadError()
+    {
+        if (info)
+            threadsWithError.fetch_sub(1, std::memory_order_relaxed);
+    }
+};
+
+thread_local ThreadError threadError;
+
+/// Gives the thread `info` (null for none) and returns what it held.
+ComPtr<IErrorInfo> ExchangeThreadError(ComPtr<IErrorInfo> info)
+{
+    if (!info && threadsWithError.load(std::memory_order_relaxed) == 0)
+        return nullptr;
+    ComPtr<IErrorInfo>& held = threadError.info;
+    if (info && !held)
+        threadsWithError.fetch_add(1, std::memory_order_relaxed);
+    else if (!info && held)
+        threadsWithError.fetch_sub(1, std::memory_order_relaxed);
+    std::swap(held, info);
+    return info;
+}
 
 std::u16string TextOf(IErrorInfo& info, HRESULT (IErrorInfo::*getter)(BSTR*))
 {
@@ -79,7 +110,8 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** info) noexcept
 
 HRESULT SetErrorInfo(ULONG, IErrorInfo* info) noexcept
 {
-    threadError = info;
+    if (info || threadsWithError.load(std::memory_order_relaxed) != 0)
+        ExchangeThreadError(ComPtr(info));
     return S_OK;
 }
 
@@ -87,7 +119,7 @@ HRESULT GetErrorInfo(ULONG, IErrorInfo** info) noexcept
 {
     if (!info)
         return E_POINTER;
-    *info = threadError.Detach();
+    *info = ExchangeThreadError(nullptr).Detach();
     return *info ? S_OK : S_FALSE;
 }
 
@@ -105,12 +137,12 @@ ErrorDetails DetailsOf(IErrorInfo& info)
 
 void SetThreadError(ErrorDetails details)
 {
-    threadError = Make<ErrorObject>(std::move(details));
+    ExchangeThreadError(Make<ErrorObject>(std::move(details)));
 }
 
 std::optional<ErrorDetails> TakeThreadError()
 {
-    const ComPtr<IErrorInfo> info = std::move(threadError);
+    const ComPtr<IErrorInfo> info = ExchangeThreadError(nullptr);
     return info ? std::optional(DetailsOf(*info)) : std::nullopt;
 }
 
@@ -120,7 +152,7 @@ HRESULT ReportException(HRESULT code, EXCEPINFO* exception) noexcept
         return DISP_E_EXCEPTION;
     *exception = {};
     exception->scode = code;
-    if (const ComPtr<IErrorInfo> info = std::move(threadError)) {
+    if (const ComPtr<IErrorInfo> info = ExchangeThreadError(nullptr)) {
         info->GetSource(&exception->bstrSource);
         info->GetDescription(&exception->bstrDescription);
         info->GetHelpFile(&exception->bstrHelpFile);

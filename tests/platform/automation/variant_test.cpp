@@ -242,6 +242,24 @@ TEST(LateBinding, FailureCarriesTheMembersCodeAndDescription)
     EXPECT_FALSE(TakeThreadError());
 }
 
+TEST(ErrorInfo, EachThreadSetsAndClearsOnlyItsOwn)
+{
+    SetThreadError({.description = u"main"});
+    std::thread([] { SetThreadError({.description = u"left as the thread ends"}); }).join();
+    std::thread([] {
+        EXPECT_FALSE(TakeThreadError());
+        SetThreadError({.description = u"other"});
+        Check(SetErrorInfo(0, nullptr));
+        IErrorInfo* info = nullptr;
+        EXPECT_EQ(GetErrorInfo(0, &info), S_FALSE);
+    }).join();
+    EXPECT_EQ(TakeThreadError().value().description, u"main");
+
+    SetThreadError({.description = u"stale"});
+    Check(SetErrorInfo(0, nullptr));
+    EXPECT_FALSE(TakeThreadError());
+}
+
 TEST(Coercion, ObjectGivesItsDefaultValue)
 {
     const auto echo = Make<Echo>();
