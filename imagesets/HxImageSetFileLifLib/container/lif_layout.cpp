@@ -19,6 +19,10 @@ namespace {
 
 /// Rows that are longer in the file than in the image go through a buffer of about this size.
 constexpr std::uint64_t kRowBufferBytes = 4 << 20;
+/// A row whose pixels lie apart is read whole, with the bytes between them, while it spans no more
+/// than this many times its own bytes, as the pixels of channels that alternate do. Pixels further
+/// apart are read one by one: a row's span may be most of the file, for every row of every plane.
+constexpr std::uint64_t kMostSpanPerRowByte = 64;
 
 struct UnitFactor {
     std::u16string_view unit;
@@ -292,6 +296,22 @@ void ReadSpacedRows(const File& file, std::uint64_t position, const LifPlane& pl
     }
 }
 
+void ReadPixelsApart(const File& file, std::uint64_t position, const LifPlane& plane,
+                     MutableByteSpan target)
+{
+    const std::uint64_t pixels = plane.imageRowBytes / plane.pixelBytes;
+    std::uint8_t* out = target.data();
+    for (std::int32_t y = 0; y < plane.rows; ++y) {
+        const std::uint64_t start = position + std::uint64_t(y) * plane.fileRowBytes;
+        for (std::uint64_t x = 0; x < pixels; ++x) {
+            const MutableByteSpan pixel(out, plane.pixelBytes);
+            Require(file.ReadSomeAt(start + x * plane.filePixelBytes, pixel) == pixel.size(),
+                    kCorruptSetData, "The file ends inside a plane.");
+            out += plane.pixelBytes;
+        }
+    }
+}
+
 /// Each row through a buffer of its span in the file, from which its pixels are taken.
 void ReadSpacedPixels(const File& file, std::uint64_t position, const LifPlane& plane,
                       MutableByteSpan target)
@@ -302,6 +322,8 @@ void ReadSpacedPixels(const File& file, std::uint64_t position, const LifPlane& 
     const std::uint64_t size = file.Size();
     Require(position <= size && span <= size - position, kCorruptSetData,
             "The file ends inside a plane.");
+    if (span / kMostSpanPerRowByte > plane.imageRowBytes)
+        return ReadPixelsApart(file, position, plane, target);
     Bytes row(span);
     std::uint8_t* out = target.data();
     for (std::int32_t y = 0; y < plane.rows; ++y) {

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct LifTestElement {
     /// No Memory node when empty.
     std::string blockId;
     Bytes data;
+    /// What the block claims, where that is more than `data`: the test writes the rest.
+    std::optional<std::uint64_t> blockSize;
     /// Inside the element's Data node, as in an Attachment.
     std::string extraXml;
     std::vector<LifTestElement> children;
@@ -74,6 +77,11 @@ inline LifTestElement LifStack(std::string name, std::string blockId, int width,
 
 namespace detail {
 
+inline std::uint64_t BlockSize(const LifTestElement& element)
+{
+    return element.blockSize.value_or(element.data.size());
+}
+
 inline void AppendElementXml(const LifTestElement& element, std::string& xml)
 {
     xml += fmt::format(R"(<Element Name="{}" Visibility="1"><Data><Image><ImageDescription>)",
@@ -91,7 +99,7 @@ inline void AppendElementXml(const LifTestElement& element, std::string& xml)
                            d.id, d.count, d.origin, d.length, d.unit, d.bytesInc);
     xml += "</Dimensions></ImageDescription></Image>" + element.extraXml + "</Data>";
     if (!element.blockId.empty())
-        xml += fmt::format(R"(<Memory Size="{}" MemoryBlockID="{}"/>)", element.data.size(),
+        xml += fmt::format(R"(<Memory Size="{}" MemoryBlockID="{}"/>)", BlockSize(element),
                            element.blockId);
     xml += "<Children>";
     for (const LifTestElement& child : element.children)
@@ -108,9 +116,9 @@ inline void AppendBlocks(const LifTestFile& file, const LifTestElement& element,
         const bool wide = file.wideSizes;
         out.U32(0x70).I32(static_cast<std::int32_t>((wide ? 14 : 10) + id.size())).U8('*');
         if (wide)
-            out.U64(element.data.size());
+            out.U64(BlockSize(element));
         else
-            out.U32(static_cast<std::uint32_t>(element.data.size()));
+            out.U32(static_cast<std::uint32_t>(BlockSize(element)));
         out.U8('*').I32(static_cast<std::int32_t>(id.size() / 2)).Append(id).Append(element.data);
     }
     for (const LifTestElement& child : element.children)

@@ -615,6 +615,41 @@ TEST_F(LifPluginTest, ChannelsThatAlternatePixelByPixelAreReadApart)
     }
 }
 
+TEST_F(LifPluginTest, ReadsPixelsFarApartWithoutTheBytesBetweenThem)
+{
+    // Pixel x of row y is byte 3 y + 2^28 x of the block, which is mostly a hole in the file: rows
+    // read whole, with the bytes between their pixels, would take 512 MiB each, 2,000 times over.
+    constexpr std::uint64_t kApart = std::uint64_t{1} << 28;
+    constexpr int kRows = 2000;
+    LifTestElement element = LifStack("apart", "MemBlock_1", 3, kRows, 1, 1);
+    element.dimensions[0].bytesInc = std::int64_t(kApart);
+    element.dimensions[1].bytesInc = 3;
+    element.data.clear();
+    element.blockSize = 2 * kApart + 3 * (kRows - 1) + 1;
+    const Bytes head = LifBytes({.elements = {element}});
+    const std::filesystem::path path = Write(head);
+    const auto valueOf = [](int x, int y) { return std::uint8_t(x * 101 + y); };
+    Bytes expected;
+    {
+        File file(path, File::Mode::Update);
+        for (int y = 0; y < kRows; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                const std::uint8_t value = valueOf(x, y);
+                file.WriteAt(head.size() + x * kApart + 3 * std::uint64_t(y), ByteSpan(&value, 1));
+                expected.push_back(value);
+            }
+        }
+    }
+    for (const LONG flags : {kOnDemand, LONG{0}}) {
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, path).at(0);
+        Load(plugin, set, flags);
+        const std::vector<api::Image> images = ImagesOf(set);
+        ASSERT_EQ(images.size(), 1U);
+        EXPECT_EQ(PixelBytes(images[0], 0), expected) << flags;
+    }
+}
+
 TEST_F(LifPluginTest, RefusesWhatAnElementClaimsBeyondItsFileBeforeDescribingIt)
 {
     const auto withDimension = [](LifTestDimension dimension,
