@@ -12,6 +12,8 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 
+#include <cmath>
+
 namespace hx::tifset {
 namespace {
 
@@ -48,6 +50,12 @@ void ApplyChannelDisplaySettings(const api::Image& image, const TiffSetLayout& l
     }
 }
 
+/// A pixel size of 0, or one that is no number, calibrates nothing.
+bool IsPixelSize(double size)
+{
+    return std::isfinite(size) && size != 0;
+}
+
 /// The calibration that the dimension header gives, or else the first directory's own.
 api::SpatialCalib SetCalibration(const ImageMaking& making, TiffSetSource& source)
 {
@@ -60,6 +68,8 @@ api::SpatialCalib SetCalibration(const ImageMaking& making, TiffSetSource& sourc
         return ReadSpatialCalibration(host, reader.File().Tags(), source.Path(),
                                       reader.File().Tags().Text(TIFFTAG_IMAGEDESCRIPTION), offsets);
     }
+    if (!IsPixelSize(layout.dimensions->xPixelSize) || !IsPixelSize(layout.dimensions->yPixelSize))
+        return nullptr;
     const api::SpatialCalib calibration =
         imagesets::CreateSpatialCalibration(making.engine, making.parent, source.Path());
     if (calibration) {

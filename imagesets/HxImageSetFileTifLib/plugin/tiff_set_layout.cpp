@@ -9,11 +9,18 @@
 #include "platform/text/encoding.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hx::tifset {
 namespace {
 
 using namespace imagesets;
+
+/// A step that is no number, or too large for the set's unit, is none: the set then steps by one.
+double StepOrNone(double step)
+{
+    return std::isfinite(step) ? step : 0;
+}
 
 bool HasSetSamples(const tiff::DirectoryInfo& directory)
 {
@@ -88,15 +95,15 @@ void ReadDescription(const tiff::DirectoryTags& tags, TiffSetLayout& layout)
         layout.zPositionCount = *layout.dimensions->zCount;
         // In micrometres, as every set keeps its Z; a unit that is no length leaves the step as
         // written.
-        layout.zStep =
+        layout.zStep = StepOrNone(
             layout.dimensions->zStep *
-            imagesets::LengthUnitRatio(FromWindows1252(layout.dimensions->zUnit), u"\u00B5m");
+            imagesets::LengthUnitRatio(FromWindows1252(layout.dimensions->zUnit), u"\u00B5m"));
     }
     if (layout.dimensions && layout.dimensions->timeCount) {
         layout.timePointCount = *layout.dimensions->timeCount;
         layout.timeStep =
-            layout.dimensions->timeStep *
-            imagesets::SecondsPerTimeUnit(FromWindows1252(layout.dimensions->timeUnit));
+            StepOrNone(layout.dimensions->timeStep *
+                       imagesets::SecondsPerTimeUnit(FromWindows1252(layout.dimensions->timeUnit)));
     }
 }
 

@@ -16,6 +16,8 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include <limits>
+
 namespace hx::test {
 namespace {
 
@@ -163,6 +165,54 @@ TEST_P(OpenTest, KeepsTheDimensionsThatThePagesCanFill)
     WritePlaneFile(folder / "many.tif", DescribedPages(file.page, 2, many, flat), GetParam());
     const api::ImageSets more = Open(folder / "many.tif");
     EXPECT_EQ(more.Item(Variant(more.Count() - 1)).Channels().Count(), 2);
+}
+
+TEST_P(OpenTest, AResolutionOfNoNumberIsNoPixelSizeOrStep)
+{
+    // The set then steps by one, a second apart, and its images have no calibration.
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    struct ResolutionCase {
+        const char* name;
+        std::vector<SetAxis> axes;
+        bool calibrated;
+    };
+    const ResolutionCase cases[] = {
+        {"NaN",
+         {{"X", 16, kNaN, "um"}, {"Y", 12, 0.25, "um"}, {"Z", 5, kNaN, "um"}, {"T", 2, kNaN, "s"}},
+         false},
+        {"infinite",
+         {{"X", 16, 0.5, "um"},
+          {"Y", 12, kInfinity, "um"},
+          {"Z", 5, -kInfinity, "um"},
+          {"T", 2, kInfinity, "s"}},
+         false},
+        {"beyond the unit",
+         {{"X", 16, 0.5, "um"}, {"Y", 12, 0.25, "um"}, {"Z", 5, 1e308, "km"}, {"T", 2, 1e308, "h"}},
+         true},
+        {"no size",
+         {{"X", 16, 0, "um"}, {"Y", 12, 0.25, "um"}, {"Z", 5, 2.0, "um"}, {"T", 2, 30, "s"}},
+         false},
+    };
+    for (const ResolutionCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        ThreeChannelSet file;
+        file.header = DimensionHeaderTag(test.axes);
+        const std::filesystem::path path = folder / fmt::format("{}.tif", test.name);
+        WritePlaneFile(path, file.Pages(), GetParam());
+        const api::ImageSets sets = Open(path);
+        const api::ImageSet set = sets.Item(Variant(sets.Count() - 1));
+        const double zRange = std::string_view(test.name) == "no size" ? 8 : 4;
+        EXPECT_EQ(HXU::ToVector<double>(set.ZPositions().Range()),
+                  (std::vector<double>{0, zRange}));
+        const double timeStep = std::string_view(test.name) == "no size" ? 30 : 1;
+        ASSERT_EQ(set.TimePoints().Count(), 2);
+        EXPECT_DOUBLE_EQ(set.TimePoints().Item(1).Time(), timeStep / 86400);
+        plugin.LoadImageSet(Variant(set.Raw()), hxicfFramesOnDemand);
+        const api::SpatialCalib calibration =
+            set.FrameSource(SetLocation({{hxsdChannel, 0}})).Image().SpatialCalibration();
+        EXPECT_EQ(bool(calibration), test.calibrated);
+    }
 }
 
 TEST_P(OpenTest, WithoutAHeaderThatFixesZAndTimeEachChannelsPagesAreItsZPositions)
