@@ -9,6 +9,28 @@ namespace {
 // read, so that opening a pyramid costs the same whatever its size.
 constexpr char kReadMode[] = "rhmO";
 
+/// Whether libtiff read the values by which a level's tiles and rows are sized as the index did.
+/// Its decoders fill a tile or a row as large as it says, into room made for what the index says.
+bool IsReadAsIndexed(TIFF* handle, const tiff::DirectoryInfo& indexed)
+{
+    std::uint32_t width = 0, length = 0, tileWidth = 0, tileLength = 0;
+    std::uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG;
+    TIFFGetField(handle, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(handle, TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetFieldDefaulted(handle, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(handle, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(handle, TIFFTAG_PLANARCONFIG, &planar);
+    const bool tiled = TIFFIsTiled(handle) != 0;
+    if (tiled) {
+        TIFFGetField(handle, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(handle, TIFFTAG_TILELENGTH, &tileLength);
+    }
+    return width == indexed.width && length == indexed.length && bits == indexed.bitsPerSample &&
+           samples == indexed.samplesPerPixel && planar == indexed.planarConfiguration &&
+           tiled == indexed.IsTiled() &&
+           (!tiled || (tileWidth == indexed.tileWidth && tileLength == indexed.tileLength));
+}
+
 } // namespace
 
 PyramidFile::PyramidFile(const std::filesystem::path& path)
@@ -31,6 +53,8 @@ void PyramidFile::Select(std::size_t directory)
     // libtiff walks the chain from the start for every TIFFSetDirectory, so seek by offset.
     if (!TIFFSetSubDirectory(Handle(), chain_[directory].offset))
         Throw(OwnCode(kHeaderCorrupt), "A directory of the file cannot be read.");
+    Require(IsReadAsIndexed(Handle(), chain_[directory]), OwnCode(kHeaderCorrupt),
+            "A directory of the file gives its pixels two sizes.");
     selected_ = directory;
 }
 

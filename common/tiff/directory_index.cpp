@@ -12,11 +12,19 @@
 #include <algorithm>
 #include <array>
 #include <unordered_set>
+#include <utility>
 
 namespace hx::tiff {
 namespace {
 
 constexpr std::uint32_t kThumbnailWidthLimit = 400;
+
+/// The tags whose values the index takes.
+constexpr std::uint16_t kIndexedTags[] = {
+    TIFFTAG_SUBFILETYPE,   TIFFTAG_IMAGEWIDTH,      TIFFTAG_IMAGELENGTH, TIFFTAG_IMAGEDEPTH,
+    TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC, TIFFTAG_SAMPLEFORMAT,
+    TIFFTAG_PLANARCONFIG,  TIFFTAG_COMPRESSION,     TIFFTAG_TILEWIDTH,   TIFFTAG_TILELENGTH,
+};
 
 std::size_t IntegerSize(std::uint16_t type)
 {
@@ -66,6 +74,7 @@ public:
         next_ = IntegerAt(info.offset + countSize_ + entries_.size(), offsetSize_).value_or(0);
 
         bool hasPixels = false;
+        taken_ = 0;
         for (ByteReader entries(entries_, order_); !entries.AtEnd();) {
             ByteReader entry = entries.Sub(EntrySize());
             const std::uint16_t tag = entry.U16();
@@ -95,6 +104,14 @@ private:
 
     void TakeEntry(DirectoryInfo& info, std::uint16_t tag, ByteReader& entry)
     {
+        // libtiff heeds only the first entry of a tag that a directory repeats, and tiles and rows
+        // are sized by what the index reads, so it takes the first as well.
+        const auto indexed = std::ranges::find(kIndexedTags, tag);
+        if (indexed == std::end(kIndexedTags))
+            return;
+        const std::uint32_t bit = 1u << (indexed - std::begin(kIndexedTags));
+        if (std::exchange(taken_, taken_ | bit) & bit)
+            return;
         switch (tag) {
         case TIFFTAG_SUBFILETYPE:
             return TakeFirstValue(info.subfileType, entry);
@@ -151,6 +168,8 @@ private:
     std::size_t offsetSize_ = 0;
     std::size_t countSize_ = 0;
     std::uint64_t next_ = 0;
+    /// Of the directory in hand, a bit for each of the indexed tags that it gave.
+    std::uint32_t taken_ = 0;
     std::unordered_set<std::uint64_t> visited_;
     Bytes entries_;
 };

@@ -138,6 +138,36 @@ TEST_F(StreamTest, AlignsRegionsToTilesWiderThanTheirLevelAndRefusesToReadThem)
                  storage.ReadRegion(pixels.data(), 0, 1, left, top, right, bottom, scaleX, scaleY));
 }
 
+TEST_F(StreamTest, ReadsTheTilesOfADirectoryThatRepeatsItsTileSizeAsLibtiffDecodesThem)
+{
+    const hx::test::ScratchFolder folder;
+    const test::PyramidSpec spec{.widths = {128, 64}, .heights = {96, 48}};
+    test::WritePyramid(folder / "pyramid.tif", spec);
+    // libtiff takes the first of two entries, and decodes tiles of 64 by 64 into the room made for
+    // each: tiles of 16 by 16 would have been overrun.
+    for (const std::uint16_t tag : {TIFFTAG_TILEWIDTH, TIFFTAG_TILELENGTH})
+        test::RepeatTag(folder / "pyramid.tif", 0, tag, 16);
+    const auto storage = OpenStream(folder / "pyramid.tif").As<api::ImageStorage>();
+    ASSERT_TRUE(storage.Open());
+
+    LONG frames = 1, left = 0, top = 0, right = 127, bottom = 95, width = 0, height = 0;
+    double scaleX = 1, scaleY = 1;
+    ASSERT_TRUE(storage.QueryRegion(0, frames, left, top, right, bottom, 1, 0, 0, 127, 95, scaleX,
+                                    scaleY, width, height));
+    ASSERT_EQ(width, 128);
+    ASSERT_EQ(height, 96);
+    std::vector<std::uint8_t> pixels(3 * width * height);
+    storage.ReadRegion(pixels.data(), 0, 1, left, top, right, bottom, scaleX, scaleY);
+    for (LONG y = 0; y < height; ++y) {
+        for (LONG x = 0; x < width; ++x) {
+            for (std::uint16_t s = 0; s < 3; ++s) {
+                ASSERT_EQ(pixels[3 * (y * width + x) + s], test::SampleAt(spec, 0, x, y, s))
+                    << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F(StreamTest, TellsWhatItCannotOpenOrRead)
 {
     const hx::test::ScratchFolder folder;

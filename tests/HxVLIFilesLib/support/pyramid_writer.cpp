@@ -342,4 +342,34 @@ void ClaimTileBytes(const std::filesystem::path& path, std::size_t directory, st
     File(path, File::Mode::Create).WriteAt(0, file);
 }
 
+void RepeatTag(const std::filesystem::path& path, std::size_t directory, std::uint16_t tag,
+               std::uint32_t value)
+{
+    Bytes file = ReadWholeFile(path);
+    const auto u16 = [&](std::size_t at) { return std::uint16_t(file[at] | file[at + 1] << 8); };
+    const auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at) | u16(at + 2) << 16); };
+    // The link to the directory, and the directory itself.
+    std::size_t link = 4;
+    for (std::size_t skipped = 0; skipped < directory; ++skipped)
+        link = u32(link) + 2 + 12 * u16(u32(link));
+    const std::size_t at = u32(link);
+    const std::size_t entry = EntryOf(file, directory, tag);
+    const std::uint16_t count = u16(at);
+
+    // A copy at the end, with the second entry right after the first, takes its place.
+    Bytes copy(file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(entry + 12));
+    Bytes repeated(file.begin() + std::ptrdiff_t(entry), file.begin() + std::ptrdiff_t(entry + 12));
+    Store(&repeated[2], std::uint16_t{TIFF_LONG}, ByteOrder::Little);
+    Store(&repeated[4], std::uint32_t{1}, ByteOrder::Little);
+    Store(&repeated[8], value, ByteOrder::Little);
+    copy.insert(copy.end(), repeated.begin(), repeated.end());
+    const std::size_t end = at + 2 + 12 * std::size_t{count} + 4;
+    copy.insert(copy.end(), file.begin() + std::ptrdiff_t(entry + 12),
+                file.begin() + std::ptrdiff_t(end));
+    Store(&copy[0], std::uint16_t(count + 1), ByteOrder::Little);
+    Store(&file[link], std::uint32_t(file.size()), ByteOrder::Little);
+    file.insert(file.end(), copy.begin(), copy.end());
+    File(path, File::Mode::Create).WriteAt(0, file);
+}
+
 } // namespace hx::vli::test

@@ -73,4 +73,9 @@ void SetTagValue(const std::filesystem::path& path, std::size_t directory, std::
 void ClaimTileBytes(const std::filesystem::path& path, std::size_t directory, std::size_t tile,
                     std::uint32_t bytes);
 
+/// Gives a directory of a classic little-endian file a second entry of `tag`, a long of `value`,
+/// right after the first.
+void RepeatTag(const std::filesystem::path& path, std::size_t directory, std::uint16_t tag,
+               std::uint32_t value);
+
 } // namespace hx::vli::test
