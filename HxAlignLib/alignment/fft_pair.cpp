@@ -136,13 +136,7 @@ const api::Image& FftAlgorithm::TurnedFrame(const api::ImageData& view, const Pl
     Placement turn = placement;
     if (type == hxptGrayFloat) {
         turn.outside = WithGreySamples(view, AreaOf(view), [](const auto& samples) {
-            double sum = 0.0;
-            for (int y = 0; y < samples.Height(); ++y) {
-                const auto* row = samples.Row(y);
-                for (int x = 0; x < samples.Width(); ++x)
-                    sum += double(row[x]);
-            }
-            return sum / (double(samples.Width()) * double(samples.Height()));
+            return SumInDouble(samples) / (double(samples.Width()) * double(samples.Height()));
         });
     }
     ResampleFrame(frame, AccessImageData(turned_, ViewMode::Write, 0), turn, std::nullopt);

@@ -165,11 +165,24 @@ std::uint32_t ShortRowSum(const std::uint8_t* row, int count)
     return sum;
 }
 
-[[gnu::target_clones("avx2", "default")]] std::uint32_t ShortRowSum(const std::uint16_t* row,
-                                                                    int count)
+std::uint32_t ShortRowSum(const std::uint16_t* row, int count)
 {
+    int x = 0;
     std::uint32_t sum = 0;
-    for (int x = 0; x < count; ++x)
+#if defined(__SSE2__)
+    // Eight samples at a time, widened into four lanes of 32 bits, two in each: the compiler
+    // adds them one by one.
+    __m128i sums = _mm_setzero_si128();
+    for (; x + 8 <= count; x += 8) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        sums = _mm_add_epi32(sums, _mm_unpacklo_epi16(words, _mm_setzero_si128()));
+        sums = _mm_add_epi32(sums, _mm_unpackhi_epi16(words, _mm_setzero_si128()));
+    }
+    alignas(16) std::uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+    sum = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+#endif
+    for (; x < count; ++x)
         sum += row[x];
     return sum;
 }
@@ -225,6 +238,34 @@ float SumOneByOne(const Plane<const Sample>& samples, const FloatPlane* copy)
 }
 
 template <class Sample>
+double SumInDouble(const Plane<const Sample>& samples)
+{
+    const auto oneByOne = [&] {
+        double sum = 0.0;
+        for (int y = 0; y < samples.Height(); ++y) {
+            const Sample* row = samples.Row(y);
+            for (int x = 0; x < samples.Width(); ++x)
+                sum += double(row[x]);
+        }
+        return sum;
+    };
+    if constexpr (std::is_floating_point_v<Sample>) {
+        return oneByOne();
+    } else {
+        // Every partial sum of integers that are not negative is at most the whole: while that is
+        // exact in a double, so is each addition, and the rows may be added as integers.
+        constexpr std::int64_t kExactInDouble = std::int64_t{1} << 53;
+        std::int64_t exact = 0;
+        for (int y = 0; y < samples.Height(); ++y) {
+            exact += RowSum(samples.Row(y), samples.Width());
+            if (exact > kExactInDouble)
+                return oneByOne();
+        }
+        return double(exact);
+    }
+}
+
+template <class Sample>
 bool ApplyWindow(const Plane<const Sample>& source, const FloatPlane& target,
                  const FloatImage& quarter, float value)
 {
@@ -253,6 +294,9 @@ bool ApplyWindow(const FloatPlane& plane, const FloatImage& quarter, float value
 template float SumOneByOne(const Plane<const std::uint8_t>&, const FloatPlane*);
 template float SumOneByOne(const Plane<const std::uint16_t>&, const FloatPlane*);
 template float SumOneByOne(const Plane<const float>&, const FloatPlane*);
+template double SumInDouble(const Plane<const std::uint8_t>&);
+template double SumInDouble(const Plane<const std::uint16_t>&);
+template double SumInDouble(const Plane<const float>&);
 template bool ApplyWindow(const Plane<const std::uint8_t>&, const FloatPlane&, const FloatImage&,
                           float);
 template bool ApplyWindow(const Plane<const std::uint16_t>&, const FloatPlane&, const FloatImage&,

@@ -23,6 +23,11 @@ FloatImage RectangularWindowQuarter(int width, int height, float inner, float ou
 template <class Sample>
 float SumOneByOne(const Plane<const Sample>& samples, const FloatPlane* copy = nullptr);
 
+/// The sum of the samples, one a pixel, as double precision gives it when they are added one by
+/// one, row by row: exactly, for integers whose sum a double holds.
+template <class Sample>
+double SumInDouble(const Plane<const Sample>& samples);
+
 /// Blends each pixel of `source`, one sample a pixel, toward `value` by its window weight into
 /// `target` of its size, which may be the same rows: v * m + (1 - m) * value. False when the window
 /// is not a quarter of the plane, which is then left as it was.
@@ -36,6 +41,9 @@ bool ApplyWindow(const FloatPlane& plane, const FloatImage& quarter, float value
 extern template float SumOneByOne(const Plane<const std::uint8_t>&, const FloatPlane*);
 extern template float SumOneByOne(const Plane<const std::uint16_t>&, const FloatPlane*);
 extern template float SumOneByOne(const Plane<const float>&, const FloatPlane*);
+extern template double SumInDouble(const Plane<const std::uint8_t>&);
+extern template double SumInDouble(const Plane<const std::uint16_t>&);
+extern template double SumInDouble(const Plane<const float>&);
 extern template bool ApplyWindow(const Plane<const std::uint8_t>&, const FloatPlane&,
                                  const FloatImage&, float);
 extern template bool ApplyWindow(const Plane<const std::uint16_t>&, const FloatPlane&,

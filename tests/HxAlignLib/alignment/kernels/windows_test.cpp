@@ -63,12 +63,15 @@ void ExpectTheSumOfEachInTurn(int width, int height, Sample (*value)(int))
 {
     std::vector<Sample> samples(std::size_t(width) * std::size_t(height));
     float oneByOne = 0.0f;
+    double inDouble = 0.0;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         samples[i] = value(int(i));
         oneByOne += float(samples[i]);
+        inDouble += double(samples[i]);
     }
     const auto plane = Plane<const Sample>::Block(samples.data(), width, height, width);
     EXPECT_EQ(SumOneByOne(plane), oneByOne) << width << " x " << height;
+    EXPECT_EQ(SumInDouble(plane), inDouble) << width << " x " << height;
     // The copy on the way changes nothing of the sum.
     FloatImage copy(width, height);
     const FloatPlane target = copy.View();
@@ -78,17 +81,20 @@ void ExpectTheSumOfEachInTurn(int width, int height, Sample (*value)(int))
         << width << " x " << height;
 }
 
-TEST(SumOneByOne, SumsAsSinglePrecisionAddingOneSampleAtATime)
+TEST(SumOneByOne, SumsAsSingleAndDoublePrecisionAddingOneSampleAtATime)
 {
-    // Within 2^24 every partial sum is exact; past it each addition rounds, and the rounding of
-    // odd samples onto even sums shows whether they were added one by one. 250 x 300 of 8 bits
-    // crosses 2^24 in row 265, 600 x 600 of 16 bits in the first.
+    // Within 2^24 every partial sum is exact; past it each addition rounds in single precision,
+    // and the rounding of odd samples onto even sums shows whether they were added one by one.
+    // 250 x 300 of 8 bits crosses 2^24 in row 265, 600 x 600 of 16 bits in the first.
     ExpectTheSumOfEachInTurn<std::uint8_t>(64, 64, [](int i) { return std::uint8_t(i * 7); });
     ExpectTheSumOfEachInTurn<std::uint8_t>(250, 300,
                                            [](int i) { return std::uint8_t(i % 2 ? 255 : 251); });
     ExpectTheSumOfEachInTurn<std::uint16_t>(600, 600,
                                             [](int i) { return std::uint16_t(65535 - i % 3); });
+    ExpectTheSumOfEachInTurn<std::uint16_t>(37, 5, [](int i) { return std::uint16_t(i * 1777); });
     ExpectTheSumOfEachInTurn<float>(300, 200, [](int i) { return float(i % 17) * 0.37f + 1e3f; });
+    // In double, 1 added to 3e16 is lost where the ones added first would not be.
+    ExpectTheSumOfEachInTurn<float>(9, 4, [](int i) { return i % 3 ? 1.0f : 3e16f; });
 }
 
 /// Halves of 11 pixels: a run of eight, or two of four, and three alone, forwards and backwards.
