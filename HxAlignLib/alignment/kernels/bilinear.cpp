@@ -60,8 +60,11 @@ public:
     }
 
     /// Interpolates all samples of one destination pixel whose source position is (sx, sy).
+    /// Inlined into its callers: one that works in vectors of 256 bits would otherwise switch the
+    /// processor to the older 128-bit instructions and back for each pixel, which costs far more
+    /// than the pixel.
     template <class Out>
-    void Pixel(double sx, double sy, Out* out) const
+    [[gnu::always_inline]] void Pixel(double sx, double sy, Out* out) const
     {
         const int width = source_.Width();
         const int height = source_.Height();
@@ -96,7 +99,7 @@ public:
     const Plane<const Sample>& Source() const { return source_; }
 
 private:
-    double At(int x, int y, int c) const
+    [[gnu::always_inline]] double At(int x, int y, int c) const
     {
         if (x < 0 || y < 0 || x >= source_.Width() || y >= source_.Height())
             return outside_;
