@@ -206,14 +206,49 @@ ConversionCounts ConvertBatch(const Session& session, const ConvertOptions& opti
     return {std::size_t(total) - failed, failed};
 }
 
+/// The pyramid of a source that a command reads through the pyramid's library, as converting the
+/// source alone does: the streams of the folder batch would read it as a plain TIFF, without the
+/// slide's pixel size, or not at all.
+std::optional<api::Image> PyramidOfSource(const Session& session, const fs::path& source)
+{
+    // Opening a pipe would wait for a writer; what is no file is the folder batch's to report.
+    std::error_code ignored;
+    if (!fs::is_regular_file(source, ignored))
+        return std::nullopt;
+    return Concerning(source, [&] { return PyramidToRead(session, source); });
+}
+
+/// Writes the pyramid's image under its source's name, unless a file of the batch took it.
+bool WritePyramid(const Session& session, const api::Image& pyramid, const fs::path& source,
+                  const ConvertOptions& options, std::set<std::string>& names)
+{
+    Concerning(options.destination, [&] { fs::create_directories(options.destination); });
+    WriteOptions write = options.write;
+    if (write.format.empty())
+        write.format = "tif";
+    const fs::path file =
+        options.destination / (UniqueName(source.stem().string(), names) + "." + write.format);
+    try {
+        RequireWritable(file, write.overwrite);
+        WriteImage(session, pyramid, file, write);
+        return true;
+    } catch (const Failure& failure) {
+        if (Interrupted())
+            throw;
+        fmt::print(stderr, "hx: {}\n", failure.what());
+        return false;
+    }
+}
+
 /// Each source converts as it would alone: one that only an image-set library reads writes the
-/// stacks of its sets, after the files of the others. One that fails does not stop the others,
-/// and a last line counts them all.
+/// stacks of its sets, and a pyramid its first level as its library reads it, after the files of
+/// the others. One that fails does not stop the others, and a last line counts them all.
 void ConvertIntoFolder(const Session& session, const ConvertOptions& options)
 {
     RequireFolderName(session, options.destination);
     std::vector<fs::path> batch;
     std::vector<std::pair<fs::path, api::ImageSets>> setSources;
+    std::vector<std::pair<fs::path, api::Image>> pyramids;
     ConversionCounts counts;
     std::size_t leftOut = 0;
     for (const fs::path& source : options.sources) {
@@ -222,8 +257,13 @@ void ConvertIntoFolder(const Session& session, const ConvertOptions& options)
             std::optional<api::ImageSets> sets;
             if (options.sources.size() > 1)
                 sets = SetsOfSource(session, source, leftOut);
+            std::optional<api::Image> pyramid;
+            if (!sets)
+                pyramid = PyramidOfSource(session, source);
             if (sets)
                 setSources.emplace_back(source, *sets);
+            else if (pyramid)
+                pyramids.emplace_back(source, *pyramid);
             else
                 batch.push_back(source);
         } catch (const Failure& failure) {
@@ -243,12 +283,21 @@ void ConvertIntoFolder(const Session& session, const ConvertOptions& options)
             counts.failed += files.failed;
         } catch (const Failure& failure) {
             // None of the batch's files took its place, which need not stop the sets' stacks.
-            if (Interrupted() || setSources.empty())
+            if (Interrupted() || (setSources.empty() && pyramids.empty()))
                 throw;
             fmt::print(stderr, "hx: {}\n", failure.what());
             for (const fs::path& source : batch)
                 counts.failed += std::size_t(CountFiles(source));
         }
+    }
+    for (const auto& [source, pyramid] : pyramids) {
+        if (Interrupted())
+            throw std::runtime_error(fmt::format(
+                "interrupted; the {} files finished before are kept", counts.converted));
+        if (WritePyramid(session, pyramid, source, options, names))
+            ++counts.converted;
+        else
+            ++counts.failed;
     }
     for (const auto& [source, sets] : setSources) {
         if (Interrupted())

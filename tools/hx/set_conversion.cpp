@@ -54,15 +54,6 @@ std::string StackName(const std::string& set, const std::string& channel, LONG s
     return name;
 }
 
-/// Channels, or sets, of one name would write one file: each after the first takes a number.
-std::string UniqueName(const std::string& name, std::set<std::string>& names)
-{
-    std::string unique = name;
-    for (int n = 2; !names.insert(unique).second; ++n)
-        unique = fmt::format("{}_{}", name, n);
-    return unique;
-}
-
 /// The image that holds every plane of a channel, in the order of the set.
 api::Image ChannelImage(const api::ImageSet& set, LONG channel)
 {
@@ -176,6 +167,14 @@ api::ImageSets SetOfFrames(const Session& session, const fs::path& source)
 }
 
 } // namespace
+
+std::string UniqueName(const std::string& name, std::set<std::string>& names)
+{
+    std::string unique = name;
+    for (int n = 2; !names.insert(unique).second; ++n)
+        unique = fmt::format("{}_{}", name, n);
+    return unique;
+}
 
 std::optional<api::ImageSets> SetsToConvert(const Session& session, const ConvertOptions& options,
                                             std::size_t& leftOut)

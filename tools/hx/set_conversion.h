@@ -30,6 +30,10 @@ void ConvertSets(const Session& session, const api::ImageSets& sets, const Conve
 std::optional<api::ImageSets>
 SetsOfSource(const Session& session, const std::filesystem::path& source, std::size_t& leftOut);
 
+/// `name`, or where one of `names` is that already, the first of `name`_2, `name`_3 and so on
+/// that none is, which then takes it: channels, sets or sources of one name would write one file.
+std::string UniqueName(const std::string& name, std::set<std::string>& names);
+
 /// The files of a conversion into a folder that were written, and those that failed.
 struct ConversionCounts {
     std::size_t converted = 0;

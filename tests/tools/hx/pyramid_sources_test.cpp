@@ -60,5 +60,43 @@ TEST(PyramidSourcesTest, APyramidThatAStreamCannotReadIsReadThroughItsLibrary)
     }
 }
 
+TEST(PyramidSourcesTest, APyramidConvertsIntoAFolderAsItDoesAlone)
+{
+    struct PyramidCase {
+        const char* name;
+        vli::test::PyramidSpec spec;
+        nlohmann::json pixelSize;
+    };
+    const PyramidCase cases[] = {
+        {"JPEG 2000 tiles", {.jpeg2000Scheme = 33005}, nullptr},
+        {"a slide's pixel size",
+         {.description = "Aperio Image Library v10.0.51\r\n600x400 (64x64) RGB|MPP = 0.2500"},
+         {0.25, 0.25}},
+    };
+    for (const PyramidCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const ScratchFolder folder;
+        const fs::path pyramid = folder / "pyramid.svs";
+        vli::test::WritePyramid(pyramid, test.spec);
+        const fs::path alone = folder / "alone.tif";
+        Output({"convert", pyramid, alone});
+        const std::string pixels = Output({"dump", alone, "-"});
+
+        // Into a folder by itself, and beside a file that the folder batch converts.
+        const fs::path other = folder / "other.tif";
+        Output({"convert", alone, other});
+        Output({"convert", pyramid, (folder / "by itself").string() + "/"});
+        Output({"convert", pyramid, other, (folder / "beside").string() + "/"});
+        for (const fs::path& copy :
+             {folder / "by itself" / "pyramid.tif", folder / "beside" / "pyramid.tif"}) {
+            SCOPED_TRACE(copy.parent_path().filename().string());
+            EXPECT_TRUE(Output({"dump", copy, "-"}) == pixels);
+            EXPECT_EQ(nlohmann::json::parse(Output({"info", copy, "--json"}))["pixelSize"],
+                      test.pixelSize);
+        }
+        EXPECT_TRUE(fs::exists(folder / "beside" / "other.tif"));
+    }
+}
+
 } // namespace
 } // namespace hx::test
