@@ -210,9 +210,13 @@ void RowDecoder::Decode(std::uint32_t strile, MutableByteSpan samples, std::uint
     const MutableByteSpan stream = StoredBytes(strile, std::max(strile, last));
     ClientFile& source = file_.Source();
     if (directory_.compression == COMPRESSION_JPEG && directory_.photometric != PHOTOMETRIC_YCBCR &&
-        IsSubsampledJpeg(stream))
-        return DecodeSubsampledJpeg(
-            JpegTables(), stream, tiled_ ? TIFFTileRowSize64(file_.Handle()) : rowBytes_, samples);
+        IsSubsampledJpeg(stream)) {
+        const std::uint32_t frameRows =
+            tiled_ ? file_.Tags().Field<std::uint32_t>(TIFFTAG_TILELENGTH) : blockLength_;
+        return DecodeSubsampledJpeg(JpegTables(), stream,
+                                    tiled_ ? TIFFTileRowSize64(file_.Handle()) : rowBytes_,
+                                    frameRows, samples);
+    }
     source.ForgetMessage();
     if (!TIFFReadFromUserBuffer(file_.Handle(), strile, stream.data(), tmsize_t(stream.size()),
                                 samples.data(), tmsize_t(samples.size())) ||

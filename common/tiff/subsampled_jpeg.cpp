@@ -61,7 +61,7 @@ void NoteWarning(j_common_ptr codec, int level)
 /// libjpeg leaves its calls by longjmp, so nothing here may need destroying; the row buffer is
 /// libjpeg's own, freed with the codec.
 bool Decompress(jpeg_decompress_struct& codec, ErrorExit& errors, ByteSpan tables, ByteSpan stream,
-                std::size_t rowBytes, MutableByteSpan samples)
+                std::size_t rowBytes, std::uint32_t mostRows, MutableByteSpan samples)
 {
     if (setjmp(errors.exit))
         return false;
@@ -74,6 +74,14 @@ bool Decompress(jpeg_decompress_struct& codec, ErrorExit& errors, ByteSpan table
     if (codec.num_components != 3) {
         std::snprintf(errors.message, sizeof errors.message,
                       "A subsampled JPEG stream has %d components, not 3.", codec.num_components);
+        return false;
+    }
+    // The decoder's time, and for a progressive stream its memory, go with the frame's size however
+    // few of its rows are taken, so a frame is no larger than its strip or tile, as libtiff has it.
+    if (std::size_t{codec.image_width} * 3 > rowBytes || codec.image_height > mostRows) {
+        std::snprintf(errors.message, sizeof errors.message,
+                      "A frame of %u x %u pixels is larger than its strip or tile.",
+                      codec.image_width, codec.image_height);
         return false;
     }
     // The stream's own markers tell its colour space, YCbCr unless they say otherwise.
@@ -128,7 +136,7 @@ bool IsSubsampledJpeg(ByteSpan stream)
 }
 
 void DecodeSubsampledJpeg(ByteSpan tables, ByteSpan stream, std::size_t rowBytes,
-                          MutableByteSpan samples)
+                          std::uint32_t mostRows, MutableByteSpan samples)
 {
     Require(rowBytes != 0, E_INVALIDARG);
     jpeg_decompress_struct codec{};
@@ -139,7 +147,7 @@ void DecodeSubsampledJpeg(ByteSpan tables, ByteSpan stream, std::size_t rowBytes
     errors.manager.emit_message = NoteWarning;
     jpeg_create_decompress(&codec);
     const bool decoded =
-        Decompress(codec, errors, tables, stream, rowBytes, samples) && !errors.damaged;
+        Decompress(codec, errors, tables, stream, rowBytes, mostRows, samples) && !errors.damaged;
     jpeg_destroy_decompress(&codec);
     Require(decoded, E_FAIL, std::string("The JPEG stream cannot be decoded: ") + errors.message);
 }

@@ -12,11 +12,12 @@ namespace hx::tiff {
 bool IsSubsampledJpeg(ByteSpan stream);
 
 /// Decodes such a stream as RGB, in the colour space that the stream itself gives, after the
-/// directory's shared tables (none when empty): each row
-/// of the stream's first `samples.size() / rowBytes` rows into `rowBytes` of `samples`, cut or
-/// left as it was where the stream's row is shorter. E_FAIL for a stream that does not decode,
-/// or whose data the decoder found damaged.
+/// directory's shared tables (none when empty): each row of the stream's first
+/// `samples.size() / rowBytes` rows into `rowBytes` of `samples`, left as it was where the
+/// stream's row is shorter. E_FAIL for a stream that does not decode, whose data the decoder found
+/// damaged, or whose frame is wider than `rowBytes` or higher than `mostRows`, the strip's or the
+/// tile's.
 void DecodeSubsampledJpeg(ByteSpan tables, ByteSpan stream, std::size_t rowBytes,
-                          MutableByteSpan samples);
+                          std::uint32_t mostRows, MutableByteSpan samples);
 
 } // namespace hx::tiff

@@ -32,7 +32,8 @@ TEST(SubsampledJpeg, TellsSubsampledStreamsByTheirFrameHeader)
 TEST(SubsampledJpeg, RefusesAStreamThatDoesNotDecode)
 {
     std::vector<std::uint8_t> samples(16);
-    EXPECT_THROW(DecodeSubsampledJpeg({}, FrameHeader(0x22, 0x11, 0x11), 8, samples), Error);
+    EXPECT_THROW(DecodeSubsampledJpeg({}, FrameHeader(0x22, 0x11, 0x11), 3 * 512, 512, samples),
+                 Error);
 }
 
 } // namespace

@@ -255,6 +255,70 @@ TEST_F(TiffTest, AJpegTileThatItsDecoderFoundDamagedFailsTheRead)
     }
 }
 
+/// A JPEG stream of `size` pixels square, its colour subsampled 2 x 2 and its tables within it, as
+/// libtiff codes a tile.
+Bytes SubsampledJpegStream(const std::filesystem::path& scratch, std::uint32_t size)
+{
+    {
+        const TiffHandle tiff(TIFFOpen(scratch.c_str(), "w"), TIFFClose);
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, size);
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, size);
+        TIFFSetField(tiff.get(), TIFFTAG_TILEWIDTH, size);
+        TIFFSetField(tiff.get(), TIFFTAG_TILELENGTH, size);
+        TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(tiff.get(), TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+        TIFFSetField(tiff.get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        TIFFSetField(tiff.get(), TIFFTAG_JPEGTABLESMODE, 0);
+        Bytes pixels(3 * std::size_t{size} * size, 90);
+        TIFFWriteEncodedTile(tiff.get(), 0, pixels.data(), tmsize_t(pixels.size()));
+    }
+    const TiffHandle tiff = OpenDirectory(scratch);
+    Bytes stream(TIFFGetStrileByteCount(tiff.get(), 0));
+    TIFFReadRawTile(tiff.get(), 0, stream.data(), tmsize_t(stream.size()));
+    return stream;
+}
+
+/// A tile of 16 x 16 pixels that holds `stream` as it is, under Photometric RGB, as scanners of
+/// whole slides store YCbCr.
+std::filesystem::path TileOfStream(const std::filesystem::path& path, ByteSpan stream)
+{
+    {
+        const TiffHandle tiff(TIFFOpen(path.c_str(), "w"), TIFFClose);
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, 16);
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, 16);
+        TIFFSetField(tiff.get(), TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(tiff.get(), TIFFTAG_TILELENGTH, 16);
+        TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFWriteRawTile(tiff.get(), 0, const_cast<std::uint8_t*>(stream.data()),
+                         tmsize_t(stream.size()));
+    }
+    return path;
+}
+
+TEST_F(TiffTest, ASubsampledJpegFrameLargerThanItsTileFailsTheRead)
+{
+    const api::Image image =
+        Read(TileOfStream(folder / "16.tif", SubsampledJpegStream(folder / "scratch.tif", 16)));
+    EXPECT_EQ(image.Width(), 16);
+    EXPECT_THAT(PixelAt(image, 5, 9), testing::Each(testing::DoubleNear(90, 2)));
+    // Only the decoder hears of the frame's size, and its time and memory go with it.
+    const auto larger =
+        TileOfStream(folder / "64.tif", SubsampledJpegStream(folder / "scratch.tif", 64));
+    try {
+        Read(larger);
+        ADD_FAILURE() << "The tile was read from a larger frame.";
+    } catch (const Error& failure) {
+        EXPECT_EQ(failure.Code(), ::HXU::ReportedCode(kReadFailed));
+        EXPECT_THAT(failure.Detail(), testing::HasSubstr("larger than its strip or tile"));
+    }
+}
+
 TEST_F(TiffTest, SurvivesDamagedFiles)
 {
     const auto small = [](Page page) {
