@@ -5,29 +5,31 @@
 namespace hx::region {
 namespace {
 
-/// Scales intervals along one axis. A pixel of an 8-connected list becomes its whole block, so
-/// that corners still touch; one of a 4-connected list becomes the centre of its block.
+/// Scales intervals along one axis. A reduced pixel stood for the block of pixels whose centres
+/// fell into its cell, whichever the connectivity, and becomes that block again; anything less
+/// would shrink every region by nearly a cell.
 class AxisMap {
 public:
-    AxisMap(double factor, bool connect8)
-        : factor_(factor),
-          firstOffset_(connect8 ? 0 : std::floor((factor - 1) / 2)),
-          lastOffset_(connect8 ? std::floor(factor) - 1 : firstOffset_)
+    explicit AxisMap(double factor) : factor_(factor) {}
+
+    int32_t First(int32_t v) const { return BlockStart(v); }
+    int32_t Last(int32_t v) const { return Saturate(double(BlockStart(int64_t{v} + 1)) - 1); }
+
+    /// Where a row of the image lies among the reduced rows, which are at the middles of their
+    /// blocks.
+    double SourcePosition(int64_t v) const
     {
+        return (static_cast<double>(v) + 0.5) / factor_ - 0.5;
     }
 
-    int32_t First(int32_t v) const { return Map(v, firstOffset_); }
-    int32_t Last(int32_t v) const { return Map(v, lastOffset_); }
-
 private:
-    int32_t Map(int32_t v, double offset) const
+    /// The first pixel whose centre lies in the cell.
+    int32_t BlockStart(int64_t v) const
     {
-        return Saturate(std::floor(v * factor_ + 0.5) + offset);
+        return Saturate(std::ceil(static_cast<double>(v) * factor_ - 0.5));
     }
 
     double factor_;
-    double firstOffset_;
-    double lastOffset_;
 };
 
 CHxScanList ScaleColumns(const CHxScanList& list, const AxisMap& columns)
@@ -44,30 +46,30 @@ CHxScanList ScaleColumns(const CHxScanList& list, const AxisMap& columns)
     return std::move(builder).FinishAs(ScanListType::ScanList);
 }
 
-/// Where the ends of `row[i]` would lie in the row `other`. A run with nothing there shrinks
-/// towards its middle; a contact at a corner holds that end in place.
+/// Where the ends of `row[i]` would lie in the row `other`. A run with nothing there keeps its
+/// ends, as what it was cut from ends halfway to that row as likely above as below.
 Run TargetEnds(RunSpan row, size_t i, RunSpan other, bool connect8)
 {
     const Run run = row[i];
     const int32_t reach = connect8 ? 1 : 0;
     const RunSpan joined = RunsMeeting(other, {run.x0 - reach, run.x1 + reach});
-    const int32_t middle = (run.x0 + run.x1) / 2;
-    Run target{middle, middle};
     if (joined.empty())
-        return target;
+        return run;
 
-    if (joined.front().x1 < run.x0)
-        target.x0 = run.x0;
-    else if (joined.front().x0 <= run.x1)
-        target.x0 = i == 0 ? joined.front().x0 : std::max(joined.front().x0, row[i - 1].x0 + 1);
-
-    if (joined.back().x0 > run.x1)
-        target.x1 = run.x1;
-    else if (i + 1 == row.size())
-        target.x1 = joined.back().x1;
-    else
-        target.x1 = std::min(joined.back().x1, row[i + 1].x0 - 1);
+    // A run that only touches the end of this one at a corner holds that end in place.
+    const auto overlaps = [&](Run other) { return other.x0 <= run.x1 && other.x1 >= run.x0; };
+    Run target = run;
+    if (const Run first = joined.front(); overlaps(first))
+        target.x0 = i == 0 ? first.x0 : std::max(first.x0, row[i - 1].x0 + 1);
+    if (const Run last = joined.back(); overlaps(last))
+        target.x1 = i + 1 == row.size() ? last.x1 : std::min(last.x1, row[i + 1].x0 - 1);
     return target;
+}
+
+/// The share `t` of a move, rounded alike either way so that left and right ends move alike.
+int32_t ShareOf(int32_t distance, double t)
+{
+    return distance < 0 ? -RoundHalfUp(-distance * t) : RoundHalfUp(distance * t);
 }
 
 /// The runs of `row` with their ends moved by the fraction `t` towards those of `other`.
@@ -76,8 +78,8 @@ std::vector<Run> InterpolateRowRuns(RunSpan row, RunSpan other, double t, bool c
     std::vector<Run> moved(row.size());
     for (size_t i = 0; i < row.size(); ++i) {
         const Run target = TargetEnds(row, i, other, connect8);
-        moved[i] = {row[i].x0 + RoundHalfUp((target.x0 - row[i].x0) * t),
-                    row[i].x1 + RoundHalfUp((target.x1 - row[i].x1) * t)};
+        moved[i] = {row[i].x0 + ShareOf(target.x0 - row[i].x0, t),
+                    row[i].x1 + ShareOf(target.x1 - row[i].x1, t)};
     }
     return moved;
 }
@@ -112,30 +114,27 @@ CHxScanList MagnifyScanList(const CHxScanList& source, Scale factors, const Feat
         return kept;
 
     const bool connect8 = source.Connect8();
-    const AxisMap columns(factors.x, connect8);
-    const AxisMap rows(factors.y, connect8);
+    const AxisMap columns(factors.x);
+    const AxisMap rows(factors.y);
     const CHxRect& from = source.Bounds();
     const CHxRect to{columns.First(from.left), rows.First(from.top), columns.Last(from.right),
                      rows.Last(from.bottom)};
     ScanListBuilder builder(to, connect8, ScanListBuilder::RowOrder::BottomUp);
 
     const CHxScanList widened = ScaleColumns(kept, columns);
-    const double step = 1 / factors.y;
-    for (int64_t row = 0; row < to.Height(); ++row) {
-        const double position = static_cast<double>(row) * step;
-        const int32_t y = from.bottom - Truncate(position);
-        const double fraction = y < from.top ? 0 : position - std::floor(position);
-        AppendRowBetween(widened, std::max(y, from.top), fraction, factors.y, builder.Runs());
+    for (int64_t y = to.bottom; y >= to.top; --y) {
+        // Beyond the middles of the first and the last block, the rows are those blocks' own.
+        const double position =
+            std::clamp(rows.SourcePosition(y), double(from.top), double(from.bottom));
+        const double below = std::ceil(position);
+        AppendRowBetween(widened, Truncate(below), below - position, factors.y, builder.Runs());
         builder.EndRow();
     }
     if (dropsFeatures)
         return std::move(builder).Finish();
 
-    CHxScanList result = std::move(builder).FinishAs(source.ShapeType());
-    // Interpolation rounds off the top of a box.
-    if (source.ShapeType() == ScanListType::Box)
-        result.NormalizeKeepingBounds();
-    return result;
+    // Every row of a box has its whole width, so it stays one.
+    return std::move(builder).FinishAs(source.ShapeType());
 }
 
 } // namespace hx::region

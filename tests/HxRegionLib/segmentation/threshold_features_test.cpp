@@ -12,6 +12,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 namespace hx::test {
 namespace {
 
@@ -165,6 +167,55 @@ TEST_F(ThresholdFeaturesTest, TheAreaOfInterestIsTheBorderAlsoOnAReducedGrid)
         EXPECT_THAT(Longs(options.ExclusionCounts()), ElementsAre(0, 0, 1));
         EXPECT_EQ(regions.FeatureFromPoint(32, 32), 0);
         EXPECT_EQ(regions.Count(), 1);
+    }
+}
+
+// A reduced pixel stands for the block of pixels whose centres lie in its cell. A square made of
+// whole cells therefore comes back as it was; a disc keeps its area and its place to within what
+// one sample a cell can tell.
+TEST_F(ThresholdFeaturesTest, AReducedGridGivesRegionsBackAtTheirSizeAndPlace)
+{
+    constexpr int kWidth = 96;
+    constexpr int kHeight = 72;
+    const auto inSquare = [](int x, int y) { return x >= 24 && x < 48 && y >= 12 && y < 36; };
+    const auto inDisc = [](int x, int y) { return std::hypot(x - 70, y - 50) <= 10; };
+    const api::Image image = PaintImage(hxptGray8, kWidth, kHeight, 1, [&](SamplePlace p) {
+        return inSquare(p.x, p.y) || inDisc(p.x, p.y) ? 255 : 0;
+    });
+    // The square lies left of the column 50, and the disc right of it.
+    constexpr int kSplit = 50;
+    Picture square(kHeight, std::string(kSplit, '.'));
+    double discArea = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (x < kSplit)
+                square[y][x] = inSquare(x, y) ? '#' : '.';
+            discArea += inDisc(x, y);
+        }
+    }
+
+    const api::Regions regions = RegionsOf(image);
+    const api::Threshold threshold = ThresholdOf(regions);
+    for (const bool connect8 : {false, true}) {
+        regions.SetOptionFlags(connect8 ? hxofConnect8 : hxofNoFlags, hxofConnect8);
+        for (const int ratio : {2, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << "8-connected " << connect8 << ", ratio " << ratio);
+            threshold.As<api::ThresholdEx>().SetScalingSizeRatio(ratio);
+            threshold.Execute();
+            Picture found = PictureOf(regions, kWidth, kHeight);
+            double area = 0, sumX = 0, sumY = 0;
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = kSplit; x < kWidth; ++x) {
+                    if (found[y][x] == '#')
+                        area += 1, sumX += x, sumY += y;
+                }
+                found[y].resize(kSplit);
+            }
+            EXPECT_EQ(found, square);
+            EXPECT_NEAR(area / discArea, 1, 0.06);
+            EXPECT_NEAR(sumX / area, 70, 1);
+            EXPECT_NEAR(sumY / area, 50, 1);
+        }
     }
 }
 

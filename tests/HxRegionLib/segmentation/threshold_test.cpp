@@ -377,8 +377,9 @@ TEST_F(ThresholdTest, WorksOnAReducedGrid)
 
     options.SetSegmentationControlFlags(hxscfNoRescaleResults, hxscfNoFlags);
     Segment(image, MakeArray({25, 20}));
-    // The middles of those cells.
-    EXPECT_THAT(Longs(mask.BoundsRect()), ElementsAre(22, 13, 31, 22));
+    // The blocks of the cells whose middles lie in the square, within the image: the column 20
+    // shares a cell with 18 and 19, whose middle is outside.
+    EXPECT_THAT(Longs(mask.BoundsRect()), ElementsAre(21, 12, 31, 23));
 
     options.SetScalingSizeRatio(2.5);
     EXPECT_ERROR(E_INVALIDARG, Segment(image));
