@@ -64,6 +64,11 @@ SlideSetRecord DescribeSlide(std::string path, std::string title, const SlideFac
 
     for (std::size_t index = 0; index < facts.downsamples.size(); ++index) {
         const double downsample = facts.downsamples[index];
+        // OpenSlide reads a level's regions at its downsample, so a level without one that is a
+        // number of at least 1, as a Philips slide of pixels spaced 0 apart gives, has no pixels
+        // that it would read right: the levels end before it.
+        if (!std::isfinite(downsample) || downsample < 1)
+            break;
         const bool sized = index < facts.levelSizes.size();
         SlideLevelRecord level;
         // OpenSlide's downsample is the mean of a level's two ratios, so the bounds over it fall a
@@ -90,6 +95,8 @@ SlideSetRecord DescribeSlide(std::string path, std::string title, const SlideFac
         level.scaleY = double(set.boundsHeight) / level.height;
         set.levels.push_back(level);
     }
+    Require(!set.levels.empty(), imagesets::kCorruptSetData,
+            "The slide's full resolution has no downsample.");
     set.levelCount = static_cast<std::int32_t>(set.levels.size());
     set.pixelSizeX = PixelSize(facts, "openslide.mpp-x");
     set.pixelSizeY = PixelSize(facts, "openslide.mpp-y");

@@ -1,3 +1,4 @@
+#include "common/values/arrays.h"
 #include "interfaces/HxImageSetFileOSLib/os_set_file.h"
 #include "interfaces/host/calibration.h"
 #include "interfaces/host/image.h"
@@ -5,6 +6,7 @@
 #include "interfaces/host/image_set.h"
 #include "interfaces/host/image_set_file.h"
 #include "interfaces/host/image_sets.h"
+#include "interfaces/host/image_storage.h"
 #include "platform/automation/safe_array.h"
 #include "platform/files/file.h"
 #include "tests/HxVLIFilesLib/support/pyramid_writer.h"
@@ -12,6 +14,7 @@
 #include "tests/support/images.h"
 #include "tests/support/mutations.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <tiffio.h>
 
@@ -133,6 +136,67 @@ TEST_F(SetFileTest, ReadsASlideOfOneLevelByRegionsToo)
                 ElementsAre(vli::test::SampleAt(single, 0, 700, 500, 0),
                             vli::test::SampleAt(single, 0, 700, 500, 1),
                             vli::test::SampleAt(single, 0, 700, 500, 2)));
+}
+
+/// A Philips slide whose two levels give their pixels as spaced `spacing` millimetres apart, and
+/// twice that: OpenSlide takes a level's downsample from the ratio of its spacing to the full
+/// resolution's.
+vli::test::PyramidSpec PhilipsSlide(double spacing)
+{
+    std::string levels;
+    for (int level = 0; level < 2; ++level)
+        levels += fmt::format(
+            R"(<DataObject ObjectType="PixelDataRepresentation">)"
+            R"(<Attribute Name="DICOM_PIXEL_SPACING" PMSVR="IDoubleArray">"{0}" "{0}"</Attribute>)"
+            R"(<Attribute Name="PIIM_PIXEL_DATA_REPRESENTATION_NUMBER" PMSVR="IUInt16">{1})"
+            R"(</Attribute></DataObject>)",
+            spacing * (level + 1), level);
+    return {.widths = {512, 256},
+            .heights = {512, 256},
+            .tile = 256,
+            .description = R"(<?xml version="1.0" encoding="UTF-8" ?>)"
+                           R"(<DataObject ObjectType="DPUfsImport">)"
+                           R"(<Attribute Name="PIM_DP_SCANNED_IMAGES" PMSVR="IDataObjectArray">)"
+                           R"(<Array><DataObject ObjectType="DPScannedImage">)"
+                           R"(<Attribute Name="PIM_DP_IMAGE_TYPE" PMSVR="IString">WSI</Attribute>)"
+                           R"(<Attribute Name="PIIM_PIXEL_DATA_REPRESENTATION_SEQUENCE" )"
+                           R"(PMSVR="IDataObjectArray"><Array>)" +
+                           levels +
+                           "</Array></Attribute></DataObject></Array></Attribute></DataObject>",
+            .software = "Philips",
+            .reducedSubfiles = true};
+}
+
+TEST_F(SetFileTest, ALevelOfNoDownsampleEndsTheLevels)
+{
+    // Pixels spaced 0 apart give the second level a downsample of no number, at which OpenSlide
+    // reads none of its pixels: only the full resolution is read, whole.
+    struct SpacingCase {
+        double spacing;
+        std::vector<double> levels;
+    };
+    const SpacingCase cases[] = {
+        {0.00025, {1, 1, 512, 512, 0, 0, 2, 2, 256, 256, 0, 0}},
+        {0, {1, 1, 512, 512, 0, 0}},
+    };
+    for (const SpacingCase& test : cases) {
+        SCOPED_TRACE(test.spacing);
+        const vli::test::PyramidSpec spec = PhilipsSlide(test.spacing);
+        const std::filesystem::path path = folder / fmt::format("spaced {}.tif", test.spacing);
+        vli::test::WritePyramid(path, spec);
+        bool result = false;
+        plugin.CanOpen(Path(path), result);
+        ASSERT_TRUE(result);
+        api::Image image;
+        documents.OpenDocument(Path(path), Variant(0), hxicfFramesOnDemand, image);
+        EXPECT_EQ(HXU::ToVector<double>(
+                      image.As<api::ImageEx>().DoCommand(hxiscfResolutionLevels, Variant())),
+                  test.levels);
+        EXPECT_THAT(hx::test::PixelAt(image, 300, 200),
+                    ElementsAre(vli::test::SampleAt(spec, 0, 300, 200, 0),
+                                vli::test::SampleAt(spec, 0, 300, 200, 1),
+                                vli::test::SampleAt(spec, 0, 300, 200, 2)));
+    }
 }
 
 /// A Trestle slide of one colour. OpenSlide's downsample of its last level, the mean of the two

@@ -13,6 +13,7 @@
 #include <tiffio.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace hx::slides {
@@ -120,6 +121,17 @@ TEST(SlideDescriptionTest, RefusesBoundsThatEndBeyond32Bits)
         EXPECT_ERROR(imagesets::kCorruptSetData, Describe({.properties = properties}));
     const SlideSetRecord last = Describe({.properties = {{"openslide.bounds-x", "2147473648"}}});
     EXPECT_EQ(last.boundsRight, INT32_MAX);
+}
+
+TEST(SlideDescriptionTest, TheLevelsEndBeforeOneOfNoDownsample)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    for (const double downsample : {kNaN, kInfinity, 0.0, 0.5, -2.0})
+        EXPECT_THAT(Describe({.downsamples = {1, downsample, 16}}).levels,
+                    ElementsAre(Level(10000, 8000, 1, 1)))
+            << downsample;
+    EXPECT_ERROR(imagesets::kCorruptSetData, Describe({.downsamples = {kNaN, 4}}));
 }
 
 TEST(SlideDescriptionTest, TitlesAreTheNameWithoutItsLastExtension)
