@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <immintrin.h>
 #include <type_traits>
@@ -92,15 +93,26 @@ public:
 private:
     struct Pass {
         PairAxis axis;
+        /// How the strips of a pair of tiles of the first tile's size are cut, and those strips.
+        StripRequest request;
         OverlapStrips strips;
         PassLimits limits;
+    };
+
+    /// The two tiles of a pair as they are correlated, and the strips cut from them.
+    struct PairViews {
+        api::ImageData first;
+        api::ImageData second;
+        OverlapStrips strips;
     };
 
     /// Takes the pattern matcher when the strips are to be searched as patterns, or turns the
     /// search into a correlation for narrow overlaps.
     void PrepareSearch();
     std::int32_t Measure(const Pass& pass, std::vector<PairList>& lists);
-    std::int32_t MeasurePair(const Pass& pass, std::int32_t cell, PairList& list);
+    std::int32_t MeasurePair(const Pass& pass, std::int32_t cell, PairList& list,
+                             bool& twoStripPairs);
+    PairViews ViewsOfPair(const Pass& pass, std::int32_t first, std::int32_t second);
     std::int32_t Correlate(const api::ImageData& a, const api::ImageData& b, std::int32_t index,
                            PairList& list);
     void SearchPattern(const Pass& pass, const api::ImageData& a, const api::ImageData& b,
@@ -149,17 +161,20 @@ TileEngine::Measurement::Measurement(TileEngine& engine, std::int32_t width, std
     const bool powerOfTwo = !patterns_ || overlapX <= 128.0f;
     const bool correlates = engine.Current().NeedsPowerOfTwoWindow();
     const SearchRadii radii = SearchRadiiOf(overlapX, overlapY, settings.searchRadiusPercent);
-    const auto strips = [&](PairAxis axis, float overlap, bool power) {
-        return MakeOverlapStrips(
-            {width, height, axis, overlap, correlates, power, settings.stripMode});
+    const auto request = [&](PairAxis axis, float overlap, bool power) {
+        return StripRequest{width, height, axis, overlap, correlates, power, settings.stripMode};
     };
+    const StripRequest across = request(PairAxis::Horizontal, overlapX, powerOfTwo);
+    const StripRequest down =
+        request(PairAxis::Vertical, overlapY, !patterns_ || (powerOfTwo && overlapY <= 128.0f));
     horizontal_ = {PairAxis::Horizontal,
-                   strips(PairAxis::Horizontal, overlapX, powerOfTwo),
+                   across,
+                   MakeOverlapStrips(across),
                    {PairAxis::Horizontal, MaxDeviation(overlapY, radii.y), overlapX, radii.x}};
-    vertical_ = {
-        PairAxis::Vertical,
-        strips(PairAxis::Vertical, overlapY, !patterns_ || (powerOfTwo && overlapY <= 128.0f)),
-        {PairAxis::Vertical, MaxDeviation(overlapX, radii.x), overlapY, radii.y}};
+    vertical_ = {PairAxis::Vertical,
+                 down,
+                 MakeOverlapStrips(down),
+                 {PairAxis::Vertical, MaxDeviation(overlapX, radii.x), overlapY, radii.y}};
     horizontal_.limits.stripSize = horizontal_.strips.size;
     vertical_.limits.stripSize = vertical_.strips.size;
 }
@@ -235,32 +250,82 @@ std::int32_t TileEngine::Measurement::Measure(const Pass& pass, std::vector<Pair
     for (std::size_t j = 0; j < cells.size(); j += std::size_t(step_)) {
         ++counter_;
         PairList& list = lists[std::size_t(cells[j])];
-        if (const std::int32_t code = MeasurePair(pass, cells[j], list))
+        bool twoStripPairs = pass.strips.split;
+        if (const std::int32_t code = MeasurePair(pass, cells[j], list, twoStripPairs))
             return code;
         if (fft_)
-            FilterPairCandidates(list, pass.limits, pass.strips.split, maxRank_);
+            FilterPairCandidates(list, pass.limits, twoStripPairs, maxRank_);
     }
     return 0;
 }
 
+TileEngine::Measurement::PairViews
+TileEngine::Measurement::ViewsOfPair(const Pass& pass, std::int32_t first, std::int32_t second)
+{
+    // A tile shorter along the edge than the first tile, as those of a scan's last row or column
+    // are, would lend the strip its copy's black beyond its pixels, an edge that two such
+    // neighbours match at no shift along it: the pair is measured on the band that both hold.
+    PairViews pair{engine_.GetFrame(order_[std::size_t(first)], true, true),
+                   engine_.GetFrame(order_[std::size_t(second)], true, true), pass.strips};
+    if (!pair.first || !pair.second)
+        return pair;
+    const bool horizontal = pass.axis == PairAxis::Horizontal;
+    const auto along = [&](const api::ImageData& view) {
+        return horizontal ? view.Height() : view.Width();
+    };
+    const std::int32_t common = horizontal ? height_ : width_;
+    const std::int32_t shared = std::min({along(pair.first), along(pair.second), common});
+    if (shared < common) {
+        StripRequest request = pass.request;
+        (horizontal ? request.tileHeight : request.tileWidth) = shared;
+        pair.strips = MakeOverlapStrips(request);
+    }
+    const std::vector<TileRect>& strips = pair.strips.strips;
+    const LONG type = engine_.CompatibleType();
+    bool fit = shared > 0 && pair.first.PixelType().TypeCode() == type &&
+               pair.second.PixelType().TypeCode() == type;
+    for (std::size_t k = 0; fit && k < strips.size(); ++k) {
+        const api::ImageData& view = k % 2 == 0 ? pair.first : pair.second;
+        const TileRect& r = strips[k];
+        fit = r.right < view.Width() && r.bottom < view.Height();
+    }
+    if (fit)
+        return pair;
+    // A tile narrower across the edge than its strip is measured on its copy in the first tile's
+    // size.
+    return {engine_.GetFrame(order_[std::size_t(first)], true, false),
+            engine_.GetFrame(order_[std::size_t(second)], true, false), pass.strips};
+}
+
 std::int32_t TileEngine::Measurement::MeasurePair(const Pass& pass, std::int32_t cell,
-                                                  PairList& list)
+                                                  PairList& list, bool& twoStripPairs)
 {
     const bool horizontal = pass.axis == PairAxis::Horizontal;
     const std::int32_t partner = horizontal ? cell + 1 : cell + grid_.columns;
     const std::int32_t index = horizontal ? cell : cell + tiles_;
-    const std::vector<TileRect>& strips = pass.strips.strips;
+    if (!fft_) {
+        for (std::size_t k = 0; k + 1 < pass.strips.strips.size(); k += 2) {
+            const api::ImageData first = engine_.GetFrame(order_[std::size_t(cell)], true, false);
+            const api::ImageData second =
+                engine_.GetFrame(order_[std::size_t(partner)], true, false);
+            if (first && second) {
+                engine_.Current().AlignPair(nullptr, nullptr, false, false, true, index);
+                Append(list, engine_.Current().Results());
+            }
+            if (engine_.Context().StepProgress(counter_, -1))
+                return align::status::kCancelled;
+        }
+        return 0;
+    }
+    const PairViews pair = ViewsOfPair(pass, cell, partner);
+    twoStripPairs = pair.strips.split;
+    const std::vector<TileRect>& strips = pair.strips.strips;
     for (std::size_t k = 0; k + 1 < strips.size(); k += 2) {
-        const api::ImageData first = engine_.GetFrame(order_[std::size_t(cell)], true, false);
-        const api::ImageData second = engine_.GetFrame(order_[std::size_t(partner)], true, false);
-        if (first && second && !fft_) {
-            engine_.Current().AlignPair(nullptr, nullptr, false, false, true, index);
-            Append(list, engine_.Current().Results());
-        } else if (first && second) {
-            const PixelArea areaA = InView(strips[k], first);
-            const PixelArea areaB = InView(strips[k + 1], second);
-            const api::ImageData a = align::ViewOfSameFrame(first, ViewMode::Read, &areaA);
-            const api::ImageData b = align::ViewOfSameFrame(second, ViewMode::Read, &areaB);
+        if (pair.first && pair.second) {
+            const PixelArea areaA = InView(strips[k], pair.first);
+            const PixelArea areaB = InView(strips[k + 1], pair.second);
+            const api::ImageData a = align::ViewOfSameFrame(pair.first, ViewMode::Read, &areaA);
+            const api::ImageData b = align::ViewOfSameFrame(pair.second, ViewMode::Read, &areaB);
             if (patterns_)
                 SearchPattern(pass, a, b, strips[k + 1], list);
             else if (const std::int32_t code = Correlate(a, b, index, list))

@@ -187,5 +187,45 @@ TEST_F(MicrographMosaic, PlacesTheFramesOfEveryScanOrderInTheirCells)
     }
 }
 
+TEST_F(MicrographMosaic, PlacesTheShorterTilesOfAScansLastColumnAndRow)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // Tiles of 200 x 150 stepped by about 160 x 120 over a 3 x 3 grid, those of the last column
+    // cut to 110 and 90 pixels wide and those of the last row to 80 high: strips along an edge
+    // longer than such a tile would end in the black of its copy in the first tile's size.
+    const api::Image picture = Read(Sample("micrographs/yeast-colonies.jpg"))
+                                   .ConvertedCopy(Variant(hxptGray8), hxicfTemporary);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> jitter(-4, 4);
+    for (const int lastWidth : {110, 90}) {
+        SCOPED_TRACE(lastWidth);
+        std::vector<Offset> cut;
+        std::vector<Variant> tiles;
+        int width = 0;
+        int height = 0;
+        for (int k = 0; k < 9; ++k) {
+            cut.push_back({8 + (k % 3) * 160 + jitter(random), 8 + (k / 3) * 120 + jitter(random)});
+            const int w = k % 3 == 2 ? lastWidth : 200;
+            const int h = k / 3 == 2 ? 80 : 150;
+            tiles.emplace_back(TilesOf(picture, {cut.back()}, w, h));
+            width = std::max(width, cut.back().x + w);
+            height = std::max(height, cut.back().y + h);
+        }
+        const auto tiling = Create<api::Tiling>(u"HxAlignLib.HxTiling");
+        tiling.SetSourceForTiling(HXU::MakeArray(tiles));
+        tiling.SetTilingLayout(3, 3);
+        tiling.SetDoGlobalOptimization(false);
+        tiling.TilingMethodFFT().SetOverlapX(40.0f);
+        tiling.TilingMethodFFT().SetOverlapY(30.0f);
+        tiling.CalculateTiling();
+        const std::vector<Offset> expected = FromOrigin(cut);
+        EXPECT_THAT(OffsetsOf(tiling), testing::ElementsAreArray(expected));
+        const Offset origin = {cut[0].x - expected[0].x, cut[0].y - expected[0].y};
+        const api::Image mosaic = tiling.CreateTiledImage(hxicfTemporary);
+        EXPECT_EQ(std::pair(mosaic.Width(), mosaic.Height()),
+                  std::pair(LONG(width - origin.x), LONG(height - origin.y)));
+    }
+}
+
 } // namespace
 } // namespace hx::test
