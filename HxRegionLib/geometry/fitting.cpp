@@ -90,6 +90,9 @@ RadialMeans MeansAbout(CHxPointD centre, PointSpan points)
     return {sums.distance / n, {sums.inward.x / n, sums.inward.y / n}};
 }
 
+/// The steps from the mean of the points towards the least-squares centre, until one is shorter
+/// than 0.02. On a short arc that is long before they get there, so this serves only points on a
+/// line, whose circle has no centre to reach.
 CHxPointD IterateCircleCentre(PointSpan points)
 {
     constexpr double kSettledStep = 0.02;
@@ -102,6 +105,108 @@ CHxPointD IterateCircleCentre(PointSpan points)
         const CHxPointD next = mean + CHxPointD{inward.x * radius, inward.y * radius};
         if (Length(next - std::exchange(centre, next)) < kSettledStep)
             break;
+    }
+    return centre;
+}
+
+/// The centre of the circle x² + y² + Dx + Ey + F = 0 that the points satisfy best, which is that
+/// of points on a circle and lies near the least-squares centre of points near one. None when the
+/// points lie on a line.
+std::optional<CHxPointD> AlgebraicCentre(PointSpan points, CHxPointD mean)
+{
+    double uu = 0;
+    double uv = 0;
+    double vv = 0;
+    double uz = 0;
+    double vz = 0;
+    for (const CHxPointF point : points) {
+        const CHxPointD p = ToDouble(point) - mean;
+        const double z = Dot(p, p);
+        uu += p.x * p.x;
+        uv += p.x * p.y;
+        vv += p.y * p.y;
+        uz += p.x * z;
+        vz += p.y * z;
+    }
+    const double determinant = uu * vv - uv * uv;
+    if (!(determinant > 1e-12 * uu * vv))
+        return std::nullopt;
+    const CHxPointD centre = mean + CHxPointD{(uz * vv - vz * uv) / (2 * determinant),
+                                              (vz * uu - uz * uv) / (2 * determinant)};
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y))
+        return std::nullopt;
+    return centre;
+}
+
+/// The squared distances of the points from the circle about `centre` of their mean distance.
+double SpreadAbout(CHxPointD centre, PointSpan points)
+{
+    const double radius = MeansAbout(centre, points).distance;
+    double sum = 0;
+    for (const CHxPointF point : points) {
+        const double residual = Length(ToDouble(point) - centre) - radius;
+        sum += residual * residual;
+    }
+    return sum;
+}
+
+/// One Gauss-Newton step of the centre for the least squared distances of the points from the
+/// circle of their mean distance; none where the points leave it undetermined.
+std::optional<CHxPointD> NewtonStep(CHxPointD centre, PointSpan points)
+{
+    const auto [radius, inward] = MeansAbout(centre, points);
+    double xx = 0;
+    double xy = 0;
+    double yy = 0;
+    CHxPointD gradient;
+    for (const CHxPointF point : points) {
+        const CHxPointD offset = centre - ToDouble(point);
+        const double distance = Length(offset);
+        const CHxPointD unit =
+            distance > 0 ? CHxPointD{offset.x / distance, offset.y / distance} : CHxPointD{};
+        const CHxPointD slope = unit - inward;
+        const double residual = distance - radius;
+        xx += slope.x * slope.x;
+        xy += slope.x * slope.y;
+        yy += slope.y * slope.y;
+        gradient = gradient + CHxPointD{slope.x * residual, slope.y * residual};
+    }
+    const double determinant = xx * yy - xy * xy;
+    if (!(determinant > 0))
+        return std::nullopt;
+    return CHxPointD{(xy * gradient.y - yy * gradient.x) / determinant,
+                     (xy * gradient.x - xx * gradient.y) / determinant};
+}
+
+/// The centre of the least-squares circle: where the steps from the mean of the points settle,
+/// reached from the algebraic centre in a few steps that each halve until they help.
+CHxPointD LeastSquaresCentre(PointSpan points)
+{
+    const CHxPointD mean = PointSums(points).Mean();
+    const std::optional<CHxPointD> start = AlgebraicCentre(points, mean);
+    if (!start)
+        return IterateCircleCentre(points);
+
+    constexpr int kMaxSteps = 100;
+    constexpr int kMaxHalvings = 40;
+    CHxPointD centre = *start;
+    double spread = SpreadAbout(centre, points);
+    for (int step = 0; step < kMaxSteps && spread > 0; ++step) {
+        std::optional<CHxPointD> move = NewtonStep(centre, points);
+        if (!move)
+            break;
+        bool better = false;
+        for (int halving = 0; halving < kMaxHalvings && !better; ++halving) {
+            const double tried = SpreadAbout(centre + *move, points);
+            better = tried < spread;
+            if (better)
+                spread = tried;
+            else
+                *move = CHxPointD{move->x / 2, move->y / 2};
+        }
+        if (!better)
+            break;
+        centre = centre + *move;
     }
     return centre;
 }
@@ -164,7 +269,7 @@ std::optional<CircleFit> BestFitCircleIterative(PointSpan points)
     if (points.size() == kCircleParameters)
         return CircleThroughThreePoints(points[0], points[1], points[2]);
 
-    const CHxPointD centre = IterateCircleCentre(points);
+    const CHxPointD centre = LeastSquaresCentre(points);
     const double radius = MeansAbout(centre, points).distance;
     const Residuals residuals(points, [&](CHxPointD p) { return Length(p - centre) - radius; });
     return CircleFit{ToFloat(centre), radius, residuals.Summary(kCircleParameters)};

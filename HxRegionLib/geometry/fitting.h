@@ -27,9 +27,8 @@ struct CircleFit {
 /// None when the points lie on a line.
 std::optional<CircleFit> CircleThroughThreePoints(CHxPointF a, CHxPointF b, CHxPointF c);
 
-/// Moves the centre from the mean of the points towards the least-squares one until a step is
-/// shorter than 0.02, in whatever unit the points have. On a short arc that is well before it gets
-/// there. None for fewer than three points, or for three on a line.
+/// The circle with the least squared distances from the points, its radius their mean distance from
+/// its centre. None for fewer than three points, or for three on a line.
 std::optional<CircleFit> BestFitCircleIterative(PointSpan points);
 
 struct LineFit {

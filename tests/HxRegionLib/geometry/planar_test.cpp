@@ -299,15 +299,26 @@ TEST(Fitting, Circles)
     EXPECT_LT(PointDistance(most.centre, {30, -20}), 0.1);
     EXPECT_NEAR(most.radius, 100, 0.05);
 
-    // The fit stops early on a short arc, and in a large unit. These are from the same steps in
-    // NumPy.
-    const auto fittedRadius = [](double radius, double sweep) {
+    // Points on a circle give that circle, however short the arc and whatever the unit.
+    const std::pair<double, double> kArcs[] = {{100, 20}, {100, 45}, {1000, 90}, {0.1, 90}};
+    for (const auto& [radius, sweep] : kArcs) {
         const Points arc = EllipseArcPoints({{}, 2 * radius, 2 * radius}, 40, {0, sweep});
-        return BestFitCircleIterative(arc).value().radius;
-    };
-    EXPECT_NEAR(fittedRadius(100, 45), 80.3688, 1e-3);
-    EXPECT_NEAR(fittedRadius(100, 90), 97.8494, 1e-3);
-    EXPECT_NEAR(fittedRadius(0.1, 90), 0.040502, 1e-6);
+        const CircleFit fit = BestFitCircleIterative(arc).value();
+        EXPECT_NEAR(fit.radius / radius, 1, 1e-5) << radius << ", " << sweep;
+        EXPECT_LT(PointDistance(fit.centre, {}) / radius, 1e-5) << radius << ", " << sweep;
+    }
+
+    // Noisy points along 60 degrees; the circle of SciPy's least_squares for the same floats.
+    const Points noisy{{68.2f, 49.9f}, {67, 46.7f},    {65.5f, 44.1f}, {64.2f, 42.9f},
+                       {62.1f, 39.7f}, {60.6f, 38.1f}, {58.2f, 35.7f}, {55.8f, 34.9f},
+                       {52.6f, 32.9f}, {49.8f, 31.3f}, {47.1f, 31},    {44.6f, 30.6f}};
+    const CircleFit fit = BestFitCircleIterative(noisy).value();
+    EXPECT_THAT(fit.centre, IsAt(40.497545, 59.468474));
+    EXPECT_NEAR(fit.radius, 29.286440, 1e-5);
+    EXPECT_THAT(fit.residuals,
+                FieldsAre(testing::DoubleNear(0.004047, 1e-5), testing::DoubleNear(0.378331, 1e-5),
+                          testing::DoubleNear(0.165837, 1e-5),
+                          testing::DoubleNear(0.251741, 1e-5)));
 
     EXPECT_FALSE(BestFitCircleIterative(Points{{0, 0}, {1, 1}}));
     EXPECT_FALSE(BestFitCircleIterative(Points{{0, 0}, {1, 1}, {5, 5}}));

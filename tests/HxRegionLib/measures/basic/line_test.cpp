@@ -80,13 +80,17 @@ TEST_F(LineMeasures, AnglesKeepTheirSenseOnTheScreenInAnyUnit)
     }
 }
 
+// Vertices on a circle give that circle, however short the arc and whatever the unit.
 TEST_F(LineMeasures, TheArcIsFittedInCalibratedUnits)
 {
-    // The fit stops at a step of 0.02 of whatever the unit is. The radii are from NumPy.
-    const api::Features arc = Lines({ArcPath(0, 0, 100, 0, 87.75, 40)});
-    EXPECT_THAT(NumbersOf(arc, u"mLnBestFitArcRadius"), AreNear({97.8494}, 1e-3));
+    const api::Features arc = Lines({ArcPath(50, 60, 100, 10, 40, 40)});
+    EXPECT_THAT(NumbersOf(arc, u"mLnBestFitArcRadius"), AreNear({100}, 1e-3));
+    EXPECT_THAT(NumbersOf(arc, u"mLnBestFitArcCenterX"), AreNear({50}, 1e-3));
+    EXPECT_THAT(NumbersOf(arc, u"mLnBestFitArcCenterY"), AreNear({60}, 1e-3));
+    EXPECT_THAT(NumbersOf(arc, u"mLnBestFitArcAngle"), AreNear({30}, 1e-3));
     Calibrate(image, 0.001, 0.001);
-    EXPECT_THAT(NumbersOf(arc, u"mLnBestFitArcRadius"), AreNear({0.040502}, 1e-6));
+    EXPECT_THAT(NumbersOf(arc, u"mLnBestFitArcRadius"), AreNear({0.1}, 1e-7));
+    EXPECT_THAT(NumbersOf(arc, u"mLnBestFitArcAngle"), AreNear({30}, 1e-3));
 }
 
 TEST_F(LineMeasures, AResultIsRefilledAndAnnouncedOnce)

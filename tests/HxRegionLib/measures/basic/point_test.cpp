@@ -87,6 +87,14 @@ TEST_F(PointMeasures, TheFitsShareTheFractionOfOutliers)
     EXPECT_EQ(Fit(points, u"mlPtBestFitArcAsLine").OutliersFraction(), 0.13);
 }
 
+TEST_F(PointMeasures, PointsOnAShortArcGiveTheirCircle)
+{
+    const api::Features points = Points(ArcPath(100, 90, 40, 20, 60, 12));
+    EXPECT_THAT(CircleOf(points), AreNear({100, 90, 80, 80}, 1e-3));
+    EXPECT_THAT(NumbersOf(ResultOf(points, u"mlPtBestFitArcAsLine"), u"mLnBestFitArcAngle"),
+                AreNear({40}, 1e-3));
+}
+
 TEST_F(PointMeasures, TheLineIsThePrincipalAxisOfThePointsThatAreKept)
 {
     const api::Features points = Points({0, 1, 1, 0, 3, 7, 9, 10, 10, 9});
