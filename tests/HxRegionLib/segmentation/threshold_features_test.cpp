@@ -197,7 +197,7 @@ TEST_F(ThresholdFeaturesTest, AReducedGridGivesRegionsBackAtTheirSizeAndPlace)
     const api::Regions regions = RegionsOf(image);
     const api::Threshold threshold = ThresholdOf(regions);
     for (const bool connect8 : {false, true}) {
-        regions.SetOptionFlags(connect8 ? hxofConnect8 : hxofNoFlags, hxofConnect8);
+        regions.SetOptionFlags(hxofConnect8, connect8 ? hxofConnect8 : hxofNoFlags);
         for (const int ratio : {2, 3, 4}) {
             SCOPED_TRACE(testing::Message() << "8-connected " << connect8 << ", ratio " << ratio);
             threshold.As<api::ThresholdEx>().SetScalingSizeRatio(ratio);
