@@ -9,6 +9,7 @@
 #include "interfaces/host/histogram.h"
 #include "interfaces/host/images.h"
 #include "interfaces/host/operations.h"
+#include "interfaces/host/pixel_type.h"
 #include "platform/graphics/color.h"
 
 namespace hx::region {
@@ -122,8 +123,12 @@ std::optional<ColocThresholds> ColocAnalysis::ThresholdsBySearch()
 
     const std::vector<double> range =
         HXU::ToVector<double>(HistogramOf(pair.First().image).Range(pair.First().index), 2);
+    const auto whole = [](const ImageChannel& channel) {
+        return channel.image.PixelType().SampleClass() != hxpsFloat;
+    };
     const ColocThresholds found =
-        SearchThresholds(statisticsOf({}), range[0], range[1], pearsonBelow);
+        SearchThresholds(statisticsOf({}), range[0], range[1],
+                         {whole(pair.First()), whole(pair.Second())}, pearsonBelow);
     return cancelled_ ? std::nullopt : std::optional(found);
 }
 

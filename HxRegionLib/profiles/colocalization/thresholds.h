@@ -17,9 +17,16 @@ struct ColocThresholds {
     }
 };
 
-/// Bisects along the regression line of `overall` for the whole numbers at which the pixels that
-/// are not above both stop being correlated. `low` and `high` bound the first channel.
+/// Whether a channel holds whole levels, so that its threshold is one too.
+struct ThresholdLevels {
+    bool firstWhole = true;
+    bool secondWhole = true;
+};
+
+/// Bisects along the regression line of `overall` for the thresholds at which the pixels that are
+/// not above both stop being correlated. `low` and `high` bound the first channel.
 ColocThresholds SearchThresholds(const ColocStats& overall, double low, double high,
+                                 ThresholdLevels levels,
                                  const std::function<double(ColocThresholds)>& pearsonBelow);
 
 } // namespace hx::region

@@ -277,16 +277,17 @@ TEST_F(Colocalization, ARegionOnThePlotReplacesTheThresholds)
     EXPECT_EQ(Stats()[hxclsi_m1], 0.2);
 }
 
+/// Twelve columns of unrelated noise below 40, and four that are bright in both channels.
+int NoiseAndBrightColumns(const SamplePlace& at)
+{
+    if (at.channel == 0)
+        return at.x < 12 ? (at.x * 37 + at.y * 11) % 40 : 100 + at.x * 6 + at.y;
+    return at.x < 12 ? (at.x * 17 + at.y * 29) % 40 : 90 + at.x * 5 + 2 * at.y;
+}
+
 TEST_F(Colocalization, FindsThresholdsAndKeepsThem)
 {
-    // Twelve columns of unrelated noise below 40, and four that are bright in both channels.
-    Use(PaintImage(hxptRGB8, 16, 16, 1,
-                   [](const SamplePlace& at) {
-                       if (at.channel == 0)
-                           return at.x < 12 ? (at.x * 37 + at.y * 11) % 40 : 100 + at.x * 6 + at.y;
-                       return at.x < 12 ? (at.x * 17 + at.y * 29) % 40 : 90 + at.x * 5 + 2 * at.y;
-                   }),
-        -1, -1);
+    Use(PaintImage(hxptRGB8, 16, 16, 1, NoiseAndBrightColumns), -1, -1);
     Stats();
     EXPECT_THAT(Numbers(coloc.Thresholds()),
                 testing::Each(testing::AllOf(testing::Ge(39), testing::Lt(150))));
@@ -300,6 +301,19 @@ TEST_F(Colocalization, FindsThresholdsAndKeepsThem)
     // From the same bisection over numpy's polyfit and corrcoef.
     EXPECT_EQ(Stats()[hxclsi_Intersection], 63 / 256.);
     EXPECT_THAT(Numbers(coloc.Thresholds()), ElementsAre(166, 151));
+}
+
+// The same levels in floats, a 255th of them: the search, which ends on a step below a level of
+// whole numbers, ends as finely between floats and does not round them to whole numbers.
+TEST_F(Colocalization, SearchesBetweenFloatsAsFinelyAsBetweenLevels)
+{
+    Use(PaintImage(hxptRGBFloat, 16, 16, 1,
+                   [](const SamplePlace& at) { return NoiseAndBrightColumns(at) / 255.0; }),
+        -2, 0);
+    EXPECT_EQ(Stats()[hxclsi_Intersection], 63 / 256.);
+    EXPECT_THAT(Numbers(coloc.Thresholds()),
+                ElementsAre(testing::DoubleNear(166 / 255., 1 / 255.),
+                            testing::DoubleNear(151 / 255., 1 / 255.)));
 }
 
 // Values from numpy for pixels whose channels play unequal parts, so that no two of the
