@@ -158,6 +158,13 @@ inline constexpr bool kIsComPtr<ComPtr<Interface>> = true;
 
 template <class T>
 concept ClientWrapper = std::is_convertible_v<decltype(std::declval<T>().Raw()), IUnknown*>;
+
+/// A wrapper passed as a temporary, whose reference can be taken over.
+template <class T>
+concept GoingWrapper = ClientWrapper<T> && !std::is_reference_v<T> && requires(T going)
+{
+    going.Detach();
+};
 } // namespace detail
 
 /// The value coerced to a number, bool, enumeration, std::u16string, Bstr or ComPtr<Interface>
@@ -236,8 +243,19 @@ public:
     {
     }
 
+    /// Takes over the reference of an object that is going, adding none.
+    template <class Interface>
+    Variant(ComPtr<Interface>&& object) noexcept : Variant(Adopted{}, object.Detach())
+    {
+    }
+
     template <detail::ClientWrapper Wrapper>
     Variant(const Wrapper& object) noexcept : Variant(object.Raw())
+    {
+    }
+
+    template <detail::GoingWrapper Wrapper>
+    Variant(Wrapper&& object) noexcept : Variant(Adopted{}, object.Detach())
     {
     }
 
@@ -266,6 +284,21 @@ public:
     [[nodiscard]] VARIANT Detach() noexcept { return std::exchange<VARIANT>(*this, VARIANT{}); }
 
 private:
+    struct Adopted {};
+
+    /// Chosen by the same rule as the constructors from pointers, so that the type is theirs.
+    Variant(Adopted, IDispatch* object) noexcept : VARIANT{}
+    {
+        vt = VT_DISPATCH;
+        pdispVal = object;
+    }
+
+    Variant(Adopted, IUnknown* object) noexcept : VARIANT{}
+    {
+        vt = VT_UNKNOWN;
+        punkVal = object;
+    }
+
     static constexpr std::uint64_t kOwnsNothing = [] {
         std::uint64_t types = 0;
         for (const VARTYPE type :

@@ -1,6 +1,7 @@
 #include "platform/automation/enum_variant.h"
 #include "platform/automation/error_info.h"
 #include "platform/automation/late_binding.h"
+#include "platform/typelib/wrapper.h"
 #include "tests/support/errors.h"
 
 #include <gmock/gmock.h>
@@ -99,6 +100,25 @@ TEST(Variant, CopiesDeeplyAndReleasesWhatItOwns)
         EXPECT_TRUE(SameValue(copy, outer));
         copy.Elements<Variant>()[0].Elements<Variant>()[1] = u"other";
         EXPECT_FALSE(SameValue(copy, outer));
+    }
+    EXPECT_EQ(References(object.Get()), 1u);
+}
+
+TEST(Variant, TakesOverTheReferenceOfAGoingObjectAndCopiesAKeptOne)
+{
+    const auto object = Make<Echo>();
+    {
+        const Variant fromPointer = ComPtr<IUnknown>(object.Get());
+        const Variant fromWrapper = api::Dispatch(object.Get());
+        EXPECT_EQ(fromPointer.vt, VT_UNKNOWN);
+        EXPECT_EQ(fromWrapper.vt, VT_DISPATCH);
+        EXPECT_EQ(References(object.Get()), 3u);
+
+        const ComPtr<IDispatch> kept = object;
+        const api::Dispatch keptWrapper(object.Get());
+        const Variant copies[] = {kept, keptWrapper};
+        EXPECT_TRUE(kept && keptWrapper);
+        EXPECT_EQ(References(object.Get()), 7u);
     }
     EXPECT_EQ(References(object.Get()), 1u);
 }
