@@ -344,11 +344,13 @@ void AddTile(CLI::App& command)
     CLI::Option* overlap =
         command
             .add_option("--overlap", options.overlapPercent,
-                        "The expected overlap of neighbours, in percent of a tile")
+                        "The expected overlap of neighbours, in percent of a tile; required "
+                        "without --offsets")
             ->check(Between(0.0, 100.0))
             ->type_name("PERCENT");
     command
-        .add_option("--blend", options.blend, "none, gradient or trim; by default the library's")
+        .add_option("--blend", options.blend,
+                    "none, gradient or trim; by default the library's (gradient)")
         ->type_name("METHOD");
     CLI::Option* method =
         command
