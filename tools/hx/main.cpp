@@ -271,7 +271,9 @@ void AddAlign(CLI::App& command)
                     "phase keeps only the phase difference of the spectra")
         ->check(CLI::IsMember({"phase", "full"}))
         ->type_name("NAME");
-    command.add_option("--reference", options.reference, "The frame that keeps its place, from 0")
+    command
+        .add_option("--reference", options.reference,
+                    "The frame that keeps its place, from 0; by default the first")
         ->check(Index().description(""))
         ->type_name("N");
     command.add_flag("--force", options.write.overwrite, "Replace an existing file OUT");
@@ -311,7 +313,11 @@ void AddFocus(CLI::App& command)
     command.footer(SequenceFooter("Z, with one time point, site and scan position"));
     command.add_option("--topography", options.topography, "Also the frame chosen for each pixel")
         ->type_name("FILE");
-    command.add_option("--method", options.method, "By default local-contrast")->type_name("NAME");
+    command
+        .add_option("--method", options.method,
+                    "How the sharpest frame is told: local-contrast (the default), stack-contrast, "
+                    "max-intensity, min-intensity, small-edges, medium-edges or large-edges")
+        ->type_name("NAME");
     command.add_flag("--force", options.write.overwrite, "Replace existing files");
 }
 
