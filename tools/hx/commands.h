@@ -131,6 +131,10 @@ struct TileOptions {
     std::string prefilter;
     /// Gives every pair of one direction the mean shift of the measured ones.
     bool global = false;
+    /// How far a measured overlap may lie from the expected one, in percent of it; 0 for no limit.
+    /// Without one the correlation of noise where little of two strips meets outweighs their true
+    /// overlap, and misplaces noisy tiles of an ordinary subject.
+    double searchRadiusPercent = 50;
     WriteOptions write;
 };
 

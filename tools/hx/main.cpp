@@ -375,6 +375,14 @@ void AddTile(CLI::App& command)
         "--global", options.global,
         "Put the tiles on a regular grid from the mean of the measured steps; by default each "
         "tile lies where its own correlations put it");
+    CLI::Option* radius =
+        command
+            .add_option("--search-radius", options.searchRadiusPercent,
+                        "How far a measured overlap may lie from the expected one, in percent of "
+                        "it, beyond which a pair takes the mean of the others; 0 for no limit; by "
+                        "default 50")
+            ->check(Between(0.0, 100.0))
+            ->type_name("PERCENT");
     command
         .add_option("--offsets", options.offsets,
                     "Place each tile where a CSV file puts it, as printed, in place of a "
@@ -383,6 +391,7 @@ void AddTile(CLI::App& command)
         ->excludes(method)
         ->excludes(prefilter)
         ->excludes(global)
+        ->excludes(radius)
         ->type_name("FILE.csv");
     command.add_flag("--force", options.write.overwrite, "Replace an existing file OUT");
 }

@@ -343,6 +343,7 @@ Grid Configure(const api::Tiling& tiling, const TileOptions& options, const Tile
                                                              : hxCorrelationFFTPhase);
     if (!options.prefilter.empty())
         method.SetPrefilter(PrefilterNamed(options.prefilter));
+    tiling.SetSearchRadiusPercent(options.searchRadiusPercent);
     // Tiles that a stage moved by a few pixels each lie where their own overlaps say.
     tiling.SetDoGlobalOptimization(options.global);
     if (!options.blend.empty())

@@ -582,6 +582,38 @@ TEST_F(AlignmentCommandsTest, TilePlacesTilesWhereATableOfOffsetsPutsThem)
     EXPECT_THAT(both.errors, HasSubstr("excludes"));
 }
 
+TEST_F(AlignmentCommandsTest, TilePlacesNoisyTilesOfAnOrdinarySubjectByItsDefaults)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // Nine tiles of 150 x 120 of a colour picture with a camera's noise, 120 and 96 pixels apart
+    // give or take 4: where little of two strips meets, their noise correlates above their true
+    // overlap, which the search radius leaves out.
+    const api::Image picture = Read(Sample("micrographs/yeast-colonies.jpg"));
+    for (const unsigned seed : {4u, 5u}) {
+        SCOPED_TRACE(seed);
+        const fs::path tiles = folder / fmt::format("tiles{}", seed);
+        fs::create_directories(tiles);
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> jitter(-4, 4);
+        std::vector<std::pair<int, int>> cut;
+        for (int k = 0; k < 9; ++k) {
+            cut.emplace_back(4 + 120 * (k % 3) + jitter(random), 4 + 96 * (k / 3) + jitter(random));
+            Write(fmt::format("tiles{}/{}.tif", seed, k + 1),
+                  Cut(picture, cut.back().first, cut.back().second, 150, 120, 6));
+        }
+        const auto rows =
+            Rows(Output({"tile", tiles, folder / "mosaic.tif", "--overlap", "20", "--force"}),
+                 "tile,x,y");
+        ASSERT_EQ(rows.size(), 9u);
+        const int minX = std::ranges::min(cut | std::views::keys);
+        const int minY = std::ranges::min(cut | std::views::values);
+        for (std::size_t k = 0; k < 9; ++k) {
+            EXPECT_LE(std::abs(rows[k][1] - (cut[k].first - minX)), 1) << k;
+            EXPECT_LE(std::abs(rows[k][2] - (cut[k].second - minY)), 1) << k;
+        }
+    }
+}
+
 TEST_F(AlignmentCommandsTest, TilePlacesJitteredCameraTilesByItsDefaults)
 {
     SKIP_WITHOUT_SAMPLES();
@@ -623,8 +655,9 @@ TEST_F(AlignmentCommandsTest, TileSaysWhichTilesContradictTheLayout)
         Write("row.tif", PaintImage(hxptGray8, 594, 929, 10, [&](const SamplePlace& p) {
                   return tiles[std::size_t(p.frame)][std::size_t(p.y * 594 + p.x)];
               }));
-    const ProgramResult result = Hx(
-        {"tile", stack, folder / "mosaic.tif", "--columns", "10", "--overlap", "50", "--global"});
+    // Searched at every lag, as without a search radius.
+    const ProgramResult result = Hx({"tile", stack, folder / "mosaic.tif", "--columns", "10",
+                                     "--overlap", "50", "--global", "--search-radius", "0"});
     EXPECT_EQ(result.exitCode, 1);
     const auto rows = Rows(result.output, "tile,x,y");
     ASSERT_EQ(rows.size(), 10u);
