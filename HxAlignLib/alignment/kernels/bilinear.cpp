@@ -154,36 +154,48 @@ std::ptrdiff_t EvenStride(const std::uint8_t* const* rows, int height)
     return stride;
 }
 
+/// Four of the sixteen bytes held twice in `both`, the first two from the lower copy and the last
+/// two from the upper, each into the low byte of a lane of 64 bits whose upper bits are those of
+/// 2^52: the lane is then the double 2^52 + n, in fewer steps than a conversion, and the difference
+/// of two such is exactly that of their bytes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d OffsetBytes(__m256i both, char a, char b,
+                                                                       char c, char d)
+{
+    const __m256i order =
+        _mm256_setr_epi8(a, -1, -1, -1, -1, -1, -1, -1, b, -1, -1, -1, -1, -1, -1, -1, c, -1, -1,
+                         -1, -1, -1, -1, -1, d, -1, -1, -1, -1, -1, -1, -1);
+    return _mm256_castsi256_pd(
+        _mm256_or_si256(_mm256_shuffle_epi8(both, order), _mm256_set1_epi64x(0x4330000000000000)));
+}
+
 /// The bilinear sums of four pixels, truncated, from the pairs of bytes side by side above them
 /// (the first eight bytes) and below them (the last eight) and the pixels' fractions. A blend of
 /// bytes lies between them, so each truncated is a byte.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m128i WeighBytePairs(__m128i bytes, __m256d fx,
                                                                           __m256d fy)
 {
-    // The left neighbours above lie at the even places of the first eight, and so on, each four
-    // taken to the front.
-    const __m128i topLefts =
-        _mm_setr_epi8(0, 2, 4, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i topRights =
-        _mm_setr_epi8(1, 3, 5, 7, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i bottomLefts =
-        _mm_setr_epi8(8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i bottomRights =
-        _mm_setr_epi8(9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m256d topLeft =
-        _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, topLefts)));
-    const __m256d topRight =
-        _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, topRights)));
-    const __m256d bottomLeft =
-        _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, bottomLefts)));
-    const __m256d bottomRight =
-        _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, bottomRights)));
-    // The operations of Blend(), in its order.
-    const __m256d top = _mm256_add_pd(topLeft, _mm256_mul_pd(fx, _mm256_sub_pd(topRight, topLeft)));
-    const __m256d bottom =
-        _mm256_add_pd(bottomLeft, _mm256_mul_pd(fx, _mm256_sub_pd(bottomRight, bottomLeft)));
+    // The left neighbours above lie at the even places of the first eight, and so on.
+    const __m256i both = _mm256_broadcastsi128_si256(bytes);
+    const __m256d topLeft = OffsetBytes(both, 0, 2, 4, 6);
+    const __m256d topRight = OffsetBytes(both, 1, 3, 5, 7);
+    const __m256d bottomLeft = OffsetBytes(both, 8, 10, 12, 14);
+    const __m256d bottomRight = OffsetBytes(both, 9, 11, 13, 15);
+    const __m256d offset = _mm256_set1_pd(0x1p52);
+    // The operations of Blend(), in its order, on the same numbers.
+    const __m256d top = _mm256_add_pd(_mm256_sub_pd(topLeft, offset),
+                                      _mm256_mul_pd(fx, _mm256_sub_pd(topRight, topLeft)));
+    const __m256d bottom = _mm256_add_pd(_mm256_sub_pd(bottomLeft, offset),
+                                         _mm256_mul_pd(fx, _mm256_sub_pd(bottomRight, bottomLeft)));
     const __m256d sum = _mm256_add_pd(top, _mm256_mul_pd(fy, _mm256_sub_pd(bottom, top)));
     return _mm256_cvttpd_epi32(sum);
+}
+
+/// The fractions of positions that are not negative: truncated in place, as their conversion to
+/// integers truncates them, in one step fewer than a conversion back.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d Fraction(__m256d positions)
+{
+    return _mm256_sub_pd(positions,
+                         _mm256_round_pd(positions, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
 }
 
 /// As InteriorRun() of bytes, four pixels at a time where the source's rows lie `stride` apart:
@@ -218,8 +230,8 @@ std::ptrdiff_t EvenStride(const std::uint8_t* const* rows, int height)
             break;
         const __m128i ix = _mm256_cvttpd_epi32(fx0);
         const __m128i iy = _mm256_cvttpd_epi32(fy0);
-        const __m256d fx = _mm256_sub_pd(fx0, _mm256_cvtepi32_pd(ix));
-        const __m256d fy = _mm256_sub_pd(fy0, _mm256_cvtepi32_pd(iy));
+        const __m256d fx = Fraction(fx0);
+        const __m256d fy = Fraction(fy0);
         const __m128i offsets = _mm_add_epi32(_mm_mullo_epi32(iy, rowStep), ix);
         std::uint16_t pairs[8];
         const std::uint8_t* p0 = first + _mm_cvtsi128_si32(offsets);
@@ -312,8 +324,8 @@ template <class Out>
         } else {
             const __m128i ix = _mm256_cvttpd_epi32(px);
             const __m128i iy = _mm256_cvttpd_epi32(py);
-            const __m256d fx = _mm256_sub_pd(px, _mm256_cvtepi32_pd(ix));
-            const __m256d fy = _mm256_sub_pd(py, _mm256_cvtepi32_pd(iy));
+            const __m256d fx = Fraction(px);
+            const __m256d fy = Fraction(py);
             const __m128i offsets = _mm_add_epi32(_mm_mullo_epi32(iy, rowStep), ix);
             const std::uint8_t* p0 = first + _mm_cvtsi128_si32(offsets);
             const std::uint8_t* p1 = first + _mm_extract_epi32(offsets, 1);
