@@ -417,6 +417,8 @@ std::pair<double, double> CentreAndNormaliseOverlap(const FloatPlane& correlatio
 
 api::FFT& Correlator::Transform()
 {
+    if (!fft_ && transformsOf_)
+        fft_ = transformsOf_->Transform();
     if (!fft_)
         fft_ = context_.HostEngine().CreateObject(u"HxFFT").As<api::FFT>();
     Require(bool(fft_), E_POINTER);

@@ -43,7 +43,13 @@ struct CorrelationPeaks {
 /// there.
 class Correlator {
 public:
-    Correlator(OperatorContext& context, KeptImages& kept) : context_(context), kept_(kept) {}
+    /// With `transformsOf`, the transforms are made by the host's transform of that correlator,
+    /// whose tables and working memory then serve both: one set stays in the processor's caches
+    /// where two would push each other out.
+    Correlator(OperatorContext& context, KeptImages& kept, Correlator* transformsOf = nullptr)
+        : context_(context), kept_(kept), transformsOf_(transformsOf)
+    {
+    }
 
     /// Correlates two one-channel views of one size, of any type, into a new float image: neither
     /// view is written. A peak at shift s means that pixel p of the second shows p + s of the
@@ -125,6 +131,7 @@ private:
 
     OperatorContext& context_;
     KeptImages& kept_;
+    Correlator* transformsOf_;
     api::FFT fft_;
     std::optional<Spectrum> spectrum_;
     /// A transform forgotten but not yet closed.

@@ -136,8 +136,8 @@ private:
     FftSettings settings_;
     KeptImages kept_;
     Correlator correlator_{context_, kept_};
-    /// The log-polar grids keep transforms of their own.
-    Correlator gridCorrelator_{context_, kept_};
+    /// The log-polar grids keep transforms of their own, made by the same host transform.
+    Correlator gridCorrelator_{context_, kept_, &correlator_};
     std::optional<CachedWindow> radialWindow_;
     /// Work images that every sample of is written before it is read, kept from one calculation to
     /// the next so that none pays again for its memory: the windowed square whose spectrum is
