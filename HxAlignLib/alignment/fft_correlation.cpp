@@ -489,9 +489,10 @@ void Correlator::CloseForgotten() noexcept
     forgotten_ = nullptr;
 }
 
-void Correlator::ReleaseWorkImages() noexcept
+void Correlator::ReleaseWorkImages(bool keepForgotten) noexcept
 {
-    CloseForgotten();
+    if (!keepForgotten)
+        CloseForgotten();
     for (std::optional<PaddedImage>& padded : padded_) {
         if (padded && padded->image)
             ToHResult([&] { padded->image.Close(); });

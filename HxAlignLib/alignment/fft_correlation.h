@@ -64,8 +64,10 @@ public:
     /// Forgets the transform kept from the last pair, at the end of a sequence. It is closed after
     /// the next pair's first transform is made, or when the work images are released.
     void ForgetSpectrum();
-    /// Closes the work image that serves pair after pair, when no more pairs follow.
-    void ReleaseWorkImages() noexcept;
+    /// Closes the work image that serves pair after pair, when no more pairs follow. With
+    /// `keepForgotten`, the transform forgotten last stays until the first transform of the next
+    /// correlation is made, as within a sequence, and leaves its memory to the second.
+    void ReleaseWorkImages(bool keepForgotten = false) noexcept;
     /// While kept, the transform of the second source serves every later correlation with that
     /// source, across sequences: a pattern searched in many frames is transformed once.
     void KeepSecondTransform(bool keep);

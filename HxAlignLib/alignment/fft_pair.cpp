@@ -239,6 +239,7 @@ bool FftAlgorithm::FindRotationAndScale(const api::ImageData& reference,
     const CorrelationPeaks peaks = gridCorrelator_.Correlate(
         AccessImageData(first, ViewMode::Read, 0), AccessImageData(second, ViewMode::Read, 0),
         request, NamingSource());
+    gridsCorrelated_ = true;
     KeepGrid(first);
     lastGrid_ = CachedGrid{image.Image(), image.Frame(), square, angles, scales, second};
     if (Cancelled(3))

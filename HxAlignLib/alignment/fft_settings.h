@@ -66,7 +66,10 @@ public:
     {
         ForgetFrames();
         correlator_.ReleaseWorkImages();
-        gridCorrelator_.ReleaseWorkImages();
+        // A turned pair holds three transforms at once, of which the host keeps the memory of one
+        // for the next: the grids' last stays for the next turned pair's second grid.
+        gridCorrelator_.ReleaseWorkImages(gridsCorrelated_);
+        gridsCorrelated_ = false;
     }
 
     /// Within one sequence the transforms of a pair's second frame serve as the next pair's first:
@@ -138,6 +141,8 @@ private:
     Correlator correlator_{context_, kept_};
     /// The log-polar grids keep transforms of their own, made by the same host transform.
     Correlator gridCorrelator_{context_, kept_, &correlator_};
+    /// Whether the grids have been correlated in the sequence in hand.
+    bool gridsCorrelated_ = false;
     std::optional<CachedWindow> radialWindow_;
     /// Work images that every sample of is written before it is read, kept from one calculation to
     /// the next so that none pays again for its memory: the windowed square whose spectrum is
