@@ -18,6 +18,10 @@ constexpr std::uint64_t kStoredRunBytes = 64 << 10;
 constexpr std::uint64_t kUnquestionedTileBytes = 64 << 20;
 constexpr std::uint64_t kLargestTileToImageRatio = 4;
 
+/// What the headers of classic TIFF and of BigTIFF take at the start of the file.
+constexpr std::uint64_t kHeaderBytes = 8;
+constexpr std::uint64_t kBigHeaderBytes = 16;
+
 template <class Sample>
 void SwapEach(MutableByteSpan samples)
 {
@@ -140,15 +144,19 @@ void RowDecoder::ReadRaw(std::uint64_t offset, MutableByteSpan samples)
         SwapEach<std::uint64_t>(samples);
 }
 
-/// Throws unless the file has enough bytes for a strip or a tile to give that much.
+/// Throws unless the file has enough bytes for a strip or a tile to give that much. None lies in
+/// the header, where libtiff puts those that a short list of offsets leaves out.
 void RowDecoder::RequireStored(std::uint32_t strile, std::uint64_t decodedSize) const
 {
     const std::uint64_t fileSize = file_.Source().Size();
     const std::uint64_t stored = std::min(TIFFGetStrileByteCount(file_.Handle(), strile), fileSize);
     const std::uint64_t needed =
         DivideRoundingUp(decodedSize, LargestExpansion(directory_.compression));
-    Require(file_.StrileOffset(strile) < fileSize, E_FAIL, kTruncated);
-    Require(stored >= needed, E_FAIL, "A strip or a tile is missing or too short.");
+    const std::uint64_t offset = file_.StrileOffset(strile);
+    const std::uint64_t headerSize = TIFFIsBigTIFF(file_.Handle()) ? kBigHeaderBytes : kHeaderBytes;
+    Require(offset < fileSize, E_FAIL, kTruncated);
+    Require(offset >= headerSize && stored >= needed, E_FAIL,
+            "A strip or a tile is missing or too short.");
 }
 
 ByteSpan RowDecoder::JpegTables() const

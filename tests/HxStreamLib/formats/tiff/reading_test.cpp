@@ -220,15 +220,20 @@ TEST_F(TiffTest, SignedSamplesAreOfASignedTypeInTheFileAndOfAnUnsignedOneInTheIm
 
 TEST_F(TiffTest, DamagedPixelsFailTheRead)
 {
-    // libtiff puts the directory last, so the strips are sent beyond the end instead of cut off.
+    // libtiff puts the directory last, so the strips are sent beyond the end instead of cut off;
+    // or into the header, where libtiff also puts the strips that a short list of offsets leaves
+    // out.
     for (const int compression : {COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_DEFLATE}) {
         const auto file = Build({{.rowsPerStrip = 29, .compression = compression}});
-        File bytes(file, File::Mode::Update);
         const Bytes stored = ReadWholeFile(file);
-        const std::string_view stripOffsetEntry("\x11\x01\x04\0\x01\0\0\0", 8);
-        const std::size_t place = AsText(stored).rfind(stripOffsetEntry) + stripOffsetEntry.size();
-        bytes.WriteAt(place, AsBytes(std::array{std::uint32_t(stored.size() - 20)}));
-        EXPECT_REPORTED(kReadFailed, Read(file)) << compression;
+        for (const std::uint32_t offset : {std::uint32_t(stored.size() - 20), 0u, 4u}) {
+            File bytes(file, File::Mode::Update);
+            const std::string_view stripOffsetEntry("\x11\x01\x04\0\x01\0\0\0", 8);
+            const std::size_t place =
+                AsText(stored).rfind(stripOffsetEntry) + stripOffsetEntry.size();
+            bytes.WriteAt(place, AsBytes(std::array{offset}));
+            EXPECT_REPORTED(kReadFailed, Read(file)) << compression << " at " << offset;
+        }
     }
 }
 
