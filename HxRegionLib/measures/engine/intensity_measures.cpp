@@ -136,22 +136,27 @@ Intensities MeasureIntensities(const RunRows& region, CHxPointD centroid, PixelR
 double Margination(const RunRows& region, PixelReader& reader, const ImageArea& distances)
 {
     constexpr double kEven = 1.0 / 3;
-    constexpr double kLeastIntensity = 0.001;
+    // A share of the rings' own intensity, since an absolute least gave every region of an image
+    // of small values, such as 10^-5 to 10^-4, the even third.
+    constexpr double kLeastShare = 0.001;
 
     const std::vector<Ring> rings = RingsOf(region, reader, distances);
     if (rings.empty())
         return 0;
     const auto radius = static_cast<double>(rings.size() - 1);
     double total = 0;
+    double magnitude = 0;
     double moment = 0;
     for (double fromCentre = radius; const Ring& ring : rings) {
         const double mean = ring.count > 0 ? ring.sum / ring.count : 0;
         total += mean;
+        magnitude += std::abs(mean);
         moment += fromCentre * fromCentre * mean;
         --fromCentre;
     }
-    // The ratio is the same for values below zero, which are no want of intensity.
-    const bool isEven = std::abs(total) < kLeastIntensity || radius == 0;
+    // The ratio is the same for values below zero, which are no want of intensity; rings whose
+    // means cancel out have none.
+    const bool isEven = std::abs(total) <= kLeastShare * magnitude || radius == 0;
     return isEven ? kEven : moment / (radius * total * radius);
 }
 

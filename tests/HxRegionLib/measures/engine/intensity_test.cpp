@@ -111,6 +111,10 @@ TEST_F(RegionIntensities, MarginationWeighsTheRingsByTheirRadius)
         const auto isDark = [&](int x, int y) { return isBright(x, y) ? -2.5 : 0.0; };
         ExpectValues(RegionsOn(PaintScene(hxptGrayFloat, isDark), square),
                      {{ID_mRgnMargination, expected}});
+        // Small values are as much intensity as large ones.
+        const auto isFaint = [&](int x, int y) { return isBright(x, y) ? 2e-5 : 0.0; };
+        ExpectValues(RegionsOn(PaintScene(hxptGrayFloat, isFaint), square),
+                     {{ID_mRgnMargination, expected}});
     }
 }
 
