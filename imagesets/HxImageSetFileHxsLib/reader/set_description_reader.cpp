@@ -11,6 +11,8 @@
 #include "platform/text/encoding.h"
 #include "platform/text/strings.h"
 
+#include <cmath>
+
 namespace hx::imagesets {
 namespace {
 
@@ -342,6 +344,11 @@ void ReadUserPositions(const XmlNode& element, const api::UserPositions& positio
     });
 }
 
+bool IsResolution(double resolution)
+{
+    return std::isfinite(resolution) && resolution > 0;
+}
+
 void ReadResolutions(const XmlNode& node, SetRecord& record, api::SetResolutions& resolutions)
 {
     if (!resolutions)
@@ -366,7 +373,8 @@ void ReadResolutions(const XmlNode& node, SetRecord& record, api::SetResolutions
         const SetElement level(child);
         const auto x = level.Real(u"xResolution");
         const auto y = level.Real(u"yResolution");
-        if (!x || !y)
+        // A resolution of no number above 0 gives the level no size, as a missing one does.
+        if (!x || !y || !IsResolution(*x) || !IsResolution(*y))
             continue;
         const api::SetResolution resolution = resolutions.Add(
             level.Real(u"xPosition").value_or(0), level.Real(u"yPosition").value_or(0),

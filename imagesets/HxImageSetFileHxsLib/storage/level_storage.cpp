@@ -7,6 +7,7 @@
 #include "platform/base/numeric.h"
 
 #include <cmath>
+#include <limits>
 
 namespace hx::imagesets {
 namespace {
@@ -20,18 +21,24 @@ constexpr LONG kLevelCapabilities =
 /// that it came as.
 constexpr double kResolutionTolerance = 1e-9;
 
+/// The native side at a resolution; 0 for one longer than a side can be.
+std::int32_t SideAt(LONG native, double resolution)
+{
+    const double side = std::ceil(native * resolution - kResolutionTolerance);
+    return side <= std::numeric_limits<std::int32_t>::max() ? std::int32_t(side) : 0;
+}
+
 /// Each level as large as the native size at its resolution; where the set gives no native size,
-/// as its grid of tiles, or for a level of one frame, as that frame.
+/// or one that the level cannot have, as its grid of tiles, or for a level of one frame, as that
+/// frame.
 void SizeLevels(std::vector<ResolutionLevelEntry>& levels, const OpenedSet& opened)
 {
     const LONG nativeWidth = opened.resolutions ? opened.resolutions.NativeWidth() : 0;
     const LONG nativeHeight = opened.resolutions ? opened.resolutions.NativeHeight() : 0;
     for (ResolutionLevelEntry& level : levels) {
         if (nativeWidth > 0 && nativeHeight > 0) {
-            level.width =
-                std::int32_t(std::ceil(nativeWidth * level.xResolution - kResolutionTolerance));
-            level.height =
-                std::int32_t(std::ceil(nativeHeight * level.yResolution - kResolutionTolerance));
+            level.width = SideAt(nativeWidth, level.xResolution);
+            level.height = SideAt(nativeHeight, level.yResolution);
         }
         if (level.width > 0 && level.height > 0)
             continue;

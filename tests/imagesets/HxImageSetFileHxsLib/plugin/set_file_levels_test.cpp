@@ -278,6 +278,34 @@ TEST_F(SetFileLevelsTest, ATileFileOfAnotherSizeThanItsSourceFailsTheRead)
         EXPECT_ERROR(HXU::ReportedCode(imagesets::kCorruptSetData), Samples(data));
 }
 
+TEST_F(SetFileLevelsTest, ALevelOfAResolutionOfNoSizeIsPassedOver)
+{
+    // As a level without a resolution is: the image lists the other two.
+    for (const char* resolution : {"nan", "inf", "0", "-0.5"}) {
+        SCOPED_TRACE(resolution);
+        std::string document = LevelsDocument(levels);
+        const std::string half = R"(xResolution="0.5" yResolution="0.5")";
+        document.replace(document.find(half), half.size(),
+                         fmt::format(R"(xResolution="{0}" yResolution="{0}")", resolution));
+        File(path, File::Mode::Create).Write(BytesOf(document));
+        const api::Image image = Open();
+        ASSERT_TRUE(image);
+        const std::vector<double> listed = HXU::ToVector<double>(
+            image.As<api::ImageEx>().DoCommand(hxiscfResolutionLevels, Variant()));
+        EXPECT_EQ(listed, (std::vector<double>{1, 1, 300, 200, 128, 128, 4, 4, 75, 50, 0, 0}));
+    }
+    // One too fine for the native size to be held at it is sized by its frame.
+    std::string document = LevelsDocument(levels);
+    const std::string half = R"(xResolution="0.5" yResolution="0.5")";
+    document.replace(document.find(half), half.size(), R"(xResolution="1e300" yResolution="0.5")");
+    File(path, File::Mode::Create).Write(BytesOf(document));
+    const std::vector<double> listed = HXU::ToVector<double>(
+        Open().As<api::ImageEx>().DoCommand(hxiscfResolutionLevels, Variant()));
+    ASSERT_EQ(listed.size(), 18U);
+    EXPECT_EQ(std::vector<double>(listed.begin(), listed.begin() + 4),
+              (std::vector<double>{1e-300, 2, 64, 48}));
+}
+
 TEST_F(SetFileLevelsTest, SurvivesDamagedLevelDocumentsAndTileFiles)
 {
     const auto readViews = [&] {
