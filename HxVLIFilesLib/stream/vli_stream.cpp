@@ -128,9 +128,9 @@ private:
     LONG GetStorageCapabilities() override { return kCapabilities; }
     ComPtr<IUnknown> GetStorageSource() override { return stream_.StorageSource(); }
     HXU::StorageDimensions GetStorageDimensions() override { return stream_.StorageDimensions(); }
-    std::vector<HXU::ResolutionLevel> GetResolutionLevels() override
+    void GetResolutionLevels(HXU::ResolutionLevels& levels) override
     {
-        return stream_.ResolutionLevels();
+        stream_.ListResolutionLevels(levels);
     }
     HXU::ResolutionLevel GetLevelScale(HXU::LevelScale wanted, bool forRead) override
     {
@@ -194,12 +194,10 @@ HXU::ResolutionLevel CHxStreamVLITIF::LevelOf(const VLILevelRecord& record)
             record.tileHeight};
 }
 
-std::vector<HXU::ResolutionLevel> CHxStreamVLITIF::ResolutionLevels() const
+void CHxStreamVLITIF::ListResolutionLevels(HXU::ResolutionLevels& levels) const
 {
-    std::vector<HXU::ResolutionLevel> levels;
     for (const VLILevelRecord& record : levels_.levels)
         levels.push_back(LevelOf(record));
-    return levels;
 }
 
 std::size_t CHxStreamVLITIF::ChooseLevel(HXU::LevelScale wanted) const

@@ -42,7 +42,7 @@ public:
     void CloseStorage() { pyramid_.reset(); }
     ComPtr<IUnknown> StorageSource() const;
     HXU::StorageDimensions StorageDimensions() const;
-    std::vector<HXU::ResolutionLevel> ResolutionLevels() const;
+    void ListResolutionLevels(HXU::ResolutionLevels& levels) const;
     HXU::ResolutionLevel LevelScale(HXU::LevelScale wanted, bool forRead);
     void AlignRegion(HXU::StorageRegion& region, const HXU::tCHxRect<LONG>& limit) const;
     void ReadRegionData(void* data, const HXU::StorageRegion& region);

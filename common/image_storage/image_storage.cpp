@@ -8,6 +8,9 @@
 #include "platform/base/numeric.h"
 #include "platform/text/encoding.h"
 
+#include <cstddef>
+#include <span>
+
 namespace HXU {
 
 using hx::Check;
@@ -81,7 +84,7 @@ bool Divides(LevelScale scale, LevelScale multiple)
 
 /// Six numbers a level, written straight into the array that is handed out: the host asks each
 /// storage of a file of many images for its levels.
-hx::Variant LevelList(const std::vector<ResolutionLevel>& levels)
+hx::Variant LevelList(std::span<const ResolutionLevel> levels)
 {
     constexpr std::size_t kNumbersPerLevel = 6;
     hx::Variant list;
@@ -100,6 +103,17 @@ hx::Variant LevelList(const std::vector<ResolutionLevel>& levels)
 }
 
 } // namespace
+
+void ResolutionLevels::push_back(const ResolutionLevel& level)
+{
+    if (fewCount_ < few_.size()) {
+        few_[fewCount_++] = level;
+        return;
+    }
+    if (more_.empty())
+        more_.assign(few_.begin(), few_.end());
+    more_.push_back(level);
+}
 
 HRESULT CHxImageStorageForFilesImpl::Open(VARIANT_BOOL* opened)
 {
@@ -250,9 +264,9 @@ bool CHxImageStorageForFilesImpl::ShouldCloseWhenReleased()
     return true;
 }
 
-std::vector<ResolutionLevel> CHxImageStorageForFilesImpl::GetResolutionLevels()
+void CHxImageStorageForFilesImpl::GetResolutionLevels(ResolutionLevels& levels)
 {
-    return {CHxImageStorageForFilesImpl::GetLevelScale(kFullResolution, false)};
+    levels.push_back(CHxImageStorageForFilesImpl::GetLevelScale(kFullResolution, false));
 }
 
 ResolutionLevel CHxImageStorageForFilesImpl::GetLevelScale(LevelScale, bool)
@@ -341,16 +355,23 @@ void CHxImageStorageForFilesImpl::OnCommand(ULONG command)
         return ReleaseUser();
     case hxiscfUserCount:
         return SetCommandData(useCount_);
-    case hxiscfResolutionLevels:
-        return SetCommandResult(LevelList(GetResolutionLevels()));
+    case hxiscfResolutionLevels: {
+        ResolutionLevels levels;
+        GetResolutionLevels(levels);
+        return SetCommandResult(LevelList(levels.Items()));
+    }
     case hxiscfIntegerResolutionLevels:
         return ListIntegerLevels();
     case hxiscfLevelForScale:
     case hxiscfIntegerLevelForScale:
-    case hxiscfDividingLevelForScale:
-        return SetCommandResult(LevelList({SearchLevel(word, RequestedScale())}));
-    case hxiscfFirstLevelAtLeast:
-        return SetCommandResult(LevelList({FirstLevelAtLeast(RequestedScale())}));
+    case hxiscfDividingLevelForScale: {
+        const ResolutionLevel level = SearchLevel(word, RequestedScale());
+        return SetCommandResult(LevelList({&level, 1}));
+    }
+    case hxiscfFirstLevelAtLeast: {
+        const ResolutionLevel level = FirstLevelAtLeast(RequestedScale());
+        return SetCommandResult(LevelList({&level, 1}));
+    }
     case hxiscfOwner:
         return SetCommandResult(GetStorageOwner());
     }
@@ -364,11 +385,14 @@ void CHxImageStorageForFilesImpl::ReleaseUser()
 
 void CHxImageStorageForFilesImpl::ListIntegerLevels()
 {
-    std::vector<ResolutionLevel> levels = GetResolutionLevels();
-    for (ResolutionLevel& level : levels)
+    ResolutionLevels all;
+    GetResolutionLevels(all);
+    std::vector<ResolutionLevel> levels;
+    for (ResolutionLevel level : all) {
         level.scale = ScaleRectToLevel(level.scale);
-    std::erase_if(levels,
-                  [](const auto& level) { return !BothAtLeast(level.scale, kFullResolution); });
+        if (BothAtLeast(level.scale, kFullResolution))
+            levels.push_back(level);
+    }
     if (!levels.empty())
         SetCommandResult(LevelList(levels));
 }
@@ -417,12 +441,13 @@ ResolutionLevel CHxImageStorageForFilesImpl::SearchLevel(hxImageStorageCommandFl
 
 ResolutionLevel CHxImageStorageForFilesImpl::FirstLevelAtLeast(LevelScale wanted)
 {
-    const std::vector<ResolutionLevel> levels = GetResolutionLevels();
+    ResolutionLevels levels;
+    GetResolutionLevels(levels);
     for (const ResolutionLevel& level : levels) {
         if (BothAtLeast(level.scale, wanted))
             return level;
     }
-    return levels.empty() ? ResolutionLevel{} : levels.back();
+    return levels.size() == 0 ? ResolutionLevel{} : levels[levels.size() - 1];
 }
 
 } // namespace HXU

@@ -4,6 +4,8 @@
 #include "common/values/point_rect.h"
 #include "interfaces/host/image_storage.h"
 
+#include <array>
+#include <span>
 #include <vector>
 
 namespace HXU {
@@ -18,6 +20,32 @@ struct ResolutionLevel {
     /// 0 for a level that has no tiles.
     LONG tileWidth = 0;
     LONG tileHeight = 0;
+};
+
+/// A storage's levels. Most storages have one, and those of a file of many images are asked for
+/// theirs one after another, so the first few are kept without an allocation.
+class ResolutionLevels {
+public:
+    ResolutionLevels() = default;
+    ResolutionLevels(const ResolutionLevels&) = delete;
+    ResolutionLevels& operator=(const ResolutionLevels&) = delete;
+
+    void push_back(const ResolutionLevel& level);
+
+    std::span<const ResolutionLevel> Items() const
+    {
+        return more_.empty() ? std::span(few_.data(), fewCount_) : std::span(more_);
+    }
+    std::size_t size() const { return Items().size(); }
+    const ResolutionLevel& operator[](std::size_t index) const { return Items()[index]; }
+    auto begin() const { return Items().begin(); }
+    auto end() const { return Items().end(); }
+
+private:
+    std::array<ResolutionLevel, 4> few_;
+    std::size_t fewCount_ = 0;
+    /// All of them, once there are more than the few.
+    std::vector<ResolutionLevel> more_;
 };
 
 struct StorageDimensions {
@@ -78,8 +106,9 @@ protected:
     /// Whether the release of the last user closes the storage.
     virtual bool ShouldCloseWhenReleased();
 
-    /// From the finest level to the coarsest; by default the full resolution alone.
-    virtual std::vector<ResolutionLevel> GetResolutionLevels();
+    /// Fills an empty list from the finest level to the coarsest; by default with the full
+    /// resolution alone.
+    virtual void GetResolutionLevels(ResolutionLevels& levels);
     /// The level that is delivered when this scale is asked for.
     virtual ResolutionLevel GetLevelScale(LevelScale wanted, bool forRead);
     /// May widen the region, to whole tiles for example, or refuse it.

@@ -140,13 +140,11 @@ HXU::ResolutionLevel CHxSetLevelStorage::Describe(const ResolutionLevelEntry& le
             .tileHeight = level.tileHeight};
 }
 
-std::vector<HXU::ResolutionLevel> CHxSetLevelStorage::GetResolutionLevels()
+void CHxSetLevelStorage::GetResolutionLevels(HXU::ResolutionLevels& levels)
 {
     RefreshLevels();
-    std::vector<HXU::ResolutionLevel> levels;
     for (auto level = levels_.rbegin(); level != levels_.rend(); ++level)
         levels.push_back(Describe(*level));
-    return levels;
 }
 
 HXU::ResolutionLevel CHxSetLevelStorage::GetLevelScale(HXU::LevelScale wanted, bool)

@@ -32,7 +32,7 @@ private:
     ComPtr<IUnknown> GetStorageSource() override;
     ComPtr<IUnknown> GetStorageOwner() override;
     HXU::StorageDimensions GetStorageDimensions() override;
-    std::vector<HXU::ResolutionLevel> GetResolutionLevels() override;
+    void GetResolutionLevels(HXU::ResolutionLevels& levels) override;
     HXU::ResolutionLevel GetLevelScale(HXU::LevelScale wanted, bool forRead) override;
     bool AlignRegion(HXU::StorageRegion& region, LONG maxFrames,
                      const HXU::tCHxRect<LONG>& limit) override;

@@ -55,12 +55,10 @@ HXU::ResolutionLevel CHxImageSetFileOSStorage::LevelOf(std::size_t index) const
             level.blockHeight};
 }
 
-std::vector<HXU::ResolutionLevel> CHxImageSetFileOSStorage::GetResolutionLevels()
+void CHxImageSetFileOSStorage::GetResolutionLevels(HXU::ResolutionLevels& levels)
 {
-    std::vector<HXU::ResolutionLevel> levels;
     for (std::size_t i = 0; i < levels_.size(); ++i)
         levels.push_back(LevelOf(i));
-    return levels;
 }
 
 HXU::ResolutionLevel CHxImageSetFileOSStorage::GetLevelScale(HXU::LevelScale wanted, bool)

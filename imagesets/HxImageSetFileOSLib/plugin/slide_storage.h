@@ -23,7 +23,7 @@ private:
     LONG GetStorageCapabilities() override;
     ComPtr<IUnknown> GetStorageSource() override;
     HXU::StorageDimensions GetStorageDimensions() override;
-    std::vector<HXU::ResolutionLevel> GetResolutionLevels() override;
+    void GetResolutionLevels(HXU::ResolutionLevels& levels) override;
     HXU::ResolutionLevel GetLevelScale(HXU::LevelScale wanted, bool forRead) override;
     LONG ReadRegionData(void* data, const HXU::StorageRegion& region) override;
 

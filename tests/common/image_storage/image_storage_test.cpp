@@ -31,17 +31,16 @@ struct Pyramid : hx::Implements<CHxImageStorageForFilesImpl> {
     LONG GetStorageCapabilities() override { return capabilities; }
     StorageDimensions GetStorageDimensions() override { return {640, 480, 3}; }
 
-    std::vector<ResolutionLevel> GetResolutionLevels() override
+    void GetResolutionLevels(ResolutionLevels& levels) override
     {
-        std::vector<ResolutionLevel> levels;
         for (const double scale : scales)
             levels.push_back({{scale, scale}, LONG(640 / scale), LONG(480 / scale)});
-        return levels;
     }
 
     ResolutionLevel GetLevelScale(LevelScale wanted, bool) override
     {
-        const auto levels = GetResolutionLevels();
+        ResolutionLevels levels;
+        GetResolutionLevels(levels);
         std::size_t i = 0;
         while (i + 1 < scales.size() &&
                (roundsUp ? scales[i] < wanted.x : scales[i + 1] <= wanted.x))
@@ -189,6 +188,18 @@ TEST_F(ImageStorage, FindsALevelForAScale)
     // This one answers the same unsuitable level until it is asked for the full resolution.
     pyramid->roundsUp = true;
     EXPECT_THAT(Run(hxiscfDividingLevelForScale, 3), ElementsAre(1, 1, 640, 480, 0, 0));
+}
+
+TEST_F(ImageStorage, ListsEveryLevelOfADeepPyramidInOrder)
+{
+    pyramid->scales = {1, 2, 4, 8, 16, 32};
+    const std::vector<double> numbers = Run(hxiscfResolutionLevels);
+    ASSERT_EQ(numbers.size(), 36u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(numbers[6 * i], pyramid->scales[i]);
+        EXPECT_EQ(numbers[6 * i + 2], 640 / pyramid->scales[i]);
+    }
+    EXPECT_THAT(Run(hxiscfFirstLevelAtLeast, 20), ElementsAre(32, 32, 20, 15, 0, 0));
 }
 
 /// Only whole frames at full resolution, as most file formats give them.
