@@ -74,6 +74,7 @@ constexpr Message kMessages[] = {
     {STG_E_INVALIDFLAG, "Invalid flag"},
     {STG_E_REVERTED, "The object has ceased to exist"},
     {STG_E_DOCFILECORRUPT, "The compound file is damaged"},
+    {STG_E_DOCFILETOOLARGE, "The compound file is too large"},
     {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), "The file could not be found"},
     {HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), "The path could not be found"},
     {HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES), "Too many files are open"},

@@ -1,5 +1,6 @@
 #include "platform/storage/compound_document.h"
 
+#include "platform/automation/error_info.h"
 #include "platform/base/error.h"
 #include "platform/base/library_folder.h"
 #include "platform/com/shared_library.h"
@@ -102,10 +103,10 @@ void CompoundDocument::Load(const File& file)
 void CompoundDocument::WriteTo(File& file) const
 {
     // Spares writing gigabytes in vain; the tables are checked once they are written.
-    Require(ContentBytes(*root_) <= kLargestCompoundFile, STG_E_MEDIUMFULL, kBeyondLimits);
+    Require(ContentBytes(*root_) <= kLargestCompoundFile, STG_E_DOCFILETOOLARGE, kBeyondLimits);
     Codec().Write(ToEntry({}, *root_), file.Descriptor());
     // Writing succeeds for files that could never be read back.
-    Require(IsWithinCodecLimits(file), STG_E_MEDIUMFULL, kBeyondLimits);
+    Require(IsWithinCodecLimits(file), STG_E_DOCFILETOOLARGE, kBeyondLimits);
 }
 
 void CompoundDocument::Commit()
@@ -141,6 +142,27 @@ void RethrowAsStorageError()
         const bool full = number == ENOSPC || number == EDQUOT || number == EFBIG;
         Throw(full ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT, error.what());
     }
+}
+
+HRESULT CodeKeepingReason() noexcept
+{
+    const HRESULT code = CurrentExceptionCode();
+    try {
+        throw;
+    } catch (const Error& error) {
+        ToHResult([&] { SetThreadError({.description = FromUtf8(error.Detail())}); });
+    } catch (...) {
+        SetErrorInfo(0, nullptr);
+    }
+    return code;
+}
+
+void CheckKeptReason(HRESULT code)
+{
+    if (SUCCEEDED(code))
+        return;
+    const std::optional<ErrorDetails> reason = TakeThreadError();
+    Throw(code, reason ? ToUtf8(reason->description) : std::string());
 }
 
 } // namespace hx

@@ -73,4 +73,10 @@ auto WithStorageErrors(Action action)
     }
 }
 
+/// For the edge of a method whose caller would lose why it failed: inside its catch block, leaves
+/// the reason with the thread and gives the code.
+HRESULT CodeKeepingReason() noexcept;
+/// Throws the code of a call that failed with the reason that its method left with the thread.
+void CheckKeptReason(HRESULT code);
+
 } // namespace hx

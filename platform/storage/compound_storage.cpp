@@ -115,7 +115,7 @@ bool Storage::Remove(const std::u16string& name) const
 
 void Storage::Commit() const
 {
-    Check(storage_->Commit(STGC_DEFAULT));
+    CheckKeptReason(storage_->Commit(STGC_DEFAULT));
 }
 
 Bytes BuildCompoundFile(const std::function<void(const Storage&)>& fill)

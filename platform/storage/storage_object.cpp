@@ -124,12 +124,17 @@ public:
         return Produce(storage, [&] { return StorageOf(Find(name, STGTY_STORAGE, mode), mode); });
     }
 
+    // A file that cannot be written fails here, for a full disk or for the limits of the format,
+    // and its caller is told which.
     HRESULT Commit(DWORD) override
     {
-        return Locked([&] {
-            if (IsRoot())
-                WithStorageErrors([&] { document_->Commit(); });
-        });
+        const auto lock = document_->Lock();
+        return ToHResult(
+            [&] {
+                if (IsRoot())
+                    WithStorageErrors([&] { document_->Commit(); });
+            },
+            CodeKeepingReason);
     }
 
     HRESULT EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** elements) override

@@ -95,7 +95,7 @@ private:
 
     void Resize(std::uint64_t size)
     {
-        Require(size <= kLargestStream, STG_E_MEDIUMFULL);
+        Require(size <= kLargestStream, STG_E_DOCFILETOOLARGE);
         content_->Resize(size);
     }
 

@@ -89,7 +89,7 @@ TEST(Streams, BothKindsSeekCutAndGrowAlike)
         EXPECT_EQ(stream.Get()->Seek(-600'002, STREAM_SEEK_END, nullptr), STG_E_INVALIDFUNCTION);
         EXPECT_ERROR(STG_E_READFAULT, stream.Read(UINT64_MAX));
         stream.Seek(1ULL << 40);
-        EXPECT_ERROR(STG_E_MEDIUMFULL, stream.Write(Bytes{7}));
+        EXPECT_ERROR(STG_E_DOCFILETOOLARGE, stream.Write(Bytes{7}));
     }
 }
 
@@ -212,7 +212,15 @@ TEST(CompoundFiles, AFileBeyondTheReachOfTheCodecIsRefused)
     const Storage large = Storage::Create(folder / "b");
     for (const char16_t* name : {u"one", u"two"})
         Check(large.CreateStream(name).Get()->SetSize(2'500'000'000));
-    EXPECT_ERROR(STG_E_MEDIUMFULL, large.Commit());
+    try {
+        large.Commit();
+        ADD_FAILURE() << "committed";
+    } catch (const Error& error) {
+        // The caller learns which limit, not that the disk is full.
+        EXPECT_EQ(error.Code(), STG_E_DOCFILETOOLARGE);
+        EXPECT_EQ(error.Detail(),
+                  "A compound file can hold at most 4 GiB, and 20,000 elements in one storage.");
+    }
     EXPECT_FALSE(std::filesystem::exists(folder / "b"));
 }
 
