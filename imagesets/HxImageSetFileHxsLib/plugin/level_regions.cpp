@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace hx::imagesets {
 namespace {
@@ -25,6 +26,19 @@ SetIndices LevelLocation(const ResolutionLevelEntry& level, std::int32_t tile)
 std::int32_t CeilDiv(std::int64_t a, std::int64_t b)
 {
     return std::int32_t((a + b - 1) / b);
+}
+
+/// The pixels of a tile of the source's size from (left, top). The size comes from the set file, so
+/// a tile that would end past the last pixel that any level can have is damage.
+PixelArea TileArea(std::int64_t left, std::int64_t top, const FrameSourceEntry& source)
+{
+    Require(source.xSize >= 0 && source.ySize >= 0, kCorruptSetHeader,
+            "the set file gives its frames no size");
+    const std::int64_t right = left + source.xSize - 1;
+    const std::int64_t bottom = top + source.ySize - 1;
+    Require(std::in_range<std::int32_t>(right) && std::in_range<std::int32_t>(bottom),
+            kCorruptSetData, "a tile of the level ends past the last pixel that a level can have");
+    return {std::int32_t(left), std::int32_t(top), std::int32_t(right), std::int32_t(bottom)};
 }
 
 } // namespace
@@ -46,7 +60,7 @@ void LevelRegions::Read(const ResolutionLevelEntry& level, const PixelArea& area
     if (level.tileCount < 1) {
         const FrameSourceEntry* source = set_->record.FindFrameAt(LevelLocation(level, 0));
         if (source)
-            tiles.push_back({source, {0, 0, source->xSize - 1, source->ySize - 1}});
+            tiles.push_back({source, TileArea(0, 0, *source)});
     } else {
         tiles = TilesMeeting(level, area);
     }
@@ -80,8 +94,7 @@ std::vector<LevelRegions::Tile> LevelRegions::TilesMeeting(const ResolutionLevel
             if (const FrameSourceEntry* source =
                     set_->record.FindFrameAt(LevelLocation(level, index)))
                 tiles.push_back(
-                    {source,
-                     {tx * tw, ty * th, tx * tw + source->xSize - 1, ty * th + source->ySize - 1}});
+                    {source, TileArea(std::int64_t{tx} * tw, std::int64_t{ty} * th, *source)});
         }
     return tiles;
 }
@@ -107,7 +120,7 @@ const std::vector<LevelRegions::Tile>& LevelRegions::PlacedTiles(const Resolutio
             continue;
         const auto left = std::int32_t(std::lround(x[j]));
         const auto top = std::int32_t(std::lround(y[j]));
-        placed->push_back({source, {left, top, left + source->xSize - 1, top + source->ySize - 1}});
+        placed->push_back({source, TileArea(left, top, *source)});
     }
     return *placed;
 }

@@ -306,6 +306,27 @@ TEST_F(SetFileLevelsTest, ALevelOfAResolutionOfNoSizeIsPassedOver)
               (std::vector<double>{1e-300, 2, 64, 48}));
 }
 
+TEST_F(SetFileLevelsTest, ATileOfASizeThatEndsPastAnyLevelOrOfNoneFailsTheRead)
+{
+    const std::pair<const char*, HRESULT> cases[] = {{"2147483647", imagesets::kCorruptSetData},
+                                                     {"-2147483648", imagesets::kCorruptSetHeader},
+                                                     {"-1", imagesets::kCorruptSetHeader}};
+    for (const auto& [width, code] : cases) {
+        SCOPED_TRACE(width);
+        std::string document = LevelsDocument(levels);
+        const std::string tile = R"(filePath="t1_3.tif" fileFrame="0" xSize="64")";
+        document.replace(document.find(tile), tile.size(),
+                         fmt::format(R"(filePath="t1_3.tif" fileFrame="0" xSize="{}")", width));
+        File(path, File::Mode::Create).Write(BytesOf(document));
+        const api::Image image = Open();
+        ASSERT_TRUE(image);
+        const api::ImageData data = image.As<api::ImageEx>().CreateScaledDataAccess(
+            Variant(), hxiiAllChannels, 0, HXU::MakeRecord(LONGRECT{0, 0, 299, 199}),
+            HXU::MakeArray({2.0, 2.0}), 0, hxvfNone);
+        EXPECT_ERROR(HXU::ReportedCode(code), Samples(data));
+    }
+}
+
 TEST_F(SetFileLevelsTest, SurvivesDamagedLevelDocumentsAndTileFiles)
 {
     const auto readViews = [&] {
