@@ -167,14 +167,16 @@ HXU::ResolutionLevel CHxSetLevelStorage::GetLevelScale(HXU::LevelScale wanted, b
 bool CHxSetLevelStorage::AlignRegion(HXU::StorageRegion& region, LONG,
                                      const HXU::tCHxRect<LONG>& limit)
 {
-    const LONG tw = current_.tileWidth;
-    const LONG th = current_.tileHeight;
+    // Tiles may be as wide as a level can be, so their edges are found in 64 bits.
+    const std::int64_t tw = current_.tileWidth;
+    const std::int64_t th = current_.tileHeight;
     if (current_.tileCount < 2 || tw <= 0 || th <= 0)
         return true;
     HXU::tCHxRect<LONG>& area = region.area;
-    area = {std::max(tw * (area.left / tw), limit.left), std::max(th * (area.top / th), limit.top),
-            std::min(tw * ((tw + area.right) / tw) - 1, limit.right),
-            std::min(th * ((th + area.bottom) / th) - 1, limit.bottom)};
+    area = {LONG(std::max<std::int64_t>(tw * (area.left / tw), limit.left)),
+            LONG(std::max<std::int64_t>(th * (area.top / th), limit.top)),
+            LONG(std::min<std::int64_t>(tw * ((tw + area.right) / tw) - 1, limit.right)),
+            LONG(std::min<std::int64_t>(th * ((th + area.bottom) / th) - 1, limit.bottom))};
     return true;
 }
 

@@ -27,6 +27,8 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include <limits>
+
 namespace hx::test {
 namespace {
 
@@ -304,6 +306,26 @@ TEST_F(SetFileLevelsTest, ALevelOfAResolutionOfNoSizeIsPassedOver)
     ASSERT_EQ(listed.size(), 18U);
     EXPECT_EQ(std::vector<double>(listed.begin(), listed.begin() + 4),
               (std::vector<double>{1e-300, 2, 64, 48}));
+}
+
+TEST_F(SetFileLevelsTest, TilesAsWideAsALevelCanBeAreReadInTheirColumn)
+{
+    // A grid of one column of two tiles, each as wide as any level can be: the full resolution is
+    // the first two tiles of the fixture, one above the other, and 0 beside them.
+    std::vector<LevelFiles> column = levels;
+    LevelFiles& full = column[0];
+    full.xNumber = 1;
+    full.xExtent = std::numeric_limits<std::int32_t>::max();
+    full.tiles.resize(2);
+    full.tiles[1].left = 0;
+    full.tiles[1].top = 128;
+    File(path, File::Mode::Create).Write(BytesOf(LevelsDocument(column)));
+    const api::Image image = Open();
+    ASSERT_TRUE(image);
+    const api::ImageData data = image.As<api::ImageEx>().CreateScaledDataAccess(
+        Variant(), hxiiAllChannels, 0, HXU::MakeRecord(LONGRECT{100, 100, 299, 199}),
+        HXU::MakeArray({1.0, 1.0}), 0, hxvfNone);
+    EXPECT_EQ(Samples(data), Cut(Assembled(full), 300, {100, 100, 299, 199}));
 }
 
 TEST_F(SetFileLevelsTest, ATileOfASizeThatEndsPastAnyLevelOrOfNoneFailsTheRead)
