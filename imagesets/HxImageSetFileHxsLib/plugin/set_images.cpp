@@ -24,6 +24,8 @@
 #include "platform/text/numbers.h"
 #include "platform/text/strings.h"
 
+#include <limits>
+
 namespace hx::imagesets {
 namespace {
 
@@ -129,8 +131,15 @@ api::Image CreateImage(const std::shared_ptr<OpenedSet>& opened, const SetImageM
     const LONG frames = opened->record.FramesPerChannel();
     const api::Images images = making.engine.Images();
     const FrameShape shape = ShapeOfEntry(entry);
-    // As the host keeps the samples: a byte for each below 8 bits.
-    bytes += std::int64_t(type.BitsPerPixel() / 8) * entry.xSize * entry.ySize * frames;
+    // As the host keeps the samples: a byte for each below 8 bits. Sizes that a damaged file
+    // gives cannot overflow the count: it stops at the largest.
+    const std::int64_t factors[] = {type.BitsPerPixel() / 8, entry.xSize, entry.ySize, frames};
+    std::int64_t imageBytes = 1;
+    for (const std::int64_t factor : factors)
+        if (__builtin_mul_overflow(imageBytes, factor, &imageBytes))
+            imageBytes = std::numeric_limits<std::int64_t>::max();
+    if (__builtin_add_overflow(bytes, imageBytes, &bytes))
+        bytes = std::numeric_limits<std::int64_t>::max();
     if (!(making.flags & hxicfFramesOnDemand))
         return images.Add(name, entry.xSize, entry.ySize, frames, Variant(type), making.flags);
     const auto storage = Make<CHxImageSetStorage>(CLSID_HxImageSetFileHxs);

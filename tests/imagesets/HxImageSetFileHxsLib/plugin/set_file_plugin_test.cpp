@@ -30,6 +30,8 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
+
 #include <functional>
 
 namespace hx::test {
@@ -121,6 +123,18 @@ TEST_F(SetFilePluginTest, ADateWhoseZoneMovesItOutOfTheCalendarIsNone)
     const api::ImageSet set = Open(NewPlugin(), Write(text));
     EXPECT_EQ(set.StartDate(), -1.0);
     EXPECT_DOUBLE_EQ(set.CreationDate(), 36526.5);
+}
+
+TEST_F(SetFilePluginTest, TheLoadedBytesOfFramesTooLargeToCountStopAtTheLargestCount)
+{
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(
+        plugin, Write(SetDocumentText({.frameSourceAttributes =
+                                           R"(filePath="c0.tif" fileFrame="0" )"
+                                           R"(xSize="1073741824" ySize="1073741824" )"
+                                           R"(dataType="1" interpretation="1" bitDepth="8")"})));
+    Load(plugin, set, kOnDemand);
+    EXPECT_EQ(set.LoadedBytes(), std::numeric_limits<LONGLONG>::max());
 }
 
 TEST_F(SetFilePluginTest, LoadsEveryFrameInItsPlaceOnDemandOrAtOnce)
