@@ -73,6 +73,13 @@ void CheckTableHeader(const File& file, std::uint64_t offset)
         if (card.keyword.starts_with("ZTILE") || card.keyword.starts_with("ZNAXIS") ||
             (isRiceCoded && card.keyword == "ZVAL1"))
             RequireNumber(card, 1, INT32_MAX);
+        // The library gives the image these as its PCOUNT and GCOUNT, 0 and 1 in every image, and
+        // fills as much room as they claim: gigabytes for a file of kilobytes, or, for a negative
+        // count, more than its buffer holds.
+        if (card.keyword == "ZPCOUNT" || card.keyword == "ZGCOUNT") {
+            const std::int64_t usual = card.keyword == "ZPCOUNT" ? 0 : 1;
+            RequireNumber(card, usual, usual);
+        }
         // The library reads the parameters of compressed tiles as integers, and overflows a
         // buffer on a value of two numbers in parentheses whose comment holds parentheses too.
         Require(!card.keyword.starts_with('Z') || !card.value.starts_with('('), E_FAIL,

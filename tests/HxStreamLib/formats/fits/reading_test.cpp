@@ -281,11 +281,19 @@ TEST_F(FitsTest, RefusesATableThatWouldMisleadTheLibrary)
     const std::string longName = "TTYPE1  = " + std::string(70, 'A');
     const std::string complexParameter =
         "ZVAL2   =                   (1 / bytes per pixel (1, 2, 4, or 8)";
-    for (const std::string card : {"NAXIS2  = one", "TFIELDS = 2000000000", "ZTILE1  = 0",
-                                   "ZVAL1   = 0", longName.c_str(), complexParameter.c_str()}) {
+    // The image's parameters and groups: the library fills as much room as they claim, and runs
+    // past its buffer for a negative count.
+    for (const std::string card :
+         {"NAXIS2  = one", "TFIELDS = 2000000000", "ZTILE1  = 0", "ZVAL1   = 0", longName.c_str(),
+          complexParameter.c_str(), "ZPCOUNT = 2147483647", "ZPCOUNT = -2147483648",
+          "ZGCOUNT = -65536"}) {
         Hdu table = CompressedHdu();
-        std::ranges::replace_if(
-            table.cards, [&](auto& old) { return old.starts_with(card.substr(0, 8)); }, card);
+        const auto same = [&](const std::string& old) {
+            return old.starts_with(card.substr(0, 8));
+        };
+        if (std::ranges::none_of(table.cards, same))
+            table.cards.push_back(card);
+        std::ranges::replace_if(table.cards, same, card);
         ExpectSurvives([&] {
             EXPECT_REPORTED(kInvalidSource, Open(FileOf({empty, table}))) << card;
         });
