@@ -260,6 +260,26 @@ TEST_F(TiffTest, AJpegTileThatItsDecoderFoundDamagedFailsTheRead)
     }
 }
 
+TEST_F(TiffTest, AFaxStripThatItsDecoderFoundDamagedFailsTheRead)
+{
+    const Page fax{.width = 64,
+                   .height = 40,
+                   .bits = 1,
+                   .rowsPerStrip = 40,
+                   .compression = COMPRESSION_CCITTFAX4};
+    const auto file = Build({fax});
+    EXPECT_TRUE(SameImage(Read(file), ExpectedImage(fax)));
+    {
+        // The codes of the strip's second half are lost: the decoder makes up the rows that they
+        // held, or leaves them as they were.
+        const TiffHandle tiff = OpenDirectory(file);
+        const std::uint64_t offset = TIFFGetStrileOffset(tiff.get(), 0);
+        const std::uint64_t size = TIFFGetStrileByteCount(tiff.get(), 0);
+        File(file, File::Mode::Update).WriteAt(offset + size / 2, Bytes(size - size / 2));
+    }
+    EXPECT_REPORTED(kReadFailed, Read(file));
+}
+
 /// A JPEG stream of `size` pixels square, its colour subsampled 2 x 2 and its tables within it, as
 /// libtiff codes a tile.
 Bytes SubsampledJpegStream(const std::filesystem::path& scratch, std::uint32_t size)
