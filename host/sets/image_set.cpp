@@ -117,8 +117,8 @@ public:
     HRESULT get_FrameSource(IHxImageSetLocations* location, LONG, IHxFrameSource** source) override
     {
         return Guarded(kIdFrameSource, [&] {
-            const std::optional<SetPlane> plane = layout_.Find(IndicesOf(location));
-            (plane ? MakeFrameSource(*plane) : nullptr).CopyTo(source);
+            std::optional<SetPlane> plane = layout_.Find(IndicesOf(location));
+            (plane ? MakeFrameSource(std::move(*plane)) : nullptr).CopyTo(source);
         });
     }
 
