@@ -118,8 +118,13 @@ ComPtr<Item> ObjectTree::FindDeclared(Item& owner, MemberKey key)
         if (!level->Class())
             continue;
         if (const Member* member = level->Class()->Find(key)) {
-            const bool hidden = measurementsPassed && member->category == kMeasurementCategory;
-            return hidden ? nullptr : Provide(*level, level->ClassMember(*member));
+            if (measurementsPassed && member->category == kMeasurementCategory)
+                return nullptr;
+            // The owner's children lack this identifier: every extended property that a library
+            // gives a new object is asked for so.
+            if (level == &owner && key.id != 0 && key.id == member->id)
+                return owner.IsAlive() ? CreateChild(owner, owner.ClassMember(*member)) : nullptr;
+            return Provide(*level, level->ClassMember(*member));
         }
         measurementsPassed = measurementsPassed || level->Class()->HasMeasurements();
     }

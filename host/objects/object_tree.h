@@ -39,6 +39,7 @@ public:
     void Clear();
 
 private:
+    /// Asked once the owner's children lack the key.
     ComPtr<Item> FindDeclared(Item& owner, MemberKey key);
     ComPtr<Item> FindUserMeasure(Item& owner, Member member);
     ComPtr<Item> Provide(Item& owner, Item::SharedMember member);
