@@ -72,7 +72,7 @@ std::span<const std::optional<CircleFit>> PointStore::FeatureCircles() const
     for (auto index = static_cast<int32_t>(circles_.size()); index < data_.Count(); ++index) {
         // Judged in pixels, since the rounding of calibrated points bends a straight line.
         const PointSpan pixels = data_.Points(index);
-        const bool isStraight = pixels.size() == 3 && !BestFitCircleIterative(pixels);
+        const bool isStraight = !BestFitCircleIterative(pixels);
         circles_.push_back(isStraight ? std::nullopt
                                       : BestFitCircleIterative(FeaturePoints(index)));
     }

@@ -90,25 +90,6 @@ RadialMeans MeansAbout(CHxPointD centre, PointSpan points)
     return {sums.distance / n, {sums.inward.x / n, sums.inward.y / n}};
 }
 
-/// The steps from the mean of the points towards the least-squares centre, until one is shorter
-/// than 0.02. On a short arc that is long before they get there, so this serves only points on a
-/// line, whose circle has no centre to reach.
-CHxPointD IterateCircleCentre(PointSpan points)
-{
-    constexpr double kSettledStep = 0.02;
-    constexpr int kMaxSteps = 30000;
-
-    const CHxPointD mean = PointSums(points).Mean();
-    CHxPointD centre = mean;
-    for (int step = 0; step < kMaxSteps; ++step) {
-        const auto [radius, inward] = MeansAbout(centre, points);
-        const CHxPointD next = mean + CHxPointD{inward.x * radius, inward.y * radius};
-        if (Length(next - std::exchange(centre, next)) < kSettledStep)
-            break;
-    }
-    return centre;
-}
-
 /// The centre of the circle x² + y² + Dx + Ey + F = 0 that the points satisfy best, which is that
 /// of points on a circle and lies near the least-squares centre of points near one. None when the
 /// points lie on a line.
@@ -128,8 +109,10 @@ std::optional<CHxPointD> AlgebraicCentre(PointSpan points, CHxPointD mean)
         uz += p.x * z;
         vz += p.y * z;
     }
+    // What rounding leaves of the spread across a line.
+    constexpr double kFlatness = 1e-12;
     const double determinant = uu * vv - uv * uv;
-    if (!(determinant > 1e-12 * uu * vv))
+    if (!(determinant > kFlatness * uu * vv))
         return std::nullopt;
     const CHxPointD centre = mean + CHxPointD{(uz * vv - vz * uv) / (2 * determinant),
                                               (vz * uu - uz * uv) / (2 * determinant)};
@@ -178,14 +161,15 @@ std::optional<CHxPointD> NewtonStep(CHxPointD centre, PointSpan points)
                      (xy * gradient.x - xx * gradient.y) / determinant};
 }
 
-/// The centre of the least-squares circle: where the steps from the mean of the points settle,
-/// reached from the algebraic centre in a few steps that each halve until they help.
-CHxPointD LeastSquaresCentre(PointSpan points)
+/// The centre of the least-squares circle: where steps from the mean of the points towards it
+/// would settle, reached from the algebraic centre in a few steps that each halve until they help.
+/// None for points on a line, whose circle has no centre.
+std::optional<CHxPointD> LeastSquaresCentre(PointSpan points)
 {
     const CHxPointD mean = PointSums(points).Mean();
     const std::optional<CHxPointD> start = AlgebraicCentre(points, mean);
     if (!start)
-        return IterateCircleCentre(points);
+        return std::nullopt;
 
     constexpr int kMaxSteps = 100;
     constexpr int kMaxHalvings = 40;
@@ -269,7 +253,10 @@ std::optional<CircleFit> BestFitCircleIterative(PointSpan points)
     if (points.size() == kCircleParameters)
         return CircleThroughThreePoints(points[0], points[1], points[2]);
 
-    const CHxPointD centre = LeastSquaresCentre(points);
+    const std::optional<CHxPointD> found = LeastSquaresCentre(points);
+    if (!found)
+        return std::nullopt;
+    const CHxPointD centre = *found;
     const double radius = MeansAbout(centre, points).distance;
     const Residuals residuals(points, [&](CHxPointD p) { return Length(p - centre) - radius; });
     return CircleFit{ToFloat(centre), radius, residuals.Summary(kCircleParameters)};

@@ -28,7 +28,7 @@ struct CircleFit {
 std::optional<CircleFit> CircleThroughThreePoints(CHxPointF a, CHxPointF b, CHxPointF c);
 
 /// The circle with the least squared distances from the points, its radius their mean distance from
-/// its centre. None for fewer than three points, or for three on a line.
+/// its centre. None for fewer than three points, or for points on a line.
 std::optional<CircleFit> BestFitCircleIterative(PointSpan points);
 
 struct LineFit {

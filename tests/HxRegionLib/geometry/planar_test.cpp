@@ -322,6 +322,9 @@ TEST(Fitting, Circles)
 
     EXPECT_FALSE(BestFitCircleIterative(Points{{0, 0}, {1, 1}}));
     EXPECT_FALSE(BestFitCircleIterative(Points{{0, 0}, {1, 1}, {5, 5}}));
+    EXPECT_FALSE(BestFitCircleIterative(Points{{0, 0}, {3, 1}, {6, 2}, {9, 3}, {30, 10}}));
+    EXPECT_FALSE(BestFitCircleIterative(Points{{0.1f, 0.3f}, {0.2f, 0.6f}, {0.7f, 2.1f}, {1, 3}}));
+    EXPECT_FALSE(BestFitCircleIterative(Points{{4, 4}, {4, 4}, {4, 4}, {4, 4}}));
 }
 
 TEST(Fitting, Lines)

@@ -67,16 +67,20 @@ TEST_F(LineMeasures, AnglesKeepTheirSenseOnTheScreenInAnyUnit)
 {
     const api::Features straight =
         Lines({{5, 5, 9, 5}, {5, 5, 8, 1}, {5, 5, 1, 5}, {5, 5, 5, 9}, {5, 5}});
+    // Vertices on a line, whose calibrated floats may not be, have no arc.
     const api::Features arcs = Lines({ArcPath(90, 80, 50, 10, 40, 3),
                                       ArcPath(90, 80, 50, 200, -130, 12),
-                                      {170, 150, 171, 152, 175, 160}});
+                                      {170, 150, 171, 152, 175, 160},
+                                      {10, 10, 12, 11, 16, 13, 20, 15, 30, 20}});
     for (const auto& [x, y] : {std::pair(1.0, 1.0), {2, -2}, {-1e-4, 1e-4}, {-3, -3}}) {
         SCOPED_TRACE(x);
         Calibrate(image, x, y);
         EXPECT_THAT(NumbersOf(straight, u"mLnAngle"), AreNear({0, 53.1301, 180, 270, 0}));
-        EXPECT_THAT(NumbersOf(arcs, u"mLnBestFitArcAngle"), AreNear({30, -330, kMissing}, 0.01));
-        EXPECT_THAT(NumbersOf(arcs, u"mLnBestFitArcRadius"),
-                    AreNear({50 * std::abs(x), 50 * std::abs(x), kMissing}, 0.01 * std::abs(x)));
+        EXPECT_THAT(NumbersOf(arcs, u"mLnBestFitArcAngle"),
+                    AreNear({30, -330, kMissing, kMissing}, 0.01));
+        EXPECT_THAT(
+            NumbersOf(arcs, u"mLnBestFitArcRadius"),
+            AreNear({50 * std::abs(x), 50 * std::abs(x), kMissing, kMissing}, 0.01 * std::abs(x)));
     }
 }
 
