@@ -413,8 +413,14 @@ private:
         exclusionCounts_ = {dropped.tooSmall, dropped.tooLarge, dropped.onBorder};
         if (source.IsReduced() && !HasAny(flags_, hxscfNoRescaleResults)) {
             pixels = MagnifyScanList(pixels, source.SizeRatio());
-            // The cells at the edges may reach beyond it.
+            // The blocks of the cells at the edges may reach beyond it, and beyond the area of
+            // interest.
             ClipToRect(pixels, areaInImage);
+            if (const std::optional<CHxScanList>& area = source.FullArea()) {
+                CHxScanList outside = pixels;
+                MaskOff(outside, *area);
+                MaskOff(pixels, outside);
+            }
         }
     }
 

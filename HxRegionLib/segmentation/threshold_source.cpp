@@ -25,11 +25,26 @@ Scale RatioOf(const api::ImageData& view)
     return {ratio[0], ratio[1]};
 }
 
-/// The cells of a reduced grid whose middles lie on the pixels of `run`; there may be none.
+/// The pixel that a view with this ratio reads for a cell: the middle one, or of two the first.
+double MiddleOf(int64_t cell, double ratio)
+{
+    return std::floor(static_cast<double>(cell) * ratio + 0.5) + std::floor((ratio - 1) / 2);
+}
+
+/// The cells of a reduced grid whose middle pixels lie on `run`; there may be none.
 Run CellsOn(Run run, double ratio)
 {
-    const auto firstFrom = [ratio](double edge) { return Saturate(std::ceil(edge / ratio - 0.5)); };
-    return {firstFrom(run.x0), firstFrom(run.x1 + 1.0) - 1};
+    auto first = static_cast<int64_t>(std::floor((run.x0 + 0.5) / ratio));
+    while (MiddleOf(first, ratio) < run.x0)
+        ++first;
+    while (MiddleOf(first - 1, ratio) >= run.x0)
+        --first;
+    auto last = static_cast<int64_t>(std::floor((run.x1 + 0.5) / ratio));
+    while (MiddleOf(last, ratio) > run.x1)
+        --last;
+    while (MiddleOf(last + 1, ratio) <= run.x1)
+        ++last;
+    return {Saturate(static_cast<double>(first)), Saturate(static_cast<double>(last))};
 }
 
 /// The mask as a view with this ratio samples it. No two of its runs touch.
@@ -45,7 +60,7 @@ CHxScanList Reduced(const CHxScanList& mask, Scale ratio)
     std::vector<Run> cells;
     for (int32_t y = rows.x0; y <= rows.x1; ++y) {
         cells.clear();
-        for (const Run run : mask.Row(Saturate(std::floor((y + 0.5) * ratio.y)))) {
+        for (const Run run : mask.Row(Saturate(MiddleOf(y, ratio.y)))) {
             if (const Run on = CellsOn(run, ratio.x); on.Length() > 0)
                 cells.push_back(on);
         }
@@ -55,17 +70,18 @@ CHxScanList Reduced(const CHxScanList& mask, Scale ratio)
     return std::move(builder).Finish();
 }
 
-CHxScanList AreaOf(const api::ImageData& view, const CHxRect& bounds, Scale ratio)
+/// The area of interest in pixels of the image; none without one.
+std::optional<CHxScanList> FullAreaOf(const api::ImageData& view)
 {
     const auto aoi = view.Mask().TryAs<api::Features>();
     if (!aoi || aoi.IsReset())
-        return CHxScanList::FromRect(bounds);
+        return std::nullopt;
 
     CHxScanList mask = CHxFeaturesImpl::FromFeaturesObject(aoi.Get())->Data().MaskScanList();
     CHxPoint origin;
     view.GetMaskOrigin(origin.x, origin.y);
     mask.Offset(origin.x, origin.y);
-    return Reduced(mask, ratio);
+    return mask;
 }
 
 } // namespace
@@ -83,7 +99,8 @@ ThresholdSource::ThresholdSource(api::ImageData view)
     : view_(std::move(view)),
       bounds_{view_.Left(), view_.Top(), view_.Right(), view_.Bottom()},
       ratio_(RatioOf(view_)),
-      area_(AreaOf(view_, bounds_, ratio_))
+      fullArea_(FullAreaOf(view_)),
+      area_(fullArea_ ? Reduced(*fullArea_, ratio_) : CHxScanList::FromRect(bounds_))
 {
 }
 

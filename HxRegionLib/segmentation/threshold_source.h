@@ -6,6 +6,8 @@
 #include "interfaces/host/image_data.h"
 #include "interfaces/host/pixel_type.h"
 
+#include <optional>
+
 namespace hx::region {
 
 SourceFormat FormatOf(const api::PixelType& type);
@@ -33,6 +35,8 @@ public:
 
     /// The area of interest, or without one the bounds.
     const CHxScanList& Area() const { return area_; }
+    /// The area of interest in pixels of the image, if there is one.
+    const std::optional<CHxScanList>& FullArea() const { return fullArea_; }
 
     /// The pixels of the area that pass, with the progress of its rows.
     Classified Classify(const CHxThresholdOneSection& classifier, bool connect8,
@@ -42,6 +46,7 @@ private:
     api::ImageData view_;
     CHxRect bounds_;
     Scale ratio_;
+    std::optional<CHxScanList> fullArea_;
     CHxScanList area_;
 };
 

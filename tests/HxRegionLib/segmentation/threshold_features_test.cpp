@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <numeric>
 
 namespace hx::test {
 namespace {
@@ -216,6 +217,40 @@ TEST_F(ThresholdFeaturesTest, AReducedGridGivesRegionsBackAtTheirSizeAndPlace)
             EXPECT_NEAR(sumX / area, 70, 1);
             EXPECT_NEAR(sumY / area, 50, 1);
         }
+    }
+}
+
+// Each cell is tested where the view reads it, and its block is kept within the area of interest.
+TEST_F(ThresholdFeaturesTest, AReducedGridKeepsToTheAreaOfInterest)
+{
+    constexpr int kWidth = 40;
+    constexpr int kHeight = 24;
+    const api::Image image =
+        PaintImage(hxptGray8, kWidth, kHeight, 1, [](SamplePlace) { return 255; });
+    const api::Regions aoi = RegionsOf(image, u"Aoi");
+    aoi.SetEllipse(0, 20, 12, 21, 15);
+    const Picture inside = PictureOf(aoi, kWidth, kHeight);
+    const auto count = [](const Picture& picture) {
+        return std::accumulate(picture.begin(), picture.end(), 0,
+                               [](int sum, const std::string& row) {
+                                   return sum + int(std::ranges::count(row, '#'));
+                               });
+    };
+
+    const api::Regions regions = RegionsOf(image);
+    const api::Threshold threshold = ThresholdOf(regions);
+    for (const int ratio : {2, 3, 4}) {
+        SCOPED_TRACE(ratio);
+        threshold.As<api::ThresholdEx>().SetScalingSizeRatio(ratio);
+        threshold.Execute();
+        const Picture found = PictureOf(regions, kWidth, kHeight);
+        int outside = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x)
+                outside += found[y][x] == '#' && inside[y][x] != '#';
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_NEAR(double(count(found)) / count(inside), 1, 0.15);
     }
 }
 
