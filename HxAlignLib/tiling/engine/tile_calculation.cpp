@@ -109,7 +109,10 @@ private:
     /// Takes the pattern matcher when the strips are to be searched as patterns, or turns the
     /// search into a correlation for narrow overlaps.
     void PrepareSearch();
-    std::int32_t Measure(const Pass& pass, std::vector<PairList>& lists);
+    /// Measures the pairs of the pass; `blank` gets the cells of those whose measurement found
+    /// nothing, which are left without a candidate.
+    std::int32_t Measure(const Pass& pass, std::vector<PairList>& lists,
+                         std::vector<std::int32_t>& blank);
     std::int32_t MeasurePair(const Pass& pass, std::int32_t cell, PairList& list,
                              bool& twoStripPairs);
     PairViews ViewsOfPair(const Pass& pass, std::int32_t first, std::int32_t second);
@@ -206,19 +209,34 @@ std::int32_t TileEngine::Measurement::Run(PairLists& pairs)
     const TileSettings& settings = engine_.Settings();
     const bool global = settings.globalOptimisation;
     const float threshold = settings.thresholdLimit;
-    if (const std::int32_t code = Measure(horizontal_, pairs.horizontal))
+    std::vector<std::int32_t> blankAcross;
+    std::vector<std::int32_t> blankDown;
+    if (const std::int32_t code = Measure(horizontal_, pairs.horizontal, blankAcross))
         return code;
     if (RankStagesRun(horizontal_.limits.radius, threshold, global)) {
         RankHorizontalPairs(pairs.horizontal,
                             {maxRank_, threshold, global, horizontal_.limits.overlap});
     }
     maxRank_ = 0.0;
-    if (const std::int32_t code = Measure(vertical_, pairs.vertical))
+    if (const std::int32_t code = Measure(vertical_, pairs.vertical, blankDown))
         return code;
     if (RankStagesRun(vertical_.limits.radius, threshold, global)) {
         RankVerticalPairs(pairs.vertical, grid_.columns, grid_.rows,
                           {maxRank_, threshold, global, vertical_.limits.overlap});
     }
+    // A pair that found nothing, and that no rank stage gave the others' mean, overlaps as
+    // expected: the shift of its strips' blank correlation would lay its tiles a whole strip over
+    // each other. It keeps its rank of 0, and so counts only where no measured pair reaches.
+    const auto overlapAsExpected = [](const Pass& pass, std::vector<PairList>& lists,
+                                      const std::vector<std::int32_t>& blank) {
+        for (const std::int32_t cell : blank) {
+            PairList& list = lists[std::size_t(cell)];
+            if (list.shifts.empty())
+                list = {{ExpectedShift(pass.axis, pass.limits.overlap)}, {0.0f}};
+        }
+    };
+    overlapAsExpected(horizontal_, pairs.horizontal, blankAcross);
+    overlapAsExpected(vertical_, pairs.vertical, blankDown);
     FillEmptyPairs(pairs);
     engine_.Current().EndSequence();
     return 0;
@@ -239,7 +257,8 @@ void TileEngine::Measurement::PrepareSearch()
     search.SetCorrelationMethod(method == 1 ? hxCorrelationFFTFull : hxCorrelationFFTPhase);
 }
 
-std::int32_t TileEngine::Measurement::Measure(const Pass& pass, std::vector<PairList>& lists)
+std::int32_t TileEngine::Measurement::Measure(const Pass& pass, std::vector<PairList>& lists,
+                                              std::vector<std::int32_t>& blank)
 {
     const bool horizontal = pass.axis == PairAxis::Horizontal;
     std::vector<std::int32_t> cells;
@@ -253,8 +272,15 @@ std::int32_t TileEngine::Measurement::Measure(const Pass& pass, std::vector<Pair
         bool twoStripPairs = pass.strips.split;
         if (const std::int32_t code = MeasurePair(pass, cells[j], list, twoStripPairs))
             return code;
-        if (fft_)
-            FilterPairCandidates(list, pass.limits, twoStripPairs, maxRank_);
+        if (!fft_)
+            continue;
+        if (FoundNothing(list)) {
+            // Its shifts would count among the measured ones in a mean.
+            list = {};
+            blank.push_back(cells[j]);
+            continue;
+        }
+        FilterPairCandidates(list, pass.limits, twoStripPairs, maxRank_);
     }
     return 0;
 }

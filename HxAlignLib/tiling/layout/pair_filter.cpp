@@ -155,6 +155,17 @@ void RankVerticalPairs(std::vector<PairList>& lists, std::int32_t columns, std::
     GiveMean(lists, std::size_t(pairs), mean, stage.globalOptimisation);
 }
 
+bool FoundNothing(const PairList& list)
+{
+    return std::ranges::all_of(list.ranks, [](float rank) { return rank == 0.0f; });
+}
+
+Point ExpectedShift(PairAxis axis, float overlap)
+{
+    const std::int32_t shift = -Truncate(overlap);
+    return axis == PairAxis::Horizontal ? Point{shift, 0} : Point{0, shift};
+}
+
 void FillEmptyPairs(PairLists& pairs)
 {
     for (auto* lists : {&pairs.horizontal, &pairs.vertical}) {

@@ -63,6 +63,13 @@ inline bool RankStagesRun(float radius, float threshold, bool globalOptimisation
     return radius > 0.0f || threshold > 0.0f || globalOptimisation;
 }
 
+/// Whether the measurement of a pair found nothing: no candidate, or candidates of rank 0 alone, as
+/// the strips of a blank background give, whose shifts mean nothing.
+bool FoundNothing(const PairList& list);
+
+/// The shift of neighbours that overlap by the expected overlap, its fraction dropped.
+Point ExpectedShift(PairAxis axis, float overlap);
+
 /// Every list still empty gets the shift (0, 0) of rank 0: its tiles abut.
 void FillEmptyPairs(PairLists& pairs);
 

@@ -101,12 +101,14 @@ protected:
     }
 
     /// 192-pixel tiles of one textured picture, each at its offset in it, with a little noise of
-    /// its own.
-    static api::Image TexturedTiles(const std::vector<Offset>& cut)
+    /// its own, but for a blank frame of one value.
+    static api::Image TexturedTiles(const std::vector<Offset>& cut, int blankFrame = -1)
     {
         static const Texture texture(3 * kTextureTile, 3 * kTextureTile);
         return PaintImage(Variant(hxptGray8), kTextureTile, kTextureTile, int(cut.size()),
                           [&](const SamplePlace& p) {
+                              if (p.frame == blankFrame)
+                                  return 20.0;
                               const Offset at = cut[std::size_t(p.frame)];
                               std::uint32_t h = std::uint32_t(p.x) * 73856093u ^
                                                 std::uint32_t(p.y) * 19349663u ^
@@ -773,6 +775,52 @@ TEST_F(Tiling, PlacesATileByItsMeasuredNeighboursWhereItsOverlapWithTheCentreIsF
         tiling.TilingMethodFFT().SetOverlapY(20.0f);
         tiling.CalculateTiling();
         EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(cut));
+    }
+}
+
+TEST_F(Tiling, LaysTilesOfABlankBackgroundAtTheExpectedOverlapAndLeavesThemOutOfTheMeans)
+{
+    // Tiles of one value have nothing to correlate: they overlap as expected, not by the width of
+    // the strips (256 for overlaps of 200 and 160), and under global optimisation their pairs do
+    // not pull the mean of the measured ones toward it.
+    const api::Image blank =
+        PaintImage(Variant(hxptGray16), 1000, 800, 4, [](const SamplePlace&) { return 100.0; });
+    const std::vector<Offset> expected = {{0, 0}, {800, 0}, {0, 640}, {800, 640}};
+    for (const bool global : {false, true}) {
+        SCOPED_TRACE(global);
+        const api::Tiling tiling = NewTiling();
+        tiling.SetSourceForTiling(Variant(blank));
+        tiling.SetTilingLayout(2, 2);
+        tiling.TilingMethodFFT().SetOverlapX(200.0f);
+        tiling.TilingMethodFFT().SetOverlapY(160.0f);
+        tiling.SetDoGlobalOptimization(global);
+        tiling.CalculateTiling();
+        EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(expected));
+    }
+    // Textured tiles of 192 stepped by 170, overlapping by 22 where 24 are expected and strips of
+    // 32 are correlated, but for a blank last tile.
+    const std::vector<Offset> cut = Grid(170);
+    const api::Image tiles = TexturedTiles(cut, 8);
+    const struct {
+        bool global;
+        Offset last;
+    } kCases[] = {
+        // The measured tiles where they were cut, the blank one 24 over both its neighbours.
+        {false, {339, 339}},
+        {true, {340, 340}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.global);
+        const api::Tiling tiling = NewTiling();
+        tiling.SetSourceForTiling(Variant(tiles));
+        tiling.SetTilingLayout(3, 3);
+        tiling.TilingMethodFFT().SetOverlapX(24.0f);
+        tiling.TilingMethodFFT().SetOverlapY(24.0f);
+        tiling.SetDoGlobalOptimization(c.global);
+        tiling.CalculateTiling();
+        std::vector<Offset> placed = cut;
+        placed.back() = c.last;
+        EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(placed));
     }
 }
 
