@@ -360,9 +360,9 @@ void AddTile(CLI::App& command)
         ->type_name("METHOD");
     CLI::Option* method =
         command
-            .add_option(
-                "--method", options.method,
-                "How the strips are correlated: full or phase; by default the library's (full)")
+            .add_option("--method", options.method,
+                        "How the strips are correlated: full or phase; by default phase for "
+                        "--prefilter pattern and otherwise the library's (full)")
             ->check(CLI::IsMember({"phase", "full"}))
             ->type_name("NAME");
     CLI::Option* prefilter =

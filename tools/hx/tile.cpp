@@ -338,7 +338,10 @@ Grid Configure(const api::Tiling& tiling, const TileOptions& options, const Tile
         method.SetOverlapX(float(*options.overlapPercent / 100 * tiles.width));
         method.SetOverlapY(float(*options.overlapPercent / 100 * tiles.height));
     }
-    if (!options.method.empty())
+    // The pattern search is by phase unless asked otherwise, as hx match searches: a full
+    // correlation of two strips that meet over not much more than half of them peaks tens of
+    // pixels from their overlap.
+    if (!options.method.empty() || options.prefilter == "pattern")
         method.SetCorrelationMethod(options.method == "full" ? hxCorrelationFFTFull
                                                              : hxCorrelationFFTPhase);
     if (!options.prefilter.empty())

@@ -614,6 +614,42 @@ TEST_F(AlignmentCommandsTest, TilePlacesNoisyTilesOfAnOrdinarySubjectByItsDefaul
     }
 }
 
+TEST_F(AlignmentCommandsTest, TileSearchesStripsAsPatternsByPhaseUnlessAskedOtherwise)
+{
+    SKIP_WITHOUT_SAMPLES();
+    // Four tiles of 250 x 200 of a stained section, about 180 and 145 pixels apart: overlaps of
+    // 60 to 67 across and 55 to 60 down, searched in strips of 128 x 128 and 128 x 64, which a
+    // full correlation matches pixels off where they meet over little more than half of them.
+    const api::Image picture = Read(Sample("micrographs/stained-tissue.png"));
+    const fs::path tiles = folder / "tiles";
+    fs::create_directories(tiles);
+    const std::vector<std::pair<int, int>> cut = {{6, 6}, {189, 12}, {0, 146}, {190, 157}};
+    for (std::size_t k = 0; k < cut.size(); ++k) {
+        Write(fmt::format("tiles/{}.tif", k + 1),
+              Cut(picture, cut[k].first, cut[k].second, 250, 200));
+    }
+    const int minX = std::ranges::min(cut | std::views::keys);
+    const int minY = std::ranges::min(cut | std::views::values);
+    const auto misplaced = [&](const std::vector<std::string>& method) {
+        std::vector<std::string> arguments = {
+            "tile",      tiles.string(), (folder / "mosaic.tif").string(),
+            "--overlap", "30",           "--prefilter",
+            "pattern",   "--force"};
+        arguments.insert(arguments.end(), method.begin(), method.end());
+        const auto rows = Rows(Output(arguments), "tile,x,y");
+        EXPECT_EQ(rows.size(), 4u);
+        int wrong = 0;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            wrong += std::abs(rows[k][1] - (cut[k].first - minX)) > 1 ||
+                     std::abs(rows[k][2] - (cut[k].second - minY)) > 1;
+        }
+        return wrong;
+    };
+    EXPECT_EQ(misplaced({}), 0);
+    EXPECT_EQ(misplaced({"--method", "phase"}), 0);
+    EXPECT_GT(misplaced({"--method", "full"}), 0);
+}
+
 TEST_F(AlignmentCommandsTest, TilePlacesJitteredCameraTilesByItsDefaults)
 {
     SKIP_WITHOUT_SAMPLES();
