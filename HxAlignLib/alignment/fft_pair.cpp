@@ -181,20 +181,20 @@ api::Image FftAlgorithm::LogPolarSpectrum(const api::ImageData& view, const Pixe
     if (copyFrame) {
         if (!frameCopy_ || frameCopy_.Width() != side || frameCopy_.Height() != side)
             frameCopy_ = correlator_.WorkImage(side, side);
-        copy = RowsOf<float>(AccessImageData(frameCopy_, ViewMode::Write, 0));
+        copy = BlockRowsOf<float>(AccessImageData(frameCopy_, ViewMode::Write, 0));
     }
     WindowSquare(view, square, RadialWindow(side),
-                 RowsOf<float>(AccessImageData(windowed_, ViewMode::Write, 0)),
+                 BlockRowsOf<float>(AccessImageData(windowed_, ViewMode::Write, 0)),
                  copy ? &*copy : nullptr);
     const api::Image spectrum =
         correlator_.Transform().Forward(hxfoMagnitude, kTurnFlags, Variant(windowed_));
     const api::ImageData magnitudes = AccessImageData(spectrum, ViewMode::Write, 0);
-    SuppressCentre(RowsOf<float>(magnitudes));
+    SuppressCentre(BlockRowsOf<float>(magnitudes));
     if (!logPolar_ || !logPolar_->Fits(side, side, angles, scales))
         logPolar_.emplace(side, side, angles, scales);
     const api::Image result = GridImage(angles, scales);
-    logPolar_->Sample(RowsOf<const float>(magnitudes),
-                      RowsOf<float>(AccessImageData(result, ViewMode::Write, 0)));
+    logPolar_->Sample(BlockRowsOf<const float>(magnitudes),
+                      BlockRowsOf<float>(AccessImageData(result, ViewMode::Write, 0)));
     spectrum.Close();
     return result;
 }

@@ -11,7 +11,7 @@ template <class Sample, class Out = Sample>
 void Bilinear(const api::ImageData& source, const api::ImageData& target,
               const Placement& placement)
 {
-    ResampleBilinear(RowsOf<const Sample>(source), RowsOf<Out>(target), placement);
+    ResampleBilinear(BlockRowsOf<const Sample>(source), BlockRowsOf<Out>(target), placement);
 }
 
 /// Whether the target holds floats for a source of one short integer sample a pixel.
