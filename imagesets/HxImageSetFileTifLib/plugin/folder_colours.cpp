@@ -5,6 +5,7 @@
 #include "interfaces/host/image.h"
 #include "interfaces/host/pixel_type.h"
 #include "platform/automation/variant.h"
+#include "platform/base/numeric.h"
 #include "platform/files/paths.h"
 
 #include <algorithm>
@@ -49,9 +50,10 @@ void TakeColoursOfSubfolders(const api::Engine& engine, const FolderSet& set,
             const bool unseen = std::ranges::all_of(colours, [](auto c) { return c == 0; });
             if (image.PixelType().ColorClass() != hxpcRGB || !unseen)
                 continue;
+            // The mean of floating-point samples may be of any size, or no number.
             for (int c = 0; c < 3; ++c)
-                colours[c] = std::uint32_t(
-                    std::max(0.0, histogram.Mean(c, Variant(ComPtr<IDispatch>(image.Raw())))));
+                colours[c] = Saturate<std::uint32_t>(
+                    histogram.Mean(c, Variant(ComPtr<IDispatch>(image.Raw()))));
         }
         description.channelTints.push_back(TintOf(colours));
     }

@@ -18,6 +18,9 @@
 #include "tests/support/samples.h"
 
 #include <gmock/gmock.h>
+#include <tiffio.h>
+
+#include <array>
 
 namespace hx::test {
 namespace {
@@ -115,6 +118,40 @@ TEST_F(FolderOpenTest, GivesSubfoldersOfColourFilesGreyChannelsTintedByTheirMean
         const api::Image image = set.FrameSource(SetLocation({{hxsdChannel, c}})).Image();
         EXPECT_EQ(PixelBytes(image, 11), grey);
     }
+}
+
+/// A colour file of 4 x 4 floating-point pixels of one colour.
+void WriteFloatColourFile(const std::filesystem::path& path, const std::array<float, 3>& colour)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 4);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 32);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
+    std::vector<float> pixels;
+    for (int i = 0; i < 16; ++i)
+        pixels.insert(pixels.end(), colour.begin(), colour.end());
+    TIFFWriteEncodedStrip(tiff, 0, pixels.data(), tmsize_t(pixels.size() * sizeof(float)));
+    TIFFClose(tiff);
+}
+
+TEST_F(FolderOpenTest, AMeanColourBeyondAnyTintIsTheBrightest)
+{
+    // Red and green far above what a tint counts, and no blue: yellow.
+    for (const char* channel : {"a", "b"}) {
+        CreateFolders(folder / channel);
+        for (int i = 1; i <= 12; ++i)
+            WriteFloatColourFile(folder / channel / fmt::format("f{}.tif", i), {1e20F, 1e20F, 0});
+    }
+    const api::ImageSet set = Load(folder.Path());
+    ASSERT_EQ(set.Channels().Count(), 2);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ(set.Channels().Item(c).Tint(), 0x00FFFF);
 }
 
 TEST_F(FolderOpenTest, ASecondOpenDescribesItsOwnFolderAlone)
