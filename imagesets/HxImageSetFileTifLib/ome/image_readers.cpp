@@ -6,6 +6,8 @@
 #include "imagesets/common/xml_date_time.h"
 #include "platform/text/encoding.h"
 
+#include <cmath>
+
 namespace hx::tifset {
 
 namespace {
@@ -153,7 +155,7 @@ void ReadOmeChannel(const XmlNode& node, std::vector<OmeChannel>& channels)
         const auto wavelength = [&](double& field) {
             const double scale =
                 &field == &channel.EmissionWavelength ? emissionScale : excitationScale;
-            if (const double nm = OmeReal(value) * scale; nm > 0)
+            if (const double nm = OmeReal(value) * scale; nm > 0 && std::isfinite(nm))
                 field = nm;
         };
         if (OmeNameIs(name, "ID"))

@@ -19,6 +19,11 @@ bool IsLength(double size)
     return size > 0 && std::isfinite(size);
 }
 
+double FiniteOrNone(double value)
+{
+    return std::isfinite(value) ? value : 0;
+}
+
 /// Reads the letters after "XY" into the read state's positions; the three stay -1 without an
 /// order.
 HRESULT ReadDimensionOrder(std::string_view order, OmeReadState& state)
@@ -182,14 +187,17 @@ HRESULT ReadOmePixels(OmeReadState& state, OmeReadHost& host, const XmlNode& pix
         image.SamplesPerPixel = FirstChannelSamples(pixels);
         return 0;
     }
-    document->TimeIncrement *= imagesets::SecondsPerTimeUnit(OmeText(timeUnit));
+    // A step too large for seconds or micrometres is none, as one of no number is.
+    document->TimeIncrement =
+        FiniteOrNone(document->TimeIncrement * imagesets::SecondsPerTimeUnit(OmeText(timeUnit)));
     document->ZOrder = state.ZOrder;
     document->TOrder = state.TOrder;
     document->COrder = state.COrder;
     // Frames' Z are micrometres in every set, whatever the unit of the pixel size, and the
     // extended focus reads a topography in them.
-    document->PhysicalSizeZ *=
-        imagesets::LengthUnitRatio(LengthUnitText(sizes.zUnit), kMicrometres);
+    document->PhysicalSizeZ =
+        FiniteOrNone(document->PhysicalSizeZ *
+                     imagesets::LengthUnitRatio(LengthUnitText(sizes.zUnit), kMicrometres));
     HRESULT status = 0;
     ReadPixelsChildren(state, host, pixels, *document, image, status);
     const std::u16string lengthUnit = LengthUnitText(sizes.xUnit);

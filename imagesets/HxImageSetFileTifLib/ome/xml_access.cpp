@@ -3,6 +3,8 @@
 #include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
 
+#include <cmath>
+
 namespace hx::tifset {
 
 namespace {
@@ -54,7 +56,8 @@ std::int32_t OmeInt(std::u16string_view value)
 
 double OmeReal(std::string_view value)
 {
-    return LeadingDouble(value);
+    const double real = LeadingDouble(value);
+    return std::isfinite(real) ? real : 0;
 }
 
 std::u16string OmeText(std::string_view value)

@@ -18,7 +18,8 @@ bool OmeNameIs(std::u16string_view name, std::u16string_view wanted);
 /// An element's name without the prefix of its namespace, which some writers give every element.
 std::string_view OmeLocalName(std::string_view name);
 
-/// The leading integer or real of a value, 0 when it has none.
+/// The leading integer or real of a value, 0 when it has none: a real that is no number, or one
+/// beyond the range of a double, is none.
 std::int32_t OmeInt(std::string_view value);
 std::int32_t OmeInt(std::u16string_view value);
 double OmeReal(std::string_view value);

@@ -212,6 +212,40 @@ TEST_F(OmeSetTest, DescribesTheSetByItsExperimentInstrumentStackAndTimes)
     }
 }
 
+TEST_F(OmeSetTest, AStepOrWavelengthOfNoNumberOrBeyondItsUnitIsNone)
+{
+    // The stack then steps by 1 and the times by a second, and the channel has no wavelengths.
+    const char* const cases[] = {
+        R"(PhysicalSizeZ="nan" TimeIncrement="nan")",
+        R"(PhysicalSizeZ="1e400" TimeIncrement="1e400")",
+        R"(PhysicalSizeZ="1e308" PhysicalSizeZUnit="km" TimeIncrement="1e308" )"
+        R"(TimeIncrementUnit="h")",
+    };
+    const char* const wavelengths[] = {
+        R"(EmissionWavelength="nan" ExcitationWavelength="inf")",
+        R"(EmissionWavelength="1e400" ExcitationWavelength="1e400")",
+        R"(EmissionWavelength="1e308" EmissionWavelengthUnit="km" ExcitationWavelength="1e308" )"
+        R"(ExcitationWavelengthUnit="km")",
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i]);
+        std::vector<PlaneFile> pages(6, smallPage);
+        pages[0].description = OmeText(
+            fmt::format(R"(SizeX="4" SizeY="2" SizeZ="3" SizeC="1" SizeT="2" {})", cases[i]),
+            fmt::format(R"(<Channel ID="Channel:0:0" {}/><TiffData IFD="0" PlaneCount="6"/>)",
+                        wavelengths[i]));
+        const std::filesystem::path path = folder / fmt::format("steps{}.ome.tif", i);
+        WritePlaneFile(path, pages);
+        const api::ImageSet set = Load(path);
+        EXPECT_EQ(HXU::ToVector<double>(set.ZPositions().Range()), (std::vector<double>{-1, 1}));
+        ASSERT_EQ(set.TimePoints().Count(), 2);
+        EXPECT_DOUBLE_EQ(set.TimePoints().Item(1).Time(), 1.0 / 86400);
+        const api::ImageChannel channel = set.Channels().Item(0);
+        EXPECT_EQ(channel.EmissionWavelength(), 0);
+        EXPECT_EQ(channel.ExcitationWavelength(), 0);
+    }
+}
+
 TEST_F(OmeSetTest, KeepsTheAcquisitionDateExperimenterAndZRangeThatTheFileGives)
 {
     // The experimenter as later schemas write one, with attributes; planes that do not start at 0.
