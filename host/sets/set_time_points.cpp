@@ -108,9 +108,10 @@ private:
     [[gnu::noinline]] ComPtr<IHxTimePoint> FindOrMakePoint(LONG index);
     void KeepInSet()
     {
-        if (owner_)
-            std::exchange(owner_, nullptr)->Keep(*this);
+        if (owner_) [[unlikely]]
+            KeptBySet();
     }
+    [[gnu::noinline]] void KeptBySet() { std::exchange(owner_, nullptr)->Keep(*this); }
 
     /// The set that lent the list and does not keep it yet.
     SetTimePoints* owner_ = nullptr;
@@ -245,8 +246,8 @@ HRESULT TimePoints::get_Count(LONG* value)
 
 HRESULT TimePoints::Add(DATE time, IHxTimePoint** point)
 {
+    KeepInSet();
     return Guarded(kIdAdd, [&] {
-        KeepInSet();
         times_.push_back(time);
         PointAt(LONG(times_.size() - 1)).CopyTo(point);
     });
