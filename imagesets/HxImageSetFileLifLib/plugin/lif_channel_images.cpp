@@ -15,6 +15,8 @@
 #include "platform/text/strings.h"
 #include "platform/typelib/wrapper_support.h"
 
+#include <cmath>
+
 namespace hx::imagesets {
 namespace {
 
@@ -197,9 +199,14 @@ void LabelFrame(const api::Frame& frame, const LifElement& element, const LifSet
                 const FrameLabels& labels, const LifFramePlace& place)
 {
     if (labels.tiles && std::size_t(place.tile) < element.tiles.size()) {
+        // A stage position beyond what micrometres can hold places the tile nowhere.
         const LifTile& tile = element.tiles[std::size_t(place.tile)];
-        frame.SetX(tile.x * kMicrometresPerMetre);
-        frame.SetY(tile.y * kMicrometresPerMetre);
+        const double x = tile.x * kMicrometresPerMetre;
+        const double y = tile.y * kMicrometresPerMetre;
+        if (std::isfinite(x) && std::isfinite(y)) {
+            frame.SetX(x);
+            frame.SetY(y);
+        }
     } else if (labels.origin) {
         frame.SetX(layout.originX);
         frame.SetY(layout.originY);

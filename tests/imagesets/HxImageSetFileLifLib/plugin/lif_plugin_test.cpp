@@ -526,6 +526,27 @@ TEST_F(LifPluginTest, ATileScanHasAPositionForEachTileAtItsStagePosition)
     EXPECT_EQ(LabelsOf(image, 3), "x=150, y=200, z=1, t=0") << "micrometres from metres";
 }
 
+TEST_F(LifPluginTest, ATileAtAStagePositionBeyondMicrometresHasNoPosition)
+{
+    LifTestElement scan{.name = "tiles", .channels = {{}}, .blockId = "MemBlock_1"};
+    scan.dimensions = {{.id = 1, .count = 2, .length = "1e-06", .bytesInc = 1},
+                       {.id = 2, .count = 2, .length = "1e-06", .bytesInc = 2},
+                       {.id = 10, .count = 4, .unit = "", .bytesInc = 4}};
+    scan.data = Numbered(16);
+    scan.extraXml = R"(<Attachment Name="TileScanInfo">)"
+                    R"(<Tile FieldX="0" PosX="0.0001" PosY="0.0002"/>)"
+                    R"(<Tile FieldX="1" PosX="1e400" PosY="0.0002"/>)"
+                    R"(<Tile FieldX="2" PosX="0.0001" PosY="-1e400"/>)"
+                    R"(<Tile FieldX="3" PosX="1e303" PosY="0.0002"/></Attachment>)";
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(LifBytes({.elements = {scan}}))).at(0);
+    Load(plugin, set, kOnDemand);
+    const api::Image image = ImagesOf(set).at(0);
+    EXPECT_EQ(LabelsOf(image, 0), "x=100, y=200");
+    for (int tile = 1; tile < 4; ++tile)
+        EXPECT_EQ(LabelsOf(image, tile), "") << tile;
+}
+
 TEST_F(LifPluginTest, PlacesEachPlaneWhateverOrderTheElementListsItsDimensionsIn)
 {
     // Planes of 4 x 3: time listed before Z, and time before the tiles.
