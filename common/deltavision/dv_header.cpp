@@ -5,6 +5,7 @@
 #include "platform/text/encoding.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace HXU {
 namespace {
@@ -66,6 +67,12 @@ void ReadTitles(hx::ByteReader& in, DvHeader& header)
         title = in.FixedText(DvHeader::kTitleWidth);
 }
 
+/// A Z step or origin of no number, or an infinite one, is none.
+float FiniteOrNone(float value)
+{
+    return std::isfinite(value) ? value : 0;
+}
+
 std::string_view TrimBlanks(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(' ');
@@ -123,8 +130,8 @@ DvHeader ParseDvHeader(hx::ByteSpan bytes)
     header.mode = ToPixelMode(in.U32());
     header.pixelWidth = in.Seek(kSpacingOffset).F32();
     header.pixelHeight = in.F32();
-    header.zStep = in.F32();
-    header.zOrigin = in.Seek(kZOriginOffset).F32();
+    header.zStep = FiniteOrNone(in.F32());
+    header.zOrigin = FiniteOrNone(in.Seek(kZOriginOffset).F32());
     header.extendedHeaderSize = in.Seek(kExtendedHeaderSizeOffset).U32();
     header.integersPerSection = in.Seek(kSectionRecordShapeOffset).I16();
     header.floatsPerSection = in.I16();

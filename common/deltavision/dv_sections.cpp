@@ -4,6 +4,7 @@
 #include "platform/files/file.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace HXU {
 namespace {
@@ -24,17 +25,23 @@ bool HasSectionRecords(const DvHeader& header)
            header.floatsPerSection == kFloatsPerRecord && header.sections > 0;
 }
 
+/// A value of no number, or an infinite one, is none, as writers leave a value they do not know.
+double FiniteOrNone(float value)
+{
+    return std::isfinite(value) ? value : 0;
+}
+
 DvSectionRecord ReadRecord(hx::ByteReader in)
 {
     DvSectionRecord record;
     in.Seek(kElapsedTimeOffset);
-    record.elapsedSeconds = in.F32();
-    record.stageX = in.F32();
-    record.stageY = in.F32();
-    record.stageZ = in.F32();
+    record.elapsedSeconds = FiniteOrNone(in.F32());
+    record.stageX = FiniteOrNone(in.F32());
+    record.stageY = FiniteOrNone(in.F32());
+    record.stageZ = FiniteOrNone(in.F32());
     in.Seek(kWavelengthsOffset);
-    record.excitation = in.F32();
-    record.emission = in.F32();
+    record.excitation = FiniteOrNone(in.F32());
+    record.emission = FiniteOrNone(in.F32());
     return record;
 }
 

@@ -7,6 +7,8 @@
 #include "platform/files/paths.h"
 #include "platform/text/numbers.h"
 
+#include <cmath>
+
 namespace hx::imagesets {
 namespace {
 
@@ -50,7 +52,9 @@ void DescribeZPositions(const api::ImageSet& set, const DvSetFile& file)
     z.SetZType(hxztZStack);
     z.SetPlaneCount(zs);
     const float last = header.zOrigin + float(zs - 1) * header.zStep;
-    z.SetRange(HXU::MakeArray(std::vector<double>{header.zOrigin, last}));
+    // A stack that ends beyond what single precision holds has no range.
+    if (std::isfinite(last))
+        z.SetRange(HXU::MakeArray(std::vector<double>{header.zOrigin, last}));
 }
 
 /// The dimensions longer than one, in the order of the file's sections, fastest first.

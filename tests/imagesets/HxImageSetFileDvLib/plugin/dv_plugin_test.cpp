@@ -1,3 +1,4 @@
+#include "common/values/arrays.h"
 #include "imagesets/common/messages.h"
 #include "interfaces/host/attributes.h"
 #include "interfaces/host/calibration.h"
@@ -143,6 +144,36 @@ TEST_F(DvPluginTest, APixelSizeOfNoneOrNoNumberGivesNoCalibration)
         Load(plugin, set, kOnDemand);
         EXPECT_FALSE(ImagesOf(set)[0].SpatialCalibration());
     }
+}
+
+TEST_F(DvPluginTest, AZStepOrRecordOfNoNumberIsNone)
+{
+    // The header's Z step of no number leaves the stack at its origin, and a record's times and
+    // stage of no number are none: at the start, and where the record leaves the stage unknown.
+    for (const float value :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(value);
+        Bytes bytes = FileOf({});
+        std::memcpy(bytes.data() + 48, &value, sizeof value);
+        for (const std::size_t field : {36, 40, 44, 48})
+            std::memcpy(bytes.data() + HXU::DvHeader::kSize + 4 * 160 + field, &value,
+                        sizeof value);
+        const api::ImageSetFile plugin = NewPlugin();
+        const api::ImageSet set = Open(plugin, Write(bytes));
+        EXPECT_EQ(HXU::ToVector<double>(set.ZPositions().Range()), (std::vector<double>{0, 0}));
+        Load(plugin, set, kOnDemand);
+        // Frame 4 of the first wavelength is section 4.
+        const api::Frame frame = ImagesOf(set)[0].Frame(4);
+        EXPECT_FALSE(frame.HasXY());
+        EXPECT_EQ(frame.Z(), 0);
+        EXPECT_EQ(frame.Time(), ImagesOf(set)[0].Frame(0).Time());
+    }
+    // A stack that would end beyond single precision has no range.
+    Bytes bytes = FileOf({});
+    const float step = 3e38F;
+    std::memcpy(bytes.data() + 48, &step, sizeof step);
+    const api::ImageSet set = Open(NewPlugin(), Write(bytes));
+    EXPECT_TRUE(HXU::ToVector<double>(set.ZPositions().Range()).empty());
 }
 
 TEST_F(DvPluginTest, ShowsTheIntensitiesThatTheHeaderGives)
