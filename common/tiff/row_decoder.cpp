@@ -2,8 +2,10 @@
 
 #include "common/tiff/subsampled_jpeg.h"
 #include "platform/base/numeric.h"
+#include "platform/base/scope.h"
 
 #include <algorithm>
+#include <array>
 
 namespace hx::tiff {
 namespace {
@@ -17,6 +19,10 @@ constexpr std::uint64_t kStoredRunBytes = 64 << 10;
 /// A tile may reach beyond a small image, but one that dwarfs its image is not believed.
 constexpr std::uint64_t kUnquestionedTileBytes = 64 << 20;
 constexpr std::uint64_t kLargestTileToImageRatio = 4;
+
+/// Where a decoder wrote nothing, the end of its strip still holds these; where it could not be
+/// told from what the decoder wrote, the strip is decoded once more.
+constexpr std::array<std::uint8_t, 8> kGuard = {0x5A, 0xC3, 0x3C, 0xA5, 0x0F, 0xF0, 0x96, 0x69};
 
 /// What the headers of classic TIFF and of BigTIFF take at the start of the file.
 constexpr std::uint64_t kHeaderBytes = 8;
@@ -216,7 +222,6 @@ void RowDecoder::Decode(std::uint32_t strile, MutableByteSpan samples, std::uint
         return ReadRaw(file_.StrileOffset(strile), samples);
 
     const MutableByteSpan stream = StoredBytes(strile, std::max(strile, last));
-    ClientFile& source = file_.Source();
     if (directory_.compression == COMPRESSION_JPEG && directory_.photometric != PHOTOMETRIC_YCBCR &&
         IsSubsampledJpeg(stream)) {
         const std::uint32_t frameRows =
@@ -225,6 +230,27 @@ void RowDecoder::Decode(std::uint32_t strile, MutableByteSpan samples, std::uint
                                     tiled_ ? TIFFTileRowSize64(file_.Handle()) : rowBytes_,
                                     frameRows, samples);
     }
+    const bool deflate = directory_.compression == COMPRESSION_ADOBE_DEFLATE ||
+                         directory_.compression == COMPRESSION_DEFLATE;
+    const MutableByteSpan guard = samples.last(std::min(samples.size(), kGuard.size()));
+    if (deflate)
+        std::ranges::copy(std::span(kGuard).first(guard.size()), guard.begin());
+    DecodeStored(strile, stream, samples);
+    // libdeflate, which libtiff prefers for a whole strip or tile, writes nothing where the codes
+    // go on beyond it, and libtiff takes that for success. zlib stops where the strip is full.
+    if (deflate && std::ranges::equal(guard, std::span(kGuard).first(guard.size()))) {
+        TIFF* handle = file_.Handle();
+        int subcodec = DEFLATE_SUBCODEC_ZLIB;
+        TIFFGetField(handle, TIFFTAG_DEFLATE_SUBCODEC, &subcodec);
+        TIFFSetField(handle, TIFFTAG_DEFLATE_SUBCODEC, DEFLATE_SUBCODEC_ZLIB);
+        const ScopeExit restore([&] { TIFFSetField(handle, TIFFTAG_DEFLATE_SUBCODEC, subcodec); });
+        DecodeStored(strile, stream, samples);
+    }
+}
+
+void RowDecoder::DecodeStored(std::uint32_t strile, MutableByteSpan stream, MutableByteSpan samples)
+{
+    ClientFile& source = file_.Source();
     source.ForgetMessage();
     if (!TIFFReadFromUserBuffer(file_.Handle(), strile, stream.data(), tmsize_t(stream.size()),
                                 samples.data(), tmsize_t(samples.size())) ||

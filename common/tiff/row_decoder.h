@@ -43,6 +43,8 @@ private:
     MutableByteSpan StoredBytes(std::uint32_t strile, std::uint32_t last);
     /// Strips up to `last` may be read from the file along with `strile`.
     void Decode(std::uint32_t strile, MutableByteSpan samples, std::uint32_t last = 0);
+    /// Has libtiff decode the stored bytes of a strip or a tile.
+    void DecodeStored(std::uint32_t strile, MutableByteSpan stream, MutableByteSpan samples);
     /// The tables that the JPEG strips or tiles of the directory share; none when they have none.
     ByteSpan JpegTables() const;
 
