@@ -198,6 +198,8 @@ std::optional<CHxPointD> LeastSquaresCentre(PointSpan points)
 struct SlopeFit {
     double slope;
     Residuals residuals;
+    /// Of points that differ only in y; the slope is then none.
+    bool vertical = false;
 };
 
 SlopeFit FitWithSlope(PointSpan points, const PointSums& sums, double slope)
@@ -213,9 +215,8 @@ SlopeFit FitSlope(PointSpan points, const PointSums& sums)
     if (sums.SpreadXY() == 0) {
         if (sums.SpreadX() >= sums.SpreadY())
             return FitWithSlope(points, sums, 0);
-        constexpr double kVerticalSlope = 10000;
         const double x = sums.Mean().x;
-        return {kVerticalSlope, Residuals(points, [x](CHxPointD p) { return p.x - x; })};
+        return {0, Residuals(points, [x](CHxPointD p) { return p.x - x; }), true};
     }
 
     // The two principal axes: one is the best line, and the other the worst.
@@ -272,8 +273,10 @@ std::optional<LineFit> BestFitLineSegment(PointSpan points)
 
     // Measured from the mean, because the intercept of a steep line is too far off to be precise.
     const CHxPointD mean = sums.Mean();
+    // A slope as steep as 10000 would lean the line of points 4000 apart by 0.4 of a pixel.
     const double norm = std::hypot(1.0, fit.slope);
-    const CHxPointD direction{1 / norm, fit.slope / norm};
+    const CHxPointD direction =
+        fit.vertical ? CHxPointD{0, 1} : CHxPointD{1 / norm, fit.slope / norm};
     const auto along = [&](CHxPointF p) { return Dot(ToDouble(p) - mean, direction); };
     const auto project = [&](CHxPointF p) {
         return ToFloat(mean + CHxPointD{direction.x * along(p), direction.y * along(p)});

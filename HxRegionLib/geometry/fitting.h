@@ -38,8 +38,8 @@ struct LineFit {
     FitResiduals residuals;
 };
 
-/// The line with the least squared perpendicular distances. A vertical one is given the slope
-/// 10000. None without points.
+/// The line with the least squared perpendicular distances; that of points which differ only in y
+/// is exactly vertical. None without points.
 std::optional<LineFit> BestFitLineSegment(PointSpan points);
 
 } // namespace hx::region

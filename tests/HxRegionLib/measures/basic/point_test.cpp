@@ -105,6 +105,11 @@ TEST_F(PointMeasures, TheLineIsThePrincipalAxisOfThePointsThatAreKept)
     EXPECT_THAT(fitted(0.28), AreNear({0.5, 0.5, 9.5, 9.5}));
     EXPECT_EQ(fitted(-1), fitted(0));
     EXPECT_NE(fitted(0), fitted(0.28));
+    // Points one above another give a line that is exactly upright, however long.
+    const api::Features upright = Points({7, 0, 7, 4000, 7, 2500});
+    const api::Features line = ResultOf(upright, u"mlPtBestFitLineAsLine");
+    EXPECT_THAT(PointsOf(line, 0), AreNear({7, 0, 7, 4000}, 1e-3));
+    EXPECT_THAT(NumbersOf(line, u"mLnAngle"), AreNear({270}, 1e-6));
 }
 
 TEST_F(PointMeasures, TheArcReportsItsFitUntilItIsEdited)
