@@ -115,9 +115,8 @@ void FilterPairCandidates(PairList& list, const PassLimits& limits, bool twoStri
     RemoveCandidates(list, [&](Point p, float) {
         const std::int32_t along = Along(p, limits.axis);
         const float distance = std::trunc(std::fabs(float(along) + limits.overlap));
-        // The strips laid on each other is the place of a correlation that found no peak, or of
-        // strips of one value; a peak a row or column beside it is a measured overlap as wide as
-        // the strips.
+        // The strips laid on each other is the place of a correlation that found no peak; a peak
+        // a row or column beside it is a measured overlap as wide as the strips.
         const bool unmeasured = std::abs(along) == limits.stripSize && Across(p, limits.axis) == 0;
         return unmeasured || distance > limits.radius;
     });
