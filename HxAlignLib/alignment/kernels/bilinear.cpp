@@ -2,6 +2,7 @@
 
 #include "HxAlignLib/alignment/kernels/matrix3.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -357,6 +358,107 @@ template <class Out>
         py = _mm256_add_pd(py, stepY);
     }
 }
+
+/// FourRowsOfBytes() into floats, a run of pixels at a time: where each pixel of the run reads
+/// the source is found first, and then the pixels are weighed. Apart, the two keep more pixels in
+/// flight in the processor than together, where the stores of floats make each pixel the longer;
+/// into bytes the pixels go faster at once.
+[[gnu::target("avx2")]] void FourRowsOfBytesToFloats(const BilinearRow<std::uint8_t>& row,
+                                                     std::ptrdiff_t stride, int width,
+                                                     const double* sx, const double* sy,
+                                                     Point2 step, float* const* out)
+{
+    constexpr int kRun = 16;
+    const std::uint8_t* first = row.Source().Row(0);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d rightEdge = _mm256_set1_pd(row.Source().Width() - 1);
+    const __m256d bottomEdge = _mm256_set1_pd(row.Source().Height() - 1);
+    const __m256d minusOne = _mm256_set1_pd(-1.0);
+    const __m256d widthEdge = _mm256_set1_pd(row.Source().Width());
+    const __m256d heightEdge = _mm256_set1_pd(row.Source().Height());
+    const __m256d stepX = _mm256_set1_pd(step.x);
+    const __m256d stepY = _mm256_set1_pd(step.y);
+    const __m128i rowStep = _mm_set1_epi32(std::int32_t(stride));
+    const auto pair = [](const std::uint8_t* at) {
+        std::uint16_t bytes;
+        std::memcpy(&bytes, at, sizeof bytes);
+        return std::uint64_t(bytes);
+    };
+    // Held apart from the rows, which a store of a sample might otherwise have changed.
+    float* const out0 = out[0];
+    float* const out1 = out[1];
+    float* const out2 = out[2];
+    float* const out3 = out[3];
+    __m256d px = _mm256_loadu_pd(sx);
+    __m256d py = _mm256_loadu_pd(sy);
+    // Each pixel's lanes: whether all are inside, the offsets of their top-left neighbours, their
+    // fractions and their positions.
+    alignas(16) std::int32_t offsets[kRun][4];
+    alignas(32) double fxs[kRun][4];
+    alignas(32) double fys[kRun][4];
+    alignas(32) double xs[kRun][4];
+    alignas(32) double ys[kRun][4];
+    int inside[kRun];
+    for (int start = 0; start < width; start += kRun) {
+        const int count = std::min(kRun, width - start);
+        for (int k = 0; k < count; ++k) {
+            const __m256d in =
+                _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, zero, _CMP_GE_OQ),
+                                            _mm256_cmp_pd(py, zero, _CMP_GE_OQ)),
+                              _mm256_and_pd(_mm256_cmp_pd(px, rightEdge, _CMP_LT_OQ),
+                                            _mm256_cmp_pd(py, bottomEdge, _CMP_LT_OQ)));
+            inside[k] = _mm256_movemask_pd(in);
+            const __m128i ix = _mm256_cvttpd_epi32(px);
+            const __m128i iy = _mm256_cvttpd_epi32(py);
+            _mm_store_si128(reinterpret_cast<__m128i*>(offsets[k]),
+                            _mm_add_epi32(_mm_mullo_epi32(iy, rowStep), ix));
+            _mm256_store_pd(fxs[k], Fraction(px));
+            _mm256_store_pd(fys[k], Fraction(py));
+            _mm256_store_pd(xs[k], px);
+            _mm256_store_pd(ys[k], py);
+            px = _mm256_add_pd(px, stepX);
+            py = _mm256_add_pd(py, stepY);
+        }
+        for (int k = 0; k < count; ++k) {
+            const int x = start + k;
+            if (inside[k] != 0xF) {
+                // Beyond the ring of pixels that blend toward what lies outside, as in the
+                // corners of a turned frame, every lane is that.
+                const __m256d qx = _mm256_load_pd(xs[k]);
+                const __m256d qy = _mm256_load_pd(ys[k]);
+                const __m256d near =
+                    _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(qx, minusOne, _CMP_GE_OQ),
+                                                _mm256_cmp_pd(qy, minusOne, _CMP_GE_OQ)),
+                                  _mm256_and_pd(_mm256_cmp_pd(qx, widthEdge, _CMP_LT_OQ),
+                                                _mm256_cmp_pd(qy, heightEdge, _CMP_LT_OQ)));
+                if (_mm256_movemask_pd(near) == 0) {
+                    out0[x] = out1[x] = out2[x] = out3[x] = row.template Outside<float>();
+                } else {
+                    for (int j = 0; j < 4; ++j)
+                        row.Pixel(xs[k][j], ys[k][j], out[j] + x);
+                }
+                continue;
+            }
+            const std::uint8_t* p0 = first + offsets[k][0];
+            const std::uint8_t* p1 = first + offsets[k][1];
+            const std::uint8_t* p2 = first + offsets[k][2];
+            const std::uint8_t* p3 = first + offsets[k][3];
+            // Joined in registers: a vector loaded from eight small stores would wait for them.
+            const __m128i bytes =
+                _mm_set_epi64x(std::int64_t(Quad(pair(p0 + stride), pair(p1 + stride),
+                                                 pair(p2 + stride), pair(p3 + stride))),
+                               std::int64_t(Quad(pair(p0), pair(p1), pair(p2), pair(p3))));
+            const __m128i whole =
+                WeighBytePairs(bytes, _mm256_load_pd(fxs[k]), _mm256_load_pd(fys[k]));
+            alignas(16) float four[4];
+            _mm_store_ps(four, _mm_cvtepi32_ps(whole));
+            out0[x] = four[0];
+            out1[x] = four[1];
+            out2[x] = four[2];
+            out3[x] = four[3];
+        }
+    }
+}
 #endif
 
 /// The pixels of one destination row from `x` on whose four neighbours all lie inside the source,
@@ -462,7 +564,10 @@ void ResampleBilinear(const Plane<const Sample>& source, const Plane<Out>& targe
                 sy[j] = start.y;
                 out[j] = target.Row(y + j);
             }
-            FourRowsOfBytes(row, byteStride, width, sx, sy, step, out);
+            if constexpr (std::is_same_v<Out, float>)
+                FourRowsOfBytesToFloats(row, byteStride, width, sx, sy, step, out);
+            else
+                FourRowsOfBytes(row, byteStride, width, sx, sy, step, out);
         }
     }
 #endif
