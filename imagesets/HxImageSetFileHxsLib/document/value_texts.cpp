@@ -287,7 +287,8 @@ std::int32_t ReadInt(std::u16string_view text)
 
 double ReadReal(std::u16string_view text)
 {
-    return LeadingDouble(text);
+    const double value = LeadingDouble(text);
+    return std::isfinite(value) ? value : 0;
 }
 
 } // namespace hx::imagesets

@@ -54,7 +54,8 @@ std::u16string FormatReal6(double value);
 std::u16string FormatReal(double value);
 std::u16string FormatInt(std::int64_t value);
 
-/// As atoi and atof do: the number at the start of the text, else 0.
+/// As atoi and atof do: the number at the start of the text, else 0; a real beyond a double is 0
+/// too, as no number is.
 std::int32_t ReadInt(std::u16string_view text);
 double ReadReal(std::u16string_view text);
 

@@ -3,6 +3,8 @@
 #include "platform/text/encoding.h"
 #include "platform/text/numbers.h"
 
+#include <cmath>
+
 namespace hx::imagesets {
 namespace {
 
@@ -60,7 +62,11 @@ std::optional<std::int32_t> SetElement::Int(std::u16string_view name) const
 std::optional<double> SetElement::Real(std::u16string_view name) const
 {
     const std::string_view* value = Find(name);
-    return value ? std::optional(LeadingDouble(*value)) : std::nullopt;
+    if (!value)
+        return std::nullopt;
+    // As a text that is no number reads: beyond a double is none too.
+    const double real = LeadingDouble(*value);
+    return std::isfinite(real) ? real : 0;
 }
 
 std::vector<XmlNode> SetElement::Children() const

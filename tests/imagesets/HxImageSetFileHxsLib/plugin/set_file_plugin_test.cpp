@@ -224,6 +224,23 @@ TEST_F(SetFilePluginTest, NamesCalibratesAndSpacesTheImages)
         EXPECT_EQ(image.Frame(f).Z(), (f % 3) * 4.0) << f;
 }
 
+TEST_F(SetFilePluginTest, ANumberBeyondADoubleIsNone)
+{
+    std::string text = SetDocumentText({});
+    for (const auto& [given, taken] :
+         {std::pair<std::string, std::string>{R"(emissionWavelength="510")",
+                                              R"(emissionWavelength="1e400")"},
+          {R"(excitationWavelength="555")", R"(excitationWavelength="-1e400")"},
+          {R"(xPixelSize="0.5")", R"(xPixelSize="1e999")"}})
+        text.replace(text.find(given), given.size(), taken);
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(text));
+    EXPECT_EQ(set.Channels().Item(0).EmissionWavelength(), 0);
+    EXPECT_EQ(set.Channels().Item(1).ExcitationWavelength(), 0);
+    Load(plugin, set, kOnDemand);
+    EXPECT_FALSE(ImageOf(set, 0).SpatialCalibration());
+}
+
 TEST_F(SetFilePluginTest, ASetIsLoadedOnceAndAFailedLoadCanBeTriedAgain)
 {
     const std::filesystem::path path = Write(SetDocumentText({}));
