@@ -176,6 +176,8 @@ void ReadViews(TiledSet& set, const HXU::CHxIniFile& file, const MontageInfo& mo
         const std::string text = file.GetString("TsunagiInfo::CTsunagiInfo", ViewKey(montage, i));
         Require(!text.empty(), kCorruptSetHeader, "The montage lacks the position of a tile.");
         const ViewPosition view = ParseViewPosition(text);
+        Require(std::isfinite(view.x) && std::isfinite(view.y), kCorruptSetHeader,
+                "The montage places a tile beyond any position.");
         set.xPositions.push_back(view.x);
         set.yPositions.push_back(view.y);
     }

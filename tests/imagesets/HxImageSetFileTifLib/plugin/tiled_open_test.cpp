@@ -125,6 +125,27 @@ TEST_F(TiledOpenTest, OpensAMontageAsOneDocumentOfItsTiles)
     EXPECT_EQ(image.SpatialCalibration().Name(), u"Kidney");
 }
 
+TEST_F(TiledOpenTest, AMontageThatPlacesATileBeyondAnyPositionIsNone)
+{
+    // The tile then opens as the file that it is.
+    const std::vector<PlaneFile> pages = WriteMontage();
+    for (const char* views : {"View(1)=0 0\r\nView(2)=1e400 0\r\nView(3)=16 0",
+                              "View(1)=0 0\r\nView(2)=8 0\r\nView(3)=16 -1e400"}) {
+        SCOPED_TRACE(views);
+        const std::string montage =
+            fmt::format("[TsunagiInfo::CMiObject]\r\n[TsunagiInfo::CTsunagiInfo]\r\n"
+                        "szComment=Kidney\r\nViewCount=3\r\ndXSize=1.6\r\ndXPitch=0.8\r\n{}\r\n",
+                        views);
+        File(folder / "Scan_.ini", File::Mode::Create).Write(AsBytes(montage));
+        api::Image image;
+        documents.OpenDocument(PathText(folder / "Scan_0002.tif"), Variant(LONG{0}),
+                               hxicfFramesOnDemand, image);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image.FrameCount(), 1);
+        EXPECT_EQ(PixelBytes(image, 0), StoredSamples(pages[1], 0));
+    }
+}
+
 TEST_F(TiledOpenTest, OpensAMontageWhoseFirstTileIsMissingWithThatTileBlack)
 {
     const std::vector<PlaneFile> pages = WriteMontage();
