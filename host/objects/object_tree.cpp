@@ -2,9 +2,11 @@
 
 #include "interfaces/host/errors.h"
 #include "platform/com/activation.h"
+#include "platform/registry/registry.h"
 #include "platform/text/encoding.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace hx::host {
 namespace {
@@ -60,7 +62,7 @@ ComPtr<Item> ObjectTree::FindOrCreate(Item& owner, std::u16string_view name,
 ComPtr<IUnknown> ObjectTree::CreateObject(std::u16string_view className, Item& parent,
                                           std::u16string_view name)
 {
-    const CLSID clsid = ResolveClass(className);
+    const CLSID clsid = Resolve(className);
     if (name.empty()) {
         const ComPtr<IUnknown> object = hx::CreateObject(clsid);
         if (TryQuery<IHxHasObject>(object.Get()))
@@ -165,12 +167,27 @@ ComPtr<Item> ObjectTree::CreateChild(Item& parent, Item::SharedMember member)
     if (member->role != Role::Object)
         return parent.AddChild(std::move(member));
 
-    const CLSID clsid = ResolveClass(member->className);
+    const CLSID clsid = Resolve(member->className);
     const ComPtr<IUnknown> object = hx::CreateObject(clsid);
     auto info = classes_.Describe(clsid);
     ComPtr<Item> item = parent.AddChild(std::move(member));
     item->Connect(*object, std::move(info));
     return item;
+}
+
+CLSID ObjectTree::Resolve(std::u16string_view className)
+{
+    const std::uint64_t revision = Registry::System().Revision();
+    // Compared as bytes, which the comparison of 16-bit characters does one by one.
+    const auto same = [&](const std::u16string& name) {
+        return name.size() == className.size() &&
+               std::memcmp(name.data(), className.data(), name.size() * sizeof(char16_t)) == 0;
+    };
+    if (lastResolved_ && lastResolved_->revision == revision && same(lastResolved_->name))
+        return lastResolved_->clsid;
+    const CLSID clsid = ResolveClass(className);
+    lastResolved_ = {std::u16string(className), clsid, revision};
+    return clsid;
 }
 
 hxNameCheck MakeNameUnique(std::u16string& name, const Item& owner, std::u16string_view prefix)

@@ -4,6 +4,10 @@
 #include "host/objects/item.h"
 #include "host/objects/user_measures.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 namespace hx::host {
 
 /// The tree of items as a whole: it finds items, and creates them with their objects.
@@ -44,10 +48,20 @@ private:
     ComPtr<Item> FindUserMeasure(Item& owner, Member member);
     ComPtr<Item> Provide(Item& owner, Item::SharedMember member);
     ComPtr<Item> CreateChild(Item& parent, Item::SharedMember member);
+    /// ResolveClass, which the last name asked for is spared while the registry stays as it was:
+    /// a file may have a calibration made by name for each of its images.
+    CLSID Resolve(std::u16string_view className);
+
+    struct ResolvedClass {
+        std::u16string name;
+        CLSID clsid{};
+        std::uint64_t revision = 0;
+    };
 
     ComPtr<Item> root_;
     ClassCatalog classes_;
     UserMeasures userMeasures_;
+    std::optional<ResolvedClass> lastResolved_;
 };
 
 /// IHxHostApplication::CheckName; `name` becomes the checked name.
