@@ -301,7 +301,7 @@ bool FftAlgorithm::FindShift(const api::ImageData& reference, const api::ImageDa
     results_.shifts = std::move(peaks.shifts);
     results_.shiftRanks = std::move(peaks.ranks);
     if (results_.shifts.empty())
-        results_.shifts = {Shift{}}, results_.shiftRanks = {1.0f};
+        results_.shifts = {Shift{}}, results_.shiftRanks = {kRankOfNoPeak};
     SortShiftsByRank(results_.shifts, results_.shiftRanks);
     return true;
 }

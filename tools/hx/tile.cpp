@@ -322,6 +322,34 @@ struct Grid {
     std::vector<std::size_t> tiles;
 };
 
+/// Says on standard error how many pairs of neighbours the correlation measured no overlap of,
+/// which lie where the others' mean, or else the expected overlap, puts them: a user whose
+/// --overlap is far from the true one would not learn it from a mosaic that looks whole.
+void ReportUnmeasuredPairs(const api::Tiling& tiling, const Grid& grid)
+{
+    // Of each cell, the shift and the rank of its pair with the neighbour to the right, then of
+    // that with the one below; a rank of 0 is a pair that took its place from the others.
+    const std::vector<double> pairs = HXU::ToVector<double>(tiling.GetTilingShiftsAndRanks());
+    const std::size_t cells = grid.tiles.size();
+    const auto columns = std::size_t(grid.columns);
+    std::size_t all = 0;
+    std::size_t unmeasured = 0;
+    for (std::size_t cell = 0; cell < cells && 6 * cell + 5 < pairs.size(); ++cell) {
+        const bool right = (cell + 1) % columns != 0 && cell + 1 < cells;
+        const bool below = cell + columns < cells;
+        all += std::size_t(right) + std::size_t(below);
+        unmeasured += std::size_t(right && pairs[6 * cell + 2] == 0.0) +
+                      std::size_t(below && pairs[6 * cell + 5] == 0.0);
+    }
+    if (unmeasured == 0)
+        return;
+    fmt::print(stderr,
+               "hx: no overlap measured for {} of {} pairs of neighbours (none within "
+               "--search-radius of --overlap, or nothing in their strips to correlate); they lie "
+               "where the mean of the measured pairs, or else --overlap, puts them\n",
+               unmeasured, all);
+}
+
 /// Gives the tiling its grid and the settings that the options name, and returns the grid.
 Grid Configure(const api::Tiling& tiling, const TileOptions& options, const Tiles& tiles)
 {
@@ -382,6 +410,9 @@ void Tile(const TileOptions& options)
         if (options.offsets.empty()) {
             tiling.CalculateTiling();
             RequireNotCancelled();
+            // Under global optimisation every pair takes the mean of the measured steps.
+            if (!options.global)
+                ReportUnmeasuredPairs(tiling, grid);
             return HXU::ToVector<double>(tiling.GetTilingOffsets());
         }
         const std::vector<Place> given = ReadOffsets(options.offsets, tiles.count);

@@ -112,12 +112,13 @@ void FilterPairCandidates(PairList& list, const PassLimits& limits, bool twoStri
     }
     if (!(limits.radius > 0.0f))
         return;
-    RemoveCandidates(list, [&](Point p, float) {
+    RemoveCandidates(list, [&](Point p, float rank) {
         const std::int32_t along = Along(p, limits.axis);
         const float distance = std::trunc(std::fabs(float(along) + limits.overlap));
-        // The strips laid on each other is the place of a correlation that found no peak; a peak
-        // a row or column beside it is a measured overlap as wide as the strips.
-        const bool unmeasured = std::abs(along) == limits.stripSize && Across(p, limits.axis) == 0;
+        // A correlation that found no peak gives the strips laid on each other, of rank 1; a peak
+        // found there, or a row or column beside it, is a measured overlap as wide as the strips.
+        const bool unmeasured = std::abs(along) == limits.stripSize &&
+                                Across(p, limits.axis) == 0 && rank == align::kRankOfNoPeak;
         return unmeasured || distance > limits.radius;
     });
 }

@@ -666,8 +666,10 @@ TEST_F(AlignmentCommandsTest, TilePlacesJitteredCameraTilesByItsDefaults)
         Write(fmt::format("tiles/{}.tif", k + 1),
               Cut(picture, cut.back().first, cut.back().second, 192, 192, 3));
     }
-    const auto rows =
-        Rows(Output({"tile", tiles, folder / "mosaic.tif", "--overlap", "19"}), "tile,x,y");
+    const ProgramResult tiled = Hx({"tile", tiles, folder / "mosaic.tif", "--overlap", "19"});
+    ASSERT_EQ(tiled.exitCode, 0) << tiled.errors;
+    EXPECT_EQ(tiled.errors, "");
+    const auto rows = Rows(tiled.output, "tile,x,y");
     ASSERT_EQ(rows.size(), 9u);
     const int minX = std::ranges::min(cut | std::views::keys);
     const int minY = std::ranges::min(cut | std::views::values);
@@ -676,6 +678,13 @@ TEST_F(AlignmentCommandsTest, TilePlacesJitteredCameraTilesByItsDefaults)
                                                 double(cut[k].second - minY)}))
             << k;
     }
+    // Overlaps of 30 to 42 pixels lie beyond half an expected 19 from it: nothing is measured,
+    // and the user is told so.
+    const ProgramResult guessed =
+        Hx({"tile", tiles, folder / "guessed.tif", "--overlap", "10", "--force"});
+    EXPECT_EQ(guessed.exitCode, 0);
+    EXPECT_THAT(guessed.errors, HasSubstr("hx: no overlap measured for 12 of 12 pairs of "
+                                          "neighbours (none within --search-radius of --overlap"));
 }
 
 TEST_F(AlignmentCommandsTest, TileSaysWhichTilesContradictTheLayout)

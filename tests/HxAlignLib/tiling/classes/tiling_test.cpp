@@ -642,17 +642,30 @@ TEST_F(Tiling, KeepsAnOverlapAsWideAsTheStripsWithinTheSearchRadius)
 {
     // Tiles 160 apart overlap by the strips' 32 pixels where their x (for a pair down, their y)
     // jitters alike: pairs 0-1, 3-4 and 6-7 and pair 2-5 lie a few pixels off across the edge,
-    // the others overlap by 28 to 38.
+    // the others overlap by 28 to 38. Without jitter every pair lays its strips exactly on each
+    // other, where a correlation that finds no peak would put them too, and expected overlaps of
+    // 28, rounded up to strips of 32, would place an unmeasured pair wrong.
     const int jitter[9][2] = {{0, 0},  {0, 3},  {4, -2},  {2, 1}, {2, -3},
                               {6, -2}, {-3, 2}, {-3, -1}, {1, 4}};
-    const api::Tiling tiling = Correlating(Cut(jitter));
-    tiling.SetDoGlobalOptimization(false);
-    tiling.SetSearchRadiusPercent(50.0);
-    tiling.CalculateTiling();
-    EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(FromOrigin(Cut(jitter))));
-    const std::vector<double> shifts = HXU::ToVector<double>(tiling.GetTilingShiftsAndRanks());
-    ASSERT_EQ(shifts.size(), 54u);
-    EXPECT_THAT(std::vector<double>(shifts.begin(), shifts.begin() + 2), ElementsAre(-32, 3));
+    const int none[9][2] = {};
+    for (const auto* cut : {&jitter, &none}) {
+        SCOPED_TRACE(cut == &none ? "without jitter" : "jittered");
+        const api::Tiling tiling = Correlating(Cut(*cut));
+        if (cut == &none) {
+            tiling.TilingMethodFFT().SetOverlapX(28.0f);
+            tiling.TilingMethodFFT().SetOverlapY(28.0f);
+        }
+        tiling.SetDoGlobalOptimization(false);
+        tiling.SetSearchRadiusPercent(50.0);
+        tiling.CalculateTiling();
+        EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(FromOrigin(Cut(*cut))));
+        const std::vector<double> shifts = HXU::ToVector<double>(tiling.GetTilingShiftsAndRanks());
+        ASSERT_EQ(shifts.size(), 54u);
+        EXPECT_THAT(std::vector<double>(shifts.begin(), shifts.begin() + 2),
+                    ElementsAre(-32, cut == &none ? 0 : 3));
+        // Each pair was measured: none took the others' mean, of rank 0.
+        EXPECT_NE(shifts[2], 0.0);
+    }
 }
 
 TEST_F(Tiling, MeasuresAgainOnlyAfterAChangedSettingOrSource)
