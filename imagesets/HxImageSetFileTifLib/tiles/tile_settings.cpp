@@ -2,6 +2,8 @@
 
 #include "platform/text/numbers.h"
 
+#include <cmath>
+
 namespace hx::tifset {
 namespace {
 
@@ -15,11 +17,14 @@ std::optional<std::string_view> Field(std::string_view text, std::string_view ke
     return text.substr(at + key.size(), width);
 }
 
+/// A value beyond a double is none, as a missing one.
 std::optional<double> Real(std::string_view text, std::string_view key, std::size_t width)
 {
-    if (const auto field = Field(text, key, width))
-        return LeadingDouble(*field);
-    return std::nullopt;
+    const auto field = Field(text, key, width);
+    if (!field)
+        return std::nullopt;
+    const double value = LeadingDouble(*field);
+    return std::isfinite(value) ? std::optional(value) : std::nullopt;
 }
 
 std::int32_t Integer(std::string_view text, std::string_view key)

@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include <cmath>
+
 namespace hx::test {
 namespace {
 
@@ -286,6 +288,24 @@ TEST_F(TiledSetReaderTest, TakesAPositionOrDateThatATaggedTileLacksFromItsDescri
     EXPECT_EQ(set->overlapX, 12.75);
     EXPECT_EQ(set->overlapY, 0);
     EXPECT_THAT(set->frameDates, Pointwise(DoubleEq(), std::vector<double>(3, 42737.12783564815)));
+}
+
+TEST_F(TiledSetReaderTest, ATaggedTileSettingBeyondADoubleIsNone)
+{
+    // An overlap of 1e400 is none, so the steps give it; a stage of 1e400 places no tile.
+    for (int i = 0; i < 3; ++i)
+        WriteTaggedTile(folder / fmt::format("Tile{:04}.tif", i + 1),
+                        {.settings = StageSettings(150.0 * i, 40) + "AMF overlap X=1e400"});
+    const std::optional<TiledSet> set = OpenTiledSet(Tile("Tile0001.tif"), true);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->overlapX, 30);
+    WriteTaggedTile(folder / "Tile0002.tif",
+                    {.settings = "AMF frames X=    3\nFldImgPropReserveDbl1=1e400          "
+                                 "FldImgPropReserveDbl2=40             "});
+    const std::optional<TiledSet> placed = OpenTiledSet(Tile("Tile0001.tif"), true);
+    ASSERT_TRUE(placed);
+    for (const double x : placed->xPositions)
+        EXPECT_TRUE(std::isfinite(x)) << x;
 }
 
 TEST_F(TiledSetReaderTest, RefusesTaggedTilesThatDoNotMoveOrDoNotMatch)
