@@ -9,6 +9,7 @@
 #include "platform/text/numbers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -16,6 +17,12 @@ namespace hx::tifset {
 namespace {
 
 constexpr double kNoDate = -1.0;
+
+double FiniteNumber(std::u16string_view text)
+{
+    const double value = LeadingDouble(text);
+    return std::isfinite(value) ? value : 0;
+}
 
 /// The properties of one group of the image's attributes.
 class Properties {
@@ -37,16 +44,17 @@ public:
             attributes_.SetValue(name, group_, Variant(value));
     }
 
-    /// A number written as text in the file; text without a number gives 0.
+    /// A number written as text in the file; text without a number, or one beyond a double,
+    /// gives 0.
     void Number(std::u16string_view name, std::u16string_view value) const
     {
         if (!value.empty())
-            attributes_.SetValue(name, group_, Variant(LeadingDouble(value)));
+            attributes_.SetValue(name, group_, Variant(FiniteNumber(value)));
     }
 
     void NonZero(std::u16string_view name, std::u16string_view value) const
     {
-        if (const double number = LeadingDouble(value); number != 0)
+        if (const double number = FiniteNumber(value); number != 0)
             attributes_.SetValue(name, group_, Variant(number));
     }
 

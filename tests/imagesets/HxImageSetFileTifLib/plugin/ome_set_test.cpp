@@ -162,6 +162,23 @@ TEST_F(OmeSetTest, GivesEachChannelImageWhatTheDescriptionSaysOfIt)
     EXPECT_EQ(value(first, u"Intensity", u"LightSource").As<double>(), 2.5);
 }
 
+TEST_F(OmeSetTest, AnAttributeNumberBeyondADoubleIsNone)
+{
+    std::vector<PlaneFile> pages(1, smallPage);
+    pages[0].description = fmt::format(
+        "<?xml version=\"1.0\"?><OME><Instrument><Detector ID=\"Detector:1\" Gain=\"1e400\"/>"
+        "</Instrument><Image ID=\"Image:0\"><LogicalChannel><DetectorRef>Detector:1"
+        "</DetectorRef></LogicalChannel><ImagingEnvironment Temperature=\"1e400\" "
+        "Humidity=\"-1e400\"/><Pixels DimensionOrder=\"XYZCT\" SizeZ=\"1\" SizeC=\"1\" "
+        "SizeT=\"1\"/></Image></OME>");
+    WritePlaneFile(folder / "n.ome.tif", pages);
+    const api::Image image = ChannelImage(Load(folder / "n.ome.tif"), 0);
+    const api::Attributes attributes = image.Attributes();
+    EXPECT_EQ(attributes.Value(u"Temperature", u"ImagingEnvironment").As<double>(), 0);
+    EXPECT_EQ(attributes.Value(u"Humidity", u"ImagingEnvironment").As<double>(), 0);
+    EXPECT_FALSE(attributes.HasValue(u"CaptureGain"));
+}
+
 TEST_F(OmeSetTest, DescribesTheSetByItsExperimentInstrumentStackAndTimes)
 {
     const auto description = [](std::string_view pixels, std::string_view children,
