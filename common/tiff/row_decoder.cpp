@@ -230,15 +230,24 @@ void RowDecoder::Decode(std::uint32_t strile, MutableByteSpan samples, std::uint
                                     tiled_ ? TIFFTileRowSize64(file_.Handle()) : rowBytes_,
                                     frameRows, samples);
     }
+    // libdeflate, which libtiff prefers for a whole strip or tile, writes nothing where the codes
+    // go on beyond it, and libtiff takes that for success. What was there shows through: the guard
+    // at the end, or zeros where a predictor undoes its differences over them. zlib stops where
+    // the strip is full.
     const bool deflate = directory_.compression == COMPRESSION_ADOBE_DEFLATE ||
                          directory_.compression == COMPRESSION_DEFLATE;
+    const bool predicted = deflate && file_.Tags().Field<std::uint16_t>(
+                                          TIFFTAG_PREDICTOR, PREDICTOR_NONE) != PREDICTOR_NONE;
     const MutableByteSpan guard = samples.last(std::min(samples.size(), kGuard.size()));
-    if (deflate)
-        std::ranges::copy(std::span(kGuard).first(guard.size()), guard.begin());
+    const std::span expected = std::span(kGuard).first(guard.size());
+    if (deflate && predicted)
+        std::ranges::fill(samples, 0);
+    else if (deflate)
+        std::ranges::copy(expected, guard.begin());
     DecodeStored(strile, stream, samples);
-    // libdeflate, which libtiff prefers for a whole strip or tile, writes nothing where the codes
-    // go on beyond it, and libtiff takes that for success. zlib stops where the strip is full.
-    if (deflate && std::ranges::equal(guard, std::span(kGuard).first(guard.size()))) {
+    const bool untouched = predicted ? std::ranges::all_of(samples, [](auto b) { return b == 0; })
+                                     : std::ranges::equal(guard, expected);
+    if (deflate && untouched) {
         TIFF* handle = file_.Handle();
         int subcodec = DEFLATE_SUBCODEC_ZLIB;
         TIFFGetField(handle, TIFFTAG_DEFLATE_SUBCODEC, &subcodec);

@@ -286,32 +286,41 @@ TEST_F(TiffTest, ADeflateStripWhoseCodesGoOnBeyondItGivesItsPixels)
     // Some writers code more rows than a strip holds; the rows that it holds come first. Bytes
     // that do not compress are stored as they are, in a block longer than the strip.
     constexpr std::uint32_t kWidth = 16, kRows = 4, kStrips = 2;
-    const auto path = folder / "longer.tif";
     std::uint32_t state = 12345;
     const auto next = [&] { return std::uint8_t((state = state * 1103515245 + 12345) >> 24); };
     Bytes pixels(kWidth * kRows * kStrips);
     std::ranges::generate(pixels, next);
-    {
-        const TiffHandle tiff(TIFFOpen(path.c_str(), "w"), TIFFClose);
-        TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, kWidth);
-        TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, kRows * kStrips);
-        TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, kRows);
-        TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-        for (std::uint32_t strip = 0; strip < kStrips; ++strip) {
-            Bytes rows(pixels.begin() + strip * kWidth * kRows,
-                       pixels.begin() + (strip + 1) * kWidth * kRows);
-            for (int extra = 0; extra < 300; ++extra)
-                rows.push_back(next());
-            uLongf size = compressBound(uLong(rows.size()));
-            Bytes coded(size);
-            ASSERT_EQ(compress(coded.data(), &size, rows.data(), uLong(rows.size())), Z_OK);
-            TIFFWriteRawStrip(tiff.get(), strip, coded.data(), tmsize_t(size));
+    for (const std::uint16_t predictor : {PREDICTOR_NONE, PREDICTOR_HORIZONTAL}) {
+        const auto path = folder / "longer.tif";
+        {
+            const TiffHandle tiff(TIFFOpen(path.c_str(), "w"), TIFFClose);
+            TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, kWidth);
+            TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, kRows * kStrips);
+            TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
+            TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, kRows);
+            TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+            TIFFSetField(tiff.get(), TIFFTAG_PREDICTOR, predictor);
+            for (std::uint32_t strip = 0; strip < kStrips; ++strip) {
+                Bytes rows(pixels.begin() + strip * kWidth * kRows,
+                           pixels.begin() + (strip + 1) * kWidth * kRows);
+                // Each sample but a row's first as its difference from the one before it.
+                for (std::size_t i = rows.size() - 1; predictor != PREDICTOR_NONE && i > 0; --i) {
+                    if (i % kWidth != 0)
+                        rows[i] = std::uint8_t(rows[i] - rows[i - 1]);
+                }
+                for (int extra = 0; extra < 300; ++extra)
+                    rows.push_back(next());
+                uLongf size = compressBound(uLong(rows.size()));
+                Bytes coded(size);
+                ASSERT_EQ(compress(coded.data(), &size, rows.data(), uLong(rows.size())), Z_OK);
+                TIFFWriteRawStrip(tiff.get(), strip, coded.data(), tmsize_t(size));
+            }
         }
+        EXPECT_EQ(Samples(Read(path)), std::vector<double>(pixels.begin(), pixels.end()))
+            << predictor;
     }
-    EXPECT_EQ(Samples(Read(path)), std::vector<double>(pixels.begin(), pixels.end()));
 }
 
 /// A JPEG stream of `size` pixels square, its colour subsampled 2 x 2 and its tables within it, as
