@@ -87,6 +87,17 @@ TEST_F(HistogramTest, ReadsChannelsInTheChosenInterpretation)
     histogram.SetInterpretation(hxpcGray);
     EXPECT_THAT(PhasesOf(image), ElementsAre(0, 62, 63, 255));
     EXPECT_REPORTED(hxheIndexOutOfRange, histogram.Minimum(1));
+
+    // Yellow at index 1 and grey 100 at index 2: as they are, the indices; as grey, the colours'
+    // greys 226 and 100.
+    const api::PixelType mapped = MakePixelType(hxpsUnsigned, hxpcPalette, 8, 1);
+    mapped.SetPalette(SafeArray::From(std::vector<LONG>{0, 0x00FFFF, 0x646464}));
+    const api::Image indices = MakeImage(mapped, 3, 1, {1, 2, 2});
+    const api::Histogram ofIndices = HistogramOf(indices);
+    EXPECT_THAT(PhasesOf(indices), ElementsAre(0, 1, 2, 255));
+    ofIndices.SetInterpretation(hxpcGray);
+    EXPECT_THAT(PhasesOf(indices), ElementsAre(0, 100, 101, 255));
+    EXPECT_EQ(ofIndices.Maximum(), 226);
 }
 
 TEST_F(HistogramTest, FindsOtsusThreshold)
