@@ -20,6 +20,9 @@ namespace {
 /// Few enough reads to cost nothing, of runs small enough to be converted in the cache.
 constexpr std::int64_t kRunBytes = 1 << 20;
 
+/// The colours of a palette image, whatever the depth of the file's indices.
+constexpr std::size_t kPaletteSize = 256;
+
 struct SampleKind {
     std::uint16_t format;
     std::uint16_t bits;
@@ -102,8 +105,8 @@ hxColorModel ColorModelOf(const tiff::DirectoryInfo& directory)
     return inks ? hxcmSeparated : hxcmRGB;
 }
 
-/// Indices of fewer than 8 bits are scaled to 0..255 as grey levels are, and the colours are spread
-/// over the entries that they reach.
+/// Indices of 1 or 4 bits are scaled to 0..255 as grey levels are, and their colours are spread
+/// over the entries that they reach. Those of 6 bits keep their values, and so their entries.
 std::vector<COLORREF> ReadPalette(const tiff::TiffReader& file, int bits)
 {
     const std::uint16_t* red = nullptr;
@@ -114,7 +117,10 @@ std::vector<COLORREF> ReadPalette(const tiff::TiffReader& file, int bits)
     std::vector<COLORREF> palette(std::size_t{1} << bits);
     for (std::size_t i = 0; i < palette.size(); ++i)
         palette[i] = red[i] >> 8 | (green[i] >> 8) << 8 | (blue[i] >> 8) << 16;
-    return bits == 8 ? palette : SpreadPalette(palette, bits);
+    if (ImageSampleMode(bits) == SampleMode::Scaled)
+        return SpreadPalette(palette, bits);
+    palette.resize(kPaletteSize);
+    return palette;
 }
 
 /// Makes lines of whole pixels from the first three of separate planes.

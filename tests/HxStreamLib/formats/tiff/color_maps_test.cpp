@@ -47,7 +47,11 @@ std::filesystem::path WriteIndices(const std::filesystem::path& file, int bits,
         Bytes row((width * bits + 7) / 8);
         for (int x = 0; x < width; ++x) {
             const int index = picture[y][x] == '#' ? lit.index : unlit.index;
-            row[x * bits / 8] |= std::uint8_t(index << (8 - bits - x * bits % 8));
+            for (int bit = 0; bit < bits; ++bit) {
+                const int at = x * bits + bit;
+                if (index >> (bits - 1 - bit) & 1)
+                    row[at / 8] |= std::uint8_t(0x80 >> at % 8);
+            }
         }
         EXPECT_EQ(TIFFWriteScanline(tiff.get(), row.data(), y, 0), 1);
     }
@@ -85,13 +89,13 @@ TEST_F(ColorMapTest, TheAutomaticThresholdFollowsTheGreyOfTheColours)
     // The yellow at the lower index is the brighter: its grey is 226 and that of the grey at the
     // higher index 100 (0.299 R + 0.587 G + 0.114 B, rounded), so the bright phase begins at 101
     // and holds the yellow pixels alone. Found on the stretched indices, it would begin at their
-    // lower one plus 1 and take in every pixel.
+    // lower one plus 1 and take in every pixel. Indices of 6 bits keep their values.
     const Picture picture = {"#..#.", "##..#"};
     const struct {
         int bits;
         int yellow;
         int grey;
-    } cases[] = {{1, 0, 1}, {4, 1, 14}, {8, 3, 200}};
+    } cases[] = {{1, 0, 1}, {4, 1, 14}, {6, 5, 40}, {8, 3, 200}};
     for (const auto& [bits, yellow, grey] : cases) {
         const auto file = WriteIndices(folder / fmt::format("{}.tif", bits), bits, picture,
                                        {yellow, 0x00FFFF}, {grey, 0x646464});
