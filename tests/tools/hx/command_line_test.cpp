@@ -148,7 +148,7 @@ const std::map<std::string_view, std::string_view> kNotAsStored = {
     {"tiff/ccitt-g4.tif", "1 bit scaled"},
     {"tiff/cmyk8.tif", "K dropped"},
     {"tiff/grey4.tif", "4 bits scaled"},
-    {"tiff/palette4.tif", "4 bits read as grey, scaled"},
+    {"tiff/palette4.tif", "4-bit indices scaled, their colours kept as a palette"},
 };
 
 /// Samples that are refused, with a part of the message that says why.
