@@ -484,6 +484,13 @@ std::int32_t TileEngine::CalculateTiling()
     Require(bool(first), E_POINTER);
     Measurement measurement(*this, first.Width(), first.Height());
     if (!measurement.StripsFit()) {
+        const float overlapX = Overlap(PairAxis::Horizontal);
+        const float overlapY = Overlap(PairAxis::Vertical);
+        if (!(overlapX >= 1.0f && overlapY >= 1.0f)) {
+            Throw(E_INVALIDARG, fmt::format("Neighbours overlapping by {} x {} pixels leave no "
+                                            "strips to correlate.",
+                                            overlapX, overlapY));
+        }
         Throw(E_INVALIDARG,
               fmt::format("Tiles of {} x {} pixels cannot hold the strips in which neighbours "
                           "overlapping by {} x {} pixels are correlated.",

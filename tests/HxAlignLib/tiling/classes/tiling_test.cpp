@@ -703,14 +703,21 @@ TEST_F(Tiling, RefusesStripsThatTheTilesCannotHoldBeforeChangingAnything)
     const int none[9][2] = {};
     const api::Tiling tiling = Correlating(Cut(none));
     tiling.SetTilingOffsets(PointsOf(Grid(7)));
-    // Overlaps of no pixel, and wider than the tiles of 192.
-    for (const float overlap : {0.5f, 200.0f}) {
-        tiling.TilingMethodFFT().SetOverlapX(overlap);
-        // The reason names the tiles' size and the overlaps, which the code alone does not.
+    // Overlaps of no pixel, which give no strips, and wider than the tiles of 192. The reason
+    // names the overlaps, and the tiles' size where they are too small, which the code alone
+    // does not.
+    const struct {
+        float overlap;
+        std::string reason;
+    } kRefused[] = {
+        {0.5f, "Neighbours overlapping by 0.5 x 32 pixels leave no strips to correlate."},
+        {200.0f, "Tiles of 192 x 192 pixels cannot hold the strips in which neighbours "
+                 "overlapping by 200 x"},
+    };
+    for (const auto& refused : kRefused) {
+        tiling.TilingMethodFFT().SetOverlapX(refused.overlap);
         EXPECT_THAT(DetailOfFailure(E_INVALIDARG, [&] { tiling.CalculateTiling(); }),
-                    testing::HasSubstr(fmt::format("Tiles of 192 x 192 pixels cannot hold the "
-                                                   "strips in which neighbours overlapping by {} x",
-                                                   overlap)));
+                    testing::HasSubstr(refused.reason));
         EXPECT_THAT(OffsetsOf(tiling), ElementsAreArray(Grid(7)));
     }
 }
