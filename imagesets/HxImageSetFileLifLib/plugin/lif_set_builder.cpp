@@ -11,6 +11,9 @@
 #include "platform/files/paths.h"
 #include "platform/text/numbers.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace hx::imagesets {
 namespace {
 
@@ -107,7 +110,9 @@ void Describe(const api::ImageSet& set, LifSet& lif, LifSetDescription descripti
     set.SetFileName(path);
     const std::uint64_t size =
         description == LifSetDescription::Open ? LifDataSize(lif) : DocumentDataSize(lif);
-    set.SetSize(layout.frameTotal, LONGLONG(size));
+    // A block may claim more bytes than a count of the host's holds: it stops at the largest.
+    set.SetSize(layout.frameTotal,
+                LONGLONG(std::min<std::uint64_t>(size, std::numeric_limits<LONGLONG>::max())));
     set.SetLoadedSize(0, 0);
     set.SetModified(false);
     const DATE date = lif.file->Date().value_or(-1.0);

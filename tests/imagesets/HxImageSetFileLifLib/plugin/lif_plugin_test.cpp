@@ -26,6 +26,8 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
+
 namespace hx::test {
 namespace {
 
@@ -669,6 +671,15 @@ TEST_F(LifPluginTest, ReadsPixelsFarApartWithoutTheBytesBetweenThem)
         ASSERT_EQ(images.size(), 1U);
         EXPECT_EQ(PixelBytes(images[0], 0), expected) << flags;
     }
+}
+
+TEST_F(LifPluginTest, ABlockLargerThanAnyCountHasTheLargestSize)
+{
+    LifTestElement element = LifStack("huge", "MemBlock_1", 4, 3, 1, 1);
+    element.blockSize = std::numeric_limits<std::uint64_t>::max();
+    const api::ImageSetFile plugin = NewPlugin();
+    const api::ImageSet set = Open(plugin, Write(LifBytes({.elements = {element}}))).at(0);
+    EXPECT_EQ(set.SizeBytes(), std::numeric_limits<LONGLONG>::max());
 }
 
 TEST_F(LifPluginTest, RefusesWhatAnElementClaimsBeyondItsFileBeforeDescribingIt)
