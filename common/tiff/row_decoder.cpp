@@ -161,8 +161,9 @@ void RowDecoder::RequireStored(std::uint32_t strile, std::uint64_t decodedSize) 
     const std::uint64_t offset = file_.StrileOffset(strile);
     const std::uint64_t headerSize = TIFFIsBigTIFF(file_.Handle()) ? kBigHeaderBytes : kHeaderBytes;
     Require(offset < fileSize, E_FAIL, kTruncated);
-    Require(offset >= headerSize && stored >= needed, E_FAIL,
-            "A strip or a tile is missing or too short.");
+    Require(offset >= headerSize, E_FAIL,
+            "A strip or a tile is missing, or starts inside the file's header.");
+    Require(stored >= needed, E_FAIL, "A strip or a tile is too short.");
 }
 
 ByteSpan RowDecoder::JpegTables() const
