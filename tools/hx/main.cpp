@@ -369,7 +369,8 @@ void AddTile(CLI::App& command)
         command
             .add_option("--prefilter", options.prefilter,
                         "none, sobel, laplace3, laplace5, variance3, variance5, or pattern to "
-                        "search each strip as a pattern; by default the library's (laplace3)")
+                        "search each strip as a pattern where neighbours overlap by more than 50 "
+                        "pixels (else laplace3); by default the library's (laplace3)")
             ->type_name("FILTER");
     CLI::Option* global = command.add_flag(
         "--global", options.global,
