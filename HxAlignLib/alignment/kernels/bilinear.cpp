@@ -266,54 +266,112 @@ inline std::uint64_t Quad(std::uint64_t a, std::uint64_t b, std::uint64_t c, std
     return (a | b << 16) | (c | d << 16) << 32;
 }
 
+/// The two bytes from `at` on, the first lowest.
+inline std::uint64_t BytePair(const std::uint8_t* at)
+{
+    std::uint16_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return bytes;
+}
+
+/// The four neighbours of each of four pixels, whose top-left ones lie at `offsets` from
+/// `first` and whose lower ones a `stride` further: the upper pairs in the low half, as
+/// WeighBytePairs() takes them. Joined in registers: a vector loaded from eight small stores would
+/// wait for them.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i
+NeighbourBytes(const std::uint8_t* first, const std::int32_t (&offsets)[4], std::ptrdiff_t stride)
+{
+    const std::uint8_t* p0 = first + offsets[0];
+    const std::uint8_t* p1 = first + offsets[1];
+    const std::uint8_t* p2 = first + offsets[2];
+    const std::uint8_t* p3 = first + offsets[3];
+    return _mm_set_epi64x(
+        std::int64_t(Quad(BytePair(p0 + stride), BytePair(p1 + stride), BytePair(p2 + stride),
+                          BytePair(p3 + stride))),
+        std::int64_t(Quad(BytePair(p0), BytePair(p1), BytePair(p2), BytePair(p3))));
+}
+
+/// Where four lanes of source positions lie: all with their four neighbours inside the source,
+/// or some within the ring of pixels that blend toward what lies outside it.
+class FourLanes {
+public:
+    [[gnu::target("avx2")]] explicit FourLanes(const Plane<const std::uint8_t>& source)
+        : zero_(_mm256_setzero_pd()),
+          minusOne_(_mm256_set1_pd(-1.0)),
+          lastX_(_mm256_set1_pd(source.Width() - 1)),
+          lastY_(_mm256_set1_pd(source.Height() - 1)),
+          width_(_mm256_set1_pd(source.Width())),
+          height_(_mm256_set1_pd(source.Height()))
+    {
+    }
+
+    [[gnu::target("avx2"), gnu::always_inline]] bool AllInside(__m256d px, __m256d py) const
+    {
+        return _mm256_movemask_pd(Within(px, py, zero_, lastX_, lastY_)) == 0xF;
+    }
+
+    [[gnu::target("avx2"), gnu::always_inline]] bool AnyNear(__m256d px, __m256d py) const
+    {
+        return _mm256_movemask_pd(Within(px, py, minusOne_, width_, height_)) != 0;
+    }
+
+private:
+    [[gnu::target("avx2"), gnu::always_inline]] static __m256d
+    Within(__m256d px, __m256d py, __m256d low, __m256d highX, __m256d highY)
+    {
+        return _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(px, low, _CMP_GE_OQ), _mm256_cmp_pd(py, low, _CMP_GE_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(px, highX, _CMP_LT_OQ),
+                          _mm256_cmp_pd(py, highY, _CMP_LT_OQ)));
+    }
+
+    __m256d zero_;
+    __m256d minusOne_;
+    __m256d lastX_;
+    __m256d lastY_;
+    __m256d width_;
+    __m256d height_;
+};
+
+/// The offsets from the first source sample of the top-left neighbours of four lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+StoreOffsets(__m256d px, __m256d py, __m128i rowStep, std::int32_t (&offsets)[4])
+{
+    const __m128i ix = _mm256_cvttpd_epi32(px);
+    const __m128i iy = _mm256_cvttpd_epi32(py);
+    _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
+                    _mm_add_epi32(_mm_mullo_epi32(iy, rowStep), ix));
+}
+
 /// Four destination rows of bytes at once, where the source's rows lie `stride` apart: lane j
 /// holds the source position of row j, stepped along that row one pixel at a time as a row alone
 /// steps it, so each pixel meets the same operations in its lane as on its own. Beside the
 /// additions in a row, each of which waits for the last, the rows' own work is small: four of them
 /// side by side keep the processor busy. Where a lane has a neighbour outside, that pixel goes
 /// alone.
-template <class Out>
 [[gnu::target("avx2")]] void FourRowsOfBytes(const BilinearRow<std::uint8_t>& row,
                                              std::ptrdiff_t stride, int width, const double* sx,
-                                             const double* sy, Point2 step, Out* const* out)
+                                             const double* sy, Point2 step,
+                                             std::uint8_t* const* out)
 {
     const std::uint8_t* first = row.Source().Row(0);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d rightEdge = _mm256_set1_pd(row.Source().Width() - 1);
-    const __m256d bottomEdge = _mm256_set1_pd(row.Source().Height() - 1);
-    const __m256d minusOne = _mm256_set1_pd(-1.0);
-    const __m256d widthEdge = _mm256_set1_pd(row.Source().Width());
-    const __m256d heightEdge = _mm256_set1_pd(row.Source().Height());
+    const FourLanes lanes(row.Source());
     const __m256d stepX = _mm256_set1_pd(step.x);
     const __m256d stepY = _mm256_set1_pd(step.y);
     const __m128i rowStep = _mm_set1_epi32(std::int32_t(stride));
-    const auto pair = [](const std::uint8_t* at) {
-        std::uint16_t bytes;
-        std::memcpy(&bytes, at, sizeof bytes);
-        return std::uint64_t(bytes);
-    };
     // Held apart from the rows, which a store of a sample might otherwise have changed.
-    Out* const out0 = out[0];
-    Out* const out1 = out[1];
-    Out* const out2 = out[2];
-    Out* const out3 = out[3];
+    std::uint8_t* const out0 = out[0];
+    std::uint8_t* const out1 = out[1];
+    std::uint8_t* const out2 = out[2];
+    std::uint8_t* const out3 = out[3];
     __m256d px = _mm256_loadu_pd(sx);
     __m256d py = _mm256_loadu_pd(sy);
     for (int x = 0; x < width; ++x) {
-        const __m256d inside = _mm256_and_pd(
-            _mm256_and_pd(_mm256_cmp_pd(px, zero, _CMP_GE_OQ), _mm256_cmp_pd(py, zero, _CMP_GE_OQ)),
-            _mm256_and_pd(_mm256_cmp_pd(px, rightEdge, _CMP_LT_OQ),
-                          _mm256_cmp_pd(py, bottomEdge, _CMP_LT_OQ)));
-        if (_mm256_movemask_pd(inside) != 0xF) {
+        if (!lanes.AllInside(px, py)) {
             // Beyond the ring of pixels that blend toward what lies outside, as in the corners of a
             // turned frame, every lane is that.
-            const __m256d near =
-                _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, minusOne, _CMP_GE_OQ),
-                                            _mm256_cmp_pd(py, minusOne, _CMP_GE_OQ)),
-                              _mm256_and_pd(_mm256_cmp_pd(px, widthEdge, _CMP_LT_OQ),
-                                            _mm256_cmp_pd(py, heightEdge, _CMP_LT_OQ)));
-            if (_mm256_movemask_pd(near) == 0) {
-                out0[x] = out1[x] = out2[x] = out3[x] = row.template Outside<Out>();
+            if (!lanes.AnyNear(px, py)) {
+                out0[x] = out1[x] = out2[x] = out3[x] = row.template Outside<std::uint8_t>();
             } else {
                 alignas(32) double xs[4];
                 alignas(32) double ys[4];
@@ -323,36 +381,16 @@ template <class Out>
                     row.Pixel(xs[j], ys[j], out[j] + x);
             }
         } else {
-            const __m128i ix = _mm256_cvttpd_epi32(px);
-            const __m128i iy = _mm256_cvttpd_epi32(py);
-            const __m256d fx = Fraction(px);
-            const __m256d fy = Fraction(py);
-            const __m128i offsets = _mm_add_epi32(_mm_mullo_epi32(iy, rowStep), ix);
-            const std::uint8_t* p0 = first + _mm_cvtsi128_si32(offsets);
-            const std::uint8_t* p1 = first + _mm_extract_epi32(offsets, 1);
-            const std::uint8_t* p2 = first + _mm_extract_epi32(offsets, 2);
-            const std::uint8_t* p3 = first + _mm_extract_epi32(offsets, 3);
-            // Joined in registers: a vector loaded from eight small stores would wait for them.
-            const __m128i bytes =
-                _mm_set_epi64x(std::int64_t(Quad(pair(p0 + stride), pair(p1 + stride),
-                                                 pair(p2 + stride), pair(p3 + stride))),
-                               std::int64_t(Quad(pair(p0), pair(p1), pair(p2), pair(p3))));
-            const __m128i whole = WeighBytePairs(bytes, fx, fy);
-            if constexpr (std::is_same_v<Out, float>) {
-                alignas(16) float four[4];
-                _mm_store_ps(four, _mm_cvtepi32_ps(whole));
-                out0[x] = four[0];
-                out1[x] = four[1];
-                out2[x] = four[2];
-                out3[x] = four[3];
-            } else {
-                const __m128i packed = _mm_packus_epi16(_mm_packus_epi32(whole, whole), whole);
-                const std::uint32_t four = std::uint32_t(_mm_cvtsi128_si32(packed));
-                out0[x] = std::uint8_t(four);
-                out1[x] = std::uint8_t(four >> 8);
-                out2[x] = std::uint8_t(four >> 16);
-                out3[x] = std::uint8_t(four >> 24);
-            }
+            alignas(16) std::int32_t offsets[4];
+            StoreOffsets(px, py, rowStep, offsets);
+            const __m128i whole =
+                WeighBytePairs(NeighbourBytes(first, offsets, stride), Fraction(px), Fraction(py));
+            const __m128i packed = _mm_packus_epi16(_mm_packus_epi32(whole, whole), whole);
+            const std::uint32_t four = std::uint32_t(_mm_cvtsi128_si32(packed));
+            out0[x] = std::uint8_t(four);
+            out1[x] = std::uint8_t(four >> 8);
+            out2[x] = std::uint8_t(four >> 16);
+            out3[x] = std::uint8_t(four >> 24);
         }
         px = _mm256_add_pd(px, stepX);
         py = _mm256_add_pd(py, stepY);
@@ -370,20 +408,10 @@ template <class Out>
 {
     constexpr int kRun = 16;
     const std::uint8_t* first = row.Source().Row(0);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d rightEdge = _mm256_set1_pd(row.Source().Width() - 1);
-    const __m256d bottomEdge = _mm256_set1_pd(row.Source().Height() - 1);
-    const __m256d minusOne = _mm256_set1_pd(-1.0);
-    const __m256d widthEdge = _mm256_set1_pd(row.Source().Width());
-    const __m256d heightEdge = _mm256_set1_pd(row.Source().Height());
+    const FourLanes lanes(row.Source());
     const __m256d stepX = _mm256_set1_pd(step.x);
     const __m256d stepY = _mm256_set1_pd(step.y);
     const __m128i rowStep = _mm_set1_epi32(std::int32_t(stride));
-    const auto pair = [](const std::uint8_t* at) {
-        std::uint16_t bytes;
-        std::memcpy(&bytes, at, sizeof bytes);
-        return std::uint64_t(bytes);
-    };
     // Held apart from the rows, which a store of a sample might otherwise have changed.
     float* const out0 = out[0];
     float* const out1 = out[1];
@@ -398,20 +426,12 @@ template <class Out>
     alignas(32) double fys[kRun][4];
     alignas(32) double xs[kRun][4];
     alignas(32) double ys[kRun][4];
-    int inside[kRun];
+    bool inside[kRun];
     for (int start = 0; start < width; start += kRun) {
         const int count = std::min(kRun, width - start);
         for (int k = 0; k < count; ++k) {
-            const __m256d in =
-                _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, zero, _CMP_GE_OQ),
-                                            _mm256_cmp_pd(py, zero, _CMP_GE_OQ)),
-                              _mm256_and_pd(_mm256_cmp_pd(px, rightEdge, _CMP_LT_OQ),
-                                            _mm256_cmp_pd(py, bottomEdge, _CMP_LT_OQ)));
-            inside[k] = _mm256_movemask_pd(in);
-            const __m128i ix = _mm256_cvttpd_epi32(px);
-            const __m128i iy = _mm256_cvttpd_epi32(py);
-            _mm_store_si128(reinterpret_cast<__m128i*>(offsets[k]),
-                            _mm_add_epi32(_mm_mullo_epi32(iy, rowStep), ix));
+            inside[k] = lanes.AllInside(px, py);
+            StoreOffsets(px, py, rowStep, offsets[k]);
             _mm256_store_pd(fxs[k], Fraction(px));
             _mm256_store_pd(fys[k], Fraction(py));
             _mm256_store_pd(xs[k], px);
@@ -421,17 +441,10 @@ template <class Out>
         }
         for (int k = 0; k < count; ++k) {
             const int x = start + k;
-            if (inside[k] != 0xF) {
+            if (!inside[k]) {
                 // Beyond the ring of pixels that blend toward what lies outside, as in the
                 // corners of a turned frame, every lane is that.
-                const __m256d qx = _mm256_load_pd(xs[k]);
-                const __m256d qy = _mm256_load_pd(ys[k]);
-                const __m256d near =
-                    _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(qx, minusOne, _CMP_GE_OQ),
-                                                _mm256_cmp_pd(qy, minusOne, _CMP_GE_OQ)),
-                                  _mm256_and_pd(_mm256_cmp_pd(qx, widthEdge, _CMP_LT_OQ),
-                                                _mm256_cmp_pd(qy, heightEdge, _CMP_LT_OQ)));
-                if (_mm256_movemask_pd(near) == 0) {
+                if (!lanes.AnyNear(_mm256_load_pd(xs[k]), _mm256_load_pd(ys[k]))) {
                     out0[x] = out1[x] = out2[x] = out3[x] = row.template Outside<float>();
                 } else {
                     for (int j = 0; j < 4; ++j)
@@ -439,17 +452,8 @@ template <class Out>
                 }
                 continue;
             }
-            const std::uint8_t* p0 = first + offsets[k][0];
-            const std::uint8_t* p1 = first + offsets[k][1];
-            const std::uint8_t* p2 = first + offsets[k][2];
-            const std::uint8_t* p3 = first + offsets[k][3];
-            // Joined in registers: a vector loaded from eight small stores would wait for them.
-            const __m128i bytes =
-                _mm_set_epi64x(std::int64_t(Quad(pair(p0 + stride), pair(p1 + stride),
-                                                 pair(p2 + stride), pair(p3 + stride))),
-                               std::int64_t(Quad(pair(p0), pair(p1), pair(p2), pair(p3))));
-            const __m128i whole =
-                WeighBytePairs(bytes, _mm256_load_pd(fxs[k]), _mm256_load_pd(fys[k]));
+            const __m128i whole = WeighBytePairs(NeighbourBytes(first, offsets[k], stride),
+                                                 _mm256_load_pd(fxs[k]), _mm256_load_pd(fys[k]));
             alignas(16) float four[4];
             _mm_store_ps(four, _mm_cvtepi32_ps(whole));
             out0[x] = four[0];
