@@ -39,6 +39,21 @@ api::Stream OpenStream(const std::filesystem::path& path)
     return stream;
 }
 
+/// Each RGB sample of a region of `width` x `height` read from the top left of the level is the
+/// one that the pyramid was written with.
+void ExpectSamplesOfLevel(const std::vector<std::uint8_t>& pixels, LONG width, LONG height,
+                          const test::PyramidSpec& spec, std::size_t level)
+{
+    for (LONG y = 0; y < height; ++y) {
+        for (LONG x = 0; x < width; ++x) {
+            for (std::uint16_t s = 0; s < 3; ++s) {
+                ASSERT_EQ(pixels[3 * (y * width + x) + s], test::SampleAt(spec, level, x, y, s))
+                    << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F(StreamTest, OpensAnAperioSlideIntoAnImageWithItsFacts)
 {
     SKIP_WITHOUT_SAMPLES();
@@ -88,14 +103,7 @@ TEST_F(StreamTest, DeliversTileAlignedRegionsOfTheLevelThatFitsTheScale)
 
     std::vector<std::uint8_t> pixels(3 * width * height);
     storage.ReadRegion(pixels.data(), 0, 1, left, top, right, bottom, scaleX, scaleY);
-    for (LONG y = 0; y < height; ++y) {
-        for (LONG x = 0; x < width; ++x) {
-            for (std::uint16_t s = 0; s < 3; ++s) {
-                ASSERT_EQ(pixels[3 * (y * width + x) + s], test::SampleAt(spec, 1, x, y, s))
-                    << x << ", " << y;
-            }
-        }
-    }
+    ExpectSamplesOfLevel(pixels, width, height, spec, 1);
 }
 
 /// A pyramid whose reduced level claims tiles wider than any level: only its tag knows them.
@@ -158,14 +166,7 @@ TEST_F(StreamTest, ReadsTheTilesOfADirectoryThatRepeatsItsTileSizeAsLibtiffDecod
     ASSERT_EQ(height, 96);
     std::vector<std::uint8_t> pixels(3 * width * height);
     storage.ReadRegion(pixels.data(), 0, 1, left, top, right, bottom, scaleX, scaleY);
-    for (LONG y = 0; y < height; ++y) {
-        for (LONG x = 0; x < width; ++x) {
-            for (std::uint16_t s = 0; s < 3; ++s) {
-                ASSERT_EQ(pixels[3 * (y * width + x) + s], test::SampleAt(spec, 0, x, y, s))
-                    << x << ", " << y;
-            }
-        }
-    }
+    ExpectSamplesOfLevel(pixels, width, height, spec, 0);
 }
 
 TEST_F(StreamTest, TellsWhatItCannotOpenOrRead)
