@@ -409,7 +409,7 @@ private:
     Stored<DATE, kIdStartDate> startDate_ = -1.0;
     MadeWhenAsked<IHxImageChannels, MakeChannels> channels_;
     MadeWhenAsked<IHxZPositions, MakeZPositions> zPositions_;
-    SetTimePoints timePoints_;
+    MadeWhenAsked<IHxTimePoints, MakeTimePoints> timePoints_;
     MadeOnUse<Rare> rare_;
     api::SpatialCalib calibration_;
     Stored<bool, kIdModified> modified_;

@@ -23,29 +23,6 @@ ComPtr<IHxScanPositions> MakeScanPositions();
 ComPtr<IHxSites> MakeSites();
 ComPtr<IHxUserPositions> MakeUserPositions();
 
-/// A set's time points. Most sets have none and are asked for them only to count them, so until a
-/// point is added or the list is flagged, the list lives only while a caller holds it.
-class SetTimePoints {
-public:
-    SetTimePoints() = default;
-    SetTimePoints(const SetTimePoints&) = delete;
-    SetTimePoints& operator=(const SetTimePoints&) = delete;
-    ~SetTimePoints();
-
-    /// While a caller holds the list, the same one.
-    ComPtr<IHxTimePoints> Get();
-
-    /// For the list that this lent: it now holds something, so the set keeps it.
-    void Keep(IHxTimePoints& list);
-    /// For the list that this lent, as it goes.
-    void Forget() noexcept { lent_ = nullptr; }
-
-private:
-    ComPtr<IHxTimePoints> kept_;
-    /// The list that a caller holds, with nothing in it. No reference is added.
-    IHxTimePoints* lent_ = nullptr;
-};
-
 /// The DOUBLERANGE of a record or of two reals; E_INVALIDARG for anything else.
 Variant RangeRecord(const VARIANT& value);
 

@@ -73,16 +73,6 @@ public:
     HRESULT get_Item(LONG index, IHxTimePoint** point) override;
     HRESULT get_Count(LONG* value) override;
     HRESULT Add(DATE time, IHxTimePoint** point) override;
-    HRESULT put_UserFlags(LONG value) override
-    {
-        KeepInSet();
-        return Flagged::put_UserFlags(value);
-    }
-
-    /// Lent by a set, which keeps it only once something is put in.
-    void LendFrom(SetTimePoints& owner) { owner_ = &owner; }
-    /// The set has gone.
-    void Orphan() { owner_ = nullptr; }
 
     DATE& TimeOf(LONG index) { return times_[std::size_t(index)]; }
     /// Null where nothing but the time was given.
@@ -106,15 +96,7 @@ public:
 private:
     ComPtr<IHxTimePoint> PointAt(LONG index);
     [[gnu::noinline]] ComPtr<IHxTimePoint> FindOrMakePoint(LONG index);
-    void KeepInSet()
-    {
-        if (owner_) [[unlikely]]
-            KeptBySet();
-    }
-    [[gnu::noinline]] void KeptBySet() { std::exchange(owner_, nullptr)->Keep(*this); }
 
-    /// The set that lent the list and does not keep it yet.
-    SetTimePoints* owner_ = nullptr;
     std::vector<DATE> times_;
     /// The object handed out last, while a caller holds it. Points are mostly asked for one after
     /// the other and let go of before the next, so this is most often the only one held, and it
@@ -246,7 +228,6 @@ HRESULT TimePoints::get_Count(LONG* value)
 
 HRESULT TimePoints::Add(DATE time, IHxTimePoint** point)
 {
-    KeepInSet();
     return Guarded(kIdAdd, [&] {
         times_.push_back(time);
         PointAt(LONG(times_.size() - 1)).CopyTo(point);
@@ -255,8 +236,6 @@ HRESULT TimePoints::Add(DATE time, IHxTimePoint** point)
 
 TimePoints::~TimePoints()
 {
-    if (owner_)
-        owner_->Forget();
     if (spare_)
         static_cast<IHxTimePoint*>(spare_)->Release();
 }
@@ -316,30 +295,6 @@ ComPtr<IHxTimePoint> TimePoints::FindOrMakePoint(LONG index)
 ComPtr<IHxTimePoints> MakeTimePoints()
 {
     return Make<TimePoints>();
-}
-
-SetTimePoints::~SetTimePoints()
-{
-    if (lent_)
-        static_cast<TimePoints*>(lent_)->Orphan();
-}
-
-ComPtr<IHxTimePoints> SetTimePoints::Get()
-{
-    if (kept_)
-        return kept_;
-    if (lent_)
-        return ComPtr(lent_);
-    const ComPtr<TimePoints> list = Make<TimePoints>();
-    list->LendFrom(*this);
-    lent_ = list.Get();
-    return list;
-}
-
-void SetTimePoints::Keep(IHxTimePoints& list)
-{
-    kept_ = &list;
-    lent_ = nullptr;
 }
 
 } // namespace hx::host

@@ -223,28 +223,6 @@ TEST_F(SetRecordTest, ATimePointIsOneObjectWhileHeldAndKeepsWhatItWasGivenAfterw
     EXPECT_EQ(set.TimePoints().Item(0).Time(), 0.5);
 }
 
-TEST_F(SetRecordTest, ASetKeepsWhatItsTimePointsWereGivenAfterTheyAreLetGo)
-{
-    const api::ImageSet set = Create<api::ImageSet>(u"HxImageSet");
-    EXPECT_EQ(set.TimePoints().Count(), 0);
-    set.TimePoints().SetUserFlags(6);
-    EXPECT_EQ(set.TimePoints().UserFlags(), 6);
-
-    const api::ImageSet other = Create<api::ImageSet>(u"HxImageSet");
-    {
-        const api::TimePoints held = other.TimePoints();
-        EXPECT_TRUE(other.TimePoints() == held);
-    }
-    other.TimePoints().Add(7.5);
-    EXPECT_EQ(other.TimePoints().Count(), 1);
-    EXPECT_EQ(other.TimePoints().Item(0).Time(), 7.5);
-
-    // An empty list that is held outlives its set.
-    api::TimePoints orphan = Create<api::ImageSet>(u"HxImageSet").TimePoints();
-    orphan.Add(1.0);
-    EXPECT_EQ(orphan.Count(), 1);
-}
-
 TEST_F(SetRecordTest, ManyTimePointsHeldAtOnceAreEachOneObject)
 {
     const api::ImageSet set = Create<api::ImageSet>(u"HxImageSet");
