@@ -39,6 +39,34 @@ api::Stream OpenStream(const std::filesystem::path& path)
     return stream;
 }
 
+/// A region of the first frame, as asked for and then as the storage widens it to the tiles of the
+/// level that fits its scale.
+struct Region {
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = 0;
+    LONG bottom = 0;
+    double scaleX = 1;
+    double scaleY = 1;
+    LONG width = 0;
+    LONG height = 0;
+
+    /// Asks the storage of an image whose last pixel is (`lastX`, `lastY`) for the region.
+    bool Query(const api::ImageStorage& storage, LONG lastX, LONG lastY)
+    {
+        LONG frames = 1;
+        return storage.QueryRegion(0, frames, left, top, right, bottom, 1, 0, 0, lastX, lastY,
+                                   scaleX, scaleY, width, height);
+    }
+
+    /// Reads the region's RGB samples into `pixels`, sized for them.
+    void Read(const api::ImageStorage& storage, std::vector<std::uint8_t>& pixels) const
+    {
+        pixels.resize(std::size_t(3 * width * height));
+        storage.ReadRegion(pixels.data(), 0, 1, left, top, right, bottom, scaleX, scaleY);
+    }
+};
+
 /// Each RGB sample of a region of `width` x `height` read from the top left of the level is the
 /// one that the pyramid was written with.
 void ExpectSamplesOfLevel(const std::vector<std::uint8_t>& pixels, LONG width, LONG height,
@@ -92,18 +120,16 @@ TEST_F(StreamTest, DeliversTileAlignedRegionsOfTheLevelThatFitsTheScale)
     ASSERT_TRUE(storage.Open());
 
     // Asked at 3, the level reduced by 2 is the coarsest that is still fine enough.
-    LONG frames = 1, left = 100, top = 100, right = 299, bottom = 299, width = 0, height = 0;
-    double scaleX = 3, scaleY = 3;
-    ASSERT_TRUE(storage.QueryRegion(0, frames, left, top, right, bottom, 1, 0, 0, 599, 399, scaleX,
-                                    scaleY, width, height));
-    EXPECT_EQ(scaleX, 2);
+    Region region{.left = 100, .top = 100, .right = 299, .bottom = 299, .scaleX = 3, .scaleY = 3};
+    ASSERT_TRUE(region.Query(storage, 599, 399));
+    EXPECT_EQ(region.scaleX, 2);
     // Level pixels 50 to 149 widen to the tiles 0 to 191.
-    EXPECT_EQ(width, 192);
-    EXPECT_EQ(height, 192);
+    EXPECT_EQ(region.width, 192);
+    EXPECT_EQ(region.height, 192);
 
-    std::vector<std::uint8_t> pixels(3 * width * height);
-    storage.ReadRegion(pixels.data(), 0, 1, left, top, right, bottom, scaleX, scaleY);
-    ExpectSamplesOfLevel(pixels, width, height, spec, 1);
+    std::vector<std::uint8_t> pixels;
+    region.Read(storage, pixels);
+    ExpectSamplesOfLevel(pixels, region.width, region.height, spec, 1);
 }
 
 /// A pyramid whose reduced level claims tiles wider than any level: only its tag knows them.
@@ -133,17 +159,14 @@ TEST_F(StreamTest, AlignsRegionsToTilesWiderThanTheirLevelAndRefusesToReadThem)
     const auto storage = OpenStream(folder / "pyramid.tif").As<api::ImageStorage>();
     ASSERT_TRUE(storage.Open());
 
-    LONG frames = 1, left = 40, top = 4, right = 119, bottom = 13, width = 0, height = 0;
-    double scaleX = 2, scaleY = 2;
-    ASSERT_TRUE(storage.QueryRegion(0, frames, left, top, right, bottom, 1, 0, 0, 127, 31, scaleX,
-                                    scaleY, width, height));
+    Region region{.left = 40, .top = 4, .right = 119, .bottom = 13, .scaleX = 2, .scaleY = 2};
+    ASSERT_TRUE(region.Query(storage, 127, 31));
     // The one tile across ends far beyond the level, whose edge ends the area.
-    EXPECT_EQ(scaleX, 2);
-    EXPECT_EQ(width, 64);
-    EXPECT_EQ(height, 16);
-    std::vector<std::uint8_t> pixels(3 * width * height);
-    EXPECT_ERROR(OwnCode(kReadingFailed),
-                 storage.ReadRegion(pixels.data(), 0, 1, left, top, right, bottom, scaleX, scaleY));
+    EXPECT_EQ(region.scaleX, 2);
+    EXPECT_EQ(region.width, 64);
+    EXPECT_EQ(region.height, 16);
+    std::vector<std::uint8_t> pixels;
+    EXPECT_ERROR(OwnCode(kReadingFailed), region.Read(storage, pixels));
 }
 
 TEST_F(StreamTest, ReadsTheTilesOfADirectoryThatRepeatsItsTileSizeAsLibtiffDecodesThem)
@@ -158,15 +181,13 @@ TEST_F(StreamTest, ReadsTheTilesOfADirectoryThatRepeatsItsTileSizeAsLibtiffDecod
     const auto storage = OpenStream(folder / "pyramid.tif").As<api::ImageStorage>();
     ASSERT_TRUE(storage.Open());
 
-    LONG frames = 1, left = 0, top = 0, right = 127, bottom = 95, width = 0, height = 0;
-    double scaleX = 1, scaleY = 1;
-    ASSERT_TRUE(storage.QueryRegion(0, frames, left, top, right, bottom, 1, 0, 0, 127, 95, scaleX,
-                                    scaleY, width, height));
-    ASSERT_EQ(width, 128);
-    ASSERT_EQ(height, 96);
-    std::vector<std::uint8_t> pixels(3 * width * height);
-    storage.ReadRegion(pixels.data(), 0, 1, left, top, right, bottom, scaleX, scaleY);
-    ExpectSamplesOfLevel(pixels, width, height, spec, 0);
+    Region region{.right = 127, .bottom = 95};
+    ASSERT_TRUE(region.Query(storage, 127, 95));
+    ASSERT_EQ(region.width, 128);
+    ASSERT_EQ(region.height, 96);
+    std::vector<std::uint8_t> pixels;
+    region.Read(storage, pixels);
+    ExpectSamplesOfLevel(pixels, region.width, region.height, spec, 0);
 }
 
 TEST_F(StreamTest, TellsWhatItCannotOpenOrRead)
